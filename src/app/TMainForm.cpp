@@ -1,0 +1,212 @@
+#include "app/TMainForm.h"
+#include "app/AppContext.h"
+#include "app/SettingsStore.h"
+#include "app/Startup.h"
+#include "genlib/KXP.h"
+#include "widgets/DialogService.h"
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+TMainForm::TMainForm(TAppContext *Context, QWidget *Parent)
+    : QMainWindow(Parent), FContext(Context)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    CreateWidgets();
+}
+
+TMainForm::~TMainForm()
+{
+    FormDestroy();
+}
+
+static QWidget *AddPage(QTabWidget *Tabs, const QString &Name, const QString &Caption)
+{
+    auto *page = new QWidget(Tabs);
+    page->setObjectName(Name);
+    new QVBoxLayout(page);
+    Tabs->addTab(page, Caption);
+    return page;
+}
+
+QDockWidget *TMainForm::AddDock(const QString &Name, const QString &Caption, Qt::DockWidgetArea Area)
+{
+    auto *dock = new QDockWidget(Caption, this);
+    dock->setObjectName(Name);
+    dock->setWidget(new QWidget(dock));
+    addDockWidget(Area, dock);
+    return dock;
+}
+
+void TMainForm::CreateWidgets()
+{
+    MainSplitter = new QSplitter(Qt::Horizontal, this);
+    MainSplitter->setObjectName(QStringLiteral("splMain"));
+    TreeView1 = new QTreeView(MainSplitter);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+
+    pcMain = new QTabWidget(MainSplitter);
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+    tsSettings = AddPage(pcMain, QStringLiteral("tsSettings"), tr("Settings"));
+    tsGrids = AddPage(pcMain, QStringLiteral("tsGrids"), tr("Grids"));
+    tsInvisible = AddPage(pcMain, QStringLiteral("tsInvisible"), QString());
+
+    PageControl2 = new QTabWidget(tsSettings);
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    tsSettings->layout()->addWidget(PageControl2);
+    TabDatabase = AddPage(PageControl2, QStringLiteral("TabDatabase"), tr("Database"));
+    TabGenerate = AddPage(PageControl2, QStringLiteral("TabGenerate"), tr("Generate"));
+    TabHTML = AddPage(PageControl2, QStringLiteral("TabHTML"), tr("HTML"));
+    TabSecurity = AddPage(PageControl2, QStringLiteral("TabSecurity"), tr("Security"));
+    TabASP = AddPage(PageControl2, QStringLiteral("TabASP"), tr("ASP.NET"));
+    pcHTML = new QTabWidget(TabHTML);
+    pcHTML->setObjectName(QStringLiteral("pcHTML"));
+    TabHTML->layout()->addWidget(pcHTML);
+    TabHTMLGeneral = AddPage(pcHTML, QStringLiteral("TabHTMLGeneral"), tr("General"));
+
+    cbDbType = new QComboBox(TabDatabase);
+    cbDbType->setObjectName(QStringLiteral("cbDbType"));
+    TabDatabase->layout()->addWidget(cbDbType);
+    static_cast<QVBoxLayout *>(TabDatabase->layout())->addStretch();
+
+    PageControl1 = new QTabWidget(tsGrids);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    tsGrids->layout()->addWidget(PageControl1);
+    TabTables = AddPage(PageControl1, QStringLiteral("TabTables"), tr("Tables"));
+    TabFields = AddPage(PageControl1, QStringLiteral("TabFields"), tr("Fields"));
+    TabTable = AddPage(PageControl1, QStringLiteral("TabTable"), tr("Table"));
+    TabCharts = AddPage(PageControl1, QStringLiteral("TabCharts"), tr("Charts"));
+    TabCode = AddPage(PageControl1, QStringLiteral("TabCode"), tr("Code"));
+    TabUnsupportedFields = AddPage(PageControl1, QStringLiteral("TabUnsupportedFields"), tr("Unsupported Fields"));
+    pcChart = new QTabWidget(TabCharts);
+    pcChart->setObjectName(QStringLiteral("pcChart"));
+    TabCharts->layout()->addWidget(pcChart);
+    tsChartGeneral = AddPage(pcChart, QStringLiteral("tsChartGeneral"), tr("General"));
+
+    MainSplitter->setStretchFactor(1, 1);
+    MainSplitter->setSizes({260, 740});
+    setCentralWidget(MainSplitter);
+
+    dpEditTag = AddDock(QStringLiteral("dpEditTag"), tr("Edit Tag"), Qt::RightDockWidgetArea);
+    dpViewTag = AddDock(QStringLiteral("dpViewTag"), tr("View Tag"), Qt::RightDockWidgetArea);
+    dpLookupTable = AddDock(QStringLiteral("dpLookupTable"), tr("Lookup Table"), Qt::RightDockWidgetArea);
+    dpUserValues = AddDock(QStringLiteral("dpUserValues"), tr("User Values"), Qt::RightDockWidgetArea);
+    dpRelationships = AddDock(QStringLiteral("dpRelationships"), tr("Master/Detail"), Qt::BottomDockWidgetArea);
+
+    for (int i = 0; i < 4; ++i) {
+        FStatusPanels[i] = new QLabel(this);
+        FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        statusBar()->addWidget(FStatusPanels[i], i == 3 ? 1 : 0);
+    }
+    resize(1100, 720);
+}
+
+void TMainForm::SetStatusText(int Panel, const QString &Text)
+{
+    if (Panel >= 0 && Panel < 4)
+        FStatusPanels[Panel]->setText(Text);
+}
+
+QString TMainForm::StatusText(int Panel) const
+{
+    return (Panel >= 0 && Panel < 4) ? FStatusPanels[Panel]->text() : QString();
+}
+
+void TMainForm::FormCreate()
+{
+    TAppContext &ctx = *FContext;
+    TSettingsStore &settings = ctx.Settings();
+    // 1. Caption and the shared texts.
+    setWindowTitle(ctx.Title);
+    // 2. Initial pages.
+    pcHTML->setCurrentWidget(TabHTMLGeneral);
+    PageControl1->setCurrentWidget(TabTables);
+    PageControl2->setCurrentWidget(TabDatabase);
+    // 4. Fixed tables and the chart types.
+    ctx.FillDateFormats();
+    ctx.RegisterChartTypes();
+    // 8. Validation types; the object list starts empty.
+    ctx.FillValidationTypes();
+    ctx.ProjectObjects.Clear();
+    // 9. Pages and docks.
+    pcMain->tabBar()->hide();
+    pcMain->setCurrentWidget(tsSettings);
+    dpEditTag->show();
+    dpViewTag->hide();
+    dpLookupTable->hide();
+    dpUserValues->hide();
+    dpRelationships->show();
+    // 10. Grid row heights are never kept between runs.
+    settings.DeleteValue(Sections::Tables, QStringLiteral("DefaultRowHeight"));
+    settings.DeleteValue(Sections::Fields, QStringLiteral("DefaultRowHeight"));
+    // 11. Application folder.
+    ctx.AppFolder = AppFolderFromSettings(settings);
+    // 12. node.js.
+    ctx.NodeFolder = FindNodePath(ctx.AppFolder, settings);
+    if (!ctx.NodeFolder.isEmpty() && !IsNodeVersionOk(ctx.NodeFolder))
+        ctx.Dialogs().ShowError(QStringLiteral("node.exe (>= %1.%2) not found in %3.").arg(10).arg(12).arg(ctx.NodeFolder));
+    // 18. The generator library.
+    ctx.GeneratorApp = std::make_unique<KXP>();
+    ctx.GeneratorProject = ctx.GeneratorApp->Project();
+    // 19. Database types.
+    FillDbTypeList();
+    UpdateMainCaption();
+}
+
+void TMainForm::FillDbTypeList()
+{
+    cbDbType->clear();
+    cbDbType->addItems({QStringLiteral("MySQL"), QStringLiteral("PostgreSQL"), QStringLiteral("SQLite"), QStringLiteral("ODBC")});
+    cbDbType->setCurrentIndex(0);
+}
+
+void TMainForm::FormShow(const QStringList &Arguments)
+{
+    pcChart->setCurrentWidget(tsChartGeneral);
+    PageControl2->setCurrentWidget(TabDatabase);
+    Q_UNUSED(Arguments);
+}
+
+bool TMainForm::FormClose()
+{
+    return true;
+}
+
+void TMainForm::FormDestroy()
+{
+    if (FDestroyed)
+        return;
+    FDestroyed = true;
+    FContext->ProjectObjects.Clear();
+    FContext->GeneratorProject = nullptr;
+    FContext->GeneratorApp.reset();
+}
+
+void TMainForm::closeEvent(QCloseEvent *Event)
+{
+    if (FormClose())
+        Event->accept();
+    else
+        Event->ignore();
+}
+
+void TMainForm::UpdateMainCaption()
+{
+    const TAppContext &ctx = *FContext;
+    QString caption = ctx.Title;
+    if (!ctx.ProjectName.isEmpty()) {
+        caption += QStringLiteral(" - ") + ctx.ProjectName;
+        if (!ctx.ProjectFileName.isEmpty())
+            caption += QStringLiteral(" [") + QFileInfo(ctx.ProjectFileName).fileName() + QLatin1Char(']');
+    }
+    setWindowTitle(caption);
+}

@@ -1,0 +1,1 @@
+#include "genlib/KXP.h"

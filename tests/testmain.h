@@ -1,0 +1,45 @@
+#pragma once
+// Shared set-up of the test suites: an isolated settings file and the scripted
+// dialog service, so no test touches the user's settings or shows a window.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+#include "app/SettingsStore.h"
+#include "widgets/DialogService.h"
+
+struct TTestEnvironment {
+    QTemporaryDir Dir;
+    TScriptedDialogService Dialogs;
+    TTestEnvironment()
+    {
+        qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+        TSettingsStore::Instance().Open(Dir.filePath(QStringLiteral("settings.ini")));
+        TDialogService::Install(&Dialogs);
+    }
+    ~TTestEnvironment() { TDialogService::Install(nullptr); }
+    // A fresh settings file (first run).
+    void ResetSettings(const QString &Name = QStringLiteral("settings.ini"))
+    {
+        QFile::remove(Dir.filePath(Name));
+        TSettingsStore::Instance().Open(Dir.filePath(Name));
+    }
+};
+
+// The application folder the build lays out beside the executable.
+inline QString TestAppFolder()
+{
+    const QByteArray env = qgetenv("VBX_APP_FOLDER");
+    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/") : QString::fromLocal8Bit(env) + QLatin1Char('/');
+}
+
+#define VBX_TEST_MAIN(TestClass)                                   \
+    int main(int argc, char **argv)                                \
+    {                                                              \
+        if (qgetenv("QT_QPA_PLATFORM").isEmpty())                  \
+            qputenv("QT_QPA_PLATFORM", "offscreen");               \
+        QApplication app(argc, argv);                              \
+        QApplication::setOrganizationName("Velobrix");             \
+        QApplication::setApplicationName("17.0-test");             \
+        TestClass tc;                                              \
+        return QTest::qExec(&tc, argc, argv);                      \
+    }
