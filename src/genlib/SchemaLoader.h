@@ -1,0 +1,33 @@
+#pragma once
+// Opens a source database through Qt's SQL drivers and reads its schema with a
+// fixed number of catalog queries (never one query per table).
+#include "genlib/SchemaTypes.h"
+#include <QString>
+#include <QStringList>
+
+// The connection values the generator library receives from the Database tab.
+struct TKXPConnection {
+    QString Id;
+    QString Name;
+    QString Type;              // stored type code: "MYSQL", "POSTGRESQL", "SQLITE", "ODBC", "MSSQL", "ORACLE", ...
+    QString User;
+    QString Password;          // never written to the project file
+    QString Schema;
+    QString ConnectionString;
+    QString PhysicalPath;      // SQLite / file databases
+    QString Path;
+    bool ServerMapPath = false;
+    QString Host;
+    int Port = 0;
+    QString Url;
+    QString Encoding;
+    QString ConnectMethod;
+    QString SID;
+    QString DatabaseName;      // MySQL / PostgreSQL database name
+};
+
+// Reads every table and view of the database. On failure returns false and sets
+// Error to a text that carries the driver's own message.
+bool LoadSchema(const TKXPConnection &Connection, TSchema &Schema, QString &Error);
+// Reads the named tables only (dynamic loading).
+bool LoadSchemaTables(const TKXPConnection &Connection, const QStringList &Tables, TSchema &Schema, QString &Error);
