@@ -1,6 +1,10 @@
 #include "app/SettingsStore.h"
-#include <QSettings>
+#include "app/Utils.h"
 #include <QCoreApplication>
+#include <QMainWindow>
+#include <QSettings>
+#include <QSplitter>
+#include <QWidget>
 
 TSettingsStore::TSettingsStore() = default;
 TSettingsStore::~TSettingsStore() = default;
@@ -25,12 +29,21 @@ QString TSettingsStore::FileName() const
     return FSettings ? FSettings->fileName() : QString();
 }
 
-QString TSettingsStore::Key(const QString &Section, const QString &Name) const
+// "Settings\General", "Settings/General/" -> "Settings/General".
+static QString SectionPath(const QString &Section)
 {
     QString s = Section;
     s.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (s.endsWith(QLatin1Char('/')))
         s.chop(1);
+    while (s.startsWith(QLatin1Char('/')))
+        s.remove(0, 1);
+    return s;
+}
+
+QString TSettingsStore::Key(const QString &Section, const QString &Name) const
+{
+    const QString s = SectionPath(Section);
     return s.isEmpty() ? Name : s + QLatin1Char('/') + Name;
 }
 
@@ -38,7 +51,11 @@ QVariant TSettingsStore::ReadValue(const QString &Section, const QString &Name, 
 {
     if (!FSettings)
         const_cast<TSettingsStore *>(this)->Open();
-    return FSettings->value(Key(Section, Name), Default);
+    const QVariant v = FSettings->value(Key(Section, Name), Default);
+    // A hand-edited INI value with unquoted commas comes back as a list: give it back as text.
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(QLatin1Char(','));
+    return v;
 }
 
 void TSettingsStore::WriteValue(const QString &Section, const QString &Name, const QVariant &Value)
@@ -46,6 +63,7 @@ void TSettingsStore::WriteValue(const QString &Section, const QString &Name, con
     if (!FSettings)
         Open();
     FSettings->setValue(Key(Section, Name), Value);
+    FSettings->sync();   // written through at once, as a registry value would be
 }
 
 QString TSettingsStore::ReadString(const QString &Section, const QString &Name, const QString &Default) const
@@ -113,8 +131,9 @@ bool TSettingsStore::SectionExists(const QString &Section) const
 {
     if (!FSettings)
         const_cast<TSettingsStore *>(this)->Open();
-    QString s = Section;
-    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString s = SectionPath(Section);
+    if (s.isEmpty())
+        return !FSettings->allKeys().isEmpty();
     FSettings->beginGroup(s);
     const bool any = !FSettings->allKeys().isEmpty();
     FSettings->endGroup();
@@ -126,15 +145,18 @@ void TSettingsStore::DeleteValue(const QString &Section, const QString &Name)
     if (!FSettings)
         Open();
     FSettings->remove(Key(Section, Name));
+    FSettings->sync();
 }
 
 void TSettingsStore::EraseSection(const QString &Section)
 {
     if (!FSettings)
         Open();
-    QString s = Section;
-    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString s = SectionPath(Section);
+    if (s.isEmpty())
+        return;   // never the whole store
     FSettings->remove(s);
+    FSettings->sync();
 }
 
 QStringList TSettingsStore::ReadList(const QString &Section) const
@@ -149,11 +171,25 @@ QStringList TSettingsStore::ReadList(const QString &Section) const
     return items;
 }
 
+QStringList TSettingsStore::ReadList(const QString &Section, int MaxCount) const
+{
+    QStringList items = ReadList(Section);
+    while (items.size() > MaxCount && !items.isEmpty())
+        items.removeLast();
+    return items;
+}
+
 void TSettingsStore::WriteList(const QString &Section, const QStringList &Items)
 {
-    EraseSection(Section);
+    if (!FSettings)
+        Open();
+    const QString section = SectionPath(Section);
+    if (section.isEmpty())
+        return;   // a list always lives in a section of its own
+    FSettings->remove(section);
     for (int i = 0; i < Items.size(); ++i)
-        WriteString(Section, QStringLiteral("Item%1").arg(i), Items.at(i));
+        FSettings->setValue(Key(Section, QStringLiteral("Item%1").arg(i)), Items.at(i));
+    FSettings->sync();
 }
 
 QStringList TSettingsStore::AddToList(const QString &Section, const QString &Item, int MaxCount)
@@ -178,4 +214,261 @@ void TSettingsStore::Sync()
 {
     if (FSettings)
         FSettings->sync();
+}
+
+int MRU::MaxCount(const QString &List)
+{
+    if (List == DbList || List == URLList || List == DbDialogList3 || List == DbDialogList4)
+        return 4;
+    return 10;
+}
+
+// ---- The program's own settings ---------------------------------------------------
+
+TGeneralSettings::TGeneralSettings(TSettingsStore &Store) : FStore(Store) {}
+TGeneralSettings::TGeneralSettings() : FStore(TSettingsStore::Instance()) {}
+
+bool TGeneralSettings::MainFormOnTaskbar() const
+{
+    return FStore.ReadBool(Sections::General, SettingNames::MainFormOnTaskbar, false);
+}
+
+QString TGeneralSettings::GitPath() const
+{
+    return FStore.ReadString(Sections::General, SettingNames::GitPath, QCoreApplication::applicationDirPath());
+}
+
+QString TGeneralSettings::NodePath() const
+{
+    return FStore.ReadString(Sections::General, SettingNames::NodePath);
+}
+
+void TGeneralSettings::SetNodePath(const QString &Folder)
+{
+    FStore.WriteString(Sections::General, SettingNames::NodePath, Folder);
+}
+
+QString TGeneralSettings::UpdateTemplateOnStart() const
+{
+    return FStore.ReadString(Sections::General, SettingNames::UpdateTemplateOnStart, SettingDefaults::UpdateTemplateOnStart);
+}
+
+bool TGeneralSettings::UpdateTemplateOnStartQuiet() const
+{
+    return TextToBool(UpdateTemplateOnStart());
+}
+
+bool TGeneralSettings::WordWrap() const
+{
+    return FStore.ReadBool(Sections::General, SettingNames::WordWrap, false);
+}
+
+void TGeneralSettings::SetWordWrap(bool Value)
+{
+    FStore.WriteBool(Sections::General, SettingNames::WordWrap, Value);
+}
+
+bool TGeneralSettings::MoveToRecycleBin() const
+{
+    return FStore.ReadBool(Sections::General, SettingNames::MoveToRecycleBin, false);
+}
+
+QString TGeneralSettings::InstallPath() const
+{
+    return FStore.ReadString(Sections::General, SettingNames::InstallPath, QCoreApplication::applicationDirPath());
+}
+
+QString TGeneralSettings::AutoUpdateValuesText() const
+{
+    return FStore.ReadString(Sections::General, SettingNames::AutoUpdateValues);
+}
+
+QStringList TGeneralSettings::AutoUpdateValues() const
+{
+    return ParseCommaList(AutoUpdateValuesText());
+}
+
+QString TGeneralSettings::CustomValidationFunctionsText() const
+{
+    return FStore.ReadString(Sections::General, SettingNames::CustomValidationFunctions);
+}
+
+QStringList TGeneralSettings::CustomValidationFunctions() const
+{
+    return ParseCommaList(CustomValidationFunctionsText());
+}
+
+bool TGeneralSettings::FilterMenuItems() const
+{
+    return FStore.ReadBool(Sections::General, SettingNames::FilterMenuItems, false);
+}
+
+void TGeneralSettings::SetFilterMenuItems(bool Value)
+{
+    FStore.WriteBool(Sections::General, SettingNames::FilterMenuItems, Value);
+}
+
+int TGeneralSettings::DefaultUserIDAllow() const
+{
+    return FStore.ReadInteger(Sections::General, SettingNames::DefaultUserIDAllow, SettingDefaults::DefaultUserIDAllow);
+}
+
+int TGeneralSettings::MaxProjectBackupCount() const
+{
+    return FStore.ReadInteger(Sections::GeneralBackup, SettingNames::MaxProjectBackupCount, SettingDefaults::MaxProjectBackupCount);
+}
+
+QString TGeneralSettings::ConfigFile(const QString &AppFolder) const
+{
+    const QString file = FStore.ReadString(Sections::Settings, SettingNames::ConfigFile).trimmed();
+    if (!file.isEmpty())
+        return file;
+    QString folder = AppFolder;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + SettingDefaults::ConfigFile;
+}
+
+QString TGeneralSettings::ProjectTemplate() const
+{
+    return FStore.ReadString(Sections::Project, SettingNames::Template);
+}
+
+void TGeneralSettings::SetProjectTemplate(const QString &FileName)
+{
+    FStore.WriteString(Sections::Project, SettingNames::Template, FileName);
+}
+
+QString TGeneralSettings::ApplicationTheme() const
+{
+    return FStore.ReadString(Sections::Project, SettingNames::ApplicationTheme, SettingDefaults::ApplicationTheme);
+}
+
+QString TGeneralSettings::HeaderLogo() const
+{
+    return FStore.ReadString(Sections::Project, SettingNames::HeaderLogo);
+}
+
+// ---- Comma lists ------------------------------------------------------------------
+
+QStringList ParseCommaList(const QString &Text)
+{
+    QStringList items;
+    QString current;
+    bool quoted = false;      // inside a quoted part
+    bool wasQuoted = false;   // the entry had a quoted part: keep it even when empty
+    auto finish = [&]() {
+        const QString item = wasQuoted ? current : current.trimmed();
+        if (!item.isEmpty())
+            items << item;
+        current.clear();
+        wasQuoted = false;
+    };
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < Text.size() && Text.at(i + 1) == QLatin1Char('"')) {
+                    current += c;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                current += c;
+            }
+        } else if (c == QLatin1Char('"') && current.trimmed().isEmpty()) {
+            current.clear();
+            quoted = true;
+            wasQuoted = true;
+        } else if (c == QLatin1Char(',')) {
+            finish();
+        } else if (wasQuoted) {
+            if (!c.isSpace())
+                current += c;   // text after a closing quote joins the entry
+        } else {
+            current += c;
+        }
+    }
+    finish();
+    return items;
+}
+
+QString MakeCommaList(const QStringList &Items)
+{
+    QStringList parts;
+    for (const QString &item : Items) {
+        if (item.contains(QLatin1Char(',')) || item.contains(QLatin1Char('"')) || item != item.trimmed()) {
+            QString q = item;
+            q.replace(QLatin1String("\""), QLatin1String("\"\""));
+            parts << QLatin1Char('"') + q + QLatin1Char('"');
+        } else {
+            parts << item;
+        }
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+// ---- Window and splitter positions ------------------------------------------------
+
+static const QString GeometryValue = QStringLiteral("Geometry");
+static const QString StateValue = QStringLiteral("State");
+static const QString SplitterValue = QStringLiteral("Sizes");
+
+void SaveFormPlacement(QWidget *Form, const QString &Key, TSettingsStore &Store)
+{
+    if (!Form)
+        return;
+    Store.WriteValue(Key, GeometryValue, Form->saveGeometry());
+    if (auto *main = qobject_cast<QMainWindow *>(Form))
+        Store.WriteValue(Key, StateValue, main->saveState());
+}
+
+void SaveFormPlacement(QWidget *Form, const QString &Key)
+{
+    SaveFormPlacement(Form, Key, TSettingsStore::Instance());
+}
+
+bool LoadFormPlacement(QWidget *Form, const QString &Key, TSettingsStore &Store)
+{
+    if (!Form)
+        return false;
+    const QByteArray geometry = Store.ReadValue(Key, GeometryValue).toByteArray();
+    if (geometry.isEmpty() || !Form->restoreGeometry(geometry))
+        return false;
+    if (auto *main = qobject_cast<QMainWindow *>(Form)) {
+        const QByteArray state = Store.ReadValue(Key, StateValue).toByteArray();
+        if (!state.isEmpty())
+            main->restoreState(state);
+    }
+    return true;
+}
+
+bool LoadFormPlacement(QWidget *Form, const QString &Key)
+{
+    return LoadFormPlacement(Form, Key, TSettingsStore::Instance());
+}
+
+void SaveSplitterState(QSplitter *Splitter, const QString &Key, TSettingsStore &Store)
+{
+    if (Splitter)
+        Store.WriteValue(Key, SplitterValue, Splitter->saveState());
+}
+
+void SaveSplitterState(QSplitter *Splitter, const QString &Key)
+{
+    SaveSplitterState(Splitter, Key, TSettingsStore::Instance());
+}
+
+bool LoadSplitterState(QSplitter *Splitter, const QString &Key, TSettingsStore &Store)
+{
+    if (!Splitter)
+        return false;
+    const QByteArray state = Store.ReadValue(Key, SplitterValue).toByteArray();
+    return !state.isEmpty() && Splitter->restoreState(state);
+}
+
+bool LoadSplitterState(QSplitter *Splitter, const QString &Key)
+{
+    return LoadSplitterState(Splitter, Key, TSettingsStore::Instance());
 }

@@ -9,6 +9,8 @@
 #include <memory>
 
 class QSettings;
+class QSplitter;
+class QWidget;
 
 class TSettingsStore {
 public:
@@ -41,6 +43,7 @@ public:
 
     // Recent-item lists: newest first, at most MaxCount entries.
     QStringList ReadList(const QString &Section) const;
+    QStringList ReadList(const QString &Section, int MaxCount) const;
     void WriteList(const QString &Section, const QStringList &Items);
     // Puts Item at the head of the list (case-sensitive duplicate removal), trims to MaxCount.
     QStringList AddToList(const QString &Section, const QString &Item, int MaxCount);
@@ -68,6 +71,8 @@ constexpr int ServerListSize = 10;
 constexpr int ConnStrListSize = 10;
 constexpr int URLListSize = 4;
 constexpr int DbDialogListSize = 4;
+// The size of a named list (10 for a name not listed above).
+int MaxCount(const QString &List);
 }
 
 // Section names.
@@ -80,3 +85,114 @@ inline const QString Tables = QStringLiteral("Tables");
 inline const QString Fields = QStringLiteral("Fields");
 inline const QString Menu = QStringLiteral("Menu");
 }
+
+// Value names of the program's own settings, by section.
+namespace SettingNames {
+// "Settings/General"
+inline const QString MainFormOnTaskbar = QStringLiteral("MainFormOnTaskbar");
+inline const QString GitPath = QStringLiteral("GitPath");
+inline const QString NodePath = QStringLiteral("NodePath");
+inline const QString UpdateTemplateOnStart = QStringLiteral("UpdateTemplateOnStart");
+inline const QString WordWrap = QStringLiteral("WordWrap");
+inline const QString MoveToRecycleBin = QStringLiteral("MoveToRecycleBin");
+inline const QString InstallPath = QStringLiteral("InstallPath");
+inline const QString AutoUpdateValues = QStringLiteral("AutoUpdateValues");
+inline const QString CustomValidationFunctions = QStringLiteral("CustomValidationFunctions");
+inline const QString FilterMenuItems = QStringLiteral("FilterMenuItems");
+inline const QString DefaultUserIDAllow = QStringLiteral("DefaultUserIDAllow");
+// "General"
+inline const QString MaxProjectBackupCount = QStringLiteral("MaxProjectBackupCount");
+// "Settings"
+inline const QString ConfigFile = QStringLiteral("ConfigFile");
+// "Settings/Project"
+inline const QString Template = QStringLiteral("Template");
+inline const QString ApplicationTheme = QStringLiteral("ApplicationTheme");
+inline const QString HeaderLogo = QStringLiteral("HeaderLogo");
+// "Tables" and "Fields": removed at every start.
+inline const QString DefaultRowHeight = QStringLiteral("DefaultRowHeight");
+}
+
+// Defaults of the values that have one besides empty / False.
+namespace SettingDefaults {
+inline const QString UpdateTemplateOnStart = QStringLiteral("True");
+constexpr int DefaultUserIDAllow = 104;
+constexpr int MaxProjectBackupCount = 50;
+inline const QString ConfigFile = QStringLiteral("src/settings.xml");   // below the application folder
+inline const QString ApplicationTheme = QStringLiteral("Silver");
+}
+
+// Typed access to the program's own settings with their defaults. Every call reads the store.
+class TGeneralSettings {
+public:
+    explicit TGeneralSettings(TSettingsStore &Store);
+    TGeneralSettings();   // the process-wide store
+
+    // "Settings/General"
+    bool MainFormOnTaskbar() const;                // False
+    QString GitPath() const;                       // the executable's folder
+    QString NodePath() const;                      // empty
+    void SetNodePath(const QString &Folder);
+    QString UpdateTemplateOnStart() const;         // "True"
+    // The start-up template check runs in its quiet mode (else silent).
+    bool UpdateTemplateOnStartQuiet() const;
+    bool WordWrap() const;                         // False
+    void SetWordWrap(bool Value);
+    bool MoveToRecycleBin() const;                 // False
+    QString InstallPath() const;                   // the executable's folder
+    QString AutoUpdateValuesText() const;          // empty
+    QStringList AutoUpdateValues() const;
+    QString CustomValidationFunctionsText() const; // empty
+    QStringList CustomValidationFunctions() const;
+    bool FilterMenuItems() const;                  // False
+    void SetFilterMenuItems(bool Value);
+    int DefaultUserIDAllow() const;                // 104
+    // "General"
+    int MaxProjectBackupCount() const;             // 50
+    // "Settings": the Advanced Settings definition file; AppFolder + "src/settings.xml" when
+    // absent or empty.
+    QString ConfigFile(const QString &AppFolder) const;
+    // "Settings/Project"
+    QString ProjectTemplate() const;               // empty
+    void SetProjectTemplate(const QString &FileName);
+    QString ApplicationTheme() const;              // "Silver"
+    QString HeaderLogo() const;                    // empty
+
+    TSettingsStore &Store() const { return FStore; }
+
+private:
+    TSettingsStore &FStore;
+};
+
+// A comma list as the settings keep it: entries separated by commas, an entry in double quotes
+// may hold commas (a doubled quote inside stands for one); blanks around entries are dropped and
+// so are empty entries.
+QStringList ParseCommaList(const QString &Text);
+// The inverse: entries joined with ",", quoted when they hold a comma, a quote or outer blanks.
+QString MakeCommaList(const QStringList &Items);
+
+// Keys of the saved window and splitter positions.
+namespace PlacementKeys {
+inline const QString MainForm = QStringLiteral("MainForm");
+inline const QString ProgressForm = QStringLiteral("ProgressForm");
+inline const QString GenerateForm = QStringLiteral("GenerateForm");
+inline const QString CustomViewForm = QStringLiteral("CustomViewForm");
+inline const QString CaptionEditor = QStringLiteral("CaptionEditor");
+inline const QString CssEditor = QStringLiteral("frmCssEditor");
+inline const QString CodeRepositoryForm = QStringLiteral("CodeRepositoryForm");
+inline const QString FilterEditorForm = QStringLiteral("FilterEditorForm");
+inline const QString FieldSetupSplitter = QStringLiteral("splFieldSetup");
+inline const QString HtmlSplitter = QStringLiteral("splHTML");
+}
+
+// A window's position and size (for a main window also its docks and toolbars) under the
+// section Key. Load returns False, leaving the window as it is, when nothing was saved (first
+// run: the caller centres the window) or the saved data cannot be restored.
+void SaveFormPlacement(QWidget *Form, const QString &Key, TSettingsStore &Store);
+void SaveFormPlacement(QWidget *Form, const QString &Key);
+bool LoadFormPlacement(QWidget *Form, const QString &Key, TSettingsStore &Store);
+bool LoadFormPlacement(QWidget *Form, const QString &Key);
+// A splitter's positions under the section Key.
+void SaveSplitterState(QSplitter *Splitter, const QString &Key, TSettingsStore &Store);
+void SaveSplitterState(QSplitter *Splitter, const QString &Key);
+bool LoadSplitterState(QSplitter *Splitter, const QString &Key, TSettingsStore &Store);
+bool LoadSplitterState(QSplitter *Splitter, const QString &Key);
