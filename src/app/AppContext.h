@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QList>
 #include <memory>
+#include "app/ShowAgain.h"
 
 class KXP;
 class KXPProject;
@@ -66,6 +67,7 @@ public:
     QString ProjectName;
     QString ProjectFileName;                // empty: no project, or never saved
     QString ConnectionDisplayName;
+    TShowAgainFlags ShowAgainFlags;         // numbered messages the user can silence; all on at start
 
     TSettingsStore &Settings() const;
     TDialogService &Dialogs() const;

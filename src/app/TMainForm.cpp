@@ -127,6 +127,7 @@ void TMainForm::FormCreate()
     TSettingsStore &settings = ctx.Settings();
     // 1. Caption and the shared texts.
     setWindowTitle(ctx.Title);
+    ctx.Dialogs().SetApplicationTitle(ctx.Title);
     // 2. Initial pages.
     pcHTML->setCurrentWidget(TabHTMLGeneral);
     PageControl1->setCurrentWidget(TabTables);

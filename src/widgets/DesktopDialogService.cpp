@@ -1,42 +1,41 @@
 #include "widgets/DesktopDialogService.h"
+#include "widgets/MessageBoxDlg.h"
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QMessageBox>
+
+TDesktopDialogService::TDesktopDialogService() = default;
+TDesktopDialogService::~TDesktopDialogService() = default;
+
+TqvMessageBoxDlg &TDesktopDialogService::MessageBoxDlg()
+{
+    if (!FMessageBoxDlg) {
+        FMessageBoxDlg = std::make_unique<TqvMessageBoxDlg>();
+        FMessageBoxDlg->MessageSpacing = 5;
+        FMessageBoxDlg->CaptionTitle = FApplicationTitle;
+    }
+    return *FMessageBoxDlg;
+}
+
+void TDesktopDialogService::SetApplicationTitle(const QString &Title)
+{
+    FApplicationTitle = Title;
+    if (FMessageBoxDlg)
+        FMessageBoxDlg->CaptionTitle = Title;
+}
 
 TMessageAnswer TDesktopDialogService::Message(const TMessageRequest &Request)
 {
-    // A plain message box until the shared message-box dialog takes over.
-    QMessageBox box(QApplication::activeWindow());
-    box.setText(Request.Text);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowTitle(Request.Caption.isEmpty() ? QApplication::applicationDisplayName() : Request.Caption);
-    switch (Request.Type) {
-    case TMsgDlgType::mtWarning: box.setIcon(QMessageBox::Warning); break;
-    case TMsgDlgType::mtError: box.setIcon(QMessageBox::Critical); break;
-    case TMsgDlgType::mtInformation: box.setIcon(QMessageBox::Information); break;
-    case TMsgDlgType::mtConfirmation: box.setIcon(QMessageBox::Question); break;
-    case TMsgDlgType::mtCustom: break;
-    }
-    struct Map { unsigned Btn; QMessageBox::StandardButton Std; int Result; };
-    static const Map map[] = {
-        {mbYes, QMessageBox::Yes, mrYes}, {mbNo, QMessageBox::No, mrNo}, {mbOK, QMessageBox::Ok, mrOk},
-        {mbCancel, QMessageBox::Cancel, mrCancel}, {mbAbort, QMessageBox::Abort, mrAbort},
-        {mbRetry, QMessageBox::Retry, mrRetry}, {mbIgnore, QMessageBox::Ignore, mrIgnore},
-        {mbAll, QMessageBox::YesToAll, mrAll}, {mbNoToAll, QMessageBox::NoToAll, mrNoToAll},
-        {mbYesToAll, QMessageBox::YesToAll, mrYesToAll}, {mbClose, QMessageBox::Close, mrClose},
-    };
-    QMessageBox::StandardButtons std;
-    for (const auto &m : map)
-        if (Request.Buttons & m.Btn)
-            std |= m.Std;
-    box.setStandardButtons(std ? std : QMessageBox::Ok);
-    const int pressed = box.exec();
+    TqvMessageBoxDlg &box = MessageBoxDlg();
+    // The check box is offered only to the messages that can be silenced; it opens unticked.
+    box.ShowAgainBox = Request.ShowAgainBox;
+    box.ShowAgain = true;
     TMessageAnswer a;
-    a.Result = mrCancel;
-    for (const auto &m : map)
-        if (pressed == m.Std)
-            a.Result = m.Result;
+    a.Result = box.Execute(Request.Caption, Request.Text, Request.Buttons, int(Request.Type), Request.HelpContext, -1, -1,
+                           Request.DefaultButton);
+    a.DontShowAgain = Request.ShowAgainBox && !box.ShowAgain;
+    box.ShowAgainBox = false;
+    box.ShowAgain = true;
     return a;
 }
 

@@ -1,10 +1,25 @@
 #pragma once
 #include "widgets/DialogService.h"
+#include <memory>
+
+class TqvMessageBoxDlg;
 
 // The program's own dialogs: the shared message box, Qt file dialogs, the desktop's URL handler.
 class TDesktopDialogService : public TDialogService {
 public:
+    TDesktopDialogService();
+    ~TDesktopDialogService() override;
+
     TMessageAnswer Message(const TMessageRequest &Request) override;
     QString FileDialog(const TFileDialogRequest &Request) override;
     bool OpenUrl(const QUrl &Url) override;
+    void SetApplicationTitle(const QString &Title) override;
+
+    // The program's one message box, made on first use: message spacing 5; the
+    // show-again box is offered per request.
+    TqvMessageBoxDlg &MessageBoxDlg();
+
+private:
+    std::unique_ptr<TqvMessageBoxDlg> FMessageBoxDlg;
+    QString FApplicationTitle;
 };

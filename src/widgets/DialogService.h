@@ -31,7 +31,8 @@ struct TMessageRequest {
     TMsgDlgType Type = TMsgDlgType::mtInformation;
     TMsgDlgButtons Buttons = mbOK;
     int HelpContext = 0;
-    bool ShowAgainBox = false;   // a "Do not show this message again" check box is offered
+    bool ShowAgainBox = false;   // a "Don't show again" check box is offered, unticked
+    int DefaultButton = 0;       // position, in the buttons' fixed order, of the focused button
 };
 
 struct TMessageAnswer {
@@ -57,6 +58,8 @@ public:
     virtual QString FileDialog(const TFileDialogRequest &Request) = 0;
     // Opens a file or address with the desktop's default program; false when that failed.
     virtual bool OpenUrl(const QUrl &Url) = 0;
+    // The caption of a message whose request gives none.
+    virtual void SetApplicationTitle(const QString &Title) { Q_UNUSED(Title); }
 
     // Conveniences over Message().
     int MessageDlg(const QString &Text, TMsgDlgType Type, TMsgDlgButtons Buttons, int HelpContext = 0);
