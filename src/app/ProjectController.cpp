@@ -1,0 +1,371 @@
+#include "app/ProjectController.h"
+#include "app/AppContext.h"
+#include "app/CurrentObjects.h"
+#include "app/SettingsStore.h"
+#include "app/Startup.h"
+#include "app/Utils.h"
+#include "genlib/KXP.h"
+#include "widgets/DialogService.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUuid>
+
+namespace {
+struct TWaitCursor {
+    TWaitCursor() { if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) QGuiApplication::restoreOverrideCursor(); }
+};
+}
+
+TProjectController::TProjectController(TAppContext &Context, TCurrentObjects &Current, QObject *Parent)
+    : QObject(Parent), FContext(Context), FCurrent(Current)
+{
+}
+
+QString TProjectController::OpenFilter()
+{
+    // Extensions match in any letter case.
+    return QStringLiteral(
+        "ASP.NET Project Files (*.kxz, *.tkw) (*.kxz *.KXZ *.tkw *.TKW);;"
+        "PHP Project Files (*.ovm, *.ovq) (*.ovm *.OVM *.ovq *.OVQ);;"
+        "ASP Project Files (*.kxp, *.qzx) (*.kxp *.KXP *.qzx *.QZX);;"
+        "All Project Files (*.ovm, *.ovq, *.kxz, *.tkw, *.kxp, *.qzx) "
+        "(*.ovm *.OVM *.ovq *.OVQ *.kxz *.KXZ *.tkw *.TKW *.kxp *.KXP *.qzx *.QZX)");
+}
+
+QString TProjectController::SaveFilter()
+{
+    return QStringLiteral("Velobrix Project Files (*.kxz) (*.kxz *.KXZ)");
+}
+
+bool TProjectController::HasProject() const
+{
+    return !FContext.ProjectName.isEmpty();
+}
+
+QString TProjectController::ProjectsFolder() const
+{
+    const QString folder = FProjectsFolder.isEmpty() ? GetProjectsFolder() : FProjectsFolder;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool TProjectController::CheckProjectName(const QString &Name)
+{
+    bool ok = !Name.isEmpty();
+    for (const QChar c : Name)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_'))
+            ok = false;
+    if (!ok)
+        FContext.Dialogs().ShowError(QStringLiteral("A project name should consist of alpha-numerical characters only."));
+    return ok;
+}
+
+QString TProjectController::NextProjectName(const QString &Folder)
+{
+    for (int n = 1;; ++n) {
+        const QString name = QStringLiteral("project%1").arg(n);
+        if (!QFileInfo::exists(QDir(Folder).filePath(name + QStringLiteral(".kxz"))))
+            return name;
+    }
+}
+
+void TProjectController::FileNew()
+{
+    if (CloseProj(false))
+        NewProj();
+}
+
+void TProjectController::NewProj()
+{
+    KXP *app = FContext.GeneratorApp.get();
+    if (!app)
+        return;
+    if (FContext.ProjectName.isEmpty())
+        FContext.ProjectName = NextProjectName(ProjectsFolder());
+    app->NewProject(FContext.ProjectName);
+    FContext.GeneratorProject = app->Project();
+    emit CaptionChanged();
+    FContext.ConnectionDisplayName.clear();
+    FContext.ProjectObjects.Clear();
+    emit SaveEnabledChanged(true);
+    emit ProjectCreated();
+}
+
+bool TProjectController::IsReportProjectFile(const QString &FileName) const
+{
+    const QString ext = QFileInfo(FileName).suffix().toLower();
+    return ext == QLatin1String("ovq") || ext == QLatin1String("qzx") || ext == QLatin1String("tkw");
+}
+
+bool TProjectController::OpenProjFile(const QString &FileName, bool Synchronize)
+{
+    KXP *app = FContext.GeneratorApp.get();
+    if (!app)
+        return false;
+    TDialogService &dlg = FContext.Dialogs();
+    // 1. Start from an empty project.
+    app->NewProject(QString());
+    FContext.GeneratorProject = app->Project();
+    // 2. Report projects need the import dialog.
+    if (IsReportProjectFile(FileName)) {
+        dlg.ShowError(QStringLiteral("Report project files (*.tkw, *.ovq, *.qzx) cannot be opened by this version: ") + FileName);
+        return false;
+    }
+    {
+        // 4. Open.
+        TWaitCursor wait;
+        app->OpenProject(FileName, Synchronize);
+        FContext.GeneratorProject = app->Project();
+    }
+    // 5. Errors keep the window's name and file.
+    KXPProject *prj = FContext.GeneratorProject;
+    if (!prj->LastError.isEmpty()) {
+        dlg.ShowError(prj->LastError);
+        return false;
+    }
+    if (!prj->LoadError.isEmpty()) {
+        dlg.ShowError(prj->LoadError);
+        return false;
+    }
+    // 6. The project is open.
+    FContext.ProjectName = prj->ProjName();
+    FContext.ProjectFileName = FileName;
+    emit ProjectOpened();
+    emit CaptionChanged();
+    emit SaveEnabledChanged(true);
+    emit AutoSyncChanged(prj->AutoSynchronize());
+    // 7. A node named by the project.
+    const QString nodePath = app->GetSetting(QStringLiteral("NodePath")).toString().trimmed();
+    if (!nodePath.isEmpty() && IsNodeVersionOk(nodePath))
+        FContext.NodeFolder = QDir::cleanPath(nodePath);
+    // 8. The synchronisation report.
+    if (prj->AutoSynchronize() && !prj->SyncReportFile.isEmpty()) {
+        const int answer = dlg.MessageDlg(QStringLiteral("Project has been successfully synchronized with the database.\n\n"
+                                                         "Do you want to view the report of synchronization?"),
+                                          TMsgDlgType::mtInformation, mbYesNo);
+        if (answer == mrYes)
+            dlg.OpenUrl(QUrl::fromLocalFile(prj->SyncReportFile));
+    }
+    return true;
+}
+
+void TProjectController::FileOpen(bool Synchronize)
+{
+    if (!CloseProj(false))
+        return;
+    TFileDialogRequest r;
+    r.Mode = TFileDialogRequest::Open;
+    r.Folder = ProjectsFolder();
+    r.Filter = OpenFilter();
+    const QString file = FContext.Dialogs().FileDialog(r);
+    if (file.isEmpty())
+        return;
+    OpenProjFile(file, Synchronize);
+    AddToMRU(file);
+}
+
+void TProjectController::MRUListClick(const QString &FileName)
+{
+    if (!QFileInfo::exists(FileName)) {
+        FContext.Dialogs().ShowError(QStringLiteral("Project file ") + FileName + QStringLiteral(" does not exist."));
+        return;
+    }
+    if (!CloseProj(false))
+        return;
+    OpenProjFile(FileName, true);
+    AddToMRU(FileName);
+}
+
+void TProjectController::OpenFromCommandLine(const QStringList &Arguments)
+{
+    if (Arguments.isEmpty())
+        return;
+    QString file;
+    for (const QString &a : Arguments)
+        file += a + QLatin1Char(' ');
+    file = file.trimmed();
+    if (QFileInfo(file).suffix().toLower() == QLatin1String("kxz") && QFileInfo(file).isFile())
+        OpenProjFile(file, true);
+}
+
+bool TProjectController::FileSave()
+{
+    if (!HasProject())
+        return false;
+    const QString &file = FContext.ProjectFileName;
+    if (!file.isEmpty() && QFileInfo(file).suffix().toLower() == QLatin1String("kxz"))
+        return SaveProjectTo(file);
+    return SaveProjectAs();
+}
+
+bool TProjectController::SaveProjectTo(const QString &FileName)
+{
+    KXP *app = FContext.GeneratorApp.get();
+    if (!app)
+        return false;
+    TWaitCursor wait;
+    TBookmarkGuard bookmark(FCurrent);
+    const QString genAll = QStringLiteral("GenAll");
+    const bool oldGenAll = TextToBool(app->GetSetting(genAll).toString());
+    app->SetSetting(genAll, BoolToText(false));
+    const bool saved = app->SaveProject(FileName) && FContext.GeneratorProject->LastError.isEmpty();
+    app->SetSetting(genAll, BoolToText(oldGenAll));
+    if (!saved) {
+        const QString error = FContext.GeneratorProject->LastError.isEmpty() ? app->LastError : FContext.GeneratorProject->LastError;
+        FContext.Dialogs().ShowError(error);
+        return false;
+    }
+    // Only a saved project takes the new file name.
+    FContext.ProjectFileName = FileName;
+    // The save itself must not leave the project marked as changed by the GenAll round trip.
+    app->SetModified(false);
+    emit CaptionChanged();
+    AddToMRU(FileName);
+    return true;
+}
+
+QString TProjectController::AskSaveFile(const QString &Title)
+{
+    TFileDialogRequest r;
+    r.Mode = TFileDialogRequest::Save;
+    r.Title = Title;
+    r.Folder = ProjectsFolder();
+    r.FileName = FContext.ProjectName;
+    r.Filter = SaveFilter();
+    r.DefaultSuffix = QStringLiteral("kxz");
+    r.ConfirmOverwrite = false; // asked below with the program's own text
+    return FContext.Dialogs().FileDialog(r);
+}
+
+QString TProjectController::WithKxzExtension(const QString &FileName) const
+{
+    return QFileInfo(FileName).suffix().toLower() == QLatin1String("kxz") ? FileName : FileName + QStringLiteral(".kxz");
+}
+
+bool TProjectController::ConfirmOverwrite(const QString &FileName)
+{
+    if (!QFileInfo::exists(FileName))
+        return true;
+    return FContext.Dialogs().MessageDlg(FileName + QStringLiteral(" already exists. Do you want to overwrite it?"),
+                                         TMsgDlgType::mtWarning, mbOKCancel) != mrCancel;
+}
+
+bool TProjectController::SaveProjectAs()
+{
+    if (!HasProject())
+        return true;
+    const QString chosen = AskSaveFile(QStringLiteral("Save As"));
+    if (chosen.isEmpty())
+        return false;
+    const QString newName = QFileInfo(chosen).completeBaseName();
+    if (!CheckProjectName(newName))
+        return false;
+    KXPProject *prj = FContext.GeneratorProject;
+    const QString oldName = FContext.ProjectName;
+    const QString oldId = prj->ProjID();
+    const bool oldModified = FContext.GeneratorApp->Modified();
+    RenameProject(oldName, newName);
+    const QString file = WithKxzExtension(chosen);
+    if (!ConfirmOverwrite(file) || !SaveProjectTo(file)) {
+        // Nothing was saved: the project keeps its name and id.
+        FContext.ProjectName = oldName;
+        prj->setProjName(oldName);
+        prj->setProjID(oldId);
+        FContext.GeneratorApp->SetModified(oldModified);
+        emit CaptionChanged();
+        return false;
+    }
+    return true;
+}
+
+void TProjectController::RenameProject(const QString &OldName, const QString &NewName)
+{
+    if (OldName.compare(NewName, Qt::CaseInsensitive) == 0)
+        return;
+    FContext.ProjectName = NewName;
+    KXPProject *prj = FContext.GeneratorProject;
+    prj->setProjName(NewName);
+    emit CaptionChanged();
+    prj->setProjID(QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
+}
+
+void TProjectController::dxBarBtnSaveCopyClick()
+{
+    if (!HasProject())
+        return;
+    const QString chosen = AskSaveFile(QStringLiteral("Save a Copy"));
+    if (chosen.isEmpty() || !CheckProjectName(FContext.ProjectName))
+        return;
+    const QString file = WithKxzExtension(chosen);
+    if (ConfirmOverwrite(file))
+        SaveProjectTo(file);
+}
+
+bool TProjectController::SaveWithAnswer()
+{
+    const QString &file = FContext.ProjectFileName;
+    if (!file.isEmpty() && QFileInfo(file).suffix().toLower() == QLatin1String("kxz"))
+        return SaveProjectTo(file);
+    return SaveProjectAs();
+}
+
+bool TProjectController::CloseProj(bool CloseApp)
+{
+    if (!HasProject())
+        return true;
+    KXP *app = FContext.GeneratorApp.get();
+    int answer = mrNo;
+    if (app && app->Modified())
+        answer = FContext.Dialogs().MessageDlg(QStringLiteral("Do you want to save the current project ") + FContext.ProjectName + QStringLiteral("?"),
+                                               TMsgDlgType::mtConfirmation, mbYesNoCancel);
+    if (answer == mrCancel)
+        return false;
+    if (answer == mrYes && !SaveWithAnswer())
+        return false;
+    ClearProj(CloseApp);
+    return true;
+}
+
+void TProjectController::ClearProj(bool CloseApp)
+{
+    emit ProjectClearing(CloseApp);
+    if (KXP *app = FContext.GeneratorApp.get()) {
+        app->CloseProject();
+        FContext.GeneratorProject = app->Project();
+    }
+    FContext.ProjectName.clear();
+    FContext.ConnectionDisplayName.clear();
+    FContext.ProjectFileName.clear();
+    FContext.ProjectObjects.Clear();
+    emit ProjectCleared();
+    emit SaveEnabledChanged(false);
+    emit CaptionChanged();
+}
+
+void TProjectController::SaveDefault1Click()
+{
+    KXP *app = FContext.GeneratorApp.get();
+    if (app && app->ProjectOpen() && !app->SaveDefault())
+        FContext.Dialogs().ShowError(app->LastError);
+}
+
+void TProjectController::dxBarBtnAutoSyncClick(bool Down)
+{
+    if (HasProject())
+        FContext.GeneratorProject->setAutoSynchronize(Down);
+}
+
+void TProjectController::AddToMRU(const QString &FileName)
+{
+    FContext.Settings().AddToList(MRU::ProjectList, FileName, MRU::ProjectListSize);
+    emit RecentListChanged();
+}
+
+QStringList TProjectController::RecentProjects() const
+{
+    return FContext.Settings().ReadList(MRU::ProjectList);
+}
