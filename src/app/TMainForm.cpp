@@ -6,11 +6,10 @@
 #include "widgets/DialogService.h"
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeView>
@@ -21,10 +20,12 @@ TMainForm::TMainForm(TAppContext *Context, QWidget *Parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     CreateWidgets();
+    CreateCommands();
 }
 
 TMainForm::~TMainForm()
 {
+    qApp->removeEventFilter(this);
     FormDestroy();
 }
 
@@ -41,20 +42,17 @@ QDockWidget *TMainForm::AddDock(const QString &Name, const QString &Caption, Qt:
 {
     auto *dock = new QDockWidget(Caption, this);
     dock->setObjectName(Name);
-    dock->setWidget(new QWidget(dock));
+    auto *site = new QWidget(dock);
+    auto *layout = new QVBoxLayout(site);
+    layout->setContentsMargins(0, 0, 0, 0);
+    dock->setWidget(site);
     addDockWidget(Area, dock);
     return dock;
 }
 
 void TMainForm::CreateWidgets()
 {
-    MainSplitter = new QSplitter(Qt::Horizontal, this);
-    MainSplitter->setObjectName(QStringLiteral("splMain"));
-    TreeView1 = new QTreeView(MainSplitter);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-
-    pcMain = new QTabWidget(MainSplitter);
+    pcMain = new QTabWidget(this);
     pcMain->setObjectName(QStringLiteral("pcMain"));
     tsSettings = AddPage(pcMain, QStringLiteral("tsSettings"), tr("Settings"));
     tsGrids = AddPage(pcMain, QStringLiteral("tsGrids"), tr("Grids"));
@@ -92,15 +90,24 @@ void TMainForm::CreateWidgets()
     TabCharts->layout()->addWidget(pcChart);
     tsChartGeneral = AddPage(pcChart, QStringLiteral("tsChartGeneral"), tr("General"));
 
-    MainSplitter->setStretchFactor(1, 1);
-    MainSplitter->setSizes({260, 740});
-    setCentralWidget(MainSplitter);
+    setCentralWidget(pcMain);
+
+    // The database panel holds the object tree.
+    dpDatabase = new QDockWidget(tr("Database"), this);
+    dpDatabase->setObjectName(QStringLiteral("dpDatabase"));
+    TreeView1 = new QTreeView(dpDatabase);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    dpDatabase->setWidget(TreeView1);
+    addDockWidget(Qt::LeftDockWidgetArea, dpDatabase);
+    resizeDocks({dpDatabase}, {260}, Qt::Horizontal);
 
     dpEditTag = AddDock(QStringLiteral("dpEditTag"), tr("Edit Tag"), Qt::RightDockWidgetArea);
     dpViewTag = AddDock(QStringLiteral("dpViewTag"), tr("View Tag"), Qt::RightDockWidgetArea);
     dpLookupTable = AddDock(QStringLiteral("dpLookupTable"), tr("Lookup Table"), Qt::RightDockWidgetArea);
     dpUserValues = AddDock(QStringLiteral("dpUserValues"), tr("User Values"), Qt::RightDockWidgetArea);
     dpRelationships = AddDock(QStringLiteral("dpRelationships"), tr("Master/Detail"), Qt::BottomDockWidgetArea);
+    resizeDocks({dpEditTag}, {280}, Qt::Horizontal);
 
     for (int i = 0; i < 4; ++i) {
         FStatusPanels[i] = new QLabel(this);
@@ -146,21 +153,27 @@ void TMainForm::FormCreate()
     dpLookupTable->hide();
     dpUserValues->hide();
     dpRelationships->show();
-    // 10. Grid row heights are never kept between runs.
+    // 10. Grid row heights are never kept between runs; the toolbar layout is.
     settings.DeleteValue(Sections::Tables, QStringLiteral("DefaultRowHeight"));
     settings.DeleteValue(Sections::Fields, QStringLiteral("DefaultRowHeight"));
+    FToolbarLayoutRestored = LoadToolbarLayout();
     // 11. Application folder.
     ctx.AppFolder = AppFolderFromSettings(settings);
     // 12. node.js.
     ctx.NodeFolder = FindNodePath(ctx.AppFolder, settings);
     if (!ctx.NodeFolder.isEmpty() && !IsNodeVersionOk(ctx.NodeFolder))
         ctx.Dialogs().ShowError(QStringLiteral("node.exe (>= %1.%2) not found in %3.").arg(10).arg(12).arg(ctx.NodeFolder));
+    // 14. First run: no toolbar layout kept yet.
+    if (!settings.SectionExists(Sections::Menu))
+        RepackToolbarRows();
     // 18. The generator library.
     ctx.GeneratorApp = std::make_unique<KXP>();
     ctx.GeneratorProject = ctx.GeneratorApp->Project();
     // 19. Database types.
     FillDbTypeList();
     UpdateMainCaption();
+    UpdateCommandStates();
+    FCreated = true;
 }
 
 void TMainForm::FillDbTypeList()
@@ -174,6 +187,7 @@ void TMainForm::FormShow(const QStringList &Arguments)
 {
     pcChart->setCurrentWidget(tsChartGeneral);
     PageControl2->setCurrentWidget(TabDatabase);
+    PageControl1Change();
     Q_UNUSED(Arguments);
 }
 
@@ -187,6 +201,8 @@ void TMainForm::FormDestroy()
     if (FDestroyed)
         return;
     FDestroyed = true;
+    if (FCreated)
+        SaveToolbarLayout();
     FContext->ProjectObjects.Clear();
     FContext->GeneratorProject = nullptr;
     FContext->GeneratorApp.reset();

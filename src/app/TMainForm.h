@@ -1,14 +1,19 @@
 #pragma once
+#include "app/ShellRules.h"
+#include <QHash>
 #include <QMainWindow>
 #include <QStringList>
+#include <functional>
 
 class QTabWidget;
-class QSplitter;
 class QTreeView;
 class QLabel;
 class QComboBox;
 class QDockWidget;
+class QAction;
+class QToolBar;
 class TAppContext;
+class TMainMenu;
 
 // The main window: creates the widgets and composes one controller per area.
 class TMainForm : public QMainWindow {
@@ -29,6 +34,48 @@ public:
     // Status bar panels 0..3.
     void SetStatusText(int Panel, const QString &Text);
     QString StatusText(int Panel) const;
+
+    // Commands of the menus and toolbars (see MainMenu.h for their names).
+    QAction *Action(const QString &Name) const;
+    TMainMenu *MainMenu() const { return FMenu; }
+    // Gives a command its work and makes it available; its enabling rule (ShellRules)
+    // still applies. A command without a handler stays disabled.
+    void ConnectCommand(const QString &Name, std::function<void()> Handler);
+    bool IsCommandAvailable(const QString &Name) const { return FHandlers.contains(Name); }
+    // Runs the command's handler; false when it has none.
+    bool RunCommand(const QString &Name);
+    // The program's state as the enabling rules see it. Controllers that change it
+    // (project opened or closed, template check started ...) call UpdateCommandStates.
+    TShellState ShellState() const;
+    void SetShellStateSource(std::function<TShellState()> Source) { FStateSource = std::move(Source); }
+    void UpdateCommandStates();
+
+    // Navigation and panels.
+    void dxBarBtnDbsClick();
+    void dxBarBtnCodeClick();
+    void dxBarBtnHTMLClick();
+    void dxBarBtnSecuClick();
+    void dxBarBtnShowTViewClick();
+    void dpDatabaseClose();
+    // Enabling when a menu opens and when a page changes.
+    void ToolsMenuPopup();
+    void ViewMenuPopup();
+    void PageControl1Change();
+    // The window's own keys: F3, F9, Ctrl+F9. Target is the widget that has the key.
+    // True when the key was used.
+    bool FormShortCut(int Key, Qt::KeyboardModifiers Modifiers, QObject *Target);
+    // Help.
+    void HelpContentsItemClick();
+    void OpenHelpFile(const QString &Page);
+    void dxBarBtnHPageClick();
+    void HelpAbout();
+    bool OpenWithStarter(const QString &FileOrAddress);
+    // Toolbar layout, kept by the settings store in section "Menu".
+    bool LoadToolbarLayout();
+    void SaveToolbarLayout();
+    void RepackToolbarRows();
+    bool ToolbarLayoutRestored() const { return FToolbarLayoutRestored; }
+    bool ToolbarRowsRepacked() const { return FToolbarRowsRepacked; }
 
     // Pages and docks named by start-up.
     QTabWidget *pcMain = nullptr;
@@ -59,17 +106,34 @@ public:
     QDockWidget *dpLookupTable = nullptr;
     QDockWidget *dpUserValues = nullptr;
     QDockWidget *dpRelationships = nullptr;
-    QSplitter *MainSplitter = nullptr;
+    QDockWidget *dpDatabase = nullptr;
+
+signals:
+    // "Select Database" asks the Database tab to run its show handler.
+    void DatabaseTabShowRequested();
+    // The Charts tab came up with a current object: its charts are to be loaded.
+    void LoadChartsRequested();
 
 protected:
     void closeEvent(QCloseEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void CreateWidgets();
+    void CreateCommands();
+    void ApplyCommandStates(const QStringList &Names);
+    void ShowSettingsPage(QWidget *Tab);
+    bool IsOwnWidget(const QWidget *Widget) const;
     void FillDbTypeList();
     QDockWidget *AddDock(const QString &Name, const QString &Caption, Qt::DockWidgetArea Area);
 
     TAppContext *FContext;
     QLabel *FStatusPanels[4] = {};
     bool FDestroyed = false;
+    bool FCreated = false;
+    bool FToolbarLayoutRestored = false;
+    bool FToolbarRowsRepacked = false;
+    TMainMenu *FMenu = nullptr;
+    QHash<QString, std::function<void()>> FHandlers;
+    std::function<TShellState()> FStateSource;
 };

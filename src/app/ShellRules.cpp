@@ -1,0 +1,171 @@
+#include "app/ShellRules.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <functional>
+
+namespace ShellRules {
+
+namespace {
+
+using TRule = std::function<bool(const TShellState &)>;
+
+const QHash<QString, TRule> &Rules()
+{
+    static const QHash<QString, TRule> rules = [] {
+        QHash<QString, TRule> r;
+        const auto projectOpen = [](const TShellState &s) { return s.ProjectOpen; };
+        // Tools menu, checked each time it opens.
+        r.insert(QStringLiteral("dxBarBtnDeleteTemplateCache"), [](const TShellState &s) { return s.TemplateCacheExists; });
+        const auto severalTables = [](const TShellState &s) { return s.ProjectOpen && s.HasTableCollection && s.TableCount > 1; };
+        r.insert(QStringLiteral("dxBarBtnCopyTableSettings"), severalTables);
+        r.insert(QStringLiteral("dxBarBtnCopyFieldSettings"), severalTables);
+        const auto hasTables = [](const TShellState &s) { return s.ProjectOpen && s.HasTableCollection; };
+        r.insert(QStringLiteral("dxBarBtnCreateReportHistoryTable"), hasTables);
+        r.insert(QStringLiteral("dxBarBtnCreateEmailHistoryTable"), hasTables);
+        for (const char *name : {"dxBarBtnLang", "dxBarBtnCaptionEditor", "dxBarBtnMenuEditor", "dxBarBtnScripts",
+                                 "dxBarBtnGenerateAll", "dxBarBtnGenerateLast", "dxBarBtnSync", "dxBarBtnAutoSync",
+                                 "dxBarBtnAddPackage"})
+            r.insert(QString::fromLatin1(name), projectOpen);
+        r.insert(QStringLiteral("dxBarBtnSortTables"), [](const TShellState &s) { return s.ProjectOpen && s.DatabaseCount > 0; });
+        r.insert(QStringLiteral("dxBarBtnUpdateTemplate"), [](const TShellState &s) { return !s.UpdateCheckRunning && s.TemplateFileExists; });
+        // View menu.
+        r.insert(QStringLiteral("dxBarBtnShowLoadedTablesOnly"), projectOpen);
+        // Page rules: table commands on the Tables tab, tag panels on the Fields tab.
+        for (const char *name : {"dxBarBtnTableOptions", "dxBarBtnReportSettings", "dxBarBtnMasterDetail", "dxBarBtnRelationships"})
+            r.insert(QString::fromLatin1(name), [](const TShellState &s) { return s.GridsPageOnTables; });
+        for (const char *name : {"dxBarBtnViewTag", "dxBarBtnEditTag"})
+            r.insert(QString::fromLatin1(name), [](const TShellState &s) { return s.GridsPageOnFields; });
+        return r;
+    }();
+    return rules;
+}
+
+bool IsPlainFileName(const QString &Name)
+{
+    return !Name.isEmpty() && !Name.contains(QLatin1Char('/')) && !Name.contains(QLatin1Char('\\'))
+        && Name != QLatin1String(".") && Name != QLatin1String("..");
+}
+
+} // namespace
+
+bool IsCommandEnabled(const QString &Name, const TShellState &State)
+{
+    const auto it = Rules().constFind(Name);
+    return it == Rules().constEnd() || (*it)(State);
+}
+
+bool HasRule(const QString &Name)
+{
+    return Rules().contains(Name);
+}
+
+QSet<QString> EnabledCommands(const QStringList &Names, const TShellState &State)
+{
+    QSet<QString> enabled;
+    for (const QString &n : Names)
+        if (IsCommandEnabled(n, State))
+            enabled.insert(n);
+    return enabled;
+}
+
+std::optional<bool> CommandDownState(const QString &Name, const TShellState &State)
+{
+    if (Name == QLatin1String("dxBarBtnShowLoadedTablesOnly"))
+        return State.ShowLoadedTablesOnly;
+    return std::nullopt;
+}
+
+const QStringList &NotYetAvailableCommands()
+{
+    static const QStringList names = {
+        // Project lifecycle: new, open, save, close, default settings.
+        QStringLiteral("FileNew"), QStringLiteral("FileOpen"), QStringLiteral("FileOpenWithoutSync"),
+        QStringLiteral("FileSave"), QStringLiteral("FileSaveAs"), QStringLiteral("dxBarBtnSaveCopy"),
+        QStringLiteral("SaveDefault1"), QStringLiteral("Close1"),
+        // Project history and report-project import.
+        QStringLiteral("dxBarBtnHistory"), QStringLiteral("dxBarBtnImport"),
+        // Object tree commands (Edit menu and the tree's popup menu).
+        QStringLiteral("dxBarBtnSyncTable"), QStringLiteral("dxBarBtnAddCustomField"),
+        QStringLiteral("dxBarBtnDeleteCustomField"), QStringLiteral("dxBarBtnEditCustomField"),
+        QStringLiteral("dxBarBtnAddLinkTable"), QStringLiteral("dxBarBtnDeleteLinkTable"),
+        QStringLiteral("dxBarBtnAddView"), QStringLiteral("dxBarBtnAlterView"), QStringLiteral("dxBarBtnDeleteView"),
+        QStringLiteral("dxBarBtnAddCustomView"), QStringLiteral("dxBarBtnDeleteCustomView"),
+        QStringLiteral("dxBarBtnEditCustomView"), QStringLiteral("dxBarBtnConvertCustomView"),
+        QStringLiteral("dxBarBtnAddReport"), QStringLiteral("dxBarBtnAddReportC"), QStringLiteral("dxBarBtnAddReportD"),
+        QStringLiteral("dxBarBtnDeleteReport"), QStringLiteral("dxBarBtnEditReport"),
+        QStringLiteral("dxBarBtnAddFile"), QStringLiteral("dxBarBtnDeleteFile"), QStringLiteral("dxBarBtnEditFile"),
+        QStringLiteral("dxBarBtnProperties"), QStringLiteral("dxBarBtnDeleteInvalidObjects"),
+        // Tables grid and object tree display.
+        QStringLiteral("dxBarBtnTables"), QStringLiteral("dxBarBtnShowLoadedTablesOnly"),
+        QStringLiteral("dxBarBtnTableOptions"), QStringLiteral("dxBarBtnReportSettings"),
+        QStringLiteral("dxBarBtnMasterDetail"), QStringLiteral("dxBarBtnRelationships"),
+        // Edit Tag and View Tag panels.
+        QStringLiteral("dxBarBtnViewTag"), QStringLiteral("dxBarBtnEditTag"),
+        // Generation.
+        QStringLiteral("dxBarBtnGenerateAll"), QStringLiteral("dxBarBtnGenerateLast"), QStringLiteral("dxBarBtnGen"),
+        // Synchronisation with the database.
+        QStringLiteral("dxBarBtnSync"), QStringLiteral("dxBarBtnAutoSync"),
+        // Languages and the multi-language property editor.
+        QStringLiteral("dxBarBtnLang"), QStringLiteral("dxBarBtnCaptionEditor"),
+        // Extensions and their grid commands.
+        QStringLiteral("dxBarBtnExt"), QStringLiteral("miApplyColToAll"), QStringLiteral("miApplyRowToAll"),
+        // Tools settings dialogs and packages.
+        QStringLiteral("dxBarBtnCustomSettings"), QStringLiteral("dxBarBtnLocale"), QStringLiteral("dxBarBtnAddPackage"),
+        QStringLiteral("dxBarBtnComposer"),
+        // Copy settings and table order.
+        QStringLiteral("dxBarBtnCopyTableSettings"), QStringLiteral("dxBarBtnCopyFieldSettings"),
+        QStringLiteral("dxBarBtnSortTables"),
+        // Audit-trail and email-history tables.
+        QStringLiteral("dxBarBtnCreateReportHistoryTable"), QStringLiteral("dxBarBtnCreateEmailHistoryTable"),
+        // Template cache and template update.
+        QStringLiteral("dxBarBtnDeleteTemplateCache"), QStringLiteral("dxBarBtnUpdateTemplate"),
+        // Menu editor.
+        QStringLiteral("dxBarBtnMenuEditor"),
+        // Code editors: scripts and stylesheets, styles, events editor.
+        QStringLiteral("dxBarBtnScripts"), QStringLiteral("dxBarBtnStyles"), QStringLiteral("dxBarBtnSelectAll"),
+        // Project option pages.
+        QStringLiteral("dxBarBtnCodeGeneral"), QStringLiteral("dxBarBtnScriptListOption"),
+        QStringLiteral("dxBarBtnEmailSettings"),
+        // HTML tab pages.
+        QStringLiteral("dxBarBtnHTMLGeneral"), QStringLiteral("dxBarBtnTbl"),
+        // Check-list dialog.
+        QStringLiteral("miSelectAll"), QStringLiteral("miUnselectAll"),
+    };
+    return names;
+}
+
+QString DefaultHomePage()
+{
+    return QStringLiteral("https://www.velobrix.com/");
+}
+
+QUrl HelpPageUrl(const QString &AppFolder, const QString &Page)
+{
+    const QString folder = QDir::cleanPath(AppFolder + QStringLiteral("/help")) + QLatin1Char('/');
+    const QString contents = folder + QStringLiteral("index.html");
+    const int hash = Page.indexOf(QLatin1Char('#'));
+    const QString file = (hash < 0 ? Page : Page.left(hash)).trimmed();
+    const QString anchor = hash < 0 ? QString() : Page.mid(hash + 1).trimmed();
+    if (!IsPlainFileName(file) || !QFileInfo(folder + file).isFile())
+        return QUrl::fromLocalFile(contents);
+    QUrl url = QUrl::fromLocalFile(folder + file);
+    if (!anchor.isEmpty())
+        url.setFragment(anchor);
+    return url;
+}
+
+QUrl StarterUrl(const QString &FileOrAddress)
+{
+    const QString text = FileOrAddress.trimmed();
+    if (text.isEmpty())
+        return QUrl();
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")
+                          || scheme == QLatin1String("mailto") || scheme == QLatin1String("file")))
+        return url;
+    return QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
+}
+
+} // namespace ShellRules
