@@ -29,6 +29,9 @@ const QHash<QString, TRule> &Rules()
             r.insert(QString::fromLatin1(name), projectOpen);
         r.insert(QStringLiteral("dxBarBtnSortTables"), [](const TShellState &s) { return s.ProjectOpen && s.DatabaseCount > 0; });
         r.insert(QStringLiteral("dxBarBtnUpdateTemplate"), [](const TShellState &s) { return !s.UpdateCheckRunning && s.TemplateFileExists; });
+        // Project menu, checked each time it opens.
+        for (const char *name : {"FileSave", "FileSaveAs", "dxBarBtnSaveCopy", "Close1", "SaveDefault1", "dxBarBtnImport"})
+            r.insert(QString::fromLatin1(name), [](const TShellState &s) { return s.HasProjectName; });
         // View menu.
         r.insert(QStringLiteral("dxBarBtnShowLoadedTablesOnly"), projectOpen);
         // Page rules: table commands on the Tables tab, tag panels on the Fields tab.
@@ -80,9 +83,6 @@ const QStringList &NotYetAvailableCommands()
 {
     static const QStringList names = {
         // Project lifecycle: new, open, save, close, default settings.
-        QStringLiteral("FileNew"), QStringLiteral("FileOpen"), QStringLiteral("FileOpenWithoutSync"),
-        QStringLiteral("FileSave"), QStringLiteral("FileSaveAs"), QStringLiteral("dxBarBtnSaveCopy"),
-        QStringLiteral("SaveDefault1"), QStringLiteral("Close1"),
         // Project history and report-project import.
         QStringLiteral("dxBarBtnHistory"), QStringLiteral("dxBarBtnImport"),
         // Object tree commands (Edit menu and the tree's popup menu).
@@ -105,7 +105,7 @@ const QStringList &NotYetAvailableCommands()
         // Generation.
         QStringLiteral("dxBarBtnGenerateAll"), QStringLiteral("dxBarBtnGenerateLast"), QStringLiteral("dxBarBtnGen"),
         // Synchronisation with the database.
-        QStringLiteral("dxBarBtnSync"), QStringLiteral("dxBarBtnAutoSync"),
+        QStringLiteral("dxBarBtnSync"),
         // Languages and the multi-language property editor.
         QStringLiteral("dxBarBtnLang"), QStringLiteral("dxBarBtnCaptionEditor"),
         // Extensions and their grid commands.

@@ -11,6 +11,7 @@
 
 struct TShellState {
     bool ProjectOpen = false;           // the generator library has an open project
+    bool HasProjectName = false;        // the window has a project (ProjectName not empty)
     int DatabaseCount = 0;              // databases of the project
     bool HasTableCollection = false;    // the project's database has a table collection
     int TableCount = 0;                 // objects in that collection

@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "genlib/KXP.h"
 #include "widgets/DialogService.h"
+#include "widgets/ImageList.h"
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QApplication>
@@ -110,6 +111,10 @@ void TMainForm::CreateWidgets()
     resizeDocks({dpEditTag}, {280}, Qt::Horizontal);
 
     for (int i = 0; i < 4; ++i) {
+        FStatusIcons[i] = new QLabel(this);
+        FStatusIcons[i]->setObjectName(QStringLiteral("StatusIcon%1").arg(i));
+        FStatusIcons[i]->hide();
+        statusBar()->addWidget(FStatusIcons[i]);
         FStatusPanels[i] = new QLabel(this);
         FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         statusBar()->addWidget(FStatusPanels[i], i == 3 ? 1 : 0);
@@ -121,6 +126,25 @@ void TMainForm::SetStatusText(int Panel, const QString &Text)
 {
     if (Panel >= 0 && Panel < 4)
         FStatusPanels[Panel]->setText(Text);
+}
+
+void TMainForm::SetStatusImage(int Panel, int ImageIndex)
+{
+    if (Panel < 0 || Panel >= 4)
+        return;
+    FStatusIcons[Panel]->setProperty("ImageIndex", ImageIndex);
+    if (ImageIndex < 0) {
+        FStatusIcons[Panel]->clear();
+        FStatusIcons[Panel]->hide();
+    } else {
+        FStatusIcons[Panel]->setPixmap(ImageListIcon(ImageIndex).pixmap(16, 16));
+        FStatusIcons[Panel]->show();
+    }
+}
+
+int TMainForm::StatusImage(int Panel) const
+{
+    return (Panel >= 0 && Panel < 4) ? FStatusIcons[Panel]->property("ImageIndex").toInt() : -1;
 }
 
 QString TMainForm::StatusText(int Panel) const
@@ -169,6 +193,7 @@ void TMainForm::FormCreate()
     // 18. The generator library.
     ctx.GeneratorApp = std::make_unique<KXP>();
     ctx.GeneratorProject = ctx.GeneratorApp->Project();
+    CreateControllers();
     // 19. Database types.
     FillDbTypeList();
     UpdateMainCaption();
@@ -188,12 +213,13 @@ void TMainForm::FormShow(const QStringList &Arguments)
     pcChart->setCurrentWidget(tsChartGeneral);
     PageControl2->setCurrentWidget(TabDatabase);
     PageControl1Change();
-    Q_UNUSED(Arguments);
+    if (FProject)
+        FProject->OpenFromCommandLine(Arguments);
 }
 
 bool TMainForm::FormClose()
 {
-    return true;
+    return !FProject || FProject->CloseProj(true);
 }
 
 void TMainForm::FormDestroy()

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QTabWidget;
 class QTreeView;
@@ -14,6 +15,8 @@ class QAction;
 class QToolBar;
 class TAppContext;
 class TMainMenu;
+class TCurrentObjects;
+class TProjectController;
 
 // The main window: creates the widgets and composes one controller per area.
 class TMainForm : public QMainWindow {
@@ -34,6 +37,21 @@ public:
     // Status bar panels 0..3.
     void SetStatusText(int Panel, const QString &Text);
     QString StatusText(int Panel) const;
+    // Image of a status panel by its index in the shared image list; -1 for none.
+    void SetStatusImage(int Panel, int ImageIndex);
+    int StatusImage(int Panel) const;
+
+    // Controllers of the areas.
+    TCurrentObjects *Current() const { return FCurrent.get(); }
+    TProjectController *Project() const { return FProject.get(); }
+    // Refreshes the status panels from the current objects; Clear empties them all.
+    void UpdateStatusBar(bool Clear);
+    // Transient message in panel 3, emptied by the 5-second timer.
+    void ShowStatusMessage(const QString &Text);
+    void Timer1Timer();
+    // Activates page Index of the grids page control once the current event settled.
+    void PostGridPage(int Index);
+    void ShowGridPage(int Index);
 
     // Commands of the menus and toolbars (see MainMenu.h for their names).
     QAction *Action(const QString &Name) const;
@@ -129,11 +147,18 @@ private:
 
     TAppContext *FContext;
     QLabel *FStatusPanels[4] = {};
+    QLabel *FStatusIcons[4] = {};
     bool FDestroyed = false;
     bool FCreated = false;
     bool FToolbarLayoutRestored = false;
     bool FToolbarRowsRepacked = false;
+    void CreateControllers();
+    void RefreshRecentProjects();
+
     TMainMenu *FMenu = nullptr;
+    std::unique_ptr<TCurrentObjects> FCurrent;
+    std::unique_ptr<TProjectController> FProject;
+    class QTimer *Timer1 = nullptr;
     QHash<QString, std::function<void()>> FHandlers;
     std::function<TShellState()> FStateSource;
 };
