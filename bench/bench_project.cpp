@@ -5,8 +5,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
+#include <vector>
 
 static double PeakMb()
 {
@@ -15,9 +18,43 @@ static double PeakMb()
     return U.ru_maxrss / 1024.0; // kilobytes on Linux
 }
 
-static void Report(const char *What, double Seconds, double GoalSeconds)
+static double CpuSeconds()
 {
-    std::printf("%-28s %7.3f s   (goal < %.1f s) %s\n", What, Seconds, GoalSeconds, Seconds < GoalSeconds ? "ok" : "SLOW");
+    timespec T{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+    return T.tv_sec + T.tv_nsec / 1e9;
+}
+
+struct TTiming {
+    std::vector<double> Wall, Cpu;
+    static double Median(std::vector<double> V)
+    {
+        std::sort(V.begin(), V.end());
+        return V[V.size() / 2];
+    }
+};
+
+// Times Run() a few times; the median is robust against a busy machine.
+template <class F> static TTiming Measure(int Rounds, F Run)
+{
+    TTiming T;
+    for (int i = 0; i < Rounds; ++i) {
+        QElapsedTimer Timer;
+        Timer.start();
+        const double C = CpuSeconds();
+        Run();
+        T.Cpu.push_back(CpuSeconds() - C);
+        T.Wall.push_back(Timer.nsecsElapsed() / 1e9);
+    }
+    return T;
+}
+
+static void Report(const char *What, const TTiming &T, double GoalSeconds)
+{
+    const double Wall = TTiming::Median(T.Wall);
+    std::printf("%-28s %7.3f s wall, %.3f s cpu (median of %zu; best %.3f s)   goal < %.1f s: %s\n", What, Wall,
+                TTiming::Median(T.Cpu), T.Wall.size(), *std::min_element(T.Wall.begin(), T.Wall.end()), GoalSeconds,
+                Wall < GoalSeconds ? "ok" : "SLOW");
 }
 
 int main(int argc, char **argv)
@@ -69,21 +106,22 @@ int main(int argc, char **argv)
     const double BuildSeconds = Timer.nsecsElapsed() / 1e9;
 
     const QString File = Dir.filePath(QStringLiteral("bench.kxz"));
-    Timer.restart();
-    if (!Kxp.SaveProject(File)) {
+    const int Rounds = 5;
+    bool Ok = true;
+    const TTiming Save = Measure(Rounds, [&] { Ok = Ok && Kxp.SaveProject(File); });
+    if (!Ok) {
         std::printf("Save failed: %s\n", qPrintable(Kxp.LastError));
         return 1;
     }
-    const double SaveSeconds = Timer.nsecsElapsed() / 1e9;
     const double AfterSave = PeakMb();
+    Kxp.CloseProject(); // as the program does: one project at a time
 
     KXP Reader;
-    Timer.restart();
-    if (!Reader.OpenProject(File, false)) {
+    const TTiming Open = Measure(Rounds, [&] { Ok = Ok && Reader.OpenProject(File, false); });
+    if (!Ok) {
         std::printf("Open failed: %s\n", qPrintable(Reader.LastError));
         return 1;
     }
-    const double OpenSeconds = Timer.nsecsElapsed() / 1e9;
     int FieldCount = 0;
     for (const auto &T : *Reader.Database()->Tables())
         FieldCount += T->Fields()->Count();
@@ -91,10 +129,11 @@ int main(int argc, char **argv)
     std::printf("Project: %d tables, %d fields, file %.1f MB\n", Reader.Database()->TableCount(), FieldCount,
                 QFileInfo(File).size() / 1048576.0);
     std::printf("%-28s %7.3f s\n", "build in memory", BuildSeconds);
-    Report("save", SaveSeconds, 0.3);
-    Report("open", OpenSeconds, 0.3);
-    std::printf("%-28s %7.1f MB (goal < 100 MB) %s\n", "peak memory after save", AfterSave, AfterSave < 100 ? "ok" : "HIGH");
+    Report("save", Save, 0.3);
+    Report("open", Open, 0.3);
     const double Peak = PeakMb();
-    std::printf("%-28s %7.1f MB (goal < 100 MB) %s\n", "peak memory (two projects)", Peak, Peak < 100 ? "ok" : "HIGH");
+    std::printf("%-28s %7.1f MB   goal < 100 MB: %s\n", "peak memory, build and save", AfterSave, AfterSave < 100 ? "ok" : "HIGH");
+    std::printf("%-28s %7.1f MB   goal < 100 MB: %s\n", "peak memory, whole run", Peak, Peak < 100 ? "ok" : "HIGH");
+    std::printf("(each reopen holds the old project until the new one is read completely)\n");
     return 0;
 }

@@ -5,6 +5,7 @@
 
 class TestKxpCollections : public QObject {
     Q_OBJECT
+    QTemporaryDir Config; // no defaults of new projects from the user's folder
 
     static void Connect(KXP &App)
     {
@@ -16,6 +17,8 @@ class TestKxpCollections : public QObject {
     }
 
 private slots:
+    void initTestCase() { qputenv("VBX_CONFIG_DIR", Config.path().toLocal8Bit()); }
+
     void positionsAndNames()
     {
         KXP App;

@@ -181,6 +181,10 @@ private slots:
         MakeProject(App);
         const QString File = Path(QStringLiteral("secret.kxz"));
         QVERIFY(App.SaveProject(File));
+        const QFileInfo Key(QDir(App.ConfigFolder()).filePath(QStringLiteral("project.key")));
+        QVERIFY(Key.exists());
+        QCOMPARE(Key.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                      | QFileDevice::WriteOther), QFileDevice::Permissions());
         KXP Elsewhere;
         Elsewhere.SetConfigFolder(Path(QStringLiteral("other-user")));
         QVERIFY(Elsewhere.OpenProject(File, false));
@@ -287,6 +291,29 @@ private slots:
         QCOMPARE(T->TblRecPerPage(), 12);
         QCOMPARE(T->TblCaption(), QStringLiteral("A\x01") + QLatin1Char('B'));
         QCOMPARE(T->Fields()->Item(QStringLiteral("F"))->FldType(), 3);
+    }
+
+    void encodings_data()
+    {
+        QTest::addColumn<QByteArray>("Content");
+        const QByteArray Body = "<velobrix-project version=\"1\"><project ProjName=\"Caf\xC3\xA9\"/></velobrix-project>";
+        QTest::newRow("utf-8") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Body;
+        QTest::newRow("no declaration") << Body;
+        QTest::newRow("byte order mark") << "\xEF\xBB\xBF<?xml version=\"1.0\"?>" + Body;
+        QString Utf16 = QStringLiteral("\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + QString::fromUtf8(Body);
+        QTest::newRow("utf-16") << QByteArray(reinterpret_cast<const char *>(Utf16.utf16()), Utf16.size() * 2);
+        QTest::newRow("latin-1") << QByteArray("<?xml version='1.0' encoding='ISO-8859-1'?>"
+                                               "<velobrix-project version=\"1\"><project ProjName=\"Caf\xE9\"/></velobrix-project>");
+    }
+
+    void encodings()
+    {
+        QFETCH(QByteArray, Content);
+        const QString File = Path(QStringLiteral("enc.kxz"));
+        Write(File, Content);
+        KXP App;
+        QVERIFY2(App.OpenProject(File, false), qPrintable(App.LastError));
+        QCOMPARE(App.Project()->ProjName(), QStringLiteral("Caf\u00e9"));
     }
 
     // A save that cannot be written leaves the old file whole and reports why.

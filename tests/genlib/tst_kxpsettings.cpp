@@ -5,6 +5,7 @@
 
 class TestKxpSettings : public QObject {
     Q_OBJECT
+    QTemporaryDir Config; // no defaults of new projects from the user's folder
 
     static QList<const KXPSchema *> Schemas()
     {
@@ -36,6 +37,8 @@ class TestKxpSettings : public QObject {
     }
 
 private slots:
+    void initTestCase() { qputenv("VBX_CONFIG_DIR", Config.path().toLocal8Bit()); }
+
     void schemasAreSound()
     {
         int Total = 0;
