@@ -1,0 +1,139 @@
+// Project file speed and memory: 1,000 tables of 20 fields each, every object with
+// some changed settings, saved and opened again. Prints each figure beside its goal.
+#include "genlib/KXP.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
+#include <vector>
+
+static double PeakMb()
+{
+    rusage U{};
+    getrusage(RUSAGE_SELF, &U);
+    return U.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+static double CpuSeconds()
+{
+    timespec T{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+    return T.tv_sec + T.tv_nsec / 1e9;
+}
+
+struct TTiming {
+    std::vector<double> Wall, Cpu;
+    static double Median(std::vector<double> V)
+    {
+        std::sort(V.begin(), V.end());
+        return V[V.size() / 2];
+    }
+};
+
+// Times Run() a few times; the median is robust against a busy machine.
+template <class F> static TTiming Measure(int Rounds, F Run)
+{
+    TTiming T;
+    for (int i = 0; i < Rounds; ++i) {
+        QElapsedTimer Timer;
+        Timer.start();
+        const double C = CpuSeconds();
+        Run();
+        T.Cpu.push_back(CpuSeconds() - C);
+        T.Wall.push_back(Timer.nsecsElapsed() / 1e9);
+    }
+    return T;
+}
+
+static void Report(const char *What, const TTiming &T, double GoalSeconds)
+{
+    const double Wall = TTiming::Median(T.Wall);
+    std::printf("%-28s %7.3f s wall, %.3f s cpu (median of %zu; best %.3f s)   goal < %.1f s: %s\n", What, Wall,
+                TTiming::Median(T.Cpu), T.Wall.size(), *std::min_element(T.Wall.begin(), T.Wall.end()), GoalSeconds,
+                Wall < GoalSeconds ? "ok" : "SLOW");
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication App(argc, argv);
+    QTemporaryDir Dir;
+    qputenv("VBX_CONFIG_DIR", Dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    const int Tables = 1000, Fields = 20;
+
+    QElapsedTimer Timer;
+    Timer.start();
+    TSchema Schema;
+    Schema.Tables.reserve(Tables);
+    for (int t = 0; t < Tables; ++t) {
+        TSchemaTable T;
+        T.Name = QStringLiteral("table_%1").arg(t);
+        for (int f = 0; f < Fields; ++f) {
+            TSchemaField F;
+            F.Name = QStringLiteral("field_%1").arg(f);
+            F.AdoType = f == 0 ? 3 : 202;
+            F.NativeType = f == 0 ? QStringLiteral("int") : QStringLiteral("varchar(100)");
+            F.Size = f == 0 ? 4 : 100;
+            F.PrimaryKey = f == 0;
+            F.Attributes = 0x24;
+            T.Fields.append(F);
+        }
+        Schema.Tables.append(T);
+    }
+    KXP Kxp;
+    Kxp.NewProject(QStringLiteral("bench"));
+    TKXPConnection C;
+    C.Name = QStringLiteral("bench");
+    C.Type = QStringLiteral("PostgreSQL");
+    if (!Kxp.ApplySchema(C, Schema)) {
+        std::printf("ApplySchema failed: %s\n", qPrintable(Kxp.LastError));
+        return 1;
+    }
+    for (const auto &T : *Kxp.Database()->Tables()) {
+        T->setTblCaption(T->Name().toUpper());
+        T->setTblInlineEdit(true);
+        T->setTblRecPerPage(50);
+        for (const auto &F : *T->Fields()) {
+            F->setFldCaption(QStringLiteral("Caption of ") + F->Name());
+            F->setFldSearch(true);
+            F->setFldEditTag(QStringLiteral("SELECT"));
+            F->setFldTagLnkTable(QStringLiteral("lookup"));
+        }
+    }
+    const double BuildSeconds = Timer.nsecsElapsed() / 1e9;
+
+    const QString File = Dir.filePath(QStringLiteral("bench.kxz"));
+    const int Rounds = 5;
+    bool Ok = true;
+    const TTiming Save = Measure(Rounds, [&] { Ok = Ok && Kxp.SaveProject(File); });
+    if (!Ok) {
+        std::printf("Save failed: %s\n", qPrintable(Kxp.LastError));
+        return 1;
+    }
+    const double AfterSave = PeakMb();
+    Kxp.CloseProject(); // as the program does: one project at a time
+
+    KXP Reader;
+    const TTiming Open = Measure(Rounds, [&] { Ok = Ok && Reader.OpenProject(File, false); });
+    if (!Ok) {
+        std::printf("Open failed: %s\n", qPrintable(Reader.LastError));
+        return 1;
+    }
+    int FieldCount = 0;
+    for (const auto &T : *Reader.Database()->Tables())
+        FieldCount += T->Fields()->Count();
+
+    std::printf("Project: %d tables, %d fields, file %.1f MB\n", Reader.Database()->TableCount(), FieldCount,
+                QFileInfo(File).size() / 1048576.0);
+    std::printf("%-28s %7.3f s\n", "build in memory", BuildSeconds);
+    Report("save", Save, 0.3);
+    Report("open", Open, 0.3);
+    const double Peak = PeakMb();
+    std::printf("%-28s %7.1f MB   goal < 100 MB: %s\n", "peak memory, build and save", AfterSave, AfterSave < 100 ? "ok" : "HIGH");
+    std::printf("%-28s %7.1f MB   goal < 100 MB: %s\n", "peak memory, whole run", Peak, Peak < 100 ? "ok" : "HIGH");
+    std::printf("(each reopen holds the old project until the new one is read completely)\n");
+    return 0;
+}

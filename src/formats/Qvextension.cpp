@@ -1,0 +1,76 @@
+#include "formats/Qvextension.h"
+#include "formats/XmlNodeTree.h"
+
+namespace qvextension2 {
+
+static bool BindAttributes(const TXmlNodeData &Parent, TXmlBindContext &Ctx, IXMLAttributeTypeList &List)
+{
+    for (const TXmlNodeData &a : Parent.Children) {
+        if (a.Tag != QLatin1String("Attribute"))
+            continue;
+        if (!Ctx.CheckInt(a, QStringLiteral("min")) || !Ctx.CheckInt(a, QStringLiteral("max")))
+            return false;
+        List.Add().AssignNode(a);
+    }
+    return true;
+}
+
+static QString ChildText(const TXmlNodeData &Parent, const char *Tag)
+{
+    const TXmlNodeData *c = Parent.FirstChild(QLatin1String(Tag));
+    return c ? c->Text : QString();
+}
+
+static void Bind(const TXmlNodeData &Root, TXmlBindContext &Ctx, IXMLQvextensionType &Out)
+{
+    if (!Ctx.CheckRoot(Root, RootTag))
+        return;
+    Out.AssignNode(Root);
+    Out.SetDescription(ChildText(Root, "description"));
+    Out.SetFile(ChildText(Root, "file"));
+    Out.SetScript(ChildText(Root, "script"));
+    Out.SetStylesheet(ChildText(Root, "stylesheet"));
+    Out.SetCode(ChildText(Root, "Code"));
+
+    if (const TXmlNodeData *p = Root.FirstChild(QStringLiteral("packages"))) {
+        Out.Packages().AssignNode(*p);
+        for (const TXmlNodeData &e : p->Children)
+            if (e.Tag == QLatin1String("package"))
+                Out.Packages().Add().AssignNode(e);
+    }
+
+    const TXmlNodeData *project = Root.FirstChild(QStringLiteral("Project"));
+    if (!project)
+        return;
+    IXMLProjectType &proj = Out.Project();
+    proj.AssignNode(*project);
+    if (!BindAttributes(*project, Ctx, proj.AttributeList()))
+        return;
+    const TXmlNodeData *database = project->FirstChild(QStringLiteral("Database"));
+    if (!database)
+        return;
+    proj.Database().AssignNode(*database);
+    const TXmlNodeData *table = database->FirstChild(QStringLiteral("Table"));
+    if (!table)
+        return;
+    IXMLTableType &tbl = proj.Database().Table();
+    tbl.AssignNode(*table);
+    if (!BindAttributes(*table, Ctx, tbl.AttributeList()))
+        return;
+    if (const TXmlNodeData *chart = table->FirstChild(QStringLiteral("Chart"))) {
+        tbl.Chart().AssignNode(*chart);
+        if (!BindAttributes(*chart, Ctx, tbl.Chart().AttributeList()))
+            return;
+    }
+    if (const TXmlNodeData *field = table->FirstChild(QStringLiteral("Field"))) {
+        tbl.Field().AssignNode(*field);
+        BindAttributes(*field, Ctx, tbl.Field().AttributeList());
+    }
+}
+
+bool LoadQvextension(const QString &FileName, IXMLQvextensionType &Out, QString &Error)
+{
+    return XmlLoadFileAndBind(FileName, Out, Error, Bind);
+}
+
+} // namespace qvextension2

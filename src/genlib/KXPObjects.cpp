@@ -1,0 +1,382 @@
+#include "genlib/KXPObjects.h"
+#include <algorithm>
+
+#define KXP_SETTING(Name, Type, Default) {#Name, KXPType::Type, KXPDefault(Default)},
+
+const KXPSchema &KXPProject::Settings()
+{
+    static const KXPSettingDecl Decls[] = {
+#include "genlib/KXPProjectSettings.def"
+    };
+    static const KXPSchema S("Project", Decls, int(std::size(Decls)));
+    return S;
+}
+
+const KXPSchema &KXPDatabase::Settings()
+{
+    static const KXPSettingDecl Decls[] = {
+#include "genlib/KXPDatabaseSettings.def"
+    };
+    static const KXPSchema S("Database", Decls, int(std::size(Decls)));
+    return S;
+}
+
+const KXPSchema &KXPTable::Settings()
+{
+    static const KXPSettingDecl Decls[] = {
+#include "genlib/KXPTableSettings.def"
+    };
+    static const KXPSchema S("Table", Decls, int(std::size(Decls)));
+    return S;
+}
+
+const KXPSchema &KXPField::Settings()
+{
+    static const KXPSettingDecl Decls[] = {
+#include "genlib/KXPFieldSettings.def"
+    };
+    static const KXPSchema S("Field", Decls, int(std::size(Decls)));
+    return S;
+}
+
+const KXPSchema &KXPChart::Settings()
+{
+    static const KXPSettingDecl Decls[] = {
+#include "genlib/KXPChartSettings.def"
+    };
+    static const KXPSchema S("Chart", Decls, int(std::size(Decls)));
+    return S;
+}
+
+#undef KXP_SETTING
+
+void KXPSetError(KXPProject *Project, const QString &Error)
+{
+    if (Project)
+        Project->LastError = Error;
+}
+
+void KXPSetModified(KXPProject *Project)
+{
+    if (Project)
+        Project->SetModified(true);
+}
+
+static const char *const KindTexts[] = {"TABLE", "VIEW", "CUSTOMVIEW", "REPORT", "LINKTABLE"};
+
+QString KXPTableKindText(KXPTableKind Kind)
+{
+    return QString::fromLatin1(KindTexts[int(Kind)]);
+}
+
+bool KXPTableKindFromText(QStringView Text, KXPTableKind &Kind)
+{
+    for (int i = 0; i < int(std::size(KindTexts)); ++i)
+        if (Text.compare(QLatin1String(KindTexts[i]), Qt::CaseInsensitive) == 0) {
+            Kind = KXPTableKind(i);
+            return true;
+        }
+    return false;
+}
+
+// ---- KXPSettingsObject ----
+
+QVariant KXPSettingsObject::Value(int Id) const
+{
+    const QVariant *V = FValues.Find(Id);
+    return V ? *V : FSchema->Def(Id).Default;
+}
+
+QVariant KXPSettingsObject::GetPropertyValue(const QString &Name) const
+{
+    QVariant Result;
+    const int Id = FSchema->IndexOf(Name);
+    if (Id >= 0)
+        Result = Value(Id);
+    else if (!GetSpecial(Name, Result)) {
+        Fail(QStringLiteral("%1 has no property \"%2\".").arg(FSchema->Kind(), Name));
+        return {};
+    }
+    KXPSetError(FProject, QString());
+    return Result;
+}
+
+bool KXPSettingsObject::SetPropertyValue(const QString &Name, const QVariant &Value)
+{
+    const int Id = FSchema->IndexOf(Name);
+    if (Id < 0) {
+        bool Result = false;
+        if (SetSpecial(Name, Value, Result))
+            return Result;
+        return Fail(QStringLiteral("%1 has no property \"%2\".").arg(FSchema->Kind(), Name));
+    }
+    return SetValue(Id, Value);
+}
+
+bool KXPSettingsObject::SetValue(int Id, const QVariant &Value)
+{
+    const KXPSettingDef &D = FSchema->Def(Id);
+    QVariant V;
+    if (!Value.isValid())
+        V = D.Default;
+    else if (!KXPValue::Convert(D.Type, Value, V))
+        return Fail(QStringLiteral("\"%1\" is not a valid %2 value for %3.")
+                        .arg(Value.toString(), KXPValue::TypeName(D.Type), D.Name));
+    Store(Id, V);
+    return true;
+}
+
+void KXPSettingsObject::Store(int Id, const QVariant &V)
+{
+    if (FValues.Set(Id, V, FSchema->Def(Id).Default))
+        KXPSetModified(FProject);
+    KXPSetError(FProject, QString());
+}
+
+void KXPSettingsObject::CopySettingsFrom(const KXPSettingsObject &Other)
+{
+    if (Other.FSchema != FSchema || &Other == this)
+        return;
+    FValues = Other.FValues;
+    KXPSetModified(FProject);
+}
+
+bool KXPSettingsObject::GetSpecial(const QString &, QVariant &) const
+{
+    return false;
+}
+
+bool KXPSettingsObject::SetSpecial(const QString &, const QVariant &, bool &)
+{
+    return false;
+}
+
+bool KXPSettingsObject::Fail(const QString &Error) const
+{
+    KXPSetError(FProject, Error);
+    return false;
+}
+
+// ---- names that are not settings ----
+
+static bool ReadOnly(const KXPSettingsObject &O, const QString &Name, bool &Result)
+{
+    KXPSetError(O.Project(), QStringLiteral("%1 is read-only.").arg(Name));
+    Result = false;
+    return true;
+}
+
+bool KXPField::GetSpecial(const QString &N, QVariant &V) const
+{
+    if (N.compare(QLatin1String("FldName"), Qt::CaseInsensitive) != 0)
+        return false;
+    V = Name();
+    return true;
+}
+
+bool KXPField::SetSpecial(const QString &N, const QVariant &, bool &Result)
+{
+    return N.compare(QLatin1String("FldName"), Qt::CaseInsensitive) == 0 && ReadOnly(*this, N, Result);
+}
+
+bool KXPChart::GetSpecial(const QString &N, QVariant &V) const
+{
+    if (N.compare(QLatin1String("Name"), Qt::CaseInsensitive) != 0)
+        return false;
+    V = Name();
+    return true;
+}
+
+bool KXPChart::SetSpecial(const QString &N, const QVariant &, bool &Result)
+{
+    return N.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0 && ReadOnly(*this, N, Result);
+}
+
+bool KXPTable::GetSpecial(const QString &N, QVariant &V) const
+{
+    if (N.compare(QLatin1String("TblName"), Qt::CaseInsensitive) == 0)
+        V = Name();
+    else if (N.compare(QLatin1String("TblType"), Qt::CaseInsensitive) == 0)
+        V = TblType();
+    else {
+        static const QLatin1String Page("TblPageCaption");
+        bool Ok = false;
+        const int P = N.startsWith(Page, Qt::CaseInsensitive) ? N.mid(Page.size()).toInt(&Ok) : 0;
+        if (!Ok || P < 1)
+            return false;
+        V = TblPageCaption().split(QLatin1Char('|')).value(P - 1);
+    }
+    return true;
+}
+
+bool KXPTable::SetSpecial(const QString &N, const QVariant &, bool &Result)
+{
+    return (N.compare(QLatin1String("TblName"), Qt::CaseInsensitive) == 0
+            || N.compare(QLatin1String("TblType"), Qt::CaseInsensitive) == 0)
+        && ReadOnly(*this, N, Result);
+}
+
+bool KXPDatabase::GetSpecial(const QString &N, QVariant &V) const
+{
+    if (N.compare(QLatin1String("Password"), Qt::CaseInsensitive) != 0)
+        return false;
+    V = FPassword;
+    return true;
+}
+
+bool KXPDatabase::SetSpecial(const QString &N, const QVariant &V, bool &Result)
+{
+    if (N.compare(QLatin1String("Password"), Qt::CaseInsensitive) != 0)
+        return false;
+    FPassword = V.toString();
+    KXPSetError(Project(), QString());
+    Result = true;
+    return true;
+}
+
+// ---- collections ----
+
+void KXPFields::Assign(std::vector<std::unique_ptr<KXPField>> Fields)
+{
+    Clear();
+    FItems = std::move(Fields);
+    FIndex.reserve(int(FItems.size()));
+    for (const auto &F : FItems)
+        FIndex.insert(F->Name().toCaseFolded(), F.get());
+    KXPSetModified(FProject);
+}
+
+KXPDatabase *KXPDatabases::ItemById(const QString &Id) const
+{
+    for (const auto &D : FItems)
+        if (D->Id() == Id)
+            return D.get();
+    return nullptr;
+}
+
+KXPDatabase *KXPDatabases::SetMain(std::unique_ptr<KXPDatabase> Database)
+{
+    KXPDatabase *D = Database.get();
+    if (FItems.empty())
+        FItems.push_back(std::move(Database));
+    else
+        FItems.front() = std::move(Database);
+    KXPSetModified(FProject);
+    return D;
+}
+
+KXPDatabase *KXPDatabases::Add(std::unique_ptr<KXPDatabase> Database)
+{
+    FItems.push_back(std::move(Database));
+    KXPSetModified(FProject);
+    return FItems.back().get();
+}
+
+void KXPDatabases::Clear()
+{
+    if (FItems.empty())
+        return;
+    FItems.clear();
+    KXPSetModified(FProject);
+}
+
+// ---- database ----
+
+TKXPConnection KXPDatabase::Connection() const
+{
+    TKXPConnection C;
+    C.Id = Id();
+    C.Name = Name();
+    C.Type = Type();
+    C.User = User();
+    C.Password = FPassword;
+    C.Schema = Schema();
+    C.ConnectionString = ConnectionString();
+    C.PhysicalPath = PhysicalPath();
+    C.Path = Path();
+    C.ServerMapPath = ServerMapPath();
+    C.Host = Host();
+    C.Port = Port();
+    C.Url = URL();
+    C.Encoding = Encoding();
+    C.ConnectMethod = ConnectMethod();
+    C.SID = SID();
+    C.DatabaseName = DatabaseName();
+    return C;
+}
+
+void KXPDatabase::SetConnection(const TKXPConnection &C)
+{
+    setId(C.Id);
+    setName(C.Name);
+    setType(C.Type);
+    setUser(C.User);
+    FPassword = C.Password;
+    setSchema(C.Schema);
+    setConnectionString(C.ConnectionString);
+    setPhysicalPath(C.PhysicalPath);
+    setPath(C.Path);
+    setServerMapPath(C.ServerMapPath);
+    setHost(C.Host);
+    setPort(C.Port);
+    setURL(C.Url);
+    setEncoding(C.Encoding);
+    setConnectMethod(C.ConnectMethod);
+    setSID(C.SID);
+    setDatabaseName(C.DatabaseName);
+}
+
+// ---- project ----
+
+KXPProject::KXPProject() : KXPSettingsObject(Settings(), this), FDatabases(this) {}
+
+QVariant KXPProject::NamedSetting(const QString &Name) const
+{
+    const auto It = FNamed.constFind(Name.toCaseFolded());
+    return It == FNamed.cend() ? QVariant() : It->Value;
+}
+
+// Keeps the value in one of the five setting types.
+static QVariant NormalisedValue(const QVariant &V)
+{
+    switch (V.typeId()) {
+    case QMetaType::Bool: return V.toBool();
+    case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char:
+    case QMetaType::SChar: case QMetaType::UChar: return V.toInt();
+    case QMetaType::UInt: case QMetaType::Long: case QMetaType::ULong: case QMetaType::LongLong:
+    case QMetaType::ULongLong: return V.toLongLong();
+    case QMetaType::Double: case QMetaType::Float: return V.toDouble();
+    default: return V.toString();
+    }
+}
+
+void KXPProject::SetNamedSetting(const QString &Name, const QVariant &Value)
+{
+    const QString Key = Name.toCaseFolded();
+    auto It = FNamed.find(Key);
+    if (!Value.isValid()) {
+        if (It != FNamed.end()) {
+            FNamed.erase(It);
+            FModified = true;
+        }
+        return;
+    }
+    const QVariant V = NormalisedValue(Value);
+    if (It != FNamed.end()) {
+        if (It->Value == V && It->Value.typeId() == V.typeId())
+            return;
+        It->Value = V;
+    } else
+        FNamed.insert(Key, TNamed{Name, V});
+    FModified = true;
+}
+
+QStringList KXPProject::NamedSettingNames() const
+{
+    QStringList L;
+    L.reserve(FNamed.size());
+    for (const TNamed &N : FNamed)
+        L << N.Name;
+    L.sort(Qt::CaseInsensitive);
+    return L;
+}

@@ -1,0 +1,452 @@
+#pragma once
+// The project object model of the generator library: project, databases, tables
+// (tables, views, custom views, reports, linked tables), fields and charts.
+//
+// Settings: each kind's list file declares them; each object gets a typed getter
+// and setter per setting (table->TblGen(), table->setTblGen(v)) and by-name access
+// (GetPropertyValue / SetPropertyValue). Objects store only non-default values.
+//
+// Collections are 1-based, look names up case-insensitively and keep a cursor (the
+// current table, field and chart are these cursors).
+//
+// Errors: an operation that can fail returns false or nullptr and leaves its text
+// in the owning project's LastError (emptied by every operation that succeeds).
+// Nothing here throws.
+#include "genlib/KXPSettings.h"
+#include "genlib/SchemaLoader.h"
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+class KXPProject;
+
+// Reached by collections and objects without knowing the project class.
+void KXPSetError(KXPProject *Project, const QString &Error);
+void KXPSetModified(KXPProject *Project);
+
+enum class KXPTableKind : quint8 { Table, View, CustomView, Report, LinkTable };
+// "TABLE", "VIEW", "CUSTOMVIEW", "REPORT", "LINKTABLE"
+QString KXPTableKindText(KXPTableKind Kind);
+bool KXPTableKindFromText(QStringView Text, KXPTableKind &Kind);
+
+// Base of every object with settings.
+class KXPSettingsObject {
+public:
+    virtual ~KXPSettingsObject() = default;
+    KXPSettingsObject(const KXPSettingsObject &) = delete;
+    KXPSettingsObject &operator=(const KXPSettingsObject &) = delete;
+
+    const KXPSchema &SettingSchema() const { return *FSchema; }
+    KXPProject *Project() const { return FProject; }
+
+    // The setting's value in its own type (bool, int, qint64, double, QString); an
+    // invalid QVariant and LastError for a name the object does not have.
+    QVariant GetPropertyValue(const QString &Name) const;
+    // Converts Value to the setting's type ("True"/"False" or a number for bool,
+    // decimal text for numbers); an invalid QVariant restores the default. False and
+    // LastError for an unknown name or a value that does not convert.
+    bool SetPropertyValue(const QString &Name, const QVariant &Value);
+
+    QVariant Value(int Id) const;
+    // By id; Value is converted as SetPropertyValue does.
+    bool SetValue(int Id, const QVariant &Value);
+    bool IsDefault(int Id) const { return FValues.Find(Id) == nullptr; }
+    const KXPValueStore &StoredValues() const { return FValues; }
+    void ReserveValues(int Count) { FValues.Reserve(Count); }
+    // Takes over every setting of another object of the same kind.
+    void CopySettingsFrom(const KXPSettingsObject &Other);
+
+protected:
+    KXPSettingsObject(const KXPSchema &Schema, KXPProject *Project) : FSchema(&Schema), FProject(Project) {}
+
+    template <KXPType T> typename KXPTraits<T>::type Get(int Id) const
+    {
+        const QVariant *V = FValues.Find(Id);
+        return (V ? *V : FSchema->Def(Id).Default).template value<typename KXPTraits<T>::type>();
+    }
+    template <KXPType T> void Put(int Id, typename KXPTraits<T>::arg V)
+    {
+        Store(Id, QVariant::fromValue(typename KXPTraits<T>::type(V)));
+    }
+    // Stores a value already of the setting's type.
+    void Store(int Id, const QVariant &V);
+    // Names that are not settings (the object's name, kind ...).
+    virtual bool GetSpecial(const QString &Name, QVariant &Value) const;
+    virtual bool SetSpecial(const QString &Name, const QVariant &Value, bool &Result);
+    bool Fail(const QString &Error) const;
+
+private:
+    const KXPSchema *FSchema;
+    KXPProject *FProject;
+    KXPValueStore FValues;
+};
+
+#define KXP_SETTING_ID(Name, Type, Default) s##Name,
+#define KXP_SETTING_ACCESSORS(Name, Type, Default)                                                      \
+    KXPTraits<KXPType::Type>::type Name() const { return Get<KXPType::Type>(s##Name); }               \
+    void set##Name(KXPTraits<KXPType::Type>::arg V) { Put<KXPType::Type>(s##Name, V); }
+
+// An object with a name, kept in a collection.
+class KXPNamedObject : public KXPSettingsObject {
+public:
+    QString Name() const { return FName; }
+
+protected:
+    KXPNamedObject(const KXPSchema &Schema, KXPProject *Project, const QString &Name)
+        : KXPSettingsObject(Schema, Project), FName(Name) {}
+
+private:
+    template <class T> friend class KXPCollection;
+    QString FName;
+};
+
+template <class T> class KXPCollection {
+public:
+    explicit KXPCollection(KXPProject *Project) : FProject(Project) {}
+    KXPCollection(const KXPCollection &) = delete;
+    KXPCollection &operator=(const KXPCollection &) = delete;
+
+    int Count() const { return int(FItems.size()); }
+    // By name, letter case ignored; nullptr when absent.
+    T *Item(const QString &Name) const { return FIndex.value(Name.toCaseFolded(), nullptr); }
+    // By 1-based position; nullptr out of range.
+    T *ItemAt(int Index) const { return Index >= 1 && Index <= Count() ? FItems[size_t(Index - 1)].get() : nullptr; }
+    bool Exists(const QString &Name) const { return FIndex.contains(Name.toCaseFolded()); }
+    // 1-based position, 0 when absent.
+    int IndexOf(const QString &Name) const { return PositionOf(Item(Name)); }
+    QStringList Names() const
+    {
+        QStringList L;
+        L.reserve(Count());
+        for (const auto &I : FItems)
+            L << I->FName;
+        return L;
+    }
+
+    // The cursor.
+    T *Current() const { return FCurrent; }
+    QString CurrentName() const { return FCurrent ? FCurrent->FName : QString(); }
+    // Makes the named item current; an empty name clears the cursor. False (cursor
+    // unchanged) for an unknown name.
+    bool Select(const QString &Name)
+    {
+        if (Name.isEmpty()) {
+            FCurrent = nullptr;
+            return Ok();
+        }
+        T *I = Item(Name);
+        if (!I)
+            return Fail(QStringLiteral("\"%1\" does not exist.").arg(Name));
+        FCurrent = I;
+        return Ok();
+    }
+
+    bool Remove(const QString &Name)
+    {
+        const int P = IndexOf(Name);
+        if (P == 0)
+            return Fail(QStringLiteral("\"%1\" does not exist.").arg(Name));
+        T *I = FItems[size_t(P - 1)].get();
+        if (FCurrent == I)
+            FCurrent = nullptr;
+        FIndex.remove(I->FName.toCaseFolded());
+        FItems.erase(FItems.begin() + (P - 1));
+        KXPSetModified(FProject);
+        return Ok();
+    }
+    // A new name may differ from the old one in letter case only.
+    bool Rename(const QString &OldName, const QString &NewName)
+    {
+        T *I = Item(OldName);
+        if (!I)
+            return Fail(QStringLiteral("\"%1\" does not exist.").arg(OldName));
+        const QString Key = NewName.toCaseFolded();
+        if (NewName.trimmed().isEmpty())
+            return Fail(QStringLiteral("The new name is empty."));
+        if (T *Other = FIndex.value(Key, nullptr); Other && Other != I)
+            return Fail(QStringLiteral("\"%1\" already exists.").arg(NewName));
+        if (I->FName == NewName)
+            return Ok();
+        FIndex.remove(I->FName.toCaseFolded());
+        I->FName = NewName;
+        FIndex.insert(Key, I);
+        KXPSetModified(FProject);
+        return Ok();
+    }
+    // Moves the item at 1-based position From to position To.
+    bool Move(int From, int To)
+    {
+        if (!ItemAt(From) || !ItemAt(To))
+            return Fail(QStringLiteral("Position out of range."));
+        if (From == To)
+            return Ok();
+        auto Item = std::move(FItems[size_t(From - 1)]);
+        FItems.erase(FItems.begin() + (From - 1));
+        FItems.insert(FItems.begin() + (To - 1), std::move(Item));
+        KXPSetModified(FProject);
+        return Ok();
+    }
+    // Stable sort by a strict weak order on items.
+    template <class Less> void Sort(Less L)
+    {
+        std::stable_sort(FItems.begin(), FItems.end(), [&](const auto &A, const auto &B) { return L(*A, *B); });
+        KXPSetModified(FProject);
+    }
+
+    // Range-for over the items in order (unique pointers).
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
+
+protected:
+    // Adds a new item; nullptr and LastError for an empty or taken name.
+    T *Insert(std::unique_ptr<T> Item)
+    {
+        if (Item->FName.trimmed().isEmpty())
+            return Fail(QStringLiteral("The name is empty.")), nullptr;
+        const QString Key = Item->FName.toCaseFolded();
+        if (FIndex.contains(Key))
+            return Fail(QStringLiteral("\"%1\" already exists.").arg(Item->FName)), nullptr;
+        T *I = Item.get();
+        FIndex.insert(Key, I);
+        FItems.push_back(std::move(Item));
+        KXPSetModified(FProject);
+        Ok();
+        return I;
+    }
+    void Clear()
+    {
+        FCurrent = nullptr;
+        FIndex.clear();
+        FItems.clear();
+    }
+    int PositionOf(const T *I) const
+    {
+        for (size_t P = 0; I && P < FItems.size(); ++P)
+            if (FItems[P].get() == I)
+                return int(P) + 1;
+        return 0;
+    }
+    bool Fail(const QString &Error) const
+    {
+        KXPSetError(FProject, Error);
+        return false;
+    }
+    bool Ok() const
+    {
+        KXPSetError(FProject, QString());
+        return true;
+    }
+
+    KXPProject *FProject;
+    std::vector<std::unique_ptr<T>> FItems;
+    QHash<QString, T *> FIndex; // case-folded name -> item
+    T *FCurrent = nullptr;
+};
+
+class KXPField : public KXPNamedObject {
+public:
+    enum SettingId : int {
+#define KXP_SETTING KXP_SETTING_ID
+#include "genlib/KXPFieldSettings.def"
+#undef KXP_SETTING
+        SettingCount
+    };
+    static const KXPSchema &Settings();
+    KXPField(KXPProject *Project, const QString &Name) : KXPNamedObject(Settings(), Project, Name) {}
+    QString FldName() const { return Name(); }
+#define KXP_SETTING KXP_SETTING_ACCESSORS
+#include "genlib/KXPFieldSettings.def"
+#undef KXP_SETTING
+
+protected:
+    bool GetSpecial(const QString &Name, QVariant &Value) const override;
+    bool SetSpecial(const QString &Name, const QVariant &Value, bool &Result) override;
+};
+
+class KXPChart : public KXPNamedObject {
+public:
+    enum SettingId : int {
+#define KXP_SETTING KXP_SETTING_ID
+#include "genlib/KXPChartSettings.def"
+#undef KXP_SETTING
+        SettingCount
+    };
+    static const KXPSchema &Settings();
+    KXPChart(KXPProject *Project, const QString &Name) : KXPNamedObject(Settings(), Project, Name) {}
+#define KXP_SETTING KXP_SETTING_ACCESSORS
+#include "genlib/KXPChartSettings.def"
+#undef KXP_SETTING
+
+protected:
+    bool GetSpecial(const QString &Name, QVariant &Value) const override;
+    bool SetSpecial(const QString &Name, const QVariant &Value, bool &Result) override;
+};
+
+class KXPFields : public KXPCollection<KXPField> {
+public:
+    using KXPCollection::KXPCollection;
+    KXPField *Add(const QString &Name) { return Insert(std::make_unique<KXPField>(FProject, Name)); }
+    // Replaces the whole list (schema loading); the cursor is cleared.
+    void Assign(std::vector<std::unique_ptr<KXPField>> Fields);
+};
+
+class KXPCharts : public KXPCollection<KXPChart> {
+public:
+    using KXPCollection::KXPCollection;
+    KXPChart *Add(const QString &Name) { return Insert(std::make_unique<KXPChart>(FProject, Name)); }
+};
+
+// A table, view, custom view, report or linked table of a database.
+class KXPTable : public KXPNamedObject {
+public:
+    enum SettingId : int {
+#define KXP_SETTING KXP_SETTING_ID
+#include "genlib/KXPTableSettings.def"
+#undef KXP_SETTING
+        SettingCount
+    };
+    static const KXPSchema &Settings();
+    KXPTable(KXPProject *Project, const QString &Name, KXPTableKind Kind)
+        : KXPNamedObject(Settings(), Project, Name), FKind(Kind), FFields(Project), FCharts(Project) {}
+
+    QString TblName() const { return Name(); }
+    KXPTableKind Kind() const { return FKind; }
+    QString TblType() const { return KXPTableKindText(FKind); }
+    bool IsReport() const { return FKind == KXPTableKind::Report; }
+    KXPFields *Fields() { return &FFields; }
+    const KXPFields *Fields() const { return &FFields; }
+    KXPCharts *Charts() { return &FCharts; }
+    const KXPCharts *Charts() const { return &FCharts; }
+#define KXP_SETTING KXP_SETTING_ACCESSORS
+#include "genlib/KXPTableSettings.def"
+#undef KXP_SETTING
+
+protected:
+    // Also "TblName", "TblType" (read-only) and "TblPageCaption" + n (label of page n).
+    bool GetSpecial(const QString &Name, QVariant &Value) const override;
+    bool SetSpecial(const QString &Name, const QVariant &Value, bool &Result) override;
+
+private:
+    KXPTableKind FKind;
+    KXPFields FFields;
+    KXPCharts FCharts;
+};
+
+class KXPTables : public KXPCollection<KXPTable> {
+public:
+    using KXPCollection::KXPCollection;
+    KXPTable *Add(const QString &Name, KXPTableKind Kind) { return Insert(std::make_unique<KXPTable>(FProject, Name, Kind)); }
+};
+
+class KXPDatabase : public KXPSettingsObject {
+public:
+    enum SettingId : int {
+#define KXP_SETTING KXP_SETTING_ID
+#include "genlib/KXPDatabaseSettings.def"
+#undef KXP_SETTING
+        SettingCount
+    };
+    static const KXPSchema &Settings();
+    explicit KXPDatabase(KXPProject *Project) : KXPSettingsObject(Settings(), Project), FTables(Project) {}
+
+    KXPTables *Tables() { return &FTables; }
+    const KXPTables *Tables() const { return &FTables; }
+    KXPTable *Table(const QString &Name) const { return FTables.Item(Name); }
+    KXPTable *TableAt(int Index) const { return FTables.ItemAt(Index); }
+    int TableCount() const { return FTables.Count(); }
+    bool TableExists(const QString &Name) const { return FTables.Exists(Name); }
+
+    // Kept in memory only, never written to a file.
+    QString Password() const { return FPassword; }
+    void setPassword(const QString &V) { FPassword = V; }
+    // The connection values, password included.
+    TKXPConnection Connection() const;
+    void SetConnection(const TKXPConnection &Connection);
+#define KXP_SETTING KXP_SETTING_ACCESSORS
+#include "genlib/KXPDatabaseSettings.def"
+#undef KXP_SETTING
+
+protected:
+    bool GetSpecial(const QString &Name, QVariant &Value) const override;
+    bool SetSpecial(const QString &Name, const QVariant &Value, bool &Result) override;
+
+private:
+    KXPTables FTables;
+    QString FPassword;
+};
+
+// The databases of a project; the first is the main database.
+class KXPDatabases {
+public:
+    explicit KXPDatabases(KXPProject *Project) : FProject(Project) {}
+    int Count() const { return int(FItems.size()); }
+    KXPDatabase *ItemAt(int Index) const { return Index >= 1 && Index <= Count() ? FItems[size_t(Index - 1)].get() : nullptr; }
+    KXPDatabase *ItemById(const QString &Id) const;
+    KXPDatabase *Main() const { return ItemAt(1); }
+    // Puts Database in place of the main database (or adds it as the first).
+    KXPDatabase *SetMain(std::unique_ptr<KXPDatabase> Database);
+    KXPDatabase *Add(std::unique_ptr<KXPDatabase> Database);
+    void Clear();
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
+
+private:
+    KXPProject *FProject;
+    std::vector<std::unique_ptr<KXPDatabase>> FItems;
+};
+
+class KXPProject : public KXPSettingsObject {
+public:
+    enum SettingId : int {
+#define KXP_SETTING KXP_SETTING_ID
+#include "genlib/KXPProjectSettings.def"
+#undef KXP_SETTING
+        SettingCount
+    };
+    static const KXPSchema &Settings();
+    KXPProject();
+
+    // Text of the last operation's failure; empty after a success.
+    QString LastError;
+    // Why the last open failed (names the file and the place); empty otherwise.
+    QString LoadError;
+    // Report of the last synchronisation, empty when none.
+    QString SyncReportFile;
+
+    // The main database, nullptr without one.
+    KXPDatabase *Database() const { return FDatabases.Main(); }
+    KXPDatabases *Databases() { return &FDatabases; }
+    const KXPDatabases *Databases() const { return &FDatabases; }
+
+    bool Modified() const { return FModified; }
+    void SetModified(bool Value) { FModified = Value; }
+    // The file the project was opened from or last saved to.
+    QString FileName() const { return FFileName; }
+    void SetFileName(const QString &Value) { FFileName = Value; }
+
+    // Named generator settings that are not project settings ("GenAll", theme values ...).
+    // Values are bool, int, qint64, double or QString.
+    QVariant NamedSetting(const QString &Name) const;
+    // An invalid Value removes the setting.
+    void SetNamedSetting(const QString &Name, const QVariant &Value);
+    QStringList NamedSettingNames() const; // sorted
+#define KXP_SETTING KXP_SETTING_ACCESSORS
+#include "genlib/KXPProjectSettings.def"
+#undef KXP_SETTING
+
+private:
+    KXPDatabases FDatabases;
+    bool FModified = false;
+    QString FFileName;
+    struct TNamed {
+        QString Name;
+        QVariant Value;
+    };
+    QHash<QString, TNamed> FNamed; // case-folded name
+};
+
+#undef KXP_SETTING_ID
+#undef KXP_SETTING_ACCESSORS

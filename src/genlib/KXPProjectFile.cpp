@@ -1,0 +1,486 @@
+#include "genlib/KXPProjectFile.h"
+#include "genlib/KXPObjects.h"
+#include "genlib/KXPSecret.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const QLatin1String RootTag("velobrix-project"), ProjectTag("project"), SettingTag("setting"),
+    DatabaseTag("database"), TableTag("table"), FieldTag("field"), ChartTag("chart"), ValueTag("value");
+const QLatin1String NameAttr("name"), Name64Attr("name64"), KindAttr("kind"), VersionAttr("version"),
+    TypeAttr("type"), ValueAttr("value"), EncodingAttr("encoding"), Base64("base64");
+
+// Whether XML 1.0 can hold the text.
+bool IsXmlSafe(QStringView S)
+{
+    for (qsizetype i = 0; i < S.size(); ++i) {
+        const char16_t C = S[i].unicode();
+        if (C >= 0x20 && C < 0xD800)
+            continue;
+        if (C == 0x9 || C == 0xA || C == 0xD || (C >= 0xE000 && C <= 0xFFFD))
+            continue;
+        if (QChar::isHighSurrogate(C) && i + 1 < S.size() && QChar::isLowSurrogate(S[i + 1].unicode())) {
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+QString ToBase64(const QString &S)
+{
+    return QString::fromLatin1(S.toUtf8().toBase64());
+}
+
+class TWriter {
+public:
+    TWriter(QIODevice *Device, const KXPSecretBox &Secrets) : W(Device), FSecrets(Secrets)
+    {
+        W.setAutoFormatting(true);
+        W.setAutoFormattingIndent(1);
+    }
+
+    bool Write(const KXPProject &P, bool DefaultsOnly)
+    {
+        W.writeStartDocument();
+        W.writeStartElement(RootTag);
+        W.writeAttribute(VersionAttr, QString::number(KXPProjectFile::FormatVersion));
+        W.writeStartElement(ProjectTag);
+        if (!Settings(P, DefaultsOnly))
+            return false;
+        for (const QString &N : P.NamedSettingNames())
+            NamedSetting(N, P.NamedSetting(N));
+        if (!DefaultsOnly)
+            for (const auto &D : *P.Databases())
+                if (!Database(*D))
+                    return false;
+        W.writeEndElement();
+        W.writeEndElement();
+        W.writeEndDocument();
+        if (W.hasError())
+            Error = QStringLiteral("the file could not be written completely.");
+        return !W.hasError();
+    }
+
+    QString Error;
+
+private:
+    void Name(const QString &N)
+    {
+        if (IsXmlSafe(N))
+            W.writeAttribute(NameAttr, N);
+        else
+            W.writeAttribute(Name64Attr, ToBase64(N));
+    }
+
+    // The stored settings as attributes of the open element, then the values XML
+    // cannot hold as <value> children.
+    bool Settings(const KXPSettingsObject &O, bool DefaultsOnly = false)
+    {
+        const KXPSchema &S = O.SettingSchema();
+        const KXPValueStore &V = O.StoredValues();
+        QList<std::pair<QString, QString>> Unsafe;
+        for (int i = 0; i < V.Count(); ++i) {
+            const KXPSettingDef &D = S.Def(V.IdAt(i));
+            if (DefaultsOnly && (D.Type == KXPType::Secret || V.IdAt(i) == KXPProject::sProjName || V.IdAt(i) == KXPProject::sProjID))
+                continue;
+            QString Text = KXPValue::ToText(D.Type, V.ValueAt(i));
+            if (D.Type == KXPType::Secret && !FSecrets.Seal(Text, Text, Error))
+                return false;
+            if (IsXmlSafe(Text))
+                W.writeAttribute(D.Name, Text);
+            else
+                Unsafe.append({D.Name, Text});
+        }
+        for (const auto &[N, T] : Unsafe) {
+            W.writeEmptyElement(ValueTag);
+            W.writeAttribute(NameAttr, N);
+            W.writeAttribute(EncodingAttr, Base64);
+            W.writeAttribute(ValueAttr, ToBase64(T));
+        }
+        return true;
+    }
+
+    void NamedSetting(const QString &N, const QVariant &V)
+    {
+        const KXPType T = V.typeId() == QMetaType::Bool ? KXPType::Bool
+            : V.typeId() == QMetaType::Int              ? KXPType::Int
+            : V.typeId() == QMetaType::LongLong         ? KXPType::Int64
+            : V.typeId() == QMetaType::Double           ? KXPType::Double
+                                                        : KXPType::Text;
+        const QString Text = KXPValue::ToText(T, V);
+        W.writeEmptyElement(SettingTag);
+        Name(N);
+        W.writeAttribute(TypeAttr, KXPValue::TypeName(T));
+        if (IsXmlSafe(Text))
+            W.writeAttribute(ValueAttr, Text);
+        else {
+            W.writeAttribute(EncodingAttr, Base64);
+            W.writeAttribute(ValueAttr, ToBase64(Text));
+        }
+    }
+
+    bool Database(const KXPDatabase &D)
+    {
+        W.writeStartElement(DatabaseTag);
+        if (!Settings(D))
+            return false;
+        for (const auto &T : *D.Tables()) {
+            W.writeStartElement(TableTag);
+            Name(T->Name());
+            W.writeAttribute(KindAttr, T->TblType());
+            if (!Settings(*T))
+                return false;
+            for (const auto &F : *T->Fields())
+                if (!Named(FieldTag, *F))
+                    return false;
+            for (const auto &C : *T->Charts())
+                if (!Named(ChartTag, *C))
+                    return false;
+            W.writeEndElement();
+        }
+        W.writeEndElement();
+        return true;
+    }
+
+    bool Named(QLatin1String Tag, const KXPNamedObject &O)
+    {
+        W.writeStartElement(Tag);
+        Name(O.Name());
+        const bool Ok = Settings(O);
+        W.writeEndElement();
+        return Ok;
+    }
+
+    QXmlStreamWriter W;
+    const KXPSecretBox &FSecrets;
+};
+
+// Where in the project an element belongs, for error texts; built only on failure.
+struct TPlace {
+    QLatin1String What;
+    QString Name;
+    const TPlace *Owner = nullptr;
+    QString Text() const
+    {
+        QString T = Name.isNull() ? QString(What) : QStringLiteral("%1 \"%2\"").arg(What, Name);
+        return Owner ? QStringLiteral("%1 of %2").arg(T, Owner->Text()) : T;
+    }
+};
+
+// Whether a UTF-16 byte order mark or the XML declaration names an encoding other
+// than UTF-8.
+bool DeclaresOtherEncoding(const QByteArray &Data)
+{
+    if (Data.startsWith("\xFF\xFE") || Data.startsWith("\xFE\xFF"))
+        return true;
+    const QByteArray Head = Data.left(Data.indexOf("?>") + 1);
+    const qsizetype At = Head.indexOf("encoding=");
+    if (!Head.startsWith("<?xml") || At < 0)
+        return false;
+    const QByteArray Rest = Head.mid(At + 10);
+    const QByteArray Name = Rest.left(Rest.indexOf(Head.at(At + 9))).toLower();
+    return Name != "utf-8" && Name != "utf8";
+}
+
+class TReader {
+public:
+    // UTF-8 text is decoded in one go, which halves the parser's time.
+    TReader(const QByteArray &Data, const KXPSecretBox &Secrets) : FSecrets(Secrets)
+    {
+        if (DeclaresOtherEncoding(Data))
+            R.addData(Data);
+        else
+            R.addData(QString::fromUtf8(Data.startsWith("\xEF\xBB\xBF") ? Data.mid(3) : Data));
+    }
+
+    std::unique_ptr<KXPProject> Read()
+    {
+        auto P = std::make_unique<KXPProject>();
+        FProject = P.get();
+        if (!R.readNextStartElement()) {
+            if (!R.hasError())
+                R.raiseError(QStringLiteral("The file holds no XML element."));
+        } else if (R.name() != RootTag)
+            R.raiseError(QStringLiteral("The root element is <%1>, not <%2>: this is not a project file.").arg(R.name(), RootTag));
+        else if (Version())
+            ReadRoot();
+        while (!R.atEnd() && !R.hasError())
+            R.readNext(); // the rest must be well-formed too
+        if (R.hasError())
+            return nullptr;
+        FProject->LastError.clear();
+        FProject->SetModified(false);
+        return P;
+    }
+
+    QString ErrorText() const
+    {
+        return QStringLiteral("line %1, column %2: %3").arg(R.lineNumber()).arg(R.columnNumber()).arg(R.errorString());
+    }
+
+private:
+    bool Fail(const QString &Error)
+    {
+        if (!R.hasError())
+            R.raiseError(Error);
+        return false;
+    }
+
+    bool Version()
+    {
+        const QStringView V = R.attributes().value(VersionAttr);
+        bool Ok = false;
+        const int N = V.toInt(&Ok);
+        if (!Ok || N < 1)
+            return Fail(QStringLiteral("The format version \"%1\" of <%2> is not a number from 1 up.").arg(V, RootTag));
+        if (N > KXPProjectFile::FormatVersion)
+            return Fail(QStringLiteral("The file has format version %1; this program reads version %2 and older.")
+                            .arg(N).arg(KXPProjectFile::FormatVersion));
+        return true;
+    }
+
+    void ReadRoot()
+    {
+        bool Seen = false;
+        while (R.readNextStartElement()) {
+            if (R.name() == ProjectTag && !Seen) {
+                Seen = true;
+                ReadProject();
+            } else if (R.name() == ProjectTag)
+                Fail(QStringLiteral("The file holds a second <project> element."));
+            else
+                R.skipCurrentElement();
+        }
+        if (!Seen)
+            Fail(QStringLiteral("The file holds no <project> element."));
+    }
+
+    void ReadProject()
+    {
+        const TPlace Place{QLatin1String("the project"), {}, nullptr};
+        if (!Attributes(*FProject, Place))
+            return;
+        while (R.readNextStartElement()) {
+            if (R.name() == SettingTag)
+                NamedSetting();
+            else if (R.name() == DatabaseTag)
+                ReadDatabase();
+            else if (R.name() == ValueTag)
+                UnsafeValue(*FProject, Place);
+            else
+                R.skipCurrentElement();
+        }
+    }
+
+    void ReadDatabase()
+    {
+        const TPlace Place{QLatin1String("database"), QString::number(FProject->Databases()->Count() + 1), nullptr};
+        auto D = std::make_unique<KXPDatabase>(FProject);
+        if (!Attributes(*D, Place))
+            return;
+        while (R.readNextStartElement()) {
+            if (R.name() == TableTag)
+                ReadTable(*D);
+            else if (R.name() == ValueTag)
+                UnsafeValue(*D, Place);
+            else
+                R.skipCurrentElement();
+        }
+        FProject->Databases()->Add(std::move(D));
+    }
+
+    void ReadTable(KXPDatabase &D)
+    {
+        TPlace Place{QLatin1String("table"), {}, nullptr};
+        if (!ReadName(Place))
+            return;
+        KXPTableKind Kind;
+        if (!KXPTableKindFromText(R.attributes().value(KindAttr), Kind)) {
+            Fail(QStringLiteral("The kind \"%1\" of %2 is not one of TABLE, VIEW, CUSTOMVIEW, REPORT, LINKTABLE.")
+                     .arg(R.attributes().value(KindAttr), Place.Text()));
+            return;
+        }
+        KXPTable *T = D.Tables()->Add(Place.Name, Kind);
+        if (!T) {
+            Fail(QStringLiteral("%1: %2").arg(Place.Text(), FProject->LastError));
+            return;
+        }
+        if (!Attributes(*T, Place))
+            return;
+        while (R.readNextStartElement()) {
+            if (R.name() == FieldTag)
+                ReadNamed(*T->Fields(), QLatin1String("field"), Place);
+            else if (R.name() == ChartTag)
+                ReadNamed(*T->Charts(), QLatin1String("chart"), Place);
+            else if (R.name() == ValueTag)
+                UnsafeValue(*T, Place);
+            else
+                R.skipCurrentElement();
+        }
+    }
+
+    template <class C> void ReadNamed(C &Collection, QLatin1String What, const TPlace &Owner)
+    {
+        TPlace Place{What, {}, &Owner};
+        if (!ReadName(Place))
+            return;
+        auto *O = Collection.Add(Place.Name);
+        if (!O) {
+            Fail(QStringLiteral("%1: %2").arg(Place.Text(), FProject->LastError));
+            return;
+        }
+        if (!Attributes(*O, Place))
+            return;
+        while (R.readNextStartElement()) {
+            if (R.name() == ValueTag)
+                UnsafeValue(*O, Place);
+            else
+                R.skipCurrentElement();
+        }
+    }
+
+    // The element's name attribute (or its Base64 form) into Place.Name.
+    bool ReadName(TPlace &Place)
+    {
+        const QXmlStreamAttributes A = R.attributes();
+        if (A.hasAttribute(Name64Attr))
+            return Decode(A.value(Name64Attr), Place.Name, Place);
+        Place.Name = A.value(NameAttr).toString();
+        if (!Place.Name.isEmpty())
+            return true;
+        return Fail(QStringLiteral("A <%1> element has no name.").arg(R.name()));
+    }
+
+    bool Decode(QStringView Text, QString &Out, const TPlace &Place)
+    {
+        const auto D = QByteArray::fromBase64Encoding(Text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!D)
+            return Fail(QStringLiteral("Invalid Base64 text in %1.").arg(Place.Text()));
+        Out = QString::fromUtf8(D.decoded);
+        return true;
+    }
+
+    bool Attributes(KXPSettingsObject &O, const TPlace &Place)
+    {
+        const KXPSchema &S = O.SettingSchema();
+        const QXmlStreamAttributes A = R.attributes();
+        O.ReserveValues(int(A.size()));
+        for (const QXmlStreamAttribute &Attr : A) {
+            const int Id = S.IndexOf(Attr.name());
+            if (Id >= 0 && !Assign(O, Id, Attr.value(), Place))
+                return false;
+        }
+        return true;
+    }
+
+    bool Assign(KXPSettingsObject &O, int Id, QStringView Text, const TPlace &Place)
+    {
+        const KXPSettingDef &D = O.SettingSchema().Def(Id);
+        QVariant V;
+        if (D.Type == KXPType::Secret) {
+            QString Plain;
+            FSecrets.Open(Text.toString(), Plain); // sealed with another user's key: empty
+            V = Plain;
+        } else if (!KXPValue::FromText(D.Type, Text, V))
+            return Fail(QStringLiteral("\"%1\" is not a valid %2 value for %3 of %4.")
+                            .arg(Text, KXPValue::TypeName(D.Type), D.Name, Place.Text()));
+        return O.SetValue(Id, V) || Fail(FProject->LastError);
+    }
+
+    void UnsafeValue(KXPSettingsObject &O, const TPlace &Place)
+    {
+        const QXmlStreamAttributes A = R.attributes();
+        const int Id = O.SettingSchema().IndexOf(A.value(NameAttr));
+        QString Text;
+        if (Id >= 0 && Decode(A.value(ValueAttr), Text, Place))
+            Assign(O, Id, Text, Place);
+        R.skipCurrentElement();
+    }
+
+    void NamedSetting()
+    {
+        TPlace Place{QLatin1String("setting"), {}, nullptr};
+        if (!ReadName(Place))
+            return;
+        const QXmlStreamAttributes A = R.attributes();
+        KXPType Type;
+        if (!KXPValue::TypeFromName(A.value(TypeAttr), Type) || Type == KXPType::Secret) {
+            Fail(QStringLiteral("The type \"%1\" of %2 is unknown.").arg(A.value(TypeAttr), Place.Text()));
+            return;
+        }
+        QString Text;
+        if (A.value(EncodingAttr) == Base64) {
+            if (!Decode(A.value(ValueAttr), Text, Place))
+                return;
+        } else
+            Text = A.value(ValueAttr).toString();
+        QVariant V;
+        if (!KXPValue::FromText(Type, Text, V)) {
+            Fail(QStringLiteral("\"%1\" is not a valid %2 value for %3.").arg(Text, KXPValue::TypeName(Type), Place.Text()));
+            return;
+        }
+        FProject->SetNamedSetting(Place.Name, V);
+        R.skipCurrentElement();
+    }
+
+    QXmlStreamReader R;
+    const KXPSecretBox &FSecrets;
+    KXPProject *FProject = nullptr;
+};
+
+} // namespace
+
+namespace KXPProjectFile {
+
+bool Save(const KXPProject &Project, const QString &FileName, const KXPSecretBox &Secrets, QString &Error, bool DefaultsOnly)
+{
+    QSaveFile F(FileName);
+    if (!F.open(QIODevice::WriteOnly)) {
+        Error = QStringLiteral("Cannot save the project to \"%1\": %2").arg(FileName, F.errorString());
+        return false;
+    }
+    TWriter W(&F, Secrets);
+    if (!W.Write(Project, DefaultsOnly)) {
+        F.cancelWriting();
+        Error = QStringLiteral("Cannot save the project to \"%1\": %2").arg(FileName, W.Error);
+        return false;
+    }
+    if (F.error() != QFileDevice::NoError || !F.commit()) {
+        Error = QStringLiteral("Cannot save the project to \"%1\": %2").arg(FileName, F.errorString());
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<KXPProject> Load(const QString &FileName, const KXPSecretBox &Secrets, QString &Error)
+{
+    QFile F(FileName);
+    if (!QFileInfo(FileName).isFile()) {
+        Error = QStringLiteral("Project file \"%1\" does not exist.").arg(FileName);
+        return nullptr;
+    }
+    if (!F.open(QIODevice::ReadOnly)) {
+        Error = QStringLiteral("Cannot read project file \"%1\": %2").arg(FileName, F.errorString());
+        return nullptr;
+    }
+    const QByteArray Data = F.readAll();
+    if (F.error() != QFileDevice::NoError) {
+        Error = QStringLiteral("Cannot read project file \"%1\": %2").arg(FileName, F.errorString());
+        return nullptr;
+    }
+    TReader R(Data, Secrets);
+    auto P = R.Read();
+    if (!P)
+        Error = QStringLiteral("Project file \"%1\" is not valid: %2").arg(FileName, R.ErrorText());
+    else
+        P->SetFileName(FileName);
+    return P;
+}
+
+}

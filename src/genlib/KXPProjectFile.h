@@ -1,0 +1,40 @@
+#pragma once
+// The project file "*.kxz": UTF-8 XML of this library's own design.
+//
+//   <?xml version="1.0" encoding="UTF-8"?>
+//   <velobrix-project version="1">
+//    <project ProjName="demo" ProjID="{...}" RecPerPage="50" AdminPassword="enc1:...">
+//     <setting name="GenAll" type="bool" value="False"/>
+//     <database Name="shop" Type="SQLITE" PhysicalPath="/data/shop.db">
+//      <table name="orders" kind="TABLE" TblCaption="Orders" TblOrder="1">
+//       <field name="id" FldType="3" FldIsPrimaryKey="True" FldOrder="1"/>
+//       <chart name="Sales" ChartType="1001" Width="800"/>
+//      </table>
+//     </database>
+//    </project>
+//   </velobrix-project>
+//
+// Every object carries only its settings that differ from the default, as
+// attributes named like the settings. A value with characters XML cannot hold is
+// written as a child <value name="..." encoding="base64" value="..."/>; a name of
+// that kind as attribute name64. Secret settings are sealed (KXPSecret.h); the
+// database password is never written. Unknown elements and settings are skipped,
+// so later files of the same version still open.
+#include <QString>
+#include <memory>
+
+class KXPProject;
+class KXPSecretBox;
+
+namespace KXPProjectFile {
+constexpr int FormatVersion = 1;
+
+// Writes atomically: on failure the old file stays whole and Error says why.
+// DefaultsOnly writes the project settings (without name, id and secrets) and the
+// named settings only: the defaults of new projects.
+bool Save(const KXPProject &Project, const QString &FileName, const KXPSecretBox &Secrets, QString &Error,
+          bool DefaultsOnly = false);
+// Reads a whole file into a new project; nullptr and Error (naming the file and the
+// place) when the file is missing, unreadable or not a valid project file.
+std::unique_ptr<KXPProject> Load(const QString &FileName, const KXPSecretBox &Secrets, QString &Error);
+}

@@ -1,0 +1,11 @@
+// {{Banner}}
+using Microsoft.AspNetCore.Mvc.RazorPages;
+
+namespace {{RootNamespace}}.Pages;
+
+public class IndexModel : PageModel
+{
+    public void OnGet()
+    {
+    }
+}

@@ -1,0 +1,51 @@
+// {{Banner}}
+using System.Data.Common;
+using Microsoft.AspNetCore.Mvc.RazorPages;
+
+namespace {{RootNamespace}}.Pages;
+
+public class {{PageClass}} : PageModel
+{
+    private const string SelectSql = {{SelectSql}};
+    private const int MaxRows = 1000;
+
+    private readonly Database _database;
+
+    public {{PageClass}}(Database database)
+    {
+        _database = database;
+    }
+
+    public List<string?[]> Rows { get; } = new();
+    public bool Truncated { get; private set; }
+    public string? ErrorMessage { get; private set; }
+
+    public void OnGet()
+    {
+        try
+        {
+            using DbConnection connection = _database.Open();
+            using DbCommand command = connection.CreateCommand();
+            command.CommandText = SelectSql;
+            using DbDataReader reader = command.ExecuteReader();
+            while (reader.Read())
+            {
+                if (Rows.Count == MaxRows)
+                {
+                    Truncated = true;
+                    break;
+                }
+                var row = new string?[reader.FieldCount];
+                for (int i = 0; i < reader.FieldCount; i++)
+                {
+                    row[i] = reader.IsDBNull(i) ? null : Convert.ToString(reader.GetValue(i));
+                }
+                Rows.Add(row);
+            }
+        }
+        catch (DbException ex)
+        {
+            ErrorMessage = ex.Message;
+        }
+    }
+}

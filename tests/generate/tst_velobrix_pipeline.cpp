@@ -1,0 +1,369 @@
+#include "testmain.h"
+#include "generate/ProcessRunner.h"
+#include "generate/ProgressForm.h"
+#include "generate/TemplatePackage.h"
+#include <QDirIterator>
+#include <QDomDocument>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+const char Password[] = "Pa55-w0rd-never-written";
+
+struct TNodeRun {
+    int ExitCode = -1;
+    QStringList Lines;          // every output line, as the runner hands it over
+    QStringList ConsoleLines;   // the lines the console would show
+    QList<int> Progress;        // progress markers, in order
+    bool ConsoleError = false;  // the console would count an error
+};
+
+QString GeneratorScript()
+{
+    return TestAppFolder() + QStringLiteral("node/node_modules/velobrix/velobrix.js");
+}
+
+QString TemplateFile()
+{
+    return DefaultTemplateFile(TestAppFolder(), QStringLiteral("aspnet20200.zip"));
+}
+
+// The generation script of a small project, written by hand as the format note
+// describes it.
+QJsonObject SampleScript(const QString &Destination)
+{
+    auto field = [](const QString &Name, bool Key, bool List, const QString &Caption = QString()) {
+        QJsonObject f{{"name", Name}, {"type", Key ? "integer" : "varchar"}, {"size", Key ? 0 : 50},
+                      {"primaryKey", Key}, {"autoIncrement", Key}, {"list", List}, {"add", true}, {"edit", true},
+                      {"view", true}};
+        if (!Caption.isEmpty())
+            f.insert("caption", Caption);
+        return f;
+    };
+    const QJsonArray tables{
+        QJsonObject{{"name", "Customers"}, {"type", "TABLE"}, {"generate", true}, {"caption", "Our <b>customers</b> & \"friends\""},
+                    {"fields", QJsonArray{field("CustomerID", true, true), field("Name", false, true, "Full @name"),
+                                          field("Secret", false, false)}}},
+        QJsonObject{{"name", "Orders"}, {"type", "VIEW"}, {"generate", true},
+                    {"fields", QJsonArray{field("OrderID", true, true), field("Total", false, true)}}},
+        QJsonObject{{"name", "Archive"}, {"type", "TABLE"}, {"generate", false},
+                    {"fields", QJsonArray{field("ID", true, true)}}},
+        QJsonObject{{"name", "Sales"}, {"type", "REPORT"}, {"generate", true}},
+    };
+    return QJsonObject{
+        {"version", 1},
+        {"project", QJsonObject{{"name", "Shop"}, {"id", "8d0b7a2c-1f3e-4c55-9a77-0c1d2e3f4a5b"}, {"csProjName", "ShopWeb"},
+                                {"destinationFolder", Destination}, {"templateFile", TemplateFile()},
+                                {"settings", QJsonObject{{"HttpSysPort", "5123"}, {"UseHttpsRedirection", "False"}}}}},
+        {"database", QJsonObject{{"type", "postgresql"}, {"host", "db.local"}, {"port", 5432}, {"user", "shop"},
+                                 {"database", "shop"}, {"schema", "public"}}},
+        {"tables", tables},
+        {"files", QJsonArray{QJsonObject{{"name", "list"}, {"group", "Customers"}, {"selected", true}}}},
+    };
+}
+
+bool WriteText(const QString &FileName, const QByteArray &Data)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(Data) == Data.size();
+}
+
+bool WriteScript(const QString &FileName, const QJsonObject &Script)
+{
+    return WriteText(FileName, QJsonDocument(Script).toJson());
+}
+
+QString ReadText(const QString &FileName)
+{
+    QFile file(FileName);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Every file below Folder (absolute paths), sorted.
+QStringList FilesBelow(const QString &Folder)
+{
+    QStringList files;
+    QDirIterator it(Folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+QStringList LogLines(const QString &Folder)
+{
+    return ReadText(Folder + QStringLiteral("/Velobrix.log")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+}
+
+class TestVelobrixPipeline : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+    QString FNode;
+
+    // node with the generator script on ScriptFile, as the generation driver runs
+    // it: through the runner, every line through the console's rules.
+    TNodeRun RunGenerator(const QString &ScriptFile)
+    {
+        TProcessRunner runner;
+        runner.ExecuteProgram = FNode;
+        runner.ExecuteArguments = {GeneratorScript(), ScriptFile};
+        runner.DefaultDirectory = QFileInfo(FNode).absolutePath();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VBX_DB_PASSWORD"), QString::fromLatin1(Password));
+        runner.ExecuteEnvironment = environment;
+        TNodeRun run;
+        connect(&runner, &TProcessRunner::LineReceived, this, [&run](const QString &Line) {
+            run.Lines << Line;
+            const TConsoleLine line = PrepareConsoleLine(Line, ftNormal);
+            if (line.Progress >= 0)
+                run.Progress << line.Progress;
+            if (!line.Empty)
+                run.ConsoleLines << line.Text;
+            run.ConsoleError = run.ConsoleError || line.IsError;
+        });
+        if (runner.ExecuteThreadAndWait())
+            run.ExitCode = runner.LastResult().ExitCode;
+        return run;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        FNode = QStandardPaths::findExecutable(QStringLiteral("node"));
+        if (FNode.isEmpty()) {
+            if (qEnvironmentVariableIsSet("CI"))
+                QFAIL("node is not installed");
+            QSKIP("node is not installed");
+        }
+        QVERIFY2(QFileInfo(GeneratorScript()).isFile(), qPrintable(GeneratorScript()));
+        QVERIFY2(QFileInfo(TemplateFile()).isFile(), qPrintable(TemplateFile()));
+    }
+
+    void generatesProject()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString project = dir.filePath(QStringLiteral("web site 'one'"));
+        const QString script = dir.filePath(QStringLiteral("generation.json"));
+        QVERIFY(WriteScript(script, SampleScript(project)));
+
+        const TNodeRun run = RunGenerator(script);
+        QVERIFY2(run.ExitCode == 0, qPrintable(run.Lines.join(QLatin1Char('\n'))));
+        QVERIFY2(!run.ConsoleError, qPrintable(run.Lines.join(QLatin1Char('\n'))));
+
+        const QStringList expected{
+            QStringLiteral("Pages/CustomersList.cshtml"), QStringLiteral("Pages/CustomersList.cshtml.cs"),
+            QStringLiteral("Pages/Index.cshtml"), QStringLiteral("Pages/Index.cshtml.cs"),
+            QStringLiteral("Pages/OrdersList.cshtml"), QStringLiteral("Pages/OrdersList.cshtml.cs"),
+            QStringLiteral("Database.cs"), QStringLiteral("Program.cs"), QStringLiteral("Properties/launchSettings.json"),
+            QStringLiteral("ShopWeb.csproj"), QStringLiteral("appsettings.json"),
+        };
+        QStringList written;
+        for (const QString &name : expected)
+            written << project + QLatin1Char('/') + name;
+        written.sort();
+        QStringList present = FilesBelow(project);
+        QVERIFY(present.removeOne(project + QStringLiteral("/Velobrix.log")));
+        QCOMPARE(present, written);
+
+        // The log names every file written, once, by its absolute path.
+        QStringList logged = LogLines(project);
+        logged.sort();
+        QCOMPARE(logged, written);
+
+        // Progress: markers from 0 to 100, never going back; the last line reports success.
+        QVERIFY(run.Progress.size() >= expected.size());
+        QCOMPARE(run.Progress.first(), 0);
+        QCOMPARE(run.Progress.last(), 100);
+        QVERIFY(std::is_sorted(run.Progress.begin(), run.Progress.end()));
+        QCOMPARE(run.ConsoleLines.last(), QStringLiteral("Generation script completed: 11 file(s) written."));
+        QVERIFY(run.ConsoleLines.contains(QStringLiteral("Writing Program.cs")));
+        QVERIFY(run.ConsoleLines.contains(QStringLiteral("Warning: Sales: REPORT objects get no pages from this generator.")));
+        QVERIFY(run.ConsoleLines.contains(QStringLiteral("Template package aspnet20200.zip, version 2020.0.4.0")));
+
+        // The password reaches no file.
+        for (const QString &file : FilesBelow(project))
+            QVERIFY2(!ReadText(file).contains(QLatin1String(Password)), qPrintable(file));
+        for (const QString &line : run.Lines)
+            QVERIFY(!line.contains(QLatin1String(Password)));
+
+        // The project file is a valid web project file.
+        QDomDocument csproj;
+        QVERIFY(csproj.setContent(ReadText(project + QStringLiteral("/ShopWeb.csproj"))));
+        QCOMPARE(csproj.documentElement().tagName(), QStringLiteral("Project"));
+        QCOMPARE(csproj.documentElement().attribute(QStringLiteral("Sdk")), QStringLiteral("Microsoft.NET.Sdk.Web"));
+        QCOMPARE(csproj.elementsByTagName(QStringLiteral("TargetFramework")).at(0).toElement().text(), QStringLiteral("net8.0"));
+        QCOMPARE(csproj.elementsByTagName(QStringLiteral("PackageReference")).at(0).toElement().attribute(QStringLiteral("Include")),
+                 QStringLiteral("Npgsql"));
+
+        // The connection without a password; the port of the local server.
+        const QJsonObject settings = QJsonDocument::fromJson(ReadText(project + QStringLiteral("/appsettings.json")).toUtf8()).object();
+        QCOMPARE(settings.value("ConnectionStrings").toObject().value("DefaultConnection").toString(),
+                 QStringLiteral("Host=db.local;Port=5432;Username=shop;Database=shop"));
+        const QJsonObject launch =
+            QJsonDocument::fromJson(ReadText(project + QStringLiteral("/Properties/launchSettings.json")).toUtf8()).object();
+        QCOMPARE(launch.value("profiles").toObject().value("ShopWeb").toObject().value("applicationUrl").toString(),
+                 QStringLiteral("http://localhost:5123"));
+
+        // Names on the pages are escaped; the list holds only the list fields.
+        const QString page = ReadText(project + QStringLiteral("/Pages/CustomersList.cshtml"));
+        QVERIFY(page.contains(QStringLiteral("<h1>Our &lt;b&gt;customers&lt;/b&gt; &amp; &quot;friends&quot;</h1>")));
+        QVERIFY(page.contains(QStringLiteral("<th>Full @@name</th>")));
+        QVERIFY(!page.contains(QStringLiteral("Secret")));
+        const QString model = ReadText(project + QStringLiteral("/Pages/CustomersList.cshtml.cs"));
+        QVERIFY(model.contains(QStringLiteral(
+            "private const string SelectSql = @\"SELECT \"\"CustomerID\"\", \"\"Name\"\" FROM \"\"public\"\".\"\"Customers\"\" "
+            "ORDER BY \"\"CustomerID\"\"\";")));
+        QVERIFY(model.contains(QStringLiteral("public class CustomersListModel : PageModel")));
+        QVERIFY(!ReadText(project + QStringLiteral("/Program.cs")).contains(QStringLiteral("UseHttpsRedirection();")));
+        QVERIFY(!ReadText(project + QStringLiteral("/Program.cs")).contains(QStringLiteral("{{")));
+    }
+
+    // A second run keeps the log's other lines and lists no file twice; a
+    // deselected file is not written.
+    void rerunKeepsLog()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString project = dir.filePath(QStringLiteral("site"));
+        QVERIFY(QDir().mkpath(project));
+        QVERIFY(WriteText(project + QStringLiteral("/Velobrix.log"), "/elsewhere/kept.txt"));   // no line break at the end
+        const QString script = dir.filePath(QStringLiteral("generation.json"));
+        QJsonObject json = SampleScript(project);
+        QVERIFY(WriteScript(script, json));
+        QCOMPARE(RunGenerator(script).ExitCode, 0);
+        const QStringList first = LogLines(project);
+        QCOMPARE(first.first(), QStringLiteral("/elsewhere/kept.txt"));
+        QCOMPARE(first.size(), 12);
+
+        json.insert("files", QJsonArray{QJsonObject{{"name", "Program"}, {"group", "other"}, {"selected", false}},
+                                        QJsonObject{{"name", "list"}, {"group", "Orders"}, {"selected", false}}});
+        QVERIFY(WriteScript(script, json));
+        QVERIFY(QFile::remove(project + QStringLiteral("/Program.cs")));
+        QVERIFY(QFile::remove(project + QStringLiteral("/Pages/OrdersList.cshtml")));
+        const TNodeRun run = RunGenerator(script);
+        QCOMPARE(run.ExitCode, 0);
+        QCOMPARE(LogLines(project), first);
+        QVERIFY(!QFile::exists(project + QStringLiteral("/Program.cs")));
+        QVERIFY(!QFile::exists(project + QStringLiteral("/Pages/OrdersList.cshtml")));
+        QVERIFY(!ReadText(project + QStringLiteral("/Pages/Index.cshtml")).contains(QStringLiteral("OrdersList")));
+        QCOMPARE(run.ConsoleLines.last(), QStringLiteral("Generation script completed: 8 file(s) written."));
+    }
+
+    // Broken scripts: an error line, a non-zero exit code, nothing written.
+    void failures_data()
+    {
+        QTest::addColumn<QByteArray>("script");   // "@DEST@" and "@TEMPLATE@" are replaced
+        QTest::addColumn<QString>("message");     // the start of the error line
+        const QByteArray good =
+            QJsonDocument(SampleScript(QStringLiteral("@DEST@"))).toJson().replace(TemplateFile().toUtf8(), "@TEMPLATE@");
+        auto edited = [&good](const char *From, const char *To) { return QByteArray(good).replace(From, To); };
+
+        QTest::newRow("bad json") << QByteArray("{\"version\": 1, \"project\": {") << QStringLiteral("Error: The generation script ");
+        QTest::newRow("not an object") << QByteArray("[1, 2]") << QStringLiteral("Error: The generation script is not a JSON object.");
+        QTest::newRow("missing destination") << edited("\"destinationFolder\"", "\"otherFolder\"")
+                                             << QStringLiteral("Error: project.destinationFolder is missing or empty.");
+        QTest::newRow("relative destination") << edited("\"@DEST@\"", "\"relative/folder\"")
+                                              << QStringLiteral("Error: project.destinationFolder \"relative/folder\" is not an absolute path.");
+        QTest::newRow("unknown version") << edited("\"version\": 1", "\"version\": 2")
+                                         << QStringLiteral("Error: Generation script version 2 is not supported");
+        QTest::newRow("unknown database") << edited("\"postgresql\"", "\"dbase\"")
+                                          << QStringLiteral("Error: Database type \"dbase\" is not supported by this generator.");
+        QTest::newRow("missing template") << edited("@TEMPLATE@", "@TEMPLATE@.missing")
+                                          << QStringLiteral("Error: Cannot read the template package ");
+        QTest::newRow("project file name with a path") << edited("\"ShopWeb\"", "\"../ShopWeb\"")
+                                                       << QStringLiteral("Error: project.csProjName \"../ShopWeb\" cannot be used as a file name.");
+        QTest::newRow("table without name") << edited("\"name\": \"Orders\"", "\"name\": \"\"")
+                                            << QStringLiteral("Error: tables[1].name is missing or empty.");
+        QTest::newRow("flag of the wrong type") << edited("\"generate\": true", "\"generate\": \"yes\"")
+                                                << QStringLiteral("Error: tables[0].generate must be true or false.");
+    }
+    void failures()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString project = dir.filePath(QStringLiteral("site"));
+        script.replace("@TEMPLATE@", TemplateFile().toUtf8());
+        script.replace("@DEST@", project.toUtf8());
+        const QString file = dir.filePath(QStringLiteral("generation.json"));
+        QVERIFY(WriteText(file, script));
+
+        const TNodeRun run = RunGenerator(file);
+        QVERIFY(run.ExitCode != 0);
+        QVERIFY(run.ConsoleError);
+        QVERIFY2(!run.Lines.isEmpty() && run.Lines.last().startsWith(message), qPrintable(run.Lines.join(QLatin1Char('\n'))));
+        QVERIFY(!QFileInfo::exists(project));
+    }
+
+    // Table names never lead a file out of the project folder.
+    void tableNamesStayInside()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString project = dir.filePath(QStringLiteral("site"));
+        QJsonObject json = SampleScript(project);
+        QJsonArray tables;
+        for (const char *name : {"../evil", "..", "/etc/passwd", "a\\..\\b", "sub/dir", "evil"}) {
+            tables.append(QJsonObject{{"name", name}, {"generate", true},
+                                      {"fields", QJsonArray{QJsonObject{{"name", "id"}, {"primaryKey", true}}}}});
+        }
+        json.insert("tables", tables);
+        const QString script = dir.filePath(QStringLiteral("generation.json"));
+        QVERIFY(WriteScript(script, json));
+
+        const TNodeRun run = RunGenerator(script);
+        QVERIFY2(run.ExitCode == 0, qPrintable(run.Lines.join(QLatin1Char('\n'))));
+        // Only the script and the project folder are in the temporary folder.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 (QStringList{QStringLiteral("generation.json"), QStringLiteral("site")}));
+        QStringList pages = QDir(project + QStringLiteral("/Pages")).entryList(QDir::Files);
+        pages.sort();
+        QCOMPARE(pages, (QStringList{
+                            "Index.cshtml", "Index.cshtml.cs",
+                            "T__List.cshtml", "T__List.cshtml.cs",
+                            "T___evilList.cshtml", "T___evilList.cshtml.cs",
+                            "T_etc_passwdList.cshtml", "T_etc_passwdList.cshtml.cs",
+                            "a____bList.cshtml", "a____bList.cshtml.cs",
+                            "evilList.cshtml", "evilList.cshtml.cs",
+                            "sub_dirList.cshtml", "sub_dirList.cshtml.cs",
+                        }));
+        for (const QString &line : LogLines(project))
+            QVERIFY2(line.startsWith(project + QLatin1Char('/')), qPrintable(line));
+        QVERIFY(ReadText(project + QStringLiteral("/Pages/T___evilList.cshtml")).contains(QStringLiteral("<h1>../evil</h1>")));
+    }
+
+    // A folder of the project that is a link to somewhere else is not written through.
+    void linkedFolderIsRefused()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString project = dir.filePath(QStringLiteral("site"));
+        const QString outside = dir.filePath(QStringLiteral("outside"));
+        QVERIFY(QDir().mkpath(project));
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(QFile::link(outside, project + QStringLiteral("/Pages")));
+        const QString script = dir.filePath(QStringLiteral("generation.json"));
+        QVERIFY(WriteScript(script, SampleScript(project)));
+
+        const TNodeRun run = RunGenerator(script);
+        QVERIFY(run.ExitCode != 0);
+        QVERIFY(run.ConsoleError);
+        QVERIFY2(run.Lines.last().startsWith(QStringLiteral("Error: Refusing to write ")), qPrintable(run.Lines.last()));
+        QVERIFY(QDir(outside).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        // What was written before the refusal is in the log, so it can be cleared.
+        for (const QString &line : LogLines(project))
+            QVERIFY(QFileInfo(line).isFile());
+        QVERIFY(!LogLines(project).isEmpty());
+    }
+};
+
+VBX_TEST_MAIN(TestVelobrixPipeline)
+#include "tst_velobrix_pipeline.moc"
