@@ -8,6 +8,7 @@
 #include "widgets/DialogService.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QUrl>
@@ -15,7 +16,7 @@
 
 namespace {
 struct TWaitCursor {
-    TWaitCursor() { if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    TWaitCursor() { if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
     ~TWaitCursor() { if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) QGuiApplication::restoreOverrideCursor(); }
 };
 }

@@ -1,5 +1,7 @@
 #include "app/TMainForm.h"
 #include "app/AppContext.h"
+#include "app/CurrentObjects.h"
+#include "app/ProjectController.h"
 #include "app/SettingsStore.h"
 #include "app/Startup.h"
 #include "genlib/KXP.h"

@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "app/MainMenu.h"
 #include "app/ShellRules.h"
+#include "genlib/KXP.h"
 #include "app/TMainForm.h"
 #include <QAction>
 #include <QDockWidget>
@@ -269,6 +270,8 @@ private slots:
         TAppContext ctx;
         ctx.ProjectName = QStringLiteral("project1");
         auto form = NewForm(ctx, false);
+        ctx.GeneratorApp->NewProject(ctx.ProjectName);
+        form->UpdateCommandStates();
         QStringList withoutHandler;
         for (const QString &name : form->MainMenu()->ActionNames()) {
             QAction *a = form->Action(name);
