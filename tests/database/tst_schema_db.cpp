@@ -2,6 +2,7 @@
 // SQLite (always), PostgreSQL, MariaDB and through ODBC data sources (each when
 // its server variables are set, as .ci/servers.sh exports them).
 #include "testmain.h"
+#include "database/UniDac.h"
 #include "genlib/DbConnect.h"
 #include "genlib/SchemaLoader.h"
 #include <QSqlError>
@@ -541,6 +542,51 @@ private slots:
             QVERIFY2(error.contains(QLatin1String("password"), Qt::CaseInsensitive)
                          || error.contains(QLatin1String("Access denied")), qPrintable(error));
         }
+    }
+
+    // The data-access module on the servers: PostgreSQL works in "public" when no
+    // schema is given, and the server's databases can be listed.
+    void dataModuleOnServers_data()
+    {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("postgresql") << "PostgreSQL" << "VBX_PG_";
+        QTest::newRow("mariadb") << "MySQL" << "VBX_MY_";
+    }
+
+    void dataModuleOnServers()
+    {
+        QFETCH(QString, provider);
+        QFETCH(QString, prefix);
+        const auto var = [&](const char *Name) { return EnvVar((prefix.toLatin1() + Name).constData()); };
+        if (var("HOST").isEmpty())
+            QSKIP("The server variables are not set: start the test servers with eval \"$(.ci/servers.sh start)\"");
+        TdmUniDac dm;
+        TDbHandle h;
+        TUniDacParams p{provider, var("HOST"), var("PORT"), var("USER"), var("PASSWORD"), var("DB")};
+        QVERIFY2(dm.Open(p, h), qPrintable(dm.LastError));
+        if (provider == QLatin1String("PostgreSQL")) {
+            QSqlQuery q(h.Database());
+            QVERIFY(q.exec(QStringLiteral("SELECT current_schema()")) && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("public"));
+        }
+        h.Close();
+
+        TDbOpenParams op;
+        QString error;
+        QVERIFY(TdmUniDac::MakeOpenParams(p, TDbClients(), op, error));
+        op.Database.clear();
+        QStringList names;
+        QVERIFY2(ListDatabaseNames(op, names, error), qPrintable(error));
+        QVERIFY2(names.contains(var("DB")), qPrintable(names.join(QLatin1Char(','))));
+
+        p.Password += QStringLiteral("x");
+        QVERIFY(!dm.Open(p, h));
+        QVERIFY(!dm.LastError.isEmpty());
+        op.Password = p.Password;
+        QVERIFY(!ListDatabaseNames(op, names, error));
+        QVERIFY(names.isEmpty());
+        QVERIFY(!error.isEmpty());
     }
 
     void cleanupTestCase()
