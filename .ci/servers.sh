@@ -17,8 +17,15 @@ TEST_USER=vbx_test
 TEST_DB=vbx_test
 LOG=$BASE/servers.log
 
-log() { printf '%s %s\n' "$(date '+%H:%M:%S')" "$*" >>"$LOG"; }
-fail() { log "ERROR: $*"; echo "servers.sh: $* (see $LOG)" >&2; exit 1; }
+log() { mkdir -p "$BASE"; printf '%s %s\n' "$(date '+%H:%M:%S')" "$*" >>"$LOG"; }
+# A failed start still prints one export line, so the db tests fail with this
+# message instead of skipping as if no servers had been asked for.
+fail() {
+  log "ERROR: $*"
+  echo "servers.sh: $* (see $LOG)" >&2
+  printf 'export VBX_SERVERS_ERROR=%q\n' "$* (see $LOG)"
+  exit 1
+}
 
 # Runs a command as the unprivileged owner of a server's files when we are root.
 as_owner() {
@@ -80,7 +87,7 @@ pg_start() {
   if ! pg_running "$bin"; then
     log "starting PostgreSQL on 127.0.0.1:$PG_PORT"
     as_owner "$owner" "$bin/pg_ctl" -D "$BASE/pg/data" -l "$BASE/pg/server.log" -w -t 60 \
-      -o "-c listen_addresses=127.0.0.1 -p $PG_PORT -c unix_socket_directories=$BASE/pg/run -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=100" \
+      -o "-c listen_addresses=127.0.0.1 -p $PG_PORT -c unix_socket_directories=$BASE/pg/run -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=100 -c max_locks_per_transaction=256" \
       start >>"$LOG" 2>&1 || fail "PostgreSQL did not start"
   fi
   local psql=( "$bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$BASE/pg/run" -p "$PG_PORT" -U postgres -d postgres )

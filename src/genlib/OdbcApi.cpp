@@ -80,6 +80,17 @@ qint64 GetInt(SQLHSTMT Stmt, SQLUSMALLINT Column, bool *Null = nullptr)
     return isNull ? 0 : qint64(v);
 }
 
+// True when a fetch loop ended because the rows ran out; otherwise the driver's message.
+bool FetchEnded(SQLRETURN Last, SQLHSTMT Stmt, QString &Error)
+{
+    if (Last == SQL_NO_DATA || SQL_SUCCEEDED(Last))
+        return true;
+    Error = Diagnostics(SQL_HANDLE_STMT, Stmt);
+    if (Error.isEmpty())
+        Error = QStringLiteral("Reading the rows failed.");
+    return false;
+}
+
 struct TStmt {
     SQLHSTMT H = SQL_NULL_HSTMT;
     ~TStmt()
@@ -301,7 +312,8 @@ bool TOdbcConnection::Query(const QString &Sql, const QStringList &Parameters, Q
     }
     SQLSMALLINT columns = 0;
     SQLNumResultCols(s.H, &columns);
-    while (columns > 0 && SQL_SUCCEEDED(SQLFetch(s.H))) {
+    SQLRETURN f = SQL_NO_DATA;
+    while (columns > 0 && SQL_SUCCEEDED(f = SQLFetch(s.H))) {
         QStringList row;
         for (SQLSMALLINT c = 1; c <= columns; ++c) {
             bool null = false;
@@ -310,7 +322,7 @@ bool TOdbcConnection::Query(const QString &Sql, const QStringList &Parameters, Q
         }
         Rows.append(row);
     }
-    return true;
+    return FetchEnded(f, s.H, Error);
 }
 
 bool TOdbcConnection::Tables(const QString &Catalog, const QString &Schema, QList<TOdbcTable> &Out, QString &Error)
@@ -326,7 +338,8 @@ bool TOdbcConnection::Tables(const QString &Catalog, const QString &Schema, QLis
         Error = Diagnostics(SQL_HANDLE_STMT, s.H);
         return false;
     }
-    while (SQL_SUCCEEDED(SQLFetch(s.H))) {
+    SQLRETURN f = SQL_NO_DATA;
+    while (SQL_SUCCEEDED(f = SQLFetch(s.H))) {
         TOdbcTable t;
         t.Schema = GetText(s.H, 2);
         t.Name = GetText(s.H, 3);
@@ -334,7 +347,7 @@ bool TOdbcConnection::Tables(const QString &Catalog, const QString &Schema, QLis
         if (t.Type == QLatin1String("TABLE") || t.Type == QLatin1String("VIEW"))
             Out.append(t);
     }
-    return true;
+    return FetchEnded(f, s.H, Error);
 }
 
 bool TOdbcConnection::Columns(const QString &Catalog, const QString &Schema, QList<TOdbcColumn> &Out, QString &Error)
@@ -351,7 +364,8 @@ bool TOdbcConnection::Columns(const QString &Catalog, const QString &Schema, QLi
     }
     SQLSMALLINT columnCount = 0;
     SQLNumResultCols(s.H, &columnCount);
-    while (SQL_SUCCEEDED(SQLFetch(s.H))) {
+    SQLRETURN f = SQL_NO_DATA;
+    while (SQL_SUCCEEDED(f = SQLFetch(s.H))) {
         TOdbcColumn c;
         c.Schema = GetText(s.H, 2);
         c.Table = GetText(s.H, 3);
@@ -374,7 +388,7 @@ bool TOdbcConnection::Columns(const QString &Catalog, const QString &Schema, QLi
             c.AutoIncrement = GetText(s.H, 23).compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;
         Out.append(c);
     }
-    return true;
+    return FetchEnded(f, s.H, Error);
 }
 
 bool TOdbcConnection::PrimaryKeys(const QString &Catalog, const QString &Schema, const QString &Table, QStringList &Out,
@@ -391,14 +405,15 @@ bool TOdbcConnection::PrimaryKeys(const QString &Catalog, const QString &Schema,
     }
     QMap<int, QString> bySeq;
     int fallback = 1000;
-    while (SQL_SUCCEEDED(SQLFetch(s.H))) {
+    SQLRETURN f = SQL_NO_DATA;
+    while (SQL_SUCCEEDED(f = SQLFetch(s.H))) {
         const QString col = GetText(s.H, 4);
         bool null = false;
         const int seq = int(GetInt(s.H, 5, &null));
         bySeq.insert(null ? fallback++ : seq, col);
     }
     Out = bySeq.values();
-    return true;
+    return FetchEnded(f, s.H, Error);
 }
 
 #else // no unixODBC

@@ -44,6 +44,16 @@ struct TFilter {
     }
 };
 
+// After a row loop: true when the rows ended because there were no more, false
+// (with the driver's message) when reading them failed part-way.
+bool Drained(const QSqlQuery &Q, QString &Error)
+{
+    if (Q.lastError().type() == QSqlError::NoError)
+        return true;
+    Error = DbErrorText(Q.lastError());
+    return false;
+}
+
 void SetField(TSchemaField &F, const TAdoTypeInfo &T)
 {
     F.AdoType = T.AdoType;
@@ -150,7 +160,18 @@ QString SelectOfCreateView(const QString &Sql)
     return Sql.trimmed();
 }
 
-void FinishSQLiteTable(TSchemaTable &T, const QString &CreateSql)
+// Declared types repeat across a database: map each distinct one once.
+using TTypeCache = QHash<QString, TAdoTypeInfo>;
+
+const TAdoTypeInfo &SQLiteType(TTypeCache &Cache, const QString &Declared)
+{
+    auto it = Cache.find(Declared);
+    if (it == Cache.end())
+        it = Cache.insert(Declared, AdoTypeFromSQLite(Declared));
+    return *it;
+}
+
+void FinishSQLiteTable(TSchemaTable &T, const QString &CreateSql, TTypeCache &Cache)
 {
     int pkCount = 0;
     for (const TSchemaField &f : T.Fields)
@@ -163,12 +184,13 @@ void FinishSQLiteTable(TSchemaTable &T, const QString &CreateSql)
             && f.NativeType.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
         if (f.AutoIncrement)
             f.NotNull = true;
-        SetField(f, AdoTypeFromSQLite(f.NativeType));
+        SetField(f, SQLiteType(Cache, f.NativeType));
     }
 }
 
-// Reads rows of (name, type, sql, cid, column, decltype, notnull, default, pk).
-void ReadSQLiteRows(QSqlQuery &Q, TSchema &Schema, QHash<QString, QString> &CreateSql)
+// Reads rows of (name, type, sql, cid, column, decltype, notnull, default, pk);
+// false when reading failed part-way.
+bool ReadSQLiteRows(QSqlQuery &Q, TSchema &Schema, QHash<QString, QString> &CreateSql, QString &Error)
 {
     QString current;
     while (Q.next()) {
@@ -190,31 +212,36 @@ void ReadSQLiteRows(QSqlQuery &Q, TSchema &Schema, QHash<QString, QString> &Crea
         f.NotNull = Q.value(6).toInt() != 0;
         f.DefaultValue = Q.value(7).isNull() ? QString() : Q.value(7).toString();
         f.PrimaryKey = Q.value(8).toInt() > 0;
-        Schema.Tables.last().Fields.append(f);
+        Schema.Tables.last().Fields.append(std::move(f));
     }
+    return Drained(Q, Error);
 }
 
 bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, QString &Error)
 {
+    // The join yields each object's columns together and in order, so no ORDER BY
+    // (and no sort) is needed; the CREATE text rides on the first column only.
     const QString select = QStringLiteral(
-        "SELECT m.name, m.type, m.sql, p.cid, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk "
+        "SELECT m.name, m.type, CASE WHEN p.cid = 0 THEN m.sql END, p.cid, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk "
         "FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p "
-        "WHERE m.type = '%1' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'%2 "
-        "ORDER BY m.name, p.cid");
+        "WHERE m.type = '%1' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'%2");
     const QString filterSql = Filter.InSql() ? QStringLiteral(" AND m.name IN (%1)").arg(Filter.Placeholders()) : QString();
     QHash<QString, QString> createSql;
     {
         QSqlQuery q(Db);
         if (!Exec(q, select.arg(QStringLiteral("table"), filterSql), Error, &Filter))
             return false;
-        ReadSQLiteRows(q, Schema, createSql);
+        if (!ReadSQLiteRows(q, Schema, createSql, Error))
+            return false;
     }
     {
         QSqlQuery q(Db);
         QString viewError;
-        if (Exec(q, select.arg(QStringLiteral("view"), filterSql), viewError, &Filter)) {
-            ReadSQLiteRows(q, Schema, createSql);
-        } else {
+        const qsizetype tableCount = Schema.Tables.size();
+        bool viewsRead = Exec(q, select.arg(QStringLiteral("view"), filterSql), viewError, &Filter)
+            && ReadSQLiteRows(q, Schema, createSql, viewError);
+        if (!viewsRead) {
+            Schema.Tables.resize(tableCount);
             // One broken view fails the joined statement: read the views one by one
             // so the good ones load and the broken ones carry their message.
             q = QSqlQuery(Db);
@@ -223,18 +250,21 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
             QList<QPair<QString, QString>> views;
             while (q.next())
                 views.append({q.value(0).toString(), q.value(1).toString()});
+            if (!Drained(q, Error))
+                return false;
             for (const auto &v : views) {
                 if (!Filter.Accept(v.first))
                     continue;
                 QSqlQuery one(Db);
                 QString oneError;
                 const qsizetype before = Schema.Tables.size();
-                if (Exec(one, QStringLiteral("SELECT m.name, m.type, m.sql, p.cid, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk "
-                                             "FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p "
-                                             "WHERE m.type = 'view' AND m.name = ? ORDER BY p.cid"),
-                         oneError, nullptr, {v.first})) {
-                    ReadSQLiteRows(one, Schema, createSql);
-                }
+                if (!Exec(one, QStringLiteral("SELECT m.name, m.type, CASE WHEN p.cid = 0 THEN m.sql END, p.cid, p.name, p.type, "
+                                              "p.\"notnull\", p.dflt_value, p.pk "
+                                              "FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p "
+                                              "WHERE m.type = 'view' AND m.name = ?"),
+                          oneError, nullptr, {v.first})
+                    || !ReadSQLiteRows(one, Schema, createSql, oneError))
+                    Schema.Tables.resize(before);
                 if (Schema.Tables.size() == before) {
                     TSchemaTable t;
                     t.Name = v.first;
@@ -250,8 +280,9 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
         Schema.Tables.erase(std::remove_if(Schema.Tables.begin(), Schema.Tables.end(),
                                            [&](const TSchemaTable &t) { return !Filter.Accept(t.Name); }),
                             Schema.Tables.end());
+    TTypeCache cache;
     for (TSchemaTable &t : Schema.Tables)
-        FinishSQLiteTable(t, createSql.value(t.Name));
+        FinishSQLiteTable(t, createSql.value(t.Name), cache);
     return true;
 }
 
@@ -282,8 +313,7 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
             "CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END, "
             "a.attnotnull OR (t.typtype = 'd' AND t.typnotnull), "
             "pg_catalog.pg_get_expr(d.adbin, d.adrelid), a.attidentity, "
-            "EXISTS (SELECT 1 FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid AND i.indisprimary "
-            "        AND a.attnum = ANY (i.indkey)), "
+            "COALESCE(a.attnum = ANY (i.indkey), false), "
             "pg_catalog.format_type(a.atttypid, a.atttypmod) "
             "FROM pg_catalog.pg_class c "
             "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
@@ -291,6 +321,7 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
             "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
             "LEFT JOIN pg_catalog.pg_type bt ON t.typtype = 'd' AND bt.oid = t.typbasetype "
             "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
+            "LEFT JOIN pg_catalog.pg_index i ON i.indrelid = c.oid AND i.indisprimary "
             "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'v', 'm', 'f')%1 "
             "ORDER BY c.relname, a.attnum").arg(filterSql);
         if (!Exec(q, sql, Error, &Filter, {nsp}))
@@ -318,8 +349,10 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
             f.PrimaryKey = q.value(10).toBool();
             SetField(f, AdoTypeFromPostgreSQL(q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
                                               q.value(6).toInt(), unicode));
-            Schema.Tables.last().Fields.append(f);
+            Schema.Tables.last().Fields.append(std::move(f));
         }
+        if (!Drained(q, Error))
+            return false;
     }
     {
         QSqlQuery q(Db);
@@ -332,6 +365,8 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
         QHash<QString, QString> defs;
         while (q.next())
             defs.insert(q.value(0).toString(), q.value(1).toString().trimmed());
+        if (!Drained(q, Error))
+            return false;
         for (TSchemaTable &t : Schema.Tables)
             if (t.IsView)
                 t.ViewSql = defs.value(t.Name);
@@ -385,8 +420,10 @@ bool LoadMySQL(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, Q
             f.AutoIncrement = q.value(12).toString().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive);
             SetField(f, AdoTypeFromMySQL(q.value(5).toString(), f.NativeType, q.value(7).toLongLong(), q.value(8).toInt(),
                                          q.value(9).toInt(), q.value(10).toString()));
-            Schema.Tables.last().Fields.append(f);
+            Schema.Tables.last().Fields.append(std::move(f));
         }
+        if (!Drained(q, Error))
+            return false;
     }
     {
         QSqlQuery q(Db);
@@ -397,6 +434,8 @@ bool LoadMySQL(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, Q
         QHash<QString, QString> defs;
         while (q.next())
             defs.insert(q.value(0).toString(), q.value(1).toString().trimmed());
+        if (!Drained(q, Error))
+            return false;
         for (TSchemaTable &t : Schema.Tables)
             if (t.IsView)
                 t.ViewSql = defs.value(t.Name);
@@ -593,6 +632,8 @@ bool LoadOracle(const QSqlDatabase &Db, const QString &Owner, const TFilter &Fil
             return false;
         while (q.next())
             keys[q.value(0).toString()].insert(q.value(1).toString());
+        if (!Drained(q, Error))
+            return false;
     }
     {
         QSqlQuery q(Db);
@@ -649,8 +690,10 @@ bool LoadOracle(const QSqlDatabase &Db, const QString &Owner, const TFilter &Fil
                 ti.Supported = false;
             }
             SetField(f, ti);
-            Schema.Tables.last().Fields.append(f);
+            Schema.Tables.last().Fields.append(std::move(f));
         }
+        if (!Drained(q, Error))
+            return false;
     }
     return true;
 }

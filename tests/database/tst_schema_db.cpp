@@ -16,6 +16,17 @@ QString EnvVar(const char *Name)
     return qEnvironmentVariable(Name);
 }
 
+// Skips a test whose server is not configured; fails it when the test servers
+// were asked for but could not start.
+#define REQUIRE_SERVER(Variable)                                                                                  \
+    do {                                                                                                          \
+        if (!EnvVar("VBX_SERVERS_ERROR").isEmpty())                                                               \
+            QFAIL(qPrintable(QStringLiteral("The test servers did not start: ") + EnvVar("VBX_SERVERS_ERROR")));   \
+        if (EnvVar(Variable).isEmpty())                                                                           \
+            QSKIP(qPrintable(QStringLiteral(Variable) +                                                           \
+                             QStringLiteral(" is not set: start the test servers with eval \"$(.ci/servers.sh start)\"")));\
+    } while (0)
+
 const TSchemaTable *FindTable(const TSchema &S, const QString &Name)
 {
     for (const TSchemaTable &t : S.Tables)
@@ -398,8 +409,7 @@ private slots:
 
     void postgresql()
     {
-        if (EnvVar("VBX_PG_HOST").isEmpty())
-            QSKIP("VBX_PG_HOST is not set: start the test servers with eval \"$(.ci/servers.sh start)\"");
+        REQUIRE_SERVER("VBX_PG_HOST");
         QString error;
         const QString schema = QStringLiteral("vbx_fixture");
         QVERIFY2(MakePostgreSQL(schema, error), qPrintable(error));
@@ -437,8 +447,7 @@ private slots:
 
     void mariadb()
     {
-        if (EnvVar("VBX_MY_HOST").isEmpty())
-            QSKIP("VBX_MY_HOST is not set: start the test servers with eval \"$(.ci/servers.sh start)\"");
+        REQUIRE_SERVER("VBX_MY_HOST");
         QString error;
         const QString database = EnvVar("VBX_MY_DB") + QStringLiteral("_schema");
         QVERIFY2(MakeMariaDB(database, error), qPrintable(error));
@@ -477,8 +486,10 @@ private slots:
         QFETCH(QString, expected);
         const char *prefix = type == QLatin1String("MySQL") ? "VBX_MY_" : "VBX_PG_";
         const auto var = [prefix](const char *Name) { return EnvVar((QByteArray(prefix) + Name).constData()); };
-        if (var("HOST").isEmpty())
-            QSKIP("The server variables are not set: start the test servers with eval \"$(.ci/servers.sh start)\"");
+        if (type == QLatin1String("MySQL"))
+            REQUIRE_SERVER("VBX_MY_HOST");
+        else
+            REQUIRE_SERVER("VBX_PG_HOST");
         TKXPConnection c;
         c.Type = type;
         c.Host = var("HOST");
@@ -506,6 +517,8 @@ private slots:
     {
         QFETCH(QString, dsnVar);
         QFETCH(QString, engine);
+        if (!EnvVar("VBX_SERVERS_ERROR").isEmpty())
+            QFAIL(qPrintable(QStringLiteral("The test servers did not start: ") + EnvVar("VBX_SERVERS_ERROR")));
         const QString dsn = EnvVar(dsnVar.toLatin1().constData());
         if (dsn.isEmpty())
             QSKIP(qPrintable(dsnVar + QStringLiteral(" is not set: start the test servers with eval \"$(.ci/servers.sh start)\"")));
@@ -559,8 +572,10 @@ private slots:
         QFETCH(QString, provider);
         QFETCH(QString, prefix);
         const auto var = [&](const char *Name) { return EnvVar((prefix.toLatin1() + Name).constData()); };
-        if (var("HOST").isEmpty())
-            QSKIP("The server variables are not set: start the test servers with eval \"$(.ci/servers.sh start)\"");
+        if (provider == QLatin1String("MySQL"))
+            REQUIRE_SERVER("VBX_MY_HOST");
+        else
+            REQUIRE_SERVER("VBX_PG_HOST");
         TdmUniDac dm;
         TDbHandle h;
         TUniDacParams p{provider, var("HOST"), var("PORT"), var("USER"), var("PASSWORD"), var("DB")};
