@@ -85,6 +85,8 @@ pg_start() {
   fi
   as_owner "$owner" mkdir -p "$BASE/pg/run"
   if ! pg_running "$bin"; then
+    # A server killed without shutdown leaves its lock files behind.
+    rm -f "$BASE/pg/data/postmaster.pid" "$BASE/pg/run/.s.PGSQL.$PG_PORT" "$BASE/pg/run/.s.PGSQL.$PG_PORT.lock"
     log "starting PostgreSQL on 127.0.0.1:$PG_PORT"
     as_owner "$owner" "$bin/pg_ctl" -D "$BASE/pg/data" -l "$BASE/pg/server.log" -w -t 60 \
       -o "-c listen_addresses=127.0.0.1 -p $PG_PORT -c unix_socket_directories=$BASE/pg/run -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=100 -c max_locks_per_transaction=256" \
@@ -147,6 +149,7 @@ my_start() {
       --auth-root-authentication-method=socket >>"$LOG" 2>&1 || fail "mariadb-install-db failed"
   fi
   if ! my_running; then
+    rm -f "$BASE/my/run/mysqld.sock" "$BASE/my/run/mysqld.sock.lock" "$BASE/my/run/mysqld.pid"
     log "starting MariaDB on 127.0.0.1:$MY_PORT"
     local userarg=()
     [ "$(id -u)" -eq 0 ] && userarg=(--user="$owner")

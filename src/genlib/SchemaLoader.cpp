@@ -76,12 +76,13 @@ bool CheckAllFound(const TFilter &Filter, const TSchema &Schema, QString &Error)
 {
     if (!Filter.Names)
         return true;
+    // Names match without regard to case here: some catalogs (MariaDB) compare so.
     QSet<QString> found;
     for (const TSchemaTable &t : Schema.Tables)
-        found.insert(t.Name);
+        found.insert(t.Name.toCaseFolded());
     QStringList missing;
     for (const QString &n : *Filter.Names)
-        if (!found.contains(n))
+        if (!found.contains(n.toCaseFolded()))
             missing << n;
     if (missing.isEmpty())
         return true;
