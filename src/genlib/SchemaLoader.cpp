@@ -1,13 +1,758 @@
 #include "genlib/SchemaLoader.h"
+#include "genlib/AdoTypes.h"
+#include "genlib/DbConnect.h"
+#include "genlib/OdbcApi.h"
+#include <QHash>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
 
-bool LoadSchema(const TKXPConnection &, TSchema &, QString &Error)
+// Catalog reading per engine. Each engine answers with a fixed number of
+// catalog queries for the whole database: SQLite 2, PostgreSQL 3, MariaDB 3,
+// Oracle 2; through ODBC two catalog calls plus two catalog queries when the
+// engine behind the data source is SQLite, PostgreSQL or MariaDB/MySQL. Only
+// for other ODBC engines are the keys read with one SQLPrimaryKeys call per
+// table, the ODBC API having no whole-database form of it.
+
+namespace {
+
+// Requests above this many names load everything and filter here, so the
+// statement never runs into a driver's limit on bound values.
+constexpr int MaxBoundNames = 1000;
+
+struct TFilter {
+    const QStringList *Names = nullptr;   // null: everything
+    bool InSql() const { return Names && Names->size() <= MaxBoundNames; }
+    bool Accept(const QString &Name) const
+    {
+        return !Names || Names->contains(Name);
+    }
+    // "?, ?, ?" for the names.
+    QString Placeholders() const
+    {
+        QStringList marks;
+        for (qsizetype i = 0; i < Names->size(); ++i)
+            marks << QStringLiteral("?");
+        return marks.join(QStringLiteral(", "));
+    }
+    void Bind(QSqlQuery &Q) const
+    {
+        for (const QString &n : *Names)
+            Q.addBindValue(n);
+    }
+};
+
+// After a row loop: true when the rows ended because there were no more, false
+// (with the driver's message) when reading them failed part-way.
+bool Drained(const QSqlQuery &Q, QString &Error)
 {
-    Error = QStringLiteral("Schema loading is not available.");
+    if (Q.lastError().type() == QSqlError::NoError)
+        return true;
+    Error = DbErrorText(Q.lastError());
     return false;
 }
 
-bool LoadSchemaTables(const TKXPConnection &, const QStringList &, TSchema &, QString &Error)
+void SetField(TSchemaField &F, const TAdoTypeInfo &T)
 {
-    Error = QStringLiteral("Schema loading is not available.");
+    F.AdoType = T.AdoType;
+    F.Size = T.Size;
+    F.Precision = T.Precision;
+    F.Scale = T.Scale;
+    F.Supported = T.Supported;
+    F.Attributes = AdoFieldAttributes(T, F.NotNull, F.PrimaryKey, F.AutoIncrement);
+}
+
+void SortTables(TSchema &Schema)
+{
+    std::stable_sort(Schema.Tables.begin(), Schema.Tables.end(), [](const TSchemaTable &a, const TSchemaTable &b) {
+        const int c = a.Name.compare(b.Name, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.Name < b.Name;
+    });
+}
+
+bool CheckAllFound(const TFilter &Filter, const TSchema &Schema, QString &Error)
+{
+    if (!Filter.Names)
+        return true;
+    // Names match without regard to case here: some catalogs (MariaDB) compare so.
+    QSet<QString> found;
+    for (const TSchemaTable &t : Schema.Tables)
+        found.insert(t.Name.toCaseFolded());
+    QStringList missing;
+    for (const QString &n : *Filter.Names)
+        if (!found.contains(n.toCaseFolded()))
+            missing << n;
+    if (missing.isEmpty())
+        return true;
+    Error = missing.size() == 1 ? QStringLiteral("The table or view \"%1\" does not exist.").arg(missing.first())
+                                : QStringLiteral("These tables or views do not exist: %1.").arg(missing.join(QStringLiteral(", ")));
     return false;
+}
+
+bool Exec(QSqlQuery &Q, const QString &Sql, QString &Error, const TFilter *Filter = nullptr, const QStringList &Leading = {})
+{
+    Q.setForwardOnly(true);
+    if (!Q.prepare(Sql)) {
+        Error = DbErrorText(Q.lastError());
+        return false;
+    }
+    for (const QString &v : Leading)
+        Q.addBindValue(v);
+    if (Filter && Filter->InSql())
+        Filter->Bind(Q);
+    if (!Q.exec()) {
+        Error = DbErrorText(Q.lastError());
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------- SQLite
+
+// The SELECT of "CREATE [TEMP] VIEW [IF NOT EXISTS] name [(columns)] AS select".
+QString SelectOfCreateView(const QString &Sql)
+{
+    const qsizetype n = Sql.size();
+    int depth = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = Sql.at(i);
+        if (c == QLatin1Char('-') && i + 1 < n && Sql.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && Sql.at(i) != QLatin1Char('\n'))
+                ++i;
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && Sql.at(i + 1) == QLatin1Char('*')) {
+            const qsizetype end = Sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            ++i;
+            while (i < n) {
+                if (Sql.at(i) == close) {
+                    if (close != QLatin1Char(']') && i + 1 < n && Sql.at(i + 1) == close) {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (depth == 0 && (c == QLatin1Char('A') || c == QLatin1Char('a')) && i + 1 < n
+                 && (Sql.at(i + 1) == QLatin1Char('S') || Sql.at(i + 1) == QLatin1Char('s'))) {
+            const bool startOk = i == 0 || !(Sql.at(i - 1).isLetterOrNumber() || Sql.at(i - 1) == QLatin1Char('_'));
+            const bool endOk = i + 2 >= n || !(Sql.at(i + 2).isLetterOrNumber() || Sql.at(i + 2) == QLatin1Char('_'));
+            if (startOk && endOk)
+                return Sql.mid(i + 2).trimmed();
+        }
+        ++i;
+    }
+    return Sql.trimmed();
+}
+
+// Declared types repeat across a database: map each distinct one once.
+using TTypeCache = QHash<QString, TAdoTypeInfo>;
+
+const TAdoTypeInfo &SQLiteType(TTypeCache &Cache, const QString &Declared)
+{
+    auto it = Cache.find(Declared);
+    if (it == Cache.end())
+        it = Cache.insert(Declared, AdoTypeFromSQLite(Declared));
+    return *it;
+}
+
+void FinishSQLiteTable(TSchemaTable &T, const QString &CreateSql, TTypeCache &Cache)
+{
+    int pkCount = 0;
+    for (const TSchemaField &f : T.Fields)
+        if (f.PrimaryKey)
+            ++pkCount;
+    const bool withoutRowid = CreateSql.contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive);
+    for (TSchemaField &f : T.Fields) {
+        // A sole INTEGER PRIMARY KEY is the rowid: SQLite numbers it itself.
+        f.AutoIncrement = !T.IsView && !withoutRowid && pkCount == 1 && f.PrimaryKey
+            && f.NativeType.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        if (f.AutoIncrement)
+            f.NotNull = true;
+        SetField(f, SQLiteType(Cache, f.NativeType));
+    }
+}
+
+// Reads rows of (name, type, sql, cid, column, decltype, notnull, default, pk);
+// false when reading failed part-way.
+bool ReadSQLiteRows(QSqlQuery &Q, TSchema &Schema, QHash<QString, QString> &CreateSql, QString &Error)
+{
+    QString current;
+    while (Q.next()) {
+        const QString name = Q.value(0).toString();
+        if (Schema.Tables.isEmpty() || name != current) {
+            TSchemaTable t;
+            t.Name = name;
+            t.IsView = Q.value(1).toString() == QLatin1String("view");
+            const QString sql = Q.value(2).toString();
+            CreateSql.insert(name, sql);
+            if (t.IsView)
+                t.ViewSql = SelectOfCreateView(sql);
+            Schema.Tables.append(t);
+            current = name;
+        }
+        TSchemaField f;
+        f.Name = Q.value(4).toString();
+        f.NativeType = Q.value(5).toString();
+        f.NotNull = Q.value(6).toInt() != 0;
+        f.DefaultValue = Q.value(7).isNull() ? QString() : Q.value(7).toString();
+        f.PrimaryKey = Q.value(8).toInt() > 0;
+        Schema.Tables.last().Fields.append(std::move(f));
+    }
+    return Drained(Q, Error);
+}
+
+bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, QString &Error)
+{
+    // The join yields each object's columns together and in order, so no ORDER BY
+    // (and no sort) is needed; the CREATE text rides on the first column only.
+    const QString select = QStringLiteral(
+        "SELECT m.name, m.type, CASE WHEN p.cid = 0 THEN m.sql END, p.cid, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk "
+        "FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p "
+        "WHERE m.type = '%1' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'%2");
+    const QString filterSql = Filter.InSql() ? QStringLiteral(" AND m.name IN (%1)").arg(Filter.Placeholders()) : QString();
+    QHash<QString, QString> createSql;
+    {
+        QSqlQuery q(Db);
+        if (!Exec(q, select.arg(QStringLiteral("table"), filterSql), Error, &Filter))
+            return false;
+        if (!ReadSQLiteRows(q, Schema, createSql, Error))
+            return false;
+    }
+    {
+        QSqlQuery q(Db);
+        QString viewError;
+        const qsizetype tableCount = Schema.Tables.size();
+        bool viewsRead = Exec(q, select.arg(QStringLiteral("view"), filterSql), viewError, &Filter)
+            && ReadSQLiteRows(q, Schema, createSql, viewError);
+        if (!viewsRead) {
+            Schema.Tables.resize(tableCount);
+            // One broken view fails the joined statement: read the views one by one
+            // so the good ones load and the broken ones carry their message.
+            q = QSqlQuery(Db);
+            if (!Exec(q, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'view' ORDER BY name"), Error))
+                return false;
+            QList<QPair<QString, QString>> views;
+            while (q.next())
+                views.append({q.value(0).toString(), q.value(1).toString()});
+            if (!Drained(q, Error))
+                return false;
+            for (const auto &v : views) {
+                if (!Filter.Accept(v.first))
+                    continue;
+                QSqlQuery one(Db);
+                QString oneError;
+                const qsizetype before = Schema.Tables.size();
+                if (!Exec(one, QStringLiteral("SELECT m.name, m.type, CASE WHEN p.cid = 0 THEN m.sql END, p.cid, p.name, p.type, "
+                                              "p.\"notnull\", p.dflt_value, p.pk "
+                                              "FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p "
+                                              "WHERE m.type = 'view' AND m.name = ?"),
+                          oneError, nullptr, {v.first})
+                    || !ReadSQLiteRows(one, Schema, createSql, oneError))
+                    Schema.Tables.resize(before);
+                if (Schema.Tables.size() == before) {
+                    TSchemaTable t;
+                    t.Name = v.first;
+                    t.IsView = true;
+                    t.ViewSql = SelectOfCreateView(v.second);
+                    t.Error = oneError.isEmpty() ? QStringLiteral("The view has no columns.") : oneError;
+                    Schema.Tables.append(t);
+                }
+            }
+        }
+    }
+    if (!Filter.InSql() && Filter.Names)
+        Schema.Tables.erase(std::remove_if(Schema.Tables.begin(), Schema.Tables.end(),
+                                           [&](const TSchemaTable &t) { return !Filter.Accept(t.Name); }),
+                            Schema.Tables.end());
+    TTypeCache cache;
+    for (TSchemaTable &t : Schema.Tables)
+        FinishSQLiteTable(t, createSql.value(t.Name), cache);
+    return true;
+}
+
+// --------------------------------------------------------------- PostgreSQL
+
+bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFilter &Filter, TSchema &Schema,
+                    QString &Error)
+{
+    const QString nsp = SchemaName.trimmed().isEmpty() ? QStringLiteral("public") : SchemaName.trimmed();
+    bool unicode = true;
+    {
+        QSqlQuery q(Db);
+        if (!Exec(q, QStringLiteral("SELECT pg_catalog.pg_encoding_to_char(encoding) FROM pg_catalog.pg_database "
+                                    "WHERE datname = pg_catalog.current_database()"),
+                  Error))
+            return false;
+        if (q.next()) {
+            const QString enc = q.value(0).toString().toUpper();
+            unicode = enc == QLatin1String("UTF8") || enc == QLatin1String("SQL_ASCII");
+        }
+    }
+    const QString filterSql = Filter.InSql() ? QStringLiteral(" AND c.relname IN (%1)").arg(Filter.Placeholders()) : QString();
+    {
+        QSqlQuery q(Db);
+        const QString sql = QStringLiteral(
+            "SELECT c.relname, c.relkind, a.attname, "
+            "COALESCE(bt.typname, t.typname), COALESCE(bt.typcategory, t.typcategory), COALESCE(bt.typtype, t.typtype), "
+            "CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END, "
+            "a.attnotnull OR (t.typtype = 'd' AND t.typnotnull), "
+            "pg_catalog.pg_get_expr(d.adbin, d.adrelid), a.attidentity, "
+            "COALESCE(a.attnum = ANY (i.indkey), false), "
+            "pg_catalog.format_type(a.atttypid, a.atttypmod) "
+            "FROM pg_catalog.pg_class c "
+            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+            "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+            "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+            "LEFT JOIN pg_catalog.pg_type bt ON t.typtype = 'd' AND bt.oid = t.typbasetype "
+            "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
+            "LEFT JOIN pg_catalog.pg_index i ON i.indrelid = c.oid AND i.indisprimary "
+            "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'v', 'm', 'f')%1 "
+            "ORDER BY c.relname, a.attnum").arg(filterSql);
+        if (!Exec(q, sql, Error, &Filter, {nsp}))
+            return false;
+        QString current;
+        while (q.next()) {
+            const QString name = q.value(0).toString();
+            if (Schema.Tables.isEmpty() || name != current) {
+                TSchemaTable t;
+                t.Name = name;
+                t.Schema = nsp;
+                const QString kind = q.value(1).toString();
+                t.IsView = kind == QLatin1String("v") || kind == QLatin1String("m");
+                Schema.Tables.append(t);
+                current = name;
+            }
+            TSchemaField f;
+            f.Name = q.value(2).toString();
+            f.NativeType = q.value(11).toString();
+            f.NotNull = q.value(7).toBool();
+            f.DefaultValue = q.value(8).isNull() ? QString() : q.value(8).toString();
+            const QString identity = q.value(9).toString();
+            f.AutoIncrement = identity == QLatin1String("a") || identity == QLatin1String("d")
+                || f.DefaultValue.startsWith(QLatin1String("nextval("));
+            f.PrimaryKey = q.value(10).toBool();
+            SetField(f, AdoTypeFromPostgreSQL(q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                                              q.value(6).toInt(), unicode));
+            Schema.Tables.last().Fields.append(std::move(f));
+        }
+        if (!Drained(q, Error))
+            return false;
+    }
+    {
+        QSqlQuery q(Db);
+        const QString sql = QStringLiteral(
+            "SELECT c.relname, pg_catalog.pg_get_viewdef(c.oid) FROM pg_catalog.pg_class c "
+            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE n.nspname = ? AND c.relkind IN ('v', 'm')%1").arg(filterSql);
+        if (!Exec(q, sql, Error, &Filter, {nsp}))
+            return false;
+        QHash<QString, QString> defs;
+        while (q.next())
+            defs.insert(q.value(0).toString(), q.value(1).toString().trimmed());
+        if (!Drained(q, Error))
+            return false;
+        for (TSchemaTable &t : Schema.Tables)
+            if (t.IsView)
+                t.ViewSql = defs.value(t.Name);
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------ MariaDB
+
+bool LoadMySQL(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, QString &Error)
+{
+    {
+        QSqlQuery q(Db);
+        if (!Exec(q, QStringLiteral("SELECT DATABASE()"), Error))
+            return false;
+        if (!q.next() || q.value(0).isNull() || q.value(0).toString().isEmpty()) {
+            Error = QStringLiteral("No database was selected.");
+            return false;
+        }
+    }
+    const QString filterSql = Filter.InSql() ? QStringLiteral(" AND c.TABLE_NAME IN (%1)").arg(Filter.Placeholders()) : QString();
+    {
+        QSqlQuery q(Db);
+        const QString sql = QStringLiteral(
+            "SELECT c.TABLE_NAME, t.TABLE_TYPE, c.COLUMN_NAME, c.COLUMN_DEFAULT, c.IS_NULLABLE, c.DATA_TYPE, "
+            "c.COLUMN_TYPE, c.CHARACTER_MAXIMUM_LENGTH, c.NUMERIC_PRECISION, c.NUMERIC_SCALE, c.CHARACTER_SET_NAME, "
+            "c.COLUMN_KEY, c.EXTRA "
+            "FROM information_schema.COLUMNS c JOIN information_schema.TABLES t "
+            "ON t.TABLE_SCHEMA = c.TABLE_SCHEMA AND t.TABLE_NAME = c.TABLE_NAME "
+            "WHERE c.TABLE_SCHEMA = DATABASE() AND t.TABLE_TYPE IN ('BASE TABLE', 'VIEW', 'SYSTEM VERSIONED')%1 "
+            "ORDER BY c.TABLE_NAME, c.ORDINAL_POSITION").arg(filterSql);
+        if (!Exec(q, sql, Error, &Filter))
+            return false;
+        QString current;
+        while (q.next()) {
+            const QString name = q.value(0).toString();
+            if (Schema.Tables.isEmpty() || name != current) {
+                TSchemaTable t;
+                t.Name = name;
+                t.IsView = q.value(1).toString() == QLatin1String("VIEW");
+                Schema.Tables.append(t);
+                current = name;
+            }
+            TSchemaField f;
+            f.Name = q.value(2).toString();
+            const QVariant def = q.value(3);
+            f.DefaultValue = def.isNull() || def.toString() == QLatin1String("NULL") ? QString() : def.toString();
+            f.NotNull = q.value(4).toString() == QLatin1String("NO");
+            f.NativeType = q.value(6).toString();
+            f.PrimaryKey = q.value(11).toString() == QLatin1String("PRI");
+            f.AutoIncrement = q.value(12).toString().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive);
+            SetField(f, AdoTypeFromMySQL(q.value(5).toString(), f.NativeType, q.value(7).toLongLong(), q.value(8).toInt(),
+                                         q.value(9).toInt(), q.value(10).toString()));
+            Schema.Tables.last().Fields.append(std::move(f));
+        }
+        if (!Drained(q, Error))
+            return false;
+    }
+    {
+        QSqlQuery q(Db);
+        const QString sql = QStringLiteral("SELECT c.TABLE_NAME, c.VIEW_DEFINITION FROM information_schema.VIEWS c "
+                                           "WHERE c.TABLE_SCHEMA = DATABASE()%1").arg(filterSql);
+        if (!Exec(q, sql, Error, &Filter))
+            return false;
+        QHash<QString, QString> defs;
+        while (q.next())
+            defs.insert(q.value(0).toString(), q.value(1).toString().trimmed());
+        if (!Drained(q, Error))
+            return false;
+        for (TSchemaTable &t : Schema.Tables)
+            if (t.IsView)
+                t.ViewSql = defs.value(t.Name);
+    }
+    return true;
+}
+
+// --------------------------------------------------------------------- ODBC
+
+// What the ODBC catalog cannot tell (auto-increment, and keys without one call
+// per table), read with one catalog query of the engine behind the data source
+// when it is one this layer knows.
+struct TOdbcExtras {
+    bool Known = false;
+    QHash<QString, QPair<bool, bool>> Columns;   // schema \n table \n column -> (key, auto-increment)
+    QHash<QString, QString> ViewSql;             // schema \n table -> SELECT
+};
+
+QString ColumnKey(const QString &Schema, const QString &Table, const QString &Column)
+{
+    return Schema + QLatin1Char('\n') + Table + QLatin1Char('\n') + Column;
+}
+
+void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &Schema, TOdbcExtras &X)
+{
+    QList<QStringList> rows;
+    QString error;
+    if (Dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive)) {
+        if (!Conn.Query(QStringLiteral("SELECT m.name, p.name, p.pk, p.type, m.sql FROM sqlite_master AS m "
+                                       "JOIN pragma_table_info(m.name) AS p WHERE m.type = 'table'"),
+                        {}, rows, error))
+            return;
+        QHash<QString, int> keyCount;
+        for (const QStringList &r : rows)
+            if (r.value(2).toInt() > 0)
+                ++keyCount[r.value(0)];
+        for (const QStringList &r : rows) {
+            const bool pk = r.value(2).toInt() > 0;
+            const bool ai = pk && keyCount.value(r.value(0)) == 1
+                && r.value(3).trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0
+                && !r.value(4).contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive);
+            X.Columns.insert(ColumnKey(QString(), r.value(0), r.value(1)), {pk, ai});
+        }
+        rows.clear();
+        if (Conn.Query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'view'"), {}, rows, error))
+            for (const QStringList &r : rows)
+                X.ViewSql.insert(QLatin1Char('\n') + r.value(0), SelectOfCreateView(r.value(1)));
+        X.Known = true;
+    } else if (Dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
+        const QString where = Schema.isEmpty()
+            ? QStringLiteral("n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\\_toast%'")
+            : QStringLiteral("n.nspname = ?");
+        const QStringList params = Schema.isEmpty() ? QStringList() : QStringList{Schema};
+        if (!Conn.Query(QStringLiteral(
+                            "SELECT n.nspname, c.relname, a.attname, "
+                            "CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid "
+                            "AND i.indisprimary AND a.attnum = ANY (i.indkey)) THEN 1 ELSE 0 END, "
+                            "CASE WHEN a.attidentity IN ('a', 'd') OR pg_catalog.pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%' "
+                            "THEN 1 ELSE 0 END "
+                            "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                            "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+                            "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
+                            "WHERE c.relkind IN ('r', 'p', 'f') AND ") + where,
+                        params, rows, error))
+            return;
+        for (const QStringList &r : rows)
+            X.Columns.insert(ColumnKey(r.value(0), r.value(1), r.value(2)), {r.value(3) == QLatin1String("1"), r.value(4) == QLatin1String("1")});
+        rows.clear();
+        if (Conn.Query(QStringLiteral("SELECT n.nspname, c.relname, pg_catalog.pg_get_viewdef(c.oid) FROM pg_catalog.pg_class c "
+                                      "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                      "WHERE c.relkind IN ('v', 'm') AND ") + where,
+                       params, rows, error))
+            for (const QStringList &r : rows)
+                X.ViewSql.insert(r.value(0) + QLatin1Char('\n') + r.value(1), r.value(2).trimmed());
+        X.Known = true;
+    } else if (Dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || Dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive)) {
+        if (!Conn.Query(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, CASE WHEN COLUMN_KEY = 'PRI' THEN 1 ELSE 0 END, "
+                                       "CASE WHEN EXTRA LIKE '%auto_increment%' THEN 1 ELSE 0 END "
+                                       "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE()"),
+                        {}, rows, error))
+            return;
+        for (const QStringList &r : rows)
+            X.Columns.insert(ColumnKey(QString(), r.value(0), r.value(1)), {r.value(2) == QLatin1String("1"), r.value(3) == QLatin1String("1")});
+        rows.clear();
+        if (Conn.Query(QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE()"),
+                       {}, rows, error))
+            for (const QStringList &r : rows)
+                X.ViewSql.insert(QLatin1Char('\n') + r.value(0), r.value(1).trimmed());
+        X.Known = true;
+    }
+}
+
+bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QString &Error)
+{
+    TOdbcConnection conn;
+    if (!conn.Connect(OdbcConnectionString(P), Error))
+        return false;
+    const QString dbms = conn.DbmsName();
+    const bool sqlite = dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive);
+    const bool mysql = dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive);
+    // MariaDB's driver lists every database it can see unless told which one.
+    const QString catalog = mysql ? conn.CurrentCatalog() : QString();
+    QList<TOdbcTable> tables;
+    if (!conn.Tables(catalog, P.Schema, tables, Error))
+        return false;
+    QList<TOdbcColumn> columns;
+    if (!conn.Columns(catalog, P.Schema, columns, Error))
+        return false;
+    TOdbcExtras extras;
+    ReadOdbcExtras(conn, dbms, P.Schema, extras);
+
+    QHash<QString, int> index;   // schema \n name -> position in Schema.Tables
+    for (const TOdbcTable &t : tables) {
+        if (!Filter.Accept(t.Name))
+            continue;
+        if (sqlite && t.Name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            continue;
+        const QString key = t.Schema + QLatin1Char('\n') + t.Name;
+        if (index.contains(key))
+            continue;
+        TSchemaTable st;
+        st.Name = t.Name;
+        st.Schema = t.Schema;
+        st.IsView = t.Type == QLatin1String("VIEW");
+        if (st.IsView)
+            st.ViewSql = extras.ViewSql.value(key);
+        index.insert(key, int(Schema.Tables.size()));
+        Schema.Tables.append(st);
+    }
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const TOdbcColumn &a, const TOdbcColumn &b) { return a.Ordinal < b.Ordinal; });
+    for (const TOdbcColumn &c : columns) {
+        const auto it = index.constFind(c.Schema + QLatin1Char('\n') + c.Table);
+        if (it == index.constEnd())
+            continue;
+        TSchemaTable &t = Schema.Tables[*it];
+        TSchemaField f;
+        f.Name = c.Name;
+        f.NativeType = c.TypeName;
+        f.NotNull = !c.Nullable;
+        // Some drivers spell a missing default as the word NULL.
+        f.DefaultValue = c.Default.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0 ? QString() : c.Default;
+        const QString tn = c.TypeName.toLower();
+        f.AutoIncrement = c.AutoIncrement || tn.contains(QLatin1String("serial")) || tn.contains(QLatin1String("identity"))
+            || tn.contains(QLatin1String("auto_increment")) || tn.contains(QLatin1String("autoincrement"))
+            || c.Default.startsWith(QLatin1String("nextval("));
+        if (extras.Known && !t.IsView) {
+            const auto x = extras.Columns.value(ColumnKey(c.Schema, c.Table, c.Name));
+            f.PrimaryKey = x.first;
+            f.AutoIncrement = f.AutoIncrement || x.second;
+        }
+        if (f.AutoIncrement || f.PrimaryKey)
+            f.NotNull = true;
+        SetField(f, AdoTypeFromOdbc(c.SqlType, c.Size, c.Digits, c.TypeName));
+        t.Fields.append(f);
+    }
+    if (!extras.Known) {
+        // No whole-database form exists in the ODBC API: one call per table.
+        for (TSchemaTable &t : Schema.Tables) {
+            if (t.IsView)
+                continue;
+            QStringList keys;
+            QString keyError;
+            if (!conn.PrimaryKeys(catalog, t.Schema, t.Name, keys, keyError)) {
+                t.Error = keyError;
+                continue;
+            }
+            for (TSchemaField &f : t.Fields) {
+                f.PrimaryKey = keys.contains(f.Name);
+                if (f.PrimaryKey)
+                    f.NotNull = true;
+                f.Attributes = AdoFieldAttributes(TAdoTypeInfo{f.AdoType, f.Size, f.Precision, f.Scale, f.Supported,
+                                                               f.AdoType == 201 || f.AdoType == 203 || f.AdoType == 205, false},
+                                                  f.NotNull, f.PrimaryKey, f.AutoIncrement);
+            }
+        }
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------- Oracle
+
+bool LoadOracle(const QSqlDatabase &Db, const QString &Owner, const TFilter &Filter, TSchema &Schema, QString &Error)
+{
+    const QString filterSql = Filter.InSql() ? QStringLiteral(" AND c.TABLE_NAME IN (%1)").arg(Filter.Placeholders()) : QString();
+    const QString owner = Owner.trimmed().isEmpty() ? Db.userName().toUpper() : Owner.trimmed();
+    QHash<QString, QSet<QString>> keys;
+    {
+        QSqlQuery q(Db);
+        if (!Exec(q, QStringLiteral("SELECT cc.TABLE_NAME, cc.COLUMN_NAME FROM ALL_CONSTRAINTS k JOIN ALL_CONS_COLUMNS cc "
+                                    "ON cc.OWNER = k.OWNER AND cc.CONSTRAINT_NAME = k.CONSTRAINT_NAME "
+                                    "WHERE k.OWNER = ? AND k.CONSTRAINT_TYPE = 'P'"),
+                  Error, nullptr, {owner}))
+            return false;
+        while (q.next())
+            keys[q.value(0).toString()].insert(q.value(1).toString());
+        if (!Drained(q, Error))
+            return false;
+    }
+    {
+        QSqlQuery q(Db);
+        const QString sql = QStringLiteral(
+            "SELECT c.TABLE_NAME, o.OBJECT_TYPE, c.COLUMN_NAME, c.DATA_TYPE, c.DATA_LENGTH, c.DATA_PRECISION, "
+            "c.DATA_SCALE, c.NULLABLE, c.CHAR_LENGTH "
+            "FROM ALL_TAB_COLUMNS c JOIN ALL_OBJECTS o ON o.OWNER = c.OWNER AND o.OBJECT_NAME = c.TABLE_NAME "
+            "AND o.OBJECT_TYPE IN ('TABLE', 'VIEW') WHERE c.OWNER = ?%1 ORDER BY c.TABLE_NAME, c.COLUMN_ID").arg(filterSql);
+        if (!Exec(q, sql, Error, &Filter, {owner}))
+            return false;
+        QString current;
+        while (q.next()) {
+            const QString name = q.value(0).toString();
+            if (Schema.Tables.isEmpty() || name != current) {
+                TSchemaTable t;
+                t.Name = name;
+                t.Schema = owner;
+                t.IsView = q.value(1).toString() == QLatin1String("VIEW");
+                Schema.Tables.append(t);
+                current = name;
+            }
+            TSchemaField f;
+            f.Name = q.value(2).toString();
+            f.NativeType = q.value(3).toString();
+            f.NotNull = q.value(7).toString() == QLatin1String("N");
+            f.PrimaryKey = keys.value(name).contains(f.Name);
+            const QString dt = f.NativeType.toUpper();
+            TAdoTypeInfo ti;
+            if (dt == QLatin1String("NUMBER")) {
+                const int prec = q.value(5).toInt();
+                const int scale = q.value(6).toInt();
+                ti = q.value(5).isNull() ? AdoTypeFromSQLite(QStringLiteral("NUMERIC"))
+                     : scale == 0 && prec <= 9 ? AdoTypeFromSQLite(QStringLiteral("INTEGER"))
+                                               : AdoTypeFromSQLite(QStringLiteral("NUMERIC(%1,%2)").arg(prec).arg(scale));
+            } else if (dt.startsWith(QLatin1String("TIMESTAMP"))) {
+                ti = AdoTypeFromSQLite(QStringLiteral("TIMESTAMP"));
+            } else if (dt == QLatin1String("DATE")) {
+                ti = AdoTypeFromSQLite(QStringLiteral("DATETIME"));
+            } else if (dt == QLatin1String("VARCHAR2") || dt == QLatin1String("NVARCHAR2")) {
+                ti = AdoTypeFromSQLite(QStringLiteral("VARCHAR(%1)").arg(q.value(8).toLongLong()));
+            } else if (dt == QLatin1String("CHAR") || dt == QLatin1String("NCHAR")) {
+                ti = AdoTypeFromSQLite(QStringLiteral("CHAR(%1)").arg(q.value(8).toLongLong()));
+            } else if (dt == QLatin1String("CLOB") || dt == QLatin1String("NCLOB") || dt == QLatin1String("LONG")) {
+                ti = AdoTypeFromSQLite(QStringLiteral("TEXT"));
+            } else if (dt == QLatin1String("BLOB") || dt == QLatin1String("LONG RAW")) {
+                ti = AdoTypeFromSQLite(QStringLiteral("BLOB"));
+            } else if (dt == QLatin1String("RAW")) {
+                ti = AdoTypeFromSQLite(QStringLiteral("VARBINARY(%1)").arg(q.value(4).toLongLong()));
+            } else if (dt == QLatin1String("BINARY_FLOAT")) {
+                ti = AdoTypeFromPostgreSQL(QStringLiteral("float4"), QString(), QString(), -1, true);
+            } else if (dt == QLatin1String("BINARY_DOUBLE") || dt == QLatin1String("FLOAT")) {
+                ti = AdoTypeFromSQLite(QStringLiteral("DOUBLE"));
+            } else {
+                ti.Supported = false;
+            }
+            SetField(f, ti);
+            Schema.Tables.last().Fields.append(std::move(f));
+        }
+        if (!Drained(q, Error))
+            return false;
+    }
+    return true;
+}
+
+// -------------------------------------------------------------------- entry
+
+bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &Schema, QString &Error)
+{
+    Schema.Tables.clear();
+    Error.clear();
+    TDbOpenParams params;
+    if (!ParamsFromConnection(Connection, params, Error))
+        return false;
+    TFilter filter;
+    filter.Names = Tables;
+    if (Tables && Tables->isEmpty())
+        return true;
+
+    bool ok = false;
+    if (params.Engine == TDbEngine::Odbc || params.Engine == TDbEngine::SqlServer) {
+        if (params.Engine == TDbEngine::SqlServer && PortFromText(params.Port, params.Engine) < 0) {
+            Error = QStringLiteral("The port \"%1\" is not a valid port number.").arg(params.Port);
+            return false;
+        }
+        ok = LoadOdbc(params, filter, Schema, Error);
+    } else {
+        TDbHandle handle;
+        if (!OpenDatabase(params, handle, Error))
+            return false;
+        const QSqlDatabase db = handle.Database();
+        switch (params.Engine) {
+        case TDbEngine::SQLite: ok = LoadSQLite(db, filter, Schema, Error); break;
+        case TDbEngine::PostgreSQL: ok = LoadPostgreSQL(db, params.Schema, filter, Schema, Error); break;
+        case TDbEngine::MySQL: ok = LoadMySQL(db, filter, Schema, Error); break;
+        case TDbEngine::Oracle: ok = LoadOracle(db, params.Schema, filter, Schema, Error); break;
+        default: Error = QStringLiteral("Unknown database type."); break;
+        }
+    }
+    if (!ok) {
+        Schema.Tables.clear();
+        return false;
+    }
+    if (filter.Names && !filter.InSql())
+        Schema.Tables.erase(std::remove_if(Schema.Tables.begin(), Schema.Tables.end(),
+                                           [&](const TSchemaTable &t) { return !filter.Accept(t.Name); }),
+                            Schema.Tables.end());
+    SortTables(Schema);
+    return CheckAllFound(filter, Schema, Error);
+}
+
+} // namespace
+
+bool LoadSchema(const TKXPConnection &Connection, TSchema &Schema, QString &Error)
+{
+    return Load(Connection, nullptr, Schema, Error);
+}
+
+bool LoadSchemaTables(const TKXPConnection &Connection, const QStringList &Tables, TSchema &Schema, QString &Error)
+{
+    return Load(Connection, &Tables, Schema, Error);
 }

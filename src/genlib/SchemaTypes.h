@@ -25,6 +25,7 @@ struct TSchemaTable {
     QString Schema;
     bool IsView = false;
     QString ViewSql;
+    QString Error;          // set when the object's columns could not be read (e.g. a broken view)
     QList<TSchemaField> Fields;
 };
 

@@ -1,0 +1,372 @@
+// Schema loading speed: LoadSchema over a database of many tables, beside the
+// engine's own command-line client reading every column in one query, and
+// (PostgreSQL) pg_dump --schema-only.
+//
+//   bench_schema [TABLES] [--runs N]     default 1000 tables of 20 columns, 5 runs
+//
+// SQLite always runs (a temporary file); PostgreSQL runs when VBX_PG_HOST,
+// VBX_PG_PORT, VBX_PG_USER, VBX_PG_PASSWORD and VBX_PG_DB are set (as
+// .ci/servers.sh start exports them); it works in the schema "vbx_bench", which
+// it drops again at the end.
+//
+// Goals: LoadSchema within 2x the one-query client, and faster than pg_dump.
+#include "genlib/DbConnect.h"
+#include "genlib/SchemaLoader.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+int Tables = 1000;
+int Runs = 5;
+constexpr int Columns = 20;
+
+long PeakRssKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// The column list of one table: a mix of the common types.
+QString TableColumns(bool Pg)
+{
+    QStringList cols;
+    cols << (Pg ? QStringLiteral("id serial PRIMARY KEY") : QStringLiteral("id INTEGER PRIMARY KEY"));
+    static const char *const sqliteTypes[] = {"VARCHAR(50)", "DECIMAL(10,2)", "DATE", "DATETIME", "TEXT", "BIGINT", "BOOLEAN", "BLOB", "DOUBLE", "CHAR(8)"};
+    static const char *const pgTypes[] = {"varchar(50)", "numeric(10,2)", "date", "timestamp", "text", "bigint", "boolean", "bytea", "double precision", "char(8)"};
+    for (int c = 1; c < Columns; ++c)
+        cols << QStringLiteral("c%1 %2%3%4").arg(c).arg(QString::fromLatin1(Pg ? pgTypes[c % 10] : sqliteTypes[c % 10]),
+                                                      c % 4 == 0 ? QStringLiteral(" NOT NULL") : QString(),
+                                                      c % 10 == 1 || c % 10 == 5 ? QStringLiteral(" DEFAULT 0") : QString());
+    return cols.join(QStringLiteral(", "));
+}
+
+struct TFigure {
+    QString Name;
+    double Median = 0;
+    double Best = 0;
+    bool Ok = true;
+    QString Note;
+};
+
+TFigure Measure(const QString &Name, const std::function<bool(QString &)> &Run)
+{
+    TFigure f;
+    f.Name = Name;
+    QList<double> times;
+    for (int i = 0; i < Runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QString note;
+        const bool ok = Run(note);
+        times << t.nsecsElapsed() / 1e6;
+        if (!ok) {
+            f.Ok = false;
+            f.Note = note;
+            return f;
+        }
+        f.Note = note;
+    }
+    std::sort(times.begin(), times.end());
+    f.Median = times.at(times.size() / 2);
+    f.Best = times.first();
+    return f;
+}
+
+bool RunTool(const QString &Program, const QStringList &Args, const QProcessEnvironment &EnvVars, QString &Note)
+{
+    QProcess p;
+    p.setProcessEnvironment(EnvVars);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(Program, Args);
+    if (!p.waitForStarted(10000)) {
+        Note = Program + QStringLiteral(" could not be started");
+        return false;
+    }
+    p.waitForFinished(600000);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        Note = Program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        return false;
+    }
+    return true;
+}
+
+void Print(const TFigure &F)
+{
+    if (!F.Ok)
+        std::printf("  %-44s  failed: %s\n", qPrintable(F.Name), qPrintable(F.Note));
+    else
+        std::printf("  %-44s %10.1f ms median %10.1f ms best  %s\n", qPrintable(F.Name), F.Median, F.Best, qPrintable(F.Note));
+}
+
+// Reference is the other program's median; Factor the allowed multiple of it.
+void Goal(const QString &Text, double Ours, double Reference, double Factor)
+{
+    std::printf("  goal: %-46s %-6s LoadSchema / reference = %.2f (limit %.1f)\n", qPrintable(Text),
+                Ours <= Reference * Factor ? "met" : "MISSED", Reference > 0 ? Ours / Reference : 0.0, Factor);
+}
+
+bool CreateSQLite(const QString &File, QString &Error)
+{
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-create"));
+        db.setDatabaseName(File);
+        if (!db.open()) {
+            Error = db.lastError().text();
+            ok = false;
+        } else {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("PRAGMA journal_mode=OFF"));
+            q.exec(QStringLiteral("PRAGMA synchronous=OFF"));
+            db.transaction();
+            const QString cols = TableColumns(false);
+            for (int t = 0; t < Tables && ok; ++t)
+                if (!q.exec(QStringLiteral("CREATE TABLE t%1 (%2)").arg(t, 5, 10, QLatin1Char('0')).arg(cols))) {
+                    Error = q.lastError().text();
+                    ok = false;
+                }
+            for (int v = 0; v < Tables / 100 && ok; ++v)
+                q.exec(QStringLiteral("CREATE VIEW v%1 AS SELECT id, c1, c2 FROM t%2").arg(v).arg(v * 100, 5, 10, QLatin1Char('0')));
+            db.commit();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-create"));
+    return ok;
+}
+
+void BenchSQLite()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bench.db"));
+    QString error;
+    QElapsedTimer t;
+    t.start();
+    if (!CreateSQLite(file, error)) {
+        std::printf("SQLite: fixture failed: %s\n", qPrintable(error));
+        return;
+    }
+    QString version;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-version"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT sqlite_version()")) && q.next())
+                version = q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-version"));
+    std::printf("\nSQLite %s: %d tables x %d columns (+%d views), created in %.0f ms\n", qPrintable(version), Tables, Columns,
+                Tables / 100, t.nsecsElapsed() / 1e6);
+
+    TKXPConnection c;
+    c.Type = QStringLiteral("SQLITE");
+    c.PhysicalPath = file;
+    int fields = 0;
+    const TFigure ours = Measure(QStringLiteral("LoadSchema"), [&](QString &Note) {
+        TSchema s;
+        QString e;
+        if (!LoadSchema(c, s, e)) {
+            Note = e;
+            return false;
+        }
+        fields = 0;
+        for (const TSchemaTable &tb : s.Tables)
+            fields += int(tb.Fields.size());
+        Note = QStringLiteral("%1 objects, %2 fields").arg(s.Tables.size()).arg(fields);
+        return true;
+    });
+    Print(ours);
+
+    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite3.isEmpty()) {
+        std::printf("  sqlite3 client not found: no comparison\n");
+        return;
+    }
+    const QString query = QStringLiteral("SELECT m.name, m.type, p.cid, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk "
+                                         "FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p "
+                                         "WHERE m.type IN ('table', 'view') ORDER BY m.name, p.cid;");
+    const TFigure client = Measure(QStringLiteral("sqlite3 client, one query"), [&](QString &Note) {
+        return RunTool(sqlite3, {QStringLiteral("-readonly"), file, query}, QProcessEnvironment::systemEnvironment(), Note);
+    });
+    Print(client);
+    if (ours.Ok && client.Ok)
+        Goal(QStringLiteral("LoadSchema within 2x the sqlite3 client"), ours.Median, client.Median, 2.0);
+}
+
+// Drops the bench schema a hundred tables at a time: one DROP SCHEMA ... CASCADE
+// over thousands of tables needs more locks than a default server grants.
+bool DropBenchSchema(QSqlDatabase Db, QString &Error)
+{
+    QSqlQuery q(Db);
+    q.exec(QStringLiteral("SET client_min_messages = warning"));
+    if (!q.exec(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = 'vbx_bench'")))
+        return Error = q.lastError().text(), false;
+    if (!q.next())
+        return true;
+    for (const char *kind : {"v", "r"}) {
+        QStringList names;
+        if (!q.exec(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                   "WHERE n.nspname = 'vbx_bench' AND c.relkind = '%1'").arg(QLatin1String(kind))))
+            return Error = q.lastError().text(), false;
+        while (q.next())
+            names << QStringLiteral("vbx_bench.\"%1\"").arg(q.value(0).toString());
+        for (qsizetype i = 0; i < names.size(); i += 100) {
+            const QString what = QLatin1String(kind) == QLatin1String("v") ? QStringLiteral("VIEW") : QStringLiteral("TABLE");
+            if (!q.exec(QStringLiteral("DROP %1 IF EXISTS %2 CASCADE").arg(what, names.mid(i, 100).join(QStringLiteral(", ")))))
+                return Error = q.lastError().text(), false;
+        }
+    }
+    if (!q.exec(QStringLiteral("DROP SCHEMA IF EXISTS vbx_bench CASCADE")))
+        return Error = q.lastError().text(), false;
+    return true;
+}
+
+void BenchPostgreSQL()
+{
+    const QString host = qEnvironmentVariable("VBX_PG_HOST");
+    if (host.isEmpty()) {
+        std::printf("\nPostgreSQL: skipped (VBX_PG_HOST is not set; eval \"$(.ci/servers.sh start)\" first)\n");
+        return;
+    }
+    TDbOpenParams p;
+    p.Engine = TDbEngine::PostgreSQL;
+    p.Server = host;
+    p.Port = qEnvironmentVariable("VBX_PG_PORT");
+    p.User = qEnvironmentVariable("VBX_PG_USER");
+    p.Password = qEnvironmentVariable("VBX_PG_PASSWORD");
+    p.Database = qEnvironmentVariable("VBX_PG_DB");
+    const QString schema = QStringLiteral("vbx_bench");
+    QString error;
+    QElapsedTimer t;
+    t.start();
+    {
+        TDbHandle h;
+        if (!OpenDatabase(p, h, error)) {
+            std::printf("\nPostgreSQL: %s\n", qPrintable(error));
+            return;
+        }
+        if (!DropBenchSchema(h.Database(), error)) {
+            std::printf("\nPostgreSQL: %s\n", qPrintable(error));
+            return;
+        }
+        QSqlQuery q(h.Database());
+        if (!q.exec(QStringLiteral("CREATE SCHEMA vbx_bench"))) {
+            std::printf("\nPostgreSQL: %s\n", qPrintable(q.lastError().text()));
+            return;
+        }
+        const QString cols = TableColumns(true);
+        QStringList batch;
+        for (int i = 0; i < Tables; ++i) {
+            batch << QStringLiteral("CREATE TABLE vbx_bench.t%1 (%2)").arg(i, 5, 10, QLatin1Char('0')).arg(cols);
+            if (batch.size() == 100 || i == Tables - 1) {
+                if (!q.exec(QStringLiteral("BEGIN; ") + batch.join(QStringLiteral("; ")) + QStringLiteral("; COMMIT"))) {
+                    std::printf("\nPostgreSQL: %s\n", qPrintable(q.lastError().text()));
+                    return;
+                }
+                batch.clear();
+            }
+        }
+        for (int v = 0; v < Tables / 100; ++v)
+            q.exec(QStringLiteral("CREATE VIEW vbx_bench.v%1 AS SELECT id, c1, c2 FROM vbx_bench.t%2").arg(v).arg(v * 100, 5, 10, QLatin1Char('0')));
+        QSqlQuery ver(h.Database());
+        ver.exec(QStringLiteral("SHOW server_version"));
+        ver.next();
+        std::printf("\nPostgreSQL %s: %d tables x %d columns (+%d views), created in %.0f ms\n", qPrintable(ver.value(0).toString()),
+                    Tables, Columns, Tables / 100, t.nsecsElapsed() / 1e6);
+    }
+
+    TKXPConnection c;
+    c.Type = QStringLiteral("PostgreSQL");
+    c.Host = host;
+    c.Port = p.Port.toInt();
+    c.User = p.User;
+    c.Password = p.Password;
+    c.DatabaseName = p.Database;
+    c.Schema = schema;
+    const TFigure ours = Measure(QStringLiteral("LoadSchema (connect included)"), [&](QString &Note) {
+        TSchema s;
+        QString e;
+        if (!LoadSchema(c, s, e)) {
+            Note = e;
+            return false;
+        }
+        int fields = 0;
+        for (const TSchemaTable &tb : s.Tables)
+            fields += int(tb.Fields.size());
+        Note = QStringLiteral("%1 objects, %2 fields").arg(s.Tables.size()).arg(fields);
+        return true;
+    });
+    Print(ours);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), p.Password); // never on the command line
+    const QStringList conn{QStringLiteral("-h"), host, QStringLiteral("-p"), p.Port, QStringLiteral("-U"), p.User};
+    const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
+    TFigure client;
+    if (!psql.isEmpty()) {
+        const QString query = QStringLiteral(
+            "SELECT c.relname, c.relkind, a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+            "pg_get_expr(d.adbin, d.adrelid) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+            "LEFT JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
+            "WHERE n.nspname = 'vbx_bench' AND c.relkind IN ('r', 'v') ORDER BY c.relname, a.attnum");
+        client = Measure(QStringLiteral("psql client, one query (connect included)"), [&](QString &Note) {
+            return RunTool(psql, conn + QStringList{QStringLiteral("-X"), QStringLiteral("-A"), QStringLiteral("-t"),
+                                                    QStringLiteral("-d"), p.Database, QStringLiteral("-c"), query},
+                           env, Note);
+        });
+        Print(client);
+    }
+    const QString pgDump = QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
+    TFigure dump;
+    if (!pgDump.isEmpty()) {
+        dump = Measure(QStringLiteral("pg_dump --schema-only"), [&](QString &Note) {
+            return RunTool(pgDump, conn + QStringList{QStringLiteral("--schema-only"), QStringLiteral("-n"), schema, p.Database}, env, Note);
+        });
+        Print(dump);
+    }
+    if (ours.Ok && client.Ok && !psql.isEmpty())
+        Goal(QStringLiteral("LoadSchema within 2x the psql client"), ours.Median, client.Median, 2.0);
+    if (ours.Ok && dump.Ok && !pgDump.isEmpty())
+        Goal(QStringLiteral("LoadSchema faster than pg_dump"), ours.Median, dump.Median, 1.0);
+
+    TDbHandle h;
+    if (!OpenDatabase(p, h, error) || !DropBenchSchema(h.Database(), error))
+        std::printf("  clean-up failed: %s\n", qPrintable(error));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+            Runs = qMax(1, args[++i].toInt());
+        else if (args[i].toInt() > 0)
+            Tables = args[i].toInt();
+        else {
+            std::printf("usage: bench_schema [TABLES] [--runs N]\n");
+            return 2;
+        }
+    }
+    std::printf("Schema loading: %d tables x %d columns, median of %d runs\n", Tables, Columns, Runs);
+    BenchSQLite();
+    BenchPostgreSQL();
+    std::printf("\npeak memory (whole run): %.1f MiB\n", PeakRssKb() / 1024.0);
+    return 0;
+}

@@ -1,0 +1,522 @@
+#include "genlib/DbConnect.h"
+#include "genlib/ConnStrSyntax.h"
+#include "genlib/OdbcApi.h"
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace {
+
+QAtomicInt ConnectionCounter;
+
+bool AllDigits(const QString &S)
+{
+    if (S.isEmpty())
+        return false;
+    for (const QChar c : S)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// libpq keyword value: single-quoted with backslash and quote escaped.
+QString PgOptionValue(const QString &V)
+{
+    QString s = V;
+    s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    s.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+// Qt splits driver options at ";" and trims them, so such values cannot pass.
+bool CheckOptionValue(const QString &What, const QString &Value, QString &Error)
+{
+    if (Value.contains(QLatin1Char(';')) || Value != Value.trimmed()) {
+        Error = QStringLiteral("The %1 \"%2\" cannot be used: it contains \";\" or blanks at either end.").arg(What, Value);
+        return false;
+    }
+    return true;
+}
+
+QString PgSslMode(const QString &Mode)
+{
+    const QString m = Mode.trimmed().toLower();
+    if (m == QLatin1String("verifyca") || m == QLatin1String("verify-ca"))
+        return QStringLiteral("verify-ca");
+    if (m == QLatin1String("verifyfull") || m == QLatin1String("verify-full"))
+        return QStringLiteral("verify-full");
+    return m; // disable, allow, prefer, require
+}
+
+} // namespace
+
+int DefaultPort(TDbEngine Engine)
+{
+    switch (Engine) {
+    case TDbEngine::MySQL: return 3306;
+    case TDbEngine::PostgreSQL: return 5432;
+    case TDbEngine::SqlServer: return 1433;
+    case TDbEngine::Oracle: return 1521;
+    default: return 0;
+    }
+}
+
+int PortFromText(const QString &PortText, TDbEngine Engine)
+{
+    if (PortText.trimmed().isEmpty())
+        return DefaultPort(Engine);
+    if (!AllDigits(PortText))
+        return -1;
+    bool ok = false;
+    const int port = PortText.toInt(&ok);
+    return ok && port > 0 && port <= 65535 ? port : -1;
+}
+
+QString QtDriverName(TDbEngine Engine)
+{
+    switch (Engine) {
+    case TDbEngine::SQLite: return QStringLiteral("QSQLITE");
+    case TDbEngine::PostgreSQL: return QStringLiteral("QPSQL");
+    case TDbEngine::MySQL: return QStringLiteral("QMYSQL");
+    case TDbEngine::SqlServer: return QStringLiteral("QODBC");
+    case TDbEngine::Odbc: return QStringLiteral("QODBC");
+    case TDbEngine::Oracle: return QStringLiteral("QOCI");
+    default: return QString();
+    }
+}
+
+TDbEngine EngineFromTypeCode(const QString &TypeCode)
+{
+    const QString t = TypeCode.trimmed();
+    if (t.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0)
+        return TDbEngine::SQLite;
+    if (t.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
+        return TDbEngine::PostgreSQL;
+    if (t.compare(QLatin1String("MySQL"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("MariaDB"), Qt::CaseInsensitive) == 0)
+        return TDbEngine::MySQL;
+    if (t.contains(QLatin1String("Microsoft SQL Server"), Qt::CaseInsensitive) || t.compare(QLatin1String("MSSQL"), Qt::CaseInsensitive) == 0)
+        return TDbEngine::SqlServer;
+    if (t.compare(QLatin1String("Oracle"), Qt::CaseInsensitive) == 0)
+        return TDbEngine::Oracle;
+    if (t.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) == 0)
+        return TDbEngine::Odbc;
+    return TDbEngine::Unknown;
+}
+
+TDbEngine EngineFromProviderName(const QString &ProviderName)
+{
+    if (ProviderName == QLatin1String("SQL Server"))
+        return TDbEngine::SqlServer;
+    if (ProviderName == QLatin1String("MySQL"))
+        return TDbEngine::MySQL;
+    if (ProviderName == QLatin1String("PostgreSQL"))
+        return TDbEngine::PostgreSQL;
+    if (ProviderName == QLatin1String("Oracle"))
+        return TDbEngine::Oracle;
+    if (ProviderName == QLatin1String("SQLite"))
+        return TDbEngine::SQLite;
+    return TDbEngine::Unknown;
+}
+
+TDbHandle::~TDbHandle()
+{
+    Close();
+}
+
+TDbHandle::TDbHandle(TDbHandle &&Other) noexcept : FName(std::move(Other.FName)), FEngine(Other.FEngine)
+{
+    Other.FName.clear();
+}
+
+TDbHandle &TDbHandle::operator=(TDbHandle &&Other) noexcept
+{
+    if (this != &Other) {
+        Close();
+        FName = std::move(Other.FName);
+        FEngine = Other.FEngine;
+        Other.FName.clear();
+    }
+    return *this;
+}
+
+bool TDbHandle::IsOpen() const
+{
+    return !FName.isEmpty() && QSqlDatabase::database(FName, false).isOpen();
+}
+
+QSqlDatabase TDbHandle::Database() const
+{
+    return FName.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(FName, false);
+}
+
+void TDbHandle::Close()
+{
+    if (FName.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(FName, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(FName);
+    FName.clear();
+}
+
+QString DbErrorText(const QSqlError &Error)
+{
+    const QString db = Error.databaseText().trimmed();
+    const QString drv = Error.driverText().trimmed();
+    if (!db.isEmpty())
+        return db;
+    return drv.isEmpty() ? QStringLiteral("Unknown database error.") : drv;
+}
+
+QString QuoteIdentifier(TDbEngine Engine, const QString &Name)
+{
+    switch (Engine) {
+    case TDbEngine::MySQL: {
+        QString n = Name;
+        n.replace(QLatin1Char('`'), QStringLiteral("``"));
+        return QLatin1Char('`') + n + QLatin1Char('`');
+    }
+    case TDbEngine::SqlServer: {
+        QString n = Name;
+        n.replace(QLatin1Char(']'), QStringLiteral("]]"));
+        return QLatin1Char('[') + n + QLatin1Char(']');
+    }
+    default: {
+        QString n = Name;
+        n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + n + QLatin1Char('"');
+    }
+    }
+}
+
+QString OdbcConnectionString(const TDbOpenParams &P)
+{
+    QStringList parts;
+    if (P.Engine == TDbEngine::SqlServer) {
+        const QString driver = P.OdbcDriver.isEmpty() ? FindSqlServerOdbcDriver() : P.OdbcDriver;
+        parts << OdbcPair(QStringLiteral("DRIVER"), driver);
+        const int port = PortFromText(P.Port, P.Engine);
+        if (driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive)) {
+            parts << OdbcPair(QStringLiteral("SERVER"), P.Server.trimmed());
+            parts << OdbcPair(QStringLiteral("PORT"), QString::number(port));
+        } else {
+            parts << OdbcPair(QStringLiteral("SERVER"), P.Server.trimmed() + QLatin1Char(',') + QString::number(port));
+        }
+        if (!P.Database.isEmpty())
+            parts << OdbcPair(QStringLiteral("DATABASE"), P.Database);
+        if (P.WindowsAuthentication || P.User.trimmed().isEmpty()) {
+            parts << QStringLiteral("Trusted_Connection=Yes");
+        } else {
+            parts << OdbcPair(QStringLiteral("UID"), P.User);
+            parts << OdbcPair(QStringLiteral("PWD"), P.Password);
+        }
+        return parts.join(QLatin1Char(';'));
+    }
+    parts << OdbcPair(QStringLiteral("DSN"), P.Database);
+    if (!P.User.isEmpty())
+        parts << OdbcPair(QStringLiteral("UID"), P.User);
+    if (!P.Password.isEmpty())
+        parts << OdbcPair(QStringLiteral("PWD"), P.Password);
+    return parts.join(QLatin1Char(';'));
+}
+
+bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
+{
+    Handle.Close();
+    Error.clear();
+    const QString driver = QtDriverName(P.Engine);
+    if (driver.isEmpty()) {
+        Error = QStringLiteral("Unknown database type.");
+        return false;
+    }
+    if (!QSqlDatabase::isDriverAvailable(driver)) {
+        Error = P.Engine == TDbEngine::Oracle
+            ? QStringLiteral("The Oracle client driver (QOCI) is not available on this system.")
+            : QStringLiteral("The database driver %1 is not available on this system.").arg(driver);
+        return false;
+    }
+
+    QString databaseName;
+    QString options;
+    int port = -1;
+    switch (P.Engine) {
+    case TDbEngine::SQLite: {
+        const QString file = P.Database.trimmed();
+        if (file.isEmpty()) {
+            Error = QStringLiteral("No database file was given.");
+            return false;
+        }
+        const QFileInfo fi(file);
+        if (!fi.exists()) {
+            Error = QStringLiteral("The database file \"%1\" does not exist.").arg(file);
+            return false;
+        }
+        if (!fi.isFile()) {
+            Error = QStringLiteral("\"%1\" is not a database file.").arg(file);
+            return false;
+        }
+        // mode=rw: the file must exist; SQLite never creates it.
+        QUrl url = QUrl::fromLocalFile(fi.absoluteFilePath());
+        url.setQuery(QStringLiteral("mode=rw"));
+        databaseName = url.toString(QUrl::FullyEncoded);
+        options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000");
+        break;
+    }
+    case TDbEngine::PostgreSQL:
+    case TDbEngine::MySQL: {
+        if (P.Server.trimmed().isEmpty()) {
+            Error = QStringLiteral("No server was given.");
+            return false;
+        }
+        port = PortFromText(P.Port, P.Engine);
+        if (port < 0) {
+            Error = QStringLiteral("The port \"%1\" is not a valid port number.").arg(P.Port);
+            return false;
+        }
+        databaseName = P.Database;
+        QStringList opts;
+        if (P.Engine == TDbEngine::PostgreSQL) {
+            opts << QStringLiteral("connect_timeout=%1").arg(qMax(1, P.ConnectTimeout));
+            const struct { const char *Key; const QString *Value; const char *What; } ssl[] = {
+                {"sslrootcert", &P.SslCaCert, "SSL CA certificate"},
+                {"sslcert", &P.SslCert, "SSL certificate"},
+                {"sslkey", &P.SslKey, "SSL key"}};
+            for (const auto &o : ssl) {
+                if (o.Value->isEmpty())
+                    continue;
+                if (!CheckOptionValue(QString::fromLatin1(o.What), *o.Value, Error))
+                    return false;
+                opts << QString::fromLatin1(o.Key) + QLatin1Char('=') + PgOptionValue(*o.Value);
+            }
+            if (!P.SslMode.trimmed().isEmpty()) {
+                const QString mode = PgSslMode(P.SslMode);
+                static const QStringList known = {QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
+                                                  QStringLiteral("require"), QStringLiteral("verify-ca"),
+                                                  QStringLiteral("verify-full")};
+                if (!known.contains(mode)) {
+                    Error = QStringLiteral("Unknown SSL mode \"%1\".").arg(P.SslMode);
+                    return false;
+                }
+                opts << QStringLiteral("sslmode=") + mode;
+            }
+        } else {
+            opts << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(qMax(1, P.ConnectTimeout));
+            const struct { const char *Key; const QString *Value; const char *What; } ssl[] = {
+                {"SSL_CA", &P.SslCaCert, "SSL CA certificate"},
+                {"SSL_CERT", &P.SslCert, "SSL certificate"},
+                {"SSL_KEY", &P.SslKey, "SSL key"},
+                {"SSL_CIPHER", &P.SslCipherList, "SSL cipher list"}};
+            for (const auto &o : ssl) {
+                if (o.Value->isEmpty())
+                    continue;
+                if (!CheckOptionValue(QString::fromLatin1(o.What), *o.Value, Error))
+                    return false;
+                opts << QString::fromLatin1(o.Key) + QLatin1Char('=') + *o.Value;
+            }
+        }
+        options = opts.join(QLatin1Char(';'));
+        break;
+    }
+    case TDbEngine::SqlServer: {
+        if (P.Server.trimmed().isEmpty()) {
+            Error = QStringLiteral("No server was given.");
+            return false;
+        }
+        if (PortFromText(P.Port, P.Engine) < 0) {
+            Error = QStringLiteral("The port \"%1\" is not a valid port number.").arg(P.Port);
+            return false;
+        }
+        if (P.OdbcDriver.isEmpty() && FindSqlServerOdbcDriver().isEmpty()) {
+            Error = QStringLiteral("No ODBC driver for Microsoft SQL Server is installed.");
+            return false;
+        }
+        // Contains "DRIVER=", so Qt hands it to the driver manager as it stands.
+        databaseName = OdbcConnectionString(P);
+        options = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(qMax(1, P.ConnectTimeout));
+        break;
+    }
+    case TDbEngine::Odbc: {
+        // Qt appends ";UID=...;PWD=..." to the data-source name without quoting,
+        // so only values that need no quoting can take this road.
+        static const QString forbidden = QStringLiteral("[]{}(),;?*=!@\\");
+        for (const QChar c : P.Database)
+            if (forbidden.contains(c)) {
+                Error = QStringLiteral("The data source name \"%1\" is not valid.").arg(P.Database);
+                return false;
+            }
+        if (ConnStrValueNeedsQuoting(P.User) || ConnStrValueNeedsQuoting(P.Password)) {
+            Error = QStringLiteral("The user name or password holds characters that cannot be passed to this ODBC connection.");
+            return false;
+        }
+        databaseName = P.Database;
+        options = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(qMax(1, P.ConnectTimeout));
+        break;
+    }
+    case TDbEngine::Oracle: {
+        const QString server = P.Server.trimmed();
+        // "host:port:sn=service" or "host:port:sid=SID" (direct) become a connect descriptor.
+        const QStringList parts = server.split(QLatin1Char(':'));
+        if (parts.size() == 3 && (parts[2].startsWith(QLatin1String("sn=")) || parts[2].startsWith(QLatin1String("sid=")))) {
+            const bool sid = parts[2].startsWith(QLatin1String("sid="));
+            const QString name = parts[2].mid(sid ? 4 : 3);
+            databaseName = QStringLiteral("(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=%1)(PORT=%2))(CONNECT_DATA=(%3=%4)))")
+                               .arg(parts[0], parts[1], sid ? QStringLiteral("SID") : QStringLiteral("SERVICE_NAME"), name);
+        } else {
+            databaseName = server; // TNS name or service name
+        }
+        break;
+    }
+    default:
+        Error = QStringLiteral("Unknown database type.");
+        return false;
+    }
+
+    const QString name = QStringLiteral("vbx-db-%1").arg(ConnectionCounter.fetchAndAddRelaxed(1) + 1);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+        db.setDatabaseName(databaseName);
+        if (P.Engine == TDbEngine::PostgreSQL || P.Engine == TDbEngine::MySQL) {
+            db.setHostName(P.Server.trimmed());
+            db.setPort(port);
+        }
+        if (P.Engine == TDbEngine::PostgreSQL || P.Engine == TDbEngine::MySQL || P.Engine == TDbEngine::Oracle
+            || P.Engine == TDbEngine::Odbc) {
+            db.setUserName(P.User);
+            db.setPassword(P.Password);
+        }
+        if (!options.isEmpty())
+            db.setConnectOptions(options);
+        if (!db.open()) {
+            Error = DbErrorText(db.lastError());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            return false;
+        }
+        // Per-engine session set-up.
+        QString setup;
+        if (P.Engine == TDbEngine::PostgreSQL) {
+            const QString schema = P.Schema.trimmed().isEmpty() ? QStringLiteral("public") : P.Schema;
+            setup = QStringLiteral("SET search_path TO ") + QuoteIdentifier(TDbEngine::PostgreSQL, schema);
+        } else if (P.Engine == TDbEngine::Oracle && !P.Schema.trimmed().isEmpty()) {
+            setup = QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") + QuoteIdentifier(TDbEngine::Oracle, P.Schema);
+        }
+        if (!setup.isEmpty()) {
+            QSqlQuery q(db);
+            if (!q.exec(setup)) {
+                Error = DbErrorText(q.lastError());
+                q = QSqlQuery();
+                db.close();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(name);
+                return false;
+            }
+        }
+    }
+    Handle.FName = name;
+    Handle.FEngine = P.Engine;
+    return true;
+}
+
+bool ParamsFromConnection(const TKXPConnection &C, TDbOpenParams &P, QString &Error)
+{
+    P = TDbOpenParams();
+    P.Engine = EngineFromTypeCode(C.Type);
+    const QString cs = C.ConnectionString;
+    auto pick = [](const QString &Stored, const QString &FromConnStr) { return Stored.isEmpty() ? FromConnStr : Stored; };
+    if (C.Port < 0) {
+        Error = QStringLiteral("The port is not a valid port number.");
+        return false;
+    }
+    switch (P.Engine) {
+    case TDbEngine::SQLite:
+        P.Database = C.PhysicalPath.isEmpty() ? C.Path : C.PhysicalPath;
+        break;
+    case TDbEngine::MySQL:
+    case TDbEngine::PostgreSQL:
+        P.Server = pick(C.Host, ConnStrValue(cs, QStringLiteral("Server")));
+        P.Port = C.Port > 0 ? QString::number(C.Port) : ConnStrValue(cs, QStringLiteral("Port")).trimmed();
+        P.User = pick(C.User, ConnStrValue(cs, QStringLiteral("Uid")));
+        P.Password = pick(C.Password, ConnStrValue(cs, QStringLiteral("Pwd")));
+        P.Database = pick(C.DatabaseName, ConnStrValue(cs, QStringLiteral("Database")));
+        P.Schema = C.Schema;
+        break;
+    case TDbEngine::SqlServer: {
+        const QString ds = ConnStrValue(cs, QStringLiteral("Data Source"));
+        const qsizetype comma = ds.indexOf(QLatin1Char(','));
+        P.Server = pick(C.Host, comma >= 0 ? ds.left(comma) : ds);
+        P.Port = C.Port > 0 ? QString::number(C.Port) : (comma >= 0 ? ds.mid(comma + 1).trimmed() : QString());
+        P.User = pick(C.User, ConnStrValue(cs, QStringLiteral("User Id")));
+        P.Password = pick(C.Password, ConnStrValue(cs, QStringLiteral("Password")));
+        P.Database = pick(C.DatabaseName, ConnStrValue(cs, QStringLiteral("Initial Catalog")));
+        P.WindowsAuthentication = P.User.trimmed().isEmpty();
+        P.Schema = C.Schema;
+        break;
+    }
+    case TDbEngine::Odbc:
+        P.Database = pick(ConnStrValue(cs, QStringLiteral("DSN")), C.Name);
+        P.User = pick(C.User, ConnStrValue(cs, QStringLiteral("UID")));
+        P.Password = pick(C.Password, ConnStrValue(cs, QStringLiteral("PWD")));
+        P.Schema = C.Schema;
+        if (P.Database.isEmpty()) {
+            Error = QStringLiteral("No ODBC data source was given.");
+            return false;
+        }
+        break;
+    case TDbEngine::Oracle:
+        P.Server = pick(C.Host, ConnStrValue(cs, QStringLiteral("Data Source")));
+        P.User = pick(C.User, ConnStrValue(cs, QStringLiteral("User Id")));
+        P.Password = pick(C.Password, ConnStrValue(cs, QStringLiteral("Password")));
+        P.Schema = C.Schema;
+        break;
+    default:
+        Error = C.Type.trimmed().isEmpty() ? QStringLiteral("No database type was given.")
+                                           : QStringLiteral("Unknown database type \"%1\".").arg(C.Type);
+        return false;
+    }
+    return true;
+}
+
+bool ListDatabaseNames(const TDbOpenParams &Params, QStringList &Names, QString &Error)
+{
+    Names.clear();
+    TDbOpenParams p = Params;
+    QString sql;
+    switch (p.Engine) {
+    case TDbEngine::MySQL:
+        p.Database.clear();
+        sql = QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA ORDER BY SCHEMA_NAME");
+        break;
+    case TDbEngine::PostgreSQL:
+        if (p.Database.isEmpty())
+            p.Database = QStringLiteral("postgres");
+        sql = QStringLiteral("SELECT datname FROM pg_catalog.pg_database WHERE datallowconn AND NOT datistemplate ORDER BY datname");
+        break;
+    case TDbEngine::SqlServer:
+        p.Database.clear();
+        sql = QStringLiteral("SELECT name FROM sys.databases ORDER BY name");
+        break;
+    default:
+        Error = QStringLiteral("This database type has no list of databases.");
+        return false;
+    }
+    TDbHandle h;
+    if (!OpenDatabase(p, h, Error))
+        return false;
+    {
+        QSqlQuery q(h.Database());
+        q.setForwardOnly(true);
+        if (!q.exec(sql)) {
+            Error = DbErrorText(q.lastError());
+            return false;
+        }
+        while (q.next())
+            Names << q.value(0).toString();
+    }
+    return true;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// Opening source databases through Qt's SQL drivers: one connection per use with
+// a unique name, closed by its handle. Shared by the schema loader and the
+// program's data-access module.
+#include "genlib/SchemaLoader.h"
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+enum class TDbEngine { Unknown, SQLite, PostgreSQL, MySQL, SqlServer, Oracle, Odbc };
+
+// Everything needed to open one connection. Port is the text as entered: empty
+// takes the engine's default port, digits are the port, anything else is refused.
+struct TDbOpenParams {
+    TDbEngine Engine = TDbEngine::Unknown;
+    QString Server;
+    QString Port;
+    QString User;
+    QString Password;
+    QString Database;        // database name; the file for SQLite; the data source for ODBC
+    QString Schema;          // PostgreSQL: search path ("public" when empty); Oracle: session schema
+    QString SslCaCert;
+    QString SslCert;
+    QString SslCipherList;
+    QString SslKey;
+    QString SslMode;         // PostgreSQL: "Disable", "Allow", "Prefer", "Require", "VerifyCA", "VerifyFull"
+    QString OdbcDriver;      // SQL Server: the unixODBC driver; found automatically when empty
+    bool WindowsAuthentication = false; // SQL Server without a user name
+    int ConnectTimeout = 15; // seconds, servers only
+};
+
+// The engine's default port, or 0 when it has none.
+int DefaultPort(TDbEngine Engine);
+// The port to use for PortText: the default when the text is empty after trimming,
+// the number when it is digits only, otherwise -1.
+int PortFromText(const QString &PortText, TDbEngine Engine);
+// The Qt driver that serves the engine ("QSQLITE", "QPSQL", ...).
+QString QtDriverName(TDbEngine Engine);
+// The engine of a stored type code ("MySQL", "PostgreSQL", "SQLITE", "ODBC",
+// "Microsoft SQL Server", "Oracle"; any letter case); Unknown for others.
+TDbEngine EngineFromTypeCode(const QString &TypeCode);
+// The engine of a data-access provider name ("SQL Server", "MySQL", "PostgreSQL",
+// "Oracle", "SQLite"; exact text); Unknown for others.
+TDbEngine EngineFromProviderName(const QString &ProviderName);
+
+// One open connection. Move-only; closing (or destroying) it closes the
+// connection and removes it from Qt's registry, so every query made on it must
+// be gone by then.
+class TDbHandle {
+public:
+    TDbHandle() = default;
+    ~TDbHandle();
+    TDbHandle(TDbHandle &&Other) noexcept;
+    TDbHandle &operator=(TDbHandle &&Other) noexcept;
+    TDbHandle(const TDbHandle &) = delete;
+    TDbHandle &operator=(const TDbHandle &) = delete;
+
+    bool IsOpen() const;
+    QSqlDatabase Database() const;
+    QString ConnectionName() const { return FName; }
+    TDbEngine Engine() const { return FEngine; }
+    void Close();
+
+private:
+    friend bool OpenDatabase(const TDbOpenParams &, TDbHandle &, QString &);
+    QString FName;
+    TDbEngine FEngine = TDbEngine::Unknown;
+};
+
+// Opens a connection; on failure Handle stays closed and Error holds the
+// driver's own message (or a plain one for bad input found before connecting).
+bool OpenDatabase(const TDbOpenParams &Params, TDbHandle &Handle, QString &Error);
+
+// The open parameters of a connection as the generator library receives it.
+bool ParamsFromConnection(const TKXPConnection &Connection, TDbOpenParams &Params, QString &Error);
+
+// The ODBC connection string for a data source (ODBC engine) or an SQL Server
+// driver, every value quoted as the syntax needs.
+QString OdbcConnectionString(const TDbOpenParams &Params);
+
+// The databases on a server (MySQL, PostgreSQL, SQL Server), sorted by name.
+bool ListDatabaseNames(const TDbOpenParams &Params, QStringList &Names, QString &Error);
+
+// The text of a failed connection or statement: the database's own message when
+// there is one, otherwise the driver's.
+QString DbErrorText(const class QSqlError &Error);
+
+// Identifier quoting for statements this layer writes itself.
+QString QuoteIdentifier(TDbEngine Engine, const QString &Name);

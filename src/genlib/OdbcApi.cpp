@@ -1,0 +1,502 @@
+#include "genlib/OdbcApi.h"
+#include <QFileInfo>
+
+#ifdef VBX_HAVE_ODBC
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+#include <vector>
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC must use 2-byte SQLWCHAR");
+
+namespace {
+
+const SQLWCHAR *W(const QString &S)
+{
+    return reinterpret_cast<const SQLWCHAR *>(S.utf16());
+}
+
+QString FromW(const SQLWCHAR *Text, qsizetype Length = -1)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(Text), Length);
+}
+
+QString Diagnostics(SQLSMALLINT HandleType, SQLHANDLE Handle)
+{
+    QStringList messages;
+    for (SQLSMALLINT i = 1; i <= 10; ++i) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLWCHAR text[1024] = {};
+        SQLSMALLINT len = 0;
+        const SQLRETURN r = SQLGetDiagRecW(HandleType, Handle, i, state, &native, text, SQLSMALLINT(std::size(text)), &len);
+        if (!SQL_SUCCEEDED(r))
+            break;
+        const QString msg = FromW(text).trimmed();
+        if (!msg.isEmpty() && !messages.contains(msg))
+            messages << msg;
+    }
+    return messages.join(QLatin1Char('\n'));
+}
+
+// Reads one column of the current row as text; Null tells an SQL NULL.
+QString GetText(SQLHSTMT Stmt, SQLUSMALLINT Column, bool *Null = nullptr)
+{
+    QString result;
+    bool isNull = false;
+    std::vector<SQLWCHAR> buf(512);
+    for (;;) {
+        SQLLEN ind = 0;
+        const SQLRETURN r = SQLGetData(Stmt, Column, SQL_C_WCHAR, buf.data(), SQLLEN(buf.size() * sizeof(SQLWCHAR)), &ind);
+        if (r == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(r))
+            break;
+        if (ind == SQL_NULL_DATA) {
+            isNull = true;
+            break;
+        }
+        if (r == SQL_SUCCESS_WITH_INFO) {
+            // The buffer was filled (less its terminator); read the rest next round.
+            result += FromW(buf.data());
+            continue;
+        }
+        result += FromW(buf.data());
+        break;
+    }
+    if (Null)
+        *Null = isNull;
+    return result;
+}
+
+qint64 GetInt(SQLHSTMT Stmt, SQLUSMALLINT Column, bool *Null = nullptr)
+{
+    SQLBIGINT v = 0;
+    SQLLEN ind = 0;
+    const SQLRETURN r = SQLGetData(Stmt, Column, SQL_C_SBIGINT, &v, sizeof(v), &ind);
+    const bool isNull = !SQL_SUCCEEDED(r) || ind == SQL_NULL_DATA;
+    if (Null)
+        *Null = isNull;
+    return isNull ? 0 : qint64(v);
+}
+
+// True when a fetch loop ended because the rows ran out; otherwise the driver's message.
+bool FetchEnded(SQLRETURN Last, SQLHSTMT Stmt, QString &Error)
+{
+    if (Last == SQL_NO_DATA || SQL_SUCCEEDED(Last))
+        return true;
+    Error = Diagnostics(SQL_HANDLE_STMT, Stmt);
+    if (Error.isEmpty())
+        Error = QStringLiteral("Reading the rows failed.");
+    return false;
+}
+
+struct TStmt {
+    SQLHSTMT H = SQL_NULL_HSTMT;
+    ~TStmt()
+    {
+        if (H != SQL_NULL_HSTMT)
+            SQLFreeHandle(SQL_HANDLE_STMT, H);
+    }
+};
+
+SQLHENV NewEnv()
+{
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        return SQL_NULL_HENV;
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    return env;
+}
+
+// Empty text -> null pointer (every schema) for catalog arguments.
+const SQLWCHAR *Arg(const QString &S)
+{
+    return S.isEmpty() ? nullptr : W(S);
+}
+SQLSMALLINT ArgLen(const QString &S)
+{
+    return S.isEmpty() ? 0 : SQL_NTS;
+}
+
+} // namespace
+
+bool OdbcAvailable()
+{
+    return true;
+}
+
+QList<TOdbcDriver> OdbcDrivers(QString *Error)
+{
+    QList<TOdbcDriver> drivers;
+    SQLHENV env = NewEnv();
+    if (env == SQL_NULL_HENV) {
+        if (Error)
+            *Error = QStringLiteral("The ODBC driver manager could not be initialised.");
+        return drivers;
+    }
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    for (;;) {
+        SQLWCHAR name[512] = {};
+        SQLWCHAR attrs[8192] = {};
+        SQLSMALLINT nameLen = 0, attrLen = 0;
+        const SQLRETURN r = SQLDriversW(env, direction, name, SQLSMALLINT(std::size(name)), &nameLen, attrs,
+                                        SQLSMALLINT(std::size(attrs)), &attrLen);
+        if (!SQL_SUCCEEDED(r))
+            break;
+        direction = SQL_FETCH_NEXT;
+        TOdbcDriver d;
+        d.Name = FromW(name);
+        // Attributes: "key=value\0key=value\0\0".
+        const SQLWCHAR *p = attrs;
+        while (*p) {
+            const QString pair = FromW(p);
+            const qsizetype eq = pair.indexOf(QLatin1Char('='));
+            if (eq > 0)
+                d.Attributes.insert(pair.left(eq).trimmed(), pair.mid(eq + 1).trimmed());
+            p += pair.size() + 1;
+        }
+        drivers.append(d);
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return drivers;
+}
+
+QStringList OdbcDataSourceNames(bool SystemOnly, QString *Error)
+{
+    QStringList names;
+    SQLHENV env = NewEnv();
+    if (env == SQL_NULL_HENV) {
+        if (Error)
+            *Error = QStringLiteral("The ODBC driver manager could not be initialised.");
+        return names;
+    }
+    SQLUSMALLINT direction = SystemOnly ? SQL_FETCH_FIRST_SYSTEM : SQL_FETCH_FIRST;
+    for (;;) {
+        SQLWCHAR name[512] = {};
+        SQLWCHAR desc[1024] = {};
+        SQLSMALLINT nameLen = 0, descLen = 0;
+        const SQLRETURN r = SQLDataSourcesW(env, direction, name, SQLSMALLINT(std::size(name)), &nameLen, desc,
+                                            SQLSMALLINT(std::size(desc)), &descLen);
+        if (!SQL_SUCCEEDED(r))
+            break;
+        direction = SQL_FETCH_NEXT;
+        names << FromW(name);
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return names;
+}
+
+struct TOdbcConnection::TImpl {
+    SQLHENV Env = SQL_NULL_HENV;
+    SQLHDBC Dbc = SQL_NULL_HDBC;
+    bool Connected = false;
+
+    bool NewStatement(TStmt &S, QString &Error)
+    {
+        if (!Connected) {
+            Error = QStringLiteral("The ODBC connection is not open.");
+            return false;
+        }
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, Dbc, &S.H))) {
+            Error = Diagnostics(SQL_HANDLE_DBC, Dbc);
+            if (Error.isEmpty())
+                Error = QStringLiteral("An ODBC statement could not be allocated.");
+            return false;
+        }
+        return true;
+    }
+};
+
+TOdbcConnection::TOdbcConnection() : D(std::make_unique<TImpl>()) {}
+
+TOdbcConnection::~TOdbcConnection()
+{
+    Disconnect();
+}
+
+bool TOdbcConnection::Connect(const QString &ConnectionString, QString &Error)
+{
+    Disconnect();
+    D->Env = NewEnv();
+    if (D->Env == SQL_NULL_HENV) {
+        Error = QStringLiteral("The ODBC driver manager could not be initialised.");
+        return false;
+    }
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, D->Env, &D->Dbc))) {
+        Error = Diagnostics(SQL_HANDLE_ENV, D->Env);
+        Disconnect();
+        return false;
+    }
+    SQLSetConnectAttr(D->Dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(15)), 0);
+    SQLWCHAR out[2048] = {};
+    SQLSMALLINT outLen = 0;
+    const SQLRETURN r = SQLDriverConnectW(D->Dbc, nullptr, const_cast<SQLWCHAR *>(W(ConnectionString)), SQL_NTS, out,
+                                          SQLSMALLINT(std::size(out)), &outLen, SQL_DRIVER_NOPROMPT);
+    // The completed connection string may hold the password: it is dropped here.
+    memset(out, 0, sizeof(out));
+    if (!SQL_SUCCEEDED(r)) {
+        Error = Diagnostics(SQL_HANDLE_DBC, D->Dbc);
+        if (Error.isEmpty())
+            Error = QStringLiteral("The ODBC connection could not be opened.");
+        Disconnect();
+        return false;
+    }
+    D->Connected = true;
+    return true;
+}
+
+void TOdbcConnection::Disconnect()
+{
+    if (D->Connected)
+        SQLDisconnect(D->Dbc);
+    D->Connected = false;
+    if (D->Dbc != SQL_NULL_HDBC)
+        SQLFreeHandle(SQL_HANDLE_DBC, D->Dbc);
+    D->Dbc = SQL_NULL_HDBC;
+    if (D->Env != SQL_NULL_HENV)
+        SQLFreeHandle(SQL_HANDLE_ENV, D->Env);
+    D->Env = SQL_NULL_HENV;
+}
+
+bool TOdbcConnection::Connected() const
+{
+    return D->Connected;
+}
+
+QString TOdbcConnection::DbmsName()
+{
+    if (!D->Connected)
+        return QString();
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT len = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(D->Dbc, SQL_DBMS_NAME, name, sizeof(name), &len)))
+        return QString();
+    return FromW(name);
+}
+
+QString TOdbcConnection::CurrentCatalog()
+{
+    if (!D->Connected)
+        return QString();
+    SQLWCHAR name[512] = {};
+    SQLINTEGER len = 0;
+    if (!SQL_SUCCEEDED(SQLGetConnectAttrW(D->Dbc, SQL_ATTR_CURRENT_CATALOG, name, sizeof(name) - sizeof(SQLWCHAR), &len)))
+        return QString();
+    return FromW(name);
+}
+
+bool TOdbcConnection::Query(const QString &Sql, const QStringList &Parameters, QList<QStringList> &Rows, QString &Error)
+{
+    TStmt s;
+    if (!D->NewStatement(s, Error))
+        return false;
+    std::vector<SQLLEN> lengths(Parameters.size());
+    for (qsizetype i = 0; i < Parameters.size(); ++i) {
+        const QString &p = Parameters.at(i);
+        lengths[i] = SQLLEN(p.size() * sizeof(SQLWCHAR));
+        const SQLRETURN r = SQLBindParameter(s.H, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                             SQLULEN(qMax<qsizetype>(1, p.size())), 0,
+                                             const_cast<SQLWCHAR *>(W(p)), lengths[i], &lengths[i]);
+        if (!SQL_SUCCEEDED(r)) {
+            Error = Diagnostics(SQL_HANDLE_STMT, s.H);
+            return false;
+        }
+    }
+    const SQLRETURN r = SQLExecDirectW(s.H, const_cast<SQLWCHAR *>(W(Sql)), SQL_NTS);
+    if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA) {
+        Error = Diagnostics(SQL_HANDLE_STMT, s.H);
+        if (Error.isEmpty())
+            Error = QStringLiteral("The statement failed.");
+        return false;
+    }
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(s.H, &columns);
+    SQLRETURN f = SQL_NO_DATA;
+    while (columns > 0 && SQL_SUCCEEDED(f = SQLFetch(s.H))) {
+        QStringList row;
+        for (SQLSMALLINT c = 1; c <= columns; ++c) {
+            bool null = false;
+            const QString v = GetText(s.H, SQLUSMALLINT(c), &null);
+            row << (null ? QString() : (v.isNull() ? QStringLiteral("") : v));
+        }
+        Rows.append(row);
+    }
+    return FetchEnded(f, s.H, Error);
+}
+
+bool TOdbcConnection::Tables(const QString &Catalog, const QString &Schema, QList<TOdbcTable> &Out, QString &Error)
+{
+    TStmt s;
+    if (!D->NewStatement(s, Error))
+        return false;
+    const QString pattern = QStringLiteral("%");
+    const QString types = QStringLiteral("TABLE,VIEW");
+    const SQLRETURN r = SQLTablesW(s.H, const_cast<SQLWCHAR *>(Arg(Catalog)), ArgLen(Catalog), const_cast<SQLWCHAR *>(Arg(Schema)), ArgLen(Schema),
+                                   const_cast<SQLWCHAR *>(W(pattern)), SQL_NTS, const_cast<SQLWCHAR *>(W(types)), SQL_NTS);
+    if (!SQL_SUCCEEDED(r)) {
+        Error = Diagnostics(SQL_HANDLE_STMT, s.H);
+        return false;
+    }
+    SQLRETURN f = SQL_NO_DATA;
+    while (SQL_SUCCEEDED(f = SQLFetch(s.H))) {
+        TOdbcTable t;
+        t.Schema = GetText(s.H, 2);
+        t.Name = GetText(s.H, 3);
+        t.Type = GetText(s.H, 4).toUpper();
+        if (t.Type == QLatin1String("TABLE") || t.Type == QLatin1String("VIEW"))
+            Out.append(t);
+    }
+    return FetchEnded(f, s.H, Error);
+}
+
+bool TOdbcConnection::Columns(const QString &Catalog, const QString &Schema, QList<TOdbcColumn> &Out, QString &Error)
+{
+    TStmt s;
+    if (!D->NewStatement(s, Error))
+        return false;
+    const QString pattern = QStringLiteral("%");
+    const SQLRETURN r = SQLColumnsW(s.H, const_cast<SQLWCHAR *>(Arg(Catalog)), ArgLen(Catalog), const_cast<SQLWCHAR *>(Arg(Schema)), ArgLen(Schema),
+                                    const_cast<SQLWCHAR *>(W(pattern)), SQL_NTS, const_cast<SQLWCHAR *>(W(pattern)), SQL_NTS);
+    if (!SQL_SUCCEEDED(r)) {
+        Error = Diagnostics(SQL_HANDLE_STMT, s.H);
+        return false;
+    }
+    SQLSMALLINT columnCount = 0;
+    SQLNumResultCols(s.H, &columnCount);
+    SQLRETURN f = SQL_NO_DATA;
+    while (SQL_SUCCEEDED(f = SQLFetch(s.H))) {
+        TOdbcColumn c;
+        c.Schema = GetText(s.H, 2);
+        c.Table = GetText(s.H, 3);
+        c.Name = GetText(s.H, 4);
+        c.SqlType = int(GetInt(s.H, 5));
+        c.TypeName = GetText(s.H, 6);
+        c.Size = GetInt(s.H, 7);
+        c.Digits = int(GetInt(s.H, 9));
+        c.Nullable = GetInt(s.H, 11) != SQL_NO_NULLS;
+        if (columnCount >= 13) {
+            bool null = false;
+            c.Default = GetText(s.H, 13, &null);
+        }
+        if (columnCount >= 17)
+            c.Ordinal = int(GetInt(s.H, 17));
+        if (columnCount >= 18 && c.Ordinal > 0 && GetText(s.H, 18).compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0)
+            c.Nullable = false;
+        // Column 23 is IS_AUTOINCREMENT in drivers that follow the JDBC-style extension.
+        if (columnCount >= 23)
+            c.AutoIncrement = GetText(s.H, 23).compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;
+        Out.append(c);
+    }
+    return FetchEnded(f, s.H, Error);
+}
+
+bool TOdbcConnection::PrimaryKeys(const QString &Catalog, const QString &Schema, const QString &Table, QStringList &Out,
+                                  QString &Error)
+{
+    TStmt s;
+    if (!D->NewStatement(s, Error))
+        return false;
+    const SQLRETURN r = SQLPrimaryKeysW(s.H, const_cast<SQLWCHAR *>(Arg(Catalog)), ArgLen(Catalog), const_cast<SQLWCHAR *>(Arg(Schema)), ArgLen(Schema),
+                                        const_cast<SQLWCHAR *>(W(Table)), SQL_NTS);
+    if (!SQL_SUCCEEDED(r)) {
+        Error = Diagnostics(SQL_HANDLE_STMT, s.H);
+        return false;
+    }
+    QMap<int, QString> bySeq;
+    int fallback = 1000;
+    SQLRETURN f = SQL_NO_DATA;
+    while (SQL_SUCCEEDED(f = SQLFetch(s.H))) {
+        const QString col = GetText(s.H, 4);
+        bool null = false;
+        const int seq = int(GetInt(s.H, 5, &null));
+        bySeq.insert(null ? fallback++ : seq, col);
+    }
+    Out = bySeq.values();
+    return FetchEnded(f, s.H, Error);
+}
+
+#else // no unixODBC
+
+namespace {
+const QString NoOdbc = QStringLiteral("ODBC is not available in this build (unixODBC was not found).");
+}
+
+bool OdbcAvailable() { return false; }
+QList<TOdbcDriver> OdbcDrivers(QString *Error)
+{
+    if (Error)
+        *Error = NoOdbc;
+    return {};
+}
+QStringList OdbcDataSourceNames(bool, QString *Error)
+{
+    if (Error)
+        *Error = NoOdbc;
+    return {};
+}
+struct TOdbcConnection::TImpl {};
+TOdbcConnection::TOdbcConnection() : D(std::make_unique<TImpl>()) {}
+TOdbcConnection::~TOdbcConnection() = default;
+bool TOdbcConnection::Connect(const QString &, QString &Error)
+{
+    Error = NoOdbc;
+    return false;
+}
+void TOdbcConnection::Disconnect() {}
+bool TOdbcConnection::Connected() const { return false; }
+QString TOdbcConnection::DbmsName() { return QString(); }
+QString TOdbcConnection::CurrentCatalog() { return QString(); }
+bool TOdbcConnection::Query(const QString &, const QStringList &, QList<QStringList> &, QString &Error)
+{
+    Error = NoOdbc;
+    return false;
+}
+bool TOdbcConnection::Tables(const QString &, const QString &, QList<TOdbcTable> &, QString &Error)
+{
+    Error = NoOdbc;
+    return false;
+}
+bool TOdbcConnection::Columns(const QString &, const QString &, QList<TOdbcColumn> &, QString &Error)
+{
+    Error = NoOdbc;
+    return false;
+}
+bool TOdbcConnection::PrimaryKeys(const QString &, const QString &, const QString &, QStringList &, QString &Error)
+{
+    Error = NoOdbc;
+    return false;
+}
+
+#endif
+
+bool OdbcDriverFileExists(const QString &DriverAttribute)
+{
+    const QString d = DriverAttribute.trimmed();
+    if (d.isEmpty())
+        return false;
+    if (d.startsWith(QLatin1Char('/')))
+        return QFileInfo(d).isFile();
+    const QStringList folders = {
+        QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc"), QStringLiteral("/usr/lib/x86_64-linux-gnu"),
+        QStringLiteral("/usr/lib/aarch64-linux-gnu/odbc"), QStringLiteral("/usr/lib/aarch64-linux-gnu"),
+        QStringLiteral("/usr/lib/odbc"), QStringLiteral("/usr/lib"), QStringLiteral("/usr/local/lib"),
+        QStringLiteral("/usr/lib64")};
+    for (const QString &f : folders)
+        if (QFileInfo(f + QLatin1Char('/') + d).isFile())
+            return true;
+    return false;
+}
+
+QString FindSqlServerOdbcDriver()
+{
+    for (const TOdbcDriver &d : OdbcDrivers()) {
+        const QString lib = d.Attributes.value(QStringLiteral("Driver"));
+        const bool speaksTds = d.Name.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive)
+            || d.Name.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive)
+            || lib.contains(QLatin1String("tdsodbc"), Qt::CaseInsensitive);
+        if (speaksTds && OdbcDriverFileExists(lib))
+            return d.Name;
+    }
+    return QString();
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Direct use of the unixODBC driver manager: installed drivers and data sources,
+// and a connection that answers the catalog calls (SQLTables, SQLColumns,
+// SQLPrimaryKeys). Connection strings are passed as they are, so values quoted
+// with {...} reach the driver intact. Without unixODBC at build time every call
+// reports that ODBC is not available.
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+struct TOdbcDriver {
+    QString Name;
+    QMap<QString, QString> Attributes;   // "Driver", "Setup", "Description" ...
+};
+
+// True when this build can talk to the ODBC driver manager.
+bool OdbcAvailable();
+// The installed drivers (odbcinst.ini), in the driver manager's order.
+QList<TOdbcDriver> OdbcDrivers(QString *Error = nullptr);
+// The names of the data sources (odbc.ini); system ones only when SystemOnly.
+QStringList OdbcDataSourceNames(bool SystemOnly, QString *Error = nullptr);
+// The first installed driver that speaks to Microsoft SQL Server (a name with
+// "SQL Server" or "FreeTDS", or a FreeTDS library) whose library file exists.
+QString FindSqlServerOdbcDriver();
+// True when the driver library named by a "Driver" attribute exists: an absolute
+// path must name a file; a bare name is looked for in the usual library folders.
+bool OdbcDriverFileExists(const QString &DriverAttribute);
+
+struct TOdbcTable {
+    QString Schema;
+    QString Name;
+    QString Type;        // "TABLE", "VIEW", ...
+};
+
+struct TOdbcColumn {
+    QString Schema;
+    QString Table;
+    QString Name;
+    int SqlType = 0;
+    QString TypeName;
+    qint64 Size = 0;
+    int Digits = 0;
+    bool Nullable = true;
+    QString Default;
+    int Ordinal = 0;
+    bool AutoIncrement = false;   // from IS_AUTOINCREMENT where the driver gives it
+};
+
+class TOdbcConnection {
+public:
+    TOdbcConnection();
+    ~TOdbcConnection();
+    TOdbcConnection(const TOdbcConnection &) = delete;
+    TOdbcConnection &operator=(const TOdbcConnection &) = delete;
+
+    // Connects without prompting; Error holds the driver's messages on failure.
+    bool Connect(const QString &ConnectionString, QString &Error);
+    void Disconnect();
+    bool Connected() const;
+
+    // Tables and views of the catalog and schema (every one when empty).
+    bool Tables(const QString &Catalog, const QString &Schema, QList<TOdbcTable> &Out, QString &Error);
+    // Every column of every table and view of the catalog and schema, in one catalog call.
+    bool Columns(const QString &Catalog, const QString &Schema, QList<TOdbcColumn> &Out, QString &Error);
+    // The primary-key columns of one table, in key order.
+    bool PrimaryKeys(const QString &Catalog, const QString &Schema, const QString &Table, QStringList &Out, QString &Error);
+    // The name of the connected database's engine (SQL_DBMS_NAME).
+    QString DbmsName();
+    // The connection's current catalog (database), empty when the driver has none.
+    QString CurrentCatalog();
+    // Runs a statement with optional text parameters ("?") and returns every row
+    // as texts (an SQL NULL as a null QString).
+    bool Query(const QString &Sql, const QStringList &Parameters, QList<QStringList> &Rows, QString &Error);
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> D;
+};
