@@ -247,6 +247,7 @@ void ApplyFields(KXPTable &T, const TSchemaTable &S, TEngine Engine)
     T.setTblSchema(S.Schema);
     if (S.IsView)
         T.setTblViewSql(S.ViewSql);
+    T.setTblError(S.Error);
     T.setTblLoaded(true);
 }
 

@@ -25,8 +25,8 @@ struct TSchemaTable {
     QString Schema;
     bool IsView = false;
     QString ViewSql;
-    QString Error;          // set when the object's columns could not be read (e.g. a broken view)
     QList<TSchemaField> Fields;
+    QString Error;          // set when the object's columns could not be read (e.g. a broken view)
 };
 
 struct TSchema {
