@@ -87,6 +87,10 @@ void TBandedHeader::paintEvent(QPaintEvent *Event)
     if (!m)
         return;
     QPainter p(viewport());
+    // The part of the header not covered by a frozen overlay: a band's caption is
+    // centred over its visible part, so it stays readable while scrolling sideways.
+    const int left = property("CoveredWidth").toInt();
+    const QRect open(left, 0, qMax(0, viewport()->width() - left), height() / 2);
     for (int b = 0; b < m->BandCount(); ++b) {
         const QRect r = BandRect(b);
         if (r.isNull() || r.right() < 0 || r.left() > viewport()->width())
@@ -95,12 +99,17 @@ void TBandedHeader::paintEvent(QPaintEvent *Event)
         initStyleOption(&opt);
         opt.rect = r;
         opt.section = b;
-        opt.text = m->Band(b).Caption;
         opt.textAlignment = Qt::AlignCenter;
         opt.position = QStyleOptionHeader::Middle;
         opt.orientation = Qt::Horizontal;
         opt.state = QStyle::State_Enabled | QStyle::State_Raised | QStyle::State_Horizontal;
-        style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, &p, this);
+        const QRect shown = r.intersected(open);
+        if (shown.isEmpty())
+            continue;
+        opt.rect = shown;
+        opt.text = m->Band(b).Caption;
+        style()->drawControl(QStyle::CE_HeaderLabel, &opt, &p, this);
     }
 }
 
@@ -330,6 +339,8 @@ TBandedGrid::TBandedGrid(QWidget *Parent) : QTreeView(Parent)
 
     connect(FFrozen->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, FFrozen->verticalScrollBar(), &QScrollBar::setValue);
+    // Band captions follow the visible part of their band: repaint the whole header.
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, FHeader->viewport(), qOverload<>(&QWidget::update));
     connect(FHeader, &QHeaderView::sectionResized, this, [this](int Logical, int, int Size) {
         if (FrozenColumns().contains(Logical)) {
             FFrozen->setColumnWidth(Logical, Size);
@@ -442,7 +453,12 @@ void TBandedGrid::UpdateFrozenGeometry()
     if (!FFrozen)
         return;
     FFrozen->header()->setFixedHeight(FHeader->height() > 0 ? FHeader->height() : FHeader->sizeHint().height());
-    FFrozen->setGeometry(frameWidth(), frameWidth(), FrozenWidth(), viewport()->height() + FHeader->height());
+    const int covered = !FFrozen->isHidden() ? FrozenWidth() : 0;
+    FFrozen->setGeometry(frameWidth(), frameWidth(), covered, viewport()->height() + FHeader->height());
+    if (FHeader->property("CoveredWidth").toInt() != covered) {
+        FHeader->setProperty("CoveredWidth", covered);
+        FHeader->viewport()->update();
+    }
 }
 
 void TBandedGrid::resizeEvent(QResizeEvent *Event)
@@ -653,7 +669,7 @@ void TBandedGrid::scrollTo(const QModelIndex &Index, ScrollHint Hint)
         horizontalScrollBar()->setValue(h);
         return;
     }
-    const int fw = FFrozen->isVisible() ? FrozenWidth() : 0;
+    const int fw = !FFrozen->isHidden() ? FrozenWidth() : 0;
     const QRect r = visualRect(Index);
     if (fw > 0 && r.left() < fw)
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() + r.left() - fw);
@@ -662,7 +678,7 @@ void TBandedGrid::scrollTo(const QModelIndex &Index, ScrollHint Hint)
 QModelIndex TBandedGrid::moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers)
 {
     const QModelIndex i = QTreeView::moveCursor(Action, Modifiers);
-    const int fw = FFrozen->isVisible() ? FrozenWidth() : 0;
+    const int fw = !FFrozen->isHidden() ? FrozenWidth() : 0;
     if (Action == MoveLeft && i.isValid() && !FrozenColumns().contains(i.column()) && visualRect(i).left() < fw)
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() + visualRect(i).left() - fw);
     return i;
