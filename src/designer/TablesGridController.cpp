@@ -146,6 +146,7 @@ void TTablesGridController::ShowTableGrid()
         }
         FModel->EndUpdate();
     }
+    SetupTableGridColumns();
     if (FGrid)
         FGrid->FitColumns();
     FHost.SetWaitCursor(false);
