@@ -17,6 +17,7 @@ class TAppContext;
 class TMainMenu;
 class TCurrentObjects;
 class TProjectController;
+class TDesigner;
 
 // The main window: creates the widgets and composes one controller per area.
 class TMainForm : public QMainWindow {
@@ -44,6 +45,8 @@ public:
     // Controllers of the areas.
     TCurrentObjects *Current() const { return FCurrent.get(); }
     TProjectController *Project() const { return FProject.get(); }
+    // The tables and fields grids and the object selection.
+    TDesigner *Designer() const { return FDesigner.get(); }
     // Refreshes the status panels from the current objects; Clear empties them all.
     void UpdateStatusBar(bool Clear);
     // Transient message in panel 3, emptied by the 5-second timer.
@@ -153,11 +156,13 @@ private:
     bool FToolbarLayoutRestored = false;
     bool FToolbarRowsRepacked = false;
     void CreateControllers();
+    void CreateDesigner();
     void RefreshRecentProjects();
 
     TMainMenu *FMenu = nullptr;
     std::unique_ptr<TCurrentObjects> FCurrent;
     std::unique_ptr<TProjectController> FProject;
+    std::unique_ptr<TDesigner> FDesigner;
     class QTimer *Timer1 = nullptr;
     QHash<QString, std::function<void()>> FHandlers;
     std::function<TShellState()> FStateSource;

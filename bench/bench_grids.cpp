@@ -1,0 +1,168 @@
+// Designer grid speed: a project of 1,000 tables with 20 fields each. The tables grid
+// is filled as the object tree's builder fills it and then refreshed as the Tables
+// button does; the fields grid is loaded for one table after another. The grids are
+// shown (offscreen unless a display is given) so that the views' own work counts.
+// Prints each figure (median of several rounds) beside its goal.
+#include "app/AppContext.h"
+#include "app/CurrentObjects.h"
+#include "designer/FieldsGrid.h"
+#include "designer/TablesGridController.h"
+#include "genlib/KXP.h"
+#include "widgets/BandedGrid.h"
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+double PeakMb()
+{
+    rusage U{};
+    getrusage(RUSAGE_SELF, &U);
+    return U.ru_maxrss / 1024.0;
+}
+
+double Median(std::vector<double> V)
+{
+    std::sort(V.begin(), V.end());
+    return V[V.size() / 2];
+}
+
+template <class F> double MedianMs(int Rounds, F Run)
+{
+    std::vector<double> t;
+    for (int i = 0; i < Rounds; ++i) {
+        QElapsedTimer e;
+        e.start();
+        Run();
+        t.push_back(e.nsecsElapsed() / 1e6);
+    }
+    return Median(t);
+}
+
+class TBenchHost : public TDesignerHost {
+public:
+    void ShowGridsPage() override {}
+    void ShowSettingsPage() override {}
+    void SetGridTabVisible(TGridTab, bool) override {}
+    bool IsGridTabVisible(TGridTab) const override { return true; }
+    void ActivateGridTab(TGridTab) override {}
+    bool IsGridTabActive(TGridTab) const override { return false; }
+    int ActiveGridPageIndex() const override { return 0; }
+    void PostGridPage(int) override {}
+    void UpdateStatusBar(bool) override {}
+    bool LoadTableOnDemand(const QString &) override { return true; }
+    void LoadTableNode(KXPTable *, const QModelIndex &, TGridRow *) override {}
+    void SelectTreeNode(const QString &, const QString &) override {}
+    void RefreshObjectStateIcons(const QString &) override {}
+};
+
+void Line(const char *What, double Ms, double GoalMs)
+{
+    std::printf("%-44s %9.2f ms   goal < %6.1f ms   %s\n", What, Ms, GoalMs, Ms < GoalMs ? "ok" : "OVER");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    QTemporaryDir dir;
+    constexpr int Tables = 1000, Fields = 20;
+    static const int Types[] = {3, 200, 202, 131, 135, 11, 201, 205, 5, 20};
+
+    TAppContext ctx;
+    ctx.GeneratorApp = std::make_unique<KXP>();
+    ctx.GeneratorApp->SetConfigFolder(dir.filePath(QStringLiteral("config")));
+    ctx.GeneratorApp->NewProject(QStringLiteral("bench"));
+    TSchema schema;
+    for (int t = 0; t < Tables; ++t) {
+        TSchemaTable st;
+        st.Name = QStringLiteral("table_%1").arg(t, 4, 10, QLatin1Char('0'));
+        st.IsView = t % 10 == 9;
+        for (int f = 0; f < Fields; ++f) {
+            TSchemaField sf;
+            sf.Name = QStringLiteral("field_%1").arg(f);
+            sf.AdoType = Types[f % 10];
+            sf.Size = sf.AdoType == 200 ? 50 : 0;
+            sf.PrimaryKey = f == 0;
+            sf.Attributes = 0x4;
+            st.Fields << sf;
+        }
+        schema.Tables << st;
+    }
+    TKXPConnection c;
+    c.Type = QStringLiteral("SQLITE");
+    QElapsedTimer e;
+    e.start();
+    if (!ctx.GeneratorApp->ApplySchema(c, schema)) {
+        std::fprintf(stderr, "ApplySchema failed: %s\n", qPrintable(ctx.GeneratorApp->LastError));
+        return 1;
+    }
+    std::printf("project of %d tables x %d fields built in %.1f ms\n", Tables, Fields, e.nsecsElapsed() / 1e6);
+    KXPDatabase *db = ctx.GeneratorApp->Database();
+    for (int t = 1; t <= db->TableCount(); t += 3)
+        db->TableAt(t)->setTblCaption(QStringLiteral("Caption of %1").arg(t));
+    for (const auto &t : *db->Tables())
+        ctx.ProjectObjects.Add(t->TblName(), t->Kind() == KXPTableKind::View ? okView : okTable);
+
+    TCurrentObjects cur(ctx);
+    TBenchHost host;
+    TDesignerState state;
+    TBandedGrid tablesGrid, fieldsGrid, unsupGrid;
+    TTablesGridController tables(ctx, cur, host, state, &tablesGrid);
+    TFieldsGridController fields(ctx, cur, host, state, &fieldsGrid, &unsupGrid);
+    tables.UpdateTableGridIndexes();
+    fields.UpdateFieldGridIndexes();
+    tablesGrid.resize(1200, 700);
+    fieldsGrid.resize(1200, 700);
+    tablesGrid.show();
+    fieldsGrid.show();
+    QApplication::processEvents();
+
+    TTablesGridModel *m = tables.Model();
+    const auto fill = [&] {
+        m->BeginUpdate(true);
+        m->Clear();
+        m->AddGroupRows();
+        for (int i = 1; i <= db->TableCount(); ++i)
+            m->AddObjectRow(*db->TableAt(i));
+        m->UpdateAllGroupCheckStates();
+        m->EndUpdate();
+        tables.SetupTableGridColumns();
+        QApplication::processEvents(); // the view lays out and paints once
+    };
+    const double fillMs = MedianMs(7, fill);
+    db->Tables()->Select(QStringLiteral("table_0500"));
+    const double showMs = MedianMs(7, [&] {
+        tables.ShowTableGrid();
+        QApplication::processEvents();
+    });
+
+    std::vector<double> perTable;
+    for (int i = 1; i <= db->TableCount(); i += 25) {
+        const QString name = db->TableAt(i)->TblName();
+        QElapsedTimer t;
+        t.start();
+        fields.LoadFieldGrid(name, true);
+        fieldsGrid.FitColumns();
+        QApplication::processEvents();
+        perTable.push_back(t.nsecsElapsed() / 1e6);
+    }
+    const double fieldsMs = Median(perTable);
+    const double fieldsMax = *std::max_element(perTable.begin(), perTable.end());
+
+    std::printf("\n");
+    Line("tables grid: fill 1,000 object rows", fillMs, 200);
+    Line("tables grid: ShowTableGrid (refresh + fit)", showMs, 200);
+    Line("fields grid: LoadFieldGrid of one table", fieldsMs, 20);
+    Line("fields grid: slowest of 40 tables", fieldsMax, 20);
+    std::printf("rows in the tables grid: %d, peak memory %.1f MB\n", m->RowCount(), PeakMb());
+    return 0;
+}

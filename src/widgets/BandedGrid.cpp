@@ -1,0 +1,741 @@
+#include "widgets/BandedGrid.h"
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStyleOptionHeader>
+
+// ---- header --------------------------------------------------------------------
+
+TBandedHeader::TBandedHeader(QWidget *Parent) : QHeaderView(Qt::Horizontal, Parent)
+{
+    setSectionsMovable(false);
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    setStretchLastSection(false);
+    setDefaultAlignment(Qt::AlignCenter);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+TBandedGridModel *TBandedHeader::GridModel() const
+{
+    return qobject_cast<TBandedGridModel *>(model());
+}
+
+QSize TBandedHeader::sizeHint() const
+{
+    QSize s = QHeaderView::sizeHint();
+    const TBandedGridModel *m = GridModel();
+    if (m && m->BandCount() == 0)
+        return s;
+    const int row = qMax(s.height(), fontMetrics().height() + 8);
+    s.setHeight(2 * row);
+    return s;
+}
+
+void TBandedHeader::paintSection(QPainter *Painter, const QRect &Rect, int LogicalIndex) const
+{
+    const TBandedGridModel *m = GridModel();
+    if (m && m->BandCount() == 0) {
+        QHeaderView::paintSection(Painter, Rect, LogicalIndex);
+        return;
+    }
+    QRect lower = Rect;
+    lower.setTop(Rect.top() + Rect.height() / 2);
+    QHeaderView::paintSection(Painter, lower, LogicalIndex);
+}
+
+QRect TBandedHeader::BandRect(int Band) const
+{
+    const TBandedGridModel *m = GridModel();
+    if (!m)
+        return {};
+    int left = INT_MAX, right = INT_MIN;
+    for (int c = 0; c < m->ColumnCount(); ++c) {
+        if (m->Column(c).Band != Band || isSectionHidden(c) || sectionSize(c) == 0)
+            continue;
+        const int x = sectionViewportPosition(c);
+        left = qMin(left, x);
+        right = qMax(right, x + sectionSize(c));
+    }
+    if (left > right)
+        return {};
+    return QRect(left, 0, right - left, height() / 2);
+}
+
+int TBandedHeader::BandAt(const QPoint &Pos) const
+{
+    const TBandedGridModel *m = GridModel();
+    if (!m || Pos.y() >= height() / 2)
+        return -1;
+    for (int b = 0; b < m->BandCount(); ++b)
+        if (BandRect(b).contains(Pos))
+            return b;
+    return -1;
+}
+
+void TBandedHeader::paintEvent(QPaintEvent *Event)
+{
+    QHeaderView::paintEvent(Event);
+    const TBandedGridModel *m = GridModel();
+    if (!m)
+        return;
+    QPainter p(viewport());
+    // The part of the header not covered by a frozen overlay: a band's caption is
+    // centred over its visible part, so it stays readable while scrolling sideways.
+    const int left = property("CoveredWidth").toInt();
+    const QRect open(left, 0, qMax(0, viewport()->width() - left), height() / 2);
+    for (int b = 0; b < m->BandCount(); ++b) {
+        const QRect r = BandRect(b);
+        if (r.isNull() || r.right() < 0 || r.left() > viewport()->width())
+            continue;
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = r;
+        opt.section = b;
+        opt.textAlignment = Qt::AlignCenter;
+        opt.position = QStyleOptionHeader::Middle;
+        opt.orientation = Qt::Horizontal;
+        opt.state = QStyle::State_Enabled | QStyle::State_Raised | QStyle::State_Horizontal;
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, &p, this);
+        const QRect shown = r.intersected(open);
+        if (shown.isEmpty())
+            continue;
+        opt.rect = shown;
+        opt.text = m->Band(b).Caption;
+        style()->drawControl(QStyle::CE_HeaderLabel, &opt, &p, this);
+    }
+}
+
+// ---- delegate ------------------------------------------------------------------
+
+namespace {
+
+TBandedGridModel *ModelOf(const QModelIndex &Index)
+{
+    return qobject_cast<TBandedGridModel *>(const_cast<QAbstractItemModel *>(Index.model()));
+}
+
+TGridEditor EditorOf(const QModelIndex &Index)
+{
+    const TBandedGridModel *m = ModelOf(Index);
+    return m && Index.column() < m->ColumnCount() ? m->Column(Index.column()).Editor : TGridEditor::None;
+}
+
+QIcon EllipsisIcon()
+{
+    static QIcon icon;
+    if (icon.isNull()) {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setPen(Qt::black);
+        p.setBrush(Qt::black);
+        for (int i = 0; i < 3; ++i)
+            p.drawRect(2 + i * 5, 11, 1, 1);
+        icon = QIcon(pm);
+    }
+    return icon;
+}
+
+} // namespace
+
+TBandedGridDelegate::TBandedGridDelegate(TBandedGrid *Grid) : QStyledItemDelegate(Grid), FGrid(Grid) {}
+
+QRect TBandedGridDelegate::CheckRect(const QStyleOptionViewItem &Option) const
+{
+    const QStyle *s = Option.widget ? Option.widget->style() : QApplication::style();
+    const int w = s->pixelMetric(QStyle::PM_IndicatorWidth, &Option, Option.widget);
+    const int h = s->pixelMetric(QStyle::PM_IndicatorHeight, &Option, Option.widget);
+    return QRect(Option.rect.x() + (Option.rect.width() - w) / 2, Option.rect.y() + (Option.rect.height() - h) / 2, w, h);
+}
+
+void TBandedGridDelegate::paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const
+{
+    if (EditorOf(Index) != TGridEditor::CheckBox) {
+        QStyledItemDelegate::paint(Painter, Option, Index);
+        return;
+    }
+    QStyleOptionViewItem opt = Option;
+    initStyleOption(&opt, Index);
+    const QVariant state = Index.data(Qt::CheckStateRole);
+    opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    opt.text.clear();
+    opt.icon = QIcon();
+    const QStyle *s = opt.widget ? opt.widget->style() : QApplication::style();
+    s->drawControl(QStyle::CE_ItemViewItem, &opt, Painter, opt.widget);
+    if (!state.isValid())
+        return;
+    QStyleOptionViewItem box = Option;
+    box.rect = CheckRect(Option);
+    box.state &= ~QStyle::State_HasFocus;
+    const auto cs = Qt::CheckState(state.toInt());
+    box.state |= cs == Qt::Checked ? QStyle::State_On : cs == Qt::PartiallyChecked ? QStyle::State_NoChange : QStyle::State_Off;
+    s->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, Painter, opt.widget);
+}
+
+QSize TBandedGridDelegate::sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const
+{
+    if (EditorOf(Index) == TGridEditor::CheckBox) {
+        const QRect r = CheckRect(Option);
+        return QSize(r.width() + 8, qMax(r.height() + 4, Option.fontMetrics.height() + 4));
+    }
+    QSize s = QStyledItemDelegate::sizeHint(Option, Index);
+    return s;
+}
+
+QWidget *TBandedGridDelegate::createEditor(QWidget *Parent, const QStyleOptionViewItem &Option, const QModelIndex &Index) const
+{
+    auto *self = const_cast<TBandedGridDelegate *>(this);
+    const TBandedGridModel *m = ModelOf(Index);
+    if (!m)
+        return QStyledItemDelegate::createEditor(Parent, Option, Index);
+    const TGridColumn &col = m->Column(Index.column());
+    const QPersistentModelIndex where(Index);
+    switch (col.Editor) {
+    case TGridEditor::Text:
+    case TGridEditor::ButtonText:
+    case TGridEditor::Button: {
+        auto *e = new QLineEdit(Parent);
+        e->setFrame(false);
+        if (col.Editor == TGridEditor::Button)
+            e->setReadOnly(true);
+        else
+            // Every key posts the value at once.
+            connect(e, &QLineEdit::textEdited, self, [self, e] { emit self->commitData(e); });
+        if (col.Editor != TGridEditor::Text) {
+            QAction *a = e->addAction(EllipsisIcon(), QLineEdit::TrailingPosition);
+            a->setObjectName(QStringLiteral("EllipsisButton"));
+            TBandedGrid *grid = FGrid;
+            connect(a, &QAction::triggered, grid, [grid, where] {
+                if (where.isValid())
+                    emit grid->EditButtonClicked(grid->GridModel()->RowOf(where), where.column());
+            });
+        }
+        return e;
+    }
+    case TGridEditor::Spin: {
+        auto *e = new QSpinBox(Parent);
+        e->setFrame(false);
+        e->setRange(col.MinValue, col.MaxValue);
+        connect(e, &QSpinBox::valueChanged, self, [self, e] { emit self->commitData(e); });
+        return e;
+    }
+    case TGridEditor::Combo: {
+        auto *e = new QComboBox(Parent);
+        e->setFrame(false);
+        e->addItems(col.Items);
+        e->setMaxVisibleItems(12);
+        connect(e, &QComboBox::activated, self, [self, e] { emit self->commitData(e); });
+        return e;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void TBandedGridDelegate::setEditorData(QWidget *Editor, const QModelIndex &Index) const
+{
+    const QString text = Index.data(TBandedGridModel::CellTextRole).toString();
+    if (auto *e = qobject_cast<QLineEdit *>(Editor)) {
+        // The posted value comes back here: leave the cursor where it is.
+        if (e->text() != text)
+            e->setText(text);
+    } else if (auto *e = qobject_cast<QSpinBox *>(Editor)) {
+        e->setValue(text.toInt());
+    } else if (auto *e = qobject_cast<QComboBox *>(Editor)) {
+        e->setCurrentIndex(e->findText(text, Qt::MatchFixedString));
+    } else {
+        QStyledItemDelegate::setEditorData(Editor, Index);
+    }
+}
+
+void TBandedGridDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index) const
+{
+    QString text;
+    if (auto *e = qobject_cast<QLineEdit *>(Editor)) {
+        if (e->isReadOnly())
+            return;
+        text = e->text();
+    } else if (auto *e = qobject_cast<QSpinBox *>(Editor)) {
+        text = QString::number(e->value());
+    } else if (auto *e = qobject_cast<QComboBox *>(Editor)) {
+        text = e->currentText();
+    } else {
+        QStyledItemDelegate::setModelData(Editor, Model, Index);
+        return;
+    }
+    if (Index.data(TBandedGridModel::CellTextRole).toString() != text)
+        Model->setData(Index, text, Qt::EditRole);
+}
+
+// ---- frozen overlay ------------------------------------------------------------
+
+class TFrozenGridView : public QTreeView {
+public:
+    explicit TFrozenGridView(TBandedGrid *Owner) : QTreeView(Owner), FOwner(Owner) {}
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *Event) override
+    {
+        QTreeView::mouseReleaseEvent(Event);
+        FOwner->HandleMouseRelease(this, Event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent *Event) override
+    {
+        FOwner->HandleDoubleClick(this, Event);
+        QTreeView::mouseDoubleClickEvent(Event);
+    }
+    void keyPressEvent(QKeyEvent *Event) override
+    {
+        // Keys belong to the grid underneath.
+        QApplication::sendEvent(FOwner, Event);
+    }
+
+private:
+    TBandedGrid *FOwner;
+};
+
+// ---- grid ----------------------------------------------------------------------
+
+TBandedGrid::TBandedGrid(QWidget *Parent) : QTreeView(Parent)
+{
+    FHeader = new TBandedHeader(this);
+    setHeader(FHeader);
+    FDelegate = new TBandedGridDelegate(this);
+    setItemDelegate(FDelegate);
+    setUniformRowHeights(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                    | QAbstractItemView::SelectedClicked);
+    setSortingEnabled(false);
+    setAllColumnsShowFocus(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setExpandsOnDoubleClick(false);
+
+    FFrozen = new TFrozenGridView(this);
+    FFrozen->setObjectName(QStringLiteral("FrozenBand"));
+    auto *frozenHeader = new TBandedHeader(FFrozen);
+    FFrozen->setHeader(frozenHeader);
+    FFrozen->setItemDelegate(FDelegate);
+    FFrozen->setFocusPolicy(Qt::NoFocus);
+    FFrozen->setFrameShape(QFrame::NoFrame);
+    FFrozen->setUniformRowHeights(true);
+    FFrozen->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FFrozen->setSelectionMode(QAbstractItemView::SingleSelection);
+    FFrozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FFrozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FFrozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FFrozen->setExpandsOnDoubleClick(false);
+    FFrozen->hide();
+    viewport()->stackUnder(FFrozen);
+
+    connect(FFrozen->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, FFrozen->verticalScrollBar(), &QScrollBar::setValue);
+    // Band captions follow the visible part of their band: repaint the whole header.
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, FHeader->viewport(), qOverload<>(&QWidget::update));
+    connect(FHeader, &QHeaderView::sectionResized, this, [this](int Logical, int, int Size) {
+        if (FrozenColumns().contains(Logical)) {
+            FFrozen->setColumnWidth(Logical, Size);
+            UpdateFrozenGeometry();
+        }
+        FHeader->viewport()->update();
+    });
+    connect(frozenHeader, &QHeaderView::sectionResized, this, [this, frozenHeader](int Logical, int, int Size) {
+        // Hiding the other columns in the overlay resizes them to 0: only a frozen
+        // column's own resize counts.
+        if (Size > 0 && !frozenHeader->isSectionHidden(Logical) && FrozenColumns().contains(Logical) && columnWidth(Logical) != Size)
+            setColumnWidth(Logical, Size);
+    });
+    connect(this, &QTreeView::expanded, FFrozen, [this](const QModelIndex &I) { FFrozen->expand(I); });
+    connect(this, &QTreeView::collapsed, FFrozen, [this](const QModelIndex &I) { FFrozen->collapse(I); });
+    connect(FFrozen, &QTreeView::expanded, this, [this](const QModelIndex &I) { expand(I); });
+    connect(FFrozen, &QTreeView::collapsed, this, [this](const QModelIndex &I) { collapse(I); });
+
+    FHeaderMenu = new QMenu(this);
+    FHeaderMenu->setObjectName(QStringLiteral("TableGridPopupMenu"));
+    QAction *fit = FHeaderMenu->addAction(tr("&Best fit column"));
+    fit->setObjectName(QStringLiteral("Bestfit1"));
+    connect(fit, &QAction::triggered, this, [this] { FitColumn(FocusedColumn()); });
+    QAction *fitAll = FHeaderMenu->addAction(tr("Best &fit all columns"));
+    fitAll->setObjectName(QStringLiteral("Bestfit2"));
+    connect(fitAll, &QAction::triggered, this, &TBandedGrid::FitColumns);
+    QAction *autoWidth = FHeaderMenu->addAction(tr("&Auto width"));
+    autoWidth->setObjectName(QStringLiteral("dxBarBtnAutoWidth"));
+    connect(autoWidth, &QAction::triggered, this, &TBandedGrid::AutoWidth);
+    const auto popup = [this](QHeaderView *H, const QPoint &Pos) {
+        PrepareHeaderMenu(H == FHeader ? Pos : FHeader->mapFromGlobal(H->mapToGlobal(Pos)));
+        FHeaderMenu->popup(H->mapToGlobal(Pos));
+    };
+    connect(FHeader, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint &P) { popup(FHeader, P); });
+    connect(frozenHeader, &QWidget::customContextMenuRequested, this, [frozenHeader, popup](const QPoint &P) { popup(frozenHeader, P); });
+}
+
+TBandedGrid::~TBandedGrid() = default;
+
+void TBandedGrid::SetGridModel(TBandedGridModel *Model)
+{
+    FModel = Model;
+    setModel(Model);
+    FFrozen->setModel(Model);
+    FFrozen->setSelectionModel(selectionModel());
+    setRootIsDecorated(!Model->IsFlat());
+    FFrozen->setRootIsDecorated(!Model->IsFlat());
+    connect(Model, &TBandedGridModel::LayoutSettingsChanged, this, &TBandedGrid::ApplyColumnLayout);
+    connect(Model, &QAbstractItemModel::modelReset, this, [this] {
+        FLastFocusedRow = nullptr;
+        ApplyColumnLayout();
+        ExpandGroups();
+    });
+    connect(Model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &Parent, int First, int Last) {
+        if (Parent.isValid() || FModel->IsFlat())
+            return;
+        for (int r = First; r <= Last; ++r) {
+            expand(FModel->index(r, 0));
+            FFrozen->expand(FModel->index(r, 0));
+        }
+    });
+    ApplyColumnLayout();
+    ExpandGroups();
+}
+
+QList<int> TBandedGrid::FrozenColumns() const
+{
+    QList<int> list;
+    if (!FModel)
+        return list;
+    for (int c = 0; c < FModel->ColumnCount(); ++c) {
+        const int b = FModel->Column(c).Band;
+        if (b >= 0 && b < FModel->BandCount() && FModel->Band(b).Fixed && FModel->IsColumnShown(c))
+            list << c;
+    }
+    return list;
+}
+
+int TBandedGrid::FrozenWidth() const
+{
+    int w = 0;
+    for (int c : FrozenColumns())
+        w += columnWidth(c);
+    return w;
+}
+
+void TBandedGrid::ApplyColumnLayout()
+{
+    if (!FModel)
+        return;
+    const QList<int> frozen = FrozenColumns();
+    for (int c = 0; c < FModel->ColumnCount(); ++c) {
+        const bool shown = FModel->IsColumnShown(c);
+        if (isColumnHidden(c) == shown)
+            setColumnHidden(c, !shown);
+        const bool inFrozen = frozen.contains(c);
+        if (FFrozen->isColumnHidden(c) == inFrozen)
+            FFrozen->setColumnHidden(c, !inFrozen);
+        if (inFrozen)
+            FFrozen->setColumnWidth(c, columnWidth(c));
+    }
+    FFrozen->setVisible(!frozen.isEmpty());
+    UpdateFrozenGeometry();
+    FHeader->viewport()->update();
+    FFrozen->header()->viewport()->update();
+}
+
+void TBandedGrid::UpdateFrozenGeometry()
+{
+    if (!FFrozen)
+        return;
+    FFrozen->header()->setFixedHeight(FHeader->height() > 0 ? FHeader->height() : FHeader->sizeHint().height());
+    const int covered = !FFrozen->isHidden() ? FrozenWidth() : 0;
+    FFrozen->setGeometry(frameWidth(), frameWidth(), covered, viewport()->height() + FHeader->height());
+    if (FHeader->property("CoveredWidth").toInt() != covered) {
+        FHeader->setProperty("CoveredWidth", covered);
+        FHeader->viewport()->update();
+    }
+}
+
+void TBandedGrid::resizeEvent(QResizeEvent *Event)
+{
+    QTreeView::resizeEvent(Event);
+    UpdateFrozenGeometry();
+}
+
+void TBandedGrid::ExpandGroups()
+{
+    if (!FModel || FModel->IsFlat())
+        return;
+    for (int r = 0; r < FModel->TopRowCount(); ++r) {
+        const QModelIndex i = FModel->index(r, 0);
+        expand(i);
+        FFrozen->expand(i);
+    }
+}
+
+TGridRow *TBandedGrid::FocusedRow() const
+{
+    return FModel ? FModel->RowOf(currentIndex()) : nullptr;
+}
+
+int TBandedGrid::FocusedColumn() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() : FLastFocusedColumn;
+}
+
+void TBandedGrid::SetFocusedColumn(int Column)
+{
+    if (!FModel || Column < 0 || Column >= FModel->ColumnCount())
+        return;
+    const QModelIndex i = currentIndex();
+    if (!i.isValid()) {
+        const int old = FLastFocusedColumn;
+        FLastFocusedColumn = Column;
+        if (old != Column)
+            emit FocusedColumnChanged(Column);
+        return;
+    }
+    if (i.column() != Column)
+        selectionModel()->setCurrentIndex(i.sibling(i.row(), Column), QItemSelectionModel::NoUpdate);
+}
+
+void TBandedGrid::FocusRow(TGridRow *Row, bool ClearSelection)
+{
+    if (!FModel || !Row)
+        return;
+    const int col = qMax(0, FocusedColumn());
+    const QModelIndex i = FModel->IndexOf(Row, col);
+    if (ClearSelection)
+        selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+    scrollTo(i);
+}
+
+void TBandedGrid::SetMultiSelect(bool On)
+{
+    const auto mode = On ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
+    if (selectionMode() == mode)
+        return;
+    setSelectionMode(mode);
+    FFrozen->setSelectionMode(mode);
+    if (!On && selectionModel()) {
+        // Only the focused row stays selected.
+        const QModelIndex i = currentIndex();
+        if (i.isValid())
+            selectionModel()->select(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+}
+
+bool TBandedGrid::MultiSelect() const
+{
+    return selectionMode() == QAbstractItemView::ExtendedSelection;
+}
+
+void TBandedGrid::FitColumn(int Column)
+{
+    if (!FModel || Column < 0 || Column >= FModel->ColumnCount() || isColumnHidden(Column))
+        return;
+    // Texts measured straight from the model: much cheaper than asking the delegate for
+    // every cell, and the same result for text and check-box cells.
+    const QFontMetrics fm(font());
+    const QFontMetrics hfm(FHeader->font());
+    const TGridColumn &col = FModel->Column(Column);
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+    int w = hfm.horizontalAdvance(col.Caption) + 16;
+    if (col.Editor == TGridEditor::CheckBox) {
+        w = qMax(w, style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + margin);
+    } else {
+        FModel->ForEachRow([&](TGridRow *R) {
+            const QString &t = R->Text(Column);
+            if (t.isEmpty())
+                return;
+            int tw = fm.horizontalAdvance(t) + margin;
+            if (Column == 0) {
+                int depth = R->Parent ? 2 : 1;
+                if (FModel->IsFlat() || !rootIsDecorated())
+                    depth -= 1;
+                tw += depth * indentation() + (R->Image >= 0 ? iconSize().width() + 4 + 16 : 0);
+            }
+            w = qMax(w, tw);
+        });
+    }
+    setColumnWidth(Column, qMin(w, 600));
+}
+
+void TBandedGrid::FitColumns()
+{
+    if (!FModel)
+        return;
+    for (int c = 0; c < FModel->ColumnCount(); ++c)
+        if (!isColumnHidden(c))
+            FitColumn(c);
+}
+
+void TBandedGrid::AutoWidth()
+{
+    if (!FModel)
+        return;
+    int total = 0;
+    QList<int> shown;
+    for (int c = 0; c < FModel->ColumnCount(); ++c)
+        if (!isColumnHidden(c)) {
+            shown << c;
+            total += columnWidth(c);
+        }
+    const int avail = viewport()->width();
+    if (shown.isEmpty() || total <= 0 || avail <= 0)
+        return;
+    int used = 0;
+    for (int i = 0; i < shown.size(); ++i) {
+        const int c = shown[i];
+        const int w = i + 1 == shown.size() ? avail - used : qMax(16, columnWidth(c) * avail / total);
+        setColumnWidth(c, qMax(16, w));
+        used += w;
+    }
+}
+
+int TBandedGrid::HeaderColumnAt(const QPoint &Pos) const
+{
+    return FHeader->logicalIndexAt(Pos);
+}
+
+void TBandedGrid::PrepareHeaderMenu(const QPoint &Pos)
+{
+    const int col = HeaderColumnAt(Pos);
+    if (col >= 0 && col != FocusedColumn())
+        SetFocusedColumn(col);
+    const QList<QAction *> actions = FHeaderMenu->actions();
+    if (!actions.isEmpty())
+        actions.first()->setEnabled(FocusedColumn() >= 0);
+}
+
+bool TBandedGrid::IncrementalSearch(const QString &Text)
+{
+    if (!FModel || Text.isEmpty())
+        return false;
+    QList<TGridRow *> rows;
+    for (int r = 0; r < FModel->TopRowCount(); ++r) {
+        TGridRow *top = FModel->TopRow(r);
+        rows << top;
+        if (!top->Children.empty() && isExpanded(FModel->IndexOf(top)))
+            for (const auto &c : top->Children)
+                rows << c.get();
+    }
+    if (rows.isEmpty())
+        return false;
+    const int start = qMax(0, int(rows.indexOf(FocusedRow())));
+    for (int k = 0; k < rows.size(); ++k) {
+        TGridRow *r = rows[(start + k) % rows.size()];
+        if (r->Text(0).startsWith(Text, Qt::CaseInsensitive)) {
+            if (r != FocusedRow())
+                FocusRow(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TBandedGrid::keyboardSearch(const QString &Search)
+{
+    if (FocusedColumn() > 0)
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - FLastSearchMs > QApplication::keyboardInputInterval())
+        FSearchText.clear();
+    FLastSearchMs = now;
+    FSearchText += Search;
+    if (!IncrementalSearch(FSearchText)) {
+        // A new first letter starts a new search.
+        FSearchText = Search;
+        IncrementalSearch(FSearchText);
+    }
+}
+
+void TBandedGrid::scrollTo(const QModelIndex &Index, ScrollHint Hint)
+{
+    if (!Index.isValid())
+        return;
+    const int h = horizontalScrollBar()->value();
+    QTreeView::scrollTo(Index, Hint);
+    if (FrozenColumns().contains(Index.column())) {
+        // Frozen columns never need sideways scrolling.
+        horizontalScrollBar()->setValue(h);
+        return;
+    }
+    const int fw = !FFrozen->isHidden() ? FrozenWidth() : 0;
+    const QRect r = visualRect(Index);
+    if (fw > 0 && r.left() < fw)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + r.left() - fw);
+}
+
+QModelIndex TBandedGrid::moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers)
+{
+    const QModelIndex i = QTreeView::moveCursor(Action, Modifiers);
+    const int fw = !FFrozen->isHidden() ? FrozenWidth() : 0;
+    if (Action == MoveLeft && i.isValid() && !FrozenColumns().contains(i.column()) && visualRect(i).left() < fw)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + visualRect(i).left() - fw);
+    return i;
+}
+
+void TBandedGrid::HandleMouseRelease(QTreeView *View, QMouseEvent *Event)
+{
+    if (!FModel || Event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex i = View->indexAt(Event->position().toPoint());
+    if (!i.isValid())
+        return;
+    emit CellClicked(FModel->RowOf(i), i.column());
+}
+
+void TBandedGrid::HandleDoubleClick(QTreeView *View, QMouseEvent *Event)
+{
+    if (!FModel)
+        return;
+    const QModelIndex i = View->indexAt(Event->position().toPoint());
+    if (i.isValid())
+        emit CellDoubleClicked(FModel->RowOf(i), i.column());
+}
+
+void TBandedGrid::mouseReleaseEvent(QMouseEvent *Event)
+{
+    QTreeView::mouseReleaseEvent(Event);
+    HandleMouseRelease(this, Event);
+}
+
+void TBandedGrid::mouseDoubleClickEvent(QMouseEvent *Event)
+{
+    HandleDoubleClick(this, Event);
+    QTreeView::mouseDoubleClickEvent(Event);
+}
+
+void TBandedGrid::currentChanged(const QModelIndex &Current, const QModelIndex &Previous)
+{
+    QTreeView::currentChanged(Current, Previous);
+    if (!FModel)
+        return;
+    TGridRow *row = FModel->RowOf(Current);
+    const int col = Current.isValid() ? Current.column() : FLastFocusedColumn;
+    const bool rowChanged = row != FLastFocusedRow;
+    const bool colChanged = col != FLastFocusedColumn;
+    FLastFocusedRow = row;
+    FLastFocusedColumn = col;
+    if (rowChanged)
+        emit FocusedRowChanged(row);
+    if (colChanged)
+        emit FocusedColumnChanged(col);
+}
+
+void TBandedGrid::closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint)
+{
+    const QModelIndex i = currentIndex();
+    QTreeView::closeEditor(Editor, Hint);
+    if (FModel && i.isValid())
+        emit CellEditFinished(FModel->RowOf(i), i.column(), FModel->Cell(FModel->RowOf(i), i.column()));
+}

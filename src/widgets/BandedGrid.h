@@ -1,0 +1,138 @@
+#pragma once
+// A banded grid: a tree view over a TBandedGridModel with a two-level header (band
+// captions above column captions), the columns of fixed bands frozen at the left
+// edge, check-box columns drawn centred, in-place editors chosen by the column's
+// editor kind, a header menu (best fit, auto width) and incremental search on the
+// first column.
+//
+// Check-box cells are read-only in the control: a left click on one is reported
+// through CheckCellClicked and the owner decides what it means.
+#include "widgets/BandedGridModel.h"
+#include <QHeaderView>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+
+class QMenu;
+class TBandedGrid;
+
+// Column captions in the lower half, band captions spanning their visible columns
+// in the upper half.
+class TBandedHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit TBandedHeader(QWidget *Parent = nullptr);
+    QSize sizeHint() const override;
+    // The band under a point of the upper half, -1 elsewhere.
+    int BandAt(const QPoint &Pos) const;
+    // The horizontal extent of a band's visible columns, in viewport coordinates.
+    QRect BandRect(int Band) const;
+
+protected:
+    void paintEvent(QPaintEvent *Event) override;
+    void paintSection(QPainter *Painter, const QRect &Rect, int LogicalIndex) const override;
+
+private:
+    TBandedGridModel *GridModel() const;
+};
+
+class TBandedGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit TBandedGridDelegate(TBandedGrid *Grid);
+    void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
+    QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
+    void setEditorData(QWidget *Editor, const QModelIndex &Index) const override;
+    void setModelData(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index) const override;
+    // The rectangle of a check-box cell's box.
+    QRect CheckRect(const QStyleOptionViewItem &Option) const;
+
+private:
+    TBandedGrid *FGrid;
+};
+
+class TBandedGrid : public QTreeView {
+    Q_OBJECT
+public:
+    explicit TBandedGrid(QWidget *Parent = nullptr);
+    ~TBandedGrid() override;
+
+    void SetGridModel(TBandedGridModel *Model);
+    TBandedGridModel *GridModel() const { return FModel; }
+    TBandedHeader *BandedHeader() const { return FHeader; }
+
+    // The focused row and column (the view's current index).
+    TGridRow *FocusedRow() const;
+    int FocusedColumn() const;
+    void SetFocusedColumn(int Column);
+    // Makes Row the focused row; with ClearSelection the only selected one.
+    void FocusRow(TGridRow *Row, bool ClearSelection = true);
+    // Several rows may be selected (extended selection) or only one.
+    void SetMultiSelect(bool On);
+    bool MultiSelect() const;
+
+    // Widths: one column or all visible columns to their content; AutoWidth spreads the
+    // visible columns over the grid's width.
+    void FitColumn(int Column);
+    void FitColumns();
+    void AutoWidth();
+    // Applies visibility of columns and bands from the model.
+    void ApplyColumnLayout();
+    // Expands every group row.
+    void ExpandGroups();
+    // Goes to the next row (from the focused one, wrapping) whose first cell starts
+    // with Text, letter case ignored, among the rows that can be seen; false when none.
+    bool IncrementalSearch(const QString &Text);
+
+    // Columns of the fixed bands, shown in the frozen overlay.
+    QList<int> FrozenColumns() const;
+    QTreeView *FrozenView() const { return FFrozen; }
+    QMenu *HeaderMenu() const { return FHeaderMenu; }
+    // The column whose header is under a point of the header, -1 elsewhere.
+    int HeaderColumnAt(const QPoint &Pos) const;
+    // Fills the header menu's enabled states for a popup at Pos (header coordinates):
+    // the column under the pointer becomes the focused column.
+    void PrepareHeaderMenu(const QPoint &Pos);
+
+    void keyboardSearch(const QString &Search) override;
+    void scrollTo(const QModelIndex &Index, ScrollHint Hint = EnsureVisible) override;
+
+signals:
+    void FocusedRowChanged(TGridRow *Row);
+    void FocusedColumnChanged(int Column);
+    // A left click released over a data cell (the click has focused its row).
+    void CellClicked(TGridRow *Row, int Column);
+    void CellDoubleClicked(TGridRow *Row, int Column);
+    // The button of a ButtonText / Button cell editor.
+    void EditButtonClicked(TGridRow *Row, int Column);
+    // An in-place editor closed after posting its value.
+    void CellEditFinished(TGridRow *Row, int Column, const QString &Text);
+
+protected:
+    void resizeEvent(QResizeEvent *Event) override;
+    void mouseReleaseEvent(QMouseEvent *Event) override;
+    void mouseDoubleClickEvent(QMouseEvent *Event) override;
+    void currentChanged(const QModelIndex &Current, const QModelIndex &Previous) override;
+    void closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint) override;
+    QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
+
+private:
+    friend class TFrozenGridView;
+    friend class TBandedGridDelegate;
+    void HandleMouseRelease(QTreeView *View, QMouseEvent *Event);
+    void HandleDoubleClick(QTreeView *View, QMouseEvent *Event);
+    void UpdateFrozenGeometry();
+    void SyncFrozenView();
+    int FrozenWidth() const;
+
+    TBandedGridModel *FModel = nullptr;
+    TBandedHeader *FHeader = nullptr;
+    TBandedGridDelegate *FDelegate = nullptr;
+    QTreeView *FFrozen = nullptr;
+    QMenu *FHeaderMenu = nullptr;
+    QString FSearchText;
+    qint64 FLastSearchMs = 0;
+    TGridRow *FLastFocusedRow = nullptr;
+    int FLastFocusedColumn = -1;
+};

@@ -1,0 +1,373 @@
+#include "testmain.h"
+#include "testsupport_designer.h"
+#include "designer/TablesGridController.h"
+#include "widgets/BandedGrid.h"
+#include <QMenu>
+
+// The tables grid: bands and columns, group check states, what each object kind may
+// edit, text edits written to the library, the check-box commands and the refresh.
+class TestTablesGridUi : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+    std::unique_ptr<TDesignerProject> P;
+    std::unique_ptr<TRecordingHost> Host;
+    std::unique_ptr<TDesignerState> State;
+    std::unique_ptr<TBandedGrid> Grid;
+    std::unique_ptr<TTablesGridController> C;
+
+    TTablesGridModel *M() const { return C->Model(); }
+    TGridRow *Row(const QString &Name) const { return M()->FindObjectRow(Name); }
+    QString CellOf(const QString &Name, TTablesColumn Col) const { return M()->Cell(M()->FindRow(Name), M()->Col(Col)); }
+    QString GroupCell(const QString &Group, TTablesColumn Col) const { return M()->Cell(M()->GroupRow(Group), M()->Col(Col)); }
+
+private slots:
+    void init()
+    {
+        Env.Dialogs.Clear();
+        TSchema s;
+        s.Tables = {SchemaTable(QStringLiteral("customers"), {SchemaField(QStringLiteral("id"), 3, 0, true), SchemaField(QStringLiteral("name"), 200, 50)}),
+                    SchemaTable(QStringLiteral("orders"), {SchemaField(QStringLiteral("no"), 3, 0, true), SchemaField(QStringLiteral("total"), 131)}),
+                    SchemaTable(QStringLiteral("products"), {SchemaField(QStringLiteral("sku"), 200, 10, true)}),
+                    SchemaTable(QStringLiteral("v_sales"), {SchemaField(QStringLiteral("total"), 131)}, true)};
+        P = std::make_unique<TDesignerProject>(Env.Dir.filePath(QStringLiteral("config")), s);
+        KXPTable *rep = P->App()->AddReport(QStringLiteral("sales"), QStringLiteral("orders"));
+        rep->setTblReportType(QStringLiteral("summary"));
+        KXPTable *page = P->App()->AddReport(QStringLiteral("page"), QString());
+        page->setTblReportType(QStringLiteral("custom"));
+        P->Db()->Tables()->Add(QStringLiteral("cv_top"), KXPTableKind::CustomView);
+        P->RegisterObjects();
+        Host = std::make_unique<TRecordingHost>();
+        Host->App = P->App();
+        State = std::make_unique<TDesignerState>();
+        Grid = std::make_unique<TBandedGrid>();
+        C = std::make_unique<TTablesGridController>(*P->Ctx, *P->Cur, *Host, *State, Grid.get());
+        Host->TablesModel = M();
+        C->UpdateTableGridIndexes();
+        P->FillTablesGrid(*M());
+    }
+    void cleanup()
+    {
+        C.reset();
+        Grid.reset();
+        P.reset();
+    }
+
+    void bandsAndColumns()
+    {
+        QCOMPARE(M()->ColumnCount(), int(TablesColumnCount));
+        QCOMPARE(M()->BandCount(), 11);
+        QCOMPARE(M()->Band(0).Caption, QStringLiteral("Table"));
+        QCOMPARE(M()->Band(10).Caption, QStringLiteral("Email Notification"));
+        QCOMPARE(M()->Col(colTableName), 0);
+        QCOMPARE(M()->Col(colEmailOnEdit), 47);
+        QCOMPARE(M()->Column(M()->Col(colTableDeleteModal)).Caption, QStringLiteral("Inline (Modal)"));
+        QCOMPARE(M()->CheckBoxColumns().size(), 39);
+        QVERIFY(!M()->IsCheckBoxColumn(M()->Col(colTableSearch)));
+        QVERIFY(!M()->IsCheckBoxColumn(M()->Col(colDefault)));
+        QCOMPARE(M()->ReportColumns().size(), 5);
+        QVERIFY(Grid->isColumnHidden(M()->Col(colTableSearch)));
+        QCOMPARE(Grid->FrozenColumns(), QList<int>{0});
+        QCOMPARE(Grid->objectName(), QStringLiteral("tlTables"));
+        // Six group rows, one row per object under its group.
+        QCOMPARE(M()->TopRowCount(), 6);
+        QCOMPARE(M()->GroupRow(ObjectGroups::Tables)->Children.size(), size_t(3));
+        QCOMPARE(M()->GroupOf(Row(QStringLiteral("page"))), ObjectGroups::CustomFiles);
+        QCOMPARE(M()->GroupOf(Row(QStringLiteral("sales"))), ObjectGroups::Reports);
+        QCOMPARE(M()->GroupOf(Row(QStringLiteral("cv_top"))), ObjectGroups::CustomViews);
+        QCOMPARE(Row(QStringLiteral("v_sales"))->Image, 27);
+    }
+
+    void groupCheckStates()
+    {
+        // Defaults: Generate on for all, Grid Add off for all; Linked Tables is empty.
+        QCOMPARE(GroupCell(ObjectGroups::Tables, colGenerate), QStringLiteral("True"));
+        QCOMPARE(GroupCell(ObjectGroups::Tables, colGridAdd), QStringLiteral("False"));
+        QCOMPARE(GroupCell(ObjectGroups::LinkedTables, colGenerate), QStringLiteral("False"));
+        QCOMPARE(M()->CheckState(M()->GroupRow(ObjectGroups::LinkedTables), M()->Col(colGenerate)), QVariant(Qt::Unchecked));
+        P->Table(QStringLiteral("orders"))->setTblGridAdd(true);
+        C->LoadRow(QStringLiteral("orders"));
+        QCOMPARE(GroupCell(ObjectGroups::Tables, colGridAdd), QString());
+        QCOMPARE(M()->CheckState(M()->GroupRow(ObjectGroups::Tables), M()->Col(colGridAdd)), QVariant(Qt::PartiallyChecked));
+        // Default is never summed up on group rows.
+        QVERIFY(!M()->CheckState(M()->GroupRow(ObjectGroups::Tables), M()->Col(colDefault)).isValid());
+    }
+
+    void groupGenerateSetsEveryObjectAndShowsPartly()
+    {
+        // Untick the whole group, then tick it again; then untick one object.
+        C->tlTablesMouseUp(M()->GroupRow(ObjectGroups::Tables), M()->Col(colGenerate));
+        for (const QString &n : {QStringLiteral("customers"), QStringLiteral("orders"), QStringLiteral("products")}) {
+            QVERIFY(!P->Table(n)->TblGen());
+            QCOMPARE(CellOf(n, colGenerate), QStringLiteral("False"));
+        }
+        QCOMPARE(GroupCell(ObjectGroups::Tables, colGenerate), QStringLiteral("False"));
+        QVERIFY(P->Table(QStringLiteral("v_sales"))->TblGen()); // other groups untouched
+        QVERIFY(Host->Calls.contains(QStringLiteral("RefreshObjectStateIcons ")));
+
+        C->tlTablesMouseUp(M()->GroupRow(ObjectGroups::Tables), M()->Col(colGenerate));
+        QVERIFY(P->Table(QStringLiteral("orders"))->TblGen());
+        QCOMPARE(GroupCell(ObjectGroups::Tables, colGenerate), QStringLiteral("True"));
+
+        C->tlTablesMouseUp(Row(QStringLiteral("orders")), M()->Col(colGenerate));
+        QVERIFY(!P->Table(QStringLiteral("orders"))->TblGen());
+        QCOMPARE(GroupCell(ObjectGroups::Tables, colGenerate), QString());
+        QCOMPARE(M()->CheckState(M()->GroupRow(ObjectGroups::Tables), M()->Col(colGenerate)), QVariant(Qt::PartiallyChecked));
+        QVERIFY(Host->Calls.contains(QStringLiteral("RefreshObjectStateIcons orders")));
+        QCOMPARE(State->TreeBusy, false);
+
+        // A partly-set group becomes all ticked on a click.
+        C->tlTablesMouseUp(M()->GroupRow(ObjectGroups::Tables), M()->Col(colGenerate));
+        QVERIFY(P->Table(QStringLiteral("orders"))->TblGen());
+        QCOMPARE(GroupCell(ObjectGroups::Tables, colGenerate), QStringLiteral("True"));
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+    }
+
+    void clickOnGridCellRunsTheCommand()
+    {
+        Grid->resize(900, 400);
+        Grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Grid.get()));
+        TGridRow *row = Row(QStringLiteral("customers"));
+        const QModelIndex i = M()->IndexOf(row, M()->Col(colGenerate));
+        Grid->scrollTo(i);
+        const QRect r = Grid->visualRect(i);
+        QVERIFY(r.isValid());
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(Grid->FocusedRow(), row);
+        QVERIFY(!P->Table(QStringLiteral("customers"))->TblGen());
+        QCOMPARE(CellOf(QStringLiteral("customers"), colGenerate), QStringLiteral("False"));
+        // The grid followed the focus: the library's current object is the clicked one.
+        QCOMPARE(P->Cur->GetCurrentTable()->TblName(), QStringLiteral("customers"));
+        QVERIFY(Host->Calls.contains(QStringLiteral("SelectTreeNode Tables/customers")));
+        // A right click changes nothing.
+        QTest::mouseClick(Grid->viewport(), Qt::RightButton, {}, r.center());
+        QVERIFY(!P->Table(QStringLiteral("customers"))->TblGen());
+    }
+
+    void dependentOptionsAndDefault()
+    {
+        KXPTable *o = P->Table(QStringLiteral("orders"));
+        C->tlTablesMouseUp(Row(QStringLiteral("orders")), M()->Col(colTableAdd));
+        QVERIFY(!o->TblAdd());
+        QVERIFY(!o->TblCopy());
+        QCOMPARE(CellOf(QStringLiteral("orders"), colTableCopy), QStringLiteral("False"));
+        QCOMPARE(GroupCell(ObjectGroups::Tables, colTableCopy), QString());
+        C->tlTablesMouseUp(Row(QStringLiteral("orders")), M()->Col(colTableCopy));
+        QVERIFY(o->TblAdd() && o->TblCopy());
+        QCOMPARE(CellOf(QStringLiteral("orders"), colTableAdd), QStringLiteral("True"));
+
+        C->tlTablesMouseUp(Row(QStringLiteral("orders")), M()->Col(colInlineCopy));
+        QVERIFY(o->TblInlineAdd() && o->TblInlineCopy());
+        C->tlTablesMouseUp(Row(QStringLiteral("orders")), M()->Col(colInlineAdd));
+        QVERIFY(!o->TblInlineAdd() && !o->TblInlineCopy());
+        QCOMPARE(CellOf(QStringLiteral("orders"), colInlineCopy), QStringLiteral("False"));
+
+        // At most one default object, reports included.
+        P->Table(QStringLiteral("sales"))->setTblDefault(true);
+        C->tlTablesMouseUp(Row(QStringLiteral("customers")), M()->Col(colDefault));
+        QVERIFY(P->Table(QStringLiteral("customers"))->TblDefault());
+        QVERIFY(!P->Table(QStringLiteral("sales"))->TblDefault());
+        QCOMPARE(CellOf(QStringLiteral("sales"), colDefault), QStringLiteral("False"));
+        C->tlTablesMouseUp(Row(QStringLiteral("customers")), M()->Col(colDefault));
+        QVERIFY(!P->Table(QStringLiteral("customers"))->TblDefault());
+    }
+
+    void warningsOnlyWarn()
+    {
+        // Views: one warning for the whole group; none for Grid Add on the group.
+        C->tlTablesMouseUp(M()->GroupRow(ObjectGroups::Views), M()->Col(colTableAdd));
+        QCOMPARE(Env.Dialogs.Messages.size(), 0); // already all ticked: the click unticks
+        C->tlTablesMouseUp(M()->GroupRow(ObjectGroups::Views), M()->Col(colTableAdd));
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QVERIFY(Env.Dialogs.Messages.first().Text.startsWith(QStringLiteral("Databases usually do not allow updates to a view")));
+        Env.Dialogs.Clear();
+        C->tlTablesMouseUp(M()->GroupRow(ObjectGroups::Views), M()->Col(colGridAdd));
+        QCOMPARE(Env.Dialogs.Messages.size(), 0);
+        // Email without addresses: warned, set all the same.
+        C->tlTablesMouseUp(Row(QStringLiteral("orders")), M()->Col(colEmailOnEdit));
+        QVERIFY(P->Table(QStringLiteral("orders"))->TblSendMailOnEdit());
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QVERIFY(Env.Dialogs.Messages.first().Text.startsWith(QStringLiteral("Make sure you have enter both sender")));
+    }
+
+    void reportRowsRefuseOtherColumns_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("report add") << "sales" << int(colTableAdd) << "The setting is not applicable to reports.";
+        QTest::newRow("reports group add") << "Reports" << int(colTableAdd) << "The setting is not applicable to reports.";
+        QTest::newRow("custom file view") << "page" << int(colTableView) << "The setting is not applicable to Custom Files.";
+        QTest::newRow("report filter") << "sales" << int(colFilter)
+                                       << "Report does not support Filter, but you can setup Filter in the source table.";
+        QTest::newRow("custom view sort") << "cv_top" << int(colTableSort)
+                                          << "Custom View does not support Sort, you should use an ORDER BY clause in your SQL.";
+    }
+    void reportRowsRefuseOtherColumns()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, column);
+        QFETCH(QString, message);
+        KXPTable *t = P->Table(row);
+        const bool before = t ? t->TblAdd() : false;
+        C->tlTablesMouseUp(M()->FindRow(row), M()->Col(TTablesColumn(column)));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{message});
+        if (t)
+            QCOMPARE(t->TblAdd(), before);
+        // Report columns apply: Generate on the Reports group changes every report.
+        Env.Dialogs.Clear();
+        C->tlTablesMouseUp(M()->GroupRow(ObjectGroups::Reports), M()->Col(colGenerate));
+        QVERIFY(!P->Table(QStringLiteral("sales"))->TblGen());
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+        // Non-report columns show no box on report rows.
+        QVERIFY(!M()->CheckState(Row(QStringLiteral("sales")), M()->Col(colTableAdd)).isValid());
+        QCOMPARE(M()->CheckState(Row(QStringLiteral("sales")), M()->Col(colGenerate)), QVariant(Qt::Unchecked));
+    }
+
+    void editableCells_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("group filter") << "Reports" << int(colFilter) << false;
+        QTest::newRow("group caption") << "Tables" << int(colTableCaption) << false;
+        QTest::newRow("report sort") << "sales" << int(colTableSort) << true;
+        QTest::newRow("report filter") << "sales" << int(colFilter) << false;
+        QTest::newRow("report search default") << "sales" << int(colTableSearchDefault) << false;
+        QTest::newRow("custom view filter") << "cv_top" << int(colFilter) << false;
+        QTest::newRow("custom view sort") << "cv_top" << int(colTableSort) << false;
+        QTest::newRow("custom file caption") << "page" << int(colTableCaption) << true;
+        QTest::newRow("custom file sort") << "page" << int(colTableSort) << false;
+        QTest::newRow("table filter") << "orders" << int(colFilter) << true;
+        QTest::newRow("table name") << "orders" << int(colTableName) << false;
+        QTest::newRow("table check box") << "orders" << int(colTableAdd) << false;
+        QTest::newRow("table fields per row") << "orders" << int(colTableSearchFieldsPerRow) << true;
+    }
+    void editableCells()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, column);
+        QFETCH(bool, editable);
+        const QModelIndex i = M()->IndexOf(M()->FindRow(row), M()->Col(TTablesColumn(column)));
+        QCOMPARE(bool(M()->flags(i) & Qt::ItemIsEditable), editable);
+    }
+
+    void textEditsReachTheLibraryAndSurviveSaving()
+    {
+        const auto edit = [this](const QString &Name, TTablesColumn Col, const QString &Text) {
+            return M()->setData(M()->IndexOf(Row(Name), M()->Col(Col)), Text, Qt::EditRole);
+        };
+        QVERIFY(edit(QStringLiteral("orders"), colTableCaption, QStringLiteral("Open orders")));
+        QVERIFY(edit(QStringLiteral("orders"), colFilter, QStringLiteral("total > 0")));
+        QVERIFY(edit(QStringLiteral("orders"), colTableSearchType, QStringLiteral("Any word")));
+        QVERIFY(edit(QStringLiteral("orders"), colTableSearchFieldsPerRow, QStringLiteral("3")));
+        QVERIFY(!edit(QStringLiteral("sales"), colFilter, QStringLiteral("x"))); // refused for reports
+        KXPTable *o = P->Table(QStringLiteral("orders"));
+        QCOMPARE(o->TblCaption(), QStringLiteral("Open orders"));
+        QCOMPARE(o->TblFilter(), QStringLiteral("total > 0"));
+        QCOMPARE(o->TblBasicSearchType(), QStringLiteral("OR"));
+        QCOMPARE(o->TblExtSearchFldPerRow(), 3);
+        QVERIFY(P->Table(QStringLiteral("sales"))->TblFilter().isEmpty());
+
+        const QString file = Env.Dir.filePath(QStringLiteral("shop.kxz"));
+        QVERIFY2(P->App()->SaveProject(file), qPrintable(P->App()->LastError));
+        KXP reopened;
+        reopened.SetConfigFolder(Env.Dir.filePath(QStringLiteral("config")));
+        QVERIFY2(reopened.OpenProject(file, false), qPrintable(reopened.LastError));
+        const KXPTable *r = reopened.Database()->Table(QStringLiteral("orders"));
+        QVERIFY(r);
+        QCOMPARE(r->TblCaption(), QStringLiteral("Open orders"));
+        QCOMPARE(r->TblFilter(), QStringLiteral("total > 0"));
+        QCOMPARE(r->TblBasicSearchType(), QStringLiteral("OR"));
+
+        // A non-empty search default reminds that it is an expression; an empty one not.
+        C->tlTablesEdited(M()->Col(colTableSearchDefault), QString());
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+        C->tlTablesEdited(M()->Col(colTableSearchDefault), QStringLiteral("1"));
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QVERIFY(Env.Dialogs.Messages.first().Text.contains(QStringLiteral("'Default value'")));
+    }
+
+    void showTableGridRefreshesAndShowsTheTablesTab()
+    {
+        P->Table(QStringLiteral("products"))->setTblCaption(QStringLiteral("Goods"));
+        P->Table(QStringLiteral("products"))->setTblView(false);
+        P->Db()->Tables()->Select(QStringLiteral("products"));
+        C->ShowTableGrid();
+        QCOMPARE(CellOf(QStringLiteral("products"), colTableCaption), QStringLiteral("Goods"));
+        QCOMPARE(GroupCell(ObjectGroups::Tables, colTableView), QString());
+        QVERIFY(Host->Tabs[TDesignerHost::tabTables]);
+        for (auto t : {TDesignerHost::tabFields, TDesignerHost::tabTable, TDesignerHost::tabCharts, TDesignerHost::tabCode,
+                       TDesignerHost::tabUnsupportedFields})
+            QVERIFY(!Host->Tabs[t]);
+        QCOMPARE(Host->ActiveTab, int(TDesignerHost::tabTables));
+        QVERIFY(Host->GridsPage);
+        QCOMPARE(Grid->FocusedRow(), Row(QStringLiteral("products")));
+        QCOMPARE(Host->Count(QStringLiteral("LoadTableOptions")), 1);
+        QCOMPARE(P->Cur->GetCurrentTable()->TblName(), QStringLiteral("products"));
+        // The current object already focused: no second table-options load.
+        C->ShowTableGrid();
+        QCOMPARE(Host->Count(QStringLiteral("LoadTableOptions")), 1);
+        // An empty grid does nothing.
+        Host->Calls.clear();
+        M()->Clear();
+        C->ShowTableGrid();
+        QVERIFY(Host->Calls.isEmpty());
+    }
+
+    void saveTableOrderFollowsTheRows()
+    {
+        P->Db()->Tables()->Select(QStringLiteral("orders"));
+        TGridRow *group = M()->GroupRow(ObjectGroups::Tables);
+        M()->MoveRow(Row(QStringLiteral("products")), 0);
+        C->SaveTableOrder();
+        QCOMPARE(P->Table(QStringLiteral("products"))->TblOrder(), 1);
+        QCOMPARE(P->Table(QStringLiteral("customers"))->TblOrder(), 2);
+        QCOMPARE(P->Table(QStringLiteral("orders"))->TblOrder(), 3);
+        QCOMPARE(group->Children.front()->Text(0), QStringLiteral("products"));
+        QCOMPARE(P->Cur->GetCurrentTable()->TblName(), QStringLiteral("orders"));
+    }
+
+    void multiSelectOnlyOnTheNameColumn()
+    {
+        Grid->FocusRow(Row(QStringLiteral("orders")));
+        Grid->SetFocusedColumn(M()->Col(colFilter));
+        QVERIFY(!Grid->MultiSelect());
+        Grid->SetFocusedColumn(M()->Col(colTableName));
+        QVERIFY(Grid->MultiSelect());
+    }
+
+    void incrementalSearchAndHeaderMenu()
+    {
+        Grid->FocusRow(M()->GroupRow(ObjectGroups::Tables));
+        Grid->SetFocusedColumn(0);
+        QVERIFY(Grid->IncrementalSearch(QStringLiteral("PRO")));
+        QCOMPARE(Grid->FocusedRow(), Row(QStringLiteral("products")));
+        QVERIFY(Grid->IncrementalSearch(QStringLiteral("v_")));
+        QCOMPARE(Grid->FocusedRow(), Row(QStringLiteral("v_sales")));
+        QVERIFY(!Grid->IncrementalSearch(QStringLiteral("zzz")));
+
+        Grid->resize(900, 400);
+        Grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Grid.get()));
+        const int col = M()->Col(colTableCaption);
+        const int x = Grid->header()->sectionViewportPosition(col) + 4;
+        Grid->PrepareHeaderMenu(QPoint(x, Grid->header()->height() - 4));
+        QCOMPARE(Grid->FocusedColumn(), col);
+        QVERIFY(Grid->HeaderMenu()->actions().first()->isEnabled());
+        Grid->FitColumns();
+        QVERIFY(Grid->columnWidth(0) > Grid->fontMetrics().horizontalAdvance(QStringLiteral("customers")));
+        Grid->resize(3000, 400);
+        Grid->AutoWidth();
+        int total = 0;
+        for (int c = 0; c < M()->ColumnCount(); ++c)
+            if (!Grid->isColumnHidden(c))
+                total += Grid->columnWidth(c);
+        QCOMPARE(total, Grid->viewport()->width());
+        // The band captions sit above their columns.
+        QVERIFY(Grid->BandedHeader()->BandRect(1).contains(QPoint(x, 2)));
+    }
+};
+
+VBX_TEST_MAIN(TestTablesGridUi)
+#include "tst_tablesgrid_ui.moc"
