@@ -155,7 +155,8 @@ private slots:
     {
         Db()->Table(QStringLiteral("orders"))->setTblLoaded(false);
         Select(Node(ObjectGroups::Tables, QStringLiteral("orders")));
-        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Schema loading is not available.")});
+        // The project has no database file: the loader says so.
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("No database file was given.")});
         QVERIFY(!D()->State().TreeBusy);
         // Loading that succeeds refreshes the node and row before the fields show.
         Env.Dialogs.Clear();
