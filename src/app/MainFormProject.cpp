@@ -8,6 +8,7 @@
 #include "app/Startup.h"
 #include "genlib/KXP.h"
 #include "widgets/ImageList.h"
+#include "designer/DesignerRules.h"
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -134,18 +135,8 @@ void TMainForm::UpdateStatusBar(bool Clear)
     KXPTable *table = FCurrent->GetCurrentTable();
     if (table) {
         SetStatusText(1, table->TblName());
-        int image = Images::Table;
-        switch (FContext->ProjectObjects.Kind(table->TblName())) {
-        case okView: image = Images::View; break;
-        case okCustomView: image = Images::CustomView; break;
-        case okReport: image = Images::Report; break;
-        case okSummary: image = Images::SummaryReport; break;
-        case okCrosstab: image = Images::CrosstabReport; break;
-        case okDashboard: image = Images::Dashboard; break;
-        case okCustomFile: image = Images::CustomFile; break;
-        case okLinkTable: image = Images::LinkTable; break;
-        default: break;
-        }
+        // Reports show their own image; other objects the image of their kind.
+        const int image = ObjectImageIndex(*table);
         SetStatusImage(1, image);
     } else {
         SetStatusText(1, QString());

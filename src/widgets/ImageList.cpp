@@ -50,20 +50,28 @@ QPixmap Draw(int Index)
     case Images::Table: Grid(g, QColor(70, 120, 200), QColor(40, 70, 120)); break;
     case Images::View: Grid(g, QColor(80, 170, 90), QColor(40, 100, 50)); break;
     case Images::CustomView: Grid(g, QColor(220, 140, 40), QColor(130, 80, 20)); break;
+    case Images::CustomViewError:
+        Grid(g, QColor(220, 140, 40), QColor(130, 80, 20));
+        g.setPen(QPen(Qt::red, 2));
+        g.drawLine(3, 3, 13, 13);
+        break;
     case Images::LinkTable:
         Grid(g, QColor(140, 90, 190), QColor(80, 50, 120));
         g.setPen(QPen(QColor(80, 50, 120), 2));
         g.drawLine(10, 12, 15, 15);
         break;
-    case Images::Report:
     case Images::SummaryReport:
+    case Images::SummaryReportError:
     case Images::CrosstabReport:
+    case Images::CrosstabReportError:
     case Images::Dashboard:
     case Images::CustomFile: {
         g.setPen(QColor(90, 90, 90));
         g.setBrush(Qt::white);
         g.drawRect(3, 1, 10, 14);
-        const QColor c = Index == Images::CustomFile ? QColor(120, 120, 120)
+        const bool error = Index == Images::SummaryReportError || Index == Images::CrosstabReportError;
+        const QColor c = error ? QColor(Qt::red)
+                       : Index == Images::CustomFile ? QColor(120, 120, 120)
                        : Index == Images::CrosstabReport ? QColor(200, 80, 80)
                        : Index == Images::Dashboard ? QColor(60, 150, 200) : QColor(70, 150, 70);
         g.fillRect(5, 9, 2, 4, c);
