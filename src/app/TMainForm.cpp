@@ -4,6 +4,7 @@
 #include "app/ProjectController.h"
 #include "app/SettingsStore.h"
 #include "app/Startup.h"
+#include "generate/GenerateController.h"
 #include "genlib/KXP.h"
 #include "widgets/DialogService.h"
 #include "widgets/ImageList.h"
@@ -196,6 +197,7 @@ void TMainForm::FormCreate()
     ctx.GeneratorApp = std::make_unique<KXP>();
     ctx.GeneratorProject = ctx.GeneratorApp->Project();
     CreateControllers();
+    FGeneration = new TGenerateController(*this);
     // 19. Database types.
     FillDbTypeList();
     UpdateMainCaption();

@@ -17,6 +17,7 @@ class TAppContext;
 class TMainMenu;
 class TCurrentObjects;
 class TProjectController;
+class TGenerateController;
 
 // The main window: creates the widgets and composes one controller per area.
 class TMainForm : public QMainWindow {
@@ -44,6 +45,7 @@ public:
     // Controllers of the areas.
     TCurrentObjects *Current() const { return FCurrent.get(); }
     TProjectController *Project() const { return FProject.get(); }
+    TGenerateController *Generation() const { return FGeneration; }
     // Refreshes the status panels from the current objects; Clear empties them all.
     void UpdateStatusBar(bool Clear);
     // Transient message in panel 3, emptied by the 5-second timer.
@@ -158,6 +160,7 @@ private:
     TMainMenu *FMenu = nullptr;
     std::unique_ptr<TCurrentObjects> FCurrent;
     std::unique_ptr<TProjectController> FProject;
+    TGenerateController *FGeneration = nullptr;   // a child object of the window
     class QTimer *Timer1 = nullptr;
     QHash<QString, std::function<void()>> FHandlers;
     std::function<TShellState()> FStateSource;
