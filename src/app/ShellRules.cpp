@@ -102,8 +102,6 @@ const QStringList &NotYetAvailableCommands()
         QStringLiteral("dxBarBtnMasterDetail"), QStringLiteral("dxBarBtnRelationships"),
         // Edit Tag and View Tag panels.
         QStringLiteral("dxBarBtnViewTag"), QStringLiteral("dxBarBtnEditTag"),
-        // Generation.
-        QStringLiteral("dxBarBtnGenerateAll"), QStringLiteral("dxBarBtnGenerateLast"), QStringLiteral("dxBarBtnGen"),
         // Synchronisation with the database.
         QStringLiteral("dxBarBtnSync"),
         // Languages and the multi-language property editor.

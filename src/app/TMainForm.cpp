@@ -5,6 +5,7 @@
 #include "app/SettingsStore.h"
 #include "app/Startup.h"
 #include "designer/Designer.h"
+#include "generate/GenerateController.h"
 #include "genlib/KXP.h"
 #include "widgets/DialogService.h"
 #include "widgets/ImageList.h"
@@ -198,6 +199,7 @@ void TMainForm::FormCreate()
     ctx.GeneratorProject = ctx.GeneratorApp->Project();
     CreateControllers();
     CreateDesigner();
+    FGeneration = new TGenerateController(*this);
     // 19. Database types.
     FillDbTypeList();
     UpdateMainCaption();

@@ -18,6 +18,7 @@ class TMainMenu;
 class TCurrentObjects;
 class TProjectController;
 class TDesigner;
+class TGenerateController;
 
 // The main window: creates the widgets and composes one controller per area.
 class TMainForm : public QMainWindow {
@@ -47,6 +48,7 @@ public:
     TProjectController *Project() const { return FProject.get(); }
     // The tables and fields grids and the object selection.
     TDesigner *Designer() const { return FDesigner.get(); }
+    TGenerateController *Generation() const { return FGeneration; }
     // Refreshes the status panels from the current objects; Clear empties them all.
     void UpdateStatusBar(bool Clear);
     // Transient message in panel 3, emptied by the 5-second timer.
@@ -163,6 +165,7 @@ private:
     std::unique_ptr<TCurrentObjects> FCurrent;
     std::unique_ptr<TProjectController> FProject;
     std::unique_ptr<TDesigner> FDesigner;
+    TGenerateController *FGeneration = nullptr;   // a child object of the window
     class QTimer *Timer1 = nullptr;
     QHash<QString, std::function<void()>> FHandlers;
     std::function<TShellState()> FStateSource;

@@ -1,4 +1,5 @@
 #include "genlib/KXP.h"
+#include "genlib/KXPGenerate.h"
 #include "genlib/KXPProjectFile.h"
 #include "genlib/KXPSecret.h"
 #include <QDir>

@@ -13,6 +13,8 @@
 #include <memory>
 
 class KXPSecretBox;
+class KXPFiles;
+struct KXPFileLists;
 
 class KXP {
 public:
@@ -78,6 +80,29 @@ public:
 
     using TProgress = std::function<void(const QString &)>;
     void SetProgressCallback(TProgress Callback) { FProgress = std::move(Callback); }
+    TProgress ProgressCallback() const { return FProgress; }
+
+    // ---- generation (KXPGenerate.h) ----
+    // Rebuilds the output-file lists of the objects, their charts and the project
+    // from the project and the choices stored in it.
+    bool UpdateFileLists();
+    // The output files of an object, of a chart and of the project ("Other
+    // files"); the lists are rebuilt first when the project changed under them.
+    // nullptr for an object or chart of no database of the project.
+    KXPFiles *Files(const KXPTable *Table);
+    KXPFiles *ChartFiles(const KXPChart *Chart);
+    KXPFiles *OtherFiles();
+    // Writes the generation script of the open project (the JSON of the
+    // generator script's format note) to a new file of the temporary folder,
+    // readable by this user only, and returns its path. The database password
+    // never enters the file. Empty, with LastError, on failure or when Aborted
+    // is set while it is written. Progress lines go to the progress callback.
+    // With the named setting "GenAll" true every file of the generated objects
+    // is selected, whatever the stored choices say.
+    QString WriteGenerationScript();
+    // Set by the progress console's Cancel; the script writer stops at its next test.
+    bool Aborted() const { return FAborted; }
+    void SetAborted(bool Value) { FAborted = Value; }
 
     // Folder of the defaults file and the key of sealed passwords: set here, else the
     // environment variable VBX_CONFIG_DIR, else the user's configuration folder.
@@ -96,4 +121,6 @@ private:
     TProgress FProgress;
     QString FConfigFolder;
     mutable std::unique_ptr<KXPSecretBox> FSecrets;
+    std::unique_ptr<KXPFileLists> FFileLists;
+    bool FAborted = false;
 };

@@ -75,8 +75,10 @@ class TestShell : public QObject {
     // Gives every command a handler that counts its runs, so that only the rules decide.
     static void ConnectAll(TMainForm &Form, QMap<QString, int> &Runs)
     {
+        // The generation commands have their work already; they are counted too.
+        static const QStringList generation{"dxBarBtnGenerateAll", "dxBarBtnGenerateLast", "dxBarBtnGen"};
         for (const QString &name : Form.MainMenu()->ActionNames())
-            if (!Form.IsCommandAvailable(name))
+            if (!Form.IsCommandAvailable(name) || generation.contains(name))
                 Form.ConnectCommand(name, [&Runs, name] { ++Runs[name]; });
     }
 
@@ -505,7 +507,7 @@ private slots:
         TAppContext ctx;
         ctx.ProjectName = QStringLiteral("project1");
         auto form = NewForm(ctx);
-        // Generation is not connected in this window: F9 is not used up.
+        // Without an open project F9 is not used up.
         QVERIFY(!form->FormShortCut(Qt::Key_F9, Qt::NoModifier, form->TreeView1));
         QVERIFY(!form->FormShortCut(Qt::Key_F3, Qt::NoModifier, form->TreeView1));
     }

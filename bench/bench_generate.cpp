@@ -1,0 +1,182 @@
+// Generation speed: a project of 200 tables of 10 fields each, generated through
+// the Generate command (checks, generation script, node.js with the generator
+// script, stale-file removal) into a temporary project folder; and the writing
+// of the generation script alone. Needs node on PATH; the .NET tools are a
+// stand-in script. Prints each figure beside its goal.
+//
+//   bench_generate [tables]
+#include "app/AppContext.h"
+#include "app/SettingsStore.h"
+#include "app/TMainForm.h"
+#include "generate/GenerateController.h"
+#include "generate/TemplatePackage.h"
+#include "genlib/KXP.h"
+#include "widgets/DialogService.h"
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
+#include <vector>
+
+static double PeakMb()
+{
+    rusage U{};
+    getrusage(RUSAGE_SELF, &U);
+    return U.ru_maxrss / 1024.0;
+}
+
+static double CpuSeconds()
+{
+    timespec T{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+    return T.tv_sec + T.tv_nsec / 1e9;
+}
+
+struct TTiming {
+    std::vector<double> Wall, Cpu;
+    static double Median(std::vector<double> V)
+    {
+        std::sort(V.begin(), V.end());
+        return V[V.size() / 2];
+    }
+};
+
+template <class F> static TTiming Measure(int Rounds, F Run)
+{
+    TTiming T;
+    for (int i = 0; i < Rounds; ++i) {
+        QElapsedTimer Timer;
+        Timer.start();
+        const double C = CpuSeconds();
+        Run();
+        T.Cpu.push_back(CpuSeconds() - C);
+        T.Wall.push_back(Timer.nsecsElapsed() / 1e9);
+    }
+    return T;
+}
+
+static void Report(const char *What, const TTiming &T, double GoalSeconds)
+{
+    const double Wall = TTiming::Median(T.Wall);
+    std::printf("%-34s %7.3f s wall, %.3f s cpu in this process (median of %zu; best %.3f s)   goal < %.1f s: %s\n", What,
+                Wall, TTiming::Median(T.Cpu), T.Wall.size(), *std::min_element(T.Wall.begin(), T.Wall.end()), GoalSeconds,
+                Wall < GoalSeconds ? "ok" : "SLOW");
+}
+
+static TSchema BenchSchema(int Tables)
+{
+    TSchema S;
+    for (int t = 0; t < Tables; ++t) {
+        TSchemaTable T;
+        T.Name = QStringLiteral("Table%1").arg(t + 1, 3, 10, QLatin1Char('0'));
+        for (int f = 0; f < 10; ++f) {
+            TSchemaField F;
+            F.Name = f == 0 ? QStringLiteral("ID") : QStringLiteral("Field%1").arg(f);
+            F.AdoType = f == 0 ? 3 : 202;
+            F.NativeType = f == 0 ? QStringLiteral("INTEGER") : QStringLiteral("VARCHAR(50)");
+            F.Size = f == 0 ? 0 : 50;
+            F.PrimaryKey = f == 0;
+            F.AutoIncrement = f == 0;
+            F.Attributes = 4;
+            T.Fields.append(F);
+        }
+        S.Tables.append(T);
+    }
+    return S;
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication App(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Velobrix"));
+    QApplication::setApplicationName(QStringLiteral("17.0-bench"));
+    const int Tables = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
+
+    QTemporaryDir Dir;
+    TSettingsStore::Instance().Open(Dir.filePath(QStringLiteral("settings.ini")));
+    TScriptedDialogService Dialogs;
+    TDialogService::Install(&Dialogs);
+    const QString AppFolder = qEnvironmentVariableIsSet("VBX_APP_FOLDER")
+        ? qEnvironmentVariable("VBX_APP_FOLDER") + QLatin1Char('/')
+        : QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/");
+    const QString Node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (Node.isEmpty()) {
+        std::printf("node is not installed\n");
+        return 1;
+    }
+    // The .NET tools' stand-in: only "--info" is asked.
+    const QString Bin = Dir.filePath(QStringLiteral("bin"));
+    QDir().mkpath(Bin);
+    {
+        QFile F(Bin + QStringLiteral("/dotnet"));
+        F.open(QIODevice::WriteOnly);
+        F.write("#!/bin/sh\necho ' Version: 8.0.100'\n");
+        F.close();
+        F.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    qputenv("PATH", (Bin + QLatin1Char(':')).toLocal8Bit() + qgetenv("PATH"));
+
+    TAppContext Ctx;
+    TMainForm Form(&Ctx);
+    Form.FormCreate();
+    Ctx.AppFolder = AppFolder;
+    Ctx.NodeFolder = QFileInfo(Node).absolutePath();
+    KXP &Lib = *Ctx.GeneratorApp;
+    Lib.SetConfigFolder(Dir.filePath(QStringLiteral("config")));
+    Lib.NewProject(QStringLiteral("bench"));
+    Ctx.ProjectName = QStringLiteral("bench");
+    TKXPConnection C;
+    C.Name = QStringLiteral("bench");
+    C.Type = QStringLiteral("SQLITE");
+    C.PhysicalPath = Dir.filePath(QStringLiteral("bench.db"));
+    if (!Lib.ApplySchema(C, BenchSchema(Tables))) {
+        std::printf("ApplySchema: %s\n", qPrintable(Lib.LastError));
+        return 1;
+    }
+    Lib.Project()->setCsProjName(QStringLiteral("BenchWeb"));
+    const QString Folder = Dir.filePath(QStringLiteral("web/"));
+    TGenerateController &Gen = *Form.Generation();
+    Gen.CloseDelayMs = 0;
+    Gen.TabGenerateShow();
+    Gen.TemplateFileOpenEdit->setText(DefaultTemplateFile(AppFolder, Ctx.TemplateZipName));
+    Gen.BrowEditDestFolder->setText(Folder);
+    Lib.Project()->setDestinationFolder(Folder);
+    Lib.Project()->setTemplateFile(Gen.TemplateFileOpenEdit->text());
+
+    std::printf("Generation of %d tables of 10 fields\n", Tables);
+    qint64 ScriptBytes = 0;
+    const TTiming Script = Measure(7, [&] {
+        const QString Path = Lib.WriteGenerationScript();
+        ScriptBytes = QFileInfo(Path).size();
+        QFile::remove(Path);
+    });
+    Report("WriteGenerationScript", Script, 0.5);
+    std::printf("  script size %.1f KiB\n", ScriptBytes / 1024.0);
+
+    bool Ok = true;
+    const TTiming Run = Measure(3, [&] {
+        Gen.BtnGenerateClick(false);
+        Ok = Ok && !Gen.LastRunHasError && Dialogs.Texts().isEmpty();
+    });
+    Report("Whole run (Generate command)", Run, 15.0);
+    int Files = 0;
+    for (QDirIterator It(Folder, QDir::Files, QDirIterator::Subdirectories); It.hasNext(); It.next())
+        ++Files;
+    std::printf("  %d files in the project folder, run %s\n", Files, Ok ? "succeeded" : "FAILED");
+    if (!Ok)
+        std::printf("%s\n%s\n", qPrintable(Dialogs.Texts().join('\n')), qPrintable(Gen.LastConsoleText));
+    std::printf("Peak memory %.1f MB\n", PeakMb());
+    TDialogService::Install(nullptr);
+    return Ok ? 0 : 1;
+}

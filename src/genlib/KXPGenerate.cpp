@@ -1,0 +1,402 @@
+#include "genlib/KXPGenerate.h"
+#include "genlib/KXP.h"
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryFile>
+
+// ---- KXPFiles ----
+
+KXPFile *KXPFiles::Item(const QString &Id) const
+{
+    for (const auto &F : FItems)
+        if (F->Id().compare(Id, Qt::CaseInsensitive) == 0)
+            return F.get();
+    return nullptr;
+}
+
+KXPFile *KXPFiles::Add(std::unique_ptr<KXPFile> File)
+{
+    FItems.push_back(std::move(File));
+    return FItems.back().get();
+}
+
+// ---- stored choices and names ----
+
+QHash<QString, int> ParseFileOutput(const QString &Text)
+{
+    QHash<QString, int> Result;
+    const QStringList Items = Text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &Item : Items) {
+        const int Eq = Item.indexOf(QLatin1Char('='));
+        if (Eq <= 0)
+            continue;
+        bool Ok = false;
+        const int Flags = Item.mid(Eq + 1).trimmed().toInt(&Ok);
+        if (Ok && Flags >= 0)
+            Result.insert(Item.left(Eq).trimmed().toCaseFolded(), Flags);
+    }
+    return Result;
+}
+
+QString GetFileOutput(const KXPTable &Table)
+{
+    return Table.TblFileOutput();
+}
+
+QString PageId(const QString &Name)
+{
+    QString Id = Name;
+    for (QChar &C : Id)
+        if (!(C.unicode() < 128 && (C.isLetterOrNumber() || C == QLatin1Char('_'))))
+            C = QLatin1Char('_');
+    if (Id.isEmpty() || !(Id.at(0).unicode() < 128 && Id.at(0).isLetter()))
+        Id.prepend(QLatin1Char('T'));
+    return Id;
+}
+
+namespace {
+
+bool HasPages(const KXPTable &T)
+{
+    return T.Kind() == KXPTableKind::Table || T.Kind() == KXPTableKind::View || T.Kind() == KXPTableKind::LinkTable;
+}
+
+QString WithSlash(const QString &Folder)
+{
+    if (Folder.isEmpty() || Folder.endsWith(QLatin1Char('/')))
+        return Folder;
+    return Folder + QLatin1Char('/');
+}
+
+// The name of the project file: CsProjName, else the project's name.
+QString ProjectFileBaseName(const KXPProject &P)
+{
+    const QString Name = P.CsProjName().trimmed();
+    return Name.isEmpty() ? P.ProjName().trimmed() : Name;
+}
+
+KXPFile *AddFile(KXPFiles &Files, const QString &Folder, const QString &Id, const QString &RelativePath,
+                 const QString &Remark, bool HasHeaderFooter)
+{
+    auto F = std::make_unique<KXPFile>(Id, RelativePath.section(QLatin1Char('/'), -1), Remark, HasHeaderFooter);
+    F->setOutputPath(Folder.isEmpty() ? QString() : Folder + RelativePath);
+    return Files.Add(std::move(F));
+}
+
+void ApplyChoices(KXPFiles &Files, const QString &Stored)
+{
+    const QHash<QString, int> Choices = ParseFileOutput(Stored);
+    if (Choices.isEmpty())
+        return;
+    for (const auto &F : Files) {
+        const auto It = Choices.constFind(F->Id().toCaseFolded());
+        if (It == Choices.cend())
+            continue;
+        F->setOutput(*It & 1);
+        F->setNoHeaderFooter(F->HasHeaderFooter() && (*It & 2));
+    }
+}
+
+// A named or project setting read as a Boolean: a bool, a number (0 is false) or
+// "True"/"False" in any letter case; anything else gives Default.
+bool SettingBool(const QVariant &V, bool Default)
+{
+    switch (V.typeId()) {
+    case QMetaType::Bool: return V.toBool();
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Double: return V.toDouble() != 0;
+    default: break;
+    }
+    const QString T = V.toString().trimmed();
+    if (T.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (T.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool Ok = false;
+    const double D = T.toDouble(&Ok);
+    return Ok ? D != 0 : Default;
+}
+
+QJsonValue JsonValue(const QVariant &V)
+{
+    switch (V.typeId()) {
+    case QMetaType::Bool: return V.toBool();
+    case QMetaType::Int: return V.toInt();
+    case QMetaType::LongLong: return double(V.toLongLong());
+    case QMetaType::Double: return V.toDouble();
+    default: return V.toString();
+    }
+}
+
+// Settings whose names suggest a secret never enter the script.
+bool IsSecretName(const QString &Name)
+{
+    return Name.contains(QLatin1String("password"), Qt::CaseInsensitive)
+        || Name.contains(QLatin1String("secret"), Qt::CaseInsensitive);
+}
+
+// The database type as the generator script names it.
+QString ScriptDatabaseType(const KXPDatabase &D)
+{
+    const QString T = (D.Provider().isEmpty() ? D.Type() : D.Provider()).trimmed().toLower();
+    if (T.contains(QLatin1String("sqlite")))
+        return QStringLiteral("sqlite");
+    if (T.contains(QLatin1String("postgres")))
+        return QStringLiteral("postgresql");
+    if (T.contains(QLatin1String("mysql")) || T.contains(QLatin1String("mariadb")))
+        return QStringLiteral("mysql");
+    if (T.contains(QLatin1String("sql server")) || T.contains(QLatin1String("mssql")) || T == QLatin1String("sqlserver"))
+        return QStringLiteral("sqlserver");
+    return T;
+}
+
+// The project id without the braces of its stored form: the generator takes
+// an id that starts with a letter or digit as the generated project's user-secrets id.
+QString ScriptProjectId(const QString &Id)
+{
+    const QString T = Id.trimmed();
+    if (T.size() >= 2 && T.startsWith(QLatin1Char('{')) && T.endsWith(QLatin1Char('}')))
+        return T.mid(1, T.size() - 2);
+    return T;
+}
+
+QString ProgressMarker(int Percent)
+{
+    return QStringLiteral("\x1b[32m%1%\x1b[0m").arg(Percent);
+}
+
+} // namespace
+
+// ---- the lists ----
+
+bool KXP::UpdateFileLists()
+{
+    auto L = std::make_unique<KXPFileLists>();
+    KXPDatabase *D = Database();
+    L->Project = FProject.get();
+    L->Database = D;
+    const QString Folder = WithSlash(FProject->DestinationFolder().trimmed());
+
+    const QString CsProj = ProjectFileBaseName(*FProject);
+    AddFile(L->Other, Folder, QStringLiteral("csproj"), (CsProj.isEmpty() ? QStringLiteral("project") : CsProj) + QStringLiteral(".csproj"),
+            QStringLiteral("Project file"), false);
+    AddFile(L->Other, Folder, QStringLiteral("program"), QStringLiteral("Program.cs"), QStringLiteral("Application start-up"), false);
+    AddFile(L->Other, Folder, QStringLiteral("database"), QStringLiteral("Database.cs"), QStringLiteral("Database connection"), false);
+    AddFile(L->Other, Folder, QStringLiteral("appsettings"), QStringLiteral("appsettings.json"),
+            QStringLiteral("Application settings with the connection string"), false);
+    AddFile(L->Other, Folder, QStringLiteral("launchsettings"), QStringLiteral("Properties/launchSettings.json"),
+            QStringLiteral("Launch settings of the local test server"), false);
+    AddFile(L->Other, Folder, QStringLiteral("index"), QStringLiteral("Pages/Index.cshtml"), QStringLiteral("Start page"), true);
+    ApplyChoices(L->Other, FProject->OtherFilesOutput());
+
+    if (D) {
+        QSet<QString> Used; // page ids taken by generated objects, case-folded
+        for (const auto &T : *D->Tables()) {
+            QString Id = PageId(T->Name());
+            if (T->TblGen() && HasPages(*T)) {
+                for (int n = 2; Used.contains(Id.toCaseFolded()); ++n)
+                    Id = PageId(T->Name()) + QLatin1Char('_') + QString::number(n);
+                Used.insert(Id.toCaseFolded());
+            }
+            auto Files = std::make_unique<KXPFiles>();
+            if (HasPages(*T))
+                AddFile(*Files, Folder, QStringLiteral("list"), QStringLiteral("Pages/%1List.cshtml").arg(Id),
+                        QStringLiteral("List page"), true);
+            ApplyChoices(*Files, T->TblFileOutput());
+            for (const auto &C : *T->Charts()) {
+                auto ChartFiles = std::make_unique<KXPFiles>();
+                QString ChartId = C->Name();
+                for (QChar &Ch : ChartId)
+                    if (!(Ch.unicode() < 128 && (Ch.isLetterOrNumber() || Ch == QLatin1Char('_'))))
+                        Ch = QLatin1Char('_');
+                AddFile(*ChartFiles, Folder, QStringLiteral("rptchart"), QStringLiteral("Pages/%1Chart_%2.cshtml").arg(Id, ChartId),
+                        QStringLiteral("Chart page"), true);
+                ApplyChoices(*ChartFiles, C->OutputSelection());
+                L->Charts.emplace(C.get(), std::move(ChartFiles));
+            }
+            L->Tables.emplace(T.get(), KXPFileLists::TEntry{T->Name(), T->TblType(), std::move(Files)});
+        }
+    }
+    FFileLists = std::move(L);
+    return Finish({});
+}
+
+KXPFiles *KXP::Files(const KXPTable *Table)
+{
+    if (!Table)
+        return nullptr;
+    const auto Find = [&]() -> KXPFiles * {
+        if (!FFileLists || FFileLists->Project != FProject.get() || FFileLists->Database != Database())
+            return nullptr;
+        const auto It = FFileLists->Tables.find(Table);
+        if (It == FFileLists->Tables.end() || It->second.Name != Table->Name() || It->second.Kind != Table->TblType())
+            return nullptr;
+        return It->second.Files.get();
+    };
+    if (KXPFiles *F = Find())
+        return F;
+    UpdateFileLists();
+    return Find();
+}
+
+KXPFiles *KXP::ChartFiles(const KXPChart *Chart)
+{
+    if (!Chart)
+        return nullptr;
+    const auto Find = [&]() -> KXPFiles * {
+        if (!FFileLists || FFileLists->Project != FProject.get() || FFileLists->Database != Database())
+            return nullptr;
+        const auto It = FFileLists->Charts.find(Chart);
+        return It == FFileLists->Charts.end() ? nullptr : It->second.get();
+    };
+    if (KXPFiles *F = Find())
+        return F;
+    UpdateFileLists();
+    return Find();
+}
+
+KXPFiles *KXP::OtherFiles()
+{
+    if (!FFileLists || FFileLists->Project != FProject.get() || FFileLists->Database != Database())
+        UpdateFileLists();
+    return &FFileLists->Other;
+}
+
+// ---- the generation script ----
+
+QString KXP::WriteGenerationScript()
+{
+    if (!FProjectOpen)
+        return Finish(QStringLiteral("No project is open.")), QString();
+    KXPDatabase *D = Database();
+    if (!D)
+        return Finish(QStringLiteral("The project has no database.")), QString();
+    const KXPProject &P = *FProject;
+    const QString CsProj = ProjectFileBaseName(P);
+    if (CsProj.isEmpty())
+        return Finish(QStringLiteral("The project has no name for its project file.")), QString();
+    static const QRegularExpression BadName(QStringLiteral("[\\x00-\\x1f\\x7f/\\\\:*?\"<>|]"));
+    if (CsProj == QLatin1String(".") || CsProj == QLatin1String("..") || BadName.match(CsProj).hasMatch())
+        return Finish(QStringLiteral("\"%1\" cannot be used as the name of the project file.").arg(CsProj)), QString();
+    if (P.DestinationFolder().trimmed().isEmpty())
+        return Finish(QStringLiteral("The project has no project folder.")), QString();
+    if (P.TemplateFile().trimmed().isEmpty())
+        return Finish(QStringLiteral("The project has no template file.")), QString();
+
+    Progress(QStringLiteral("Writing generation script..."));
+    UpdateFileLists();
+    const bool GenAll = SettingBool(GetSetting(QStringLiteral("GenAll")), false);
+
+    QJsonObject Settings;
+    const KXPSchema &Schema = KXPProject::Settings();
+    for (int Id = 0; Id < Schema.Count(); ++Id) {
+        const KXPSettingDef &Def = Schema.Def(Id);
+        if (Def.Type != KXPType::Secret && !IsSecretName(Def.Name))
+            Settings.insert(Def.Name, JsonValue(P.Value(Id)));
+    }
+    for (const QString &Name : P.NamedSettingNames())
+        if (!IsSecretName(Name))
+            Settings.insert(Name, JsonValue(P.NamedSetting(Name)));
+
+    const QJsonObject Project{
+        {QStringLiteral("name"), P.ProjName()},
+        {QStringLiteral("id"), ScriptProjectId(P.ProjID())},
+        {QStringLiteral("csProjName"), CsProj},
+        {QStringLiteral("destinationFolder"), P.DestinationFolder().trimmed()},
+        {QStringLiteral("templateFile"), P.TemplateFile().trimmed()},
+        {QStringLiteral("settings"), Settings},
+    };
+
+    QJsonObject Db{{QStringLiteral("type"), ScriptDatabaseType(*D)}};
+    const auto Put = [](QJsonObject &O, const QString &Key, const QString &Value) {
+        if (!Value.isEmpty())
+            O.insert(Key, Value);
+    };
+    Put(Db, QStringLiteral("host"), D->Host());
+    if (D->Port() > 0)
+        Db.insert(QStringLiteral("port"), D->Port());
+    Put(Db, QStringLiteral("user"), D->User());
+    Put(Db, QStringLiteral("database"), D->DatabaseName());
+    Put(Db, QStringLiteral("schema"), D->Schema().isEmpty() ? D->PostgreSqlSchema() : D->Schema());
+    Put(Db, QStringLiteral("path"), D->PhysicalPath().isEmpty() ? D->Path() : D->PhysicalPath());
+
+    QJsonArray Tables, FilesArray;
+    const auto AddFiles = [&](const KXPFiles *Files, const QString &Group, const QString &Chart) {
+        if (!Files)
+            return;
+        for (const auto &F : *Files) {
+            QJsonObject O{{QStringLiteral("name"), F->Id()},
+                          {QStringLiteral("group"), Group},
+                          {QStringLiteral("selected"), GenAll || F->Output()}};
+            if (F->HasHeaderFooter())
+                O.insert(QStringLiteral("noHeaderFooter"), !GenAll && F->NoHeaderFooter());
+            if (!Chart.isEmpty())
+                O.insert(QStringLiteral("chart"), Chart);
+            FilesArray.append(O);
+        }
+    };
+    AddFiles(&FFileLists->Other, QStringLiteral("OTHER"), QString());
+
+    const int Total = D->TableCount();
+    int Done = 0;
+    for (const auto &T : *D->Tables()) {
+        if (FAborted)
+            return Finish(QStringLiteral("Generation aborted by user.")), QString();
+        ++Done;
+        if (T->TblGen())
+            Progress(QStringLiteral("Processing %1 %2 %3")
+                         .arg(T->TblType().toLower(), T->Name(), ProgressMarker(Total ? Done * 100 / Total : 100)));
+        QJsonArray Fields;
+        for (const auto &F : *T->Fields()) {
+            QJsonObject O{{QStringLiteral("name"), F->Name()},
+                          {QStringLiteral("type"), F->FldTypeName()},
+                          {QStringLiteral("size"), double(F->FldSize())},
+                          {QStringLiteral("primaryKey"), F->FldIsPrimaryKey()},
+                          {QStringLiteral("autoIncrement"), F->FldAutoIncrement()},
+                          {QStringLiteral("list"), F->FldList()},
+                          {QStringLiteral("add"), F->FldAdd()},
+                          {QStringLiteral("edit"), F->FldEdit()},
+                          {QStringLiteral("view"), F->FldView()}};
+            Put(O, QStringLiteral("caption"), F->FldCaption());
+            Fields.append(O);
+        }
+        QJsonObject O{{QStringLiteral("name"), T->Name()},
+                      {QStringLiteral("type"), T->TblType()},
+                      {QStringLiteral("generate"), T->TblGen()},
+                      {QStringLiteral("fields"), Fields}};
+        Put(O, QStringLiteral("schema"), T->TblSchema());
+        Put(O, QStringLiteral("caption"), T->TblCaption());
+        Tables.append(O);
+        AddFiles(Files(T.get()), T->Name(), QString());
+        for (const auto &C : *T->Charts())
+            AddFiles(ChartFiles(C.get()), T->Name(), C->Name());
+    }
+
+    const QJsonObject Script{
+        {QStringLiteral("version"), 1},
+        {QStringLiteral("project"), Project},
+        {QStringLiteral("database"), Db},
+        {QStringLiteral("tables"), Tables},
+        {QStringLiteral("files"), FilesArray},
+    };
+    const QByteArray Data = QJsonDocument(Script).toJson(QJsonDocument::Indented);
+
+    QTemporaryFile File(QDir(QDir::tempPath()).filePath(QStringLiteral("velobrix-script-XXXXXX.json")));
+    File.setAutoRemove(false);
+    if (!File.open())
+        return Finish(QStringLiteral("Cannot create the generation script: %1").arg(File.errorString())), QString();
+    const QString Path = File.fileName();
+    const bool Written = File.write(Data) == Data.size() && File.flush();
+    const QString Error = File.errorString();
+    File.close();
+    if (!Written) {
+        QFile::remove(Path);
+        return Finish(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, Error)), QString();
+    }
+    Progress(QStringLiteral("Generation script written: %1 object(s).").arg(Total));
+    Finish({});
+    return Path;
+}

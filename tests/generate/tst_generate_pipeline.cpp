@@ -1,0 +1,342 @@
+// Whole generation runs through the Generate command with the real node.js and
+// the program's generator script; the .NET tools are the stand-in on PATH.
+#include "testmain.h"
+#include "testsupport_generation.h"
+#include "generate/GenerateForm.h"
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <csignal>
+
+namespace {
+
+QStringList FilesBelow(const QString &Folder)
+{
+    QStringList files;
+    QDirIterator it(Folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(Folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// A generator script of our own under GitPath: "syscode/functions.js".
+QString WriteGitGenerator(const QString &Folder, const QString &Script)
+{
+    WriteFileText(Folder + QStringLiteral("/syscode/functions.js"), Script);
+    return Folder;
+}
+
+} // namespace
+
+class TestGeneratePipeline : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()) {
+            if (qEnvironmentVariableIsSet("CI"))
+                QFAIL("node is not installed");
+            QSKIP("node is not installed");
+        }
+    }
+
+    void init()
+    {
+        Env.ResetSettings();
+        Env.Dialogs.Clear();
+        Env.Dialogs.MessageAnswers.clear();
+    }
+
+    void wholeRunWritesProject()
+    {
+        TGenerationFixture f;
+        QVERIFY2(f.Error.isEmpty(), qPrintable(f.Error));
+        QVERIFY(f.Gen->BtnGenerate->isEnabled());
+        // The file choices of an earlier dialog are kept: Orders has no list page.
+        f.Lib().Database()->Table(QStringLiteral("Orders"))->setTblFileOutput(QStringLiteral("list=0"));
+
+        f.Gen->BtnGenerateClick(false);
+
+        QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join('\n')));
+        const QStringList files = FilesBelow(f.ProjectFolder);
+        for (const char *file : {"ShopWeb.csproj", "Program.cs", "Database.cs", "appsettings.json", "Properties/launchSettings.json",
+                                 "Pages/Index.cshtml", "Pages/Index.cshtml.cs", "Pages/CustomersList.cshtml",
+                                 "Pages/CustomersList.cshtml.cs", "Pages/CustomerNamesList.cshtml", "Velobrix.log"})
+            QVERIFY2(files.contains(QString::fromLatin1(file)), file);
+        QVERIFY(!files.contains(QStringLiteral("Pages/OrdersList.cshtml")));
+        QVERIFY(ReadFileText(f.Path(QStringLiteral("appsettings.json"))).contains(QStringLiteral("shop.db")));
+
+        // The console showed the library's progress, node's lines and the result, then closed.
+        const QString console = f.Gen->LastConsoleText;
+        QVERIFY2(console.contains(QStringLiteral("Processing table Customers")), qPrintable(console));
+        QVERIFY(console.contains(QStringLiteral("Starting generation...")));
+        QVERIFY(console.contains(QStringLiteral("Writing Pages/CustomersList.cshtml")));
+        QVERIFY(!console.contains(QStringLiteral("\x1b[")));
+        QCOMPARE(console.split('\n').last(), QStringLiteral("Generation completed successfully."));
+        QVERIFY(!f.Gen->LastRunHasError);
+        QVERIFY(!f.Gen->ProgressForm());
+        QVERIFY(f.Gen->BtnGenerate->isEnabled());
+        QVERIFY(!f.Gen->IsRunning());
+
+        // The .NET tools' version is stored; the password is in no file.
+        QCOMPARE(f.Lib().GetSetting(QStringLiteral("DotNetCliVersion")).toString(), QStringLiteral("3.1.100"));
+        QCOMPARE(f.Lib().GetSetting(QStringLiteral("UseCsProj")).toBool(), true);
+        QCOMPARE(f.Project().DestinationFolder(), f.ProjectFolder);
+        for (const QString &file : files)
+            QVERIFY(!ReadFileText(f.Path(file)).contains(QStringLiteral("Db-Pa55-never-written")));
+        // No generation script is left in the temporary folder.
+        QVERIFY(QDir::temp().entryList({QStringLiteral("velobrix-script-*.json")}).isEmpty());
+    }
+
+    void fileDialogChoicesApply()
+    {
+        TGenerationFixture f;
+        QVERIFY2(f.Error.isEmpty(), qPrintable(f.Error));
+        bool dialogSeen = false;
+        // The dialog comes up modal: untick the list page of Customers and press Generate.
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<TfrmGenerate *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialogSeen = true;
+            QCOMPARE(dialog->Item(0)->text(fcFile), QStringLiteral("Customers"));
+            dialog->tlGenerateMouseUp(0, 0, fcOutput);
+            dialog->btnOK->click();
+        });
+        f.Gen->BtnGenerateClick(true);
+        QVERIFY(dialogSeen);
+        QCOMPARE(f.Lib().Database()->Table(QStringLiteral("Customers"))->TblFileOutput(), QStringLiteral("list=0"));
+        QVERIFY(!QFile::exists(f.Path(QStringLiteral("Pages/CustomersList.cshtml"))));
+        QVERIFY(QFile::exists(f.Path(QStringLiteral("Pages/CustomerNamesList.cshtml"))));
+
+        // "Generate All Scripts" ignores the choices, and leaves "GenAll" off.
+        f.Gen->dxBarBtnGenerateAllClick();
+        QVERIFY(QFile::exists(f.Path(QStringLiteral("Pages/CustomersList.cshtml"))));
+        QCOMPARE(f.Lib().GetSetting(QStringLiteral("GenAll")).toBool(), false);
+        QCOMPARE(f.Form->PageControl2->currentWidget(), f.Form->TabGenerate);
+    }
+
+    void dialogCancelGeneratesNothing()
+    {
+        TGenerationFixture f;
+        QTimer::singleShot(0, this, [&] {
+            if (auto *dialog = qobject_cast<TfrmGenerate *>(QApplication::activeModalWidget())) {
+                dialog->tlGenerateMouseUp(0, 0, fcOutput);
+                dialog->btnCancel->click();
+            }
+        });
+        f.Gen->BtnGenerateClick(true);
+        QVERIFY(!QFile::exists(f.Path(QStringLiteral("Program.cs"))));
+        QVERIFY(f.Lib().Database()->Table(QStringLiteral("Customers"))->TblFileOutput().isEmpty());
+        QVERIFY(f.Gen->BtnGenerate->isEnabled());
+    }
+
+    void failingGenerator_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("error line") << "console.log('Writing'); console.error('Error: The template is broken.'); process.exitCode = 1;"
+                                    << "Error: The template is broken.";
+        QTest::newRow("silent exit code") << "console.log('Writing'); process.exitCode = 3;"
+                                          << "Error: The generator ended with exit code 3.";
+        QTest::newRow("exception") << "function f() { throw new TypeError('x is undefined'); } f();"
+                                   << "TypeError: x is undefined";
+    }
+
+    void failingGenerator()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, line);
+        TGenerationFixture f;
+        const QString git = WriteGitGenerator(f.Dir.filePath(QStringLiteral("git")), script);
+        TSettingsStore::Instance().WriteString(Sections::General, QStringLiteral("GitPath"), git);
+        f.Gen->BtnGenerateClick(false);
+        const QString console = f.Gen->LastConsoleText;
+        QVERIFY2(console.contains(line), qPrintable(console));
+        QCOMPARE(console.split('\n').last(),
+                 QStringLiteral("Generation completed, please scroll up (if necessary) to check error(s) highlighted in red."));
+        QVERIFY(f.Gen->LastRunHasError);
+        // The console stays, with Close.
+        QVERIFY(f.Gen->ProgressForm());
+        QCOMPARE(f.Gen->ProgressForm()->btnCancel->text(), QStringLiteral("Close"));
+        QVERIFY(f.Gen->ProgressForm()->btnCancel->isEnabled());
+        QVERIFY(f.Gen->BtnGenerate->isEnabled());
+    }
+
+    void gitPathGeneratorGetsItsArguments()
+    {
+        TGenerationFixture f;
+        const QString git = WriteGitGenerator(
+            f.Dir.filePath(QStringLiteral("git")),
+            QStringLiteral("console.log('argv ' + JSON.stringify(process.execArgv) + ' ' + process.argv.length);"
+                           "console.log('cwd ' + process.cwd());"
+                           "console.log('pw ' + (process.env.VBX_DB_PASSWORD === 'Db-Pa55-never-written'));"));
+        TSettingsStore::Instance().WriteString(Sections::General, QStringLiteral("GitPath"), git);
+        f.Lib().SetSetting(QStringLiteral("NodeMaxOldSpaceSize"), QStringLiteral("2048MB --inspect"));
+        f.Lib().SetSetting(QStringLiteral("NodeGarbageCollection"), QStringLiteral("True"));
+        f.Gen->BtnGenerateClick(false);
+        const QString console = f.Gen->LastConsoleText;
+        QVERIFY2(console.contains(QStringLiteral("argv [\"--max_old_space_size=2048\",\"--expose-gc\"] 3")), qPrintable(console));
+        QVERIFY(console.contains(QStringLiteral("cwd ") + QDir::cleanPath(TestAppFolder() + QStringLiteral("node"))));
+        QVERIFY(console.contains(QStringLiteral("pw true")));
+        QVERIFY(console.endsWith(QStringLiteral("Generation completed successfully.")));
+    }
+
+    void cancelEndsSleepingGenerator()
+    {
+        TGenerationFixture f;
+        const QString git = WriteGitGenerator(f.Dir.filePath(QStringLiteral("git")),
+                                              QStringLiteral("console.log('sleeping'); setTimeout(() => {}, 60000);"));
+        TSettingsStore::Instance().WriteString(Sections::General, QStringLiteral("GitPath"), git);
+        connect(f.Gen->Runner(), &TProcessRunner::LineReceived, this, [&](const QString &Line) {
+            if (Line == QLatin1String("sleeping"))
+                QTimer::singleShot(0, this, [&] { f.Gen->ProgressForm()->btnCancel->click(); });
+        });
+        QElapsedTimer timer;
+        timer.start();
+        f.Gen->BtnGenerateClick(false);
+        QVERIFY2(timer.elapsed() < 30000, "the generator was not ended");
+        const QString console = f.Gen->LastConsoleText;
+        QVERIFY2(console.contains(QStringLiteral("Error: Generation aborted by user.")), qPrintable(console));
+        QVERIFY(!console.contains(QStringLiteral("Generation completed")));
+        QVERIFY(f.Gen->ProgressForm());
+        QCOMPARE(f.Gen->ProgressForm()->btnCancel->text(), QStringLiteral("Close"));
+        QVERIFY(f.Lib().Aborted());
+        QVERIFY(!f.Gen->IsRunning());
+    }
+
+    void clearingKeepsLinesOutsideTheFolder()
+    {
+        TGenerationFixture f;
+        f.Gen->BtnGenerateClick(false);
+        QVERIFY(QFile::exists(f.Path(QStringLiteral("Program.cs"))));
+        // An old page of the last run, a file elsewhere and a path that only seems to lie below.
+        const QString old = f.Path(QStringLiteral("Pages/OldList.cshtml"));
+        const QString outside = f.Dir.filePath(QStringLiteral("elsewhere/keep.txt"));
+        QVERIFY(WriteFileText(old, QStringLiteral("old")));
+        QVERIFY(WriteFileText(outside, QStringLiteral("keep")));
+        const QString escape = f.ProjectFolder + QStringLiteral("../elsewhere/keep.txt");
+        const QString log = f.Path(QStringLiteral("Velobrix.log"));
+        QVERIFY(WriteFileText(log, ReadFileText(log) + old + "\n\n   \n" + outside + "\n" + escape + "\n"));
+        f.Gen->chkClearFolder->setChecked(true);
+
+        f.Gen->BtnGenerateClick(false);
+
+        QVERIFY(!QFile::exists(old));
+        QVERIFY(QFile::exists(outside));
+        const QStringList lines = ReadFileText(log).split('\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.contains(outside));
+        QVERIFY(lines.contains(escape));
+        QVERIFY(!lines.contains(old));
+        QVERIFY(!ReadFileText(log).contains(QStringLiteral("\n\n")));
+        // This run's files are there again.
+        QVERIFY(lines.contains(QDir::cleanPath(f.Path(QStringLiteral("Program.cs")))));
+        QVERIFY(QFile::exists(f.Path(QStringLiteral("Program.cs"))));
+    }
+
+    void staleProjectFilesGo()
+    {
+        TGenerationFixture f;
+        for (const char *file : {"Old.csproj", "project.json", "web.xproj", ".hidden.xproj"})
+            QVERIFY(WriteFileText(f.Path(QString::fromLatin1(file)), QStringLiteral("x")));
+        f.Gen->BtnGenerateClick(false);
+        QVERIFY(QFile::exists(f.Path(QStringLiteral("ShopWeb.csproj"))));
+        QVERIFY(!QFile::exists(f.Path(QStringLiteral("Old.csproj"))));
+        QVERIFY(!QFile::exists(f.Path(QStringLiteral("project.json"))));
+        QVERIFY(!QFile::exists(f.Path(QStringLiteral("web.xproj"))));
+        QVERIFY(QFile::exists(f.Path(QStringLiteral(".hidden.xproj"))));
+    }
+
+    void buildAndPublish()
+    {
+        TGenerationFixture f;
+        f.Lib().SetSetting(QStringLiteral("CheckInternetConnection"), QStringLiteral("False"));
+        f.Lib().SetSetting(QStringLiteral("PublishOutput"), QStringLiteral("out dir/"));
+        f.Lib().SetSetting(QStringLiteral("PublishConfiguration"), QStringLiteral("Release"));
+        f.Gen->chkPublish->setChecked(true);
+        // An earlier publish is cleared after the question.
+        QVERIFY(WriteFileText(f.Path(QStringLiteral("bin/output/old.dll")), QStringLiteral("x")));
+        Env.Dialogs.Answer(mrOk);
+        f.Dotnet.ClearCalls();
+
+        f.Gen->BtnGenerateClick(false);
+
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Output folder %1bin is not empty, it will be cleared first. "
+                                                                 "If the web application is running, stop it first and then click OK to continue.")
+                                                      .arg(f.ProjectFolder)});
+        QVERIFY(!QFile::exists(f.Path(QStringLiteral("bin/output/old.dll"))));
+        const QString console = f.Gen->LastConsoleText;
+        QVERIFY2(console.contains(QStringLiteral("The project will now be built and published.")), qPrintable(console));
+        QVERIFY(console.contains(QStringLiteral("Project has been published to out dir/.")));
+        QVERIFY(!f.Gen->LastRunHasError);
+        QVERIFY(QFile::exists(f.Path(QStringLiteral("build.sh"))));
+        const QList<QStringList> calls = f.Dotnet.Calls();
+        QVERIFY2(calls.size() >= 4, qPrintable(QString::number(calls.size())));
+        QCOMPARE(calls.at(calls.size() - 3), QStringList{"--info"});
+        QCOMPARE(calls.at(calls.size() - 2), QStringList{"build"});
+        QCOMPARE(calls.last(), (QStringList{"publish", "-o", "out dir", "-c", "Release"}));
+    }
+
+    void failedBuildIsReported()
+    {
+        TGenerationFixture f;
+        f.Lib().SetSetting(QStringLiteral("CheckInternetConnection"), QStringLiteral("False"));
+        f.Dotnet.FailCommand = QStringLiteral("build");
+        QVERIFY(f.Dotnet.Write());
+        f.Gen->chkPublish->setChecked(true);
+        f.Gen->BtnGenerateClick(false);
+        const QString console = f.Gen->LastConsoleText;
+        QVERIFY2(console.contains(QStringLiteral("error CS1002")), qPrintable(console));
+        QVERIFY(console.contains(QStringLiteral("Error: Failed to publish project.")));
+        QVERIFY(f.Gen->ProgressForm());
+        QVERIFY(Env.Dialogs.OpenedUrls.isEmpty());
+    }
+
+    void browseOther()
+    {
+        TGenerationFixture f;
+        f.Lib().SetSetting(QStringLiteral("CheckInternetConnection"), QStringLiteral("False"));
+        f.Gen->chkbxBrowse->setChecked(true);
+        f.Gen->rbOther->setChecked(true);
+        f.Gen->edTestingURL->setText(QStringLiteral("http://localhost:8080/shop"));
+        f.Gen->BtnGenerateClick(false);
+        QCOMPARE(Env.Dialogs.OpenedUrls, QList<QUrl>{QUrl(QStringLiteral("http://localhost:8080/shop"))});
+        QVERIFY(f.Gen->LastConsoleText.contains(QStringLiteral("The project will now be built.")));
+    }
+
+    void browseLocalServer()
+    {
+        TGenerationFixture f;
+        // A "dotnet" whose "run" keeps running like a server.
+        QTemporaryDir bin;
+        const QString program = bin.filePath(QStringLiteral("dotnet"));
+        QVERIFY(WriteFileText(program, QStringLiteral("#!/bin/sh\n"
+                                                      "if [ \"$1\" = '--info' ]; then echo ' Version: 3.1.100'; exit 0; fi\n"
+                                                      "if [ \"$1\" = 'run' ]; then while :; do sleep 0.2; done; fi\n"
+                                                      "exit 0\n")));
+        QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+        f.Lib().SetSetting(QStringLiteral("CheckInternetConnection"), QStringLiteral("False"));
+        f.Lib().SetSetting(QStringLiteral("HttpSysPort"), QStringLiteral("5123"));
+        f.Lib().SetSetting(QStringLiteral("AreaName"), QStringLiteral("admin"));
+        f.Gen->chkbxBrowse->setChecked(true);
+        f.Gen->BrowsePollMs = 100;
+        f.Gen->BrowseStartMs = 0;
+        f.Gen->BtnGenerateClick(false);
+        qputenv("PATH", path);
+        QVERIFY(f.Gen->ServerProcessId > 0);
+        ::kill(pid_t(f.Gen->ServerProcessId), SIGTERM);
+        QCOMPARE(Env.Dialogs.OpenedUrls, QList<QUrl>{QUrl(QStringLiteral("http://localhost:5123/admin"))});
+    }
+};
+
+VBX_TEST_MAIN(TestGeneratePipeline)
+#include "tst_generate_pipeline.moc"

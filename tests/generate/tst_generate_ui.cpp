@@ -1,0 +1,317 @@
+// The Generate tab and the checks that stop a generation run before anything is
+// generated. No node.js is needed: every run here stops at a check.
+#include "testmain.h"
+#include "testsupport_generation.h"
+#include "app/Startup.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+class TestGenerateUi : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+
+private slots:
+    void init()
+    {
+        Env.ResetSettings();
+        Env.Dialogs.Clear();
+        Env.Dialogs.MessageAnswers.clear();
+    }
+
+    void checksStopTheRun_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("message");   // "*" at the end: the message starts with the text before it
+        QTest::newRow("no database") << "nodb" << "Please select a database first.";
+        QTest::newRow("upload folder") << "upload"
+                                       << "Upload folder is unspecified. If you use file upload, please specify an upload folder and setup write permission.";
+        QTest::newRow("upload message off") << "upload-off template-blank" << "Please specify template file.";
+        QTest::newRow("admin name") << "hardcode" << "Administrator login name and password cannot be blank.";
+        QTest::newRow("both, no password") << "both-nopw" << "Administrator login name and password cannot be blank.";
+        QTest::newRow("user table") << "usetable"
+                                    << "To enable security, all of the following properties must be provided:\nUser Table, Login Name Field and Password Field.";
+        QTest::newRow("user levels") << "levels" << "You have selected an User Level Field but no user levels have been defined.";
+        QTest::newRow("template blank") << "template-blank" << "Please specify template file.";
+        QTest::newRow("template missing") << "template-missing" << "/nonexistent/t.zip does not exist.";
+        QTest::newRow("folder blank") << "folder-blank" << "Please specify project folder.";
+        QTest::newRow("folder cannot be made") << "folder-file" << "Failed to create {dir}/file.txt/sub/";
+        QTest::newRow("dotnet 2.1.0") << "dotnet:2.1.0"
+                                      << ".NET Command Line Tools (2.1.0) is not supported. Please install v2.1.1 or newer.";
+        QTest::newRow("dotnet without version") << "dotnet:" << ".NET Command Line Tools not found. Please install first.\n.NET SDK:*";
+        QTest::newRow("no dotnet") << "nodotnet" << ".NET Command Line Tools not found. Please install first.";
+        QTest::newRow("network for browsing") << "browse-offline" << "To browser and/or publish project, please connect to the internet.";
+    }
+
+    void checksStopTheRun()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, message);
+        const QString version = setup.startsWith(QLatin1String("dotnet:")) ? setup.mid(7) : QStringLiteral("3.1.100");
+        TGenerationFixture f(version, !setup.contains(QLatin1String("nodb")));
+        QVERIFY2(f.Error.isEmpty(), qPrintable(f.Error));
+        KXPProject &p = f.Project();
+        KXPDatabase *db = f.Lib().Database();
+        if (setup.contains(QLatin1String("upload"))) {
+            db->Table(QStringLiteral("Customers"))->Fields()->Item(QStringLiteral("Name"))->setFldEditTag(QStringLiteral("FILE"));
+            if (setup.contains(QLatin1String("upload-off")))
+                f.Ctx.ShowAgainFlags.SetFlag(48, false);
+        }
+        if (setup == QLatin1String("hardcode")) {
+            p.setSecurityType(QStringLiteral("Hard Code"));
+            p.setAdminPassword(QStringLiteral("pw"));
+        }
+        if (setup == QLatin1String("both-nopw")) {
+            p.setSecurityType(QStringLiteral("Both"));
+            p.setAdminUserName(QStringLiteral("admin"));
+            p.setUserTable(QStringLiteral("Customers"));
+            p.setUserNameField(QStringLiteral("Name"));
+            p.setPasswordField(QStringLiteral("City"));
+        }
+        if (setup == QLatin1String("usetable")) {
+            p.setSecurityType(QStringLiteral("Use Table"));
+            p.setUserTable(QStringLiteral("Customers"));
+            p.setUserNameField(QStringLiteral("Name"));
+        }
+        if (setup == QLatin1String("levels"))
+            db->setUserLevelField(QStringLiteral("Level"));
+        if (setup.contains(QLatin1String("template-blank")))
+            f.Gen->TemplateFileOpenEdit->clear();
+        if (setup == QLatin1String("template-missing"))
+            f.Gen->TemplateFileOpenEdit->setText(QStringLiteral("/nonexistent/t.zip"));
+        if (setup == QLatin1String("folder-blank"))
+            f.Gen->BrowEditDestFolder->setText(QStringLiteral("   "));
+        if (setup == QLatin1String("folder-file")) {
+            QVERIFY(WriteFileText(f.Dir.filePath(QStringLiteral("file.txt")), QStringLiteral("x")));
+            f.Gen->BrowEditDestFolder->setText(f.Dir.filePath(QStringLiteral("file.txt/sub")));
+            message.replace(QStringLiteral("{dir}"), f.Dir.path());
+        }
+        QTemporaryDir emptyBin;
+        const QByteArray path = qgetenv("PATH");
+        if (setup == QLatin1String("nodotnet"))
+            qputenv("PATH", emptyBin.path().toLocal8Bit());
+        if (setup == QLatin1String("browse-offline")) {
+            f.Gen->chkbxBrowse->setChecked(true);
+            f.Gen->IsOnline = [] { return false; };
+        }
+
+        f.Gen->BtnGenerateClick(false);
+        qputenv("PATH", path);
+
+        const QStringList texts = Env.Dialogs.Texts();
+        QCOMPARE(texts.size(), 1);
+        if (message.endsWith('*'))
+            QVERIFY2(texts.first().startsWith(message.chopped(1)), qPrintable(texts.first()));
+        else
+            QCOMPARE(texts.first(), message);
+        QCOMPARE(Env.Dialogs.Messages.first().Type,
+                 setup == QLatin1String("upload") ? TMsgDlgType::mtInformation : TMsgDlgType::mtError);
+        // Nothing was generated and the tab is ready for the next run.
+        QVERIFY(!QFile::exists(f.Path(QStringLiteral("Program.cs"))));
+        QVERIFY(!f.Gen->ProgressForm());
+        QVERIFY(!f.Gen->IsRunning());
+        QCOMPARE(f.Gen->BtnGenerate->isEnabled(), f.Lib().DatabaseCount() > 0);
+        if (setup == QLatin1String("dotnet:")) {
+            QCOMPARE(f.Lib().GetSetting(QStringLiteral("DotNetCliVersion")).toString(), QString());
+            QCOMPARE(f.Lib().GetSetting(QStringLiteral("UseCsProj")).toBool(), false);
+            QVERIFY(f.Lib().GetSetting(QStringLiteral("DotNetInfo")).toString().contains(QStringLiteral("OS Name")));
+        }
+    }
+
+    void securityCheckShowsTheField()
+    {
+        TGenerationFixture f;
+        // The Security tab's edits, as its own part of the program builds them.
+        auto *name = new QLineEdit(f.Form->TabSecurity);
+        name->setObjectName(QStringLiteral("EditSecuUserName"));
+        auto *password = new QLineEdit(f.Form->TabSecurity);
+        password->setObjectName(QStringLiteral("EditSecuPwd"));
+        f.Form->TabSecurity->layout()->addWidget(name);
+        f.Form->TabSecurity->layout()->addWidget(password);
+        f.Form->show();
+        QApplication::setActiveWindow(f.Form.get());
+        f.Project().setSecurityType(QStringLiteral("Both"));
+        f.Project().setAdminUserName(QStringLiteral("admin"));
+        f.Form->pcMain->setCurrentWidget(f.Form->tsSettings);
+        f.Form->PageControl2->setCurrentWidget(f.Form->TabGenerate);
+        f.Gen->BtnGenerateClick(true);
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Administrator login name and password cannot be blank.")});
+        QCOMPARE(f.Form->PageControl2->currentWidget(), f.Form->TabSecurity);
+        QTRY_VERIFY(password->hasFocus());
+    }
+
+    void tabShowsProject()
+    {
+        TGenerationFixture f;
+        KXPProject &p = f.Project();
+        // A new project gets the documents' "WebSites" folder with its name and the program's template.
+        p.setDestinationFolder(QString());
+        p.setTemplateFile(QString());
+        f.Gen->TabGenerateShow();
+        const QString sites = GetDocumentsFolder() + QStringLiteral("WebSites");
+        QCOMPARE(f.Gen->BrowEditDestFolder->text(), sites + QStringLiteral("/shop/"));
+        QCOMPARE(p.DestinationFolder(), sites + QStringLiteral("/shop/"));
+        QCOMPARE(f.Gen->TemplateFileOpenEdit->text(), DefaultTemplateFile(TestAppFolder(), QStringLiteral("aspnet20200.zip")));
+        QCOMPARE(p.TemplateFile(), f.Gen->TemplateFileOpenEdit->text());
+        // The "WebSites" folder itself counts as not set; a folder elsewhere stays.
+        p.setDestinationFolder(sites.toLower() + QLatin1Char('/'));
+        f.Gen->TabGenerateShow();
+        QCOMPARE(p.DestinationFolder(), sites + QStringLiteral("/shop/"));
+        p.setDestinationFolder(QStringLiteral("/srv/www/shop"));
+        f.Gen->TabGenerateShow();
+        QCOMPARE(f.Gen->BrowEditDestFolder->text(), QStringLiteral("/srv/www/shop"));
+        // The program's template setting comes before its own package.
+        p.setTemplateFile(QString());
+        TSettingsStore::Instance().WriteString(Sections::Project, QStringLiteral("Template"), QStringLiteral("/t/mine.zip"));
+        f.Gen->TabGenerateShow();
+        QCOMPARE(p.TemplateFile(), QStringLiteral("/t/mine.zip"));
+        // Options.
+        p.setPublish(true);
+        p.setBrowseAfterGenerate(true);
+        p.setTestingWebServer(2);
+        p.setTestingUrl(QStringLiteral("http://x/"));
+        p.setStartPage(QStringLiteral("CustomersList"));
+        f.Lib().SetSetting(QStringLiteral("ClearFolder"), 1);
+        f.Gen->TabGenerateShow();
+        QVERIFY(f.Gen->chkPublish->isChecked());
+        QVERIFY(f.Gen->chkbxBrowse->isChecked());
+        QVERIFY(f.Gen->rbOther->isChecked());
+        QVERIFY(f.Gen->lciTestingURL->isEnabled());
+        QCOMPARE(f.Gen->edTestingURL->text(), QStringLiteral("http://x/"));
+        QCOMPARE(f.Gen->edStartPage->text(), QStringLiteral("CustomersList"));
+        QVERIFY(f.Gen->chkClearFolder->isChecked());
+        QVERIFY(f.Gen->BtnGenerate->isEnabled());
+        QVERIFY(f.Gen->lciAppRoot->isHidden());
+        QVERIFY(f.Gen->grpOutputFileName->isHidden());
+    }
+
+    void outputFileName_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("index");
+        QTest::newRow("Prefix") << "Prefix" << 1;
+        QTest::newRow("Infix") << "Infix" << 2;
+        QTest::newRow("Suffix") << "Suffix" << 3;
+        QTest::newRow("lower case") << "prefix" << 0;
+        QTest::newRow("Original") << "Original" << 0;
+    }
+
+    void outputFileName()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, index);
+        TGenerationFixture f;
+        f.Project().setOutputFileNameType(type);
+        f.Project().setOutputFileNameAffix(QStringLiteral("x_"));
+        f.Gen->TabGenerateShow();
+        QCOMPARE(f.Gen->cbOutputFileName->currentIndex(), index);
+        QCOMPARE(f.Gen->lciPrefixSuffix->isEnabled(), index > 0);
+        QCOMPARE(f.Gen->EditOutFileExt->text(), index > 0 ? QStringLiteral("x_") : QString());
+        QCOMPARE(f.Project().OutputFileNameType(), type);
+    }
+
+    void prefixRejectsFileNameCharacters()
+    {
+        TGenerationFixture f;
+        f.Gen->cbOutputFileName->setCurrentIndex(1);
+        QCOMPARE(f.Project().OutputFileNameType(), QStringLiteral("Prefix"));
+        f.Gen->EditOutFileExt->setText(QStringLiteral("ab"));
+        QCOMPARE(f.Project().OutputFileNameAffix(), QStringLiteral("ab"));
+        QTest::keyClick(f.Gen->EditOutFileExt, Qt::Key_Colon);
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Prefix/Infix/Suffix cannot contain \\ / : * ? \" < > |")});
+        QCOMPARE(f.Gen->EditOutFileExt->text(), QStringLiteral("ab"));
+        QCOMPARE(f.Gen->EditOutFileExt->cursorPosition(), 2);
+        QCOMPARE(f.Project().OutputFileNameAffix(), QStringLiteral("ab"));
+    }
+
+    void controlsStoreTheirSettings()
+    {
+        TGenerationFixture f;
+        KXPProject &p = f.Project();
+        f.Gen->chkClearFolder->click();
+        QCOMPARE(f.Lib().GetSetting(QStringLiteral("ClearFolder")).toInt(), 1);
+        f.Gen->chkClearFolder->click();
+        QCOMPARE(f.Lib().GetSetting(QStringLiteral("ClearFolder")).toInt(), 0);
+        f.Gen->chkPublish->click();
+        QVERIFY(p.Publish());
+        f.Gen->chkbxLowercase->click();
+        QVERIFY(p.LowercaseFileNames());
+        f.Gen->rbOther->click();
+        QCOMPARE(p.TestingWebServer(), 2);
+        QVERIFY(!f.Gen->lciTestingURL->isEnabled());
+        f.Gen->chkbxBrowse->click();
+        QVERIFY(p.BrowseAfterGenerate());
+        QVERIFY(f.Gen->lciTestingURL->isEnabled());
+        f.Gen->rbHttpSys->click();
+        QCOMPARE(p.TestingWebServer(), 1);
+        QVERIFY(!f.Gen->lciTestingURL->isEnabled());
+        f.Gen->edTestingURL->setText(QStringLiteral("  http://h/  "));
+        QCOMPARE(p.TestingUrl(), QStringLiteral("http://h/"));
+        f.Gen->edStartPage->setText(QStringLiteral(" Start "));
+        QCOMPARE(p.StartPage(), QStringLiteral(" Start "));
+        f.Gen->BrowEditDestFolder->setText(QStringLiteral("/srv/a"));
+        QCOMPARE(p.DestinationFolder(), QStringLiteral("/srv/a"));
+        QCOMPARE(p.ProjectFolder(), QStringLiteral("/srv/a"));
+        f.Gen->TemplateFileOpenEdit->setText(QStringLiteral("/t/b.zip"));
+        QCOMPARE(p.TemplateFile(), QStringLiteral("/t/b.zip"));
+    }
+
+    void choosers()
+    {
+        TGenerationFixture f;
+        Env.Dialogs.FileAnswers << QStringLiteral("/t/other.zip") << QStringLiteral("/srv/site") << QString();
+        f.Gen->TemplateSource1Click();
+        QCOMPARE(f.Gen->TemplateFileOpenEdit->text(), QStringLiteral("/t/other.zip"));
+        QCOMPARE(f.Project().TemplateFile(), QStringLiteral("/t/other.zip"));
+        QCOMPARE(Env.Dialogs.FileDialogs.first().Filter, QStringLiteral("Zip file (*.zip *.ZIP)"));
+        QCOMPARE(Env.Dialogs.FileDialogs.first().Folder, QFileInfo(TestAppFolder() + QStringLiteral("templates")).absoluteFilePath());
+        f.Gen->DestinationFolder1Click();
+        QCOMPARE(Env.Dialogs.FileDialogs.at(1).Title, QStringLiteral("Select project folder"));
+        QCOMPARE(f.Project().DestinationFolder(), QStringLiteral("/srv/site"));
+        f.Gen->ExeBrowDestFolderDlg(f.Gen->edAppRoot);
+        QCOMPARE(Env.Dialogs.FileDialogs.at(2).Title, QStringLiteral("Select folder"));
+        QCOMPARE(f.Gen->edAppRoot->text(), QString());
+    }
+
+    void generateButtonNeedsDatabase()
+    {
+        TGenerationFixture f(QStringLiteral("3.1.100"), false);
+        QVERIFY(!f.Gen->BtnGenerate->isEnabled());
+        TGenerationFixture g;
+        QVERIFY(g.Gen->BtnGenerate->isEnabled());
+    }
+
+    void commands()
+    {
+        TGenerationFixture f;
+        f.Form->show();
+        f.Form->UpdateCommandStates();
+        for (const char *name : {"dxBarBtnGen", "dxBarBtnGenerateAll", "dxBarBtnGenerateLast"}) {
+            QVERIFY2(f.Form->IsCommandAvailable(QString::fromLatin1(name)), name);
+            QVERIFY2(f.Form->Action(QString::fromLatin1(name))->isEnabled(), name);
+        }
+        f.Form->pcMain->setCurrentWidget(f.Form->tsGrids);
+        f.Form->Action(QStringLiteral("dxBarBtnGen"))->trigger();
+        QCOMPARE(f.Form->pcMain->currentWidget(), f.Form->tsSettings);
+        QCOMPARE(f.Form->PageControl2->currentWidget(), f.Form->TabGenerate);
+        QVERIFY(Env.Dialogs.Texts().isEmpty());
+
+        // A run stopped by a check still leaves "GenAll" off.
+        f.Gen->TemplateFileOpenEdit->clear();
+        f.Form->Action(QStringLiteral("dxBarBtnGenerateAll"))->trigger();
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Please specify template file.")});
+        QCOMPARE(f.Lib().GetSetting(QStringLiteral("GenAll")).toBool(), false);
+        // "Generate Last Selected Files" never shows the file selection.
+        Env.Dialogs.Clear();
+        f.Form->Action(QStringLiteral("dxBarBtnGenerateLast"))->trigger();
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Please specify template file.")});
+    }
+};
+
+VBX_TEST_MAIN(TestGenerateUi)
+#include "tst_generate_ui.moc"

@@ -1,0 +1,295 @@
+// Output-file lists and the generation script of the generator library.
+#include "testmain.h"
+#include "genlib/KXP.h"
+#include "genlib/KXPGenerate.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+TSchemaField Field(const QString &Name, bool Key = false)
+{
+    TSchemaField f;
+    f.Name = Name;
+    f.AdoType = Key ? 3 : 202;
+    f.NativeType = Key ? QStringLiteral("INTEGER") : QStringLiteral("TEXT");
+    f.PrimaryKey = Key;
+    f.AutoIncrement = Key;
+    return f;
+}
+
+TSchema Schema(const QStringList &Tables, const QStringList &Views = {})
+{
+    TSchema s;
+    for (const QString &t : Tables)
+        s.Tables.append(TSchemaTable{t, QString(), false, QString(), {Field(QStringLiteral("ID"), true), Field(QStringLiteral("Name"))}});
+    for (const QString &v : Views)
+        s.Tables.append(TSchemaTable{v, QString(), true, QStringLiteral("SELECT 1"), {Field(QStringLiteral("Name"))}});
+    return s;
+}
+
+// A project of the SQLite type with the given objects.
+struct TLib {
+    QTemporaryDir Dir;
+    KXP Lib;
+    explicit TLib(const QStringList &Tables = {QStringLiteral("Customers"), QStringLiteral("Orders")},
+                  const QStringList &Views = {QStringLiteral("Names")})
+    {
+        Lib.SetConfigFolder(Dir.filePath(QStringLiteral("config")));
+        Lib.NewProject(QStringLiteral("shop"));
+        TKXPConnection c;
+        c.Name = QStringLiteral("shop");
+        c.Type = QStringLiteral("SQLITE");
+        c.PhysicalPath = Dir.filePath(QStringLiteral("shop.db"));
+        c.Password = QStringLiteral("Db-Secret-1");
+        Lib.ApplySchema(c, Schema(Tables, Views));
+        KXPProject *p = Lib.Project();
+        p->setCsProjName(QStringLiteral("ShopWeb"));
+        p->setDestinationFolder(Dir.filePath(QStringLiteral("web/")));
+        p->setTemplateFile(Dir.filePath(QStringLiteral("t.zip")));
+    }
+    QJsonObject Script()
+    {
+        const QString path = Lib.WriteGenerationScript();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+        file.remove();
+        return o;
+    }
+};
+
+// The "selected" of a file of the script's "files", or -1 when it is not listed.
+int Selected(const QJsonObject &Script, const QString &Group, const QString &Name)
+{
+    for (const QJsonValue &v : Script.value(QStringLiteral("files")).toArray()) {
+        const QJsonObject f = v.toObject();
+        if (f.value(QStringLiteral("group")).toString() == Group && f.value(QStringLiteral("name")).toString() == Name)
+            return f.value(QStringLiteral("selected")).toBool() ? 1 : 0;
+    }
+    return -1;
+}
+
+QStringList Ids(const KXPFiles *Files)
+{
+    QStringList ids;
+    if (Files)
+        for (const auto &f : *Files)
+            ids << f->Id();
+    return ids;
+}
+
+} // namespace
+
+class TestKxpGenerate : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+
+private slots:
+    void pageIds_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("plain") << "Customers" << "Customers";
+        QTest::newRow("blank and dot") << "order details.x" << "order_details_x";
+        QTest::newRow("digit first") << "2020sales" << "T2020sales";
+        QTest::newRow("underscore first") << "_tmp" << "T_tmp";
+        QTest::newRow("path") << "../etc" << "T___etc";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Kunde\xC3\xA4") << "Kunde_";
+    }
+
+    void pageIds()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, id);
+        QCOMPARE(PageId(name), id);
+    }
+
+    void parseChoices()
+    {
+        const QHash<QString, int> c = ParseFileOutput(QStringLiteral("list=1, Index=3,bad,=2,x=y,rptchart=0"));
+        QCOMPARE(c.size(), 3);
+        QCOMPARE(c.value(QStringLiteral("list")), 1);
+        QCOMPARE(c.value(QStringLiteral("index")), 3);
+        QCOMPARE(c.value(QStringLiteral("rptchart")), 0);
+    }
+
+    void fileLists()
+    {
+        TLib t({QStringLiteral("Customers"), QStringLiteral("order-items"), QStringLiteral("Order_items")}, {QStringLiteral("Names")});
+        KXP &lib = t.Lib;
+        KXPDatabase *db = lib.Database();
+        lib.AddChart(QStringLiteral("By city"), QStringLiteral("Customers"));
+        lib.AddReport(QStringLiteral("Sales"), QStringLiteral("Customers"));
+        QVERIFY(lib.UpdateFileLists());
+
+        // The project's files carry the ids of the generator script's format.
+        QCOMPARE(Ids(lib.OtherFiles()), (QStringList{"csproj", "program", "database", "appsettings", "launchsettings", "index"}));
+        QCOMPARE(lib.OtherFiles()->Item(QStringLiteral("CSPROJ"))->FileName(), QStringLiteral("ShopWeb.csproj"));
+        QCOMPARE(lib.OtherFiles()->Item(QStringLiteral("index"))->OutputPath(), t.Dir.filePath(QStringLiteral("web/Pages/Index.cshtml")));
+        QVERIFY(lib.OtherFiles()->Item(QStringLiteral("index"))->HasHeaderFooter());
+        QVERIFY(!lib.OtherFiles()->Item(QStringLiteral("program"))->HasHeaderFooter());
+
+        // Tables and views have their list page; a second page name gets "_2".
+        const KXPFiles *customers = lib.Files(db->Table(QStringLiteral("Customers")));
+        QCOMPARE(Ids(customers), QStringList{"list"});
+        QCOMPARE(customers->Item(QStringLiteral("list"))->FileName(), QStringLiteral("CustomersList.cshtml"));
+        QCOMPARE(lib.Files(db->Table(QStringLiteral("order-items")))->ItemAt(1)->FileName(), QStringLiteral("order_itemsList.cshtml"));
+        QCOMPARE(lib.Files(db->Table(QStringLiteral("Order_items")))->ItemAt(1)->FileName(), QStringLiteral("Order_items_2List.cshtml"));
+        QCOMPARE(Ids(lib.Files(db->Table(QStringLiteral("Names")))), QStringList{"list"});
+        // Reports get no pages from this generator; charts have their page.
+        QCOMPARE(lib.Files(db->Table(QStringLiteral("Sales")))->Count(), 0);
+        const KXPFiles *chart = lib.ChartFiles(db->Table(QStringLiteral("Customers"))->Charts()->Item(QStringLiteral("By city")));
+        QCOMPARE(Ids(chart), QStringList{"rptchart"});
+        QCOMPARE(chart->ItemAt(1)->FileName(), QStringLiteral("CustomersChart_By_city.cshtml"));
+
+        // Stored choices: 1 output, 2 no header/footer.
+        db->Table(QStringLiteral("Customers"))->setTblFileOutput(QStringLiteral("list=2"));
+        lib.Project()->setOtherFilesOutput(QStringLiteral("program=0,index=3"));
+        lib.UpdateFileLists();
+        customers = lib.Files(db->Table(QStringLiteral("Customers")));
+        QVERIFY(!customers->ItemAt(1)->Output());
+        QVERIFY(customers->ItemAt(1)->NoHeaderFooter());
+        QVERIFY(!lib.OtherFiles()->Item(QStringLiteral("program"))->Output());
+        QVERIFY(lib.OtherFiles()->Item(QStringLiteral("index"))->NoHeaderFooter());
+        QVERIFY(lib.OtherFiles()->Item(QStringLiteral("csproj"))->Output());
+        QCOMPARE(GetFileOutput(*db->Table(QStringLiteral("Customers"))), QStringLiteral("list=2"));
+
+        // A new database makes the lists anew, with the choices stored in its objects.
+        TKXPConnection c = db->Connection();
+        lib.ApplySchema(c, Schema({QStringLiteral("Customers")}));
+        QVERIFY(lib.Files(lib.Database()->Table(QStringLiteral("Customers")))->ItemAt(1)->Output());
+        QVERIFY(!lib.Files(nullptr));
+        // A renamed object gets its page's new name.
+        lib.Database()->Tables()->Rename(QStringLiteral("Customers"), QStringLiteral("Clients"));
+        QCOMPARE(lib.Files(lib.Database()->Table(QStringLiteral("Clients")))->ItemAt(1)->FileName(), QStringLiteral("ClientsList.cshtml"));
+    }
+
+    void scriptContent()
+    {
+        TLib t;
+        KXP &lib = t.Lib;
+        KXPProject *p = lib.Project();
+        p->setAdminPassword(QStringLiteral("Admin-Secret-2"));
+        p->setSmtpServerPassword(QStringLiteral("Smtp-Secret-3"));
+        lib.SetSetting(QStringLiteral("HttpSysPort"), QStringLiteral("5123"));
+        lib.SetSetting(QStringLiteral("MyPassword"), QStringLiteral("Named-Secret-4"));
+        KXPTable *orders = lib.Database()->Table(QStringLiteral("Orders"));
+        orders->setTblGen(false);
+        orders->setTblCaption(QStringLiteral("All orders"));
+        orders->Fields()->Item(QStringLiteral("Name"))->setFldList(false);
+        orders->Fields()->Item(QStringLiteral("Name"))->setFldCaption(QStringLiteral("Customer"));
+        lib.Database()->Table(QStringLiteral("Customers"))->setTblFileOutput(QStringLiteral("list=0"));
+        QStringList progress;
+        lib.SetProgressCallback([&progress](const QString &Line) { progress << Line; });
+
+        const QString path = lib.WriteGenerationScript();
+        QVERIFY2(!path.isEmpty(), qPrintable(lib.LastError));
+        QVERIFY(lib.LastError.isEmpty());
+        QVERIFY(path.startsWith(QDir::tempPath()));
+        QCOMPARE(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.remove();
+        for (const char *secret : {"Db-Secret-1", "Admin-Secret-2", "Smtp-Secret-3", "Named-Secret-4"})
+            QVERIFY2(!bytes.contains(secret), secret);
+
+        const QJsonObject s = QJsonDocument::fromJson(bytes).object();
+        QCOMPARE(s.value("version").toInt(), 1);
+        const QJsonObject project = s.value("project").toObject();
+        QCOMPARE(project.value("name").toString(), QStringLiteral("shop"));
+        QCOMPARE(project.value("csProjName").toString(), QStringLiteral("ShopWeb"));
+        QCOMPARE(project.value("destinationFolder").toString(), t.Dir.filePath(QStringLiteral("web/")));
+        QCOMPARE(project.value("templateFile").toString(), t.Dir.filePath(QStringLiteral("t.zip")));
+        QVERIFY(!project.value("id").toString().startsWith('{'));
+        QCOMPARE(project.value("settings").toObject().value("HttpSysPort").toString(), QStringLiteral("5123"));
+        const QJsonObject db = s.value("database").toObject();
+        QCOMPARE(db.value("type").toString(), QStringLiteral("sqlite"));
+        QCOMPARE(db.value("path").toString(), t.Dir.filePath(QStringLiteral("shop.db")));
+
+        const QJsonArray tables = s.value("tables").toArray();
+        QCOMPARE(tables.size(), 3);
+        const QJsonObject o = tables.at(1).toObject();
+        QCOMPARE(o.value("name").toString(), QStringLiteral("Orders"));
+        QCOMPARE(o.value("type").toString(), QStringLiteral("TABLE"));
+        QCOMPARE(o.value("generate").toBool(), false);
+        QCOMPARE(o.value("caption").toString(), QStringLiteral("All orders"));
+        const QJsonObject name = o.value("fields").toArray().at(1).toObject();
+        QCOMPARE(name.value("name").toString(), QStringLiteral("Name"));
+        QCOMPARE(name.value("list").toBool(), false);
+        QCOMPARE(name.value("caption").toString(), QStringLiteral("Customer"));
+        QCOMPARE(o.value("fields").toArray().at(0).toObject().value("primaryKey").toBool(), true);
+        QCOMPARE(tables.at(2).toObject().value("type").toString(), QStringLiteral("VIEW"));
+
+        QCOMPARE(Selected(s, "Customers", "list"), 0);
+        QCOMPARE(Selected(s, "Orders", "list"), 1);
+        QCOMPARE(Selected(s, "OTHER", "csproj"), 1);
+
+        // Progress: one line per generated object, with its percentage marker.
+        QCOMPARE(progress.first(), QStringLiteral("Writing generation script..."));
+        QVERIFY(progress.contains(QStringLiteral("Processing table Customers \x1b[32m33%\x1b[0m")));
+        QVERIFY(!progress.join('\n').contains(QStringLiteral("table Orders")));
+    }
+
+    void generateAllSelectsEverything()
+    {
+        TLib t;
+        t.Lib.Database()->Table(QStringLiteral("Customers"))->setTblFileOutput(QStringLiteral("list=0"));
+        t.Lib.Project()->setOtherFilesOutput(QStringLiteral("program=0"));
+        t.Lib.SetSetting(QStringLiteral("GenAll"), true);
+        const QJsonObject s = t.Script();
+        QCOMPARE(Selected(s, "Customers", "list"), 1);
+        QCOMPARE(Selected(s, "OTHER", "program"), 1);
+        t.Lib.SetSetting(QStringLiteral("GenAll"), QStringLiteral("False"));
+        QCOMPARE(Selected(t.Script(), "Customers", "list"), 0);
+    }
+
+    void scriptFailures_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no database") << "database" << "The project has no database.";
+        QTest::newRow("no project-file name") << "names" << "The project has no name for its project file.";
+        QTest::newRow("bad project-file name") << "csproj" << "\"a/b\" cannot be used as the name of the project file.";
+        QTest::newRow("no folder") << "folder" << "The project has no project folder.";
+        QTest::newRow("aborted") << "abort" << "Generation aborted by user.";
+    }
+
+    void scriptFailures()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, error);
+        TLib t;
+        KXPProject *p = t.Lib.Project();
+        if (change == QLatin1String("database"))
+            t.Lib.CloseConnection();
+        if (change == QLatin1String("names")) {
+            p->setCsProjName(QString());
+            p->setProjName(QString());
+        }
+        if (change == QLatin1String("csproj"))
+            p->setCsProjName(QStringLiteral("a/b"));
+        if (change == QLatin1String("folder"))
+            p->setDestinationFolder(QStringLiteral("  "));
+        if (change == QLatin1String("abort"))
+            t.Lib.SetAborted(true);
+        const QStringList before = QDir::temp().entryList({QStringLiteral("velobrix-script-*.json")});
+        QVERIFY(t.Lib.WriteGenerationScript().isEmpty());
+        QCOMPARE(t.Lib.LastError, error);
+        QCOMPARE(t.Lib.Project()->LastError, error);
+        QCOMPARE(QDir::temp().entryList({QStringLiteral("velobrix-script-*.json")}), before);
+    }
+
+    void projectNameStandsInForProjectFileName()
+    {
+        TLib t;
+        t.Lib.Project()->setCsProjName(QString());
+        QCOMPARE(t.Script().value("project").toObject().value("csProjName").toString(), QStringLiteral("shop"));
+    }
+};
+
+VBX_TEST_MAIN(TestKxpGenerate)
+#include "tst_kxpgenerate.moc"
