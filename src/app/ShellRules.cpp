@@ -83,10 +83,10 @@ const QStringList &NotYetAvailableCommands()
 {
     static const QStringList names = {
         // Project lifecycle: new, open, save, close, default settings.
-        // Project history and report-project import.
-        QStringLiteral("dxBarBtnHistory"), QStringLiteral("dxBarBtnImport"),
+        // Report-project import.
+        QStringLiteral("dxBarBtnImport"),
         // Object tree commands (Edit menu and the tree's popup menu).
-        QStringLiteral("dxBarBtnSyncTable"), QStringLiteral("dxBarBtnAddCustomField"),
+        QStringLiteral("dxBarBtnAddCustomField"),
         QStringLiteral("dxBarBtnDeleteCustomField"), QStringLiteral("dxBarBtnEditCustomField"),
         QStringLiteral("dxBarBtnAddLinkTable"), QStringLiteral("dxBarBtnDeleteLinkTable"),
         QStringLiteral("dxBarBtnAddView"), QStringLiteral("dxBarBtnAlterView"), QStringLiteral("dxBarBtnDeleteView"),
@@ -104,8 +104,6 @@ const QStringList &NotYetAvailableCommands()
         QStringLiteral("dxBarBtnViewTag"), QStringLiteral("dxBarBtnEditTag"),
         // Generation.
         QStringLiteral("dxBarBtnGenerateAll"), QStringLiteral("dxBarBtnGenerateLast"), QStringLiteral("dxBarBtnGen"),
-        // Synchronisation with the database.
-        QStringLiteral("dxBarBtnSync"),
         // Languages and the multi-language property editor.
         QStringLiteral("dxBarBtnLang"), QStringLiteral("dxBarBtnCaptionEditor"),
         // Extensions and their grid commands.

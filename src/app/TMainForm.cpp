@@ -196,6 +196,7 @@ void TMainForm::FormCreate()
     ctx.GeneratorApp = std::make_unique<KXP>();
     ctx.GeneratorProject = ctx.GeneratorApp->Project();
     CreateControllers();
+    CreateHistoryAndSync();
     // 19. Database types.
     FillDbTypeList();
     UpdateMainCaption();
