@@ -143,8 +143,15 @@ bool TProjectController::OpenProjFile(const QString &FileName, bool Synchronize)
     const QString nodePath = app->GetSetting(QStringLiteral("NodePath")).toString().trimmed();
     if (!nodePath.isEmpty() && IsNodeVersionOk(nodePath))
         FContext.NodeFolder = QDir::cleanPath(nodePath);
-    // 8. The synchronisation report.
-    if (prj->AutoSynchronize() && !prj->SyncReportFile.isEmpty()) {
+    // 8. The synchronisation report. A failed synchronisation is not reported as a
+    // success: the project is open, the error is shown with the report.
+    if (const QString syncError = app->LastSyncError().trimmed(); !syncError.isEmpty()) {
+        const QString text = QStringLiteral("The project was opened but could not be synchronized with the database.\n\n") + syncError;
+        if (prj->SyncReportFile.isEmpty())
+            dlg.ShowError(text);
+        else if (dlg.MessageDlg(text + QStringLiteral("\n\nDo you want to view the report of synchronization?"), TMsgDlgType::mtError, mbYesNo) == mrYes)
+            dlg.OpenUrl(QUrl::fromLocalFile(prj->SyncReportFile));
+    } else if (prj->AutoSynchronize() && !prj->SyncReportFile.isEmpty()) {
         const int answer = dlg.MessageDlg(QStringLiteral("Project has been successfully synchronized with the database.\n\n"
                                                          "Do you want to view the report of synchronization?"),
                                           TMsgDlgType::mtInformation, mbYesNo);
@@ -213,6 +220,8 @@ bool TProjectController::SaveProjectTo(const QString &FileName)
     const QString genAll = QStringLiteral("GenAll");
     const bool oldGenAll = TextToBool(app->GetSetting(genAll).toString());
     app->SetSetting(genAll, BoolToText(false));
+    // Each save keeps the file's earlier version, as many as the setting allows.
+    app->SetMaxBackupCount(TGeneralSettings(FContext.Settings()).MaxProjectBackupCount());
     const bool saved = app->SaveProject(FileName) && FContext.GeneratorProject->LastError.isEmpty();
     app->SetSetting(genAll, BoolToText(oldGenAll));
     if (!saved) {

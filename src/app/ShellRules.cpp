@@ -83,10 +83,10 @@ const QStringList &NotYetAvailableCommands()
 {
     static const QStringList names = {
         // Project lifecycle: new, open, save, close, default settings.
-        // Project history and report-project import.
-        QStringLiteral("dxBarBtnHistory"), QStringLiteral("dxBarBtnImport"),
+        // Report-project import.
+        QStringLiteral("dxBarBtnImport"),
         // Object tree commands (Edit menu and the tree's popup menu).
-        QStringLiteral("dxBarBtnSyncTable"), QStringLiteral("dxBarBtnAddCustomField"),
+        QStringLiteral("dxBarBtnAddCustomField"),
         QStringLiteral("dxBarBtnDeleteCustomField"), QStringLiteral("dxBarBtnEditCustomField"),
         QStringLiteral("dxBarBtnAddLinkTable"), QStringLiteral("dxBarBtnDeleteLinkTable"),
         QStringLiteral("dxBarBtnAddView"), QStringLiteral("dxBarBtnAlterView"), QStringLiteral("dxBarBtnDeleteView"),
@@ -102,8 +102,6 @@ const QStringList &NotYetAvailableCommands()
         QStringLiteral("dxBarBtnMasterDetail"), QStringLiteral("dxBarBtnRelationships"),
         // Edit Tag and View Tag panels.
         QStringLiteral("dxBarBtnViewTag"), QStringLiteral("dxBarBtnEditTag"),
-        // Synchronisation with the database.
-        QStringLiteral("dxBarBtnSync"),
         // Languages and the multi-language property editor.
         QStringLiteral("dxBarBtnLang"), QStringLiteral("dxBarBtnCaptionEditor"),
         // Extensions and their grid commands.

@@ -200,6 +200,7 @@ void TMainForm::FormCreate()
     CreateControllers();
     CreateDesigner();
     FGeneration = new TGenerateController(*this);
+    CreateHistoryAndSync();
     // 19. Database types.
     FillDbTypeList();
     UpdateMainCaption();

@@ -19,6 +19,8 @@ class TCurrentObjects;
 class TProjectController;
 class TDesigner;
 class TGenerateController;
+class THistoryController;
+class TSyncController;
 
 // The main window: creates the widgets and composes one controller per area.
 class TMainForm : public QMainWindow {
@@ -49,6 +51,8 @@ public:
     // The tables and fields grids and the object selection.
     TDesigner *Designer() const { return FDesigner.get(); }
     TGenerateController *Generation() const { return FGeneration; }
+    THistoryController *History() const { return FHistory; }
+    TSyncController *Sync() const { return FSync; }
     // Refreshes the status panels from the current objects; Clear empties them all.
     void UpdateStatusBar(bool Clear);
     // Transient message in panel 3, emptied by the 5-second timer.
@@ -159,6 +163,8 @@ private:
     bool FToolbarRowsRepacked = false;
     void CreateControllers();
     void CreateDesigner();
+    // Project history and synchronisation with the database (MainFormSync.cpp).
+    void CreateHistoryAndSync();
     void RefreshRecentProjects();
 
     TMainMenu *FMenu = nullptr;
@@ -166,6 +172,8 @@ private:
     std::unique_ptr<TProjectController> FProject;
     std::unique_ptr<TDesigner> FDesigner;
     TGenerateController *FGeneration = nullptr;   // a child object of the window
+    THistoryController *FHistory = nullptr;   // children of the window
+    TSyncController *FSync = nullptr;
     class QTimer *Timer1 = nullptr;
     QHash<QString, std::function<void()>> FHandlers;
     std::function<TShellState()> FStateSource;

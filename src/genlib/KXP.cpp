@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUuid>
 
 KXP::KXP() : FProject(std::make_unique<KXPProject>()) {}
@@ -86,6 +87,12 @@ bool KXP::OpenProject(const QString &FileName, bool Synchronize)
     FProject = std::move(P);
     FProjectOpen = true;
     FSynchronizeOnOpen = Synchronize;
+    FLastSyncError.clear();
+    if (Synchronize && FProject->AutoSynchronize() && Database()) {
+        Progress(QStringLiteral("Synchronizing %1 with the database").arg(FileName));
+        if (!SynchronizeDatabase(true))
+            FLastSyncError = LastError;
+    }
     return Finish({});
 }
 
@@ -97,6 +104,8 @@ bool KXP::SaveProject(const QString &FileName)
         return Finish(QStringLiteral("No file name was given for the project."));
     Progress(QStringLiteral("Saving %1").arg(FileName));
     QString Error;
+    if (!KXPHistory::Keep(FileName, FMaxBackupCount, Error, HeldVersions(FileName)))
+        return Finish(Error);
     if (!KXPProjectFile::Save(*FProject, FileName, Secrets(), Error))
         return Finish(Error);
     FProject->SetFileName(FileName);
@@ -164,26 +173,6 @@ TEngine EngineOf(const QString &Type)
     return TEngine::Other;
 }
 
-// MySQL's own column type codes (enum_field_types) by type name.
-int MySqlTypeCode(const QString &TypeName)
-{
-    static const QHash<QString, int> Codes = {
-        {QStringLiteral("decimal"), 246}, {QStringLiteral("numeric"), 246}, {QStringLiteral("tinyint"), 1},
-        {QStringLiteral("bool"), 1}, {QStringLiteral("boolean"), 1}, {QStringLiteral("smallint"), 2},
-        {QStringLiteral("int"), 3}, {QStringLiteral("integer"), 3}, {QStringLiteral("float"), 4},
-        {QStringLiteral("double"), 5}, {QStringLiteral("real"), 5}, {QStringLiteral("timestamp"), 7},
-        {QStringLiteral("bigint"), 8}, {QStringLiteral("mediumint"), 9}, {QStringLiteral("date"), 10},
-        {QStringLiteral("time"), 11}, {QStringLiteral("datetime"), 12}, {QStringLiteral("year"), 13},
-        {QStringLiteral("bit"), 16}, {QStringLiteral("json"), 245}, {QStringLiteral("enum"), 247},
-        {QStringLiteral("set"), 248}, {QStringLiteral("tinyblob"), 249}, {QStringLiteral("tinytext"), 249},
-        {QStringLiteral("mediumblob"), 250}, {QStringLiteral("mediumtext"), 250}, {QStringLiteral("longblob"), 251},
-        {QStringLiteral("longtext"), 251}, {QStringLiteral("blob"), 252}, {QStringLiteral("text"), 252},
-        {QStringLiteral("varchar"), 253}, {QStringLiteral("varbinary"), 253}, {QStringLiteral("char"), 254},
-        {QStringLiteral("binary"), 254}, {QStringLiteral("geometry"), 255}};
-    const QString Base = TypeName.trimmed().toLower().section(QLatin1Char('('), 0, 0).section(QLatin1Char(' '), 0, 0);
-    return Codes.value(Base, 0);
-}
-
 QString ProviderOf(TEngine E)
 {
     switch (E) {
@@ -198,60 +187,6 @@ QString ProviderOf(TEngine E)
     return {};
 }
 
-// Empty when the table and its fields have sound, distinct names.
-QString CheckTable(const TSchemaTable &T)
-{
-    if (T.Name.trimmed().isEmpty())
-        return QStringLiteral("The schema holds a table without a name.");
-    QSet<QString> Seen;
-    for (const TSchemaField &F : T.Fields) {
-        if (F.Name.trimmed().isEmpty())
-            return QStringLiteral("Table \"%1\" has a field without a name.").arg(T.Name);
-        const QString Key = F.Name.toCaseFolded();
-        if (Seen.contains(Key))
-            return QStringLiteral("Table \"%1\" has the field \"%2\" twice.").arg(T.Name, F.Name);
-        Seen.insert(Key);
-    }
-    return {};
-}
-
-// Puts the schema's fields into the table, keeping the settings of fields it has
-// already; the schema's facts (type, size, keys) are taken from the database.
-void ApplyFields(KXPTable &T, const TSchemaTable &S, TEngine Engine)
-{
-    std::vector<std::unique_ptr<KXPField>> Fields;
-    Fields.reserve(size_t(S.Fields.size()));
-    QStringList Keys;
-    for (int i = 0; i < S.Fields.size(); ++i) {
-        const TSchemaField &SF = S.Fields[i];
-        auto F = std::make_unique<KXPField>(T.Project(), SF.Name);
-        F->ReserveValues(10);
-        if (const KXPField *Old = T.Fields()->Item(SF.Name))
-            F->CopySettingsFrom(*Old);
-        else
-            F->setFldOrder(i + 1);
-        F->setFldType(SF.AdoType);
-        F->setFldTypeName(SF.NativeType);
-        F->setFldNativeType(Engine == TEngine::MySql ? MySqlTypeCode(SF.NativeType) : 0);
-        F->setFldSize(SF.Size);
-        F->setFldAttributes(SF.Attributes);
-        F->setFldIsPrimaryKey(SF.PrimaryKey);
-        F->setFldAutoIncrement(SF.AutoIncrement);
-        F->setFldNotNull(SF.NotNull);
-        F->setFldSupported(SF.Supported);
-        if (SF.PrimaryKey)
-            Keys << SF.Name;
-        Fields.push_back(std::move(F));
-    }
-    T.Fields()->Assign(std::move(Fields));
-    T.setTblKeyFields(Keys.join(QLatin1Char(',')));
-    T.setTblSchema(S.Schema);
-    if (S.IsView)
-        T.setTblViewSql(S.ViewSql);
-    T.setTblError(S.Error);
-    T.setTblLoaded(true);
-}
-
 } // namespace
 
 bool KXP::Connect(const TKXPConnection &Connection)
@@ -259,22 +194,15 @@ bool KXP::Connect(const TKXPConnection &Connection)
     Progress(QStringLiteral("Loading the schema of %1").arg(Connection.Name));
     TSchema Schema;
     QString Error;
-    if (!LoadSchema(Connection, Schema, Error))
+    if (!ReadSchema(Connection, nullptr, Schema, Error))
         return Finish(Error.isEmpty() ? QStringLiteral("The schema of the database could not be read.") : Error);
     return ApplySchema(Connection, Schema);
 }
 
 bool KXP::ApplySchema(const TKXPConnection &Connection, const TSchema &Schema)
 {
-    QSet<QString> Seen;
-    for (const TSchemaTable &T : Schema.Tables) {
-        if (const QString E = CheckTable(T); !E.isEmpty())
-            return Finish(E);
-        const QString Key = T.Name.toCaseFolded();
-        if (Seen.contains(Key))
-            return Finish(QStringLiteral("The schema holds the table \"%1\" twice.").arg(T.Name));
-        Seen.insert(Key);
-    }
+    if (const QString E = KXPSync::CheckSchema(Schema); !E.isEmpty())
+        return Finish(E);
     const TEngine Engine = EngineOf(Connection.Type);
     auto D = std::make_unique<KXPDatabase>(FProject.get());
     D->SetConnection(Connection);
@@ -292,7 +220,7 @@ bool KXP::ApplySchema(const TKXPConnection &Connection, const TSchema &Schema)
         const TSchemaTable &S = Schema.Tables[i];
         KXPTable *T = D->Tables()->Add(S.Name, S.IsView ? KXPTableKind::View : KXPTableKind::Table);
         T->setTblOrder(i + 1);
-        ApplyFields(*T, S, Engine);
+        KXPSync::MergeFields(*T, S, Connection.Type);
     }
     FProject->Databases()->SetMain(std::move(D));
     Progress(QStringLiteral("%1 tables and views loaded").arg(Schema.Tables.size()));
@@ -313,7 +241,7 @@ bool KXP::LoadTable(const QString &Name)
     Progress(QStringLiteral("Loading %1").arg(Name));
     TSchema Schema;
     QString Error;
-    if (!LoadSchemaTables(D->Connection(), {Name}, Schema, Error))
+    if (const QStringList Names{Name}; !ReadSchema(ConnectionFor(*D), &Names, Schema, Error))
         return Finish(Error.isEmpty() ? QStringLiteral("Table \"%1\" could not be read.").arg(Name) : Error);
     const auto It = std::find_if(Schema.Tables.cbegin(), Schema.Tables.cend(),
                                  [&](const TSchemaTable &T) { return T.Name.compare(Name, Qt::CaseInsensitive) == 0; });
@@ -327,14 +255,14 @@ bool KXP::ApplyTable(const TSchemaTable &Table)
     KXPDatabase *D = Database();
     if (!D)
         return Finish(QStringLiteral("The project has no database."));
-    if (const QString E = CheckTable(Table); !E.isEmpty())
+    if (const QString E = KXPSync::CheckTable(Table); !E.isEmpty())
         return Finish(E);
     KXPTable *T = D->Table(Table.Name);
     if (!T) {
         T = D->Tables()->Add(Table.Name, Table.IsView ? KXPTableKind::View : KXPTableKind::Table);
         T->setTblOrder(D->TableCount());
     }
-    ApplyFields(*T, Table, EngineOf(D->Type()));
+    KXPSync::MergeFields(*T, Table, D->Type());
     return Finish({});
 }
 
@@ -410,4 +338,409 @@ KXPChart *KXP::AddChart(const QString &Name, const QString &TableName)
     C->setOrder(T->Charts()->Count());
     Finish({});
     return C;
+}
+
+// ---- history ----
+
+int KXP::LoadHistory(const QString &FileName, int MaxCount)
+{
+    ReleaseHistory();
+    if (FileName.trimmed().isEmpty())
+        return Finish(QStringLiteral("No project file was given.")), 0;
+    FHistory = KXPHistory::List(FileName, MaxCount);
+    FHistoryFile = QFileInfo(FileName).absoluteFilePath();
+    Finish({});
+    return int(FHistory.size());
+}
+
+void KXP::ReleaseHistory()
+{
+    FHistory.clear();
+    FHistoryFile.clear();
+}
+
+QStringList KXP::HeldVersions(const QString &FileName) const
+{
+    QStringList Ids;
+    if (!FHistoryFile.isEmpty() && QFileInfo(FileName).absoluteFilePath() == FHistoryFile)
+        for (const KXPHistoryEntry &E : FHistory)
+            Ids << E.VersionId;
+    return Ids;
+}
+
+const KXPHistoryEntry *KXP::GetHistoryEntry(int Index) const
+{
+    return Index >= 1 && Index <= FHistory.size() ? &FHistory[Index - 1] : nullptr;
+}
+
+bool KXP::RevertProject(const QString &FileName, const QString &VersionId)
+{
+    if (FileName.trimmed().isEmpty())
+        return Finish(QStringLiteral("No project file was given."));
+    QByteArray Data;
+    QString Error;
+    if (!KXPHistory::ReadVersion(FileName, VersionId, Data, Error))
+        return Finish(Error);
+    // Only a version that opens as a project may replace the file.
+    {
+        QTemporaryDir Check;
+        const QString Probe = Check.filePath(QFileInfo(FileName).fileName());
+        if (!Check.isValid() || !KXPHistory::WriteProjectFile(Probe, Data, Error))
+            return Finish(Error.isEmpty() ? QStringLiteral("The version could not be checked.") : Error);
+        if (!KXPProjectFile::Load(Probe, Secrets(), Error))
+            return Finish(QStringLiteral("Version %1 is not a valid project file. %2").arg(VersionId, Error));
+    }
+    // The current content becomes a version of its own: a revert never loses it.
+    // The chosen content is in memory: the bound may take its file now.
+    ReleaseHistory();
+    if (!KXPHistory::Keep(FileName, std::max(FMaxBackupCount, 1), Error))
+        return Finish(Error);
+    if (!KXPHistory::WriteProjectFile(FileName, Data, Error))
+        return Finish(Error);
+    Progress(QStringLiteral("%1 reverted to version %2").arg(FileName, VersionId));
+    return Finish({});
+}
+
+// ---- comparison and synchronisation ----
+
+TKXPConnection KXP::ConnectionFor(KXPDatabase &D)
+{
+    TKXPConnection C = D.Connection();
+    if (C.Password.isEmpty() && !C.User.isEmpty() && EngineOf(C.Type) != TEngine::SQLite && FPasswordCallback) {
+        C.Password = FPasswordCallback(C);
+        if (!C.Password.isEmpty())
+            D.setPassword(C.Password);
+    }
+    return C;
+}
+
+QString KXP::SyncHeading(const KXPDatabase *D) const
+{
+    QString Db;
+    if (D) {
+        Db = !D->Name().isEmpty() ? D->Name() : !D->DatabaseName().isEmpty() ? D->DatabaseName() : D->PhysicalPath();
+        Db = QStringLiteral(" with database \"%1\" (%2)").arg(Db, D->Type());
+    }
+    return QStringLiteral("Synchronization of project \"%1\"%2").arg(FProject->ProjName(), Db);
+}
+
+bool KXP::FinishSync(const KXPDatabase *D, const QList<KXPSync::TChange> &Changes, const QStringList &Notes,
+                     const QString &Error)
+{
+    FLastChanges = Changes;
+    if (!Changes.isEmpty() || !Error.isEmpty()) {
+        QStringList AllNotes = Notes;
+        if (!Error.isEmpty())
+            AllNotes << QStringLiteral("Error: %1").arg(Error);
+        QString File, ReportError;
+        if (KXPSync::WriteReport(KXPSync::ReportText(SyncHeading(D), Changes, AllNotes), File, ReportError))
+            FProject->SyncReportFile = File;
+        else
+            Progress(ReportError);
+    }
+    return Finish(Error);
+}
+
+int KXP::FailCompare(const KXPDatabase *D, const QString &Error)
+{
+    FinishSync(D, {}, {}, Error);
+    return -1;
+}
+
+int KXP::CompareDatabase()
+{
+    FProject->SyncReportFile.clear();
+    FLastChanges.clear();
+    KXPDatabase *D = Database();
+    if (!D)
+        return FailCompare(nullptr, QStringLiteral("The project has no database."));
+    Progress(QStringLiteral("Comparing the project with the database"));
+    TSchema Schema;
+    QString Error;
+    if (!ReadSchema(ConnectionFor(*D), nullptr, Schema, Error))
+        return FailCompare(D, Error.isEmpty() ? QStringLiteral("The schema of the database could not be read.") : Error);
+    return CompareSchema(Schema);
+}
+
+int KXP::CompareSchema(const TSchema &Schema)
+{
+    FProject->SyncReportFile.clear();
+    FLastChanges.clear();
+    KXPDatabase *D = Database();
+    if (!D)
+        return FailCompare(nullptr, QStringLiteral("The project has no database."));
+    if (const QString E = KXPSync::CheckSchema(Schema); !E.isEmpty())
+        return FailCompare(D, E);
+    FLastChanges = KXPSync::CompareDatabase(*D, Schema);
+    Finish({});
+    return int(FLastChanges.size());
+}
+
+bool KXP::ReadSchema(const TKXPConnection &Connection, const QStringList *Tables, TSchema &Schema, QString &Error)
+{
+    if (FSchemaReader)
+        return FSchemaReader(Connection, Tables, Schema, Error);
+    return Tables ? LoadSchemaTables(Connection, *Tables, Schema, Error) : LoadSchema(Connection, Schema, Error);
+}
+
+bool KXP::ReadOneTable(const TKXPConnection &Connection, const QString &Name, TSchemaTable &Out, bool &Found,
+                       QString &Error)
+{
+    Found = false;
+    TSchema Schema;
+    if (const QStringList Names{Name}; !ReadSchema(Connection, &Names, Schema, Error)) {
+        QString WholeError;
+        Schema = {};
+        if (!ReadSchema(Connection, nullptr, Schema, WholeError)) {
+            if (Error.isEmpty())
+                Error = WholeError;
+            return false;
+        }
+    }
+    Error.clear();
+    for (const TSchemaTable &S : Schema.Tables)
+        if (S.Name.compare(Name, Qt::CaseInsensitive) == 0) {
+            Out = S;
+            Found = true;
+            break;
+        }
+    return true;
+}
+
+bool KXP::ReadLinkSource(KXPTable &T, KXPDatabase *&Source, TSchemaTable &Out, QString &Error)
+{
+    Source = FProject->Databases()->ItemById(T.TblLinkDatabaseId());
+    if (T.TblLinkDatabaseId().isEmpty() || !Source || Source == Database()) {
+        Error = QStringLiteral("The database of the linked table \"%1\" is not in the project.").arg(T.Name());
+        return false;
+    }
+    bool Found = false;
+    if (!ReadOneTable(ConnectionFor(*Source), T.Name(), Out, Found, Error)) {
+        if (Error.isEmpty())
+            Error = QStringLiteral("The linked table \"%1\" could not be read.").arg(T.Name());
+        return false;
+    }
+    if (!Found) {
+        Error = QStringLiteral("Table \"%1\" was not found in the linked database.").arg(T.Name());
+        return false;
+    }
+    Error = KXPSync::CheckTable(Out);
+    return Error.isEmpty();
+}
+
+int KXP::CompareTable(const QString &Name)
+{
+    FProject->SyncReportFile.clear();
+    FLastChanges.clear();
+    KXPDatabase *D = Database();
+    if (!D)
+        return FailCompare(nullptr, QStringLiteral("The project has no database."));
+    KXPTable *T = D->Table(Name);
+    if (T && T->Kind() == KXPTableKind::CustomView)
+        return Finish({}), 0;
+    if (T && T->Kind() == KXPTableKind::Report) {
+        KXPTable *Source = D->Table(T->TblReportSourceTable());
+        if (T->TblReportSourceTable().isEmpty())
+            return Finish({}), 0;
+        if (!Source)
+            return FailCompare(D, QStringLiteral("The source object \"%1\" of \"%2\" does not exist.").arg(T->TblReportSourceTable(), Name));
+        TSchemaTable S = KXPSync::SchemaTableOf(*Source);
+        S.IsView = false;
+        FLastChanges = KXPSync::CompareTable(T, &S);
+        FLastChanges.removeIf([](const KXPSync::TChange &C) { return C.Kind == KXPSync::TChangeKind::TableChanged; });
+        Finish({});
+        return int(FLastChanges.size());
+    }
+    if (T && T->Kind() == KXPTableKind::LinkTable) {
+        KXPDatabase *Source = nullptr;
+        TSchemaTable S;
+        QString Error;
+        const bool WasModified = Modified();
+        if (!ReadLinkSource(*T, Source, S, Error)) {
+            T->setTblError(Error);
+            SetModified(WasModified);
+            return FailCompare(Source, Error);
+        }
+        T->setTblError(QString());
+        SetModified(WasModified);
+        FLastChanges = KXPSync::CompareTable(T, &S);
+        FLastChanges.removeIf([](const KXPSync::TChange &C) { return C.Kind == KXPSync::TChangeKind::TableChanged; });
+        Finish({});
+        return int(FLastChanges.size());
+    }
+    TSchemaTable S;
+    bool Found = false;
+    QString Error;
+    if (!ReadOneTable(ConnectionFor(*D), Name, S, Found, Error))
+        return FailCompare(D, Error.isEmpty() ? QStringLiteral("Table \"%1\" could not be read.").arg(Name) : Error);
+    return CompareTableSchema(Name, Found ? &S : nullptr);
+}
+
+int KXP::CompareTableSchema(const QString &Name, const TSchemaTable *Table)
+{
+    FProject->SyncReportFile.clear();
+    FLastChanges.clear();
+    KXPDatabase *D = Database();
+    if (!D)
+        return FailCompare(nullptr, QStringLiteral("The project has no database."));
+    const KXPTable *T = D->Table(Name);
+    if (!T && !Table)
+        return FailCompare(D, QStringLiteral("\"%1\" does not exist.").arg(Name));
+    if (T && !KXPSync::IsBaseObject(*T))
+        return FailCompare(D, QStringLiteral("\"%1\" is not a table or view of the database.").arg(Name));
+    if (Table) {
+        if (const QString E = KXPSync::CheckTable(*Table); !E.isEmpty())
+            return FailCompare(D, E);
+    }
+    FLastChanges = KXPSync::CompareTable(T, Table);
+    Finish({});
+    return int(FLastChanges.size());
+}
+
+bool KXP::SynchronizeDatabase(bool CheckLinkDb)
+{
+    FProject->SyncReportFile.clear();
+    FLastChanges.clear();
+    KXPDatabase *D = Database();
+    if (!D)
+        return FinishSync(nullptr, {}, {}, QStringLiteral("The project has no database."));
+    Progress(QStringLiteral("Synchronizing the project with the database"));
+    TSchema Schema;
+    QString Error;
+    if (!ReadSchema(ConnectionFor(*D), nullptr, Schema, Error))
+        return FinishSync(D, {}, {}, Error.isEmpty() ? QStringLiteral("The schema of the database could not be read.") : Error);
+    QList<KXPSync::TChange> Changes;
+    QStringList Notes;
+    if (!KXPSync::SynchronizeDatabase(*D, Schema, Changes, Notes, Error))
+        return FinishSync(D, Changes, Notes, Error);
+    QStringList LinkErrors;
+    if (CheckLinkDb) {
+        for (const QString &Name : D->Tables()->Names()) {
+            KXPTable *T = D->Table(Name);
+            if (!T || T->Kind() != KXPTableKind::LinkTable)
+                continue;
+            KXPDatabase *Source = nullptr;
+            TSchemaTable S;
+            QString LinkError;
+            if (!ReadLinkSource(*T, Source, S, LinkError)) {
+                T->setTblError(LinkError);
+                LinkErrors << QStringLiteral("Linked table \"%1\": %2").arg(Name, LinkError);
+                continue;
+            }
+            T->setTblError(QString());
+            KXPSync::SynchronizeLinkTable(*T, S, Source->Type(), Changes);
+        }
+    }
+    return FinishSync(D, Changes, Notes, LinkErrors.join(QLatin1Char('\n')));
+}
+
+bool KXP::SynchronizeSchema(const TSchema &Schema)
+{
+    FProject->SyncReportFile.clear();
+    FLastChanges.clear();
+    KXPDatabase *D = Database();
+    if (!D)
+        return FinishSync(nullptr, {}, {}, QStringLiteral("The project has no database."));
+    QList<KXPSync::TChange> Changes;
+    QStringList Notes;
+    QString Error;
+    KXPSync::SynchronizeDatabase(*D, Schema, Changes, Notes, Error);
+    return FinishSync(D, Changes, Notes, Error);
+}
+
+bool KXP::SynchronizeTable(const QString &Name)
+{
+    FProject->SyncReportFile.clear();
+    FLastChanges.clear();
+    KXPDatabase *D = Database();
+    if (!D)
+        return FinishSync(nullptr, {}, {}, QStringLiteral("The project has no database."));
+    if (const KXPTable *T = D->Table(Name)) {
+        switch (T->Kind()) {
+        case KXPTableKind::Report: return SynchronizeReport(Name);
+        case KXPTableKind::LinkTable: return SynchronizeLinkTable(Name);
+        case KXPTableKind::CustomView: return Finish({});
+        default: break;
+        }
+    }
+    Progress(QStringLiteral("Synchronizing %1").arg(Name));
+    TSchemaTable S;
+    bool Found = false;
+    QString Error;
+    if (!ReadOneTable(ConnectionFor(*D), Name, S, Found, Error))
+        return FinishSync(D, {}, {}, Error.isEmpty() ? QStringLiteral("Table \"%1\" could not be read.").arg(Name) : Error);
+    return SynchronizeTableSchema(Name, Found ? &S : nullptr);
+}
+
+bool KXP::SynchronizeTableSchema(const QString &Name, const TSchemaTable *Table)
+{
+    FProject->SyncReportFile.clear();
+    FLastChanges.clear();
+    KXPDatabase *D = Database();
+    if (!D)
+        return FinishSync(nullptr, {}, {}, QStringLiteral("The project has no database."));
+    if (!Table && !D->Table(Name))
+        return FinishSync(D, {}, {}, QStringLiteral("Table \"%1\" was not found in the database.").arg(Name));
+    QList<KXPSync::TChange> Changes;
+    QString Error;
+    KXPSync::SynchronizeTable(*D, Name, Table, Changes, Error);
+    return FinishSync(D, Changes, {}, Error);
+}
+
+bool KXP::SynchronizeLinkTable(const QString &Name)
+{
+    FProject->SyncReportFile.clear();
+    FLastChanges.clear();
+    KXPTable *T = Database() ? Database()->Table(Name) : nullptr;
+    if (!T || T->Kind() != KXPTableKind::LinkTable)
+        return FinishSync(Database(), {}, {}, QStringLiteral("\"%1\" is not a linked table of the project.").arg(Name));
+    Progress(QStringLiteral("Synchronizing %1").arg(Name));
+    KXPDatabase *Source = nullptr;
+    TSchemaTable S;
+    QString Error;
+    if (!ReadLinkSource(*T, Source, S, Error)) {
+        T->setTblError(Error);
+        return FinishSync(Source, {}, {}, Error);
+    }
+    return SynchronizeLinkTableSchema(Name, S);
+}
+
+bool KXP::SynchronizeLinkTableSchema(const QString &Name, const TSchemaTable &Table)
+{
+    FProject->SyncReportFile.clear();
+    FLastChanges.clear();
+    KXPTable *T = Database() ? Database()->Table(Name) : nullptr;
+    if (!T || T->Kind() != KXPTableKind::LinkTable)
+        return FinishSync(Database(), {}, {}, QStringLiteral("\"%1\" is not a linked table of the project.").arg(Name));
+    if (const QString E = KXPSync::CheckTable(Table); !E.isEmpty())
+        return FinishSync(Database(), {}, {}, E);
+    const KXPDatabase *Source = FProject->Databases()->ItemById(T->TblLinkDatabaseId());
+    T->setTblError(QString());
+    QList<KXPSync::TChange> Changes;
+    KXPSync::SynchronizeLinkTable(*T, Table, Source ? Source->Type() : QString(), Changes);
+    return FinishSync(Source, Changes, {}, {});
+}
+
+bool KXP::SynchronizeReport(const QString &Name)
+{
+    FProject->SyncReportFile.clear();
+    FLastChanges.clear();
+    KXPDatabase *D = Database();
+    KXPTable *T = D ? D->Table(Name) : nullptr;
+    if (!T)
+        return FinishSync(D, {}, {}, QStringLiteral("\"%1\" does not exist.").arg(Name));
+    if (KXPSync::IsBaseObject(*T) || T->Kind() == KXPTableKind::LinkTable)
+        return FinishSync(D, {}, {}, QStringLiteral("\"%1\" is not a report.").arg(Name));
+    const QString SourceName = T->TblReportSourceTable();
+    if (SourceName.isEmpty())
+        return Finish({});
+    const KXPTable *Source = D->Table(SourceName);
+    if (!Source || Source == T)
+        return FinishSync(D, {}, {}, QStringLiteral("The source object \"%1\" of \"%2\" does not exist.").arg(SourceName, Name));
+    TSchemaTable S = KXPSync::SchemaTableOf(*Source);
+    S.IsView = false;
+    S.ViewSql.clear();
+    QList<KXPSync::TChange> Changes;
+    KXPSync::SynchronizeLinkTable(*T, S, D->Type(), Changes);
+    return FinishSync(D, Changes, {}, {});
 }

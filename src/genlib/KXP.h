@@ -7,7 +7,9 @@
 // LastError and in the project's LastError; both are empty after a success. No
 // operation throws. The library knows nothing of windows: progress goes to the
 // callback given with SetProgressCallback.
+#include "genlib/KXPHistory.h"
 #include "genlib/KXPObjects.h"
+#include "genlib/KXPSync.h"
 #include "genlib/SchemaLoader.h"
 #include <functional>
 #include <memory>
@@ -32,12 +34,20 @@ public:
     bool NewProject(const QString &Name);
     // Reads the file into a new project and puts it in place only when the whole file
     // is valid; otherwise the open project stays as it was and LoadError (of that
-    // project) and LastError name the file and the place. Synchronize is kept for the
-    // comparison with the database (SynchronizeOnOpen); opening itself never
-    // connects.
+    // project) and LastError name the file and the place.
+    // With Synchronize, and the project's AutoSynchronize setting on, the opened
+    // project is then compared with its main database and its linked tables and
+    // synchronised (SynchronizeDatabase with linked tables). A failed
+    // synchronisation does not fail the open: the project is open, LastError is
+    // empty, LastSyncError tells why and SyncReportFile holds the report.
     bool OpenProject(const QString &FileName, bool Synchronize);
     bool SynchronizeOnOpen() const { return FSynchronizeOnOpen; }
-    // Atomic: a failed save leaves the old file whole. Clears Modified.
+    // Why the synchronisation of the last OpenProject failed; empty when it ran
+    // fine or did not run.
+    QString LastSyncError() const { return FLastSyncError; }
+    // Atomic: a failed save leaves the old file whole. Clears Modified. Saving over
+    // an existing file first keeps its earlier content in the file's history
+    // (KXPHistory.h); when that cannot be done nothing is saved.
     bool SaveProject(const QString &FileName);
     void CloseProject();
     // Any change of a setting or a collection sets it; a save clears it.
@@ -72,6 +82,72 @@ public:
     // Puts one table's schema into the main database: a new object, or the fields of
     // the existing one replaced, keeping the settings of fields it had already.
     bool ApplyTable(const TSchemaTable &Table);
+
+    // ---- history of saved versions (KXPHistory.h) ----
+    // How many earlier versions of a project file a save keeps (the program passes
+    // its setting "MaxProjectBackupCount"); 0 or less keeps none. Default 50.
+    void SetMaxBackupCount(int Count) { FMaxBackupCount = Count; }
+    int MaxBackupCount() const { return FMaxBackupCount; }
+    // Reads the kept versions of the file, newest first, at most MaxCount; returns
+    // their number (0 when there are none). The entries stay until the next call.
+    // Until RevertProject or ReleaseHistory, saves over that file do not remove the
+    // listed versions (the open project may be saved between choosing a version and
+    // reverting to it); the bound applies again from the next save after that.
+    int LoadHistory(const QString &FileName, int MaxCount);
+    void ReleaseHistory();
+    int HistoryCount() const { return int(FHistory.size()); }
+    // Entry Index (1-based) of the last LoadHistory; nullptr out of range.
+    const KXPHistoryEntry *GetHistoryEntry(int Index) const;
+    // Puts version VersionId back into the project file. The version must open as a
+    // project; the file's current content is kept as a new version first, so the
+    // revert can be reverted. The project in memory is not touched: the caller
+    // reopens the file. False and LastError on failure, the file unchanged.
+    bool RevertProject(const QString &FileName, const QString &VersionId);
+
+    // ---- comparison and synchronisation with the database (KXPSync.h) ----
+    // Each call first empties the project's SyncReportFile. A synchronisation that
+    // changed something, and every failure, writes a report (a text file in the
+    // temporary folder) and puts its name in SyncReportFile. Nothing changes, and
+    // no report is written, when the database is as the project records it.
+    //
+    // Servers need the password, which is never stored in the project file. When a
+    // database has a user but no password in memory, the callback is asked once
+    // (an empty answer connects without one) and its answer is kept in memory.
+    using TPasswordCallback = std::function<QString(const TKXPConnection &)>;
+    void SetPasswordCallback(TPasswordCallback Callback) { FPasswordCallback = std::move(Callback); }
+    // Where schemas come from: LoadSchema / LoadSchemaTables unless a reader is set
+    // (Tables null: the whole database). Tests and tools give their own.
+    using TSchemaReader = std::function<bool(const TKXPConnection &, const QStringList *Tables, TSchema &, QString &)>;
+    void SetSchemaReader(TSchemaReader Reader) { FSchemaReader = std::move(Reader); }
+    // 0: unchanged; -1: failed (LastError, report); n >= 1: the number of changes.
+    int CompareDatabase();
+    int CompareSchema(const TSchema &Schema);
+    // One object: a table or view against the main database, a linked table against
+    // its own database (a failure is also kept in its TblError), a report against its
+    // source object in the project; custom views give 0. Same results as above.
+    int CompareTable(const QString &Name);
+    // A base object against its description; Table null: gone from the database.
+    int CompareTableSchema(const QString &Name, const TSchemaTable *Table);
+    // The whole main database; with CheckLinkDb also every linked table. True when
+    // everything went well (linked tables that failed are named in LastError after
+    // the rest was done).
+    bool SynchronizeDatabase(bool CheckLinkDb);
+    bool SynchronizeSchema(const TSchema &Schema);
+    // One object (added when the database has it and the project not yet; removed
+    // when the database no longer has it). Reports go to SynchronizeReport, linked
+    // tables to SynchronizeLinkTable; custom views have nothing to read.
+    bool SynchronizeTable(const QString &Name);
+    bool SynchronizeTableSchema(const QString &Name, const TSchemaTable *Table);
+    // A linked table from its source table in the linked database (the project
+    // database whose Id is the table's TblLinkDatabaseId). A failure is kept in the
+    // table's TblError as well; success empties it.
+    bool SynchronizeLinkTable(const QString &Name);
+    bool SynchronizeLinkTableSchema(const QString &Name, const TSchemaTable &Table);
+    // A report re-reads the fields of its source object (TblReportSourceTable);
+    // objects without a source object have nothing to re-read.
+    bool SynchronizeReport(const QString &Name);
+    // The changes of the last comparison or synchronisation.
+    const QList<KXPSync::TChange> &LastChanges() const { return FLastChanges; }
 
     // A report object named Name built on SourceTable.
     KXPTable *AddReport(const QString &Name, const QString &SourceTable);
@@ -114,10 +190,31 @@ private:
     bool Finish(const QString &Error);
     void Progress(const QString &Text) const;
     const KXPSecretBox &Secrets() const;
+    TKXPConnection ConnectionFor(KXPDatabase &Database);
+    QString SyncHeading(const KXPDatabase *Database) const;
+    // Writes the report when there are changes or an error; sets LastError.
+    bool FinishSync(const KXPDatabase *Database, const QList<KXPSync::TChange> &Changes, const QStringList &Notes,
+                    const QString &Error);
+    int FailCompare(const KXPDatabase *Database, const QString &Error);
+    // One object's description; Found false when the database does not have it. A
+    // loader that refuses names it cannot find is answered by a whole-schema read.
+    bool ReadOneTable(const TKXPConnection &Connection, const QString &Name, TSchemaTable &Out, bool &Found,
+                      QString &Error);
+    bool ReadSchema(const TKXPConnection &Connection, const QStringList *Tables, TSchema &Schema, QString &Error);
+    // The linked table's source table; false with Error when it cannot be read.
+    bool ReadLinkSource(KXPTable &Table, KXPDatabase *&Source, TSchemaTable &Out, QString &Error);
 
     std::unique_ptr<KXPProject> FProject;
     bool FProjectOpen = false;
     bool FSynchronizeOnOpen = false;
+    QString FLastSyncError;
+    int FMaxBackupCount = 50;
+    QList<KXPHistoryEntry> FHistory;
+    QString FHistoryFile;   // the file whose listed versions are held
+    QStringList HeldVersions(const QString &FileName) const;
+    TPasswordCallback FPasswordCallback;
+    TSchemaReader FSchemaReader;
+    QList<KXPSync::TChange> FLastChanges;
     TProgress FProgress;
     QString FConfigFolder;
     mutable std::unique_ptr<KXPSecretBox> FSecrets;

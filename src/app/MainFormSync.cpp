@@ -1,0 +1,43 @@
+// The main window's project history and synchronisation commands.
+#include "app/TMainForm.h"
+#include "app/AppContext.h"
+#include "app/HistoryController.h"
+#include "app/ProjectController.h"
+#include "app/SyncController.h"
+#include <QAction>
+#include <QComboBox>
+#include <QTreeView>
+
+void TMainForm::CreateHistoryAndSync()
+{
+    TAppContext &ctx = *FContext;
+    FHistory = new THistoryController(ctx, *FProject, this, this);
+    FSync = new TSyncController(ctx, this);
+    FSync->SetSelectedTypeSource([this] { return cbDbType->currentText(); });
+    FSync->SetSelectedNodeSource([this] {
+        QStringList path;
+        for (QModelIndex i = TreeView1->currentIndex(); i.isValid(); i = i.parent())
+            path.prepend(i.data().toString());
+        return path;
+    });
+    connect(FSync, &TSyncController::DatabaseSynchronized, this, [this] {
+        if (const QAbstractItemModel *m = TreeView1->model(); m && m->rowCount() > 0)
+            TreeView1->setCurrentIndex(m->index(0, 0));
+        UpdateStatusBar(false);
+        UpdateCommandStates();
+    });
+    connect(FSync, &TSyncController::TableSynchronized, this, [this] { UpdateStatusBar(false); });
+
+    ConnectCommand(QStringLiteral("dxBarBtnHistory"), [this] {
+        FHistory->dxBarBtnHistoryClick();
+        UpdateCommandStates();
+    });
+    ConnectCommand(QStringLiteral("dxBarBtnSync"), [this] {
+        // Off while it runs, then back under its rule.
+        if (QAction *a = Action(QStringLiteral("dxBarBtnSync")))
+            a->setEnabled(false);
+        FSync->dxBarBtnSyncClick();
+        UpdateCommandStates();
+    });
+    ConnectCommand(QStringLiteral("dxBarBtnSyncTable"), [this] { FSync->dxBarBtnSyncTableClick(true); });
+}

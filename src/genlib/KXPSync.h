@@ -1,0 +1,85 @@
+#pragma once
+// Comparison of a project's database objects with the database's schema, and the
+// synchronisation that brings them up to date. Everything here works on a TSchema
+// already read from the catalog, so it runs without a database; KXP reads the
+// schema (LoadSchema / LoadSchemaTables) and calls these.
+//
+// Base objects are the tables and views read from the catalog. Custom views,
+// reports and linked tables are never compared with the main database, and custom
+// fields (fields with an expression) are never compared, removed or changed.
+//
+// Synchronising keeps every setting of objects and fields that still exist, adds
+// new ones with their defaults, takes over the facts the database decides (type,
+// size, keys, nullability, view definition), and removes objects and fields that
+// are gone. Nothing is touched (nor marked modified) when nothing differs.
+#include "genlib/KXPObjects.h"
+#include "genlib/SchemaTypes.h"
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace KXPSync {
+
+enum class TChangeKind { TableAdded, TableDropped, TableChanged, ColumnAdded, ColumnDropped, ColumnChanged };
+
+struct TChange {
+    TChangeKind Kind = TChangeKind::TableChanged;
+    QString Table;
+    QString Field;   // empty for changes of a whole object
+    QString Text;    // one line of the report
+};
+
+// A field whose expression (FldSQL) is not blank.
+bool IsCustomField(const KXPField &Field);
+// A table or view read from the catalog.
+bool IsBaseObject(const KXPTable &Table);
+// Empty when the table and its fields have sound, distinct names.
+QString CheckTable(const TSchemaTable &Table);
+// Empty when every table is sound and no name is used twice.
+QString CheckSchema(const TSchema &Schema);
+
+// The differences between an object of the project and the catalog's description
+// of it; Object null: the table was added, Table null: it was dropped. An object
+// whose fields were never loaded (TblLoaded false), or a description without
+// columns (the catalog could not give them), is compared by its kind only.
+QList<TChange> CompareTable(const KXPTable *Object, const TSchemaTable *Table);
+// The differences between the base objects of the database and the schema. A
+// schema table whose name is taken by a custom view, report or linked table is
+// left out.
+QList<TChange> CompareDatabase(const KXPDatabase &Database, const TSchema &Schema);
+
+// The engine's own type code the project keeps for a column type (MySQL's column
+// type codes; 0 for other engines).
+int NativeTypeCode(const QString &DatabaseType, const QString &TypeName);
+// Puts the schema's fields into the object in the schema's order: fields it has
+// already keep their settings, new ones get the defaults, fields gone are dropped;
+// custom fields stay, after the others. The object's key fields, schema and view
+// definition follow the schema.
+void MergeFields(KXPTable &Object, const TSchemaTable &Table, const QString &DatabaseType);
+
+// Brings one object up to date: adds it (Table given, no object of that name),
+// removes it (Table null, a base object), or merges it; a table that became a view
+// (or the reverse) is rebuilt with its settings, fields and charts. Changes gets
+// the differences found; nothing is touched when there are none. False and Error
+// when the name belongs to an object that is not a base object of this database.
+bool SynchronizeTable(KXPDatabase &Database, const QString &Name, const TSchemaTable *Table,
+                      QList<TChange> &Changes, QString &Error);
+// Brings every base object up to date; Notes gets remarks that are no changes
+// (reports left on a dropped source table ...). Nothing is touched when nothing
+// differs.
+bool SynchronizeDatabase(KXPDatabase &Database, const TSchema &Schema, QList<TChange> &Changes,
+                         QStringList &Notes, QString &Error);
+
+// A linked table: its fields from the source table of the linked database.
+bool SynchronizeLinkTable(KXPTable &Object, const TSchemaTable &Table, const QString &DatabaseType,
+                          QList<TChange> &Changes);
+
+// The description of an object's own (non-custom) fields, as if read from a catalog.
+TSchemaTable SchemaTableOf(const KXPTable &Object);
+
+// The report: a heading, one line per change, the notes, and the count. Written to
+// a new file in the temporary folder; its name in FileName.
+QString ReportText(const QString &Heading, const QList<TChange> &Changes, const QStringList &Notes);
+bool WriteReport(const QString &Text, QString &FileName, QString &Error);
+
+} // namespace KXPSync

@@ -1,0 +1,482 @@
+// Comparison and synchronisation of a project with its database's schema, without
+// a database: the schema is given as TSchema.
+#include "testmain.h"
+#include "genlib/KXP.h"
+#include <functional>
+
+using TSchemaEdit = std::function<void(TSchema &)>;
+Q_DECLARE_METATYPE(TSchemaEdit)
+
+class TestKxpSync : public QObject {
+    Q_OBJECT
+    QTemporaryDir Dir;
+
+    static TSchemaField Field(const QString &Name, int AdoType, const QString &Native, qint64 Size = 0)
+    {
+        TSchemaField F;
+        F.Name = Name;
+        F.AdoType = AdoType;
+        F.NativeType = Native;
+        F.Size = Size;
+        return F;
+    }
+
+    // Built by name, not by position: the description may grow members.
+    static TSchemaTable Table(const QString &Name, const QList<TSchemaField> &Fields, bool IsView = false,
+                              const QString &ViewSql = QString())
+    {
+        TSchemaTable T;
+        T.Name = Name;
+        T.IsView = IsView;
+        T.ViewSql = ViewSql;
+        T.Fields = Fields;
+        return T;
+    }
+
+    static TSchema BaseSchema()
+    {
+        TSchemaField Id = Field(QStringLiteral("id"), 3, QStringLiteral("int"), 4);
+        Id.PrimaryKey = Id.AutoIncrement = Id.NotNull = true;
+        TSchema S;
+        S.Tables.append(Table(QStringLiteral("orders"), {Id, Field(QStringLiteral("name"), 202, QStringLiteral("varchar(50)"), 50),
+                                                         Field(QStringLiteral("qty"), 3, QStringLiteral("int"), 4)}));
+        S.Tables.append(Table(QStringLiteral("customers"), {Id, Field(QStringLiteral("name"), 202, QStringLiteral("varchar(80)"), 80)}));
+        S.Tables.append(Table(QStringLiteral("big_orders"), {Id}, true, QStringLiteral("SELECT * FROM orders WHERE qty > 10")));
+        return S;
+    }
+
+    static TKXPConnection Connection()
+    {
+        TKXPConnection C;
+        C.Name = QStringLiteral("shop");
+        C.Type = QStringLiteral("SQLITE");
+        C.PhysicalPath = QStringLiteral("/nonexistent/shop.db");
+        return C;
+    }
+
+    // A connected project with settings on tables and fields, a custom field, a
+    // report, a custom view and a linked table of a second database.
+    void MakeProject(KXP &App)
+    {
+        App.SetConfigFolder(Dir.filePath(QStringLiteral("config")));
+        QVERIFY(App.NewProject(QStringLiteral("demo")));
+        QVERIFY2(App.ApplySchema(Connection(), BaseSchema()), qPrintable(App.LastError));
+        KXPDatabase *D = App.Database();
+        D->setId(QStringLiteral("{main}"));
+        KXPTable *Orders = D->Table(QStringLiteral("orders"));
+        Orders->setTblCaption(QStringLiteral("Orders"));
+        Orders->setTblInlineEdit(true);
+        Orders->Fields()->Item(QStringLiteral("name"))->setFldCaption(QStringLiteral("Customer name"));
+        Orders->Fields()->Item(QStringLiteral("qty"))->setFldCaption(QStringLiteral("Quantity"));
+        KXPField *Total = Orders->Fields()->Add(QStringLiteral("total"));
+        Total->setFldSQL(QStringLiteral("qty * 2"));
+        Total->setFldCaption(QStringLiteral("Total"));
+        D->Table(QStringLiteral("customers"))->setTblCaption(QStringLiteral("Customers"));
+        D->Table(QStringLiteral("customers"))->Fields()->Item(QStringLiteral("name"))->setFldCaption(QStringLiteral("Full name"));
+        D->Table(QStringLiteral("big_orders"))->setTblCaption(QStringLiteral("Big orders"));
+        KXPTable *Report = App.AddReport(QStringLiteral("rpt"), QStringLiteral("orders"));
+        QVERIFY(Report);
+        Report->Fields()->Add(QStringLiteral("name"))->setFldCaption(QStringLiteral("Report name"));
+        KXPTable *View = D->Tables()->Add(QStringLiteral("cv"), KXPTableKind::CustomView);
+        View->setTblCustomViewSql(QStringLiteral("SELECT id FROM orders"));
+        View->Fields()->Add(QStringLiteral("id"))->setFldCaption(QStringLiteral("Custom id"));
+        auto Linked = std::make_unique<KXPDatabase>(App.Project());
+        Linked->setId(QStringLiteral("{stock}"));
+        Linked->setType(QStringLiteral("SQLITE"));
+        Linked->setPhysicalPath(QStringLiteral("/nonexistent/stock.db"));
+        App.Project()->Databases()->Add(std::move(Linked));
+        KXPTable *Link = D->Tables()->Add(QStringLiteral("suppliers"), KXPTableKind::LinkTable);
+        Link->setTblLinkDatabaseId(QStringLiteral("{stock}"));
+        Link->setTblCaption(QStringLiteral("Suppliers"));
+        App.SetModified(false);
+    }
+
+    QByteArray Saved(KXP &App, const QString &Name)
+    {
+        const bool WasModified = App.Modified();
+        const QString File = Dir.filePath(Name);
+        if (!App.SaveProject(File))
+            return {};
+        App.SetModified(WasModified);
+        QFile F(File);
+        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+    }
+
+    static QString ReadText(const QString &File)
+    {
+        QFile F(File);
+        return F.open(QIODevice::ReadOnly) ? QString::fromUtf8(F.readAll()) : QString();
+    }
+
+    // Settings of objects the edit did not touch.
+    static void CheckUntouched(KXP &App)
+    {
+        KXPDatabase *D = App.Database();
+        KXPTable *Orders = D->Table(QStringLiteral("orders"));
+        if (Orders) {
+            QCOMPARE(Orders->TblCaption(), QStringLiteral("Orders"));
+            QVERIFY(Orders->TblInlineEdit());
+            QCOMPARE(Orders->Fields()->Item(QStringLiteral("name"))->FldCaption(), QStringLiteral("Customer name"));
+            QCOMPARE(Orders->Fields()->Item(QStringLiteral("id"))->FldIsPrimaryKey(), true);
+            // The custom field stays, after the columns.
+            KXPField *Total = Orders->Fields()->ItemAt(Orders->Fields()->Count());
+            QCOMPARE(Total->Name(), QStringLiteral("total"));
+            QCOMPARE(Total->FldSQL(), QStringLiteral("qty * 2"));
+            QCOMPARE(Total->FldCaption(), QStringLiteral("Total"));
+        }
+        if (KXPField *Name = D->Table(QStringLiteral("customers")) ? D->Table(QStringLiteral("customers"))->Fields()->Item(QStringLiteral("name")) : nullptr)
+            QCOMPARE(Name->FldCaption(), QStringLiteral("Full name"));
+        if (KXPTable *View = D->Table(QStringLiteral("big_orders")))
+            QCOMPARE(View->TblCaption(), QStringLiteral("Big orders"));
+        // Reports, custom views and linked tables are not touched by the base tables.
+        QCOMPARE(D->Table(QStringLiteral("rpt"))->Fields()->Names(), QStringList{"name"});
+        QCOMPARE(D->Table(QStringLiteral("rpt"))->Fields()->ItemAt(1)->FldCaption(), QStringLiteral("Report name"));
+        QCOMPARE(D->Table(QStringLiteral("cv"))->Kind(), KXPTableKind::CustomView);
+        QCOMPARE(D->Table(QStringLiteral("cv"))->Fields()->ItemAt(1)->FldCaption(), QStringLiteral("Custom id"));
+        QCOMPARE(D->Table(QStringLiteral("suppliers"))->TblCaption(), QStringLiteral("Suppliers"));
+        QCOMPARE(D->Table(QStringLiteral("suppliers"))->Fields()->Count(), 0);
+    }
+
+private slots:
+    void synchronize_data()
+    {
+        QTest::addColumn<TSchemaEdit>("edit");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("check");   // table:fields after the synchronisation, "" for none
+
+        QTest::newRow("column added")
+            << TSchemaEdit([](TSchema &S) { S.Tables[0].Fields.append(Field(QStringLiteral("note"), 203, QStringLiteral("text"))); })
+            << QStringList{"Table \"orders\": column \"note\" was added (text)."}
+            << QStringLiteral("orders:id,name,qty,note,total");
+        QTest::newRow("column dropped")
+            << TSchemaEdit([](TSchema &S) { S.Tables[0].Fields.removeAt(2); })
+            << QStringList{"Table \"orders\": column \"qty\" was dropped."}
+            << QStringLiteral("orders:id,name,total");
+        QTest::newRow("type changed")
+            << TSchemaEdit([](TSchema &S) {
+                   S.Tables[0].Fields[2] = Field(QStringLiteral("qty"), 131, QStringLiteral("decimal(10,2)"), 4);
+               })
+            << QStringList{"Table \"orders\": column \"qty\": type changed from \"int\" to \"decimal(10,2)\"."}
+            << QStringLiteral("orders:id,name,qty,total");
+        QTest::newRow("table added")
+            << TSchemaEdit([](TSchema &S) {
+                   S.Tables.append(Table(QStringLiteral("audit"), {Field(QStringLiteral("at"), 135, QStringLiteral("datetime"))}));
+               })
+            << QStringList{"Table \"audit\" was added."} << QStringLiteral("audit:at");
+        QTest::newRow("table dropped")
+            << TSchemaEdit([](TSchema &S) { S.Tables.removeAt(1); })
+            << QStringList{"Table \"customers\" was dropped."} << QString();
+        QTest::newRow("all at once")
+            << TSchemaEdit([](TSchema &S) {
+                   S.Tables[0].Fields[2] = Field(QStringLiteral("qty"), 5, QStringLiteral("double"), 8);
+                   S.Tables[0].Fields.append(Field(QStringLiteral("note"), 203, QStringLiteral("text")));
+                   S.Tables[1].Fields.removeAt(1);
+                   S.Tables.removeAt(2);
+                   S.Tables.append(Table(QStringLiteral("audit"), {Field(QStringLiteral("at"), 135, QStringLiteral("datetime"))}));
+               })
+            << QStringList{"Table \"orders\": column \"qty\": type changed from \"int\" to \"double\"; size changed from 4 to 8.",
+                           "Table \"orders\": column \"note\" was added (text).",
+                           "Table \"customers\": column \"name\" was dropped.", "View \"big_orders\" was dropped.",
+                           "Table \"audit\" was added."}
+            << QStringLiteral("orders:id,name,qty,note,total");
+    }
+
+    void synchronize()
+    {
+        QFETCH(TSchemaEdit, edit);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, check);
+        KXP App;
+        MakeProject(App);
+        TSchema S = BaseSchema();
+        edit(S);
+
+        QCOMPARE(App.CompareSchema(S), int(lines.size()));
+        QVERIFY(App.LastError.isEmpty());
+        QVERIFY(!App.Modified());   // comparing changes nothing
+        QVERIFY(App.Project()->SyncReportFile.isEmpty());
+
+        QVERIFY2(App.SynchronizeSchema(S), qPrintable(App.LastError));
+        QVERIFY(App.Modified());
+        const QString Report = App.Project()->SyncReportFile;
+        QVERIFY(QFileInfo(Report).isFile());
+        QVERIFY(QFileInfo(Report).absolutePath() == QFileInfo(QDir::tempPath()).absoluteFilePath());
+        const QString Text = ReadText(Report);
+        QVERIFY(Text.startsWith(QStringLiteral("Synchronization of project \"demo\" with database \"shop\" (SQLITE)")));
+        for (const QString &Line : lines)
+            QVERIFY2(Text.contains(QLatin1Char('\n') + Line + QLatin1Char('\n')), qPrintable(Text));
+        QVERIFY(Text.contains(lines.size() == 1 ? QStringLiteral("\n1 change.\n") : QStringLiteral("\n%1 changes.\n").arg(lines.size())));
+        QFile::remove(Report);
+
+        CheckUntouched(App);
+        if (!check.isEmpty()) {
+            const QString Table = check.section(QLatin1Char(':'), 0, 0);
+            QCOMPARE(App.Database()->Table(Table)->Fields()->Names(), check.section(QLatin1Char(':'), 1).split(QLatin1Char(',')));
+        }
+        KXPDatabase *D = App.Database();
+        if (KXPTable *Audit = D->Table(QStringLiteral("audit"))) {
+            QCOMPARE(Audit->TblCaption(), QString());   // defaults
+            QVERIFY(Audit->TblGen());
+            QCOMPARE(Audit->Fields()->ItemAt(1)->FldType(), 135);
+        }
+        if (KXPField *Note = D->Table(QStringLiteral("orders")) ? D->Table(QStringLiteral("orders"))->Fields()->Item(QStringLiteral("note")) : nullptr) {
+            QCOMPARE(Note->FldCaption(), QString());
+            QVERIFY(Note->FldList());
+            QCOMPARE(Note->FldTypeName(), QStringLiteral("text"));
+        }
+        if (KXPField *Qty = D->Table(QStringLiteral("orders"))->Fields()->Item(QStringLiteral("qty"))) {
+            QCOMPARE(Qty->FldCaption(), QStringLiteral("Quantity"));   // kept through a type change
+            QCOMPARE(Qty->FldTypeName(), S.Tables[0].Fields[2].NativeType);
+            QCOMPARE(Qty->FldType(), S.Tables[0].Fields[2].AdoType);
+        }
+        // Now the project matches the database.
+        QCOMPARE(App.CompareSchema(S), 0);
+    }
+
+    void unchangedDatabaseReportsNothing()
+    {
+        KXP App;
+        MakeProject(App);
+        const QByteArray Before = Saved(App, QStringLiteral("before.kxz"));
+        QVERIFY(!Before.isEmpty());
+        QVERIFY(!App.Modified());
+        QCOMPARE(App.CompareSchema(BaseSchema()), 0);
+        QVERIFY(App.SynchronizeSchema(BaseSchema()));
+        QVERIFY(App.LastError.isEmpty());
+        QVERIFY(App.Project()->SyncReportFile.isEmpty());
+        QVERIFY(App.LastChanges().isEmpty());
+        QVERIFY(!App.Modified());
+        QCOMPARE(Saved(App, QStringLiteral("after.kxz")), Before);
+        // Letter case of names, and an object whose name a custom view already has,
+        // are no changes either.
+        TSchema S = BaseSchema();
+        S.Tables[0].Name = QStringLiteral("ORDERS");
+        S.Tables[0].Fields[1].Name = QStringLiteral("Name");
+        S.Tables.append(Table(QStringLiteral("cv"), {Field(QStringLiteral("x"), 3, QStringLiteral("int"))}));
+        // A view whose columns the catalog could not give keeps its fields.
+        S.Tables[2].Fields.clear();
+        QCOMPARE(App.CompareSchema(S), 0);
+        QVERIFY(App.SynchronizeSchema(S));
+        QVERIFY(!App.Modified());
+        QCOMPARE(App.Database()->Table(QStringLiteral("big_orders"))->Fields()->Names(), QStringList{"id"});
+    }
+
+    // A table that became a view keeps its settings, fields, charts and place.
+    void tableBecomesView()
+    {
+        KXP App;
+        MakeProject(App);
+        QVERIFY(App.AddChart(QStringLiteral("Sales"), QStringLiteral("customers")));
+        const int Position = App.Database()->Tables()->IndexOf(QStringLiteral("customers"));
+        QVERIFY(App.Database()->Tables()->Select(QStringLiteral("customers")));
+        TSchema S = BaseSchema();
+        S.Tables[1].IsView = true;
+        S.Tables[1].ViewSql = QStringLiteral("SELECT id, name FROM people");
+        QCOMPARE(App.CompareSchema(S), 1);
+        QCOMPARE(App.LastChanges().at(0).Text, QStringLiteral("Table \"customers\" is now a view."));
+        QVERIFY(App.SynchronizeSchema(S));
+        KXPTable *C = App.Database()->Table(QStringLiteral("customers"));
+        QCOMPARE(C->Kind(), KXPTableKind::View);
+        QCOMPARE(App.Database()->Tables()->IndexOf(QStringLiteral("customers")), Position);
+        QCOMPARE(App.Database()->Tables()->Current(), C);
+        QCOMPARE(C->TblCaption(), QStringLiteral("Customers"));
+        QCOMPARE(C->TblViewSql(), S.Tables[1].ViewSql);
+        QCOMPARE(C->Fields()->Item(QStringLiteral("name"))->FldCaption(), QStringLiteral("Full name"));
+        QCOMPARE(C->Charts()->Names(), QStringList{"Sales"});
+        QFile::remove(App.Project()->SyncReportFile);
+        // A changed view definition is a change.
+        S.Tables[1].ViewSql = QStringLiteral("SELECT id, name FROM people WHERE active");
+        QCOMPARE(App.CompareSchema(S), 1);
+        QCOMPARE(App.LastChanges().at(0).Text, QStringLiteral("View \"customers\": the definition was changed."));
+        // Same definition with other line breaks is not.
+        S.Tables[1].ViewSql = QStringLiteral("SELECT id,  name\nFROM people");
+        QCOMPARE(App.CompareSchema(S), 0);
+    }
+
+    // One object at a time: the others stay as they are.
+    void oneTable()
+    {
+        KXP App;
+        MakeProject(App);
+        TSchema S = BaseSchema();
+        S.Tables[0].Fields.append(Field(QStringLiteral("note"), 203, QStringLiteral("text")));
+        S.Tables[1].Fields.removeAt(1);
+        QCOMPARE(App.CompareTableSchema(QStringLiteral("orders"), &S.Tables[0]), 1);
+        QCOMPARE(App.CompareTableSchema(QStringLiteral("customers"), &S.Tables[1]), 1);
+        QCOMPARE(App.CompareTableSchema(QStringLiteral("big_orders"), &S.Tables[2]), 0);
+        QCOMPARE(App.CompareTableSchema(QStringLiteral("customers"), nullptr), 1);
+        QCOMPARE(App.CompareTableSchema(QStringLiteral("nothing"), nullptr), -1);
+        QCOMPARE(App.CompareTableSchema(QStringLiteral("cv"), nullptr), -1);
+        QVERIFY(!App.LastError.isEmpty());
+        QVERIFY(!App.Modified());
+
+        QVERIFY(App.SynchronizeTableSchema(QStringLiteral("orders"), &S.Tables[0]));
+        QCOMPARE(App.Database()->Table(QStringLiteral("orders"))->Fields()->Names(), (QStringList{"id", "name", "qty", "note", "total"}));
+        QCOMPARE(App.Database()->Table(QStringLiteral("customers"))->Fields()->Names(), (QStringList{"id", "name"}));
+        QFile::remove(App.Project()->SyncReportFile);
+        // A new object is added, a gone one removed.
+        TSchemaTable Audit = Table(QStringLiteral("audit"), {Field(QStringLiteral("at"), 135, QStringLiteral("datetime"))});
+        QVERIFY(App.SynchronizeTableSchema(QStringLiteral("audit"), &Audit));
+        QVERIFY(App.Database()->TableExists(QStringLiteral("audit")));
+        QFile::remove(App.Project()->SyncReportFile);
+        QVERIFY(App.SynchronizeTableSchema(QStringLiteral("customers"), nullptr));
+        QVERIFY(!App.Database()->TableExists(QStringLiteral("customers")));
+        QVERIFY(ReadText(App.Project()->SyncReportFile).contains(QStringLiteral("Table \"customers\" was dropped.")));
+        QFile::remove(App.Project()->SyncReportFile);
+        QVERIFY(!App.SynchronizeTableSchema(QStringLiteral("rpt"), &Audit));
+        QVERIFY(App.Database()->Table(QStringLiteral("rpt"))->IsReport());
+    }
+
+    void reportsOnDroppedObjectsAreNoted()
+    {
+        KXP App;
+        MakeProject(App);
+        TSchema S = BaseSchema();
+        S.Tables.removeAt(0);
+        QVERIFY(App.SynchronizeSchema(S));
+        const QString Text = ReadText(App.Project()->SyncReportFile);
+        QVERIFY(Text.contains(QStringLiteral("Table \"orders\" was dropped.")));
+        QVERIFY(Text.contains(QStringLiteral("Report \"rpt\" is based on the dropped object \"orders\"; it was left as it is.")));
+        QVERIFY(App.Database()->TableExists(QStringLiteral("rpt")));
+        QFile::remove(App.Project()->SyncReportFile);
+    }
+
+    void reportFollowsItsSource()
+    {
+        KXP App;
+        MakeProject(App);
+        QCOMPARE(App.CompareTable(QStringLiteral("rpt")), 3);   // id, qty added; name kept
+        QVERIFY(App.SynchronizeReport(QStringLiteral("rpt")));
+        KXPTable *R = App.Database()->Table(QStringLiteral("rpt"));
+        QCOMPARE(R->Fields()->Names(), (QStringList{"id", "name", "qty"}));
+        QCOMPARE(R->Fields()->Item(QStringLiteral("name"))->FldCaption(), QStringLiteral("Report name"));
+        QCOMPARE(R->Fields()->Item(QStringLiteral("qty"))->FldType(), 3);
+        QCOMPARE(R->Kind(), KXPTableKind::Report);
+        QFile::remove(App.Project()->SyncReportFile);
+        QCOMPARE(App.CompareTable(QStringLiteral("rpt")), 0);
+        App.SetModified(false);
+        QVERIFY(App.SynchronizeTable(QStringLiteral("rpt")));
+        QVERIFY(!App.Modified());
+        QCOMPARE(App.CompareTable(QStringLiteral("cv")), 0);
+        QVERIFY(App.SynchronizeTable(QStringLiteral("cv")));
+    }
+
+    void linkedTable()
+    {
+        KXP App;
+        MakeProject(App);
+        TSchemaTable Source = Table(QStringLiteral("suppliers"), {Field(QStringLiteral("code"), 202, QStringLiteral("varchar(10)"), 10),
+                                                                  Field(QStringLiteral("city"), 202, QStringLiteral("varchar(40)"), 40)});
+        Source.Fields[0].PrimaryKey = true;
+        QVERIFY2(App.SynchronizeLinkTableSchema(QStringLiteral("suppliers"), Source), qPrintable(App.LastError));
+        KXPTable *L = App.Database()->Table(QStringLiteral("suppliers"));
+        QCOMPARE(L->Kind(), KXPTableKind::LinkTable);
+        QCOMPARE(L->Fields()->Names(), (QStringList{"code", "city"}));
+        QCOMPARE(L->TblKeyFields(), QStringLiteral("code"));
+        QCOMPARE(L->TblCaption(), QStringLiteral("Suppliers"));
+        QFile::remove(App.Project()->SyncReportFile);
+        L->Fields()->Item(QStringLiteral("city"))->setFldCaption(QStringLiteral("Town"));
+        Source.Fields.removeAt(0);
+        QVERIFY(App.SynchronizeLinkTableSchema(QStringLiteral("suppliers"), Source));
+        QCOMPARE(L->Fields()->Names(), QStringList{"city"});
+        QCOMPARE(L->Fields()->ItemAt(1)->FldCaption(), QStringLiteral("Town"));
+        QFile::remove(App.Project()->SyncReportFile);
+        QVERIFY(!App.SynchronizeLinkTableSchema(QStringLiteral("orders"), Source));
+
+        // The linked database cannot be read: the table keeps the reason.
+        App.SetModified(false);
+        QCOMPARE(App.CompareTable(QStringLiteral("suppliers")), -1);
+        QVERIFY(!L->TblError().isEmpty());
+        QCOMPARE(App.LastError, L->TblError());
+        QVERIFY(!App.Modified());
+        QVERIFY(!App.SynchronizeLinkTable(QStringLiteral("suppliers")));
+        QVERIFY(!L->TblError().isEmpty());
+        QFile::remove(App.Project()->SyncReportFile);
+        // A linked table without its database in the project.
+        L->setTblLinkDatabaseId(QStringLiteral("{gone}"));
+        QVERIFY(!App.SynchronizeLinkTable(QStringLiteral("suppliers")));
+        QCOMPARE(L->TblError(), QStringLiteral("The database of the linked table \"suppliers\" is not in the project."));
+        QFile::remove(App.Project()->SyncReportFile);
+    }
+
+    // The database cannot be read: -1, the error, and a report that holds it.
+    void unreadableDatabase()
+    {
+        KXP App;
+        MakeProject(App);
+        QCOMPARE(App.CompareDatabase(), -1);
+        QVERIFY(!App.LastError.isEmpty());
+        const QString Report = App.Project()->SyncReportFile;
+        QVERIFY(ReadText(Report).contains(QStringLiteral("Error: ") + App.LastError));
+        QFile::remove(Report);
+        QVERIFY(!App.SynchronizeDatabase(true));
+        QVERIFY(!App.LastError.isEmpty());
+        QFile::remove(App.Project()->SyncReportFile);
+        QVERIFY(!App.Modified());
+        QCOMPARE(App.Database()->Table(QStringLiteral("orders"))->Fields()->Count(), 4);
+        KXP Empty;
+        QCOMPARE(Empty.CompareDatabase(), -1);
+        QCOMPARE(Empty.LastError, QStringLiteral("The project has no database."));
+        QVERIFY(!Empty.SynchronizeDatabase(false));
+        QFile::remove(Empty.Project()->SyncReportFile);
+    }
+
+    // Opening with synchronisation when the database cannot be reached still opens
+    // the project and tells why the synchronisation failed.
+    void openWithUnreachableDatabase()
+    {
+        const QString File = Dir.filePath(QStringLiteral("open.kxz"));
+        {
+            KXP App;
+            MakeProject(App);
+            App.Project()->setAutoSynchronize(true);
+            QVERIFY(App.SaveProject(File));
+        }
+        KXP App;
+        App.SetConfigFolder(Dir.filePath(QStringLiteral("config")));
+        QVERIFY(App.OpenProject(File, true));
+        QVERIFY(App.LastError.isEmpty());
+        QVERIFY(App.ProjectOpen());
+        QVERIFY(!App.LastSyncError().isEmpty());
+        QVERIFY(QFileInfo(App.Project()->SyncReportFile).isFile());
+        QFile::remove(App.Project()->SyncReportFile);
+        QVERIFY(!App.Modified());
+        // Without the flag nothing is tried.
+        QVERIFY(App.OpenProject(File, false));
+        QVERIFY(App.LastSyncError().isEmpty());
+        QVERIFY(App.Project()->SyncReportFile.isEmpty());
+    }
+
+    // A server's password comes from the callback once and stays in memory only.
+    void passwordCallback()
+    {
+        KXP App;
+        MakeProject(App);
+        KXPDatabase *D = App.Database();
+        D->setType(QStringLiteral("PostgreSQL"));
+        D->setHost(QStringLiteral("127.0.0.1"));
+        D->setPort(1);
+        D->setUser(QStringLiteral("app"));
+        D->setDatabaseName(QStringLiteral("shop"));
+        QStringList Asked;
+        App.SetPasswordCallback([&Asked](const TKXPConnection &C) {
+            Asked << C.User + QLatin1Char('@') + C.Host;
+            return QStringLiteral("pw-1");
+        });
+        QCOMPARE(App.CompareDatabase(), -1);
+        QFile::remove(App.Project()->SyncReportFile);
+        QCOMPARE(Asked, QStringList{"app@127.0.0.1"});
+        QCOMPARE(D->Password(), QStringLiteral("pw-1"));
+        QCOMPARE(App.CompareDatabase(), -1);
+        QFile::remove(App.Project()->SyncReportFile);
+        QCOMPARE(Asked.size(), 1);
+        const QString File = Dir.filePath(QStringLiteral("pw.kxz"));
+        QVERIFY(App.SaveProject(File));
+        QFile F(File);
+        QVERIFY(F.open(QIODevice::ReadOnly));
+        QVERIFY(!F.readAll().contains("pw-1"));
+    }
+};
+
+VBX_TEST_MAIN(TestKxpSync)
+#include "tst_kxpsync.moc"
