@@ -4,6 +4,8 @@
 #include "app/ProjectController.h"
 #include "app/SettingsStore.h"
 #include "app/Startup.h"
+#include "database/DatabaseTab.h"
+#include "database/DbTree.h"
 #include "genlib/KXP.h"
 #include "widgets/DialogService.h"
 #include "widgets/ImageList.h"
@@ -196,6 +198,7 @@ void TMainForm::FormCreate()
     ctx.GeneratorApp = std::make_unique<KXP>();
     ctx.GeneratorProject = ctx.GeneratorApp->Project();
     CreateControllers();
+    CreateDatabaseArea();
     // 19. Database types.
     FillDbTypeList();
     UpdateMainCaption();
@@ -206,8 +209,10 @@ void TMainForm::FormCreate()
 void TMainForm::FillDbTypeList()
 {
     cbDbType->clear();
-    cbDbType->addItems({QStringLiteral("MySQL"), QStringLiteral("PostgreSQL"), QStringLiteral("SQLite"), QStringLiteral("ODBC")});
+    cbDbType->addItems(OfferedDbTypes(FContext->DbClients));
     cbDbType->setCurrentIndex(0);
+    if (FDatabaseTab)
+        FDatabaseTab->TabDatabaseShow();
 }
 
 void TMainForm::FormShow(const QStringList &Arguments)

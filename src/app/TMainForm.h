@@ -17,6 +17,8 @@ class TAppContext;
 class TMainMenu;
 class TCurrentObjects;
 class TProjectController;
+class TDbTreeController;
+class TDatabaseTab;
 
 // The main window: creates the widgets and composes one controller per area.
 class TMainForm : public QMainWindow {
@@ -44,6 +46,8 @@ public:
     // Controllers of the areas.
     TCurrentObjects *Current() const { return FCurrent.get(); }
     TProjectController *Project() const { return FProject.get(); }
+    TDbTreeController *DbTree() const { return FDbTree.get(); }
+    TDatabaseTab *DatabaseTab() const { return FDatabaseTab.get(); }
     // Refreshes the status panels from the current objects; Clear empties them all.
     void UpdateStatusBar(bool Clear);
     // Transient message in panel 3, emptied by the 5-second timer.
@@ -153,11 +157,14 @@ private:
     bool FToolbarLayoutRestored = false;
     bool FToolbarRowsRepacked = false;
     void CreateControllers();
+    void CreateDatabaseArea();
     void RefreshRecentProjects();
 
     TMainMenu *FMenu = nullptr;
     std::unique_ptr<TCurrentObjects> FCurrent;
     std::unique_ptr<TProjectController> FProject;
+    std::unique_ptr<TDbTreeController> FDbTree;
+    std::unique_ptr<TDatabaseTab> FDatabaseTab;
     class QTimer *Timer1 = nullptr;
     QHash<QString, std::function<void()>> FHandlers;
     std::function<TShellState()> FStateSource;
