@@ -393,6 +393,94 @@ private slots:
         tab->TabDatabaseShow();
         QCOMPARE(tab->cbDbType->currentIndex(), 0);
     }
+
+    // The direct switch follows the project's "OracleDirect" setting; its own item is never shown.
+    void oracleDirectSwitch()
+    {
+        TMainWindowHarness h;
+        TDatabaseTab *tab = h.Tab();
+        if (tab->cbDbType->findText(QStringLiteral("Oracle")) < 0)
+            tab->cbDbType->addItem(QStringLiteral("Oracle"));   // as on a machine with an Oracle client
+        h.Form->Project()->NewProj();
+        KXP *app = h.App();
+        TKXPConnection c;
+        c.Type = QStringLiteral("Oracle");
+        c.Schema = QStringLiteral("SCOTT");
+        c.ConnectionString = QStringLiteral("Provider=OraOLEDB.Oracle;ChunkSize=65535;Data Source=ORCL;User Id=scott;Password=");
+        QVERIFY(app->ApplySchema(c, TSchema()));
+        app->SetSetting(QStringLiteral("OracleDirect"), 1);
+        app->SetModified(false);
+
+        tab->TabDatabaseShow();
+        QCOMPARE(tab->cbDbType->currentText(), QStringLiteral("Oracle"));
+        QCOMPARE(tab->edOracleServiceName->text(), QStringLiteral("ORCL"));
+        QCOMPARE(tab->edUID->text(), QStringLiteral("scott"));
+        QCOMPARE(tab->cbSchema->currentText(), QStringLiteral("SCOTT"));
+        QVERIFY(tab->chkOracleDirect->isChecked());
+        QVERIFY(!tab->IsFieldShown(tab->chkOracleDirect));
+        QVERIFY(tab->IsFieldShown(tab->cbDbServer));
+        QVERIFY(tab->IsFieldShown(tab->edDbPort));
+        QCOMPARE(tab->ServiceNameCaption(), QStringLiteral("Service name"));
+        QVERIFY(!app->Modified());   // showing the tab changes nothing
+
+        // Switching the type away and back keeps the typed service name.
+        h.SelectType(QStringLiteral("MySQL"));
+        QVERIFY(!tab->IsFieldShown(tab->edOracleServiceName));
+        h.SelectType(QStringLiteral("Oracle"));
+        QCOMPARE(tab->edOracleServiceName->text(), QStringLiteral("ORCL"));
+
+        tab->chkOracleDirect->setChecked(false);
+        QCOMPARE(app->GetSetting(QStringLiteral("OracleDirect")).toInt(), 0);
+        QCOMPARE(tab->ServiceNameCaption(), QStringLiteral("TNS name"));
+        QVERIFY(!tab->IsFieldShown(tab->cbDbServer));
+        // The field check names the box by its caption.
+        tab->edOracleServiceName->clear();
+        tab->BtnConnect->click();
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"Please enter TNS name."});
+    }
+
+    void browseForTheFile()
+    {
+        TMainWindowHarness h;
+        h.SelectType(QStringLiteral("SQLite"));
+        h.Tab()->FileOpenEdit->setEditText(Shop);
+        Env.Dialogs.FileAnswers << Other;
+        h.Tab()->FileOpenEditButton->click();
+        QCOMPARE(Env.Dialogs.FileDialogs.size(), 1);
+        QVERIFY(Env.Dialogs.FileDialogs.first().Filter.startsWith(QLatin1String("SQLite database (*.db, *.db3, *.sqlite, *.sqlite3)")));
+        QCOMPARE(Env.Dialogs.FileDialogs.first().Folder, QFileInfo(Shop).absolutePath());
+        QCOMPARE(h.Tab()->FileOpenEdit->currentText(), Other);
+        h.Tab()->FileOpenEditButton->click();   // cancelled: the file stays
+        QCOMPARE(h.Tab()->FileOpenEdit->currentText(), Other);
+    }
+
+    void synchronizeRebuildsTheTree()
+    {
+        TMainWindowHarness h;
+        QVERIFY(!h.Tab()->SynchronizeDB(true));   // no synchroniser yet
+        QVERIFY(!h.App()->Project()->LastError.isEmpty());
+        ConnectShop(h);
+        bool linked = false;
+        h.Tab()->SetSynchronizer([&](bool CheckLinkDb) {
+            linked = CheckLinkDb;
+            TSchemaTable t{QStringLiteral("added"), {}, false, {}, {TSchemaField{QStringLiteral("k"), 3}}};
+            return h.App()->ApplyTable(t);
+        });
+        QVERIFY(h.Tab()->SynchronizeDB(true));
+        QVERIFY(linked);
+        QCOMPARE(Children(h.Model(), {"SHOP.DB", "Tables"}), QStringList({"customers", "Order Details", "added"}));
+        QCOMPARE(h.Context.ProjectObjects.Kind(QStringLiteral("added")), okTable);
+        // A failure is reported through the result; the tree shows what the library holds.
+        h.Tab()->SetSynchronizer([&](bool) {
+            h.App()->Database()->Tables()->Remove(QStringLiteral("added"));
+            h.App()->Project()->LastError = QStringLiteral("lost the connection");
+            return false;
+        });
+        QVERIFY(!h.Tab()->SynchronizeDB(false));
+        QCOMPARE(h.App()->Project()->LastError, QStringLiteral("lost the connection"));
+        QCOMPARE(TreeDump(h.Model()), ShopTree);
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+    }
 };
 
 VBX_TEST_MAIN(TestDbTabUi)
