@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the Database tab and object tree tests: a SQLite fixture made
+// Shared parts of the Database tab and object tree tests: a SQLite fixture made
 // from SQL, a main window on a temporary folder, and a text dump of the tree.
 #include "app/AppContext.h"
 #include "app/ProjectController.h"
