@@ -7,6 +7,8 @@
 #include <QList>
 #include <memory>
 #include "app/ShowAgain.h"
+#include "database/DbTypes.h"
+#include "database/PasswordVault.h"
 
 class KXP;
 class KXPProject;
@@ -68,6 +70,8 @@ public:
     QString ProjectFileName;                // empty: no project, or never saved
     QString ConnectionDisplayName;
     TShowAgainFlags ShowAgainFlags;         // numbered messages the user can silence; all on at start
+    TDbClients DbClients;                   // database client software, detected at start-up (FormCreate)
+    TPasswordVault PasswordVault;           // database passwords of this run; never written anywhere
 
     TSettingsStore &Settings() const;
     TDialogService &Dialogs() const;

@@ -6,6 +6,8 @@
 #include "app/Startup.h"
 #include "designer/Designer.h"
 #include "generate/GenerateController.h"
+#include "database/DatabaseTab.h"
+#include "database/DbTree.h"
 #include "genlib/KXP.h"
 #include "widgets/DialogService.h"
 #include "widgets/ImageList.h"
@@ -198,6 +200,7 @@ void TMainForm::FormCreate()
     ctx.GeneratorApp = std::make_unique<KXP>();
     ctx.GeneratorProject = ctx.GeneratorApp->Project();
     CreateControllers();
+    CreateDatabaseArea();
     CreateDesigner();
     FGeneration = new TGenerateController(*this);
     CreateHistoryAndSync();
@@ -211,8 +214,10 @@ void TMainForm::FormCreate()
 void TMainForm::FillDbTypeList()
 {
     cbDbType->clear();
-    cbDbType->addItems({QStringLiteral("MySQL"), QStringLiteral("PostgreSQL"), QStringLiteral("SQLite"), QStringLiteral("ODBC")});
+    cbDbType->addItems(OfferedDbTypes(FContext->DbClients));
     cbDbType->setCurrentIndex(0);
+    if (FDatabaseTab)
+        FDatabaseTab->TabDatabaseShow();
 }
 
 void TMainForm::FormShow(const QStringList &Arguments)

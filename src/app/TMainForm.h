@@ -21,6 +21,8 @@ class TDesigner;
 class TGenerateController;
 class THistoryController;
 class TSyncController;
+class TDbTreeController;
+class TDatabaseTab;
 
 // The main window: creates the widgets and composes one controller per area.
 class TMainForm : public QMainWindow {
@@ -53,6 +55,8 @@ public:
     TGenerateController *Generation() const { return FGeneration; }
     THistoryController *History() const { return FHistory; }
     TSyncController *Sync() const { return FSync; }
+    TDbTreeController *DbTree() const { return FDbTree.get(); }
+    TDatabaseTab *DatabaseTab() const { return FDatabaseTab.get(); }
     // Refreshes the status panels from the current objects; Clear empties them all.
     void UpdateStatusBar(bool Clear);
     // Transient message in panel 3, emptied by the 5-second timer.
@@ -165,6 +169,7 @@ private:
     void CreateDesigner();
     // Project history and synchronisation with the database (MainFormSync.cpp).
     void CreateHistoryAndSync();
+    void CreateDatabaseArea();
     void RefreshRecentProjects();
 
     TMainMenu *FMenu = nullptr;
@@ -174,6 +179,8 @@ private:
     TGenerateController *FGeneration = nullptr;   // a child object of the window
     THistoryController *FHistory = nullptr;   // children of the window
     TSyncController *FSync = nullptr;
+    std::unique_ptr<TDbTreeController> FDbTree;
+    std::unique_ptr<TDatabaseTab> FDatabaseTab;
     class QTimer *Timer1 = nullptr;
     QHash<QString, std::function<void()>> FHandlers;
     std::function<TShellState()> FStateSource;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 
 TDesktopDialogService::TDesktopDialogService() = default;
 TDesktopDialogService::~TDesktopDialogService() = default;
@@ -64,4 +66,18 @@ QString TDesktopDialogService::FileDialog(const TFileDialogRequest &Request)
 bool TDesktopDialogService::OpenUrl(const QUrl &Url)
 {
     return QDesktopServices::openUrl(Url);
+}
+
+TPasswordAnswer TDesktopDialogService::PasswordPrompt(const TPasswordRequest &Request)
+{
+    QInputDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(Request.Caption.isEmpty() ? FApplicationTitle : Request.Caption);
+    dlg.setLabelText(Request.Text);
+    dlg.setTextEchoMode(QLineEdit::Password);
+    dlg.setInputMode(QInputDialog::TextInput);
+    TPasswordAnswer a;
+    a.Ok = dlg.exec() == QDialog::Accepted;
+    if (a.Ok)
+        a.Password = dlg.textValue();
+    return a;
 }

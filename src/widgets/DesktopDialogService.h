@@ -13,6 +13,7 @@ public:
     TMessageAnswer Message(const TMessageRequest &Request) override;
     QString FileDialog(const TFileDialogRequest &Request) override;
     bool OpenUrl(const QUrl &Url) override;
+    TPasswordAnswer PasswordPrompt(const TPasswordRequest &Request) override;
     void SetApplicationTitle(const QString &Title) override;
 
     // The program's one message box, made on first use: message spacing 5; the

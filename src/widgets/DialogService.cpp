@@ -62,6 +62,12 @@ bool TScriptedDialogService::OpenUrl(const QUrl &Url)
     return OpenUrlResult;
 }
 
+TPasswordAnswer TScriptedDialogService::PasswordPrompt(const TPasswordRequest &Request)
+{
+    PasswordRequests.append(Request);
+    return PasswordAnswers.isEmpty() ? TPasswordAnswer() : PasswordAnswers.takeFirst();
+}
+
 QStringList TScriptedDialogService::Texts() const
 {
     QStringList t;

@@ -40,6 +40,17 @@ struct TMessageAnswer {
     bool DontShowAgain = false;  // the state of the show-again check box on close
 };
 
+// A small prompt for a password; the input is masked and never echoed.
+struct TPasswordRequest {
+    QString Caption;
+    QString Text;
+};
+
+struct TPasswordAnswer {
+    bool Ok = false;         // false: cancelled
+    QString Password;
+};
+
 struct TFileDialogRequest {
     enum Kind { Open, Save, SelectFolder } Mode = Open;
     QString Title;
@@ -60,6 +71,8 @@ public:
     virtual bool OpenUrl(const QUrl &Url) = 0;
     // The caption of a message whose request gives none.
     virtual void SetApplicationTitle(const QString &Title) { Q_UNUSED(Title); }
+    // Asks for a password; a service that cannot ask answers cancelled.
+    virtual TPasswordAnswer PasswordPrompt(const TPasswordRequest &Request) { Q_UNUSED(Request); return {}; }
 
     // Conveniences over Message().
     int MessageDlg(const QString &Text, TMsgDlgType Type, TMsgDlgButtons Buttons, int HelpContext = 0);
@@ -78,6 +91,8 @@ public:
     QList<TFileDialogRequest> FileDialogs;
     QList<QUrl> OpenedUrls;
     QList<TMessageAnswer> MessageAnswers;   // consumed front first
+    QList<TPasswordRequest> PasswordRequests;
+    QList<TPasswordAnswer> PasswordAnswers; // consumed front first; an empty queue cancels
     QStringList FileAnswers;                // consumed front first
     int DefaultResult = mrCancel;           // when the queue is empty
     bool OpenUrlResult = true;
@@ -85,8 +100,10 @@ public:
     TMessageAnswer Message(const TMessageRequest &Request) override;
     QString FileDialog(const TFileDialogRequest &Request) override;
     bool OpenUrl(const QUrl &Url) override;
+    TPasswordAnswer PasswordPrompt(const TPasswordRequest &Request) override;
 
     QStringList Texts() const;
     void Answer(int Result, bool DontShowAgain = false) { MessageAnswers.append({Result, DontShowAgain}); }
-    void Clear() { Messages.clear(); FileDialogs.clear(); OpenedUrls.clear(); }
+    void AnswerPassword(const QString &Password) { PasswordAnswers.append({true, Password}); }
+    void Clear() { Messages.clear(); FileDialogs.clear(); OpenedUrls.clear(); PasswordRequests.clear(); }
 };

@@ -60,6 +60,7 @@ QPixmap Draw(int Index)
         g.setPen(QPen(QColor(80, 50, 120), 2));
         g.drawLine(10, 12, 15, 15);
         break;
+    case Images::Report:
     case Images::SummaryReport:
     case Images::SummaryReportError:
     case Images::CrosstabReport:

@@ -10,6 +10,7 @@ constexpr int Folder = 10;
 constexpr int Table = 20;
 constexpr int View = 27;
 constexpr int PrimaryKeyField = 38;
+constexpr int Report = 68;
 constexpr int SummaryReport = 69;
 constexpr int CustomView = 71;
 constexpr int SummaryReportError = 78;

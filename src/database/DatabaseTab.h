@@ -1,0 +1,170 @@
+#pragma once
+// The Database tab of the main window: the fields of the project's main database
+// per database type, their drop-down lists fetched from the real server, and
+// connecting, reconnecting and removing the database.
+//
+// Passwords live in memory only: in the project's database object for the run
+// and in the context's password vault, never in the project file or the
+// settings store. A reopened server project asks for its password once.
+#include "database/ConnectionCheck.h"
+#include "database/DbTypes.h"
+#include <QComboBox>
+#include <QObject>
+#include <functional>
+
+class KXP;
+class KXPDatabase;
+class QCheckBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QWidget;
+class TAppContext;
+class TDbTreeController;
+
+// An editable combo box that announces its list is about to open, so the list
+// can be filled first.
+class TDropDownComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TDropDownComboBox(QWidget *Parent = nullptr);
+    void showPopup() override;
+    // Replaces the list; the typed text stays unless ClearText.
+    void SetItems(const QStringList &Items, bool ClearText = false);
+
+signals:
+    void DropDown();
+};
+
+// What the tab needs from the main window.
+struct TDbTabHost {
+    std::function<void(int Panel, const QString &Text)> SetStatusText;
+    std::function<QString(int Panel)> StatusText;
+    std::function<void(bool Clear)> UpdateStatusBar;
+    // Panel 3, emptied by the status bar's clearing timer.
+    std::function<void(const QString &Text)> ShowStatusMessage;
+    // Creates a new project (connecting without one).
+    std::function<void()> NewProject;
+    // The Security tab's "Administrator Login (Hard-coded)"; unset: read from the
+    // project's security type.
+    std::function<bool()> SecurityHardCode;
+};
+
+class TDatabaseTab : public QObject {
+    Q_OBJECT
+public:
+    TDatabaseTab(TAppContext &Context, TDbTreeController &Tree, QObject *Parent = nullptr);
+    ~TDatabaseTab() override;
+
+    void SetHost(TDbTabHost Host) { FHost = std::move(Host); }
+    // Lays the fields out on Page, below and around the type list TypeBox that is
+    // already there. TreePanel is disabled while the connection is closed.
+    void CreateWidgets(QWidget *Page, QComboBox *TypeBox, QWidget *TreePanel = nullptr);
+
+    // The fields, named as the main window's controls.
+    QComboBox *cbDbType = nullptr;
+    TDropDownComboBox *FileOpenEdit = nullptr;
+    QToolButton *FileOpenEditButton = nullptr;
+    QWidget *lcgDbPath = nullptr;
+    QLineEdit *edMappath = nullptr;
+    QLabel *lbDbPathHint = nullptr;
+    QCheckBox *chkOracleDirect = nullptr;
+    TDropDownComboBox *cbDbServer = nullptr;
+    QLineEdit *edDbPort = nullptr;
+    TDropDownComboBox *edDSN = nullptr;
+    QToolButton *BtnODBC = nullptr;
+    QLineEdit *edOracleServiceName = nullptr;
+    QLineEdit *edUID = nullptr;
+    QLineEdit *edPWD = nullptr;
+    TDropDownComboBox *cbDbName = nullptr;
+    TDropDownComboBox *cbSchema = nullptr;
+    QCheckBox *chkDynamicLoad = nullptr;
+    QPushButton *BtnConnect = nullptr;
+
+    // The fields as typed; DbType empty when no type is selected.
+    TConnectionFields Fields() const;
+    void SetFields(const TConnectionFields &Fields);
+    // Whether the layout item of a field (its row) is shown.
+    bool IsFieldShown(const QWidget *Field) const;
+    QString ServiceNameCaption() const;
+    // The ODBC administrator the data-source button starts; empty: the button is hidden.
+    QString OdbcAdministrator() const { return FOdbcAdministrator; }
+
+    // Display and layout.
+    void TabDatabaseShow();
+    void cbDbTypeChange();
+    void chkOracleDirectChange();
+    void chkDynamicLoadChange();
+    void edMappathChange();
+    void edMappathMouseMove();
+    void edDbPortChange();
+    void cbDbServerDropDown();
+    void FileOpenEditButtonClick();
+    void FileOpenEditDropDown();
+
+    // Lists fetched from the server.
+    void cbSchemaDropDown();
+    void cbDbNameDropDown();
+    void edDSNDropDown();
+    void BtnODBCClick();
+
+    // Connecting and removing.
+    QString GetConnDbName() const;
+    QString GetConnStr(bool DbName) const;
+    TConnectionInfo BuildConnectionInfo() const;
+    void BtnConnectClick();
+    // Connects with the tab's fields. The project's database is replaced only when
+    // the new connection succeeds; on failure the project stays as it was and the
+    // library's LastError says why. True on success.
+    bool CheckConnection();
+    // Copies the record into the project's database; the password goes to memory
+    // only (and the vault), the stored connection string carries none.
+    void StoreConnectionInfo(const TConnectionInfo &Info);
+    void RemoveDB(bool CloseApp);
+    // Synchronises the project with its database through the synchroniser (the
+    // synchronise command's work) and rebuilds the tree. False without one.
+    using TSynchronizer = std::function<bool(bool CheckLinkDb)>;
+    void SetSynchronizer(TSynchronizer Synchronizer) { FSynchronizer = std::move(Synchronizer); }
+    bool SynchronizeDB(bool CheckLinkDb);
+
+    // Makes sure the project's database knows its password: from the vault, else
+    // asked through the dialog service. False when the user cancelled.
+    bool EnsurePassword();
+    // A project was opened: its password, the tree, the first node.
+    void ProjectOpened();
+
+signals:
+    // The new database is in place and the tree shows it.
+    void DatabaseConnected();
+    // The database was removed (grids empty, tag panels off).
+    void DatabaseRemoved();
+    // "Generate" follows whether the project has a database.
+    void GenerateEnabledChanged(bool Enabled);
+    // The "Auto Synchronize" command shows the project's setting.
+    void AutoSyncDownChanged(bool Down);
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    KXP *App() const;
+    KXPDatabase *Database() const;
+    bool IsMSSQLDatabase() const;
+    QStringList TypeItems() const;
+    void ApplyLayout(bool MoveFocus);
+    void FocusField(TConnField Field, bool SelectText);
+    void SetStatus(int Panel, const QString &Text);
+    void ShowError(const QString &Text);
+    bool CheckFields(bool CheckDb);
+
+    TAppContext &FContext;
+    TDbTreeController &FTree;
+    TDbTabHost FHost;
+    TSynchronizer FSynchronizer;
+    QWidget *FPage = nullptr;
+    QWidget *FTreePanel = nullptr;
+    QFormLayout *FForm = nullptr;
+    QString FOdbcAdministrator;
+};

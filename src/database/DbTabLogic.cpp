@@ -1,0 +1,253 @@
+#include "database/DbTabLogic.h"
+#include "app/SettingsStore.h"
+#include "database/PasswordVault.h"
+#include "genlib/KXPObjects.h"
+#include <QStandardPaths>
+
+namespace {
+
+bool IsServerType(const QString &Type)
+{
+    return Type == DbTypeText::MSSQL || Type == DbTypeText::MySQL || Type == DbTypeText::PostgreSQL;
+}
+
+QString PortText(int Port)
+{
+    return Port > 0 ? QString::number(Port) : QString();
+}
+
+} // namespace
+
+TDbTabLayout DbTabLayoutFor(const QString &Type, bool OracleDirect)
+{
+    TDbTabLayout l;
+    const bool oracle = Type == DbTypeText::Oracle;
+    l.DatabaseFile = Type == DbTypeText::SQLite;
+    l.DSN = Type == DbTypeText::ODBC;
+    l.Username = Type == DbTypeText::ODBC || IsServerType(Type) || oracle;
+    l.Password = !Type.isEmpty() && Type != DbTypeText::SQLite;
+    l.ServerPort = IsServerType(Type) || (oracle && OracleDirect);
+    l.Database = IsServerType(Type);
+    l.ServiceName = oracle;
+    l.ServiceNameCaption = OracleDirect ? DbTabText::ServiceName : DbTabText::TnsName;
+    l.Schema = oracle || Type == DbTypeText::PostgreSQL || Type == DbTypeText::MSSQL;
+    if (l.DatabaseFile)
+        l.FirstField = TConnField::DatabaseFile;
+    else if (IsServerType(Type))
+        l.FirstField = TConnField::Server;
+    else if (oracle)
+        l.FirstField = TConnField::OracleServiceName;
+    else if (l.DSN)
+        l.FirstField = TConnField::DSN;
+    return l;
+}
+
+bool IsPortTextAccepted(const QString &PortText)
+{
+    const QString t = PortText.trimmed();
+    if (t.isEmpty())
+        return true;
+    bool ok = false;
+    t.toInt(&ok);
+    return ok;
+}
+
+QStringList ServerListItems(const QStringList &RecentServers)
+{
+    QStringList items = RecentServers;
+    if (!items.contains(QStringLiteral("localhost")))
+        items << QStringLiteral("localhost");
+    return items;
+}
+
+TRecentEntry RecentEntryFor(const TConnectionFields &Fields)
+{
+    TRecentEntry e;
+    const QString &type = Fields.DbType;
+    if (type == DbTypeText::SQLite) {
+        e.Section = MRU::DbList;
+        e.Text = Fields.DatabaseFile.trimmed();
+        e.MaxCount = MRU::DbListSize;
+    } else if (type.contains(DbTypeText::MSSQL) || type == DbTypeText::MySQL || type == DbTypeText::PostgreSQL) {
+        e.Section = MRU::ServerList;
+        e.Text = Fields.Server.trimmed();
+        e.MaxCount = MRU::ServerListSize;
+    }
+    if (e.Text.isEmpty())
+        e.Section.clear();
+    return e;
+}
+
+bool RememberRecentEntry(TSettingsStore &Settings, const TRecentEntry &Entry)
+{
+    if (Entry.Section.isEmpty() || Settings.ReadList(Entry.Section).contains(Entry.Text))
+        return false;
+    Settings.AddToList(Entry.Section, Entry.Text, Entry.MaxCount);
+    return true;
+}
+
+QString OracleServerText(const TConnectionFields &F)
+{
+    const QString service = F.OracleServiceName.trimmed();
+    if (!F.OracleDirect)
+        return service;
+    const QString port = F.Port.trimmed().isEmpty() ? QStringLiteral("1521") : F.Port.trimmed();
+    const bool prefixed = service.startsWith(QLatin1String("sid=")) || service.startsWith(QLatin1String("sn="));
+    return F.Server + QLatin1Char(':') + port + QLatin1Char(':') + (prefixed ? service : QStringLiteral("sn=") + service);
+}
+
+TSchemaListQuery SchemaListQuery(const TConnectionFields &F)
+{
+    TSchemaListQuery q;
+    const QString &type = F.DbType;
+    if (type.contains(DbTypeText::MSSQL)) {
+        q.Provider = DbProvider::SqlServer;
+        q.Server = F.Server;
+        q.Port = F.Port;
+        q.Database = F.Database;
+        q.Sql = QStringLiteral("SELECT name FROM sys.schemas WHERE name NOT IN ('INFORMATION_SCHEMA', 'sys') "
+                               "AND name NOT LIKE 'db__%' ORDER BY name");
+    } else if (type == DbTypeText::PostgreSQL) {
+        q.Provider = DbProvider::PostgreSQL;
+        q.Server = F.Server;
+        q.Port = F.Port;
+        q.Database = F.Database;
+        q.Sql = QStringLiteral("SELECT n.nspname FROM pg_namespace n WHERE n.nspname <> 'information_schema' "
+                               "and n.nspname !~ E'^pg_' ORDER BY n.nspname");
+        q.ClearText = true;
+    } else if (type == DbTypeText::Oracle) {
+        q.Provider = DbProvider::Oracle;
+        q.Server = OracleServerText(F);
+        q.Sql = QStringLiteral("SELECT USERNAME FROM SYS.ALL_USERS WHERE USERNAME NOT IN ('SYS','SYSTEM','DBSNMP','OUTLN') "
+                               "ORDER BY 1");
+        q.ClearText = true;
+    } else {
+        return q;
+    }
+    q.Valid = true;
+    return q;
+}
+
+bool DatabaseListConnection(const TConnectionFields &F, TKXPConnection &C, QString &Error)
+{
+    C = TKXPConnection();
+    QString port = F.Port.trimmed();
+    if (F.DbType == DbTypeText::MySQL || F.DbType == DbTypeText::PostgreSQL || F.DbType == DbTypeText::MSSQL) {
+        C.Type = StoredTypeCode(F.DbType);
+        if (port.isEmpty())
+            port = QString::number(DefaultPortOfTypeText(F.DbType));
+    } else {
+        Error = QStringLiteral("This database type has no list of databases.");
+        return false;
+    }
+    bool ok = false;
+    const int p = port.toInt(&ok);
+    if (!ok || p < 1 || p > 65535) {
+        Error = QStringLiteral("The port is not a valid port number.");
+        return false;
+    }
+    C.Host = F.Server.trimmed();
+    C.Port = p;
+    C.User = F.User.trimmed();
+    C.Password = F.Password.trimmed();
+    return true;
+}
+
+TStoredConnection StoredConnectionOf(const KXPDatabase &Db)
+{
+    TStoredConnection s;
+    s.Type = Db.Type();
+    s.ConnectionString = Db.ConnectionString();
+    s.Path = Db.Path();
+    s.PhysicalPath = Db.PhysicalPath();
+    s.Host = Db.Host();
+    s.Port = PortText(Db.Port());
+    s.User = Db.User();
+    s.Password = Db.Password();
+    s.Name = Db.Name();
+    s.Schema = Db.Schema();
+    return s;
+}
+
+TConnectionInfo ConnectionInfoOf(const KXPDatabase &Db)
+{
+    TConnectionInfo i;
+    i.dbID = Db.Id();
+    i.dbName = Db.Name();
+    i.dbType = Db.Type();
+    i.dbUID = Db.User();
+    i.dbPWD = Db.Password();
+    i.dbSchema = Db.Schema();
+    i.dbConnStr = Db.ConnectionString();
+    i.dbPhyPath = Db.PhysicalPath();
+    i.dbPath = Db.Path();
+    i.dbUseServerMappath = Db.ServerMapPath();
+    i.dbHost = Db.Host();
+    i.dbPort = PortText(Db.Port());
+    i.URL = Db.URL();
+    i.Encoding = Db.Encoding();
+    i.dbConnectMethod = Db.ConnectMethod();
+    i.dbSID = Db.SID();
+    return i;
+}
+
+QString PasswordVaultKey(const KXPDatabase &Db)
+{
+    return TPasswordVault::KeyFor(ConnectionInfoOf(Db));
+}
+
+bool NeedsPassword(const KXPDatabase &Db)
+{
+    const QString type = Db.Type();
+    if (type.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0 || type.compare(DbTypeCode::Access, Qt::CaseInsensitive) == 0)
+        return false;
+    return !Db.User().trimmed().isEmpty() && Db.Password().isEmpty();
+}
+
+QString SecurityTypeAfterRemove(bool HardCodeChecked)
+{
+    return HardCodeChecked ? QStringLiteral("Hard Code") : QStringLiteral("None");
+}
+
+bool SecurityTypeHasHardCode(const QString &SecurityType)
+{
+    return SecurityType.compare(QLatin1String("Hard Code"), Qt::CaseInsensitive) == 0
+        || SecurityType.compare(QLatin1String("Both"), Qt::CaseInsensitive) == 0;
+}
+
+QString CleanPath(const QString &Path, QChar Delimiter)
+{
+    QString p = Path.trimmed();
+    if (p.size() >= 2 && p.startsWith(QLatin1Char('"')) && p.endsWith(QLatin1Char('"')))
+        p = p.mid(1, p.size() - 2);
+    if (p.size() >= 2 && p.startsWith(QLatin1Char('\'')) && p.endsWith(QLatin1Char('\'')))
+        p = p.mid(1, p.size() - 2);
+    if (p.isEmpty())
+        return p;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const bool network = p.startsWith(QLatin1String("//"));
+    QString out;
+    out.reserve(p.size() + 1);
+    for (const QChar c : p) {
+        if (c == QLatin1Char('/') && out.endsWith(Delimiter))
+            continue;
+        out += c == QLatin1Char('/') ? Delimiter : c;
+    }
+    if (network)
+        out.prepend(Delimiter);
+    while (out.endsWith(Delimiter) && out.size() > 1)
+        out.chop(1);
+    if (out != QString(Delimiter))
+        out += Delimiter;
+    return out;
+}
+
+QString FindOdbcAdministrator()
+{
+    for (const char *name : {"ODBCManageDataSourcesQ5", "ODBCManageDataSourcesQ4", "odbcad"}) {
+        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!found.isEmpty())
+            return found;
+    }
+    return QString();
+}

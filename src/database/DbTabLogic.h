@@ -1,0 +1,115 @@
+#pragma once
+// The rules of the Database tab kept apart from its widgets: which fields each
+// database type shows, the port check, the recent lists, the catalog statements
+// of the schema list, the stored connection of the project's database as the tab
+// reads it, and the passwords that only live in memory.
+#include "database/ConnStr.h"
+#include "database/ConnectionCheck.h"
+#include "database/DbTypes.h"
+#include <QString>
+#include <QStringList>
+
+class KXPDatabase;
+class TSettingsStore;
+
+namespace DbTabText {
+inline const QString ReplaceDatabase = QStringLiteral(
+    "Are you sure you want to remove the current database '%1' and connect to '%2'?\n\n"
+    "WARNING: If you continue, all current settings (except project level settings) will be lost.");
+inline const QString ConnectAgain = QStringLiteral(
+    "Are you sure you want to connect to the database '%1' again?\n\n"
+    "WARNING: If you continue, all current settings (except project level settings) will be lost. "
+    "If you have altered the database and just want to update the project, you should click Tools -> Synchronize.");
+inline const QString Connecting = QStringLiteral("Connecting to database, please wait...  ");
+inline const QString PortNotInteger = QStringLiteral("Port number is not a valid integer");
+inline const QString PathHint = QStringLiteral("This path is relative to wwwroot.");
+inline const QString PathCaption = QStringLiteral("(relative to application root)");
+inline const QString TnsName = QStringLiteral("TNS name");
+inline const QString ServiceName = QStringLiteral("Service name");
+inline const QString PasswordCaption = QStringLiteral("Database Password");
+inline const QString SQLiteFilter = QStringLiteral(
+    "SQLite database (*.db, *.db3, *.sqlite, *.sqlite3) (*.db *.DB *.db3 *.DB3 *.sqlite *.SQLITE *.sqlite3 *.SQLITE3);;"
+    "All files (*.*) (*)");
+}
+
+// The fields the tab shows for one database type.
+struct TDbTabLayout {
+    bool DatabaseFile = false;   // "Database file" and the path group
+    bool DSN = false;            // "System DSN"
+    bool Username = false;
+    bool Password = false;
+    bool ServerPort = false;     // "Server" and "Port (if not default)"
+    bool Database = false;
+    bool ServiceName = false;    // captioned by ServiceNameCaption
+    bool Schema = false;
+    QString ServiceNameCaption = DbTabText::TnsName;
+    TConnField FirstField = TConnField::None;   // the field that takes the focus
+};
+
+// Type is the type list's text; OracleDirect the state of the direct switch.
+TDbTabLayout DbTabLayoutFor(const QString &Type, bool OracleDirect);
+
+// A port text the tab accepts: blank, or a 32-bit integer (after trimming).
+bool IsPortTextAccepted(const QString &PortText);
+
+// The items of the server list: the recent servers, then "localhost" when missing.
+QStringList ServerListItems(const QStringList &RecentServers);
+
+// The recent list an accepted connection goes into ("DbMRUList" for a database
+// file, "ServerMRUList" for a server) and its entry; an empty section for types
+// that remember nothing.
+struct TRecentEntry {
+    QString Section;
+    QString Text;
+    int MaxCount = 0;
+};
+TRecentEntry RecentEntryFor(const TConnectionFields &Fields);
+// Adds the entry unless its list holds that text already; true when added.
+bool RememberRecentEntry(TSettingsStore &Settings, const TRecentEntry &Entry);
+
+// The Oracle server of the schema list: the service name, or with the direct
+// switch "server:port:sn=service" ("sid=" or "sn=" kept when typed).
+QString OracleServerText(const TConnectionFields &Fields);
+
+// What the schema list runs for the type the fields name; Valid is false for the
+// types that have no schema list.
+struct TSchemaListQuery {
+    bool Valid = false;
+    QString Provider;            // data-access provider name
+    QString Server;
+    QString Port;
+    QString Database;
+    QString Sql;
+    bool ClearText = false;      // the schema box's text is emptied first
+};
+TSchemaListQuery SchemaListQuery(const TConnectionFields &Fields);
+
+// The connection the database-name list is read with: the trimmed server, user
+// and password and the port or the type's default. Error is set for a type
+// without a database list or a port that is no port number.
+bool DatabaseListConnection(const TConnectionFields &Fields, TKXPConnection &Connection, QString &Error);
+
+// The stored connection of a project's database as the read-back rules take it;
+// the password is the one kept in memory.
+TStoredConnection StoredConnectionOf(const KXPDatabase &Db);
+// The connection record rebuilt from a stored database (the password vault's key
+// is made from it, so the key is the same before saving and after reopening).
+TConnectionInfo ConnectionInfoOf(const KXPDatabase &Db);
+QString PasswordVaultKey(const KXPDatabase &Db);
+// True when the database logs in with a user name but its password is not known
+// (a reopened project: the project file never holds the password).
+bool NeedsPassword(const KXPDatabase &Db);
+
+// The security type left after the database is removed: "Hard Code" when the
+// hard-coded administrator login is on, otherwise "None".
+QString SecurityTypeAfterRemove(bool HardCodeChecked);
+// Whether a security type includes the hard-coded administrator login.
+bool SecurityTypeHasHardCode(const QString &SecurityType);
+
+// A folder path normalised: trimmed, surrounding quotes removed, "/" and "\"
+// both taken as the delimiter, repeated delimiters collapsed (a leading "//" of
+// a network path kept), exactly one trailing delimiter; empty stays empty.
+QString CleanPath(const QString &Path, QChar Delimiter);
+
+// The ODBC administrator program found on PATH, empty when none is installed.
+QString FindOdbcAdministrator();
