@@ -5,6 +5,11 @@
 #include "app/ProjectController.h"
 #include "database/DatabaseTab.h"
 #include "database/DbTree.h"
+#include "designer/Designer.h"
+#include "designer/ObjectSelection.h"
+#include "designer/TablesGridController.h"
+#include "designer/TablesGridModel.h"
+#include "genlib/KXP.h"
 #include <QAction>
 #include <QTabWidget>
 #include <QTreeView>
@@ -42,4 +47,56 @@ void TMainForm::CreateDatabaseArea()
         if (QAction *a = Action(QStringLiteral("dxBarBtnAutoSync")))
             a->setChecked(Down);
     });
+}
+
+// The object tree drives the tables grid: each object node gets its row, and the
+// selection of a node shows the object in the grids.
+void TMainForm::ConnectTreeAndDesigner()
+{
+    TDbTreeController *tree = FDbTree.get();
+    TDesigner *designer = FDesigner.get();
+    designer->Selection()->AttachSelectionModel();
+    TTablesGridModel *grid = designer->Tables()->Model();
+
+    const auto setStateIcon = [this, tree](const KXPTable *Table) {
+        const QModelIndex node = tree->FindObjectNode(Table, false);
+        if (node.isValid())
+            TObjectSelectionController::SetStateImage(TreeView1->model(), node, Table->TblGen() ? 1 : 2);
+    };
+    connect(tree, &TDbTreeController::TreeCleared, this, [grid] {
+        grid->BeginUpdate(true);
+        grid->Clear();
+        grid->EndUpdate();
+    });
+    connect(tree, &TDbTreeController::TreeRebuildStarted, this, [grid] {
+        grid->BeginUpdate(true);
+        grid->Clear();
+        grid->AddGroupRows();
+    });
+    connect(tree, &TDbTreeController::ObjectNodeAdded, this, [grid, tree](KXPTable *Table) {
+        const bool building = tree->IsBuilding();
+        if (!building)
+            grid->BeginUpdate(true);
+        grid->AddObjectRow(*Table);
+        if (!building) {
+            grid->UpdateAllGroupCheckStates();
+            grid->EndUpdate();
+        }
+    });
+    connect(tree, &TDbTreeController::TreeRebuilt, this, [this, grid, setStateIcon] {
+        grid->UpdateAllGroupCheckStates();
+        grid->EndUpdate();
+        if (KXP *app = FContext->GeneratorApp.get(); app && app->Database())
+            for (const auto &t : *app->Database()->Tables())
+                setStateIcon(t.get());
+    });
+    connect(tree, &TDbTreeController::ObjectNodeLoaded, this, [designer, setStateIcon](KXPTable *Table) {
+        designer->Tables()->LoadRow(Table->TblName());
+        setStateIcon(Table);
+    });
+    // Loading a node from the selection goes through the tree's own routine.
+    designer->LoadTableNodeHook = [tree](KXPTable *Table, const QModelIndex &, TGridRow *) {
+        if (Table)
+            tree->LoadTableNode(Table, tree->Model()->itemFromIndex(tree->FindObjectNode(Table, false)));
+    };
 }

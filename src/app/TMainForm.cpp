@@ -202,6 +202,7 @@ void TMainForm::FormCreate()
     CreateControllers();
     CreateDatabaseArea();
     CreateDesigner();
+    ConnectTreeAndDesigner();
     FGeneration = new TGenerateController(*this);
     CreateHistoryAndSync();
     // 19. Database types.

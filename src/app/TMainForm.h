@@ -170,6 +170,7 @@ private:
     // Project history and synchronisation with the database (MainFormSync.cpp).
     void CreateHistoryAndSync();
     void CreateDatabaseArea();
+    void ConnectTreeAndDesigner();
     void RefreshRecentProjects();
 
     TMainMenu *FMenu = nullptr;

@@ -111,6 +111,8 @@ public:
     QModelIndex FindObjectNode(const KXPTable *Table, bool Select);
     // The view's current node is the root or an object node.
     bool CanShowObjectProperties() const;
+    // A rebuild (BrowseData) is running: object nodes join the model at its end.
+    bool IsBuilding() const { return FBuildRoot != nullptr; }
     // Makes the tree's first node current (after a rebuild).
     void SelectFirstNode();
 

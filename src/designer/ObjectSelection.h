@@ -11,6 +11,7 @@
 // pointer), mirrored to the check-state role so that the tree draws it as a check
 // box; nodes should not be user-checkable, clicks are handled here.
 #include "designer/DesignerHost.h"
+#include "database/DbTree.h"
 #include <QItemSelectionModel>
 #include <QObject>
 #include <QPersistentModelIndex>
@@ -48,7 +49,8 @@ public:
 class TObjectSelectionController : public QObject {
     Q_OBJECT
 public:
-    static constexpr int StateImageRole = Qt::UserRole + 1;
+    // The object tree keeps the generate state of object nodes in this role.
+    static constexpr int StateImageRole = DbTree::StateImageRole;
 
     TObjectSelectionController(TAppContext &Context, TCurrentObjects &Current, TDesignerHost &Host, TDesignerState &State,
                                QTreeView *Tree, TTablesGridController *Tables, TFieldsGridController *Fields,
