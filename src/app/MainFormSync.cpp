@@ -4,6 +4,9 @@
 #include "app/HistoryController.h"
 #include "app/ProjectController.h"
 #include "app/SyncController.h"
+#include "database/DatabaseTab.h"
+#include "database/DbTree.h"
+#include "genlib/KXP.h"
 #include <QAction>
 #include <QComboBox>
 #include <QTreeView>
@@ -20,7 +23,13 @@ void TMainForm::CreateHistoryAndSync()
             path.prepend(i.data().toString());
         return path;
     });
+    // Synchronising checks the tab's connection first; the tab's own synchronise
+    // goes through the same command; the library asks the tab for passwords.
+    FSync->SetConnectionCheck([this] { return FDatabaseTab->CheckFields(true); });
+    FDatabaseTab->SetSynchronizer([this](bool CheckLinkDb) { return FSync->SynchronizeDB(CheckLinkDb); });
+    ctx.GeneratorApp->SetPasswordCallback([this](const TKXPConnection &Connection) { return FDatabaseTab->PasswordFor(Connection); });
     connect(FSync, &TSyncController::DatabaseSynchronized, this, [this] {
+        FDbTree->BrowseData();
         if (const QAbstractItemModel *m = TreeView1->model(); m && m->rowCount() > 0)
             TreeView1->setCurrentIndex(m->index(0, 0));
         UpdateStatusBar(false);

@@ -760,6 +760,29 @@ bool TDatabaseTab::EnsurePassword()
     return true;
 }
 
+QString TDatabaseTab::PasswordFor(const TKXPConnection &Connection)
+{
+    TConnectionInfo info;
+    info.dbType = Connection.Type;
+    info.dbHost = Connection.Host;
+    info.dbPort = Connection.Port > 0 ? QString::number(Connection.Port) : QString();
+    info.dbUID = Connection.User;
+    info.dbPhyPath = Connection.PhysicalPath;
+    info.dbName = Connection.DatabaseName.isEmpty() ? Connection.Name : Connection.DatabaseName;
+    const QString key = TPasswordVault::KeyFor(info);
+    QString password;
+    if (FContext.PasswordVault.Lookup(key, password))
+        return password;
+    TPasswordRequest r;
+    r.Caption = DbTabText::PasswordCaption;
+    r.Text = QStringLiteral("Password of user \"%1\" for the database \"%2\":").arg(Connection.User, info.dbName);
+    const TPasswordAnswer a = TDialogService::Instance().PasswordPrompt(r);
+    if (!a.Ok)
+        return QString();
+    FContext.PasswordVault.Store(key, a.Password);
+    return a.Password;
+}
+
 void TDatabaseTab::ProjectOpened()
 {
     KXPDatabase *db = Database();

@@ -132,6 +132,11 @@ public:
     // Makes sure the project's database knows its password: from the vault, else
     // asked through the dialog service. False when the user cancelled.
     bool EnsurePassword();
+    // Checks the tab's connection fields; shows the first problem and focuses its box.
+    bool CheckFields(bool CheckDb);
+    // The password of a connection the library is about to open: from the vault,
+    // else asked (and kept for the run). Empty when the user cancelled.
+    QString PasswordFor(const TKXPConnection &Connection);
     // A project was opened: its password, the tree, the first node.
     void ProjectOpened();
 
@@ -157,7 +162,6 @@ private:
     void FocusField(TConnField Field, bool SelectText);
     void SetStatus(int Panel, const QString &Text);
     void ShowError(const QString &Text);
-    bool CheckFields(bool CheckDb);
 
     TAppContext &FContext;
     TDbTreeController &FTree;

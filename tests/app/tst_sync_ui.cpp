@@ -4,6 +4,7 @@
 #include "app/AppContext.h"
 #include "app/ProjectController.h"
 #include "app/TMainForm.h"
+#include "database/DatabaseTab.h"
 #include "genlib/KXP.h"
 #include <QAction>
 #include <QComboBox>
@@ -46,8 +47,13 @@ private slots:
         C.Name = QStringLiteral("shop");
         C.Type = QStringLiteral("SQLITE");
         C.PhysicalPath = Dir.filePath(QStringLiteral("shop.db"));
+        QFile File(C.PhysicalPath);
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.close();
         QVERIFY(App.ApplySchema(C, Db));
         App.SetModified(false);
+        // The Database tab shows the project's connection, which the command checks first.
+        Form.DatabaseTab()->TabDatabaseShow();
 
         Env.Dialogs.Clear();
         Form.cbDbType->setCurrentText(QStringLiteral("MySQL"));
