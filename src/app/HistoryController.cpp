@@ -1,4 +1,5 @@
 #include "app/HistoryController.h"
+#include "widgets/WaitCursor.h"
 #include "app/AppContext.h"
 #include "app/HistoryForm.h"
 #include "app/ProjectController.h"
@@ -10,11 +11,6 @@
 #include <QGuiApplication>
 
 namespace {
-struct TWaitCursor {
-    const bool Gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-    TWaitCursor() { if (Gui) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~TWaitCursor() { if (Gui) QGuiApplication::restoreOverrideCursor(); }
-};
 
 // Lets go of the versions the library holds for the listing, whatever way the
 // command ends.

@@ -1,4 +1,5 @@
 #include "app/ProjectController.h"
+#include "widgets/WaitCursor.h"
 #include "app/AppContext.h"
 #include "app/CurrentObjects.h"
 #include "app/SettingsStore.h"
@@ -14,12 +15,6 @@
 #include <QUrl>
 #include <QUuid>
 
-namespace {
-struct TWaitCursor {
-    TWaitCursor() { if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~TWaitCursor() { if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) QGuiApplication::restoreOverrideCursor(); }
-};
-}
 
 TProjectController::TProjectController(TAppContext &Context, TCurrentObjects &Current, QObject *Parent)
     : QObject(Parent), FContext(Context), FCurrent(Current)

@@ -1,4 +1,5 @@
 #include "app/SyncController.h"
+#include "widgets/WaitCursor.h"
 #include "app/AppContext.h"
 #include "genlib/KXP.h"
 #include "widgets/DialogService.h"
@@ -8,11 +9,6 @@
 #include <QUrl>
 
 namespace {
-struct TWaitCursor {
-    const bool Gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-    TWaitCursor() { if (Gui) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~TWaitCursor() { if (Gui) QGuiApplication::restoreOverrideCursor(); }
-};
 
 const QString ViewReportQuestion = QStringLiteral("Do you want to view the report of synchronization?");
 const QString SyncSuccess = QStringLiteral("Project has been successfully synchronized with the database.");

@@ -1,4 +1,5 @@
 #include "app/Utils.h"
+#include "widgets/WaitCursor.h"
 #include "app/SettingsStore.h"
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -431,26 +432,6 @@ int CompareNodesForMove(const QModelIndex &Node1, const QModelIndex &Node2)
 
 namespace {
 // Shows the wait cursor for its lifetime, only in a GUI application's own thread.
-class TWaitCursor {
-public:
-    TWaitCursor()
-    {
-        auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-        FActive = app && QThread::currentThread() == app->thread();
-        if (FActive)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~TWaitCursor()
-    {
-        if (FActive)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-
-private:
-    bool FActive = false;
-};
 }
 
 QString RunConsoleCommand(const QString &Program, const QStringList &Arguments, const QString &WorkingFolder, int TimeoutMs)

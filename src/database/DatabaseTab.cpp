@@ -1,4 +1,5 @@
 #include "database/DatabaseTab.h"
+#include "widgets/WaitCursor.h"
 #include "app/AppContext.h"
 #include "app/SettingsStore.h"
 #include "app/Utils.h"
@@ -31,18 +32,6 @@
 
 namespace {
 
-struct TWaitCursor {
-    TWaitCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~TWaitCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::restoreOverrideCursor();
-    }
-};
 
 // Re-enables a widget when the scope ends, also on an early return.
 struct TDisabledWhile {

@@ -1,4 +1,5 @@
 #include "database/DbTree.h"
+#include "widgets/WaitCursor.h"
 #include "app/Utils.h"
 #include "database/DbTypes.h"
 #include "database/Quoting.h"
@@ -14,18 +15,6 @@
 
 namespace {
 
-struct TWaitCursor {
-    TWaitCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~TWaitCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::restoreOverrideCursor();
-    }
-};
 
 QIcon NodeIcon(int Image, bool Error)
 {

@@ -1,4 +1,5 @@
 #include "generate/GenerateForm.h"
+#include "widgets/WaitCursor.h"
 #include "app/AppContext.h"
 #include "app/CurrentObjects.h"
 #include "app/SettingsStore.h"
@@ -21,10 +22,6 @@
 
 namespace {
 
-struct TWaitCursorGuard {
-    TWaitCursorGuard() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursorGuard() { QApplication::restoreOverrideCursor(); }
-};
 
 QIcon GroupIcon(TGroupImage Image)
 {
@@ -177,7 +174,7 @@ bool TfrmGenerate::Execute()
 
 void TfrmGenerate::FormShow()
 {
-    TWaitCursorGuard cursor;
+    TWaitCursor cursor;
     std::optional<TBookmarkGuard> bookmark;
     if (FCurrent)
         bookmark.emplace(*FCurrent);
@@ -314,7 +311,7 @@ void TfrmGenerate::accept()
         && FContext.ShowAgainFlags.ShowAgainMessageDlg(26, TMsgDlgType::mtWarning, ShowAgainText(26), mbYesNo) != mrYes)
         return;
     if (lib) {
-        TWaitCursorGuard cursor;
+        TWaitCursor cursor;
         std::optional<TBookmarkGuard> bookmark;
         if (FCurrent)
             bookmark.emplace(*FCurrent);
