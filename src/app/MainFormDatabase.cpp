@@ -94,9 +94,25 @@ void TMainForm::ConnectTreeAndDesigner()
         designer->Tables()->LoadRow(Table->TblName());
         setStateIcon(Table);
     });
+    // A click on the selected node shows its object again, unless the grids page is
+    // busy with a field or the events editor.
+    connect(TreeView1, &QTreeView::clicked, this, [this] { TreeView1Click(); });
     // Loading a node from the selection goes through the tree's own routine.
     designer->LoadTableNodeHook = [tree](KXPTable *Table, const QModelIndex &, TGridRow *) {
         if (Table)
             tree->LoadTableNode(Table, tree->Model()->itemFromIndex(tree->FindObjectNode(Table, false)));
     };
+}
+
+void TMainForm::TreeView1Click()
+{
+    KXP *app = FContext->GeneratorApp.get();
+    const QModelIndex node = TreeView1->currentIndex();
+    if (!app || app->DatabaseCount() <= 0 || !node.isValid() || FDesigner->State().TreeTag == 1)
+        return;
+    const bool gridsPage = pcMain->currentWidget() == tsGrids;
+    const QWidget *tab = PageControl1->currentWidget();
+    if (gridsPage && (tab == TabFields || tab == TabCode))
+        return;
+    FDesigner->Selection()->TreeView1Change(node);
 }

@@ -57,6 +57,8 @@ public:
     TSyncController *Sync() const { return FSync; }
     TDbTreeController *DbTree() const { return FDbTree.get(); }
     TDatabaseTab *DatabaseTab() const { return FDatabaseTab.get(); }
+    // A click on the object tree's selected node shows its object again.
+    void TreeView1Click();
     // Refreshes the status panels from the current objects; Clear empties them all.
     void UpdateStatusBar(bool Clear);
     // Transient message in panel 3, emptied by the 5-second timer.

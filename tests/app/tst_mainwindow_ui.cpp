@@ -1,0 +1,86 @@
+// The main window as one piece: a SQLite database connected to a new project fills
+// the object tree and the tables grid, and selecting an object shows its fields.
+#include "testmain.h"
+#include "app/AppContext.h"
+#include "app/ProjectController.h"
+#include "app/TMainForm.h"
+#include "database/DbTree.h"
+#include "designer/Designer.h"
+#include "designer/FieldsGrid.h"
+#include "designer/TablesGridController.h"
+#include "designer/TablesGridModel.h"
+#include "genlib/KXP.h"
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTreeView>
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+
+private slots:
+    void connectedProjectFillsTreeAndGrids()
+    {
+        Env.ResetSettings();
+        const QString file = Env.Dir.filePath(QStringLiteral("shop.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(50))")));
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE orders (no INTEGER PRIMARY KEY, total DECIMAL(10,2))")));
+            QVERIFY(q.exec(QStringLiteral("CREATE VIEW big AS SELECT * FROM orders WHERE total > 100")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        form.FormCreate();
+        ctx.GeneratorApp->SetConfigFolder(Env.Dir.filePath(QStringLiteral("config")));
+        form.Project()->SetProjectsFolder(Env.Dir.filePath(QStringLiteral("projects")));
+        form.show();
+        form.Project()->NewProj();
+        TKXPConnection c;
+        c.Type = QStringLiteral("SQLITE");
+        c.Name = QStringLiteral("shop");
+        c.PhysicalPath = file;
+        QVERIFY2(ctx.GeneratorApp->Connect(c), qPrintable(ctx.GeneratorApp->LastError));
+        form.DbTree()->BrowseData();
+
+        // Tables grid: three group-level objects, tree: root > groups > objects.
+        TTablesGridModel *grid = form.Designer()->Tables()->Model();
+        QVERIFY(grid->FindObjectRow(QStringLiteral("customers")));
+        QVERIFY(grid->FindObjectRow(QStringLiteral("big")));
+        QAbstractItemModel *tree = form.TreeView1->model();
+        const QModelIndex root = tree->index(0, 0);
+        const QModelIndex tables = tree->index(0, 0, root);
+        QCOMPARE(tables.data().toString(), QStringLiteral("Tables"));
+        QCOMPARE(tree->rowCount(tables), 2);
+
+        // Selecting an object shows its fields; a click shows it again from the settings page.
+        const QModelIndex orders = tree->index(1, 0, tables);
+        form.TreeView1->setCurrentIndex(orders);
+        QTRY_COMPARE(form.PageControl1->currentWidget(), form.TabFields);
+        QCOMPARE(form.pcMain->currentWidget(), form.tsGrids);
+        QCOMPARE(form.Designer()->Fields()->Model()->TopRowCount(), 2);
+        QCOMPARE(form.StatusText(1), QStringLiteral("orders"));
+        form.pcMain->setCurrentWidget(form.tsSettings);
+        form.TreeView1Click();
+        QTRY_COMPARE(form.pcMain->currentWidget(), form.tsGrids);
+
+        // Save, close and reopen: the tree comes back the same.
+        const QString project = Env.Dir.filePath(QStringLiteral("shop.kxz"));
+        QVERIFY(form.Project()->SaveProjectTo(project));
+        QVERIFY(form.Project()->CloseProj(false));
+        QCOMPARE(form.TreeView1->model()->rowCount(), 0);
+        QVERIFY(form.Project()->OpenProjFile(project, false));
+        QCOMPARE(tree->rowCount(tree->index(0, 0, tree->index(0, 0))), 2);
+        QVERIFY(grid->FindObjectRow(QStringLiteral("orders")));
+        ctx.GeneratorApp->SetModified(false);
+    }
+};
+
+VBX_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow_ui.moc"
