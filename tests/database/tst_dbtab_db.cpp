@@ -3,6 +3,7 @@
 // own message for a wrong password, and a reopened server project that asks for
 // its password (the project file never holds it).
 #include "testmain.h"
+#include "testservers.h"
 #include "testsupport_dbtab.h"
 #include "app/SettingsStore.h"
 #include "database/DbTabLogic.h"
@@ -13,20 +14,6 @@
 using namespace DbTabTest;
 
 namespace {
-
-QString EnvVar(const char *Name)
-{
-    return qEnvironmentVariable(Name);
-}
-
-#define REQUIRE_SERVER(Variable)                                                                                  \
-    do {                                                                                                          \
-        if (!EnvVar("VBX_SERVERS_ERROR").isEmpty())                                                               \
-            QFAIL(qPrintable(QStringLiteral("The test servers did not start: ") + EnvVar("VBX_SERVERS_ERROR")));   \
-        if (EnvVar(Variable).isEmpty())                                                                           \
-            QSKIP(qPrintable(QStringLiteral(Variable) +                                                           \
-                             QStringLiteral(" is not set: start the test servers with eval \"$(.ci/servers.sh start)\"")));\
-    } while (0)
 
 // This suite's own objects on the shared servers.
 const QString PgSchema = QStringLiteral("vbx_dbtab_fx");

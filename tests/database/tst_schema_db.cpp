@@ -2,6 +2,7 @@
 // SQLite (always), PostgreSQL, MariaDB and through ODBC data sources (each when
 // its server variables are set, as .ci/servers.sh exports them).
 #include "testmain.h"
+#include "testservers.h"
 #include "database/UniDac.h"
 #include "genlib/DbConnect.h"
 #include "genlib/SchemaLoader.h"
@@ -10,22 +11,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QString EnvVar(const char *Name)
-{
-    return qEnvironmentVariable(Name);
-}
-
-// Skips a test whose server is not configured; fails it when the test servers
-// were asked for but could not start.
-#define REQUIRE_SERVER(Variable)                                                                                  \
-    do {                                                                                                          \
-        if (!EnvVar("VBX_SERVERS_ERROR").isEmpty())                                                               \
-            QFAIL(qPrintable(QStringLiteral("The test servers did not start: ") + EnvVar("VBX_SERVERS_ERROR")));   \
-        if (EnvVar(Variable).isEmpty())                                                                           \
-            QSKIP(qPrintable(QStringLiteral(Variable) +                                                           \
-                             QStringLiteral(" is not set: start the test servers with eval \"$(.ci/servers.sh start)\"")));\
-    } while (0)
 
 const TSchemaTable *FindTable(const TSchema &S, const QString &Name)
 {
