@@ -8,17 +8,11 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include "benchutil.h"
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 #include <vector>
-
-static double PeakMb()
-{
-    rusage U{};
-    getrusage(RUSAGE_SELF, &U);
-    return U.ru_maxrss / 1024.0;
-}
 
 template <class F> static double MedianSeconds(int Rounds, F Run)
 {

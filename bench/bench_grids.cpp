@@ -12,25 +12,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include "benchutil.h"
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 #include <vector>
 
 namespace {
-
-double PeakMb()
-{
-    rusage U{};
-    getrusage(RUSAGE_SELF, &U);
-    return U.ru_maxrss / 1024.0;
-}
-
-double Median(std::vector<double> V)
-{
-    std::sort(V.begin(), V.end());
-    return V[V.size() / 2];
-}
 
 template <class F> double MedianMs(int Rounds, F Run)
 {

@@ -5,57 +5,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include "benchutil.h"
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
 #include <vector>
-
-static double PeakMb()
-{
-    rusage U{};
-    getrusage(RUSAGE_SELF, &U);
-    return U.ru_maxrss / 1024.0; // kilobytes on Linux
-}
-
-static double CpuSeconds()
-{
-    timespec T{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
-    return T.tv_sec + T.tv_nsec / 1e9;
-}
-
-struct TTiming {
-    std::vector<double> Wall, Cpu;
-    static double Median(std::vector<double> V)
-    {
-        std::sort(V.begin(), V.end());
-        return V[V.size() / 2];
-    }
-};
-
-// Times Run() a few times; the median is robust against a busy machine.
-template <class F> static TTiming Measure(int Rounds, F Run)
-{
-    TTiming T;
-    for (int i = 0; i < Rounds; ++i) {
-        QElapsedTimer Timer;
-        Timer.start();
-        const double C = CpuSeconds();
-        Run();
-        T.Cpu.push_back(CpuSeconds() - C);
-        T.Wall.push_back(Timer.nsecsElapsed() / 1e9);
-    }
-    return T;
-}
-
-static void Report(const char *What, const TTiming &T, double GoalSeconds)
-{
-    const double Wall = TTiming::Median(T.Wall);
-    std::printf("%-28s %7.3f s wall, %.3f s cpu (median of %zu; best %.3f s)   goal < %.1f s: %s\n", What, Wall,
-                TTiming::Median(T.Cpu), T.Wall.size(), *std::min_element(T.Wall.begin(), T.Wall.end()), GoalSeconds,
-                Wall < GoalSeconds ? "ok" : "SLOW");
-}
 
 int main(int argc, char **argv)
 {

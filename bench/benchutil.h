@@ -1,0 +1,56 @@
+#pragma once
+// What the benchmark programs share: peak memory, process CPU time, and timing a
+// step over several rounds (the median is robust against a busy machine).
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
+#include <vector>
+
+inline double PeakMb()
+{
+    rusage U{};
+    getrusage(RUSAGE_SELF, &U);
+    return U.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+inline double CpuSeconds()
+{
+    timespec T{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+    return T.tv_sec + T.tv_nsec / 1e9;
+}
+
+inline double Median(std::vector<double> V)
+{
+    std::sort(V.begin(), V.end());
+    return V[V.size() / 2];
+}
+
+struct TTiming {
+    std::vector<double> Wall, Cpu;
+};
+
+template <class F> TTiming Measure(int Rounds, F Run)
+{
+    TTiming T;
+    for (int i = 0; i < Rounds; ++i) {
+        QElapsedTimer Timer;
+        Timer.start();
+        const double C = CpuSeconds();
+        Run();
+        T.Cpu.push_back(CpuSeconds() - C);
+        T.Wall.push_back(Timer.nsecsElapsed() / 1e9);
+    }
+    return T;
+}
+
+// One line: the step, its median wall and CPU time, the best round and the goal.
+inline void Report(const char *What, const TTiming &T, double GoalSeconds, int Width = 28)
+{
+    const double Wall = Median(T.Wall);
+    std::printf("%-*s %7.3f s wall, %.3f s cpu in this process (median of %zu; best %.3f s)   goal < %.1f s: %s\n", Width,
+                What, Wall, Median(T.Cpu), T.Wall.size(), *std::min_element(T.Wall.begin(), T.Wall.end()), GoalSeconds,
+                Wall < GoalSeconds ? "ok" : "SLOW");
+}
