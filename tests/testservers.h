@@ -1,5 +1,8 @@
 #pragma once
 // The database servers that .ci/servers.sh starts for the db-labelled tests.
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 inline QString EnvVar(const char *Name)
@@ -17,3 +20,16 @@ inline QString EnvVar(const char *Name)
             QSKIP(qPrintable(QStringLiteral(Variable) +                                                           \
                              QStringLiteral(" is not set: start the test servers with eval \"$(.ci/servers.sh start)\"")));\
     } while (0)
+
+// Runs the statements in order on Db; the first failure names its statement.
+inline bool RunAll(const QSqlDatabase &Db, const QStringList &Statements, QString &Error)
+{
+    for (const QString &s : Statements) {
+        QSqlQuery q(Db);
+        if (!q.exec(s)) {
+            Error = s + QStringLiteral(": ") + q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}

@@ -123,14 +123,7 @@ TFieldsGridModel::TFieldsGridModel(QObject *Parent) : TBandedGridModel(Parent)
 
 void TFieldsGridModel::UpdateFieldGridIndexes()
 {
-    FPos.fill(-1);
-    FIdAt.fill(FieldsColumnCount);
-    for (int i = 0; i < FieldsColumnCount; ++i) {
-        const int pos = ColumnByName(QString::fromLatin1(Defs[i].Name));
-        FPos[size_t(i)] = pos;
-        if (pos >= 0 && pos < FieldsColumnCount)
-            FIdAt[size_t(pos)] = TFieldsColumn(i);
-    }
+    FillColumnCache(Defs, FPos, FIdAt);
 }
 
 TFieldsColumn TFieldsGridModel::ColumnAt(int Position) const

@@ -146,14 +146,7 @@ TTablesGridModel::TTablesGridModel(QObject *Parent) : TBandedGridModel(Parent)
 
 void TTablesGridModel::UpdateTableGridIndexes()
 {
-    FPos.fill(-1);
-    FIdAt.fill(TablesColumnCount);
-    for (int i = 0; i < TablesColumnCount; ++i) {
-        const int pos = ColumnByName(QString::fromLatin1(Defs[i].Name));
-        FPos[size_t(i)] = pos;
-        if (pos >= 0 && pos < TablesColumnCount)
-            FIdAt[size_t(pos)] = TTablesColumn(i);
-    }
+    FillColumnCache(Defs, FPos, FIdAt);
     FCheckBoxColumns.clear();
     for (int i = 0; i < TablesColumnCount; ++i)
         if (Defs[i].Editor == TGridEditor::CheckBox && i != colTableSearch && i != colDefault && FPos[size_t(i)] >= 0)

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 // The rows and columns of a banded grid: a list of rows, or group rows with one
 // level of child rows below them. Every cell holds text. Columns are grouped into
 // bands (a caption over several column captions); captions, visibility and editors
@@ -72,6 +73,21 @@ public:
     const TGridBand &Band(int Index) const { return FBands.at(Index); }
     // Position of the column with that component name; -1 when none.
     int ColumnByName(const QString &Name) const;
+    // The column-position cache of a grid whose columns are named by Defs (each with
+    // a Name): Pos[id] = the column's position or -1; IdAt[position] = its id, or N
+    // for a position no definition names.
+    template <class TId, size_t N, class TDef>
+    void FillColumnCache(const TDef (&Defs)[N], std::array<int, N> &Pos, std::array<TId, N> &IdAt) const
+    {
+        Pos.fill(-1);
+        IdAt.fill(TId(N));
+        for (size_t i = 0; i < N; ++i) {
+            const int pos = ColumnByName(QString::fromLatin1(Defs[i].Name));
+            Pos[i] = pos;
+            if (pos >= 0 && size_t(pos) < N)
+                IdAt[size_t(pos)] = TId(i);
+        }
+    }
     void SetColumnVisible(int Column, bool Visible);
     void SetColumnCaption(int Column, const QString &Caption);
     void SetColumnItems(int Column, const QStringList &Items);

@@ -24,14 +24,7 @@ bool Run(const TDbOpenParams &P, const QStringList &Sql, QString &Error)
     TDbHandle h;
     if (!OpenDatabase(P, h, Error))
         return false;
-    for (const QString &s : Sql) {
-        QSqlQuery q(h.Database());
-        if (!q.exec(s)) {
-            Error = s + QStringLiteral(": ") + q.lastError().text();
-            return false;
-        }
-    }
-    return true;
+    return RunAll(h.Database(), Sql, Error);
 }
 
 } // namespace

@@ -102,18 +102,6 @@ QStringList FixtureSql(TDbEngine E)
     return sql;
 }
 
-bool RunAll(const QSqlDatabase &Db, const QStringList &Statements, QString &Error)
-{
-    for (const QString &s : Statements) {
-        QSqlQuery q(Db);
-        if (!q.exec(s)) {
-            Error = s + QStringLiteral(": ") + q.lastError().text();
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 class TestSchemaDb : public QObject {
