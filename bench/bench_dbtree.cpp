@@ -1,8 +1,8 @@
 // Object tree speed: a database of 2,000 tables and views with 30 fields each is
 // put into the tree (with the view showing it) and cleared again. Prints each
 // figure beside its goal.
-#include "app/AppContext.h"
-#include "database/DbTree.h"
+#include "core/AppContext.h"
+#include "widgets/DbTree.h"
 #include "genlib/KXP.h"
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,13 +5,13 @@
 // stand-in script. Prints each figure beside its goal.
 //
 //   bench_generate [tables]
-#include "app/AppContext.h"
-#include "app/SettingsStore.h"
+#include "core/AppContext.h"
+#include "core/SettingsStore.h"
 #include "app/TMainForm.h"
 #include "generate/GenerateController.h"
 #include "generate/TemplatePackage.h"
 #include "genlib/KXP.h"
-#include "widgets/DialogService.h"
+#include "core/DialogService.h"
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>

@@ -3,8 +3,8 @@
 // button does; the fields grid is loaded for one table after another. The grids are
 // shown (offscreen unless a display is given) so that the views' own work counts.
 // Prints each figure (median of several rounds) beside its goal.
-#include "app/AppContext.h"
-#include "app/CurrentObjects.h"
+#include "core/AppContext.h"
+#include "core/CurrentObjects.h"
 #include "designer/FieldsGrid.h"
 #include "designer/TablesGridController.h"
 #include "genlib/KXP.h"

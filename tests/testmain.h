@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QtTest>
-#include "app/SettingsStore.h"
-#include "widgets/DialogService.h"
+#include "core/SettingsStore.h"
+#include "core/DialogService.h"
 
 struct TTestEnvironment {
     QTemporaryDir Dir;

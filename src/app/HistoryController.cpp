@@ -1,11 +1,11 @@
 #include "app/HistoryController.h"
-#include "widgets/WaitCursor.h"
-#include "app/AppContext.h"
+#include "core/WaitCursor.h"
+#include "core/AppContext.h"
 #include "app/HistoryForm.h"
 #include "app/ProjectController.h"
-#include "app/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "genlib/KXP.h"
-#include "widgets/DialogService.h"
+#include "core/DialogService.h"
 #include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
 // The main window's database area: the Database tab and the object tree, wired to
 // the project lifecycle and the status bar.
 #include "app/TMainForm.h"
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "app/ProjectController.h"
 #include "database/DatabaseTab.h"
-#include "database/DbTree.h"
-#include "designer/Designer.h"
+#include "widgets/DbTree.h"
+#include "app/Designer.h"
 #include "designer/ObjectSelection.h"
 #include "designer/TablesGridController.h"
 #include "designer/TablesGridModel.h"

@@ -1,11 +1,11 @@
 // The main window's project area: the lifecycle commands, the recent-projects list,
 // the status bar of the current objects and the grids-page message.
 #include "app/TMainForm.h"
-#include "app/AppContext.h"
-#include "app/CurrentObjects.h"
+#include "core/AppContext.h"
+#include "core/CurrentObjects.h"
 #include "app/MainMenu.h"
 #include "app/ProjectController.h"
-#include "app/Startup.h"
+#include "core/Startup.h"
 #include "genlib/KXP.h"
 #include "widgets/ImageList.h"
 #include "designer/DesignerRules.h"

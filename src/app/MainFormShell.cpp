@@ -2,10 +2,10 @@
 // keys, help and the toolbar layout.
 #include "app/TMainForm.h"
 #include "app/AboutBox.h"
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "app/MainMenu.h"
-#include "app/SettingsStore.h"
-#include "widgets/DialogService.h"
+#include "core/SettingsStore.h"
+#include "core/DialogService.h"
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>

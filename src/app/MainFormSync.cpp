@@ -1,11 +1,11 @@
 // The main window's project history and synchronisation commands.
 #include "app/TMainForm.h"
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "app/HistoryController.h"
 #include "app/ProjectController.h"
 #include "app/SyncController.h"
 #include "database/DatabaseTab.h"
-#include "database/DbTree.h"
+#include "widgets/DbTree.h"
 #include "genlib/KXP.h"
 #include <QAction>
 #include <QComboBox>

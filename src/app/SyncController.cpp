@@ -1,8 +1,8 @@
 #include "app/SyncController.h"
-#include "widgets/WaitCursor.h"
-#include "app/AppContext.h"
+#include "core/WaitCursor.h"
+#include "core/AppContext.h"
 #include "genlib/KXP.h"
-#include "widgets/DialogService.h"
+#include "core/DialogService.h"
 #include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -1,15 +1,16 @@
 #include "app/TMainForm.h"
-#include "app/AppContext.h"
-#include "app/CurrentObjects.h"
+#include "core/AppContext.h"
+#include "core/CurrentObjects.h"
 #include "app/ProjectController.h"
-#include "app/SettingsStore.h"
-#include "app/Startup.h"
-#include "designer/Designer.h"
+#include "core/SettingsStore.h"
+#include "core/Startup.h"
+#include "app/Designer.h"
 #include "generate/GenerateController.h"
+#include "generate/GenerateHost.h"
 #include "database/DatabaseTab.h"
-#include "database/DbTree.h"
+#include "widgets/DbTree.h"
 #include "genlib/KXP.h"
-#include "widgets/DialogService.h"
+#include "core/DialogService.h"
 #include "widgets/ImageList.h"
 #include <QCloseEvent>
 #include <QComboBox>
@@ -34,6 +35,10 @@ TMainForm::~TMainForm()
 {
     qApp->removeEventFilter(this);
     FormDestroy();
+    // The generation controller watches the window's tabs through its host: it goes
+    // before the host and the widgets.
+    delete FGeneration;
+    FGeneration = nullptr;
 }
 
 static QWidget *AddPage(QTabWidget *Tabs, const QString &Name, const QString &Caption)
@@ -203,7 +208,7 @@ void TMainForm::FormCreate()
     CreateDatabaseArea();
     CreateDesigner();
     ConnectTreeAndDesigner();
-    FGeneration = new TGenerateController(*this);
+    CreateGeneration();
     CreateHistoryAndSync();
     // 19. Database types.
     FillDbTypeList();

@@ -23,6 +23,7 @@ class THistoryController;
 class TSyncController;
 class TDbTreeController;
 class TDatabaseTab;
+class TGenerateHost;
 
 // The main window: creates the widgets and composes one controller per area.
 class TMainForm : public QMainWindow {
@@ -169,6 +170,8 @@ private:
     bool FToolbarRowsRepacked = false;
     void CreateControllers();
     void CreateDesigner();
+    // Generation and the Generate tab (MainFormGenerate.cpp).
+    void CreateGeneration();
     // Project history and synchronisation with the database (MainFormSync.cpp).
     void CreateHistoryAndSync();
     void CreateDatabaseArea();
@@ -179,6 +182,7 @@ private:
     std::unique_ptr<TCurrentObjects> FCurrent;
     std::unique_ptr<TProjectController> FProject;
     std::unique_ptr<TDesigner> FDesigner;
+    std::unique_ptr<TGenerateHost> FGenerateHost;
     TGenerateController *FGeneration = nullptr;   // a child object of the window
     THistoryController *FHistory = nullptr;   // children of the window
     TSyncController *FSync = nullptr;

@@ -1,11 +1,14 @@
 #include <QApplication>
 #include "app/TMainForm.h"
-#include "app/AppContext.h"
-#include "app/SettingsStore.h"
+#include "core/AppContext.h"
+#include "core/SettingsStore.h"
+#include "widgets/DesktopDialogService.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    TDesktopDialogService dialogs;
+    TDialogService::Install(&dialogs);
     QApplication::setOrganizationName(QStringLiteral("Velobrix"));
     QApplication::setApplicationName(QStringLiteral("17.0"));
     TSettingsStore::Instance().Open();
@@ -20,5 +23,5 @@ int main(int argc, char *argv[])
     form.show();
     form.FormShow(QApplication::arguments().mid(1));
     const int rc = app.exec();
-    return rc == 0 ? 0 : rc;
+    return rc;
 }

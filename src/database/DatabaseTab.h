@@ -6,8 +6,8 @@
 // Passwords live in memory only: in the project's database object for the run
 // and in the context's password vault, never in the project file or the
 // settings store. A reopened server project asks for its password once.
-#include "database/ConnectionCheck.h"
-#include "database/DbTypes.h"
+#include "core/ConnectionCheck.h"
+#include "core/DbTypes.h"
 #include <QComboBox>
 #include <QObject>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "database/DbTabLogic.h"
-#include "app/SettingsStore.h"
-#include "database/PasswordVault.h"
+#include "core/SettingsStore.h"
+#include "core/PasswordVault.h"
 #include "genlib/KXPObjects.h"
 #include <QStandardPaths>
 

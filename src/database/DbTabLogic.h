@@ -3,9 +3,9 @@
 // database type shows, the port check, the recent lists, the catalog statements
 // of the schema list, the stored connection of the project's database as the tab
 // reads it, and the passwords that only live in memory.
-#include "database/ConnStr.h"
-#include "database/ConnectionCheck.h"
-#include "database/DbTypes.h"
+#include "core/ConnStr.h"
+#include "core/ConnectionCheck.h"
+#include "core/DbTypes.h"
 #include <QString>
 #include <QStringList>
 

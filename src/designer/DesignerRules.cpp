@@ -1,6 +1,6 @@
 #include "designer/DesignerRules.h"
-#include "app/CurrentObjects.h"
-#include "app/Utils.h"
+#include "core/CurrentObjects.h"
+#include "core/Utils.h"
 #include "genlib/KXP.h"
 
 namespace DesignerTypes {

@@ -1,12 +1,12 @@
 #include "designer/ObjectSelection.h"
-#include "app/AppContext.h"
-#include "app/CurrentObjects.h"
+#include "core/AppContext.h"
+#include "core/CurrentObjects.h"
 #include "designer/DesignerRules.h"
 #include "designer/FieldsGrid.h"
 #include "designer/TablesGridController.h"
 #include "genlib/KXP.h"
 #include "widgets/BandedGrid.h"
-#include "widgets/DialogService.h"
+#include "core/DialogService.h"
 #include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>

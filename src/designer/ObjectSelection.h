@@ -11,7 +11,7 @@
 // pointer), mirrored to the check-state role so that the tree draws it as a check
 // box; nodes should not be user-checkable, clicks are handled here.
 #include "designer/DesignerHost.h"
-#include "database/DbTree.h"
+#include "widgets/DbTree.h"
 #include <QItemSelectionModel>
 #include <QObject>
 #include <QPersistentModelIndex>

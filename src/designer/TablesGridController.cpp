@@ -1,12 +1,12 @@
 #include "designer/TablesGridController.h"
-#include "app/AppContext.h"
-#include "app/CurrentObjects.h"
-#include "app/ShowAgain.h"
-#include "app/Utils.h"
+#include "core/AppContext.h"
+#include "core/CurrentObjects.h"
+#include "core/ShowAgain.h"
+#include "core/Utils.h"
 #include "designer/DesignerRules.h"
 #include "genlib/KXP.h"
 #include "widgets/BandedGrid.h"
-#include "widgets/DialogService.h"
+#include "core/DialogService.h"
 #include <algorithm>
 
 namespace {

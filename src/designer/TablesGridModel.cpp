@@ -1,5 +1,5 @@
 #include "designer/TablesGridModel.h"
-#include "app/Utils.h"
+#include "core/Utils.h"
 #include "designer/DesignerRules.h"
 #include "genlib/KXP.h"
 

@@ -1,6 +1,6 @@
 #include "generate/BuildScript.h"
 
-#include "app/Utils.h"
+#include "core/Utils.h"
 
 #include <QDir>
 #include <QFile>

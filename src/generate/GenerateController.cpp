@@ -1,11 +1,10 @@
 #include "generate/GenerateController.h"
-#include "app/AppContext.h"
-#include "app/CurrentObjects.h"
-#include "app/ProjectController.h"
-#include "app/SettingsStore.h"
-#include "app/Startup.h"
-#include "app/TMainForm.h"
-#include "app/Utils.h"
+#include "core/AppContext.h"
+#include "core/CurrentObjects.h"
+#include "core/SettingsStore.h"
+#include "core/Startup.h"
+#include "generate/GenerateHost.h"
+#include "core/Utils.h"
 #include "generate/ProcessRunner.h"
 #include "generate/ProgressForm.h"
 #include "generate/BuildScript.h"
@@ -13,7 +12,7 @@
 #include "generate/GenerateRules.h"
 #include "generate/TemplatePackage.h"
 #include "genlib/KXP.h"
-#include "widgets/DialogService.h"
+#include "core/DialogService.h"
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -92,24 +91,21 @@ QString WithoutSlash(const QString &Folder)
 
 } // namespace
 
-TGenerateController::TGenerateController(TMainForm &Form)
-    : QObject(&Form), FForm(Form), FContext(*Form.Context()), FCurrent(*Form.Current())
+TGenerateController::TGenerateController(TAppContext &Context, TCurrentObjects &Current, TGenerateHost &Host)
+    : QObject(Host.HostWindow()), FHost(Host), FContext(Context), FCurrent(Current)
 {
     setObjectName(QStringLiteral("GenerateController"));
     FRunner = new TProcessRunner(this);
     CreateTab();
-    Form.ConnectCommand(QStringLiteral("dxBarBtnGen"), [this] { dxBarBtnGenClick(); });
-    Form.ConnectCommand(QStringLiteral("dxBarBtnGenerateAll"), [this] { dxBarBtnGenerateAllClick(); });
-    Form.ConnectCommand(QStringLiteral("dxBarBtnGenerateLast"), [this] { dxBarBtnGenerateLastClick(); });
-    if (TProjectController *project = Form.Project()) {
-        const auto reload = [this] {
-            if (FForm.TabGenerate->isVisible())
-                TabGenerateShow();
-        };
-        connect(project, &TProjectController::ProjectCreated, this, reload);
-        connect(project, &TProjectController::ProjectOpened, this, reload);
-        connect(project, &TProjectController::ProjectCleared, this, reload);
-    }
+    Host.ConnectCommand(QStringLiteral("dxBarBtnGen"), [this] { dxBarBtnGenClick(); });
+    Host.ConnectCommand(QStringLiteral("dxBarBtnGenerateAll"), [this] { dxBarBtnGenerateAllClick(); });
+    Host.ConnectCommand(QStringLiteral("dxBarBtnGenerateLast"), [this] { dxBarBtnGenerateLastClick(); });
+}
+
+void TGenerateController::ProjectChanged()
+{
+    if (FHost.GenerateTab()->isVisible())
+        TabGenerateShow();
 }
 
 TGenerateController::~TGenerateController()
@@ -128,7 +124,7 @@ TProgressForm *TGenerateController::ProgressForm() const
 
 void TGenerateController::CreateTab()
 {
-    QWidget *tab = FForm.TabGenerate;
+    QWidget *tab = FHost.GenerateTab();
     auto *layout = qobject_cast<QVBoxLayout *>(tab->layout());
     if (!layout)
         layout = new QVBoxLayout(tab);
@@ -253,7 +249,7 @@ void TGenerateController::CreateTab()
 
 bool TGenerateController::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Watched == FForm.TabGenerate && Event->type() == QEvent::Show)
+    if (Watched == FHost.GenerateTab() && Event->type() == QEvent::Show)
         TabGenerateShow();
     return QObject::eventFilter(Watched, Event);
 }
@@ -504,18 +500,17 @@ void TGenerateController::Pause(int Ms)
 
 void TGenerateController::ShowGenerateTab()
 {
-    FForm.pcMain->setCurrentWidget(FForm.tsSettings);
-    FForm.PageControl2->setCurrentWidget(FForm.TabGenerate);
+    FHost.ShowGenerateTab();
 }
 
 bool TGenerateController::SettingsPageShown() const
 {
-    return FForm.pcMain->currentWidget() == FForm.tsSettings;
+    return FHost.SettingsPageShown();
 }
 
 void TGenerateController::RevealAndFocus(const QString &ObjectName)
 {
-    QWidget *target = FForm.findChild<QWidget *>(ObjectName);
+    QWidget *target = FHost.HostWindow()->findChild<QWidget *>(ObjectName);
     if (!target)
         return;
     for (QWidget *w = target; w; w = w->parentWidget()) {
@@ -534,7 +529,7 @@ void TGenerateController::ShowSecurityAndFocus(const QString &ObjectName)
 {
     if (!SettingsPageShown())
         return;
-    FForm.PageControl2->setCurrentWidget(FForm.TabSecurity);
+    FHost.ShowSecurityTab();
     RevealAndFocus(ObjectName);
 }
 
@@ -543,10 +538,10 @@ void TGenerateController::ClearOutputFolder(const QString &Folder)
     if (!QFileInfo(Folder).isDir())
         return;
     TCursorGuard cursor;
-    FForm.SetStatusText(3, GenerateTexts::ClearingFolder);
+    FHost.SetStatusText(3, GenerateTexts::ClearingFolder);
     const bool toTrash = FContext.Settings().ReadBool(Sections::General, SettingNames::MoveToRecycleBin, false);
     CleanGenerationLog(Folder, toTrash);
-    FForm.SetStatusText(3, QString());
+    FHost.SetStatusText(3, QString());
 }
 
 // ---------------------------------------------------------------------------
@@ -606,8 +601,7 @@ bool TGenerateController::CheckProject(bool ShowFileDialog)
         upload = ProjectUsesUpload(db);
     }
     if (upload && project.UploadFolder().isEmpty() && FContext.ShowAgainFlags.Flag(48)) {
-        FForm.pcMain->setCurrentWidget(FForm.tsSettings);
-        FForm.PageControl2->setCurrentWidget(FForm.TabASP);
+        FHost.ShowAspTab();
         RevealAndFocus(QStringLiteral("edUploadPath"));
         FContext.ShowAgainFlags.ShowAgainMessage(48, TMsgDlgType::mtInformation, GenerateTexts::UploadFolder);
         return false;
@@ -711,7 +705,7 @@ bool TGenerateController::CheckProject(bool ShowFileDialog)
         BtnGenerate->setEnabled(false);
         bool ok = false;
         {
-            TfrmGenerate dialog(FContext, &FCurrent, &FForm);
+            TfrmGenerate dialog(FContext, &FCurrent, FHost.HostWindow());
             ok = dialog.Execute();
         }
         BtnGenerate->setEnabled(true);
@@ -786,7 +780,7 @@ bool TGenerateController::Generate()
     BtnGenerate->setEnabled(false);
     if (FProgressForm)
         delete FProgressForm.data();
-    auto *console = new TProgressForm(&FForm);
+    auto *console = new TProgressForm(FHost.HostWindow());
     FProgressForm = console;
     console->setWindowTitle(GenerateTexts::ConsoleCaption);
     console->SetRunner(FRunner);

@@ -6,8 +6,8 @@
 // with the generator script, removal of stale project files, and then build,
 // publish and browse.
 //
-// The controller lives beside the main window (TMainForm creates it once) and
-// keeps the routines under their own names.
+// The controller lives beside the main window (which creates it once and serves
+// it through TGenerateHost) and keeps the routines under their own names.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -23,7 +23,7 @@ class QToolButton;
 class QWidget;
 class TAppContext;
 class TCurrentObjects;
-class TMainForm;
+class TGenerateHost;
 class TProcessRunner;
 class TProgressForm;
 
@@ -32,8 +32,10 @@ class TGenerateController : public QObject {
 public:
     // Builds the Generate tab on Form's TabGenerate and connects the commands
     // "dxBarBtnGen", "dxBarBtnGenerateAll" and "dxBarBtnGenerateLast".
-    explicit TGenerateController(TMainForm &Form);
+    TGenerateController(TAppContext &Context, TCurrentObjects &Current, TGenerateHost &Host);
     ~TGenerateController() override;
+    // A project was created, opened or closed: the Generate tab shows its values.
+    void ProjectChanged();
 
     // ---- the Generate tab ----
     QWidget *lciTemplateFile = nullptr;
@@ -156,7 +158,7 @@ private:
     void Pause(int Ms);
     bool StartFailed(const QString &Program);
 
-    TMainForm &FForm;
+    TGenerateHost &FHost;
     TAppContext &FContext;
     TCurrentObjects &FCurrent;
     TProcessRunner *FRunner = nullptr;

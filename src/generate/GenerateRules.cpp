@@ -1,5 +1,5 @@
 #include "generate/GenerateRules.h"
-#include "app/Utils.h"
+#include "core/Utils.h"
 #include "genlib/KXPObjects.h"
 #include <QDir>
 #include <QDirIterator>

@@ -1,5 +1,5 @@
 #include "generate/ProgressForm.h"
-#include "app/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "generate/ProcessRunner.h"
 #include <QCloseEvent>
 #include <QFontDatabase>

@@ -1,5 +1,5 @@
 #pragma once
-#include "widgets/DialogService.h"
+#include "core/DialogService.h"
 #include <memory>
 
 class TqvMessageBoxDlg;

@@ -11,7 +11,7 @@
 // which one has the focus, the result of closing, the size and the place of the box,
 // the mapping of message-box flags) are free functions in MsgDlgRules, testable
 // without showing a window.
-#include "widgets/DialogService.h"
+#include "core/DialogService.h"
 #include <QColor>
 #include <QFont>
 #include <QList>

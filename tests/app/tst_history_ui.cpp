@@ -3,7 +3,7 @@
 // Message boxes and file dialogs are answered by the scripted dialogs; the version
 // list is the real dialog, answered once it is up.
 #include "testmain.h"
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "app/HistoryForm.h"
 #include "app/ProjectController.h"
 #include "app/TMainForm.h"

@@ -1,6 +1,6 @@
 #include "testmain.h"
-#include "app/AppContext.h"
-#include "app/CurrentObjects.h"
+#include "core/AppContext.h"
+#include "core/CurrentObjects.h"
 #include "app/ProjectController.h"
 #include "genlib/KXP.h"
 #include <QDir>

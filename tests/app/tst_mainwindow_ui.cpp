@@ -1,11 +1,11 @@
 // The main window as one piece: a SQLite database connected to a new project fills
 // the object tree and the tables grid, and selecting an object shows its fields.
 #include "testmain.h"
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "app/ProjectController.h"
 #include "app/TMainForm.h"
-#include "database/DbTree.h"
-#include "designer/Designer.h"
+#include "widgets/DbTree.h"
+#include "app/Designer.h"
 #include "designer/FieldsGrid.h"
 #include "designer/TablesGridController.h"
 #include "designer/TablesGridModel.h"

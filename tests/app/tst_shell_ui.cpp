@@ -1,6 +1,6 @@
 #include "testmain.h"
 #include "app/AboutBox.h"
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "app/MainMenu.h"
 #include "app/ShellRules.h"
 #include "genlib/KXP.h"

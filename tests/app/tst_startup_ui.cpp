@@ -1,6 +1,6 @@
 #include "testmain.h"
-#include "app/AppContext.h"
-#include "app/Startup.h"
+#include "core/AppContext.h"
+#include "core/Startup.h"
 #include "app/TMainForm.h"
 #include <QTabWidget>
 #include <QComboBox>

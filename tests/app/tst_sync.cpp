@@ -2,8 +2,8 @@
 // results, the questions and the report, answered by the scripted dialogs. The
 // schema comes from a reader the test gives the library.
 #include "testmain.h"
-#include "app/AppContext.h"
-#include "app/CurrentObjects.h"
+#include "core/AppContext.h"
+#include "core/CurrentObjects.h"
 #include "app/ProjectController.h"
 #include "app/SyncController.h"
 #include "genlib/KXP.h"

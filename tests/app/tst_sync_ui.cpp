@@ -1,7 +1,7 @@
 // Tools > Synchronize and Synchronize Table/View on the main window: the type list
 // of the Database tab and the object tree's selection reach the commands.
 #include "testmain.h"
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "app/ProjectController.h"
 #include "app/TMainForm.h"
 #include "database/DatabaseTab.h"

@@ -1,11 +1,11 @@
 #pragma once
 // Shared parts of the Database tab and object tree tests: a SQLite fixture made
 // from SQL, a main window on a temporary folder, and a text dump of the tree.
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "app/ProjectController.h"
 #include "app/TMainForm.h"
 #include "database/DatabaseTab.h"
-#include "database/DbTree.h"
+#include "widgets/DbTree.h"
 #include "genlib/KXP.h"
 #include <QComboBox>
 #include <QSqlDatabase>

@@ -5,7 +5,7 @@
 #include "testmain.h"
 #include "testservers.h"
 #include "testsupport_dbtab.h"
-#include "app/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "database/DbTabLogic.h"
 #include "genlib/DbConnect.h"
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 // project), removing, saving and reopening, the field layout and the lists.
 #include "testmain.h"
 #include "testsupport_dbtab.h"
-#include "app/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "database/DbTabLogic.h"
 #include <QAction>
 #include <QCheckBox>

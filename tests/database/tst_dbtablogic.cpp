@@ -3,7 +3,7 @@
 // database-list connections, stored connections, passwords kept in memory.
 #include "testmain.h"
 #include "database/DbTabLogic.h"
-#include "database/PasswordVault.h"
+#include "core/PasswordVault.h"
 #include "genlib/KXP.h"
 
 class TestDbTabLogic : public QObject {

@@ -3,7 +3,7 @@
 // view, new names, and a build that never runs queued work.
 #include "testmain.h"
 #include "testsupport_dbtab.h"
-#include "database/DbTree.h"
+#include "widgets/DbTree.h"
 #include "genlib/KXP.h"
 #include "widgets/ImageList.h"
 #include <QTreeView>

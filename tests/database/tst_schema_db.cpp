@@ -3,7 +3,7 @@
 // its server variables are set, as .ci/servers.sh exports them).
 #include "testmain.h"
 #include "testservers.h"
-#include "database/UniDac.h"
+#include "core/UniDac.h"
 #include "genlib/DbConnect.h"
 #include "genlib/SchemaLoader.h"
 #include <QSqlError>

@@ -2,8 +2,8 @@
 // Shared pieces of the designer tests: a project built from a schema, a host that
 // records what the designer asks of the main window, and an object tree model of
 // the shape the object tree builds (root > groups > objects > fields).
-#include "app/AppContext.h"
-#include "app/CurrentObjects.h"
+#include "core/AppContext.h"
+#include "core/CurrentObjects.h"
 #include "designer/DesignerHost.h"
 #include "designer/DesignerRules.h"
 #include "designer/TablesGridModel.h"

@@ -3,8 +3,8 @@
 // SQL, a project whose database is that file's schema (KXP::ApplySchema), the
 // program's template package and a project folder in a temporary folder. The
 // stand-in dotnet of testsupport_dotnet.h is first on PATH while the fixture lives.
-#include "app/AppContext.h"
-#include "app/SettingsStore.h"
+#include "core/AppContext.h"
+#include "core/SettingsStore.h"
 #include "app/TMainForm.h"
 #include "generate/GenerateController.h"
 #include "generate/ProcessRunner.h"

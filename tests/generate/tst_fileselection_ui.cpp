@@ -1,8 +1,8 @@
 // The file-selection dialog of a generation run: its rows, check columns, the
 // column commands, and the write-back of the choices (OK only).
 #include "testmain.h"
-#include "app/AppContext.h"
-#include "app/CurrentObjects.h"
+#include "core/AppContext.h"
+#include "core/CurrentObjects.h"
 #include "generate/GenerateForm.h"
 #include "genlib/KXP.h"
 #include "genlib/KXPGenerate.h"

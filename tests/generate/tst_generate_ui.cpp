@@ -2,7 +2,7 @@
 // generated. No node.js is needed: every run here stops at a check.
 #include "testmain.h"
 #include "testsupport_generation.h"
-#include "app/Startup.h"
+#include "core/Startup.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,0 +1,77 @@
+#include "core/DialogService.h"
+
+namespace {
+TDialogService *GService = nullptr;
+}
+
+TDialogService &TDialogService::Instance()
+{
+    if (!GService) {
+        // Nothing installed (a tool without a window): every question is cancelled.
+        static TScriptedDialogService quiet;
+        GService = &quiet;
+    }
+    return *GService;
+}
+
+void TDialogService::Install(TDialogService *Service)
+{
+    GService = Service;
+}
+
+int TDialogService::MessageDlg(const QString &Text, TMsgDlgType Type, TMsgDlgButtons Buttons, int HelpContext)
+{
+    TMessageRequest r;
+    r.Text = Text;
+    r.Type = Type;
+    r.Buttons = Buttons;
+    r.HelpContext = HelpContext;
+    return Message(r).Result;
+}
+
+void TDialogService::ShowMessage(const QString &Text)
+{
+    MessageDlg(Text, TMsgDlgType::mtCustom, mbOK);
+}
+
+void TDialogService::ShowError(const QString &Text)
+{
+    MessageDlg(Text, TMsgDlgType::mtError, mbOK);
+}
+
+TMessageAnswer TScriptedDialogService::Message(const TMessageRequest &Request)
+{
+    Messages.append(Request);
+    if (!MessageAnswers.isEmpty())
+        return MessageAnswers.takeFirst();
+    TMessageAnswer a;
+    // A box with only OK is answered OK; anything else takes the default result.
+    a.Result = (Request.Buttons == mbOK) ? int(mrOk) : DefaultResult;
+    return a;
+}
+
+QString TScriptedDialogService::FileDialog(const TFileDialogRequest &Request)
+{
+    FileDialogs.append(Request);
+    return FileAnswers.isEmpty() ? QString() : FileAnswers.takeFirst();
+}
+
+bool TScriptedDialogService::OpenUrl(const QUrl &Url)
+{
+    OpenedUrls.append(Url);
+    return OpenUrlResult;
+}
+
+TPasswordAnswer TScriptedDialogService::PasswordPrompt(const TPasswordRequest &Request)
+{
+    PasswordRequests.append(Request);
+    return PasswordAnswers.isEmpty() ? TPasswordAnswer() : PasswordAnswers.takeFirst();
+}
+
+QStringList TScriptedDialogService::Texts() const
+{
+    QStringList t;
+    for (const auto &m : Messages)
+        t << m.Text;
+    return t;
+}

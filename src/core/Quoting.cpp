@@ -1,0 +1,153 @@
+#include "core/Quoting.h"
+#include "core/AppContext.h"
+
+void GetSQLQuote(TdbType DbType, QString &QuoteStart, QString &QuoteEnd)
+{
+    switch (DbType) {
+    case dbAccess:
+    case dbMSSQL:
+        QuoteStart = QStringLiteral("[");
+        QuoteEnd = QStringLiteral("]");
+        break;
+    case dbMySQL:
+        QuoteStart = QuoteEnd = QStringLiteral("`");
+        break;
+    case dbOracle:
+    case dbPostgreSQL:
+    case dbSQLite:
+        QuoteStart = QuoteEnd = QStringLiteral("\"");
+        break;
+    default:
+        QuoteStart.clear();
+        QuoteEnd.clear();
+        break;
+    }
+}
+
+QString QuotedName(const QString &AName, const QString &O, const QString &C)
+{
+    if (O == C && !C.isEmpty()) {
+        const QChar q = C.front();
+        QString n = AName;
+        n.replace(q, QString(2, q));
+        return q + n + q;
+    }
+    QString n = AName;
+    if (!C.isEmpty())
+        n.replace(C, C + C);
+    return O + n + C;
+}
+
+QString UnquotedName(const QString &AName, const QString &O, const QString &C)
+{
+    if (AName.isEmpty() || O.size() != 1 || C.size() != 1 || AName.front() != O.front() || AName.back() != C.front())
+        return AName;
+    if (AName.size() < 2)
+        return AName;
+    const QString inner = AName.mid(1, AName.size() - 2);
+    if (O == C) {
+        const QChar q = C.front();
+        QString out;
+        for (qsizetype i = 0; i < inner.size(); ++i) {
+            if (inner.at(i) == q) {
+                if (i + 1 < inner.size() && inner.at(i + 1) == q) {
+                    out += q;
+                    ++i;
+                    continue;
+                }
+                break; // text after a lone inner quote is dropped
+            }
+            out += inner.at(i);
+        }
+        return out;
+    }
+    QString out = inner;
+    out.replace(C + C, C);
+    return out;
+}
+
+QString OracleSessionSchemaSql(TdbType DbType, const QString &Schema)
+{
+    if (DbType != dbOracle || Schema.trimmed().isEmpty())
+        return QString();
+    QString o, c;
+    GetSQLQuote(dbOracle, o, c);
+    QString s = Schema;
+    s.replace(c, c + c);
+    return QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") + o + s + c;
+}
+
+void GetMySQLTypeName(int TypeCode, int AdoType, QString &Name, int Size)
+{
+    switch (TypeCode) {
+    case 0: Name = QStringLiteral("DECIMAL/NUMERIC"); break;
+    case 1: Name = AdoType == 17 ? QStringLiteral("TINYINT (UNSIGNED)") : QStringLiteral("TINYINT"); break;
+    case 2: Name = AdoType == 18 ? QStringLiteral("SMALLINT (UNSIGNED)") : QStringLiteral("SMALLINT"); break;
+    case 3: Name = AdoType == 19 ? QStringLiteral("INTEGER (UNSIGNED)") : QStringLiteral("INTEGER"); break;
+    case 4: Name = QStringLiteral("FLOAT"); break;
+    case 5: Name = QStringLiteral("DOUBLE/REAL"); break;
+    case 6: Name = QStringLiteral("NULL-type"); break;
+    case 7: Name = QStringLiteral("TIMESTAMP"); break;
+    case 8: Name = AdoType == 21 ? QStringLiteral("BIGINT (UNSIGNED)") : QStringLiteral("BIGINT"); break;
+    case 9: Name = AdoType == 19 ? QStringLiteral("MEDIUMINT (UNSIGNED)") : QStringLiteral("MEDIUMINT"); break;
+    case 10: Name = QStringLiteral("DATE"); break;
+    case 11: Name = QStringLiteral("TIME"); break;
+    case 12: Name = QStringLiteral("DATETIME"); break;
+    case 13: Name = QStringLiteral("YEAR"); break;
+    case 14: Name = QStringLiteral("NEWDATE"); break;
+    case 246: Name = QStringLiteral("DECIMAL"); break;
+    case 247: Name = QStringLiteral("ENUM"); break;
+    case 248: Name = QStringLiteral("SET"); break;
+    case 249: Name = AdoType == 200 ? QStringLiteral("TINYTEXT") : QStringLiteral("TINYBLOB"); break;
+    case 250: Name = AdoType == 201 ? QStringLiteral("MEDIUMTEXT") : QStringLiteral("MEDIUMBLOB"); break;
+    case 251: Name = AdoType == 201 ? QStringLiteral("LONGTEXT") : QStringLiteral("LONGBLOB"); break;
+    case 252: {
+        const bool text = AdoType == 200 || AdoType == 201;
+        if (Size == 255)
+            Name = text ? QStringLiteral("TINYTEXT") : QStringLiteral("TINYBLOB");
+        else if (Size == 65535)
+            Name = text ? QStringLiteral("TEXT") : QStringLiteral("BLOB");
+        else if (Size == 16777215)
+            Name = text ? QStringLiteral("MEDIUM/LONGTEXT") : QStringLiteral("MEDIUM/LONGBLOB");
+        break;
+    }
+    case 253: Name = QStringLiteral("VARCHAR"); break;
+    case 254: Name = QStringLiteral("CHAR"); break;
+    default: Name = QStringLiteral("<UNKNOWN>"); break;
+    }
+}
+
+bool IsShowLoadedTablesOnly(bool LoadTablesDynamically, const QVariant &ShowLoadedTablesOnly)
+{
+    if (!LoadTablesDynamically)
+        return false;
+    if (!ShowLoadedTablesOnly.isValid() || ShowLoadedTablesOnly.isNull())
+        return false;
+    if (ShowLoadedTablesOnly.typeId() == QMetaType::Bool)
+        return ShowLoadedTablesOnly.toBool();
+    const QString s = ShowLoadedTablesOnly.toString().trimmed();
+    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1") || s == QLatin1String("-1"))
+        return true;
+    return false; // empty, "False" or anything that is no Boolean
+}
+
+bool IsLoaded(const QString &ATableName, bool ShowLoadedOnly, const std::function<bool(const QString &)> &TableExists)
+{
+    if (!ShowLoadedOnly)
+        return true;
+    return TableExists && TableExists(ATableName);
+}
+
+QString LoadedTables(const TProjectObjects &Objects, bool IncludeCustomFiles, bool ShowLoadedOnly,
+                     const std::function<bool(const QString &)> &TableExists)
+{
+    QString out;
+    for (int i = 0; i < Objects.Count(); ++i) {
+        if (Objects.KindAt(i) == okCustomFile && !IncludeCustomFiles)
+            continue;
+        const QString name = Objects.Name(i);
+        if (IsLoaded(name, ShowLoadedOnly, TableExists))
+            out += name + QLatin1Char('\n');
+    }
+    return out;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Identifier quoting of the connected database's SQL dialect, the session
+// schema statement for Oracle, the MySQL column-type names of the fields grid,
+// and the loaded-tables services over plain inputs.
+#include "core/DbTypes.h"
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class TProjectObjects;
+
+// The identifier quote pair of a database type: "[" "]" for Access and SQL
+// Server, "`" for MySQL, "\"" for Oracle, PostgreSQL and SQLite, empty otherwise.
+void GetSQLQuote(TdbType DbType, QString &QuoteStart, QString &QuoteEnd);
+
+// AName quoted with the pair: with equal non-empty quotes, the name in that
+// character with inner ones doubled; otherwise Start + name (each End doubled) + End.
+QString QuotedName(const QString &AName, const QString &QuoteStart, const QString &QuoteEnd);
+// The reverse of QuotedName; a name that is not enclosed in the pair comes back unchanged.
+QString UnquotedName(const QString &AName, const QString &QuoteStart, const QString &QuoteEnd);
+
+// The statement that makes Schema the session schema of an Oracle connection;
+// empty when the database is not Oracle or the schema is blank.
+QString OracleSessionSchemaSql(TdbType DbType, const QString &Schema);
+
+// The display name of a MySQL column type from its protocol type code. Name is
+// left untouched where no name applies (code 252 with an unlisted size).
+void GetMySQLTypeName(int TypeCode, int AdoType, QString &Name, int Size);
+
+// Loaded tables. ShowLoadedTablesOnly is the named setting's value as read.
+bool IsShowLoadedTablesOnly(bool LoadTablesDynamically, const QVariant &ShowLoadedTablesOnly);
+// TableExists answers whether the main database holds an object of that name.
+bool IsLoaded(const QString &ATableName, bool ShowLoadedOnly, const std::function<bool(const QString &)> &TableExists);
+// The names of the objects IsLoaded accepts, each followed by a line break; custom
+// files only with IncludeCustomFiles.
+QString LoadedTables(const TProjectObjects &Objects, bool IncludeCustomFiles, bool ShowLoadedOnly,
+                     const std::function<bool(const QString &)> &TableExists);

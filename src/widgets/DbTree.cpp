@@ -1,0 +1,366 @@
+#include "widgets/DbTree.h"
+#include "core/WaitCursor.h"
+#include "core/Utils.h"
+#include "widgets/TreeViewUtils.h"
+#include "core/DbTypes.h"
+#include "core/Quoting.h"
+#include "genlib/ConnStrSyntax.h"
+#include "genlib/KXP.h"
+#include "widgets/ImageList.h"
+#include <QCursor>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QPalette>
+#include <QTreeView>
+
+namespace {
+
+
+QIcon NodeIcon(int Image, bool Error)
+{
+    const QIcon icon = ImageListIcon(Image);
+    return Error ? QIcon(icon.pixmap(16, 16, QIcon::Disabled)) : icon;
+}
+
+void SetObjectLook(QStandardItem *Item, const TObjectNodeInfo &Info)
+{
+    Item->setData(Info.Image, DbTree::ImageRole);
+    Item->setData(int(Info.Kind), DbTree::KindRole);
+    Item->setData(Info.HasError, DbTree::ErrorRole);
+    Item->setIcon(NodeIcon(Info.Image, Info.HasError));
+}
+
+} // namespace
+
+QStringList DbTree::GroupNames()
+{
+    return {Tables, Views, CustomViews, Reports, CustomFiles, LinkedTables};
+}
+
+TObjectKind ReportKind(const QString &ReportType)
+{
+    const QString t = ReportType.trimmed().toLower();
+    if (t == QLatin1String("custom")) return okCustomFile;
+    if (t == QLatin1String("summary")) return okSummary;
+    if (t == QLatin1String("crosstab")) return okCrosstab;
+    if (t == QLatin1String("dashboard")) return okDashboard;
+    return okNone;
+}
+
+int ReportImage(const QString &ReportType)
+{
+    switch (ReportKind(ReportType)) {
+    case okCustomFile: return Images::CustomFile;
+    case okSummary: return Images::SummaryReport;
+    case okCrosstab: return Images::CrosstabReport;
+    case okDashboard: return Images::Dashboard;
+    default: return Images::Report;
+    }
+}
+
+TObjectNodeInfo ObjectNodeInfo(const KXPTable &T)
+{
+    TObjectNodeInfo i;
+    i.Known = true;
+    switch (T.Kind()) {
+    case KXPTableKind::Table:
+        i.Group = DbTree::Tables;
+        i.Image = Images::Table;
+        i.Kind = okTable;
+        break;
+    case KXPTableKind::View:
+        i.Group = DbTree::Views;
+        i.Image = Images::View;
+        i.Kind = okView;
+        break;
+    case KXPTableKind::CustomView:
+        i.Group = DbTree::CustomViews;
+        i.Image = Images::CustomView;
+        i.Kind = okCustomView;
+        i.HasError = !T.TblError().isEmpty();
+        break;
+    case KXPTableKind::Report:
+        i.Kind = ReportKind(T.TblReportType());
+        i.Image = ReportImage(T.TblReportType());
+        if (i.Kind == okCustomFile) {
+            i.Group = DbTree::CustomFiles;
+        } else {
+            i.Group = DbTree::Reports;
+            i.HasError = !T.TblError().isEmpty() && (i.Kind == okSummary || i.Kind == okCrosstab);
+        }
+        break;
+    case KXPTableKind::LinkTable:
+        i.Group = DbTree::LinkedTables;
+        i.Image = Images::LinkTable;
+        i.Kind = okLinkTable;
+        i.HasError = !T.TblError().isEmpty();
+        break;
+    default:
+        i.Known = false;
+        break;
+    }
+    return i;
+}
+
+QString ConnectionDisplayNameOf(const KXPDatabase &Db)
+{
+    const QString type = Db.Type();
+    if (type.compare(DbTypeCode::Access, Qt::CaseInsensitive) == 0) {
+        QString path = Db.PhysicalPath();
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return QFileInfo(path).fileName();
+    }
+    if (type.compare(DbTypeCode::ConnectionString, Qt::CaseInsensitive) == 0)
+        return StripConnStrPasswords(Db.ConnectionString());
+    if (type.contains(DbTypeCode::MSSQL, Qt::CaseInsensitive) || type.compare(DbTypeCode::MySQL, Qt::CaseInsensitive) == 0
+        || type.compare(DbTypeCode::PostgreSQL, Qt::CaseInsensitive) == 0)
+        return Db.DatabaseName().isEmpty() ? Db.Name() : Db.DatabaseName();
+    if (type.compare(DbTypeCode::Oracle, Qt::CaseInsensitive) == 0)
+        return Db.Schema();
+    return Db.Name();
+}
+
+// ---- model ----
+
+TDbTreeModel::TDbTreeModel(QObject *Parent) : QStandardItemModel(Parent)
+{
+}
+
+QStandardItem *TDbTreeModel::NewItem(const QString &Text, DbTree::TLevel Level, int Image)
+{
+    auto *item = new QStandardItem(Text);
+    item->setEditable(false);
+    item->setData(int(Level), DbTree::LevelRole);
+    item->setData(Image, DbTree::ImageRole);
+    item->setData(0, DbTree::StateImageRole);
+    item->setIcon(ImageListIcon(Image));
+    return item;
+}
+
+QStandardItem *TDbTreeModel::RootItem() const
+{
+    return rowCount() > 0 ? item(0) : nullptr;
+}
+
+QStandardItem *TDbTreeModel::GroupItem(const QString &GroupName) const
+{
+    QStandardItem *root = RootItem();
+    for (int r = 0; root && r < root->rowCount(); ++r)
+        if (root->child(r)->text().compare(GroupName, Qt::CaseInsensitive) == 0)
+            return root->child(r);
+    return nullptr;
+}
+
+QStandardItem *TDbTreeModel::ObjectItem(const QString &GroupName, const QString &Name) const
+{
+    QStandardItem *group = GroupItem(GroupName);
+    for (int r = 0; group && r < group->rowCount(); ++r)
+        if (group->child(r)->text().compare(Name, Qt::CaseInsensitive) == 0)
+            return group->child(r);
+    return nullptr;
+}
+
+QVariant TDbTreeModel::data(const QModelIndex &Index, int Role) const
+{
+    if ((Role == DbTree::DrawDisabledRole || Role == Qt::ForegroundRole) && Index.isValid()
+        && Index.data(DbTree::LevelRole).toInt() == DbTree::Object
+        && Index.parent().data(Qt::DisplayRole).toString() == DbTree::LinkedTables) {
+        bool disabled;
+        if (FLookup) {
+            // Looked up by name: the library's cursors are not moved.
+            const KXPTable *t = FLookup(Index.data(Qt::DisplayRole).toString());
+            disabled = !t || !t->TblError().isEmpty();
+        } else {
+            disabled = QStandardItemModel::data(Index, DbTree::ErrorRole).toBool();
+        }
+        if (Role == DbTree::DrawDisabledRole)
+            return disabled;
+        if (disabled)
+            return QPalette().brush(QPalette::Disabled, QPalette::Text);
+        return QStandardItemModel::data(Index, Role);
+    }
+    if (Role == DbTree::DrawDisabledRole)
+        return false;
+    return QStandardItemModel::data(Index, Role);
+}
+
+// ---- controller ----
+
+TDbTreeController::TDbTreeController(TAppContext &Context, QObject *Parent)
+    : QObject(Parent), FContext(Context), FModel(new TDbTreeModel(this))
+{
+    qRegisterMetaType<KXPTable *>("KXPTable*");
+    FModel->SetTableLookup([this](const QString &Name) -> const KXPTable * {
+        KXP *app = App();
+        KXPDatabase *db = app ? app->Database() : nullptr;
+        return db ? db->Table(Name) : nullptr;
+    });
+}
+
+KXP *TDbTreeController::App() const
+{
+    return FContext.GeneratorApp.get();
+}
+
+void TDbTreeController::SetView(QTreeView *View)
+{
+    FView = View;
+    if (FView && FView->model() != FModel)
+        FView->setModel(FModel);
+}
+
+void TDbTreeController::ClearTree()
+{
+    FModel->clear();
+    FContext.ProjectObjects.Clear();
+    emit TreeCleared();
+}
+
+void TDbTreeController::BrowseData()
+{
+    TWaitCursor wait;
+    ClearTree();
+    KXP *app = App();
+    KXPDatabase *db = app ? app->Database() : nullptr;
+    if (!db)
+        return;
+    FContext.ConnectionDisplayName = ConnectionDisplayNameOf(*db);
+
+    // The whole tree is built apart and put into the model in one insertion, so
+    // the view lays it out once.
+    QStandardItem *root = TDbTreeModel::NewItem(FContext.ConnectionDisplayName, DbTree::Root, Images::Database);
+    for (const QString &g : DbTree::GroupNames())
+        root->appendRow(TDbTreeModel::NewItem(g, DbTree::Group, Images::Folder));
+    FBuildRoot = root;
+    emit TreeRebuildStarted();
+
+    FContext.ProjectObjects.Clear();
+    const bool loadedOnly = IsShowLoadedTablesOnly(app->Project()->LoadTablesDynamically(),
+                                                   app->GetSetting(QStringLiteral("ShowLoadedTablesOnly")));
+    // A plain walk: the event loop is not entered, so nothing can change the
+    // collection while it is walked.
+    const int count = db->TableCount();
+    for (int i = 1; i <= count; ++i) {
+        KXPTable *t = db->TableAt(i);
+        if (!t || (loadedOnly && !t->TblLoaded()))
+            continue;
+        AddTableNode(t);
+    }
+    FBuildRoot = nullptr;
+    FModel->appendRow(root);
+    ExpandGroups();
+    emit TreeRebuilt();
+}
+
+QStandardItem *TDbTreeController::AddTableNode(KXPTable *ATable)
+{
+    if (!ATable)
+        return nullptr;
+    const TObjectNodeInfo info = ObjectNodeInfo(*ATable);
+    QStandardItem *node = nullptr;
+    if (info.Known) {
+        QStandardItem *group = nullptr;
+        if (FBuildRoot) {
+            for (int r = 0; r < FBuildRoot->rowCount() && !group; ++r)
+                if (FBuildRoot->child(r)->text() == info.Group)
+                    group = FBuildRoot->child(r);
+        } else {
+            group = FModel->GroupItem(info.Group);
+        }
+        if (group) {
+            node = TDbTreeModel::NewItem(ATable->TblName(), DbTree::Object, info.Image);
+            SetObjectLook(node, info);
+            LoadTableNode(ATable, node);
+            group->appendRow(node);
+        }
+    }
+    FContext.ProjectObjects.Add(ATable->TblName(), info.Kind);
+    emit ObjectNodeAdded(ATable);
+    return node;
+}
+
+void TDbTreeController::LoadTableNode(KXPTable *ATable, QStandardItem *Node)
+{
+    if (!ATable)
+        return;
+    if (Node) {
+        if (Node->rowCount() > 0)
+            Node->removeRows(0, Node->rowCount());
+        Node->setData(ATable->TblGen() ? 1 : 2, DbTree::StateImageRole);
+        const TObjectNodeInfo info = ObjectNodeInfo(*ATable);
+        if (info.Known)
+            SetObjectLook(Node, info);
+        // Field nodes are made apart and added in one go.
+        QList<QStandardItem *> fields;
+        const KXPFields *list = ATable->Fields();
+        for (int i = 1; i <= list->Count(); ++i) {
+            const KXPField *f = list->ItemAt(i);
+            if (f && f->FldSupported())
+                fields << TDbTreeModel::NewItem(f->FldName(), DbTree::Field,
+                                                f->FldIsPrimaryKey() ? Images::PrimaryKeyField : Images::Field);
+        }
+        for (QStandardItem *f : fields)
+            Node->appendRow(f);
+        if (FView && Node->model() == FModel)
+            FView->collapse(Node->index());
+    }
+    emit ObjectNodeLoaded(ATable);
+}
+
+QString TDbTreeController::GetNewName(const QString &ABaseName) const
+{
+    for (int n = 1;; ++n) {
+        const QString name = ABaseName + QString::number(n);
+        if (!FContext.ProjectObjects.Contains(name))
+            return name;
+    }
+}
+
+QModelIndex TDbTreeController::FindObjectNode(const KXPTable *Table, bool Select)
+{
+    if (!Table)
+        return QModelIndex();
+    const TObjectNodeInfo info = ObjectNodeInfo(*Table);
+    if (!info.Known)
+        return QModelIndex();
+    const QModelIndex root = FModel->index(0, 0);
+    if (!root.isValid())
+        return QModelIndex();
+    const QModelIndex group = FindTreeNode(FModel, root, info.Group);
+    if (!group.isValid())
+        return QModelIndex();
+    if (FView && Select)
+        return FindTreeNode(FView, group, Table->TblName(), true);
+    return FindTreeNode(FModel, group, Table->TblName());
+}
+
+bool TDbTreeController::CanShowObjectProperties() const
+{
+    if (!FView || !FView->selectionModel())
+        return false;
+    const QModelIndex current = FView->selectionModel()->currentIndex();
+    if (!current.isValid() || !FView->selectionModel()->isSelected(current))
+        return false;
+    const int level = current.data(DbTree::LevelRole).toInt();
+    return level == DbTree::Root || level == DbTree::Object;
+}
+
+void TDbTreeController::SelectFirstNode()
+{
+    const QModelIndex first = FModel->index(0, 0);
+    if (FView && first.isValid() && FView->selectionModel())
+        FView->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TDbTreeController::ExpandGroups()
+{
+    if (!FView)
+        return;
+    const QModelIndex root = FModel->index(0, 0);
+    if (!root.isValid())
+        return;
+    FView->expand(root);
+    for (int r = 0; r < FModel->rowCount(root); ++r)
+        FView->expand(FModel->index(r, 0, root));
+}

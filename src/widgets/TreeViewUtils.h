@@ -1,0 +1,9 @@
+#pragma once
+#include "core/Utils.h"
+#include <QModelIndex>
+
+class QTreeView;
+
+// The same over the tree's model; when found and Select is set the row becomes the view's
+// current and only selected row, scrolled into view.
+QModelIndex FindTreeNode(QTreeView *Tree, const QModelIndex &Parent, const QString &Text, bool Select);

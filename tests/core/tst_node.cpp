@@ -1,0 +1,140 @@
+#include "testmain.h"
+#include "core/SettingsStore.h"
+#include "core/Startup.h"
+#include <QDir>
+#include <QFile>
+
+// node.js discovery over fake "node" programs that print a version.
+class TestNode : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+    QByteArray FSavedPath;
+
+    // A folder holding an executable "node" that prints Version (empty: no node at all).
+    QString MakeNodeFolder(const QString &Name, const QString &Version, int ExitCode = 0)
+    {
+        const QString folder = Env.Dir.filePath(Name);
+        QDir().mkpath(folder);
+        if (Version.isEmpty())
+            return folder;
+        QFile script(folder + QStringLiteral("/node"));
+        if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write the fake node");
+        script.write(QStringLiteral("#!/bin/sh\n[ \"$1\" = \"--version\" ] || exit 3\necho %1\nexit %2\n")
+                         .arg(Version).arg(ExitCode).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return folder;
+    }
+    static void SetPath(const QStringList &Folders)
+    {
+        qputenv("PATH", Folders.join(QLatin1Char(':')).toLocal8Bit());
+    }
+    TSettingsStore &Store() { return TSettingsStore::Instance(); }
+    QString StoredNodePath() { return Store().ReadString(Sections::General, QStringLiteral("NodePath")); }
+
+private slots:
+    void initTestCase() { FSavedPath = qgetenv("PATH"); }
+    void init() { Env.ResetSettings(); }
+    void cleanup() { qputenv("PATH", FSavedPath); }
+
+    void isNodeVersionOk_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("10.11") << "v10.11.0" << 0 << false;
+        QTest::newRow("10.12") << "v10.12.0" << 0 << true;
+        QTest::newRow("20.1") << "v20.1.0" << 0 << true;
+        QTest::newRow("9.99") << "v9.99.9" << 0 << false;
+        QTest::newRow("garbage") << "node" << 0 << false;
+        QTest::newRow("failing run") << "v20.1.0" << 1 << false;
+        QTest::newRow("no node") << "" << 0 << false;
+    }
+    void isNodeVersionOk()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, exitCode);
+        QFETCH(bool, expected);
+        const QString folder = MakeNodeFolder(QStringLiteral("n_%1_%2").arg(QString(version).remove(QLatin1Char('.'))).arg(exitCode), version, exitCode);
+        QCOMPARE(IsNodeVersionOk(folder), expected);
+        QCOMPARE(IsNodeVersionOk(folder + QLatin1Char('/')), expected);
+    }
+
+    void isNodeVersionOkEmptyFolder()
+    {
+        QVERIFY(!IsNodeVersionOk(QString()));
+        QVERIFY(!IsNodeVersionOk(QStringLiteral("   ")));
+    }
+
+    void notExecutableIsRejected()
+    {
+        const QString folder = MakeNodeFolder(QStringLiteral("noexec"), QStringLiteral("v20.1.0"));
+        QFile::setPermissions(folder + QStringLiteral("/node"), QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(!IsNodeVersionOk(folder));
+    }
+
+    void pathSkipsOldNode()
+    {
+        const QString old = MakeNodeFolder(QStringLiteral("old"), QStringLiteral("v10.11.0"));
+        const QString good = MakeNodeFolder(QStringLiteral("good"), QStringLiteral("v10.12.0"));
+        const QString newer = MakeNodeFolder(QStringLiteral("newer"), QStringLiteral("v20.1.0"));
+        const QString empty = MakeNodeFolder(QStringLiteral("empty"), QString());
+        SetPath({empty, old, good, newer});
+        QCOMPARE(FindNodePath(QStringLiteral("/opt/vbx/"), Store()), good);
+        // The accepted installation is remembered.
+        QCOMPARE(StoredNodePath(), good);
+    }
+
+    void fallsBackToAppFolder()
+    {
+        const QString old = MakeNodeFolder(QStringLiteral("old"), QStringLiteral("v10.11.0"));
+        SetPath({old, MakeNodeFolder(QStringLiteral("empty"), QString())});
+        QCOMPARE(FindNodePath(QStringLiteral("/opt/vbx/"), Store()), QStringLiteral("/opt/vbx/node"));
+        QVERIFY(!Store().ValueExists(Sections::General, QStringLiteral("NodePath")));
+    }
+
+    void prefersStoredAcceptedNodePath()
+    {
+        const QString stored = MakeNodeFolder(QStringLiteral("stored"), QStringLiteral("v20.1.0"));
+        const QString onPath = MakeNodeFolder(QStringLiteral("onpath"), QStringLiteral("v10.12.0"));
+        Store().WriteString(Sections::General, QStringLiteral("NodePath"), stored + QLatin1Char('/'));
+        SetPath({onPath});
+        QCOMPARE(FindNodePath(QStringLiteral("/opt/vbx/"), Store()), stored);
+    }
+
+    void storedOldNodePathIsReplaced()
+    {
+        const QString stored = MakeNodeFolder(QStringLiteral("stored"), QStringLiteral("v10.11.0"));
+        const QString onPath = MakeNodeFolder(QStringLiteral("onpath"), QStringLiteral("v20.1.0"));
+        Store().WriteString(Sections::General, QStringLiteral("NodePath"), stored);
+        SetPath({onPath});
+        QCOMPARE(FindNodePath(QStringLiteral("/opt/vbx/"), Store()), onPath);
+        QCOMPARE(StoredNodePath(), onPath);
+    }
+
+    void relativePathEntriesIgnored()
+    {
+        // A relative PATH entry would depend on the current folder: never searched.
+        MakeNodeFolder(QStringLiteral("rel"), QStringLiteral("v20.1.0"));
+        const QString saved = QDir::currentPath();
+        QDir::setCurrent(Env.Dir.path());
+        SetPath({QStringLiteral("rel"), QString()});
+        const QString found = FindNodePath(QStringLiteral("/opt/vbx/"), Store());
+        QDir::setCurrent(saved);
+        QCOMPARE(found, QStringLiteral("/opt/vbx/node"));
+    }
+
+    void userFolders()
+    {
+        QVERIFY(GetDocumentsFolder().endsWith(QStringLiteral("/Velobrix/")));
+        QCOMPARE(GetProjectsFolder(), GetDocumentsFolder() + QStringLiteral("Projects/"));
+        const QString cache = GetTemplateCacheFolder(QStringLiteral("/t/aspnet20200.zip"));
+        QVERIFY2(cache.endsWith(QStringLiteral("/Velobrix/aspnet20200")), qPrintable(cache));
+        QCOMPARE(GetTemplateCacheFolder(QStringLiteral("/t/a.b.zip")).section(QLatin1Char('/'), -1), QStringLiteral("a.b"));
+        QCOMPARE(GetTemplateCacheFolder(QString()), QString());
+    }
+};
+
+VBX_TEST_MAIN(TestNode)
+#include "tst_node.moc"
