@@ -35,6 +35,23 @@ install_packages() {
 build() {
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$BUILD" --parallel "$(nproc)"
+  install_node_tools
+}
+
+# The node packages the program runs from its application folder (pinned in
+# tools/npm/package-lock.json), installed once per lock file.
+install_node_tools() {
+  local dest="$BUILD/bin/node" work="$BUILD/npm"
+  local stamp="$dest/.tools-lock.json"
+  if cmp -s "$ROOT/tools/npm/package-lock.json" "$stamp" 2>/dev/null; then
+    return 0
+  fi
+  rm -rf "$work"
+  mkdir -p "$work" "$dest/node_modules"
+  cp "$ROOT/tools/npm/package.json" "$ROOT/tools/npm/package-lock.json" "$work/"
+  (cd "$work" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  cp -R "$work/node_modules/." "$dest/node_modules/"
+  cp "$ROOT/tools/npm/package-lock.json" "$stamp"
 }
 
 case "${1:-run}" in

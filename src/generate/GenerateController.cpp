@@ -4,6 +4,7 @@
 #include "core/SettingsStore.h"
 #include "core/Startup.h"
 #include "generate/GenerateHost.h"
+#include "core/ScssCompiler.h"
 #include "core/Utils.h"
 #include "generate/ProcessRunner.h"
 #include "generate/ProgressForm.h"
@@ -479,6 +480,19 @@ void TGenerateController::Console(const QString &Text, int FontType)
         FProgressForm->AddMessageToConsole(Text, TFontType(FontType));
 }
 
+bool TGenerateController::CompileStyleSheets()
+{
+    KXP *lib = FContext.GeneratorApp.get();
+    if (!lib)
+        return false;
+    TScssCompiler scss(*lib, FContext.AppFolder, FContext.NodeFolder);
+    scss.Console = [this](const QString &Text, int Line) { Console(Text, Line); };
+    scss.StatusText = [this](const QString &Text) { FHost.SetStatusText(3, Text); };
+    if (!scss.CompileProjectStyleSheets([this] { return CheckAborted(); }))
+        return false;
+    return FProgressForm && !FProgressForm->Aborted;
+}
+
 bool TGenerateController::CheckAborted()
 {
     const KXP *lib = FContext.GeneratorApp.get();
@@ -864,6 +878,9 @@ bool TGenerateController::Generate()
     // window kept working while node ran.
     for (const QString &file : StaleProjectFiles(FProjectFolder, chkClearFolder->isChecked(), lib.Project()->CsProjName()))
         QFile::remove(file);
+    // 24. The style sheets, compiled from the themes' SCSS sources.
+    if (!CompileStyleSheets())
+        return false;
     // 25. The result.
     if (console->HasError) {
         Console(GenerateTexts::CompletedWithErrors, ftWarning);

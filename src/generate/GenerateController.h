@@ -103,6 +103,8 @@ public:
     QString GetSettingStr(const QString &Name) const;
     bool GetSettingBool(const QString &Name, bool Default) const;
     // True (after an error line on the console) when the run was cancelled.
+    // Compiles the project's style sheets; false when the run is to stop.
+    bool CompileStyleSheets();
     bool CheckAborted();
     // Removes the files of the last generation named in the project folder's
     // "Velobrix.log" (only files below the folder); status panel 3 says so meanwhile.

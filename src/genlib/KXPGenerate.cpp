@@ -190,6 +190,12 @@ bool KXP::UpdateFileLists()
     AddFile(L->Other, Folder, QStringLiteral("launchsettings"), QStringLiteral("Properties/launchSettings.json"),
             QStringLiteral("Launch settings of the local test server"), false);
     AddFile(L->Other, Folder, QStringLiteral("index"), QStringLiteral("Pages/Index.cshtml"), QStringLiteral("Start page"), true);
+    // Style sheets compiled by the designer from the SCSS sources of its themes.
+    AddFile(L->Other, Folder, QStringLiteral("@css"), QStringLiteral("wwwroot/css/site.css"), QStringLiteral("Project style sheet"), false);
+    AddFile(L->Other, Folder, QStringLiteral("@bootstrapcss"), QStringLiteral("wwwroot/css/bootstrap.css"),
+            QStringLiteral("Bootstrap style sheet"), false);
+    AddFile(L->Other, Folder, QStringLiteral("@adminltecss"), QStringLiteral("wwwroot/css/adminlte.css"),
+            QStringLiteral("AdminLTE style sheet"), false);
     ApplyChoices(L->Other, FProject->OtherFilesOutput());
 
     if (D) {

@@ -17,7 +17,8 @@ if (!app.Environment.IsDevelopment())
 {
     app.UseExceptionHandler("/Index");
 }
-{{HttpsRedirection}}app.UseRouting();
+{{HttpsRedirection}}app.UseStaticFiles();
+app.UseRouting();
 
 // One list page per table:
 {{PageList}}

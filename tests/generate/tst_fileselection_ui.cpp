@@ -116,7 +116,7 @@ private slots:
         const TGroupRow &other = s.Groups.last();
         QCOMPARE(other.Id, QStringLiteral("OTHER"));
         QCOMPARE(other.Remark, QStringLiteral("Includes all required folders and files other than above table-specific pages."));
-        QCOMPARE(other.Files.size(), 6);
+        QCOMPARE(other.Files.size(), 9);
         QCOMPARE(other.Files.first().File, QStringLiteral("ShopWeb.csproj"));
         // Remarks.
         QCOMPARE(s.Groups.at(0).Remark, QString());
@@ -301,7 +301,7 @@ private slots:
         QCOMPARE(p.T("Customers")->Charts()->Item(QStringLiteral("By city"))->OutputSelection(), QStringLiteral("rptchart=3"));
         QCOMPARE(p.T("Notes")->TblFileOutput(), QStringLiteral("list=1"));
         QCOMPARE(p.Lib().Project()->OtherFilesOutput(),
-                 QStringLiteral("csproj=1,program=1,database=1,appsettings=0,launchsettings=1,index=3"));
+                 QStringLiteral("csproj=1,program=1,database=1,appsettings=0,launchsettings=1,index=3,@css=1,@bootstrapcss=1,@adminltecss=1"));
         QVERIFY(p.T("Customers")->TblFileTreeExpanded());
         QVERIFY(!p.Lib().Files(p.T("Customers"))->ItemAt(1)->Output());
         QVERIFY(Env.Dialogs.Texts().isEmpty());

@@ -72,6 +72,12 @@ private slots:
             QVERIFY2(files.contains(QString::fromLatin1(file)), file);
         QVERIFY(!files.contains(QStringLiteral("Pages/OrdersList.cshtml")));
         QVERIFY(ReadFileText(f.Path(QStringLiteral("appsettings.json"))).contains(QStringLiteral("shop.db")));
+        // The style sheets were compiled from the themes' sources and compressed.
+        for (const char *css : {"wwwroot/css/site.css", "wwwroot/css/bootstrap.css", "wwwroot/css/adminlte.css"})
+            QVERIFY2(files.contains(QString::fromLatin1(css)), css);
+        const QString bootstrap = ReadFileText(f.Path(QStringLiteral("wwwroot/css/bootstrap.css")));
+        QVERIFY2(bootstrap.contains(QStringLiteral(".btn-primary{color:#fff;background-color:#007bff")), qPrintable(bootstrap.left(400)));
+        QVERIFY(!bootstrap.trimmed().contains(QLatin1Char('\n')));
 
         // The console showed the library's progress, node's lines and the result, then closed.
         const QString console = f.Gen->LastConsoleText;

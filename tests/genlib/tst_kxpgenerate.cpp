@@ -126,7 +126,8 @@ private slots:
         QVERIFY(lib.UpdateFileLists());
 
         // The project's files carry the ids of the generator script's format.
-        QCOMPARE(Ids(lib.OtherFiles()), (QStringList{"csproj", "program", "database", "appsettings", "launchsettings", "index"}));
+        QCOMPARE(Ids(lib.OtherFiles()), (QStringList{"csproj", "program", "database", "appsettings", "launchsettings", "index", "@css", "@bootstrapcss",
+                                                 "@adminltecss"}));
         QCOMPARE(lib.OtherFiles()->Item(QStringLiteral("CSPROJ"))->FileName(), QStringLiteral("ShopWeb.csproj"));
         QCOMPARE(lib.OtherFiles()->Item(QStringLiteral("index"))->OutputPath(), t.Dir.filePath(QStringLiteral("web/Pages/Index.cshtml")));
         QVERIFY(lib.OtherFiles()->Item(QStringLiteral("index"))->HasHeaderFooter());

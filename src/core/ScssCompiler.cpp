@@ -1,0 +1,516 @@
+#include "core/ScssCompiler.h"
+#include "core/DialogService.h"
+#include "core/Startup.h"
+#include "core/Utils.h"
+#include "formats/Qvtheme.h"
+#include "formats/Theme.h"
+#include "genlib/KXP.h"
+#include "genlib/KXPGenerate.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QThread>
+
+namespace {
+
+// Runs Program with Arguments (no shell) and waits; the window repaints meanwhile
+// but takes no input. ExitOk is set when the program started and ended with 0.
+struct TToolRun {
+    bool Started = false;
+    bool ExitOk = false;
+    QString Output;
+};
+
+TToolRun RunTool(const QString &Program, const QStringList &Arguments, const QString &Folder)
+{
+    TToolRun r;
+    QProcess p;
+    p.setProgram(Program);
+    p.setArguments(Arguments);
+    if (!Folder.isEmpty() && QFileInfo(Folder).isDir())
+        p.setWorkingDirectory(Folder);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start();
+    if (!p.waitForStarted(-1))
+        return r;
+    r.Started = true;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread() && p.state() != QProcess::NotRunning) {
+        QEventLoop loop;
+        QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+        if (p.state() != QProcess::NotRunning)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    p.waitForFinished(-1);
+    r.Output = QString::fromUtf8(p.readAll());
+    r.ExitOk = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return r;
+}
+
+bool WriteUtf8(const QString &FileName, const QString &Text)
+{
+    QSaveFile f(FileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(Text.toUtf8());
+    return f.commit();
+}
+
+QString WithSlash(QString Folder)
+{
+    if (!Folder.isEmpty() && !Folder.endsWith(QLatin1Char('/')))
+        Folder += QLatin1Char('/');
+    return Folder;
+}
+
+QString ChangeExt(const QString &FileName, const QString &Ext)
+{
+    const QFileInfo fi(FileName);
+    return WithSlash(fi.path()) + fi.completeBaseName() + Ext;
+}
+
+} // namespace
+
+TScssCompiler::TScssCompiler(KXP &Lib, const QString &AppFolder, const QString &NodeFolder)
+    : FLib(Lib), FAppFolder(WithSlash(AppFolder)), FNodeFolder(NodeFolder)
+{
+}
+
+QStringList TScssCompiler::BootstrapColorNames()
+{
+    return {QStringLiteral("ThemePrimary"), QStringLiteral("ThemeSecondary"), QStringLiteral("ThemeSuccess"),
+            QStringLiteral("ThemeInfo"),    QStringLiteral("ThemeWarning"),   QStringLiteral("ThemeDanger"),
+            QStringLiteral("ThemeLight"),   QStringLiteral("ThemeDark")};
+}
+
+QStringList TScssCompiler::AdminLteColorNames()
+{
+    return {QStringLiteral("ThemeNavy"),   QStringLiteral("ThemeOlive"),  QStringLiteral("ThemeLime"),
+            QStringLiteral("ThemeFuchsia"), QStringLiteral("ThemeMaroon"), QStringLiteral("ThemeGrayXLight")};
+}
+
+QString TScssCompiler::Setting(const QString &Name) const
+{
+    const QVariant v = FLib.GetSetting(Name);
+    if (!v.isValid() || v.isNull())
+        return QString();
+    return v.toString();
+}
+
+bool TScssCompiler::SettingBool(const QString &Name, bool Default) const
+{
+    const QVariant v = FLib.GetSetting(Name);
+    if (!v.isValid() || v.isNull() || v.toString().trimmed().isEmpty())
+        return Default;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    const QString t = v.toString().trimmed();
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    return ok ? n != 0 : Default;
+}
+
+int TScssCompiler::SettingInt(const QString &Name, int Default) const
+{
+    const QVariant v = FLib.GetSetting(Name);
+    if (!v.isValid() || v.isNull())
+        return Default;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    const QString t = v.toString().trimmed();
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return 1;
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return 0;
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    return ok ? n : Default;
+}
+
+void TScssCompiler::LoadThemeRows() const
+{
+    if (FRowsLoaded)
+        return;
+    FRowsLoaded = true;
+    IXMLQvthemeType def;
+    QString error;
+    if (!LoadQvtheme(FAppFolder + QStringLiteral("themes/theme.xml"), def, error))
+        return;
+    for (int c = 0; c < def.Count(); ++c) {
+        const IXMLCategoryType &cat = def.Category(c);
+        for (int s = 0; s < cat.Count(); ++s)
+            FRows.insert(cat.Style(s).Id(), cat.Style(s).TypeUpper());
+    }
+}
+
+bool TScssCompiler::HasThemeRow(const QString &Name) const
+{
+    LoadThemeRows();
+    return FRows.contains(Name);
+}
+
+QString TScssCompiler::Temp() const
+{
+    const QString t = TempFolder.isEmpty() ? QDir::tempPath() : TempFolder;
+    return WithSlash(t);
+}
+
+void TScssCompiler::Line(const QString &Text, int Kind) const
+{
+    if (Console)
+        Console(Text, Kind);
+}
+
+void TScssCompiler::Status(const QString &Text) const
+{
+    if (StatusText)
+        StatusText(Text);
+}
+
+QString TScssCompiler::SasscProgram() const
+{
+    const QString own = FAppFolder + QStringLiteral("sassc");
+    if (QFileInfo(own).isExecutable() && QFileInfo(own).isFile())
+        return own;
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("sassc"));
+    return onPath.isEmpty() ? QStringLiteral("sassc") : onPath;
+}
+
+bool TScssCompiler::RunNode(const QString &Script, const QStringList &Arguments, QString *Output) const
+{
+    const TToolRun r = RunTool(NodeExecutable(FNodeFolder), QStringList{Script} + Arguments, FNodeFolder);
+    if (Output)
+        *Output = r.Output;
+    return r.Started && r.ExitOk;
+}
+
+bool TScssCompiler::CompileScss(const QStringList &Source, bool Compress, const QString &IncludePaths, const QString &OutFile)
+{
+    Status(ScssTexts::Compiling);
+    FLastOutput.clear();
+    bool result = false;
+
+    // The source goes to a new temporary file beside the variables file, so it can import it.
+    QString prefix = FLib.Project() ? FLib.Project()->ProjName().trimmed() : QString();
+    prefix.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
+    QTemporaryFile source(Temp() + (prefix.isEmpty() ? QStringLiteral("scss") : prefix) + QStringLiteral("XXXXXX.scss"));
+    const QFileInfo out(OutFile);
+    QStringList arguments;
+    for (const QString &path : IncludePaths.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        arguments << QStringLiteral("-I") << path;
+    TToolRun compile;
+    if (source.open()) {
+        source.write(Source.join(QLatin1Char('\n')).toUtf8());
+        source.flush();
+        source.close();
+        // The compiler writes a new file next to the output; it replaces the
+        // output only when the compile succeeded and wrote something.
+        QDir().mkpath(out.absolutePath());
+        QTemporaryFile fresh(out.absolutePath() + QStringLiteral("/.") + out.fileName() + QStringLiteral(".XXXXXX"));
+        if (fresh.open()) {
+            fresh.close();
+            compile = RunTool(SasscProgram(), arguments + QStringList{source.fileName(), fresh.fileName()}, FAppFolder);
+            if (compile.Started && compile.ExitOk && QFileInfo(fresh.fileName()).size() > 0) {
+                QFile::remove(OutFile);
+                if (QFile::rename(fresh.fileName(), OutFile)) {
+                    fresh.setAutoRemove(false);
+                    result = true;
+                } else {
+                    compile.Output = QStringLiteral("Cannot write %1.").arg(OutFile);
+                }
+            } else if (!compile.Started) {
+                compile.Output = QStringLiteral("%1 could not be started.").arg(SasscProgram());
+            } else if (compile.Output.trimmed().isEmpty()) {
+                compile.Output = QStringLiteral("The compiler wrote nothing for %1.").arg(out.fileName());
+            }
+        } else {
+            compile.Output = QStringLiteral("Cannot write in %1.").arg(out.absolutePath());
+        }
+    } else {
+        compile.Output = QStringLiteral("Cannot write a temporary file in %1.").arg(Temp());
+    }
+
+    if (result) {
+        QStringList toCompress{OutFile};
+        if (SettingInt(QStringLiteral("UseCssFlip"), 0) != 0 && Console) {
+            const QString rtl = ChangeExt(OutFile, QStringLiteral("-rtl.css"));
+            Line(QStringLiteral("Compiling ") + QFileInfo(rtl).fileName() + QStringLiteral("..."), lnNormal);
+            QString output;
+            result = RunNode(FAppFolder + QStringLiteral("node/node_modules/css-flip/bin/css-flip"),
+                             {QStringLiteral("-o"), rtl, OutFile}, &output);
+            if (result)
+                toCompress << rtl;
+            else
+                Line(QStringLiteral("Failed to generate ") + QFileInfo(rtl).fileName() + QStringLiteral(". ")
+                         + output.trimmed(), lnError);
+        }
+        if (Compress) {
+            for (const QString &file : toCompress) {
+                QFile in(file);
+                const QByteArray kept = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+                in.close();
+                Line(QStringLiteral("Compressing ") + QFileInfo(file).fileName() + QStringLiteral("..."), lnNormal);
+                const bool ok = RunNode(FAppFolder + QStringLiteral("node/node_modules/uglifycss/uglifycss"),
+                                        {QStringLiteral("--output"), file, file});
+                if (!ok || QFileInfo(file).size() == 0) {
+                    QSaveFile back(file);
+                    if (back.open(QIODevice::WriteOnly)) {
+                        back.write(kept);
+                        back.commit();
+                    }
+                    Line(QStringLiteral("Failed to generate ") + QFileInfo(file).fileName() + QStringLiteral("."), lnError);
+                }
+            }
+        }
+    } else {
+        FLastOutput = compile.Output.trimmed();
+        if (!FLastOutput.isEmpty()) {
+            Line(ScssTexts::CompileFailed.trimmed() + QLatin1Char(' ') + FLastOutput, lnError);
+            TDialogService::Instance().ShowError(ScssTexts::CompileFailed + FLastOutput);
+        }
+    }
+    Status(QString());
+    return result;
+}
+
+bool TScssCompiler::HasAll(const QStringList &Names) const
+{
+    for (const QString &n : Names)
+        if (Setting(n).trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+bool TScssCompiler::HasBootstrapColors() const { return HasAll(BootstrapColorNames()); }
+bool TScssCompiler::HasAdminLteColors() const { return HasAll(AdminLteColorNames()); }
+
+void TScssCompiler::FillFromTheme(const QString &ThemeFile)
+{
+    if (!QFileInfo::exists(ThemeFile))
+        return;
+    IXMLThemeType theme;
+    QString error;
+    if (!LoadTheme(ThemeFile, theme, error))
+        return;
+    for (int i = 0; i < theme.Count(); ++i)
+        FLib.SetSetting(theme.Item(i).Id(), theme.Item(i).Value());
+}
+
+bool TScssCompiler::EnsureThemeColors()
+{
+    if (!HasBootstrapColors())
+        FillFromTheme(FAppFolder + QStringLiteral("themes/bootstrap.xml"));
+    if (!HasAdminLteColors())
+        FillFromTheme(FAppFolder + QStringLiteral("themes/adminlte.xml"));
+    return HasBootstrapColors() && HasAdminLteColors();
+}
+
+bool TScssCompiler::WriteVariablesScss(bool Force)
+{
+    if (FVariablesWritten && !Force)
+        return true;
+    QString bootstrap, adminlte;
+    LoadUtf8Text(FAppFolder + QStringLiteral("themes/_bootstrap_variables.scss"), bootstrap);
+    LoadUtf8Text(FAppFolder + QStringLiteral("themes/_adminlte_variables.scss"), adminlte);
+    if (!WriteUtf8(Temp() + QStringLiteral("_variables.scss"), ReplaceThemePlaceholders(bootstrap + adminlte)))
+        return false;
+    FVariablesWritten = true;
+    return true;
+}
+
+bool TScssCompiler::ConfirmMissingTheme()
+{
+    if (FMissingAnswer == 0) {
+        bool yes = false;
+        if (AskYesNo) {
+            yes = AskYesNo(ScssTexts::MissingThemeCaption, ScssTexts::MissingTheme);
+        } else {
+            TMessageRequest r;
+            r.Caption = ScssTexts::MissingThemeCaption;
+            r.Text = ScssTexts::MissingTheme;
+            r.Type = TMsgDlgType::mtWarning;
+            r.Buttons = mbYesNo;
+            yes = TDialogService::Instance().Message(r).Result == mrYes;
+        }
+        FMissingAnswer = yes ? 1 : 2;
+        if (!yes)
+            Line(ScssTexts::MissingThemeAborted, lnError);
+    }
+    return FMissingAnswer == 1;
+}
+
+QString TScssCompiler::ReplaceThemePlaceholders(const QString &Text) const
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\{(\\w+)\\}"));
+    QString result = Text;
+    QHash<QString, QString> done;
+    auto it = placeholder.globalMatch(Text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString whole = m.captured(0);
+        if (done.contains(whole))
+            continue;
+        const QString n = m.captured(1);
+        QString v;
+        if (n.startsWith(QLatin1String("Theme"))) {
+            if (HasThemeRow(n)) {
+                v = Setting(n);
+                bool isInt = false;
+                const int colour = v.trimmed().toInt(&isInt);
+                if (FRows.value(n) == QLatin1String("COLOR") && isInt)
+                    v = ColorToHtml(colour);
+                if (n.contains(QLatin1String("Color")) && v.isEmpty())
+                    v = QStringLiteral("inherit");
+            }
+            if (n == QLatin1String("ThemeFontFamilyBase")) {
+                QString names = FLib.Project() ? FLib.Project()->FontName().trimmed() : QString();
+                if (names.isEmpty())
+                    names = QStringLiteral("$font-family-sans-serif");
+                QStringList parts;
+                for (const QString &part : names.split(QLatin1Char(',')))
+                    parts << QLatin1Char('"') + part + QLatin1Char('"');
+                v = parts.join(QStringLiteral(", "));
+            } else if (n == QLatin1String("ThemeFontSizeBase")) {
+                const QString size = FLib.Project() ? FLib.Project()->FontSize() : QString();
+                if (IsFloatText(size)) {
+                    QString s = size;
+                    s.replace(QLocale().decimalPoint(), QStringLiteral("."));
+                    v = s + QStringLiteral("rem");
+                } else {
+                    v = QStringLiteral("0.875rem");
+                }
+            } else if (n == QLatin1String("ThemeNavbarClass")) {
+                v = GetNavbarClass(v);
+            }
+        } else {
+            v = Setting(n);
+        }
+        done.insert(whole, v);
+        result.replace(whole, v);
+    }
+    return result;
+}
+
+bool TScssCompiler::CompileSheet(const QString &Label, const QStringList &Source, const QString &IncludePaths,
+                                 const QString &OutFile, bool Compress)
+{
+    Line(QStringLiteral("Compiling ") + Label + QStringLiteral("..."), lnNormal);
+    WriteVariablesScss();
+    return CompileScss(Source, Compress, IncludePaths, OutFile);
+}
+
+bool TScssCompiler::CompileProjectStyleSheets(const std::function<bool()> &CheckAborted)
+{
+    const auto aborted = [&] { return CheckAborted && CheckAborted(); };
+    KXPFiles *files = FLib.OtherFiles();
+    if (!files)
+        return true;
+    const QString themes = FAppFolder + QStringLiteral("themes");
+    const bool compress = SettingBool(QStringLiteral("CompressCss"), true);
+
+    // 1. The project style sheet.
+    if (KXPFile *css = files->Item(QStringLiteral("@css"));
+        css && css->Output() && !SettingBool(QStringLiteral("DisableProjectStyles"), false)) {
+        if (EnsureThemeColors()) {
+            QString text;
+            LoadUtf8Text(themes + QStringLiteral("/qv.scss"), text);
+            QStringList source = ReplaceThemePlaceholders(text).split(QLatin1Char('\n'));
+            source << (FLib.Project() ? FLib.Project()->UserStyles() : QString());
+            CompileSheet(css->FileName(), source, themes, css->OutputPath(), compress);
+        } else if (!ConfirmMissingTheme()) {
+            return false;
+        }
+        if (aborted())
+            return false;
+    }
+    // 2. The other style sheets the generator wrote (partials, "_x.scss", are imported, not compiled).
+    for (const auto &file : *files) {
+        if (!file->Output() || file->Id().startsWith(QLatin1Char('@')))
+            continue;
+        const QString name = QFileInfo(file->FileName()).fileName();
+        if (!name.endsWith(QLatin1String(".scss"), Qt::CaseInsensitive) || name.startsWith(QLatin1Char('_')))
+            continue;
+        if (QFileInfo::exists(file->OutputPath())) {
+            QString text;
+            LoadUtf8Text(file->OutputPath(), text);
+            CompileSheet(file->FileName(), text.split(QLatin1Char('\n')),
+                         themes + QLatin1Char(';') + QFileInfo(file->OutputPath()).absolutePath(),
+                         ChangeExt(file->OutputPath(), QStringLiteral(".css")), compress);
+        } else {
+            Line(file->OutputPath() + QStringLiteral(" not found."), lnError);
+        }
+        if (aborted())
+            return false;
+    }
+    // 3. and 4. Bootstrap and AdminLTE.
+    const struct {
+        const char *Id;
+        const char *Source;
+        const char *Include;
+    } sheets[] = {{"@bootstrapcss", "/bootstrap/bootstrap.scss", "/bootstrap"}, {"@adminltecss", "/adminlte.scss", ""}};
+    for (const auto &sheet : sheets) {
+        KXPFile *css = files->Item(QString::fromLatin1(sheet.Id));
+        if (!css || !css->Output())
+            continue;
+        if (EnsureThemeColors()) {
+            QString text;
+            LoadUtf8Text(themes + QString::fromLatin1(sheet.Source), text);
+            CompileSheet(QFileInfo(css->OutputPath()).fileName(), text.split(QLatin1Char('\n')),
+                         themes + QString::fromLatin1(sheet.Include), css->OutputPath(), compress);
+        } else if (!ConfirmMissingTheme()) {
+            return false;
+        }
+        if (aborted())
+            return false;
+    }
+    return true;
+}
+
+void TScssCompiler::BuildProjectCss(const QString &ScssText, bool Compress, bool ReturnText, QString &Result)
+{
+    if (SettingBool(QStringLiteral("DisableProjectStyles"), false))
+        return;
+    Result.clear();
+    if (!EnsureThemeColors()) {
+        Result = QStringLiteral("/*BEGIN_SYSTEM_STYLES*/\r\n\r\n/* ") + ScssTexts::MissingThemeCss
+                 + QStringLiteral(" */\r\n\r\n/*END_SYSTEM_STYLES*/");
+        return;
+    }
+    QStringList source = ReplaceThemePlaceholders(ScssText).split(QLatin1Char('\n'));
+    const QString user = FLib.Project() ? FLib.Project()->UserStyles() : QString();
+    if (!user.trimmed().isEmpty()) {
+        if (!user.contains(QLatin1String("/*BEGIN_USER_STYLES*/"), Qt::CaseInsensitive))
+            source << QStringLiteral("/*BEGIN_USER_STYLES*/");
+        source << user;
+        if (!user.contains(QLatin1String("/*END_USER_STYLES*/"), Qt::CaseInsensitive))
+            source << QStringLiteral("/*END_USER_STYLES*/");
+    }
+    WriteVariablesScss(true);
+    QTemporaryFile out(Temp() + QStringLiteral("previewXXXXXX.css"));
+    if (!out.open())
+        return;
+    out.close();
+    if (!CompileScss(source, Compress, FAppFolder + QStringLiteral("themes"), out.fileName()))
+        return;
+    if (ReturnText) {
+        QFile f(out.fileName());
+        if (f.open(QIODevice::ReadOnly))
+            Result = QString::fromUtf8(f.readAll());
+    } else {
+        out.setAutoRemove(false);
+        Result = out.fileName();
+    }
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The generated application's style sheets: SCSS sources compiled with sassc,
+// optionally copied right-to-left with css-flip and compressed with uglifycss
+// (both node packages of the application folder's node tree).
+//
+// The project style sheet is "themes/qv.scss" with the theme settings filled in
+// and the user's own styles added; the Bootstrap and AdminLTE sheets come from
+// their sources under "themes/"; every other ".scss" file the generator script
+// wrote is compiled beside itself. Missing colour sets are filled from the base
+// themes, and the shared variables file "_variables.scss" is written into the
+// folder the sources are compiled from.
+//
+// Every outside tool runs with an argument list. A compile is written to a new
+// file first and replaces the output only when the compiler succeeded and wrote
+// something, so a failed compile keeps the previous style sheet.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class KXP;
+
+namespace ScssTexts {
+inline const QString Compiling = QStringLiteral("Compiling scss...");
+inline const QString CompileFailed = QStringLiteral("Failed to compile .scss file.\r\n");
+inline const QString MissingThemeCaption = QStringLiteral("Warning - Theme Settings");
+inline const QString MissingTheme = QStringLiteral(
+    "Missing theme settings. Do you want to continue? If yes, note that the scripts may not be displayed properly "
+    "in browsers. If no, go to HTML -> Theme tab to set up a theme first, then generate the *.css files again.");
+inline const QString MissingThemeAborted = QStringLiteral("Missing theme settings. Generation aborted by user.");
+inline const QString MissingThemeCss = QStringLiteral(
+    "Error: Missing theme settings. Please go to HTML -> Theme tab to set up a theme first.");
+}
+
+class TScssCompiler {
+public:
+    // Console line kinds, as the progress console knows them.
+    enum TLine { lnError = 0, lnSuccess = 1, lnNormal = 2, lnWarning = 3 };
+
+    TScssCompiler(KXP &Lib, const QString &AppFolder, const QString &NodeFolder);
+
+    // The progress console of a generation run; without one the right-to-left
+    // copy is skipped and errors go to the message box only.
+    std::function<void(const QString &Text, int Line)> Console;
+    // Status-bar panel 3.
+    std::function<void(const QString &Text)> StatusText;
+    // The missing-theme question: true for Yes. Default: the dialog service.
+    std::function<bool(const QString &Caption, const QString &Text)> AskYesNo;
+    // Where the variables file and the temporary sources go (default: the
+    // system's temporary folder).
+    QString TempFolder;
+
+    // The theme grid's rows: key -> kind ("COLOR", "BOOLEAN" ...). Read from
+    // "themes/theme.xml" of the application folder when not set by the caller.
+    void SetThemeRows(const QHash<QString, QString> &Rows) { FRows = Rows; FRowsLoaded = true; }
+    bool HasThemeRow(const QString &Name) const;
+
+    // The sassc program: the application folder's own when it has one, else the
+    // one on PATH.
+    QString SasscProgram() const;
+
+    bool CompileScss(const QStringList &Source, bool Compress, const QString &IncludePaths, const QString &OutFile);
+    // The compiler's message of the last failed compile.
+    QString LastCompilerOutput() const { return FLastOutput; }
+
+    bool HasBootstrapColors() const;
+    bool HasAdminLteColors() const;
+    bool EnsureThemeColors();
+    // Writes "_variables.scss" once per run; Force writes it again.
+    bool WriteVariablesScss(bool Force = false);
+    // Asks once per run; false when the user answered No (the run is to stop).
+    bool ConfirmMissingTheme();
+    QString ReplaceThemePlaceholders(const QString &Text) const;
+
+    // The style-sheet step of a generation run. CheckAborted answers whether the
+    // run was cancelled (it reports that itself). False when the run is to stop.
+    bool CompileProjectStyleSheets(const std::function<bool()> &CheckAborted);
+
+    // The project style sheet for the preview: the CSS text (ReturnText) or the
+    // name of a temporary file holding it; the system-styles error block when the
+    // colours are incomplete; Result unchanged when project styles are disabled.
+    void BuildProjectCss(const QString &ScssText, bool Compress, bool ReturnText, QString &Result);
+
+    static QStringList BootstrapColorNames();
+    static QStringList AdminLteColorNames();
+
+private:
+    QString Setting(const QString &Name) const;
+    bool SettingBool(const QString &Name, bool Default) const;
+    int SettingInt(const QString &Name, int Default) const;
+    bool HasAll(const QStringList &Names) const;
+    void FillFromTheme(const QString &ThemeFile);
+    void LoadThemeRows() const;
+    QString Temp() const;
+    void Line(const QString &Text, int Kind) const;
+    void Status(const QString &Text) const;
+    bool RunNode(const QString &Script, const QStringList &Arguments, QString *Output = nullptr) const;
+    bool CompileSheet(const QString &Label, const QStringList &Source, const QString &IncludePaths,
+                      const QString &OutFile, bool Compress);
+
+    KXP &FLib;
+    QString FAppFolder;    // with a trailing "/"
+    QString FNodeFolder;
+    mutable QHash<QString, QString> FRows;
+    mutable bool FRowsLoaded = false;
+    bool FVariablesWritten = false;
+    int FMissingAnswer = 0;   // 0 not asked, 1 yes, 2 no
+    QString FLastOutput;
+};

@@ -1,0 +1,161 @@
+// Style sheets compiled with the real sassc, and css-flip and uglifycss of the
+// application folder's node tree.
+#include "testmain.h"
+#include "core/ScssCompiler.h"
+#include "genlib/KXP.h"
+#include "genlib/KXPGenerate.h"
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+QString Read(const QString &FileName)
+{
+    QFile f(FileName);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void Write(const QString &FileName, const QByteArray &Bytes)
+{
+    QDir().mkpath(QFileInfo(FileName).absolutePath());
+    QFile f(FileName);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(Bytes);
+}
+
+QString NodeFolder()
+{
+    return QFileInfo(QStandardPaths::findExecutable(QStringLiteral("node"))).absolutePath();
+}
+
+} // namespace
+
+class TestScssPipeline : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+
+    struct TRun {
+        QTemporaryDir Dir;
+        KXP Lib;
+        std::unique_ptr<TScssCompiler> Scss;
+        QStringList Console;
+        TRun()
+        {
+            Lib.NewProject(QStringLiteral("Shop"));
+            Lib.Project()->setDestinationFolder(Dir.filePath(QStringLiteral("web")) + QLatin1Char('/'));
+            Scss = std::make_unique<TScssCompiler>(Lib, TestAppFolder(), NodeFolder());
+            Scss->TempFolder = Dir.filePath(QStringLiteral("tmp"));
+            QDir().mkpath(Scss->TempFolder);
+            Scss->Console = [this](const QString &Text, int Kind) {
+                Console << QString::number(Kind) + QLatin1Char(':') + Text;
+            };
+        }
+        QString Out(const QString &Relative) const { return Dir.filePath(QStringLiteral("web/") + Relative); }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        for (const char *tool : {"sassc", "node"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QFAIL(qPrintable(QStringLiteral("%1 is not installed (./run.sh installs it)").arg(QLatin1String(tool))));
+        for (const char *module : {"node/node_modules/uglifycss/uglifycss", "node/node_modules/css-flip/bin/css-flip"})
+            if (!QFileInfo::exists(TestAppFolder() + QLatin1String(module)))
+                QFAIL(qPrintable(QStringLiteral("%1 is missing from the application folder (./run.sh installs it)").arg(QLatin1String(module))));
+    }
+
+    void init()
+    {
+        Env.Dialogs.Clear();
+        Env.Dialogs.MessageAnswers.clear();
+    }
+
+    void compileWithIncludePaths()
+    {
+        TRun r;
+        const QString inc = r.Dir.filePath(QStringLiteral("inc"));
+        Write(inc + QStringLiteral("/_colours.scss"), "$fg: #336699;\n");
+        const QString out = r.Out(QStringLiteral("css/a.css"));
+        QVERIFY(r.Scss->CompileScss({QStringLiteral("@import \"colours\";"), QStringLiteral("p { color: $fg; }")}, false,
+                                    inc + QStringLiteral(";") + r.Dir.filePath(QStringLiteral("none")), out));
+        QVERIFY2(Read(out).contains(QStringLiteral("#336699")), qPrintable(Read(out)));
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+        // Nothing of the compile is left beside the output.
+        QCOMPARE(QDir(QFileInfo(out).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.css")});
+    }
+
+    void compileErrorKeepsTheOldSheet()
+    {
+        TRun r;
+        const QString out = r.Out(QStringLiteral("css/a.css"));
+        Write(out, "p{color:red}");
+        QVERIFY(!r.Scss->CompileScss({QStringLiteral("p { color: $undefined; }")}, false, QString(), out));
+        QCOMPARE(Read(out), QStringLiteral("p{color:red}"));
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        const QString text = Env.Dialogs.Messages.first().Text;
+        QVERIFY2(text.startsWith(ScssTexts::CompileFailed), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Undefined variable")), qPrintable(text));
+        QCOMPARE(r.Scss->LastCompilerOutput(), text.mid(ScssTexts::CompileFailed.size()));
+        // An empty result is no success either.
+        Env.Dialogs.Clear();
+        QVERIFY(!r.Scss->CompileScss({QStringLiteral("// nothing")}, false, QString(), out));
+        QCOMPARE(Read(out), QStringLiteral("p{color:red}"));
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+    }
+
+    void flipAndCompressBoth()
+    {
+        TRun r;
+        QVERIFY(r.Lib.SetSetting(QStringLiteral("UseCssFlip"), 1));
+        const QString out = r.Out(QStringLiteral("css/a.css"));
+        QVERIFY(r.Scss->CompileScss({QStringLiteral(".x {"), QStringLiteral("  margin-left: 5px;"), QStringLiteral("  float: left;"),
+                                     QStringLiteral("}")},
+                                    true, QString(), out));
+        const QString rtl = r.Out(QStringLiteral("css/a-rtl.css"));
+        QVERIFY2(QFileInfo::exists(rtl), qPrintable(r.Console.join('\n')));
+        QCOMPARE(Read(out).trimmed(), QStringLiteral(".x{margin-left:5px;float:left}"));
+        QCOMPARE(Read(rtl).trimmed(), QStringLiteral(".x{margin-right:5px;float:right}"));
+        QVERIFY(r.Console.contains(QStringLiteral("2:Compiling a-rtl.css...")));
+        QVERIFY(r.Console.contains(QStringLiteral("2:Compressing a.css...")));
+        QVERIFY(r.Console.contains(QStringLiteral("2:Compressing a-rtl.css...")));
+
+        // Without a console there is no right-to-left copy.
+        TRun quiet;
+        QVERIFY(quiet.Lib.SetSetting(QStringLiteral("UseCssFlip"), 1));
+        quiet.Scss->Console = nullptr;
+        QVERIFY(quiet.Scss->CompileScss({QStringLiteral(".x{float:left}")}, false, QString(), quiet.Out(QStringLiteral("b.css"))));
+        QVERIFY(!QFileInfo::exists(quiet.Out(QStringLiteral("b-rtl.css"))));
+    }
+
+    void projectSheetsOfARun()
+    {
+        TRun r;
+        r.Lib.Project()->setUserStyles(QStringLiteral(".mine { color: #abcdef; }"));
+        QVERIFY(r.Lib.SetSetting(QStringLiteral("CompressCss"), false));
+        QVERIFY(r.Lib.SetSetting(QStringLiteral("ThemeBodyBgColor"), 0x00ff00));
+        QVERIFY(r.Lib.UpdateFileLists());
+        QVERIFY(r.Scss->CompileProjectStyleSheets(nullptr));
+        const QString site = Read(r.Out(QStringLiteral("wwwroot/css/site.css")));
+        QVERIFY2(site.contains(QStringLiteral(".mine")) && site.contains(QStringLiteral("/*BEGIN_SYSTEM_STYLES*/")), qPrintable(site));
+        QVERIFY(Read(r.Out(QStringLiteral("wwwroot/css/bootstrap.css"))).contains(QStringLiteral("background-color: #00ff00")));
+        QVERIFY(Read(r.Out(QStringLiteral("wwwroot/css/bootstrap.css"))).contains(QStringLiteral(".btn-primary")));
+        QVERIFY(Read(r.Out(QStringLiteral("wwwroot/css/adminlte.css"))).contains(QStringLiteral(".bg-navy")));
+        QVERIFY(r.Console.contains(QStringLiteral("2:Compiling site.css...")));
+        QVERIFY(r.Console.contains(QStringLiteral("2:Compiling bootstrap.css...")));
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join('\n')));
+
+        // With project styles off only Bootstrap and AdminLTE are compiled.
+        TRun off;
+        QVERIFY(off.Lib.SetSetting(QStringLiteral("DisableProjectStyles"), true));
+        QVERIFY(off.Lib.SetSetting(QStringLiteral("CompressCss"), false));
+        QVERIFY(off.Lib.UpdateFileLists());
+        QVERIFY(off.Scss->CompileProjectStyleSheets(nullptr));
+        QVERIFY(!QFileInfo::exists(off.Out(QStringLiteral("wwwroot/css/site.css"))));
+        QVERIFY(QFileInfo::exists(off.Out(QStringLiteral("wwwroot/css/bootstrap.css"))));
+        QVERIFY(QFileInfo::exists(off.Out(QStringLiteral("wwwroot/css/adminlte.css"))));
+    }
+};
+
+VBX_TEST_MAIN(TestScssPipeline)
+#include "tst_scss_pipeline.moc"
