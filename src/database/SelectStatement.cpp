@@ -1,0 +1,616 @@
+#include "database/SelectStatement.h"
+#include <QSet>
+
+namespace SelectSql {
+
+namespace {
+
+enum TTokKind { tkEnd, tkWord, tkQuoted, tkString, tkNumber, tkSymbol };
+
+struct TToken {
+    TTokKind Kind = tkEnd;
+    QString Text;      // a word as typed, a quoted name without its quotes, a string with its quotes
+    int Pos = 0;
+    QString Upper;     // words only
+};
+
+const QSet<QString> &Keywords()
+{
+    static const QSet<QString> k = {
+        QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("WHERE"), QStringLiteral("GROUP"),
+        QStringLiteral("ORDER"), QStringLiteral("BY"), QStringLiteral("HAVING"), QStringLiteral("JOIN"),
+        QStringLiteral("ON"), QStringLiteral("AS"), QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"),
+        QStringLiteral("NULL"), QStringLiteral("IS"), QStringLiteral("IN"), QStringLiteral("LIKE"), QStringLiteral("ILIKE"),
+        QStringLiteral("BETWEEN"), QStringLiteral("INNER"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"),
+        QStringLiteral("OUTER"), QStringLiteral("FULL"), QStringLiteral("CROSS"), QStringLiteral("NATURAL"),
+        QStringLiteral("UNION"), QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT"), QStringLiteral("ALL"),
+        QStringLiteral("DISTINCT"), QStringLiteral("CASE"), QStringLiteral("WHEN"), QStringLiteral("THEN"),
+        QStringLiteral("ELSE"), QStringLiteral("END"), QStringLiteral("EXISTS"), QStringLiteral("LIMIT"),
+        QStringLiteral("OFFSET"), QStringLiteral("FETCH"), QStringLiteral("TOP"), QStringLiteral("INTO"),
+        QStringLiteral("FOR"), QStringLiteral("WITH"), QStringLiteral("ASC"), QStringLiteral("DESC"),
+        QStringLiteral("TABLE"), QStringLiteral("USER"), QStringLiteral("KEY"), QStringLiteral("VALUES"),
+        QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("CREATE"),
+        QStringLiteral("DROP"), QStringLiteral("ALTER"), QStringLiteral("PRIMARY"), QStringLiteral("FOREIGN"),
+        QStringLiteral("REFERENCES"), QStringLiteral("DEFAULT"), QStringLiteral("CHECK"), QStringLiteral("COLUMN"),
+        QStringLiteral("TRUE"), QStringLiteral("FALSE"), QStringLiteral("INDEX"), QStringLiteral("WINDOW"),
+        QStringLiteral("OVER"), QStringLiteral("PARTITION"), QStringLiteral("USING"), QStringLiteral("SET"),
+    };
+    return k;
+}
+
+// Words that end a clause's text at depth 0.
+const QSet<QString> &ClauseWords()
+{
+    static const QSet<QString> k = {
+        QStringLiteral("FROM"), QStringLiteral("WHERE"), QStringLiteral("GROUP"), QStringLiteral("HAVING"),
+        QStringLiteral("ORDER"), QStringLiteral("JOIN"), QStringLiteral("INNER"), QStringLiteral("LEFT"),
+        QStringLiteral("RIGHT"), QStringLiteral("FULL"), QStringLiteral("CROSS"), QStringLiteral("NATURAL"),
+        QStringLiteral("UNION"), QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT"), QStringLiteral("LIMIT"),
+        QStringLiteral("OFFSET"), QStringLiteral("FETCH"), QStringLiteral("FOR"), QStringLiteral("INTO"),
+        QStringLiteral("WINDOW"),
+    };
+    return k;
+}
+
+const QSet<QString> &Aggregates()
+{
+    static const QSet<QString> k = {QStringLiteral("SUM"), QStringLiteral("COUNT"), QStringLiteral("AVG"),
+                                    QStringLiteral("MIN"), QStringLiteral("MAX")};
+    return k;
+}
+
+QChar OpenQuote(TqbType D)
+{
+    switch (D) {
+    case qbMySQL: return QLatin1Char('`');
+    case qbMSSQL: case qbAccess: return QLatin1Char('[');
+    default: return QLatin1Char('"');
+    }
+}
+
+QChar CloseQuote(TqbType D)
+{
+    switch (D) {
+    case qbMySQL: return QLatin1Char('`');
+    case qbMSSQL: case qbAccess: return QLatin1Char(']');
+    default: return QLatin1Char('"');
+    }
+}
+
+bool IsPlainName(const QString &S)
+{
+    if (S.isEmpty() || S.at(0).isDigit())
+        return false;
+    for (const QChar c : S)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')) || c.unicode() > 127)
+            return false;
+    return true;
+}
+
+class TParser {
+public:
+    TParser(const QString &Sql, TqbType Dialect, TParserError &Error) : FSql(Sql), FDialect(Dialect), FError(Error) {}
+
+    bool Run(TSelect &Out)
+    {
+        if (!Tokenize())
+            return false;
+        return ParseSelect(Out);
+    }
+
+private:
+    // ---- tokens ----
+    bool Fail(const QString &Message, int Pos, const QString &Token)
+    {
+        FError.ErrMsg = Message;
+        FError.Token = Token;
+        FError.SelStart = Pos;
+        int line = 1, col = 1;
+        for (int i = 0; i < Pos && i < FSql.size(); ++i) {
+            if (FSql.at(i) == QLatin1Char('\n')) {
+                ++line;
+                col = 1;
+            } else {
+                ++col;
+            }
+        }
+        FError.LineNo = line;
+        FError.LinePos = col;
+        return false;
+    }
+    bool Fail(const QString &Message) { return Fail(Message, Cur().Pos, Cur().Kind == tkEnd ? QString() : Cur().Text); }
+
+    bool Tokenize()
+    {
+        const int n = int(FSql.size());
+        int i = 0;
+        const QChar open = OpenQuote(FDialect);
+        while (i < n) {
+            const QChar c = FSql.at(i);
+            if (c.isSpace()) {
+                ++i;
+                continue;
+            }
+            TToken t;
+            t.Pos = i;
+            if ((c == QLatin1Char('-') && i + 1 < n && FSql.at(i + 1) == QLatin1Char('-'))
+                || (c == QLatin1Char('/') && i + 1 < n && FSql.at(i + 1) == QLatin1Char('*'))
+                || (c == QLatin1Char('#') && FDialect == qbMySQL))
+                return Fail(QStringLiteral("Comments are not shown by the builder."), i, FSql.mid(i, 2));
+            if (c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('$')) {
+                int j = i + 1;
+                while (j < n && (FSql.at(j).isLetterOrNumber() || FSql.at(j) == QLatin1Char('_') || FSql.at(j) == QLatin1Char('$')))
+                    ++j;
+                t.Kind = tkWord;
+                t.Text = FSql.mid(i, j - i);
+                t.Upper = t.Text.toUpper();
+                i = j;
+            } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && FSql.at(i + 1).isDigit())) {
+                int j = i + 1;
+                while (j < n && (FSql.at(j).isLetterOrNumber() || FSql.at(j) == QLatin1Char('.')))
+                    ++j;
+                t.Kind = tkNumber;
+                t.Text = FSql.mid(i, j - i);
+                i = j;
+            } else if (c == QLatin1Char('\'')) {
+                int j = i + 1;
+                for (;;) {
+                    if (j >= n)
+                        return Fail(QStringLiteral("Unterminated string."), i, FSql.mid(i, 10));
+                    if (FSql.at(j) == QLatin1Char('\'')) {
+                        if (j + 1 < n && FSql.at(j + 1) == QLatin1Char('\'')) {
+                            j += 2;
+                            continue;
+                        }
+                        break;
+                    }
+                    ++j;
+                }
+                t.Kind = tkString;
+                t.Text = FSql.mid(i, j + 1 - i);
+                i = j + 1;
+            } else if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+                const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+                // Only the dialect's own quotes (and the standard double quote) name things.
+                if (c != open && c != QLatin1Char('"'))
+                    return Fail(QStringLiteral("Unexpected quote character."), i, QString(c));
+                QString text;
+                int j = i + 1;
+                for (;;) {
+                    if (j >= n)
+                        return Fail(QStringLiteral("Unterminated quoted name."), i, FSql.mid(i, 10));
+                    if (FSql.at(j) == close) {
+                        if (j + 1 < n && FSql.at(j + 1) == close) {
+                            text += close;
+                            j += 2;
+                            continue;
+                        }
+                        break;
+                    }
+                    text += FSql.at(j);
+                    ++j;
+                }
+                t.Kind = tkQuoted;
+                t.Text = text;
+                i = j + 1;
+            } else {
+                static const QStringList two = {QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<="),
+                                                QStringLiteral(">="), QStringLiteral("||"), QStringLiteral("::"),
+                                                QStringLiteral("!~"), QStringLiteral("~*"), QStringLiteral("~~")};
+                t.Kind = tkSymbol;
+                const QString pair = FSql.mid(i, 2);
+                if (two.contains(pair)) {
+                    t.Text = pair;
+                    i += 2;
+                } else if (QStringLiteral(",.()*+-/%=<>~!&|^?:;").contains(c)) {
+                    t.Text = QString(c);
+                    ++i;
+                } else {
+                    return Fail(QStringLiteral("Unexpected character."), i, QString(c));
+                }
+            }
+            FTokens.append(t);
+        }
+        // Trailing ";" are not part of the statement.
+        while (!FTokens.isEmpty() && FTokens.last().Kind == tkSymbol && FTokens.last().Text == QLatin1String(";"))
+            FTokens.removeLast();
+        TToken end;
+        end.Pos = int(FSql.size());
+        FTokens.append(end);
+        return true;
+    }
+
+    const TToken &Cur() const { return FTokens.at(FPos); }
+    const TToken &Peek(int Ahead = 1) const { return FTokens.at(qMin(FPos + Ahead, int(FTokens.size()) - 1)); }
+    bool IsWord(const TToken &T, const char *Upper) const { return T.Kind == tkWord && T.Upper == QLatin1String(Upper); }
+    bool IsSym(const TToken &T, const char *Text) const { return T.Kind == tkSymbol && T.Text == QLatin1String(Text); }
+    bool Accept(const char *Upper)
+    {
+        if (!IsWord(Cur(), Upper))
+            return false;
+        ++FPos;
+        return true;
+    }
+    bool Expect(const char *Upper)
+    {
+        if (Accept(Upper))
+            return true;
+        return Fail(QStringLiteral("%1 expected.").arg(QLatin1String(Upper)));
+    }
+    bool IsName(const TToken &T) const
+    {
+        return T.Kind == tkQuoted || (T.Kind == tkWord && !Keywords().contains(T.Upper));
+    }
+    static TIdent Ident(const TToken &T) { return {T.Text, T.Kind == tkQuoted}; }
+
+    // ---- text of expressions ----
+    QString TokenText(const TToken &T) const
+    {
+        switch (T.Kind) {
+        case tkQuoted: return WriteIdent({T.Text, true}, FDialect);
+        case tkWord: return Keywords().contains(T.Upper) || Aggregates().contains(T.Upper) ? T.Upper : T.Text;
+        default: return T.Text;
+        }
+    }
+
+    QString Text(int From, int To) const
+    {
+        QString s;
+        for (int i = From; i < To; ++i) {
+            const TToken &t = FTokens.at(i);
+            if (i > From) {
+                const TToken &p = FTokens.at(i - 1);
+                const bool noSpace = (t.Kind == tkSymbol && (t.Text == QLatin1String(",") || t.Text == QLatin1String(")")
+                                                             || t.Text == QLatin1String(".") || t.Text == QLatin1String("::")))
+                                     || (p.Kind == tkSymbol && (p.Text == QLatin1String("(") || p.Text == QLatin1String(".")
+                                                                || p.Text == QLatin1String("::")))
+                                     || (t.Kind == tkSymbol && t.Text == QLatin1String("(")
+                                         && (p.Kind == tkQuoted || (p.Kind == tkWord && (!Keywords().contains(p.Upper)))));
+                // A sign right after an operator, "(", "," or a keyword belongs to its number.
+                const TToken *pp = i - 2 >= From ? &FTokens.at(i - 2) : nullptr;
+                const bool sign = p.Kind == tkSymbol && (p.Text == QLatin1String("-") || p.Text == QLatin1String("+"))
+                                  && (!pp || (pp->Kind == tkSymbol && pp->Text != QLatin1String(")"))
+                                      || (pp->Kind == tkWord && Keywords().contains(pp->Upper)));
+                if (!noSpace && !sign)
+                    s += QLatin1Char(' ');
+            }
+            s += TokenText(t);
+        }
+        return s;
+    }
+
+    // Moves to the end of an expression: a "," or a clause word at depth 0 (and
+    // the words in Stop). False on unbalanced parentheses.
+    bool SkipExpression(const QSet<QString> &Stop, bool StopAtComma)
+    {
+        int depth = 0;
+        const int start = FPos;
+        for (;; ++FPos) {
+            const TToken &t = Cur();
+            if (t.Kind == tkEnd)
+                break;
+            if (t.Kind == tkSymbol) {
+                if (t.Text == QLatin1String("("))
+                    ++depth;
+                else if (t.Text == QLatin1String(")")) {
+                    if (depth == 0)
+                        return Fail(QStringLiteral("Unbalanced parenthesis."));
+                    --depth;
+                } else if (t.Text == QLatin1String(";"))
+                    return Fail(QStringLiteral("Only one statement can be shown."));
+                else if (depth == 0 && StopAtComma && t.Text == QLatin1String(","))
+                    break;
+                continue;
+            }
+            if (t.Kind == tkWord && depth == 0 && (ClauseWords().contains(t.Upper) || Stop.contains(t.Upper)))
+                break;
+            if (t.Kind == tkWord && t.Upper == QLatin1String("SELECT"))
+                return Fail(QStringLiteral("Sub-queries are not shown by the builder."));
+        }
+        if (depth != 0)
+            return Fail(QStringLiteral("Unbalanced parenthesis."));
+        if (FPos == start)
+            return Fail(QStringLiteral("Expression expected."));
+        return true;
+    }
+
+    // ---- clauses ----
+    bool ParseColumn(TColumn &Col)
+    {
+        const int start = FPos;
+        if (!SkipExpression({QStringLiteral("FROM")}, true))
+            return false;
+        int end = FPos;
+        // Alias: "AS name", or a name right after the expression.
+        if (end - start >= 2 && IsName(FTokens.at(end - 1))) {
+            const TToken &before = FTokens.at(end - 2);
+            if (IsWord(before, "AS")) {
+                Col.Alias = Ident(FTokens.at(end - 1));
+                end -= 2;
+            } else if (!(before.Kind == tkSymbol && before.Text != QLatin1String(")"))
+                       && !(before.Kind == tkWord && Keywords().contains(before.Upper))) {
+                Col.Alias = Ident(FTokens.at(end - 1));
+                end -= 1;
+            }
+        }
+        if (end == start)
+            return Fail(QStringLiteral("Column expected."), FTokens.at(start).Pos, FTokens.at(start).Text);
+        // A reference: *, name, table.name, table.*
+        const auto ref = [&](int From, int To, TColumn &C) {
+            const int count = To - From;
+            const TToken &a = FTokens.at(From);
+            if (count == 1 && (IsName(a) || IsSym(a, "*"))) {
+                C.Field = IsSym(a, "*") ? TIdent{QStringLiteral("*"), false} : Ident(a);
+                return true;
+            }
+            if (count == 3 && IsName(a) && IsSym(FTokens.at(From + 1), ".")
+                && (IsName(FTokens.at(From + 2)) || IsSym(FTokens.at(From + 2), "*"))) {
+                C.Table = Ident(a);
+                const TToken &f = FTokens.at(From + 2);
+                C.Field = IsSym(f, "*") ? TIdent{QStringLiteral("*"), false} : Ident(f);
+                return true;
+            }
+            return false;
+        };
+        if (ref(start, end, Col))
+            return true;
+        const TToken &first = FTokens.at(start);
+        if (first.Kind == tkWord && Aggregates().contains(first.Upper) && end - start >= 4 && IsSym(FTokens.at(start + 1), "(")
+            && IsSym(FTokens.at(end - 1), ")")) {
+            int from = start + 2;
+            TColumn inner;
+            if (IsWord(FTokens.at(from), "DISTINCT")) {
+                inner.AggregateDistinct = true;
+                ++from;
+            }
+            if (ref(from, end - 1, inner)) {
+                Col.Table = inner.Table;
+                Col.Field = inner.Field;
+                Col.Aggregate = first.Upper;
+                Col.AggregateDistinct = inner.AggregateDistinct;
+                return true;
+            }
+        }
+        Col.Expression = Text(start, end);
+        return true;
+    }
+
+    bool ParseTableRef(TTableRef &T)
+    {
+        if (IsSym(Cur(), "("))
+            return Fail(QStringLiteral("Sub-queries are not shown by the builder."));
+        if (!IsName(Cur()))
+            return Fail(QStringLiteral("Table name expected."));
+        T.Name = Ident(Cur());
+        ++FPos;
+        if (IsSym(Cur(), ".")) {
+            ++FPos;
+            if (!IsName(Cur()))
+                return Fail(QStringLiteral("Table name expected."));
+            T.Schema = T.Name;
+            T.Name = Ident(Cur());
+            ++FPos;
+            if (IsSym(Cur(), "."))
+                return Fail(QStringLiteral("Names of more than two parts are not shown by the builder."));
+        }
+        if (Accept("AS")) {
+            if (!IsName(Cur()))
+                return Fail(QStringLiteral("Alias expected."));
+            T.Alias = Ident(Cur());
+            ++FPos;
+        } else if (IsName(Cur())) {
+            T.Alias = Ident(Cur());
+            ++FPos;
+        }
+        if (IsSym(Cur(), ","))
+            return Fail(QStringLiteral("Tables separated by commas are not shown by the builder: use JOIN."));
+        return true;
+    }
+
+    bool ParseCondition(QString &Out, const QSet<QString> &Stop = {})
+    {
+        const int start = FPos;
+        if (!SkipExpression(Stop, false))
+            return false;
+        Out = Text(start, FPos);
+        return true;
+    }
+
+    bool ParseSelect(TSelect &S)
+    {
+        if (!IsWord(Cur(), "SELECT"))
+            return Fail(QStringLiteral("SELECT expected."));
+        ++FPos;
+        if (Accept("DISTINCT"))
+            S.Distinct = true;
+        else
+            Accept("ALL");
+        if (IsWord(Cur(), "TOP"))
+            return Fail(QStringLiteral("TOP is not shown by the builder."));
+        for (;;) {
+            TColumn c;
+            if (!ParseColumn(c))
+                return false;
+            S.Columns.append(c);
+            if (IsSym(Cur(), ",")) {
+                ++FPos;
+                continue;
+            }
+            break;
+        }
+        if (!Expect("FROM"))
+            return false;
+        if (!ParseTableRef(S.From))
+            return false;
+        // Joins.
+        for (;;) {
+            TJoin j;
+            if (Accept("INNER")) {
+                j.Kind = TJoin::Inner;
+            } else if (Accept("LEFT")) {
+                j.Kind = TJoin::Left;
+                Accept("OUTER");
+            } else if (Accept("RIGHT")) {
+                j.Kind = TJoin::Right;
+                Accept("OUTER");
+            } else if (IsWord(Cur(), "JOIN")) {
+                j.Kind = TJoin::Inner;
+            } else {
+                break;
+            }
+            if (!Expect("JOIN") || !ParseTableRef(j.Table) || !Expect("ON") || !ParseCondition(j.On))
+                return false;
+            S.Joins.append(j);
+        }
+        if (Accept("WHERE") && !ParseCondition(S.Where))
+            return false;
+        if (Accept("GROUP")) {
+            if (!Expect("BY"))
+                return false;
+            for (;;) {
+                const int start = FPos;
+                if (!SkipExpression({}, true))
+                    return false;
+                S.GroupBy << Text(start, FPos);
+                if (!IsSym(Cur(), ","))
+                    break;
+                ++FPos;
+            }
+        }
+        if (Accept("HAVING") && !ParseCondition(S.Having))
+            return false;
+        if (Accept("ORDER")) {
+            if (!Expect("BY"))
+                return false;
+            for (;;) {
+                const int start = FPos;
+                if (!SkipExpression({QStringLiteral("ASC"), QStringLiteral("DESC")}, true))
+                    return false;
+                TOrder o;
+                o.Expression = Text(start, FPos);
+                if (Accept("DESC"))
+                    o.Descending = true;
+                else
+                    Accept("ASC");
+                S.OrderBy << o;
+                if (!IsSym(Cur(), ","))
+                    break;
+                ++FPos;
+            }
+        }
+        if (Cur().Kind != tkEnd)
+            return Fail(QStringLiteral("\"%1\" is not shown by the builder.").arg(Cur().Text));
+        return true;
+    }
+
+    const QString &FSql;
+    TqbType FDialect;
+    TParserError &FError;
+    QList<TToken> FTokens;
+    int FPos = 0;
+};
+
+QString WriteTable(const TTableRef &T, TqbType D)
+{
+    QString s;
+    if (!T.Schema.isEmpty())
+        s = WriteIdent(T.Schema, D) + QLatin1Char('.');
+    s += WriteIdent(T.Name, D);
+    if (!T.Alias.isEmpty())
+        s += QLatin1Char(' ') + WriteIdent(T.Alias, D);
+    return s;
+}
+
+QString WriteRef(const TColumn &C, TqbType D)
+{
+    QString s;
+    if (!C.Table.isEmpty())
+        s = WriteIdent(C.Table, D) + QLatin1Char('.');
+    s += C.Field.Text == QLatin1String("*") && !C.Field.Quoted ? QStringLiteral("*") : WriteIdent(C.Field, D);
+    return s;
+}
+
+} // namespace
+
+QString WriteIdent(const TIdent &Name, TqbType Dialect)
+{
+    if (!Name.Quoted && IsPlainName(Name.Text) && !Keywords().contains(Name.Text.toUpper()))
+        return Name.Text;
+    const QChar open = OpenQuote(Dialect), close = CloseQuote(Dialect);
+    QString inner = Name.Text;
+    inner.replace(close, QString(close) + close);
+    return open + inner + close;
+}
+
+TIdent ProjectName(const QString &Name, TqbType Dialect)
+{
+    bool quote = !IsPlainName(Name) || Keywords().contains(Name.toUpper());
+    if ((Dialect == qbOracle || Dialect == qbPostgreSQL) && !quote)
+        for (const QChar c : Name)
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                quote = true;
+    return {Name, quote};
+}
+
+QString NormalizeSql(const QString &Sql)
+{
+    QString s = Sql.trimmed();
+    while (s.endsWith(QLatin1Char(';')))
+        s.chop(1);
+    return s.trimmed();
+}
+
+bool Parse(const QString &Sql, TqbType Dialect, TSelect &Out, TParserError &Error)
+{
+    Error.Clear();
+    TSelect s;
+    TParser p(Sql, Dialect, Error);
+    if (!p.Run(s))
+        return false;
+    Out = s;
+    return true;
+}
+
+QString Write(const TSelect &S, TqbType D)
+{
+    QString s = QStringLiteral("SELECT ");
+    if (S.Distinct)
+        s += QStringLiteral("DISTINCT ");
+    QStringList cols;
+    for (const TColumn &c : S.Columns) {
+        QString t;
+        if (c.IsExpression())
+            t = c.Expression;
+        else if (!c.Aggregate.isEmpty())
+            t = c.Aggregate + QLatin1Char('(') + (c.AggregateDistinct ? QStringLiteral("DISTINCT ") : QString()) + WriteRef(c, D)
+                + QLatin1Char(')');
+        else
+            t = WriteRef(c, D);
+        if (!c.Alias.isEmpty())
+            t += QStringLiteral(" AS ") + WriteIdent(c.Alias, D);
+        cols << t;
+    }
+    s += cols.join(QStringLiteral(", "));
+    s += QStringLiteral(" FROM ") + WriteTable(S.From, D);
+    for (const TJoin &j : S.Joins) {
+        s += j.Kind == TJoin::Left ? QStringLiteral(" LEFT OUTER JOIN ")
+             : j.Kind == TJoin::Right ? QStringLiteral(" RIGHT OUTER JOIN ")
+                                      : QStringLiteral(" INNER JOIN ");
+        s += WriteTable(j.Table, D) + QStringLiteral(" ON ") + j.On;
+    }
+    if (!S.Where.isEmpty())
+        s += QStringLiteral(" WHERE ") + S.Where;
+    if (!S.GroupBy.isEmpty())
+        s += QStringLiteral(" GROUP BY ") + S.GroupBy.join(QStringLiteral(", "));
+    if (!S.Having.isEmpty())
+        s += QStringLiteral(" HAVING ") + S.Having;
+    if (!S.OrderBy.isEmpty()) {
+        QStringList o;
+        for (const TOrder &x : S.OrderBy)
+            o << x.Expression + (x.Descending ? QStringLiteral(" DESC") : QString());
+        s += QStringLiteral(" ORDER BY ") + o.join(QStringLiteral(", "));
+    }
+    return s;
+}
+
+} // namespace SelectSql

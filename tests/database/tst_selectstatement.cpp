@@ -1,0 +1,160 @@
+// The builder's SELECT model: statements inside the subset round-trip between
+// text and model; statements outside it fail with the place of the fault.
+#include "testmain.h"
+#include "database/SelectStatement.h"
+
+using namespace SelectSql;
+Q_DECLARE_METATYPE(SelectSql::TqbType)
+
+class TestSelectStatement : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundTrip_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("columns and star") << int(qbSQLite) << "select a, t.b, t.*, * from t"
+                                          << "SELECT a, t.b, t.*, * FROM t";
+        QTest::newRow("aliases") << int(qbSQLite) << "SELECT a AS x, b y, 1+2 AS three FROM t AS u"
+                                 << "SELECT a AS x, b AS y, 1 + 2 AS three FROM t u";
+        QTest::newRow("joins") << int(qbPostgreSQL)
+                               << "SELECT c.name, o.total FROM customers c JOIN orders o ON o.customer_id = c.id\n"
+                                  "LEFT JOIN lines l ON l.order_id=o.id right outer join items i on i.id = l.item_id"
+                               << "SELECT c.name, o.total FROM customers c INNER JOIN orders o ON o.customer_id = c.id "
+                                  "LEFT OUTER JOIN lines l ON l.order_id = o.id RIGHT OUTER JOIN items i ON i.id = l.item_id";
+        QTest::newRow("aggregates with group by") << int(qbMySQL)
+                                                  << "SELECT c, COUNT(*) n, sum(DISTINCT x.v) FROM x GROUP BY c HAVING count(*) > 1 ORDER BY n DESC, c"
+                                                  << "SELECT c, COUNT(*) AS n, SUM(DISTINCT x.v) FROM x GROUP BY c HAVING COUNT(*) > 1 ORDER BY n DESC, c";
+        QTest::newRow("distinct where") << int(qbSQL) << "SELECT DISTINCT a FROM t WHERE a > -1 AND b IN (1, 2) OR c IS NOT NULL;;"
+                                        << "SELECT DISTINCT a FROM t WHERE a > -1 AND b IN (1, 2) OR c IS NOT NULL";
+        QTest::newRow("strings kept") << int(qbSQL) << "SELECT a FROM t WHERE b = 'It''s  --  here'"
+                                      << "SELECT a FROM t WHERE b = 'It''s  --  here'";
+        QTest::newRow("postgres mixed case") << int(qbPostgreSQL) << "SELECT \"Name\", title FROM public.\"Album\" \"A\""
+                                             << "SELECT \"Name\", title FROM public.\"Album\" \"A\"";
+        QTest::newRow("mysql backticks") << int(qbMySQL) << "SELECT `order`, `a b` FROM `Order Details`"
+                                         << "SELECT `order`, `a b` FROM `Order Details`";
+        QTest::newRow("sql server brackets") << int(qbMSSQL) << "SELECT [First Name] FROM dbo.[Employees]"
+                                             << "SELECT [First Name] FROM dbo.[Employees]";
+        QTest::newRow("functions") << int(qbSQLite) << "SELECT upper( name ) AS u, coalesce(a,b) FROM t"
+                                   << "SELECT upper(name) AS u, coalesce(a, b) FROM t";
+        QTest::newRow("case expression") << int(qbSQL) << "SELECT CASE WHEN a > 1 THEN 'x' ELSE 'y' END FROM t"
+                                         << "SELECT CASE WHEN a > 1 THEN 'x' ELSE 'y' END FROM t";
+    }
+
+    void roundTrip()
+    {
+        QFETCH(int, dialect);
+        QFETCH(QString, sql);
+        QFETCH(QString, written);
+        const TqbType d = TqbType(dialect);
+        TSelect s;
+        TParserError e;
+        QVERIFY2(Parse(sql, d, s, e), qPrintable(e.ErrMsg + QStringLiteral(" at ") + e.Token));
+        QCOMPARE(Write(s, d), written);
+        // The written text parses to the same model.
+        TSelect again;
+        QVERIFY(Parse(written, d, again, e));
+        QVERIFY(again == s);
+    }
+
+    void model()
+    {
+        TSelect s;
+        TParserError e;
+        QVERIFY(Parse(QStringLiteral("SELECT o.id, SUM(l.qty) AS total FROM shop.orders o LEFT JOIN lines l ON l.oid = o.id"),
+                      qbPostgreSQL, s, e));
+        QCOMPARE(s.Columns.size(), 2);
+        QCOMPARE(s.Columns[0].Table.Text, QStringLiteral("o"));
+        QCOMPARE(s.Columns[0].Field.Text, QStringLiteral("id"));
+        QCOMPARE(s.Columns[1].Aggregate, QStringLiteral("SUM"));
+        QCOMPARE(s.Columns[1].Alias.Text, QStringLiteral("total"));
+        QCOMPARE(s.From.Schema.Text, QStringLiteral("shop"));
+        QCOMPARE(s.From.Alias.Text, QStringLiteral("o"));
+        QCOMPARE(s.Joins.size(), 1);
+        QCOMPARE(s.Joins[0].Kind, TJoin::Left);
+        QCOMPARE(s.Joins[0].On, QStringLiteral("l.oid = o.id"));
+    }
+
+    void outsideTheSubset_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("token");
+        QTest::newRow("no from") << "SELECT 1" << "";
+        QTest::newRow("comment") << "SELECT a -- note\nFROM t" << "--";
+        QTest::newRow("block comment") << "SELECT a FROM t /* x */" << "/*";
+        QTest::newRow("union") << "SELECT a FROM t UNION SELECT b FROM u" << "UNION";
+        QTest::newRow("limit") << "SELECT a FROM t LIMIT 5" << "LIMIT";
+        QTest::newRow("sub-query") << "SELECT a FROM (SELECT a FROM t) x" << "(";
+        QTest::newRow("sub-query in where") << "SELECT a FROM t WHERE a IN (SELECT b FROM u)" << "SELECT";
+        QTest::newRow("comma join") << "SELECT a FROM t, u" << ",";
+        QTest::newRow("top") << "SELECT TOP 5 a FROM t" << "TOP";
+        QTest::newRow("two statements") << "SELECT a FROM t; SELECT b FROM u" << ";";
+        QTest::newRow("not a select") << "DELETE FROM t" << "DELETE";
+        QTest::newRow("unbalanced") << "SELECT (a FROM t" << "";
+        QTest::newRow("unterminated string") << "SELECT a FROM t WHERE b = 'x" << "'x";
+    }
+
+    void outsideTheSubset()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, token);
+        TSelect s;
+        s.Where = QStringLiteral("untouched");
+        TParserError e;
+        QVERIFY(!Parse(sql, qbSQL, s, e));
+        QVERIFY(!e.ErrMsg.isEmpty());
+        QCOMPARE(e.Token, token);
+        QVERIFY(e.LineNo >= 1 && e.LinePos >= 1 && e.SelStart >= 0);
+        QCOMPARE(s.Where, QStringLiteral("untouched"));
+    }
+
+    void errorPlace()
+    {
+        TSelect s;
+        TParserError e;
+        QVERIFY(!Parse(QStringLiteral("SELECT a\nFROM t\n  LIMIT 3"), qbSQL, s, e));
+        QCOMPARE(e.Token, QStringLiteral("LIMIT"));
+        QCOMPARE(e.LineNo, 3);
+        QCOMPARE(e.LinePos, 3);
+        QCOMPARE(e.SelStart, 18);
+        e.Clear();
+        QCOMPARE(e.LineNo, -1);
+        QVERIFY(e.ErrMsg.isEmpty());
+    }
+
+    void projectNames_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("pg lower") << int(qbPostgreSQL) << "orders" << "orders";
+        QTest::newRow("pg mixed") << int(qbPostgreSQL) << "Orders" << "\"Orders\"";
+        QTest::newRow("oracle upper") << int(qbOracle) << "ORDERS" << "\"ORDERS\"";
+        QTest::newRow("sqlite mixed") << int(qbSQLite) << "Orders" << "Orders";
+        QTest::newRow("blank") << int(qbSQLite) << "Order Details" << "\"Order Details\"";
+        QTest::newRow("mysql keyword") << int(qbMySQL) << "order" << "`order`";
+        QTest::newRow("bracket inside") << int(qbMSSQL) << "a]b" << "[a]]b]";
+        QTest::newRow("quote inside") << int(qbPostgreSQL) << "a\"b" << "\"a\"\"b\"";
+    }
+
+    void projectNames()
+    {
+        QFETCH(int, dialect);
+        QFETCH(QString, name);
+        QFETCH(QString, written);
+        QCOMPARE(WriteIdent(ProjectName(name, TqbType(dialect)), TqbType(dialect)), written);
+    }
+
+    void normalize()
+    {
+        QCOMPARE(NormalizeSql(QStringLiteral("  SELECT 1;; ")), QStringLiteral("SELECT 1"));
+        // Line breaks stay: a comment cannot swallow what follows, literals keep their blanks.
+        QCOMPARE(NormalizeSql(QStringLiteral("SELECT a -- x\nFROM t WHERE b = 'a\tb';")),
+                 QStringLiteral("SELECT a -- x\nFROM t WHERE b = 'a\tb'"));
+    }
+};
+
+VBX_TEST_MAIN(TestSelectStatement)
+#include "tst_selectstatement.moc"
