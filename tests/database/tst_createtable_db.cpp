@@ -1,0 +1,243 @@
+// The create-table dialog and the SQL templates: names, quoting and data types
+// filled per database, and the system tables created on a SQLite file and the
+// test servers.
+#include "testmain.h"
+#include "testservers.h"
+#include "database/CreateTableForm.h"
+#include "database/SqlTemplates.h"
+#include "core/Quoting.h"
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QSqlRecord>
+#include <QTreeWidget>
+
+namespace {
+
+TSqlFillContext Fill(TdbType Type, const QString &Schema = QString())
+{
+    TSqlFillContext f;
+    f.Type = Type;
+    GetSQLQuote(Type, f.QuoteStart, f.QuoteEnd);
+    f.Schema = Schema;
+    return f;
+}
+
+TSqlTemplates ShippedTemplates()
+{
+    TSqlTemplates t;
+    QString error;
+    if (!t.Load(TestAppFolder() + QStringLiteral("src/sql.xml"), error))
+        qWarning("%s", qPrintable(error));
+    return t;
+}
+
+// Drives the dialog: optional renames by row text, then OK.
+void AnswerDialog(QObject *Context, const QHash<QString, QString> &Renames, bool *Seen = nullptr)
+{
+    QTimer::singleShot(0, Context, [=] {
+        auto *form = qobject_cast<TfrmCreateTable *>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        if (Seen)
+            *Seen = true;
+        for (QTreeWidgetItemIterator it(form->tlNames); *it; ++it)
+            if (Renames.contains((*it)->text(TfrmCreateTable::columnTableField)))
+                (*it)->setText(TfrmCreateTable::columnName, Renames.value((*it)->text(TfrmCreateTable::columnTableField)));
+        form->accept();
+    });
+}
+
+} // namespace
+
+class TestCreateTable : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+    QString Suffix = QString::number(QCoreApplication::applicationPid());
+
+    // Creates the statement's table with the dialog and runs each of its statements.
+    bool CreateOn(const QSqlDatabase &Db, TdbType Type, const QString &StatementId, const QString &TableName, QString &Created,
+                  QString &Error)
+    {
+        TfrmCreateTable form(TestAppFolder(), Fill(Type));
+        const int row = form.AddStatement(StatementId);
+        TSqlTemplateStatement s;
+        ShippedTemplates().Statement(StatementId, s);
+        AnswerDialog(this, {{s.Desc, TableName}});
+        if (!form.Execute()) {
+            Error = QStringLiteral("dialog cancelled");
+            return false;
+        }
+        Created = form.GetName(row);
+        return RunAll(Db, SplitSqlStatements(form.GetSQL(row)), Error);
+    }
+
+    void CheckSystemTables(const QSqlDatabase &Db, TdbType Type, const QString &AuditName, const QString &Expected)
+    {
+        QString created, error;
+        QVERIFY2(CreateOn(Db, Type, QStringLiteral("AuditTrail"), AuditName, created, error), qPrintable(error));
+        QCOMPARE(created, Expected);
+        QVERIFY2(Db.tables().contains(Expected), qPrintable(Db.tables().join(',')));
+        const QSqlRecord rec = Db.record(Expected);
+        QCOMPARE(rec.count(), 10);
+        QVERIFY(rec.indexOf(FoldSqlName(QStringLiteral("KeyValue"), Type)) >= 0);
+        QString email;
+        QVERIFY2(CreateOn(Db, Type, QStringLiteral("EmailHistory"), QStringLiteral("email_") + Suffix, email, error), qPrintable(error));
+        QVERIFY(Db.tables().contains(email));
+        QString levels;
+        QVERIFY2(CreateOn(Db, Type, QStringLiteral("UserLevels"), QStringLiteral("levels_") + Suffix, levels, error), qPrintable(error));
+        QString permissions;
+        QVERIFY2(CreateOn(Db, Type, QStringLiteral("UserLevelPermissions"), QStringLiteral("perm_") + Suffix, permissions, error),
+                 qPrintable(error));
+        // A failing statement reports the database's message.
+        QVERIFY(!CreateOn(Db, Type, QStringLiteral("UserLevels"), QStringLiteral("levels_") + Suffix, levels, error));
+        QVERIFY(!error.isEmpty());
+        QString dropError;
+        for (const QString &t : {Expected, email, levels, permissions})
+            RunAll(Db, {QStringLiteral("DROP TABLE ") + QuoteSqlName(t, Fill(Type))}, dropError);
+    }
+
+private slots:
+    void init() { Env.Dialogs.Clear(); }
+
+    void fill_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("closing quote doubled") << int(dbPostgreSQL) << "" << "a\"b" << "X :T" << "X \"a\"\"b\"";
+        QTest::newRow("mysql backtick doubled") << int(dbMySQL) << "" << "a`b" << ":T" << "`a``b`";
+        QTest::newRow("sql server schema") << int(dbMSSQL) << "dbo" << "AuditLog" << ":T" << "[dbo].[AuditLog]";
+        QTest::newRow("sql server dotted name") << int(dbMSSQL) << "dbo" << "x.y" << ":T" << "[x.y]";
+        QTest::newRow("mysql folds") << int(dbMySQL) << "" << "EmailLog" << ":T" << "`emaillog`";
+        QTest::newRow("oracle folds") << int(dbOracle) << "" << "EmailLog" << ":T" << "\"EMAILLOG\"";
+        QTest::newRow("sqlite keeps") << int(dbSQLite) << "" << "EmailLog" << ":T" << "\"EmailLog\"";
+        QTest::newRow("whole keys only") << int(dbSQLite) << "" << "t" << ":ID, :IDX, :T" << "\"id\", :IDX, \"t\"";
+        QTest::newRow("unknown stays") << int(dbSQLite) << "" << "t" << ":Nothing(:T)" << ":Nothing(\"t\")";
+        QTest::newRow("data types") << int(dbPostgreSQL) << "" << "t" << ":ID :TypeLongText, :TypeDateTime" << "\"id\" TEXT, TIMESTAMP";
+        QTest::newRow("data types sqlite") << int(dbSQLite) << "" << "t" << ":TypeAutoIncrement" << "INTEGER PRIMARY KEY AUTOINCREMENT";
+    }
+
+    void fill()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, schema);
+        QFETCH(QString, table);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        TSqlTemplateStatement s;
+        s.Name = table;
+        s.Id = QStringLiteral("T");
+        s.Fields = {{QStringLiteral("Id"), QStringLiteral("id"), QStringLiteral("ID")}};
+        QCOMPARE(FillSqlTemplate(text, s, ShippedTemplates(), Fill(TdbType(type), schema)), expected);
+    }
+
+    void split()
+    {
+        QCOMPARE(SplitSqlStatements(QStringLiteral("CREATE TABLE a (x TEXT DEFAULT ';');\n -- a; comment\nINSERT INTO \"b;c\" VALUES (1);;")),
+                 (QStringList{QStringLiteral("CREATE TABLE a (x TEXT DEFAULT ';')"),
+                              QStringLiteral("-- a; comment\nINSERT INTO \"b;c\" VALUES (1)")}));
+        QCOMPARE(SplitSqlStatements(QStringLiteral(" ; ")), QStringList());
+    }
+
+    void missingStatementHandsBackNothing()
+    {
+        TfrmCreateTable form(TestAppFolder(), Fill(dbSQLite));
+        const int missing = form.AddStatement(QStringLiteral("NoSuchTable"));
+        const int email = form.AddStatement(QStringLiteral("EmailHistory"));
+        AnswerDialog(this, {});
+        QVERIFY(form.Execute());
+        QCOMPARE(form.tlNames->topLevelItemCount(), 1);
+        QCOMPARE(form.GetSQL(missing), QString());
+        QCOMPARE(form.GetName(missing), QString());
+        QCOMPARE(form.GetName(email), QStringLiteral("EmailHistory"));
+        QCOMPARE(form.GetName(email, QStringLiteral("Recipient")), QStringLiteral("Recipient"));
+        QVERIFY(form.GetSQL(email).startsWith(QStringLiteral("CREATE TABLE \"EmailHistory\" (\"DateTime\" DATETIME NOT NULL")));
+        // Input SQL takes the names and types, not the statement's own text.
+        QCOMPARE(form.GetSQL(email, QStringLiteral("INSERT INTO :EmailHistoryTable (:IP) VALUES ('x')")),
+                 QStringLiteral("INSERT INTO \"EmailHistory\" (\"IP\") VALUES ('x')"));
+    }
+
+    void namesAreChecked()
+    {
+        TfrmCreateTable form(TestAppFolder(), Fill(dbMySQL));
+        const int row = form.AddStatement(QStringLiteral("UserLevels"));
+        int rounds = 0;
+        std::function<void()> drive = [&] {
+            auto *f = qobject_cast<TfrmCreateTable *>(QApplication::activeModalWidget());
+            if (!f)
+                return;
+            ++rounds;
+            QTreeWidgetItem *top = f->tlNames->topLevelItem(0);
+            if (rounds == 1) {
+                top->child(1)->setText(TfrmCreateTable::columnName, QStringLiteral("Level Name"));
+                f->accept();
+                QVERIFY(f->isVisible());
+                QCOMPARE(f->tlNames->currentItem(), top->child(1));
+                top->child(1)->setText(TfrmCreateTable::columnName, QStringLiteral(" "));
+                f->accept();
+                QVERIFY(f->isVisible());
+                top->child(1)->setText(TfrmCreateTable::columnName, QStringLiteral("LevelName"));
+                top->setText(TfrmCreateTable::columnName, QStringLiteral("MyLevels"));
+                f->accept();
+            }
+        };
+        QTimer::singleShot(0, this, drive);
+        QVERIFY(form.Execute());
+        QCOMPARE(Env.Dialogs.Texts(), (QStringList{QStringLiteral("Table/Field names should not contain spaces."),
+                                                   QStringLiteral("Table/Field names must not be empty.")}));
+        QCOMPARE(form.GetName(row), QStringLiteral("mylevels"));
+        QCOMPARE(form.GetName(row, QStringLiteral("UserLevelName")), QStringLiteral("levelname"));
+    }
+
+    void missingFile()
+    {
+        TfrmCreateTable form(QStringLiteral("/nonexistent/app/"), Fill(dbSQLite));
+        form.AddStatement(QStringLiteral("AuditTrail"));
+        QVERIFY(!form.Execute());
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("File /nonexistent/app/src/sql.xml not found.")});
+    }
+
+    void sqliteFile()
+    {
+        QTemporaryDir dir;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("createtable_sqlite"));
+        db.setDatabaseName(dir.filePath(QStringLiteral("sys.db")));
+        QVERIFY(db.open());
+        CheckSystemTables(db, dbSQLite, QStringLiteral("Audit_") + Suffix, QStringLiteral("Audit_") + Suffix);
+        db.close();
+    }
+
+    void postgresql()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("createtable_pg"));
+        db.setHostName(EnvVar("VBX_PG_HOST"));
+        db.setPort(EnvVar("VBX_PG_PORT").toInt());
+        db.setUserName(EnvVar("VBX_PG_USER"));
+        db.setPassword(EnvVar("VBX_PG_PASSWORD"));
+        db.setDatabaseName(EnvVar("VBX_PG_DB"));
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        CheckSystemTables(db, dbPostgreSQL, QStringLiteral("Audit_") + Suffix, QStringLiteral("audit_") + Suffix);
+        db.close();
+    }
+
+    void mariadb()
+    {
+        REQUIRE_SERVER("VBX_MY_HOST");
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("createtable_my"));
+        db.setHostName(EnvVar("VBX_MY_HOST"));
+        db.setPort(EnvVar("VBX_MY_PORT").toInt());
+        db.setUserName(EnvVar("VBX_MY_USER"));
+        db.setPassword(EnvVar("VBX_MY_PASSWORD"));
+        db.setDatabaseName(EnvVar("VBX_MY_DB"));
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        // A mixed-case name follows the server's rule for unquoted names: lower case.
+        CheckSystemTables(db, dbMySQL, QStringLiteral("AuditTrail_") + Suffix, QStringLiteral("audittrail_") + Suffix);
+        db.close();
+    }
+};
+
+VBX_TEST_MAIN(TestCreateTable)
+#include "tst_createtable_db.moc"
