@@ -5,6 +5,7 @@
 #include "core/Startup.h"
 #include "generate/GenerateHost.h"
 #include "core/ScssCompiler.h"
+#include "core/ViewStatements.h"
 #include "core/Utils.h"
 #include "generate/ProcessRunner.h"
 #include "generate/ProgressForm.h"
@@ -98,6 +99,12 @@ TGenerateController::TGenerateController(TAppContext &Context, TCurrentObjects &
     setObjectName(QStringLiteral("GenerateController"));
     FRunner = new TProcessRunner(this);
     CreateTab();
+    // View definitions are read from the project's database, errors passed over.
+    ReadViewSql = [this](const QString &ViewName) {
+        QString name = ViewName, sql;
+        KXP *lib = FContext.GeneratorApp.get();
+        return lib && DoView(*lib, QStringLiteral("SHOW"), name, sql, true) ? sql : QString();
+    };
     Host.ConnectCommand(QStringLiteral("dxBarBtnGen"), [this] { dxBarBtnGenClick(); });
     Host.ConnectCommand(QStringLiteral("dxBarBtnGenerateAll"), [this] { dxBarBtnGenerateAllClick(); });
     Host.ConnectCommand(QStringLiteral("dxBarBtnGenerateLast"), [this] { dxBarBtnGenerateLastClick(); });

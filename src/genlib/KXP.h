@@ -186,11 +186,14 @@ public:
     void SetConfigFolder(const QString &Folder);
     QString DefaultsFile() const;
 
+    // The connection values of a database of the project, its password asked
+    // through the password callback when none is known.
+    TKXPConnection ConnectionFor(KXPDatabase &Database);
+
 private:
     bool Finish(const QString &Error);
     void Progress(const QString &Text) const;
     const KXPSecretBox &Secrets() const;
-    TKXPConnection ConnectionFor(KXPDatabase &Database);
     QString SyncHeading(const KXPDatabase *Database) const;
     // Writes the report when there are changes or an error; sets LastError.
     bool FinishSync(const KXPDatabase *Database, const QList<KXPSync::TChange> &Changes, const QStringList &Notes,

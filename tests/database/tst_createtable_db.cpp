@@ -2,7 +2,7 @@
 // filled per database, and the system tables created on a SQLite file and the
 // test servers.
 #include "testmain.h"
-#include "testservers.h"
+#include "testowndb.h"
 #include "database/CreateTableForm.h"
 #include "database/SqlTemplates.h"
 #include "core/Quoting.h"
@@ -76,13 +76,13 @@ class TestCreateTable : public QObject {
         QString created, error;
         QVERIFY2(CreateOn(Db, Type, QStringLiteral("AuditTrail"), AuditName, created, error), qPrintable(error));
         QCOMPARE(created, Expected);
-        QVERIFY2(Db.tables().contains(Expected), qPrintable(Db.tables().join(',')));
-        const QSqlRecord rec = Db.record(Expected);
-        QCOMPARE(rec.count(), 10);
-        QVERIFY(rec.indexOf(FoldSqlName(QStringLiteral("KeyValue"), Type)) >= 0);
+        QCOMPARE(ColumnCount(Db, QuoteSqlName(Expected, Fill(Type))), 10);
+        QSqlQuery probe(Db);
+        QVERIFY(probe.exec(QStringLiteral("SELECT %1 FROM %2").arg(QuoteSqlName(QStringLiteral("KeyValue"), Fill(Type)),
+                                                                  QuoteSqlName(Expected, Fill(Type)))));
         QString email;
         QVERIFY2(CreateOn(Db, Type, QStringLiteral("EmailHistory"), QStringLiteral("email_") + Suffix, email, error), qPrintable(error));
-        QVERIFY(Db.tables().contains(email));
+        QCOMPARE(ColumnCount(Db, QuoteSqlName(email, Fill(Type))), 6);
         QString levels;
         QVERIFY2(CreateOn(Db, Type, QStringLiteral("UserLevels"), QStringLiteral("levels_") + Suffix, levels, error), qPrintable(error));
         QString permissions;
@@ -212,29 +212,23 @@ private slots:
     void postgresql()
     {
         REQUIRE_SERVER("VBX_PG_HOST");
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("createtable_pg"));
-        db.setHostName(EnvVar("VBX_PG_HOST"));
-        db.setPort(EnvVar("VBX_PG_PORT").toInt());
-        db.setUserName(EnvVar("VBX_PG_USER"));
-        db.setPassword(EnvVar("VBX_PG_PASSWORD"));
-        db.setDatabaseName(EnvVar("VBX_PG_DB"));
-        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnPostgres(QStringLiteral("createtable_pg"), QStringLiteral("createtable_") + Suffix, db, error), qPrintable(error));
         CheckSystemTables(db, dbPostgreSQL, QStringLiteral("Audit_") + Suffix, QStringLiteral("audit_") + Suffix);
+        RunAll(db, {QStringLiteral("DROP SCHEMA createtable_%1 CASCADE").arg(Suffix)}, error);
         db.close();
     }
 
     void mariadb()
     {
         REQUIRE_SERVER("VBX_MY_HOST");
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("createtable_my"));
-        db.setHostName(EnvVar("VBX_MY_HOST"));
-        db.setPort(EnvVar("VBX_MY_PORT").toInt());
-        db.setUserName(EnvVar("VBX_MY_USER"));
-        db.setPassword(EnvVar("VBX_MY_PASSWORD"));
-        db.setDatabaseName(EnvVar("VBX_MY_DB"));
-        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnMariaDb(QStringLiteral("createtable_my"), QStringLiteral("createtable_") + Suffix, db, error), qPrintable(error));
         // A mixed-case name follows the server's rule for unquoted names: lower case.
         CheckSystemTables(db, dbMySQL, QStringLiteral("AuditTrail_") + Suffix, QStringLiteral("audittrail_") + Suffix);
+        DropOwnMariaDb(db);
         db.close();
     }
 };

@@ -1,0 +1,197 @@
+#include "core/ViewStatements.h"
+#include "core/DialogService.h"
+#include "core/Quoting.h"
+#include "genlib/DbConnect.h"
+#include "genlib/KXP.h"
+#include "genlib/SchemaLoader.h"
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+QString ViewStatement(const QString &Action, const QString &Name, const QString &Sql, const TViewContext &C,
+                      QVariantList *Binds)
+{
+    const QString quoted = QuotedName(Name, C.QuoteStart, C.QuoteEnd);
+    if (Binds)
+        Binds->clear();
+    const auto bind = [&](const QString &V) {
+        if (Binds)
+            Binds->append(V);
+        return QStringLiteral("?");
+    };
+    if (Action == QLatin1String("CREATE"))
+        return QStringLiteral("CREATE VIEW ") + quoted + QStringLiteral(" AS ") + Sql;
+    if (Action == QLatin1String("ALTER"))
+        return (C.Type == dbOracle ? QStringLiteral("CREATE OR REPLACE VIEW ") : QStringLiteral("ALTER VIEW ")) + quoted
+               + QStringLiteral(" AS ") + Sql;
+    if (Action == QLatin1String("DROP"))
+        return QStringLiteral("DROP VIEW ") + quoted;
+    if (Action != QLatin1String("SHOW"))
+        return QString();
+    switch (C.Type) {
+    case dbMySQL:
+        return QStringLiteral("SHOW CREATE VIEW ") + quoted;
+    case dbPostgreSQL: {
+        QString q = QStringLiteral("SELECT viewname, definition FROM pg_views WHERE viewname = ") + bind(Name);
+        if (C.ServerVersion > 70299) {
+            q += QStringLiteral(" AND schemaname NOT IN ('pg_catalog', 'information_schema')");
+            QStringList schemas;
+            for (const QString &s : C.Schema.split(QLatin1Char(',')))
+                if (!s.trimmed().isEmpty())
+                    schemas << bind(s.trimmed());
+            if (!schemas.isEmpty())
+                q += QStringLiteral(" AND schemaname IN (") + schemas.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        return q;
+    }
+    case dbMSSQL: {
+        QString q = QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION FROM INFORMATION_SCHEMA.VIEWS WHERE TABLE_CATALOG = ")
+                    + bind(C.DatabaseName) + QStringLiteral(" AND TABLE_NAME = ") + bind(Name);
+        if (C.Provider.contains(QLatin1String("2005")) && !C.Schema.isEmpty())
+            q += QStringLiteral(" AND TABLE_SCHEMA = ") + bind(C.Schema);
+        return q;
+    }
+    case dbOracle: {
+        QString q = QStringLiteral("SELECT VIEW_NAME, TEXT FROM ALL_VIEWS WHERE VIEW_NAME = ") + bind(Name);
+        if (!C.Schema.isEmpty())
+            q += QStringLiteral(" AND OWNER = ") + bind(C.Schema);
+        return q;
+    }
+    case dbSQLite:
+        return QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'view' and name = ") + bind(Name);
+    default:
+        return QString();
+    }
+}
+
+QString ParseCreateViewSQL(const QString &Sql)
+{
+    QString text = Sql.trimmed();
+    while (text.endsWith(QLatin1Char(';')))
+        text = text.chopped(1).trimmed();
+    static const QRegularExpression create(QStringLiteral("^CREATE\\s"), QRegularExpression::CaseInsensitiveOption);
+    if (!create.match(text).hasMatch())
+        return text;
+    static const QRegularExpression body(QStringLiteral("\\sVIEW\\s.*?\\sAS\\s+"),
+                                         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = body.match(text);
+    return m.hasMatch() ? text.mid(m.capturedEnd()).trimmed() : text;
+}
+
+namespace {
+
+bool Exec(QSqlQuery &Q, const QString &Statement, const QVariantList &Binds, QString &Message)
+{
+    bool ok;
+    if (Binds.isEmpty()) {
+        ok = Q.exec(Statement);
+    } else {
+        ok = Q.prepare(Statement);
+        for (const QVariant &b : Binds)
+            Q.addBindValue(b);
+        ok = ok && Q.exec();
+    }
+    if (!ok)
+        Message = Q.lastError().text();
+    return ok;
+}
+
+} // namespace
+
+bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QString &SQL, const TViewContext &C, QString &Error)
+{
+    Error.clear();
+    QVariantList binds;
+    const QString statement = ViewStatement(Action, AName, SQL, C, &binds);
+    if (statement.isEmpty()) {
+        if (Action == QLatin1String("SHOW"))
+            SQL.clear();
+        return false;
+    }
+    QSqlQuery q(Db);
+    QString message;
+    bool ok = true;
+    if (Action == QLatin1String("SHOW")) {
+        ok = Exec(q, statement, binds, message);
+        if (ok && q.next())
+            SQL = q.value(1).toString();
+        q.finish();
+        if (ok)
+            SQL = ParseCreateViewSQL(SQL);
+    } else if (Action == QLatin1String("ALTER") && (C.Type == dbSQLite || C.Type == dbPostgreSQL || C.Type == dbAccess)) {
+        // No ALTER VIEW here: drop and re-create in one transaction, so a create
+        // that fails leaves the old view.
+        const QString quoted = QuotedName(AName, C.QuoteStart, C.QuoteEnd);
+        QString create = statement;
+        create.replace(0, int(QStringLiteral("ALTER VIEW ").size()), QStringLiteral("CREATE VIEW "));
+        QSqlDatabase db = Db;
+        ok = db.transaction();
+        if (!ok)
+            message = db.lastError().text();
+        ok = ok && Exec(q, QStringLiteral("DROP VIEW ") + quoted, {}, message) && Exec(q, create, {}, message);
+        if (ok) {
+            ok = db.commit();
+            if (!ok)
+                message = db.lastError().text();
+        } else {
+            db.rollback();
+        }
+    } else {
+        ok = Exec(q, statement, {}, message);
+    }
+    if (!ok) {
+        Error = AName + QStringLiteral(": ") + message;
+        return false;
+    }
+    if (Action == QLatin1String("CREATE")) {
+        const QStringList names = Db.tables(QSql::AllTables);
+        for (const QString &n : names) {
+            const QString plain = UnquotedName(n, C.QuoteStart, C.QuoteEnd);
+            if (plain.compare(AName, Qt::CaseInsensitive) == 0) {
+                AName = plain;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+TViewContext ViewContextOf(KXP &Lib)
+{
+    TViewContext c;
+    KXPDatabase *db = Lib.Database();
+    if (!db)
+        return c;
+    TMainDatabase main;
+    main.DatabaseCount = Lib.DatabaseCount();
+    main.Assigned = true;
+    main.Provider = db->Provider();
+    main.Type = db->Type();
+    c.Type = GetDbType(main);
+    c.ServerVersion = db->ServerVersion().trimmed().toInt();
+    c.Schema = db->Schema();
+    c.DatabaseName = db->Name();
+    c.Provider = db->Provider();
+    GetSQLQuote(c.Type, c.QuoteStart, c.QuoteEnd);
+    return c;
+}
+
+bool DoView(KXP &Lib, const QString &Action, QString &AName, QString &SQL, bool Quiet)
+{
+    KXPDatabase *db = Lib.Database();
+    if (!db)
+        return false;
+    const TKXPConnection connection = Lib.ConnectionFor(*db);
+    TDbOpenParams params;
+    TDbHandle handle;
+    QString error;
+    if (!ParamsFromConnection(connection, params, error) || !OpenDatabase(params, handle, error)) {
+        if (!Quiet)
+            TDialogService::Instance().ShowError(AName + QStringLiteral(": ") + error);
+        return false;
+    }
+    const bool ok = DoView(handle.Database(), Action, AName, SQL, ViewContextOf(Lib), error);
+    if (!ok && !error.isEmpty() && !Quiet)
+        TDialogService::Instance().ShowError(error);
+    return ok;
+}

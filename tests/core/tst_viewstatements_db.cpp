@@ -1,0 +1,165 @@
+// View statements: the text per action and database, definitions read back, and
+// create / alter / show / drop on a SQLite file and the test servers.
+#include "testmain.h"
+#include "testowndb.h"
+#include "core/Quoting.h"
+#include "core/ViewStatements.h"
+#include <QCoreApplication>
+
+namespace {
+TViewContext Context(TdbType Type, const QString &Schema = QString(), int Version = 150000)
+{
+    TViewContext c;
+    c.Type = Type;
+    c.Schema = Schema;
+    c.ServerVersion = Version;
+    c.DatabaseName = QStringLiteral("shop");
+    GetSQLQuote(Type, c.QuoteStart, c.QuoteEnd);
+    return c;
+}
+} // namespace
+
+class TestViewStatements : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+    QString Suffix = QString::number(QCoreApplication::applicationPid());
+
+    void Lifecycle(const QSqlDatabase &Db, TdbType Type)
+    {
+        QString error;
+        QVERIFY2(RunAll(Db, {QStringLiteral("CREATE TABLE vt_") + Suffix + QStringLiteral(" (a INTEGER, b VARCHAR(20))")}, error),
+                 qPrintable(error));
+        const TViewContext c = Context(Type);
+        // A quote in the name works in every statement.
+        QString name = QStringLiteral("it's v") + Suffix;
+        QString sql = QStringLiteral("SELECT a FROM vt_") + Suffix + QStringLiteral(" WHERE b = 'x -- y'");
+        QVERIFY2(DoView(Db, QStringLiteral("CREATE"), name, sql, c, error), qPrintable(error));
+        QString shown = QStringLiteral("unchanged");
+        QVERIFY2(DoView(Db, QStringLiteral("SHOW"), name, shown, c, error), qPrintable(error));
+        QVERIFY2(shown.contains(QStringLiteral("x -- y")), qPrintable(shown));
+        QVERIFY2(!shown.startsWith(QStringLiteral("CREATE"), Qt::CaseInsensitive), qPrintable(shown));
+
+        // A failing alter keeps the old view.
+        QString bad = QStringLiteral("SELEC a FROM vt_") + Suffix;
+        QVERIFY(!DoView(Db, QStringLiteral("ALTER"), name, bad, c, error));
+        QVERIFY2(error.startsWith(name + QStringLiteral(": ")), qPrintable(error));
+        QString again;
+        QVERIFY(DoView(Db, QStringLiteral("SHOW"), name, again, c, error));
+        QCOMPARE(again, shown);
+
+        // A good alter changes it.
+        QString good = QStringLiteral("SELECT a, b FROM vt_") + Suffix;
+        QVERIFY2(DoView(Db, QStringLiteral("ALTER"), name, good, c, error), qPrintable(error));
+        QVERIFY(DoView(Db, QStringLiteral("SHOW"), name, again, c, error));
+        QVERIFY2(again.contains(QStringLiteral("b")) && again != shown, qPrintable(again));
+
+        // A view that is not there leaves SQL as given (MySQL's SHOW CREATE VIEW reports it missing).
+        QString missing = QStringLiteral("nothing_") + Suffix, kept = QStringLiteral("given");
+        QCOMPARE(DoView(Db, QStringLiteral("SHOW"), missing, kept, c, error), Type != dbMySQL);
+        QCOMPARE(kept, QStringLiteral("given"));
+
+        QString none;
+        QVERIFY2(DoView(Db, QStringLiteral("DROP"), name, none, c, error), qPrintable(error));
+        QCOMPARE(ColumnCount(Db, QuotedName(name, c.QuoteStart, c.QuoteEnd)), -1);
+        RunAll(Db, {QStringLiteral("DROP TABLE vt_") + Suffix}, error);
+    }
+
+private slots:
+    void statements_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QVariantList>("binds");
+        QTest::newRow("create") << "CREATE" << int(dbSQLite) << "" << "CREATE VIEW \"v\"\"q\" AS SELECT 1" << QVariantList{};
+        QTest::newRow("alter oracle") << "ALTER" << int(dbOracle) << "" << "CREATE OR REPLACE VIEW \"v\"\"q\" AS SELECT 1" << QVariantList{};
+        QTest::newRow("alter mysql") << "ALTER" << int(dbMySQL) << "" << "ALTER VIEW `v\"q` AS SELECT 1" << QVariantList{};
+        QTest::newRow("drop mssql") << "DROP" << int(dbMSSQL) << "" << "DROP VIEW [v\"q]" << QVariantList{};
+        QTest::newRow("show mysql") << "SHOW" << int(dbMySQL) << "" << "SHOW CREATE VIEW `v\"q`" << QVariantList{};
+        QTest::newRow("show sqlite") << "SHOW" << int(dbSQLite) << ""
+                                     << "SELECT name, sql FROM sqlite_master WHERE type = 'view' and name = ?" << QVariantList{"v\"q"};
+        QTest::newRow("show pg schemas")
+            << "SHOW" << int(dbPostgreSQL) << " public, , sales "
+            << "SELECT viewname, definition FROM pg_views WHERE viewname = ? AND schemaname NOT IN ('pg_catalog', "
+               "'information_schema') AND schemaname IN (?, ?)"
+            << QVariantList{"v\"q", "public", "sales"};
+        QTest::newRow("show oracle owner") << "SHOW" << int(dbOracle) << "HR"
+                                           << "SELECT VIEW_NAME, TEXT FROM ALL_VIEWS WHERE VIEW_NAME = ? AND OWNER = ?"
+                                           << QVariantList{"v\"q", "HR"};
+        QTest::newRow("show odbc") << "SHOW" << int(dbODBC) << "" << "" << QVariantList{};
+    }
+
+    void statements()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, type);
+        QFETCH(QString, schema);
+        QFETCH(QString, statement);
+        QFETCH(QVariantList, binds);
+        QVariantList got;
+        QCOMPARE(ViewStatement(action, QStringLiteral("v\"q"), QStringLiteral("SELECT 1"), Context(TdbType(type), schema), &got),
+                 statement);
+        QCOMPARE(got, binds);
+    }
+
+    void oldPostgresShowsEverySchema()
+    {
+        QVariantList binds;
+        QCOMPARE(ViewStatement(QStringLiteral("SHOW"), QStringLiteral("v"), QString(), Context(dbPostgreSQL, QStringLiteral("a"), 70000), &binds),
+                 QStringLiteral("SELECT viewname, definition FROM pg_views WHERE viewname = ?"));
+    }
+
+    void definitions_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("sql server") << "CREATE VIEW v AS SELECT a FROM t" << "SELECT a FROM t";
+        QTest::newRow("mysql clauses") << "CREATE ALGORITHM=UNDEFINED DEFINER=`root`@`%` SQL SECURITY DEFINER VIEW `v` AS select `t`.`a` AS `a` from `t`"
+                                       << "select `t`.`a` AS `a` from `t`";
+        QTest::newRow("body only") << " SELECT a\n  FROM t; " << "SELECT a\n  FROM t";
+        QTest::newRow("line breaks kept") << "create view v as\nselect a -- note\nfrom t" << "select a -- note\nfrom t";
+    }
+
+    void definitions()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, body);
+        QCOMPARE(ParseCreateViewSQL(stored), body);
+    }
+
+    void sqliteFile()
+    {
+        QTemporaryDir dir;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("views_sqlite"));
+        db.setDatabaseName(dir.filePath(QStringLiteral("v.db")));
+        QVERIFY(db.open());
+        Lifecycle(db, dbSQLite);
+        db.close();
+    }
+
+    void postgresql()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnPostgres(QStringLiteral("views_pg"), QStringLiteral("views_") + Suffix, db, error), qPrintable(error));
+        Lifecycle(db, dbPostgreSQL);
+        RunAll(db, {QStringLiteral("DROP SCHEMA views_%1 CASCADE").arg(Suffix)}, error);
+        db.close();
+    }
+
+    void mariadb()
+    {
+        REQUIRE_SERVER("VBX_MY_HOST");
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnMariaDb(QStringLiteral("views_my"), QStringLiteral("views_") + Suffix, db, error), qPrintable(error));
+        Lifecycle(db, dbMySQL);
+        DropOwnMariaDb(db);
+        db.close();
+    }
+};
+
+VBX_TEST_MAIN(TestViewStatements)
+#include "tst_viewstatements_db.moc"
