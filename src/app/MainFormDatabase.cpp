@@ -1,6 +1,7 @@
 // The main window's database area: the Database tab and the object tree, wired to
 // the project lifecycle and the status bar.
 #include "app/TMainForm.h"
+#include "core/BackgroundWork.h"
 #include "core/AppContext.h"
 #include "app/ProjectController.h"
 #include "database/DatabaseTab.h"
@@ -32,6 +33,10 @@ void TMainForm::CreateDatabaseArea()
     host.ShowStatusMessage = [this](const QString &Text) { ShowStatusMessage(Text); };
     host.NewProject = [this] { FProject->NewProj(); };
     FDatabaseTab->SetHost(std::move(host));
+    // Connecting, synchronising and opening load the schema away from the window.
+    ctx.GeneratorApp->SetBackgroundRunner([this](const QString &What, const std::function<void()> &Work) {
+        RunAwayFromWindow(What, Work);
+    });
 
     TDatabaseTab *tab = FDatabaseTab.get();
     connect(FProject.get(), &TProjectController::ProjectOpened, tab, &TDatabaseTab::ProjectOpened);
@@ -115,4 +120,13 @@ void TMainForm::TreeView1Click()
     if (gridsPage && (tab == TabFields || tab == TabCode))
         return;
     FDesigner->Selection()->TreeView1Change(node);
+}
+
+void TMainForm::RunAwayFromWindow(const QString &What, const std::function<void()> &Work)
+{
+    const QString before = StatusText(3);
+    TBackgroundWork::Run(Work, [this, What](double Seconds) {
+        SetStatusText(3, QStringLiteral("%1... %2 s").arg(What).arg(int(Seconds)));
+    });
+    SetStatusText(3, before);
 }

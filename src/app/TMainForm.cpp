@@ -1,4 +1,5 @@
 #include "app/TMainForm.h"
+#include "core/BackgroundWork.h"
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "app/ProjectController.h"
@@ -254,6 +255,11 @@ void TMainForm::FormDestroy()
 
 void TMainForm::closeEvent(QCloseEvent *Event)
 {
+    // A load waiting for its result keeps the window: the project is in use.
+    if (TBackgroundWork::Busy()) {
+        Event->ignore();
+        return;
+    }
     if (FormClose())
         Event->accept();
     else

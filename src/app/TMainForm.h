@@ -65,6 +65,10 @@ public:
     // Transient message in panel 3, emptied by the 5-second timer.
     void ShowStatusMessage(const QString &Text);
     void Timer1Timer();
+    // Runs the library's long work (a schema load) away from the window's thread;
+    // the window keeps answering and panel 3 shows What with the seconds elapsed.
+    // Returns when the work is done, panel 3 as it was before.
+    void RunAwayFromWindow(const QString &What, const std::function<void()> &Work);
     // Activates page Index of the grids page control once the current event settled.
     void PostGridPage(int Index);
     void ShowGridPage(int Index);

@@ -9,15 +9,26 @@ bool TProjectObjects::Add(const QString &Name, TObjectKind Kind)
     if (Contains(Name))
         return false;
     FItems.append({Name, Kind});
+    if (!FIndexStale)
+        FIndex.insert(Name.toCaseFolded(), int(FItems.size()) - 1);
     return true;
+}
+
+void TProjectObjects::Reindex() const
+{
+    FIndex.clear();
+    FIndex.reserve(FItems.size());
+    // The first of equal names wins, as a scan from the front would find it.
+    for (int i = int(FItems.size()) - 1; i >= 0; --i)
+        FIndex.insert(FItems.at(i).first.toCaseFolded(), i);
+    FIndexStale = false;
 }
 
 int TProjectObjects::IndexOf(const QString &Name) const
 {
-    for (int i = 0; i < FItems.size(); ++i)
-        if (FItems.at(i).first.compare(Name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    if (FIndexStale)
+        Reindex();
+    return FIndex.value(Name.toCaseFolded(), -1);
 }
 
 TObjectKind TProjectObjects::Kind(const QString &Name) const
@@ -32,6 +43,7 @@ bool TProjectObjects::Remove(const QString &Name)
     if (i < 0)
         return false;
     FItems.removeAt(i);
+    FIndexStale = true;
     return true;
 }
 
@@ -41,6 +53,7 @@ bool TProjectObjects::Rename(const QString &OldName, const QString &NewName)
     if (i < 0)
         return false;
     FItems[i].first = NewName;
+    FIndexStale = true;
     return true;
 }
 
@@ -49,6 +62,7 @@ void TProjectObjects::Sort()
     std::stable_sort(FItems.begin(), FItems.end(), [](const auto &a, const auto &b) {
         return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
     });
+    FIndexStale = true;
 }
 
 QStringList TProjectObjects::Names() const

@@ -1,6 +1,7 @@
 #pragma once
 // Process-wide state of the program, held in one object that the main window and
 // every controller receive.
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -32,7 +33,11 @@ public:
     TObjectKind Kind(const QString &Name) const;
     bool Remove(const QString &Name);
     bool Rename(const QString &OldName, const QString &NewName);
-    void Clear() { FItems.clear(); }
+    void Clear()
+    {
+        FItems.clear();
+        FIndex.clear();
+    }
     int Count() const { return FItems.size(); }
     QString Name(int Index) const { return FItems.at(Index).first; }
     TObjectKind KindAt(int Index) const { return FItems.at(Index).second; }
@@ -40,7 +45,12 @@ public:
     QStringList Names() const;
 
 private:
+    // Positions are kept by case-folded name; a removal or a sort renumbers them
+    // on the next lookup.
+    void Reindex() const;
     QList<QPair<QString, TObjectKind>> FItems;
+    mutable QHash<QString, int> FIndex;
+    mutable bool FIndexStale = false;
 };
 
 struct TChartTypeInfo {

@@ -351,7 +351,13 @@ QModelIndex FindTreeNode(const QAbstractItemModel *Model, const QModelIndex &Par
 {
     if (!Model)
         return QModelIndex();
-    return FindChild(Model, Parent.isValid() ? Parent.siblingAtColumn(0) : QModelIndex(), Text);
+    const QModelIndex parent = Parent.isValid() ? Parent.siblingAtColumn(0) : QModelIndex();
+    if (const auto *index = dynamic_cast<const TChildTextIndex *>(Model)) {
+        QModelIndex found;
+        if (index->FindChildByText(parent, Text, found))
+            return found;
+    }
+    return FindChild(Model, parent, Text);
 }
 
 QModelIndex FindTreeListNode(const QAbstractItemModel *Model, const QString &Text, const QModelIndex &Parent)

@@ -83,8 +83,17 @@ bool HasSavedToolbarLayout();
 
 // ---- Tree lookups (texts compared ignoring case, column 0, display role) ----------
 
+// A model that finds a child by its text without scanning the children (the object
+// tree keeps an index of names). FindChildByText returns false when it does not
+// index that parent; the caller then scans.
+class TChildTextIndex {
+public:
+    virtual ~TChildTextIndex() = default;
+    virtual bool FindChildByText(const QModelIndex &Parent, const QString &Text, QModelIndex &Found) const = 0;
+};
+
 // The first child of Parent (the first top-level row when Parent is invalid) whose text equals
-// Text; invalid when none.
+// Text; invalid when none. Models with a TChildTextIndex answer from their index.
 QModelIndex FindTreeNode(const QAbstractItemModel *Model, const QModelIndex &Parent, const QString &Text);
 // With Parent: its first child whose first column equals Text. Without: the top-level rows in
 // order, and for each one that does not match its direct children; the first match wins.

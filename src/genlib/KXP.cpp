@@ -191,10 +191,11 @@ QString ProviderOf(TEngine E)
 
 bool KXP::Connect(const TKXPConnection &Connection)
 {
-    Progress(QStringLiteral("Loading the schema of %1").arg(Connection.Name));
+    const QString What = QStringLiteral("Loading the schema of %1").arg(Connection.Name);
+    Progress(What);
     TSchema Schema;
     QString Error;
-    if (!ReadSchema(Connection, nullptr, Schema, Error))
+    if (!ReadWholeSchema(Connection, What, Schema, Error))
         return Finish(Error.isEmpty() ? QStringLiteral("The schema of the database could not be read.") : Error);
     return ApplySchema(Connection, Schema);
 }
@@ -454,10 +455,11 @@ int KXP::CompareDatabase()
     KXPDatabase *D = Database();
     if (!D)
         return FailCompare(nullptr, QStringLiteral("The project has no database."));
-    Progress(QStringLiteral("Comparing the project with the database"));
+    const QString What = QStringLiteral("Comparing the project with the database");
+    Progress(What);
     TSchema Schema;
     QString Error;
-    if (!ReadSchema(ConnectionFor(*D), nullptr, Schema, Error))
+    if (!ReadWholeSchema(ConnectionFor(*D), What, Schema, Error))
         return FailCompare(D, Error.isEmpty() ? QStringLiteral("The schema of the database could not be read.") : Error);
     return CompareSchema(Schema);
 }
@@ -481,6 +483,22 @@ bool KXP::ReadSchema(const TKXPConnection &Connection, const QStringList *Tables
     if (FSchemaReader)
         return FSchemaReader(Connection, Tables, Schema, Error);
     return Tables ? LoadSchemaTables(Connection, *Tables, Schema, Error) : LoadSchema(Connection, Schema, Error);
+}
+
+bool KXP::ReadWholeSchema(const TKXPConnection &Connection, const QString &What, TSchema &Schema, QString &Error)
+{
+    if (FSchemaReader || !FBackgroundRunner)
+        return ReadSchema(Connection, nullptr, Schema, Error);
+    // The work gets its own copies and results; the library takes them over once
+    // the runner has returned.
+    bool Ok = false;
+    TSchema Read;
+    QString ReadError;
+    const TKXPConnection C = Connection;
+    FBackgroundRunner(What, [&Ok, &Read, &ReadError, C] { Ok = LoadSchema(C, Read, ReadError); });
+    Schema = std::move(Read);
+    Error = ReadError;
+    return Ok;
 }
 
 bool KXP::ReadOneTable(const TKXPConnection &Connection, const QString &Name, TSchemaTable &Out, bool &Found,
@@ -604,10 +622,11 @@ bool KXP::SynchronizeDatabase(bool CheckLinkDb)
     KXPDatabase *D = Database();
     if (!D)
         return FinishSync(nullptr, {}, {}, QStringLiteral("The project has no database."));
-    Progress(QStringLiteral("Synchronizing the project with the database"));
+    const QString What = QStringLiteral("Synchronizing the project with the database");
+    Progress(What);
     TSchema Schema;
     QString Error;
-    if (!ReadSchema(ConnectionFor(*D), nullptr, Schema, Error))
+    if (!ReadWholeSchema(ConnectionFor(*D), What, Schema, Error))
         return FinishSync(D, {}, {}, Error.isEmpty() ? QStringLiteral("The schema of the database could not be read.") : Error);
     QList<KXPSync::TChange> Changes;
     QStringList Notes;

@@ -158,6 +158,16 @@ public:
     void SetProgressCallback(TProgress Callback) { FProgress = std::move(Callback); }
     TProgress ProgressCallback() const { return FProgress; }
 
+    // Where the whole-schema reads of Connect, CompareDatabase and
+    // SynchronizeDatabase (also on OpenProject) run. The runner receives what is
+    // being done and the work, and returns when the work has run; the work touches
+    // nothing of the library (it reads the database with a connection of its own
+    // into a schema that the library takes over afterwards), so the runner may run
+    // it on another thread. Unset, or with a schema reader set: in place. Reads of
+    // single tables always run in place.
+    using TBackgroundRunner = std::function<void(const QString &What, const std::function<void()> &Work)>;
+    void SetBackgroundRunner(TBackgroundRunner Runner) { FBackgroundRunner = std::move(Runner); }
+
     // ---- generation (KXPGenerate.h) ----
     // Rebuilds the output-file lists of the objects, their charts and the project
     // from the project and the choices stored in it.
@@ -204,6 +214,8 @@ private:
     bool ReadOneTable(const TKXPConnection &Connection, const QString &Name, TSchemaTable &Out, bool &Found,
                       QString &Error);
     bool ReadSchema(const TKXPConnection &Connection, const QStringList *Tables, TSchema &Schema, QString &Error);
+    // The whole schema, through the background runner when there is one.
+    bool ReadWholeSchema(const TKXPConnection &Connection, const QString &What, TSchema &Schema, QString &Error);
     // The linked table's source table; false with Error when it cannot be read.
     bool ReadLinkSource(KXPTable &Table, KXPDatabase *&Source, TSchemaTable &Out, QString &Error);
 
@@ -219,6 +231,7 @@ private:
     TSchemaReader FSchemaReader;
     QList<KXPSync::TChange> FLastChanges;
     TProgress FProgress;
+    TBackgroundRunner FBackgroundRunner;
     QString FConfigFolder;
     mutable std::unique_ptr<KXPSecretBox> FSecrets;
     std::unique_ptr<KXPFileLists> FFileLists;

@@ -243,6 +243,7 @@ void KXPFields::Assign(std::vector<std::unique_ptr<KXPField>> Fields)
     FIndex.reserve(int(FItems.size()));
     for (const auto &F : FItems)
         FIndex.insert(F->Name().toCaseFolded(), F.get());
+    FPositionsStale = true;
     KXPSetModified(FProject);
 }
 

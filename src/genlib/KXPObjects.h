@@ -154,6 +154,7 @@ public:
             FCurrent = nullptr;
         FIndex.remove(I->FName.toCaseFolded());
         FItems.erase(FItems.begin() + (P - 1));
+        FPositionsStale = true;
         KXPSetModified(FProject);
         return Ok();
     }
@@ -186,6 +187,7 @@ public:
         auto Item = std::move(FItems[size_t(From - 1)]);
         FItems.erase(FItems.begin() + (From - 1));
         FItems.insert(FItems.begin() + (To - 1), std::move(Item));
+        FPositionsStale = true;
         KXPSetModified(FProject);
         return Ok();
     }
@@ -193,6 +195,7 @@ public:
     template <class Less> void Sort(Less L)
     {
         std::stable_sort(FItems.begin(), FItems.end(), [&](const auto &A, const auto &B) { return L(*A, *B); });
+        FPositionsStale = true;
         KXPSetModified(FProject);
     }
 
@@ -212,6 +215,8 @@ protected:
         T *I = Item.get();
         FIndex.insert(Key, I);
         FItems.push_back(std::move(Item));
+        if (!FPositionsStale)
+            FPositions.insert(I, int(FItems.size()));
         KXPSetModified(FProject);
         Ok();
         return I;
@@ -220,14 +225,24 @@ protected:
     {
         FCurrent = nullptr;
         FIndex.clear();
+        FPositions.clear();
+        FPositionsStale = false;
         FItems.clear();
     }
+    // 1-based position of an item, 0 for none. Positions are kept by item and
+    // renumbered on the first lookup after a removal, move or sort.
     int PositionOf(const T *I) const
     {
-        for (size_t P = 0; I && P < FItems.size(); ++P)
-            if (FItems[P].get() == I)
-                return int(P) + 1;
-        return 0;
+        if (!I)
+            return 0;
+        if (FPositionsStale || FPositions.size() != qsizetype(FItems.size())) {
+            FPositions.clear();
+            FPositions.reserve(qsizetype(FItems.size()));
+            for (size_t P = 0; P < FItems.size(); ++P)
+                FPositions.insert(FItems[P].get(), int(P) + 1);
+            FPositionsStale = false;
+        }
+        return FPositions.value(I, 0);
     }
     bool Fail(const QString &Error) const
     {
@@ -243,6 +258,8 @@ protected:
     KXPProject *FProject;
     std::vector<std::unique_ptr<T>> FItems;
     QHash<QString, T *> FIndex; // case-folded name -> item
+    mutable QHash<const T *, int> FPositions; // item -> 1-based position
+    mutable bool FPositionsStale = false;
     T *FCurrent = nullptr;
 };
 

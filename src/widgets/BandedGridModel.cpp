@@ -22,6 +22,8 @@ void TBandedGridModel::SetLayout(const QVector<TGridColumn> &Columns, const QVec
     FColumns = Columns;
     FBands = Bands;
     ForEachRow([this](TGridRow *R) { R->Cells.resize(FColumns.size()); });
+    FChildIndex.clear();
+    FAnyIndexValid = false;
     endResetModel();
     emit LayoutSettingsChanged();
 }
@@ -124,6 +126,8 @@ void TBandedGridModel::RemoveRow(TGridRow *Row)
     if (announce)
         beginRemoveRows(IndexOf(Row->Parent), pos, pos);
     TGridRow *parent = Row->Parent;
+    FChildIndex.remove(Row);
+    ForgetIndex(parent);
     list.erase(list.begin() + pos);
     Renumber(parent);
     if (announce)
@@ -143,6 +147,7 @@ void TBandedGridModel::MoveRow(TGridRow *Row, int To)
     const QModelIndex parent = IndexOf(Row->Parent);
     if (announce)
         beginMoveRows(parent, from, from, parent, To > from ? To + 1 : To);
+    ForgetIndex(Row->Parent);
     auto item = std::move(list[size_t(from)]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + To, std::move(item));
@@ -158,6 +163,9 @@ void TBandedGridModel::Clear()
     const bool announce = !FStructural;
     if (announce)
         beginResetModel();
+    FChildIndex.clear();
+    FAnyIndex.clear();
+    FAnyIndexValid = false;
     FRows.clear();
     if (announce)
         endResetModel();
@@ -182,7 +190,14 @@ void TBandedGridModel::SetCell(TGridRow *Row, int Column, const QString &Text)
     QString &cell = Row->Cells[Column];
     if (cell == Text)
         return;
+    const bool renamed = Column == 0 && !cell.isEmpty();
     cell = Text;
+    if (Column == 0) {
+        if (renamed)
+            ForgetIndex(Row->Parent);
+        else
+            IndexRow(Row);
+    }
     if (FUpdateCount > 0) {
         FValuesChanged = true;
         return;
@@ -206,20 +221,89 @@ void TBandedGridModel::SetImage(TGridRow *Row, int Image)
 
 TGridRow *TBandedGridModel::FindRow(const QString &Text, const TGridRow *Parent) const
 {
-    if (Parent) {
-        for (const auto &C : Parent->Children)
-            if (C->Text(0).compare(Text, Qt::CaseInsensitive) == 0)
-                return C.get();
-        return nullptr;
+    if (Text.isEmpty()) {
+        // Rows without a first cell are not indexed.
+        TGridRow *found = nullptr;
+        const auto empty = [&](TGridRow *R) {
+            if (!found && R->Text(0).isEmpty())
+                found = R;
+        };
+        if (Parent)
+            for (const auto &C : Parent->Children)
+                empty(C.get());
+        else
+            ForEachRow(empty);
+        return found;
     }
-    for (const auto &R : FRows) {
-        if (R->Text(0).compare(Text, Qt::CaseInsensitive) == 0)
-            return R.get();
-        for (const auto &C : R->Children)
-            if (C->Text(0).compare(Text, Qt::CaseInsensitive) == 0)
-                return C.get();
+    const QString key = Text.toCaseFolded();
+    if (Parent)
+        return ChildIndex(Parent).value(key, nullptr);
+    return AnyIndex().value(key, nullptr);
+}
+
+bool TBandedGridModel::ShownBefore(const TGridRow *A, const TGridRow *B)
+{
+    const auto place = [](const TGridRow *R) {
+        return R->Parent ? std::pair(R->Parent->Position, R->Position) : std::pair(R->Position, -1);
+    };
+    return place(A) < place(B);
+}
+
+const TBandedGridModel::TRowIndex &TBandedGridModel::ChildIndex(const TGridRow *Parent) const
+{
+    auto it = FChildIndex.find(Parent);
+    if (it != FChildIndex.end())
+        return *it;
+    const auto &list = Parent ? Parent->Children : FRows;
+    TRowIndex index;
+    index.reserve(qsizetype(list.size()));
+    // The first of equal texts wins: insert from the back so the front ones stay.
+    for (auto r = list.rbegin(); r != list.rend(); ++r)
+        if (!(*r)->Text(0).isEmpty())
+            index.insert((*r)->Text(0).toCaseFolded(), r->get());
+    return *FChildIndex.insert(Parent, std::move(index));
+}
+
+const TBandedGridModel::TRowIndex &TBandedGridModel::AnyIndex() const
+{
+    if (FAnyIndexValid)
+        return FAnyIndex;
+    FAnyIndex.clear();
+    // Display order backwards, so the first shown row of a text stays.
+    for (auto r = FRows.rbegin(); r != FRows.rend(); ++r) {
+        const TGridRow *top = r->get();
+        for (auto c = top->Children.rbegin(); c != top->Children.rend(); ++c)
+            if (!(*c)->Text(0).isEmpty())
+                FAnyIndex.insert((*c)->Text(0).toCaseFolded(), c->get());
+        if (!top->Text(0).isEmpty())
+            FAnyIndex.insert(top->Text(0).toCaseFolded(), r->get());
     }
-    return nullptr;
+    FAnyIndexValid = true;
+    return FAnyIndex;
+}
+
+void TBandedGridModel::IndexRow(TGridRow *Row)
+{
+    if (Row->Text(0).isEmpty())
+        return;
+    const QString key = Row->Text(0).toCaseFolded();
+    const auto add = [&](TRowIndex &Index) {
+        auto it = Index.find(key);
+        if (it == Index.end())
+            Index.insert(key, Row);
+        else if (*it != Row && ShownBefore(Row, *it))
+            *it = Row;
+    };
+    if (auto it = FChildIndex.find(Row->Parent); it != FChildIndex.end())
+        add(*it);
+    if (FAnyIndexValid)
+        add(FAnyIndex);
+}
+
+void TBandedGridModel::ForgetIndex(const TGridRow *Parent)
+{
+    FChildIndex.remove(Parent);
+    FAnyIndexValid = false;
 }
 
 void TBandedGridModel::ForEachRow(const std::function<void(TGridRow *)> &Visit) const

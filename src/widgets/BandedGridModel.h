@@ -9,6 +9,7 @@
 // setting does not apply to that row and shows no box, except in a column that
 // allows the grayed state, where it shows the partly-set box.
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QStringList>
 #include <QVector>
 #include <functional>
@@ -161,6 +162,18 @@ signals:
 
 private:
     void Renumber(TGridRow *Parent);
+    // First-cell lookups: per parent (nullptr = the top-level rows) and over every
+    // row in display order, keyed by the case-folded text. Built on the first lookup,
+    // kept up by AddRow and SetCell, dropped by removals, moves and renames.
+    using TRowIndex = QHash<QString, TGridRow *>;
+    const TRowIndex &ChildIndex(const TGridRow *Parent) const;
+    const TRowIndex &AnyIndex() const;
+    void IndexRow(TGridRow *Row);
+    void ForgetIndex(const TGridRow *Parent);
+    static bool ShownBefore(const TGridRow *A, const TGridRow *B);
+    mutable QHash<const TGridRow *, TRowIndex> FChildIndex;
+    mutable TRowIndex FAnyIndex;
+    mutable bool FAnyIndexValid = false;
     std::vector<std::unique_ptr<TGridRow>> &Siblings(TGridRow *Parent) { return Parent ? Parent->Children : FRows; }
 
     QVector<TGridColumn> FColumns;

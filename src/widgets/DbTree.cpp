@@ -125,6 +125,72 @@ QString ConnectionDisplayNameOf(const KXPDatabase &Db)
 
 TDbTreeModel::TDbTreeModel(QObject *Parent) : QStandardItemModel(Parent)
 {
+    // The index follows the model: insertions extend it, anything else below the
+    // root or a group drops it (rebuilt on the next lookup).
+    const auto forget = [this] { FChildIndex.clear(); };
+    connect(this, &QAbstractItemModel::rowsInserted, this, &TDbTreeModel::ChildrenInserted);
+    connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex &P) {
+        if (!P.isValid() || P.data(DbTree::LevelRole).toInt() < DbTree::Object)
+            FChildIndex.clear();
+    });
+    connect(this, &QAbstractItemModel::rowsAboutToBeMoved, this, forget);
+    connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
+    connect(this, &QAbstractItemModel::modelAboutToBeReset, this, forget);
+    connect(this, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &TopLeft, const QModelIndex &, const QList<int> &Roles) {
+                if (Roles.isEmpty() || Roles.contains(Qt::DisplayRole) || Roles.contains(Qt::EditRole)) {
+                    const QModelIndex p = TopLeft.parent();
+                    FChildIndex.remove(p.isValid() ? itemFromIndex(p) : invisibleRootItem());
+                }
+            });
+}
+
+const QHash<QString, QStandardItem *> *TDbTreeModel::ChildIndex(QStandardItem *Parent) const
+{
+    if (!Parent)
+        return nullptr;
+    if (Parent != invisibleRootItem() && Parent->data(DbTree::LevelRole).toInt() >= DbTree::Object)
+        return nullptr;
+    auto it = FChildIndex.find(Parent);
+    if (it != FChildIndex.end())
+        return &*it;
+    QHash<QString, QStandardItem *> index;
+    index.reserve(Parent->rowCount());
+    // Backwards, so the first child of a text stays.
+    for (int r = Parent->rowCount() - 1; r >= 0; --r)
+        if (QStandardItem *c = Parent->child(r))
+            index.insert(c->text().toCaseFolded(), c);
+    return &*FChildIndex.insert(Parent, std::move(index));
+}
+
+void TDbTreeModel::ChildrenInserted(const QModelIndex &Parent, int First, int Last)
+{
+    QStandardItem *p = Parent.isValid() ? itemFromIndex(Parent) : invisibleRootItem();
+    auto it = FChildIndex.find(p);
+    if (it == FChildIndex.end())
+        return;
+    for (int r = First; r <= Last; ++r) {
+        QStandardItem *c = p->child(r);
+        if (!c)
+            continue;
+        const QString key = c->text().toCaseFolded();
+        auto e = it->find(key);
+        if (e == it->end())
+            it->insert(key, c);
+        else if ((*e)->row() > r)
+            *e = c;
+    }
+}
+
+bool TDbTreeModel::FindChildByText(const QModelIndex &Parent, const QString &Text, QModelIndex &Found) const
+{
+    QStandardItem *p = Parent.isValid() ? itemFromIndex(Parent) : invisibleRootItem();
+    const QHash<QString, QStandardItem *> *index = ChildIndex(p);
+    if (!index)
+        return false;
+    QStandardItem *c = index->value(Text.toCaseFolded(), nullptr);
+    Found = c ? c->index() : QModelIndex();
+    return true;
 }
 
 QStandardItem *TDbTreeModel::NewItem(const QString &Text, DbTree::TLevel Level, int Image)
@@ -154,11 +220,8 @@ QStandardItem *TDbTreeModel::GroupItem(const QString &GroupName) const
 
 QStandardItem *TDbTreeModel::ObjectItem(const QString &GroupName, const QString &Name) const
 {
-    QStandardItem *group = GroupItem(GroupName);
-    for (int r = 0; group && r < group->rowCount(); ++r)
-        if (group->child(r)->text().compare(Name, Qt::CaseInsensitive) == 0)
-            return group->child(r);
-    return nullptr;
+    const QHash<QString, QStandardItem *> *index = ChildIndex(GroupItem(GroupName));
+    return index ? index->value(Name.toCaseFolded(), nullptr) : nullptr;
 }
 
 QVariant TDbTreeModel::data(const QModelIndex &Index, int Role) const

@@ -8,6 +8,8 @@
 // Building never re-enters the event loop, so no command can change the project
 // while it is being walked.
 #include "core/AppContext.h"
+#include "core/Utils.h"
+#include <QHash>
 #include <QModelIndex>
 #include <QObject>
 #include <QStandardItemModel>
@@ -63,7 +65,9 @@ int ReportImage(const QString &ReportType);
 // the database's name. Never shows a password.
 QString ConnectionDisplayNameOf(const KXPDatabase &Db);
 
-class TDbTreeModel : public QStandardItemModel {
+// The children of the root and of the group nodes are indexed by name (letter
+// case ignored), so finding an object's node does not scan its group.
+class TDbTreeModel : public QStandardItemModel, public TChildTextIndex {
     Q_OBJECT
 public:
     explicit TDbTreeModel(QObject *Parent = nullptr);
@@ -79,9 +83,15 @@ public:
     static QStandardItem *NewItem(const QString &Text, DbTree::TLevel Level, int Image);
 
     QVariant data(const QModelIndex &Index, int Role = Qt::DisplayRole) const override;
+    bool FindChildByText(const QModelIndex &Parent, const QString &Text, QModelIndex &Found) const override;
 
 private:
+    // Null for a parent whose children are not indexed (object and field nodes).
+    const QHash<QString, QStandardItem *> *ChildIndex(QStandardItem *Parent) const;
+    void ChildrenInserted(const QModelIndex &Parent, int First, int Last);
     std::function<const KXPTable *(const QString &)> FLookup;
+    // Parent item -> case-folded child text -> first child of that text.
+    mutable QHash<const QStandardItem *, QHash<QString, QStandardItem *>> FChildIndex;
 };
 
 class TDbTreeController : public QObject {
