@@ -118,7 +118,7 @@ TEventsEditor::TEventsEditor(TCodeHost &Host, QWidget *Parent) : QWidget(Parent)
     Splitter->addWidget(Right);
     Splitter->setStretchFactor(0, 0);
     Splitter->setStretchFactor(1, 1);
-    Splitter->setSizes({260, 640});
+    Splitter->setSizes({230, 670});
 
     const auto Add = [this](const char *Name, const QString &Caption, const QString &Hint, const QKeySequence &Key,
                             std::function<void()> Do) {
@@ -571,10 +571,9 @@ void TEventsEditor::ShowContextMenu(const QPoint &Pos)
 void TEventsEditor::OpenCodeRepository()
 {
     if (FRepository) {
-        FRepository->showNormal();
+        FRepository->showNormal(); // a hidden window reloads as it is shown
         FRepository->raise();
         FRepository->activateWindow();
-        FRepository->LoadCode();
         return;
     }
     FRepository = new TfrmCodeRepository(FHost, CodeRules::RepositoryKindFor(GetEventLang()), window());

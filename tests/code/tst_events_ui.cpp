@@ -274,6 +274,8 @@ private slots:
         QVERIFY2(WithGlobal, "a client snippet with global code is shipped");
         R->FocusSnippet(WithGlobal->ID);
         QVERIFY(R->pcCode->isTabVisible(R->pcCode->indexOf(R->tsGlobalCode)));
+        if (const QByteArray Shot = qgetenv("VBX_SCREENSHOT_DIR"); !Shot.isEmpty())
+            R->grab().save(QString::fromLocal8Bit(Shot) + QStringLiteral("/code_repository.png"));
         E->smEvent->setCursorPosition(0, 0);
         E->smEvent->SetSelectionRange(0, 0);
         R->DialogButtonsClickOk();
