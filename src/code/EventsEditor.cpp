@@ -99,8 +99,12 @@ TEventsEditor::TEventsEditor(TCodeHost &Host, QWidget *Parent) : QWidget(Parent)
     tvEvents = new TEventsTree(Splitter);
     tvEvents->CanChange = [this] { return !FBusy; };
     tvEvents->setItemDelegate(new TEventsDelegate(*this, tvEvents));
-    connect(tvEvents, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *Current, QTreeWidgetItem *) { tvEventsChange(Current); });
+    connect(tvEvents, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *Current, QTreeWidgetItem *Previous) {
+        // What was typed for the event left behind is stored before another is shown.
+        Timer3->stop();
+        SaveEventCode(ssOther, Previous);
+        tvEventsChange(Current);
+    });
 
     auto *Right = new QWidget(Splitter);
     auto *RightLayout = new QVBoxLayout(Right);
@@ -404,7 +408,7 @@ QString TEventsEditor::GetDefaultEventCode(TCustomScript &Script) const
     return Code;
 }
 
-void TEventsEditor::SaveEventCode(TSaveSender Sender)
+void TEventsEditor::SaveEventCode(TSaveSender Sender, QTreeWidgetItem *Node)
 {
     if (FBusy || !smEvent->isModified())
         return;
@@ -414,7 +418,7 @@ void TEventsEditor::SaveEventCode(TSaveSender Sender)
         ~TClear() { Flag = false; }
     } Clear{FBusy};
     const QString Text = CodeRules::IndentSpacesToTabs(smEvent->text(), smEvent->tabWidth());
-    TCustomScript *S = TEventsTree::Script(tvEvents->currentItem());
+    TCustomScript *S = TEventsTree::Script(Node ? Node : tvEvents->currentItem());
     KXPProject *P = FHost.Project();
     if (!S || !P)
         return;

@@ -66,7 +66,8 @@ public:
     void ShowEventCode(TCustomScript &Script);
     QString GetDefaultEventCode(TCustomScript &Script) const;
     enum TSaveSender { ssOther, ssTimer, ssEditor };
-    void SaveEventCode(TSaveSender Sender);
+    // Stores the editor's text for Node (the selected event when null).
+    void SaveEventCode(TSaveSender Sender, QTreeWidgetItem *Node = nullptr);
     // The language of the selected event: "JavaScript", "Template" or the project's.
     QString GetEventLang() const;
     // Whether the project holds code of its own for the event (bold nodes).

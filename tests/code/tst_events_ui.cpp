@@ -159,6 +159,22 @@ private slots:
         QCOMPARE(F.Project()->Scripts()->Count(), 1);
     }
 
+    // Moving to another event stores what was typed for the one left behind.
+    void leavingAnEventStoresIt()
+    {
+        TFixture F;
+        auto E = Make(F);
+        E->tvEvents->setCurrentItem(Event(*E, RowInserting));
+        Type(*E, QStringLiteral("// inserting"));
+        E->tvEvents->setCurrentItem(Event(*E, "Server Events\\Table-Specific\\Common\\Row_Deleting"));
+        KXPScript *S = F.Project()->GetScript("Server", "Table", "Row_Inserting", "C#", "common", "orders", "");
+        QVERIFY(S);
+        QCOMPARE(S->Code(), QStringLiteral("// inserting"));
+        QCOMPARE(F.Project()->Scripts()->Count(), 1);
+        QVERIFY(E->smEvent->text().contains(QStringLiteral("Row_Deleting")));
+        QVERIFY(!E->smEvent->isModified());
+    }
+
     // A crosstab report shows only the crosstab pages; a table afterwards the normal ones.
     void crosstabShowsOnlyCrosstabPages()
     {
