@@ -17,6 +17,7 @@ PACKAGES=(
   postgresql mariadb-server mariadb-client
   nodejs sassc
   xdg-utils
+  libqscintilla2-qt6-dev
 )
 
 install_packages() {

@@ -210,6 +210,8 @@ bool TProjectController::SaveProjectTo(const QString &FileName)
     KXP *app = FContext.GeneratorApp.get();
     if (!app)
         return false;
+    if (FlushEditors)
+        FlushEditors();
     TWaitCursor wait;
     TBookmarkGuard bookmark(FCurrent);
     const QString genAll = QStringLiteral("GenAll");
@@ -322,6 +324,8 @@ bool TProjectController::CloseProj(bool CloseApp)
 {
     if (!HasProject())
         return true;
+    if (FlushEditors)
+        FlushEditors();
     KXP *app = FContext.GeneratorApp.get();
     int answer = mrNo;
     if (app && app->Modified())

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class TAppContext;
 class TCurrentObjects;
@@ -45,6 +46,9 @@ public:
     void dxBarBtnAutoSyncClick(bool Down);
     // Opens a project named on the command line (the parameters joined with blanks).
     void OpenFromCommandLine(const QStringList &Arguments);
+
+    // Editors with pending edits store them into the project (before a save or close).
+    std::function<void()> FlushEditors;
 
     bool HasProject() const;
     // The projects folder, created when missing.

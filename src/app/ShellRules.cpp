@@ -118,8 +118,6 @@ const QStringList &NotYetAvailableCommands()
         QStringLiteral("dxBarBtnDeleteTemplateCache"), QStringLiteral("dxBarBtnUpdateTemplate"),
         // Menu editor.
         QStringLiteral("dxBarBtnMenuEditor"),
-        // Code editors: scripts and stylesheets, styles, events editor.
-        QStringLiteral("dxBarBtnScripts"), QStringLiteral("dxBarBtnStyles"), QStringLiteral("dxBarBtnSelectAll"),
         // Project option pages.
         QStringLiteral("dxBarBtnCodeGeneral"), QStringLiteral("dxBarBtnScriptListOption"),
         QStringLiteral("dxBarBtnEmailSettings"),

@@ -6,6 +6,7 @@
 #include "core/SettingsStore.h"
 #include "core/Startup.h"
 #include "app/Designer.h"
+#include "code/CodeHost.h"
 #include "generate/GenerateController.h"
 #include "generate/GenerateHost.h"
 #include "database/DatabaseTab.h"
@@ -211,6 +212,9 @@ void TMainForm::FormCreate()
     ConnectTreeAndDesigner();
     CreateGeneration();
     CreateHistoryAndSync();
+    CreateCodeArea();
+    // The events tree, built once from the code base.
+    LoadEventTree();
     // 19. Database types.
     FillDbTypeList();
     UpdateMainCaption();

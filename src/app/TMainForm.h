@@ -24,6 +24,9 @@ class TSyncController;
 class TDbTreeController;
 class TDatabaseTab;
 class TGenerateHost;
+class TCodeHost;
+class TEventsEditor;
+class TStylesEditor;
 
 // The main window: creates the widgets and composes one controller per area.
 class TMainForm : public QMainWindow {
@@ -58,6 +61,11 @@ public:
     TSyncController *Sync() const { return FSync; }
     TDbTreeController *DbTree() const { return FDbTree.get(); }
     TDatabaseTab *DatabaseTab() const { return FDatabaseTab.get(); }
+    // The Code tab (events tree and event editor) and the HTML tab's Styles page.
+    TEventsEditor *Events() const { return FEvents; }
+    TStylesEditor *Styles() const { return FStyles; }
+    // The events tree from the code base; false (error shown) when the file cannot be read.
+    bool LoadEventTree();
     // A click on the object tree's selected node shows its object again.
     void TreeView1Click();
     // Refreshes the status panels from the current objects; Clear empties them all.
@@ -135,6 +143,7 @@ public:
     QWidget *TabASP = nullptr;
     QTabWidget *pcHTML = nullptr;
     QWidget *TabHTMLGeneral = nullptr;
+    QWidget *TabHTMLStyles = nullptr;
     QTabWidget *pcChart = nullptr;
     QWidget *tsChartGeneral = nullptr;
     QTreeView *TreeView1 = nullptr;
@@ -179,6 +188,8 @@ private:
     // Project history and synchronisation with the database (MainFormSync.cpp).
     void CreateHistoryAndSync();
     void CreateDatabaseArea();
+    // The Code tab, the Styles page and their commands (MainFormCode.cpp).
+    void CreateCodeArea();
     void ConnectTreeAndDesigner();
     void RefreshRecentProjects();
 
@@ -192,6 +203,9 @@ private:
     TSyncController *FSync = nullptr;
     std::unique_ptr<TDbTreeController> FDbTree;
     std::unique_ptr<TDatabaseTab> FDatabaseTab;
+    std::unique_ptr<TCodeHost> FCodeHost;
+    TEventsEditor *FEvents = nullptr;   // children of their pages
+    TStylesEditor *FStyles = nullptr;
     class QTimer *Timer1 = nullptr;
     QHash<QString, std::function<void()>> FHandlers;
     std::function<TShellState()> FStateSource;

@@ -381,8 +381,25 @@ QString KXP::WriteGenerationScript()
             AddFiles(ChartFiles(C.get()), T->Name(), C->Name());
     }
 
+    // User code: events and client scripts, and the custom templates apart.
+    QJsonArray Scripts, CustomScripts;
+    for (const auto &S : *P.Scripts()) {
+        const KXPScriptKey &K = S->Key();
+        QJsonObject O{{QStringLiteral("type"), K.ScriptType},
+                      {QStringLiteral("codeType"), K.CodeType},
+                      {QStringLiteral("name"), K.Name},
+                      {QStringLiteral("language"), K.Language},
+                      {QStringLiteral("code"), S->Code()}};
+        Put(O, QStringLiteral("id"), K.ScriptID);
+        Put(O, QStringLiteral("table"), K.TableName);
+        Put(O, QStringLiteral("field"), K.FieldName);
+        (S->IsCustomTemplate() ? CustomScripts : Scripts).append(O);
+    }
+
     const QJsonObject Script{
         {QStringLiteral("version"), 1},
+        {QStringLiteral("scripts"), Scripts},
+        {QStringLiteral("customScripts"), CustomScripts},
         {QStringLiteral("project"), Project},
         {QStringLiteral("database"), Db},
         {QStringLiteral("tables"), Tables},

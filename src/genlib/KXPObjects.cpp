@@ -331,6 +331,15 @@ void KXPDatabase::SetConnection(const TKXPConnection &C)
 
 KXPProject::KXPProject() : KXPSettingsObject(Settings(), this), FDatabases(this) {}
 
+KXPScript *KXPProject::GetScript(const QString &ScriptType, const QString &CodeType, const QString &Name,
+                                 const QString &Language, const QString &ScriptID, const QString &TableName,
+                                 const QString &FieldName)
+{
+    KXPScript *S = FScripts.Find({ScriptType, CodeType, Name, Language, ScriptID, TableName, FieldName});
+    LastError = S ? QString() : QStringLiteral("The script \"%1\" does not exist.").arg(Name);
+    return S;
+}
+
 QVariant KXPProject::NamedSetting(const QString &Name) const
 {
     const auto It = FNamed.constFind(Name.toCaseFolded());

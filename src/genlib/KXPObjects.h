@@ -12,6 +12,7 @@
 // Errors: an operation that can fail returns false or nullptr and leaves its text
 // in the owning project's LastError (emptied by every operation that succeeds).
 // Nothing here throws.
+#include "genlib/KXPScripts.h"
 #include "genlib/KXPSettings.h"
 #include "genlib/SchemaLoader.h"
 #include <QHash>
@@ -450,12 +451,36 @@ public:
     // An invalid Value removes the setting.
     void SetNamedSetting(const QString &Name, const QVariant &Value);
     QStringList NamedSettingNames() const; // sorted
+
+    // User code (server events, client scripts, custom templates) by its seven keys.
+    KXPScripts *Scripts() { return &FScripts; }
+    const KXPScripts *Scripts() const { return &FScripts; }
+    bool ScriptExists(const QString &ScriptType, const QString &CodeType, const QString &Name, const QString &Language,
+                      const QString &ScriptID, const QString &TableName, const QString &FieldName) const
+    {
+        return FScripts.Exists({ScriptType, CodeType, Name, Language, ScriptID, TableName, FieldName});
+    }
+    // nullptr (LastError set) when there is none.
+    KXPScript *GetScript(const QString &ScriptType, const QString &CodeType, const QString &Name, const QString &Language,
+                         const QString &ScriptID, const QString &TableName, const QString &FieldName);
+    // Adds an empty script; false (LastError set) when it exists.
+    bool AddScript(const QString &ScriptType, const QString &CodeType, const QString &Name, const QString &Language,
+                   const QString &ScriptID, const QString &TableName, const QString &FieldName)
+    {
+        return FScripts.Add({ScriptType, CodeType, Name, Language, ScriptID, TableName, FieldName});
+    }
+    bool DeleteScript(const QString &ScriptType, const QString &CodeType, const QString &Name, const QString &Language,
+                      const QString &ScriptID, const QString &TableName, const QString &FieldName)
+    {
+        return FScripts.Delete({ScriptType, CodeType, Name, Language, ScriptID, TableName, FieldName});
+    }
 #define KXP_SETTING KXP_SETTING_ACCESSORS
 #include "genlib/KXPProjectSettings.def"
 #undef KXP_SETTING
 
 private:
     KXPDatabases FDatabases;
+    KXPScripts FScripts{this};
     bool FModified = false;
     QString FFileName;
     struct TNamed {

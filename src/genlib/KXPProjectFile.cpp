@@ -10,7 +10,17 @@
 namespace {
 
 const QLatin1String RootTag("velobrix-project"), ProjectTag("project"), SettingTag("setting"),
-    DatabaseTag("database"), TableTag("table"), FieldTag("field"), ChartTag("chart"), ValueTag("value");
+    DatabaseTag("database"), TableTag("table"), FieldTag("field"), ChartTag("chart"), ValueTag("value"),
+    ScriptTag("script");
+// Keys of a <script>, in KXPScriptKey order.
+const QLatin1String ScriptAttrs[] = {QLatin1String("type"), QLatin1String("codetype"), QLatin1String("name"),
+                                     QLatin1String("language"), QLatin1String("id"), QLatin1String("table"),
+                                     QLatin1String("field")};
+QString *ScriptKeyPart(KXPScriptKey &K, int I)
+{
+    QString *Parts[] = {&K.ScriptType, &K.CodeType, &K.Name, &K.Language, &K.ScriptID, &K.TableName, &K.FieldName};
+    return Parts[I];
+}
 const QLatin1String NameAttr("name"), Name64Attr("name64"), KindAttr("kind"), VersionAttr("version"),
     TypeAttr("type"), ValueAttr("value"), EncodingAttr("encoding"), Base64("base64");
 
@@ -55,10 +65,13 @@ public:
             return false;
         for (const QString &N : P.NamedSettingNames())
             NamedSetting(N, P.NamedSetting(N));
-        if (!DefaultsOnly)
+        if (!DefaultsOnly) {
             for (const auto &D : *P.Databases())
                 if (!Database(*D))
                     return false;
+            for (const auto &S : *P.Scripts())
+                Script(*S);
+        }
         W.writeEndElement();
         W.writeEndElement();
         W.writeEndDocument();
@@ -123,6 +136,28 @@ private:
             W.writeAttribute(EncodingAttr, Base64);
             W.writeAttribute(ValueAttr, ToBase64(Text));
         }
+    }
+
+    // <script type codetype name language id table field>code</script>; keys and
+    // code in Base64 (encoding="base64") when XML cannot hold one of them. A reader
+    // turns the line breaks CR LF and CR of element text into LF, so code with a CR
+    // goes in Base64 too.
+    void Script(const KXPScript &S)
+    {
+        KXPScriptKey K = S.Key();
+        bool Safe = IsXmlSafe(S.Code()) && !S.Code().contains(QLatin1Char('\r'));
+        for (int I = 0; I < 7; ++I)
+            Safe = Safe && IsXmlSafe(*ScriptKeyPart(K, I));
+        W.writeStartElement(ScriptTag);
+        if (!Safe)
+            W.writeAttribute(EncodingAttr, Base64);
+        for (int I = 0; I < 7; ++I) {
+            const QString &V = *ScriptKeyPart(K, I);
+            if (!V.isEmpty())
+                W.writeAttribute(ScriptAttrs[I], Safe ? V : ToBase64(V));
+        }
+        W.writeCharacters(Safe ? S.Code() : ToBase64(S.Code()));
+        W.writeEndElement();
     }
 
     bool Database(const KXPDatabase &D)
@@ -271,11 +306,36 @@ private:
                 NamedSetting();
             else if (R.name() == DatabaseTag)
                 ReadDatabase();
+            else if (R.name() == ScriptTag)
+                ReadScript();
             else if (R.name() == ValueTag)
                 UnsafeValue(*FProject, Place);
             else
                 R.skipCurrentElement();
         }
+    }
+
+    void ReadScript()
+    {
+        const TPlace Place{QLatin1String("script"), {}, nullptr};
+        const QXmlStreamAttributes A = R.attributes();
+        const bool Encoded = A.value(EncodingAttr) == Base64;
+        KXPScriptKey K;
+        for (int I = 0; I < 7; ++I) {
+            QString *Part = ScriptKeyPart(K, I);
+            if (!Encoded)
+                *Part = A.value(ScriptAttrs[I]).toString();
+            else if (!Decode(A.value(ScriptAttrs[I]), *Part, Place))
+                return;
+        }
+        QString Code = R.readElementText(QXmlStreamReader::SkipChildElements);
+        if (R.hasError() || (Encoded && !Decode(Code, Code, Place)))
+            return;
+        if (K.Name.isEmpty()) {
+            Fail(QStringLiteral("A <script> element has no name."));
+            return;
+        }
+        FProject->Scripts()->Add(K, Code); // a repeated key keeps the first
     }
 
     void ReadDatabase()

@@ -11,6 +11,7 @@
 //       <chart name="Sales" ChartType="1001" Width="800"/>
 //      </table>
 //     </database>
+//     <script type="Server" codetype="Table" name="Row_Inserting" language="C#" id="list" table="orders">code</script>
 //    </project>
 //   </velobrix-project>
 //

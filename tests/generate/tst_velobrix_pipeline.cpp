@@ -62,6 +62,16 @@ QJsonObject SampleScript(const QString &Destination)
                                  {"database", "shop"}, {"schema", "public"}}},
         {"tables", tables},
         {"files", QJsonArray{QJsonObject{{"name", "list"}, {"group", "Customers"}, {"selected", true}}}},
+        {"scripts", QJsonArray{
+            QJsonObject{{"type", "Client"}, {"codeType", "Global"}, {"name", "Global Code"}, {"language", "JavaScript"},
+                        {"code", "function shopGlobal() { return 'a@b'; }"}},
+            QJsonObject{{"type", "Client"}, {"codeType", "Table"}, {"name", "Startup Script"}, {"language", "JavaScript"},
+                        {"id", "list"}, {"table", "customers"}, {"code", "shopGlobal(); // </script> stays inside"}},
+            QJsonObject{{"type", "Client"}, {"codeType", "Table"}, {"name", "Startup Script"}, {"language", "JavaScript"},
+                        {"id", "add"}, {"table", "Customers"}, {"code", "addPageOnly();"}},
+            QJsonObject{{"type", "Server"}, {"codeType", "Table"}, {"name", "Row_Inserting"}, {"language", "C#"},
+                        {"id", "common"}, {"table", "Customers"}, {"code", "serverOnly();"}}}},
+        {"customScripts", QJsonArray{}},
     };
 }
 
@@ -216,6 +226,17 @@ private slots:
         QVERIFY(page.contains(QStringLiteral("<h1>Our &lt;b&gt;customers&lt;/b&gt; &amp; &quot;friends&quot;</h1>")));
         QVERIFY(page.contains(QStringLiteral("<th>Full @@name</th>")));
         QVERIFY(!page.contains(QStringLiteral("Secret")));
+        // The client scripts of the list page: global code first, then its startup script;
+        // other pages' and server code stay out.
+        QVERIFY2(page.contains(QStringLiteral("    <script>\nfunction shopGlobal() { return 'a@@b'; }\n\n"
+                                              "shopGlobal(); // <\\/script> stays inside\n    </script>\n</body>")),
+                 qPrintable(page));
+        QVERIFY(!page.contains(QStringLiteral("addPageOnly")));
+        QVERIFY(!page.contains(QStringLiteral("serverOnly")));
+        const QString orders = ReadText(project + QStringLiteral("/Pages/OrdersList.cshtml"));
+        QVERIFY(orders.contains(QStringLiteral("shopGlobal() {")));
+        QVERIFY(!orders.contains(QStringLiteral("shopGlobal();")));
+        QVERIFY(!orders.contains(QStringLiteral("{{")));
         const QString model = ReadText(project + QStringLiteral("/Pages/CustomersList.cshtml.cs"));
         QVERIFY(model.contains(QStringLiteral(
             "private const string SelectSql = @\"SELECT \"\"CustomerID\"\", \"\"Name\"\" FROM \"\"public\"\".\"\"Customers\"\" "

@@ -1,0 +1,119 @@
+// The main window's side of the code editors: the Code tab of the grids page
+// (events tree and event editor), the Styles page of the HTML tab, and the
+// commands "S&cripts && Stylesheets", "Styles" and "Select all".
+#include "app/Designer.h"
+#include "app/ProjectController.h"
+#include "app/TMainForm.h"
+#include "code/CodeHost.h"
+#include "code/EventsEditor.h"
+#include "code/StylesEditor.h"
+#include "core/AppContext.h"
+#include "core/CurrentObjects.h"
+#include "core/DialogService.h"
+#include "core/SettingsStore.h"
+#include "genlib/KXP.h"
+#include "widgets/CodeEditor.h"
+#include "widgets/CodeEditorDialog.h"
+#include <QApplication>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+class TMainFormCodeHost : public TCodeHost {
+public:
+    explicit TMainFormCodeHost(TMainForm &Form) : FForm(Form) {}
+    KXPProject *Project() const override
+    {
+        TAppContext &C = *FForm.Context();
+        return C.GeneratorApp && C.GeneratorApp->ProjectOpen() ? C.GeneratorProject : nullptr;
+    }
+    KXPTable *CurrentTable() const override { return Project() ? FForm.Current()->GetCurrentTable() : nullptr; }
+    bool HasDatabase() const override
+    {
+        TAppContext &C = *FForm.Context();
+        return Project() && C.GeneratorApp->DatabaseCount() > 0;
+    }
+    void ShowCodeTab() override
+    {
+        FForm.pcMain->setCurrentWidget(FForm.tsGrids);
+        FForm.PageControl1->setCurrentWidget(FForm.TabCode);
+    }
+    TDialogService &Dialogs() const override { return FForm.Context()->Dialogs(); }
+    TSettingsStore &Settings() const override { return FForm.Context()->Settings(); }
+    QString AppFolder() const override { return FForm.Context()->AppFolder; }
+
+private:
+    TMainForm &FForm;
+};
+} // namespace
+
+void TMainForm::CreateCodeArea()
+{
+    FCodeHost = std::make_unique<TMainFormCodeHost>(*this);
+    FEvents = new TEventsEditor(*FCodeHost, TabCode);
+    TabCode->layout()->setContentsMargins(0, 0, 0, 0);
+    TabCode->layout()->addWidget(FEvents);
+    PageControl1->setTabToolTip(PageControl1->indexOf(TabCode), tr("Server Events, Client Scripts and Custom Templates"));
+    PageControl1->setTabText(PageControl1->indexOf(TabCode), tr("Code (Server Events, Client Scripts and Custom Templates)"));
+
+    TabHTMLStyles = new QWidget(pcHTML);
+    TabHTMLStyles->setObjectName(QStringLiteral("TabHTMLStyles"));
+    auto *StylesLayout = new QVBoxLayout(TabHTMLStyles);
+    FStyles = new TStylesEditor(*FCodeHost, TabHTMLStyles);
+    StylesLayout->addWidget(FStyles);
+    pcHTML->addTab(TabHTMLStyles, tr("Styles"));
+
+    if (FDesigner) {
+        TEventsEditor *Events = FEvents;
+        FDesigner->RebuildTableEventNodesHook = [Events] { Events->FollowObjectSelection(); };
+        FDesigner->EventEditorStoringHook = [Events] { return Events->Busy(); };
+    }
+    if (FProject) {
+        TEventsEditor *Events = FEvents;
+        TStylesEditor *Styles = FStyles;
+        FProject->FlushEditors = [Events] { Events->Flush(); };
+        const auto Reload = [Events, Styles] {
+            Events->ProjectChanged();
+            Styles->LoadUserStyles();
+        };
+        connect(FProject.get(), &TProjectController::ProjectCreated, FEvents, Reload);
+        connect(FProject.get(), &TProjectController::ProjectOpened, FEvents, Reload);
+        connect(FProject.get(), &TProjectController::ProjectCleared, FEvents, Reload);
+    }
+
+    // Ctrl+A: the whole text of the event editor; a field, grid or other editor that
+    // has the focus keeps its own select-all.
+    ConnectCommand(QStringLiteral("dxBarBtnSelectAll"), [this] {
+        QWidget *Focus = QApplication::focusWidget();
+        if (Focus && Focus != FEvents->smEvent && Focus->window() == window()
+            && QMetaObject::invokeMethod(Focus, "selectAll"))
+            return;
+        FEvents->smEvent->selectAll();
+    });
+    ConnectCommand(QStringLiteral("dxBarBtnScripts"), [this] {
+        TfrmCodeEditor Dialog(FCodeHost->Project(), FContext->Settings(), FContext->Dialogs(), this);
+        Dialog.OnHelp = [this] { OpenHelpFile(QString()); };
+        Dialog.EditIncludes();
+    });
+    ConnectCommand(QStringLiteral("dxBarBtnStyles"), [this] {
+        if (!(pcMain->currentWidget() == tsSettings && PageControl2->currentWidget() == TabHTML))
+            dxBarBtnHTMLClick();
+        pcHTML->setCurrentWidget(TabHTMLStyles);
+    });
+}
+
+bool TMainForm::LoadEventTree()
+{
+    const QString File = FContext->AppFolder + QStringLiteral("src/aspnetcodebase.xml");
+    QString Error;
+    if (FEvents->LoadEventTree(File, Error))
+        return true;
+    // A broken file is reported; without one (an application folder that is not
+    // laid out) the tree stays empty and the status bar says why.
+    if (QFileInfo::exists(File))
+        FContext->Dialogs().ShowError(Error);
+    else
+        ShowStatusMessage(tr("The code base \"%1\" was not found: no events can be edited.").arg(File));
+    return false;
+}

@@ -1,0 +1,73 @@
+#include "genlib/KXPScripts.h"
+#include "genlib/KXPObjects.h"
+
+namespace {
+bool Same(const QString &A, const QString &B)
+{
+    return A.compare(B, Qt::CaseInsensitive) == 0;
+}
+}
+
+bool KXPScriptKey::Matches(const KXPScriptKey &O) const
+{
+    return Same(Name, O.Name) && Same(ScriptType, O.ScriptType) && Same(CodeType, O.CodeType)
+        && Same(Language, O.Language) && Same(ScriptID, O.ScriptID) && Same(TableName, O.TableName)
+        && Same(FieldName, O.FieldName);
+}
+
+void KXPScript::SetCode(const QString &Code)
+{
+    if (Code == FCode)
+        return;
+    FCode = Code;
+    KXPSetModified(FProject);
+}
+
+bool KXPScript::IsCustomTemplate() const
+{
+    return Same(FKey.ScriptType, QStringLiteral("Template"));
+}
+
+KXPScript *KXPScripts::Find(const KXPScriptKey &Key) const
+{
+    for (const auto &S : FItems)
+        if (S->Key().Matches(Key))
+            return S.get();
+    return nullptr;
+}
+
+bool KXPScripts::Add(const KXPScriptKey &Key, const QString &Code)
+{
+    if (Exists(Key)) {
+        KXPSetError(FProject, QStringLiteral("The script \"%1\" already exists.").arg(Key.Name));
+        return false;
+    }
+    auto S = std::make_unique<KXPScript>(FProject, Key);
+    S->SetCode(Code);
+    FItems.push_back(std::move(S));
+    KXPSetModified(FProject);
+    KXPSetError(FProject, {});
+    return true;
+}
+
+bool KXPScripts::Delete(const KXPScriptKey &Key)
+{
+    for (auto It = FItems.begin(); It != FItems.end(); ++It)
+        if ((*It)->Key().Matches(Key)) {
+            FItems.erase(It);
+            KXPSetModified(FProject);
+            KXPSetError(FProject, {});
+            return true;
+        }
+    KXPSetError(FProject, QStringLiteral("The script \"%1\" does not exist.").arg(Key.Name));
+    return false;
+}
+
+std::vector<KXPScript *> KXPScripts::OfTable(const QString &TableName) const
+{
+    std::vector<KXPScript *> R;
+    for (const auto &S : FItems)
+        if (Same(S->Key().TableName, TableName))
+            R.push_back(S.get());
+    return R;
+}

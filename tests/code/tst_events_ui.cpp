@@ -1,0 +1,454 @@
+// The Code tab's events tree and event editor, the code repository and the code
+// editor dialog, over a project of the generator library and the shipped code base.
+#include "testmain.h"
+#include "code/CodeHost.h"
+#include "code/CodeRepository.h"
+#include "code/EventsEditor.h"
+#include "code/StylesEditor.h"
+#include "genlib/KXP.h"
+#include "widgets/CodeEditor.h"
+#include "widgets/CodeEditorDialog.h"
+#include "widgets/FindReplaceDialog.h"
+#include <QLineEdit>
+#include <QAction>
+#include <QClipboard>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+TSchemaField Field(const QString &Name)
+{
+    TSchemaField f;
+    f.Name = Name;
+    f.AdoType = 202;
+    f.NativeType = QStringLiteral("TEXT");
+    return f;
+}
+
+// A project with the table "orders" (fields a, b, c; b not on the add page) and a
+// crosstab report "sales"; the current table is whatever the test sets.
+struct TFixture : TCodeHost {
+    QTemporaryDir Dir;
+    KXP Lib;
+    KXPTable *Current = nullptr;
+    int CodeTabShown = 0;
+    TFixture()
+    {
+        Lib.SetConfigFolder(Dir.filePath(QStringLiteral("config")));
+        Lib.NewProject(QStringLiteral("shop"));
+        TKXPConnection c;
+        c.Name = QStringLiteral("shop");
+        c.Type = QStringLiteral("SQLITE");
+        c.PhysicalPath = Dir.filePath(QStringLiteral("shop.db"));
+        TSchema s;
+        s.Tables.append(TSchemaTable{QStringLiteral("orders"), QString(), false, QString(),
+                                     {Field(QStringLiteral("a")), Field(QStringLiteral("b")), Field(QStringLiteral("c"))}});
+        Lib.ApplySchema(c, s);
+        Orders()->Fields()->Item(QStringLiteral("b"))->setFldAdd(false);
+        KXPTable *Sales = Lib.Project()->Database()->Tables()->Add(QStringLiteral("sales"), KXPTableKind::Report);
+        Sales->setTblReportType(QStringLiteral("crosstab"));
+        Current = Orders();
+    }
+    KXPTable *Orders() const { return Lib.Project()->Database()->Table(QStringLiteral("orders")); }
+    KXPProject *Project() const override { return Lib.Project(); }
+    KXPTable *CurrentTable() const override { return Current; }
+    bool HasDatabase() const override { return Lib.DatabaseCount() > 0; }
+    void ShowCodeTab() override { ++CodeTabShown; }
+    TDialogService &Dialogs() const override { return TDialogService::Instance(); }
+    TSettingsStore &Settings() const override { return TSettingsStore::Instance(); }
+    QString AppFolder() const override { return TestAppFolder(); }
+};
+
+QTreeWidgetItem *Event(TEventsEditor &E, const QString &Path)
+{
+    QTreeWidgetItem *Node = E.tvEvents->FindPath(Path);
+    return TEventsTree::Script(Node) ? Node : nullptr;
+}
+
+QString DefaultOf(TEventsEditor &E, const QString &Type, const QString &CodeType, const QString &Name, const QString &Lang)
+{
+    return E.CodeBase().DefaultCode(Type, CodeType, Name, Lang);
+}
+
+void Type(TEventsEditor &E, const QString &Text)
+{
+    E.smEvent->selectAll();
+    E.smEvent->replaceSelectedText(Text);
+}
+
+const QString RowInserting = QStringLiteral("Server Events\\Table-Specific\\Common\\Row_Inserting");
+
+} // namespace
+
+class TestEventsEditor : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+
+    std::unique_ptr<TEventsEditor> Make(TFixture &F)
+    {
+        auto E = std::make_unique<TEventsEditor>(F);
+        QString Error;
+        if (!E->LoadEventTree(TestAppFolder() + QStringLiteral("src/aspnetcodebase.xml"), Error))
+            qWarning("%s", qPrintable(Error));
+        E->resize(900, 500);
+        E->show();
+        E->FollowObjectSelection();
+        return E;
+    }
+
+private slots:
+    void init() { Env.Dialogs.Clear(); Env.Dialogs.MessageAnswers.clear(); }
+
+    // Nothing is selected but a group: the editor is read-only and the tool bar off.
+    void treeIsBuiltAndGroupsLockTheEditor()
+    {
+        TFixture F;
+        auto E = Make(F);
+        QCOMPARE(E->tvEvents->topLevelItem(0)->text(0), QStringLiteral("Server Events"));
+        QVERIFY(!TEventsTree::Script(E->tvEvents->currentItem()));
+        QVERIFY(E->smEvent->isReadOnly());
+        QVERIFY(!E->Action(QStringLiteral("dxBarBtnClear"))->isEnabled());
+        E->tvEvents->setCurrentItem(Event(*E, RowInserting));
+        QVERIFY(!E->smEvent->isReadOnly());
+        QVERIFY(E->Action(QStringLiteral("dxBarBtnClear"))->isEnabled());
+        QCOMPARE(E->smEvent->SyntaxScheme(), QStringLiteral("CS"));
+    }
+
+    // The default shows; blanks store nothing; a change is stored (spaces to tabs) and
+    // bold; restoring the default up to white space deletes the entry and unbolds.
+    void storeAndRestoreDefault()
+    {
+        TFixture F;
+        auto E = Make(F);
+        QTreeWidgetItem *Node = Event(*E, RowInserting);
+        QVERIFY(Node);
+        E->tvEvents->setCurrentItem(Node);
+        const QString Default = DefaultOf(*E, "Server", "Table", "Row_Inserting", "C#");
+        QCOMPARE(E->smEvent->text(), Default);
+        KXPProject &P = *F.Project();
+        const auto Stored = [&] { return P.GetScript("Server", "Table", "Row_Inserting", "C#", "common", "orders", ""); };
+
+        Type(*E, QStringLiteral("  \n\n "));
+        E->SaveEventCode(TEventsEditor::ssTimer);
+        QVERIFY(!Stored());
+
+        Type(*E, Default + QStringLiteral("\n    // mine\n        // deeper"));
+        QTRY_VERIFY(Stored()); // the 250 ms pause stores
+        QVERIFY(Stored()->Code().endsWith(QStringLiteral("\n\t// mine\n\t\t// deeper")));
+        QVERIFY(E->smEvent->isModified()); // the timer leaves the mark
+        QVERIFY(E->IsChanged(Node));
+
+        Type(*E, QStringLiteral("  ") + QString(Default).replace(QLatin1Char('\t'), QStringLiteral("    ")) + QStringLiteral("\n\n"));
+        E->SaveEventCode(TEventsEditor::ssEditor);
+        QVERIFY(!Stored());
+        QVERIFY(!E->IsChanged(Node));
+    }
+
+    // Selecting another table stores the pending text for the one it was typed for.
+    void pendingTextGoesToItsOwnTable()
+    {
+        TFixture F;
+        auto E = Make(F);
+        E->tvEvents->setCurrentItem(Event(*E, RowInserting));
+        Type(*E, QStringLiteral("// for orders"));
+        F.Current = F.Lib.Project()->Database()->Table(QStringLiteral("sales"));
+        E->FollowObjectSelection();
+        QVERIFY(F.Project()->ScriptExists("Server", "Table", "Row_Inserting", "C#", "common", "orders", ""));
+        QCOMPARE(F.Project()->Scripts()->Count(), 1);
+    }
+
+    // Moving to another event stores what was typed for the one left behind.
+    void leavingAnEventStoresIt()
+    {
+        TFixture F;
+        auto E = Make(F);
+        E->tvEvents->setCurrentItem(Event(*E, RowInserting));
+        Type(*E, QStringLiteral("// inserting"));
+        E->tvEvents->setCurrentItem(Event(*E, "Server Events\\Table-Specific\\Common\\Row_Deleting"));
+        KXPScript *S = F.Project()->GetScript("Server", "Table", "Row_Inserting", "C#", "common", "orders", "");
+        QVERIFY(S);
+        QCOMPARE(S->Code(), QStringLiteral("// inserting"));
+        QCOMPARE(F.Project()->Scripts()->Count(), 1);
+        QVERIFY(E->smEvent->text().contains(QStringLiteral("Row_Deleting")));
+        QVERIFY(!E->smEvent->isModified());
+    }
+
+    // A crosstab report shows only the crosstab pages; a table afterwards the normal ones.
+    void crosstabShowsOnlyCrosstabPages()
+    {
+        TFixture F;
+        auto E = Make(F);
+        const auto Pages = [&](const QString &Path) {
+            QStringList R;
+            QTreeWidgetItem *N = E->tvEvents->FindPath(Path);
+            for (int I = 0; N && I < N->childCount(); ++I)
+                R << N->child(I)->text(0);
+            return R;
+        };
+        QVERIFY(Pages("Server Events\\Table-Specific").contains(QStringLiteral("List Page")));
+        QVERIFY(!Pages("Server Events\\Table-Specific").contains(QStringLiteral("Crosstab Report")));
+        F.Current = F.Lib.Project()->Database()->Table(QStringLiteral("sales"));
+        E->FollowObjectSelection();
+        QCOMPARE(Pages("Server Events\\Table-Specific"), QStringList({"Crosstab Report"}));
+        QCOMPARE(Pages("Client Scripts\\Table-Specific"), QStringList({"Crosstab Report"}));
+        QCOMPARE(E->tvEvents->Tag, int(okCrosstab));
+        F.Current = F.Orders();
+        E->FollowObjectSelection();
+        QVERIFY(Pages("Server Events\\Table-Specific").contains(QStringLiteral("Add Page")));
+        QVERIFY(!Pages("Server Events\\Table-Specific").contains(QStringLiteral("Crosstab Report")));
+        QVERIFY(!Pages("Server Events\\Table-Specific").contains(QStringLiteral("Dashboard")));
+    }
+
+    // A client script shows its JavaScript default although the project is C#.
+    void clientScriptIsJavaScript()
+    {
+        TFixture F;
+        auto E = Make(F);
+        E->tvEvents->setCurrentItem(Event(*E, "Client Scripts\\Table-Specific\\Add Page\\Form_CustomValidate"));
+        QCOMPARE(E->GetEventLang(), QStringLiteral("JavaScript"));
+        QCOMPARE(E->smEvent->SyntaxScheme(), QStringLiteral("JavaScript"));
+        QCOMPARE(E->smEvent->text(), DefaultOf(*E, "Client", "Table", "Form_CustomValidate", "JavaScript"));
+    }
+
+    // "&Clear": No keeps everything; Yes without stored code reloads the default;
+    // with stored code deletes it.
+    void clearReloadsDefault()
+    {
+        TFixture F;
+        auto E = Make(F);
+        E->tvEvents->setCurrentItem(Event(*E, RowInserting));
+        const QString Default = E->smEvent->text();
+        Type(*E, QStringLiteral("// typed, not stored yet"));
+        Env.Dialogs.Answer(mrNo);
+        E->ClearEvent();
+        QCOMPARE(E->smEvent->text(), QStringLiteral("// typed, not stored yet"));
+        QCOMPARE(Env.Dialogs.Messages.last().Text, QStringLiteral("Are you sure you want to clear? This action cannot be undone."));
+        Env.Dialogs.Answer(mrYes);
+        E->ClearEvent();
+        QCOMPARE(E->smEvent->text(), Default);
+        QVERIFY(!E->smEvent->isUndoAvailable());
+        QCOMPARE(F.Project()->Scripts()->Count(), 0);
+
+        Type(*E, QStringLiteral("// stored"));
+        E->Flush();
+        QCOMPARE(F.Project()->Scripts()->Count(), 1);
+        Env.Dialogs.Answer(mrYes);
+        E->ClearEvent();
+        QCOMPARE(F.Project()->Scripts()->Count(), 0);
+        QCOMPARE(E->smEvent->text(), Default);
+    }
+
+    // A template never has a default; clearing it deletes the stored entry.
+    void templateHasNoDefault()
+    {
+        TFixture F;
+        auto E = Make(F);
+        E->tvEvents->setCurrentItem(Event(*E, "Custom Templates\\Table-Specific\\Add Page\\CustomTemplate"));
+        QCOMPARE(E->smEvent->text(), QString());
+        Type(*E, QStringLiteral("<div>{{{value field}}}</div>"));
+        E->Flush();
+        QVERIFY(F.Project()->ScriptExists("Template", "Table", "CustomTemplate", "Template", "add", "orders", ""));
+        Env.Dialogs.Answer(mrYes);
+        E->ClearEvent();
+        QCOMPARE(F.Project()->Scripts()->Count(), 0);
+    }
+
+    // "Repeat for All Fields" over the selection, for the add page's fields a and c.
+    void repeatForAllFields()
+    {
+        TFixture F;
+        auto E = Make(F);
+        E->tvEvents->setCurrentItem(Event(*E, "Custom Templates\\Table-Specific\\Add Page\\CustomTemplate"));
+        Type(*E, QStringLiteral("<x>\n<p>{{{field}}}</p>\n</x>"));
+        E->smEvent->SetSelectionRange(4, 23);
+        QCOMPARE(E->smEvent->selectedText(), QStringLiteral("<p>{{{field}}}</p>\n"));
+        E->RepeatForAllFields();
+        QCOMPARE(E->smEvent->text(), QStringLiteral("<x>\n<p>{{{a}}}</p>\n<p>{{{c}}}</p>\n</x>"));
+    }
+
+    // Add to Editor: the code is inserted at the cursor, twice when pressed twice; the
+    // global code goes once into the group's own global code; the clipboard is kept.
+    void addToEditorKeepsClipboard()
+    {
+        TFixture F;
+        auto E = Make(F);
+        E->tvEvents->setCurrentItem(Event(*E, "Client Scripts\\Table-Specific\\List Page\\Startup Script"));
+        QApplication::clipboard()->setText(QStringLiteral("user's clipboard"));
+        E->OpenCodeRepository();
+        TfrmCodeRepository *R = E->CodeRepository();
+        QVERIFY(R);
+        QCOMPARE(R->Kind(), 1);
+        QVERIFY(!R->Snippets().isEmpty());
+        for (const auto &S : R->Snippets())
+            QVERIFY2(S.File != QLatin1String("writelog.xml"), "a server snippet is listed for a client script");
+        const CodeRules::TSnippet *WithGlobal = nullptr;
+        for (const auto &S : R->Snippets())
+            if (!S.GlobalCode.trimmed().isEmpty())
+                WithGlobal = &S;
+        QVERIFY2(WithGlobal, "a client snippet with global code is shipped");
+        R->FocusSnippet(WithGlobal->ID);
+        QVERIFY(R->pcCode->isTabVisible(R->pcCode->indexOf(R->tsGlobalCode)));
+        if (const QByteArray Shot = qgetenv("VBX_SCREENSHOT_DIR"); !Shot.isEmpty())
+            R->grab().save(QString::fromLocal8Bit(Shot) + QStringLiteral("/code_repository.png"));
+        E->smEvent->setCursorPosition(0, 0);
+        E->smEvent->SetSelectionRange(0, 0);
+        R->DialogButtonsClickOk();
+        R->DialogButtonsClickOk();
+        QCOMPARE(F.CodeTabShown, 2);
+        QCOMPARE(E->smEvent->text().count(WithGlobal->Code), 2);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("user's clipboard"));
+        KXPScript *Global = F.Project()->GetScript("Client", "Global", "Global Code", "JavaScript", "", "", "");
+        QVERIFY2(Global, "client global code is kept as JavaScript");
+        QCOMPARE(Global->Code().count(WithGlobal->GlobalCode.trimmed()), 1);
+        QVERIFY(!F.Project()->ScriptExists("Client", "Global", "Global Code", "C#", "", "", ""));
+        QVERIFY(E->IsChanged(Event(*E, "Client Scripts\\Global\\All Pages\\Global Code")));
+
+        // A snippet without global code shows no "Global Code" tab; a server event reloads the list.
+        for (const auto &S : R->Snippets())
+            if (S.GlobalCode.trimmed().isEmpty()) {
+                R->FocusSnippet(S.ID);
+                QVERIFY(!R->pcCode->isTabVisible(R->pcCode->indexOf(R->tsGlobalCode)));
+            }
+        E->tvEvents->setCurrentItem(Event(*E, RowInserting));
+        QCOMPARE(R->Kind(), 0);
+        bool HasWriteLog = false;
+        for (const auto &S : R->Snippets())
+            HasWriteLog = HasWriteLog || S.File == QLatin1String("writelog.xml");
+        QVERIFY(HasWriteLog);
+    }
+
+    // Completion lists {{{var}}} of the current table's fields; none without a table.
+    void completionOfFieldVariables()
+    {
+        TFixture F;
+        auto E = Make(F);
+        E->tvEvents->setCurrentItem(Event(*E, "Custom Templates\\Table-Specific\\Add Page\\CustomTemplate"));
+        Type(*E, QStringLiteral("x a"));
+        QCOMPARE(E->smEvent->WordBeforeCursor(), QStringLiteral("a"));
+        E->RequestCompletion();
+        QVERIFY(E->smEvent->isListActive());
+        E->smEvent->cancelList();
+    }
+
+    void wordWrapIsRemembered()
+    {
+        TFixture F;
+        auto E = Make(F);
+        QAction *Wrap = E->Action(QStringLiteral("dxBarBtnWordWrap"));
+        E->tvEvents->setCurrentItem(Event(*E, RowInserting));
+        Wrap->trigger();
+        QVERIFY(E->smEvent->WordWrap());
+        QVERIFY(TSettingsStore::Instance().ReadBool(QStringLiteral("Settings/General"), QStringLiteral("WordWrap"), false));
+        auto Again = Make(F);
+        QVERIFY(Again->smEvent->WordWrap());
+        Wrap->trigger();
+        QVERIFY(!E->smEvent->WordWrap());
+    }
+
+    // Find next does nothing before a search; then it repeats it.
+    void findNext()
+    {
+        TFixture F;
+        auto E = Make(F);
+        E->tvEvents->setCurrentItem(Event(*E, RowInserting));
+        QVERIFY(!E->FindNext());
+        E->Find();
+        auto *D = E->findChild<TfrmFindReplace *>();
+        QVERIFY(D);
+        QVERIFY(!D->IsReplace());
+        D->edFind->setText(QStringLiteral("return"));
+        QVERIFY(D->FindNext());
+        QCOMPARE(E->smEvent->selectedText(), QStringLiteral("return"));
+        QVERIFY(E->FindNext());
+        E->Replace();
+        QVERIFY(D->IsReplace());
+        D->edReplace->setText(QStringLiteral("yield return"));
+        QCOMPARE(D->ReplaceAll(), 2); // "return false" in the comment, "return true;"
+        QVERIFY(E->smEvent->text().contains(QStringLiteral("yield return true;")));
+        E->Undo();
+        QVERIFY(!E->smEvent->text().contains(QStringLiteral("yield")));
+        E->Redo();
+        QVERIFY(E->smEvent->text().contains(QStringLiteral("yield")));
+    }
+
+    void codeEditorDialog()
+    {
+        TFixture F;
+        KXPProject &P = *F.Project();
+        // EditString: OK without change leaves the text; OK with a change stores it; Cancel never.
+        {
+            TfrmCodeEditor D(&P, TSettingsStore::Instance(), Env.Dialogs);
+            QString S = QStringLiteral("abc");
+            QTimer::singleShot(0, &D, [&] { D.accept(); });
+            QVERIFY(D.EditString(S));
+            QCOMPARE(S, QStringLiteral("abc"));
+        }
+        {
+            TfrmCodeEditor D(&P, TSettingsStore::Instance(), Env.Dialogs);
+            QString S = QStringLiteral("abc");
+            QTimer::singleShot(0, &D, [&] { D.smEditor->append(QStringLiteral("d")); D.accept(); });
+            QVERIFY(D.EditString(S));
+            QCOMPARE(S, QStringLiteral("abcd"));
+            QTimer::singleShot(0, &D, [&] { D.smEditor->append(QStringLiteral("e")); D.reject(); });
+            QVERIFY(!D.EditString(S));
+            QCOMPARE(S, QStringLiteral("abcd"));
+        }
+        // EditFile: blank name, missing file, saved back on OK.
+        {
+            TfrmCodeEditor D(&P, TSettingsStore::Instance(), Env.Dialogs);
+            QVERIFY(!D.EditFile(QStringLiteral("   ")));
+            QVERIFY(Env.Dialogs.Messages.isEmpty());
+            QVERIFY(!D.EditFile(F.Dir.filePath(QStringLiteral("none.css"))));
+            QCOMPARE(Env.Dialogs.Texts().last(), QStringLiteral("File does not exist."));
+            const QString File = F.Dir.filePath(QStringLiteral("user.css"));
+            QFile Out(File);
+            QVERIFY(Out.open(QIODevice::WriteOnly));
+            Out.write("body {}\n");
+            Out.close();
+            D.SetLanguage(psCSS);
+            QCOMPARE(D.windowTitle(), QStringLiteral("CSS"));
+            QTimer::singleShot(0, &D, [&] { D.smEditor->append(QStringLiteral("p {}\n")); D.accept(); });
+            QVERIFY(D.EditFile(File));
+            QVERIFY(Out.open(QIODevice::ReadOnly));
+            QCOMPARE(Out.readAll(), QByteArray("body {}\np {}\n"));
+        }
+        // Scripts & Stylesheets: lines, move up, OK stores the scripts only.
+        {
+            P.setGlobalScripts(QStringLiteral("a||b"));
+            P.setGlobalStylesheets(QStringLiteral("s1|s2"));
+            TfrmCodeEditor D(&P, TSettingsStore::Instance(), Env.Dialogs);
+            QTimer::singleShot(0, &D, [&] {
+                QCOMPARE(D.smScript->text(), QStringLiteral("a\nb"));
+                QVERIFY(!D.pcEditor->isTabVisible(D.pcEditor->indexOf(D.tsCode)));
+                QCOMPARE(D.pcEditor->currentWidget(), D.tsScript);
+                D.smScript->setCursorPosition(1, 0);
+                TfrmCodeEditor::MoveUp(D.smScript);
+                TfrmCodeEditor::MoveUp(D.smScript); // stays first
+                TfrmCodeEditor::MoveDown(D.smStylesheet);
+                D.smStylesheet->setModified(false);
+                D.accept();
+            });
+            QVERIFY(D.EditIncludes());
+            QCOMPARE(D.windowTitle(), QStringLiteral("Scripts & Stylesheets"));
+            QCOMPARE(P.GlobalScripts(), QStringLiteral("b|a"));
+            QCOMPARE(P.GlobalStylesheets(), QStringLiteral("s1|s2"));
+        }
+    }
+
+    void userStylesGoToTheProject()
+    {
+        TFixture F;
+        F.Project()->setUserStyles(QStringLiteral(".a {}"));
+        TStylesEditor S(F);
+        S.LoadUserStyles();
+        QCOMPARE(S.mmUserStyles->text(), QStringLiteral(".a {}"));
+        S.mmUserStyles->append(QStringLiteral("\n.b {}"));
+        QCOMPARE(F.Project()->UserStyles(), QStringLiteral(".a {}\n.b {}"));
+        QVERIFY(S.mmStyles->isReadOnly());
+    }
+};
+
+VBX_TEST_MAIN(TestEventsEditor)
+#include "tst_events_ui.moc"

@@ -1,0 +1,140 @@
+// The project's user code: server events, client scripts and custom templates by
+// their seven keys, kept in the project file and handed to the generation script.
+#include "testmain.h"
+#include "genlib/KXP.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+TSchema OneTable()
+{
+    TSchemaField id;
+    id.Name = QStringLiteral("ID");
+    id.AdoType = 3;
+    id.NativeType = QStringLiteral("INTEGER");
+    id.PrimaryKey = true;
+    TSchema s;
+    s.Tables.append(TSchemaTable{QStringLiteral("orders"), QString(), false, QString(), {id}});
+    return s;
+}
+
+struct TLib {
+    QTemporaryDir Dir;
+    KXP Lib;
+    TLib()
+    {
+        Lib.SetConfigFolder(Dir.filePath(QStringLiteral("config")));
+        Lib.NewProject(QStringLiteral("shop"));
+        TKXPConnection c;
+        c.Name = QStringLiteral("shop");
+        c.Type = QStringLiteral("SQLITE");
+        c.PhysicalPath = Dir.filePath(QStringLiteral("shop.db"));
+        Lib.ApplySchema(c, OneTable());
+        KXPProject *p = Lib.Project();
+        p->setCsProjName(QStringLiteral("ShopWeb"));
+        p->setDestinationFolder(Dir.filePath(QStringLiteral("web/")));
+        p->setTemplateFile(Dir.filePath(QStringLiteral("t.zip")));
+    }
+};
+
+struct TEntry {
+    QStringList Keys; // type, code type, name, language, id, table, field
+    QString Code;
+};
+
+QList<TEntry> Entries()
+{
+    return {
+        {{"Server", "Global", "Global Code", "C#", "", "", ""}, "public static int Twice(int x) => 2 * x;\r\n"},
+        {{"Server", "Table", "Row_Inserting", "C#", "add", "orders", ""}, "// <b> & \"quotes\"\r\n\treturn true;"},
+        {{"Client", "Table", "Startup Script", "JavaScript", "list", "orders", ""}, "alert('x');\n  \n"},
+        {{"Client", "Field", "Events", "JavaScript", "", "orders", "ID"}, "{ \"change\": f }"},
+        {{"Template", "Table", "CustomTemplateBody", "Template", "list", "orders", ""}, "<div>{{{value field}}}</div>"},
+        // XML 1.0 cannot hold a form feed or an escape character.
+        {{"Server", "Table", "Row\x1b" "Odd", "C#", "list", "orders", ""}, "x\x0cy"},
+    };
+}
+
+bool Add(KXPProject &P, const TEntry &E)
+{
+    const QStringList &K = E.Keys;
+    if (!P.AddScript(K[0], K[1], K[2], K[3], K[4], K[5], K[6]))
+        return false;
+    P.GetScript(K[0], K[1], K[2], K[3], K[4], K[5], K[6])->SetCode(E.Code);
+    return true;
+}
+} // namespace
+
+class TestKXPScripts : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+
+private slots:
+    void keysAreComparedWithoutLetterCase()
+    {
+        TLib L;
+        KXPProject &P = *L.Lib.Project();
+        P.SetModified(false);
+        QVERIFY(P.AddScript("Server", "Table", "Row_Inserted", "C#", "list", "orders", ""));
+        QVERIFY(P.Modified());
+        QVERIFY(P.ScriptExists("server", "TABLE", "row_inserted", "c#", "LIST", "Orders", ""));
+        QVERIFY(!P.ScriptExists("Server", "Table", "Row_Inserted", "C#", "add", "orders", ""));
+        QVERIFY(!P.AddScript("Server", "Table", "Row_Inserted", "C#", "list", "ORDERS", ""));
+        QVERIFY(!P.LastError.isEmpty());
+        QVERIFY(!P.GetScript("Server", "Table", "Row_Inserted", "C#", "list", "customers", ""));
+        QVERIFY(P.DeleteScript("Server", "Table", "Row_Inserted", "C#", "list", "orders", ""));
+        QVERIFY(P.LastError.isEmpty());
+        QVERIFY(!P.DeleteScript("Server", "Table", "Row_Inserted", "C#", "list", "orders", ""));
+        QCOMPARE(P.Scripts()->Count(), 0);
+    }
+
+    // Every script survives save and reopen, and reaches the generation script.
+    void scriptsSurviveSaveAndReachTheGenerationScript()
+    {
+        TLib L;
+        for (const TEntry &E : Entries())
+            QVERIFY(Add(*L.Lib.Project(), E));
+        L.Lib.Project()->setGlobalScripts(QStringLiteral("js/a.js|js/b.js"));
+        const QString File = L.Dir.filePath(QStringLiteral("shop.kxz"));
+        QVERIFY2(L.Lib.SaveProject(File), qPrintable(L.Lib.Project()->LastError));
+        L.Lib.CloseProject();
+        QVERIFY2(L.Lib.OpenProject(File, false), qPrintable(L.Lib.LastError));
+        KXPProject &P = *L.Lib.Project();
+        QVERIFY(!P.Modified());
+        QCOMPARE(P.Scripts()->Count(), Entries().size());
+        QCOMPARE(P.GlobalScripts(), QStringLiteral("js/a.js|js/b.js"));
+        for (const TEntry &E : Entries()) {
+            const QStringList &K = E.Keys;
+            KXPScript *S = P.GetScript(K[0], K[1], K[2], K[3], K[4], K[5], K[6]);
+            QVERIFY2(S, qPrintable(K.join(',')));
+            QCOMPARE(S->Code(), E.Code);
+        }
+
+        const QString Path = L.Lib.WriteGenerationScript();
+        QVERIFY2(!Path.isEmpty(), qPrintable(P.LastError));
+        QFile F(Path);
+        QVERIFY(F.open(QIODevice::ReadOnly));
+        const QJsonObject Script = QJsonDocument::fromJson(F.readAll()).object();
+        F.remove();
+        const QJsonArray Scripts = Script.value(QStringLiteral("scripts")).toArray();
+        const QJsonArray Custom = Script.value(QStringLiteral("customScripts")).toArray();
+        QCOMPARE(Scripts.size() + Custom.size(), Entries().size());
+        QCOMPARE(Custom.size(), 1);
+        QCOMPARE(Custom.at(0)[QStringLiteral("code")].toString(), QStringLiteral("<div>{{{value field}}}</div>"));
+        QCOMPARE(Custom.at(0)[QStringLiteral("id")].toString(), QStringLiteral("list"));
+        const QJsonObject Inserting = Scripts.at(1).toObject();
+        QCOMPARE(Inserting[QStringLiteral("type")].toString(), QStringLiteral("Server"));
+        QCOMPARE(Inserting[QStringLiteral("codeType")].toString(), QStringLiteral("Table"));
+        QCOMPARE(Inserting[QStringLiteral("name")].toString(), QStringLiteral("Row_Inserting"));
+        QCOMPARE(Inserting[QStringLiteral("language")].toString(), QStringLiteral("C#"));
+        QCOMPARE(Inserting[QStringLiteral("table")].toString(), QStringLiteral("orders"));
+        QCOMPARE(Inserting[QStringLiteral("code")].toString(), Entries().at(1).Code);
+        QVERIFY(!Scripts.at(0).toObject().contains(QStringLiteral("table")));
+        QCOMPARE(Scripts.at(2)[QStringLiteral("field")].toString(), QString()); // none for page code
+        QCOMPARE(Scripts.at(3)[QStringLiteral("field")].toString(), QStringLiteral("ID"));
+    }
+};
+
+VBX_TEST_MAIN(TestKXPScripts)
+#include "tst_kxpscripts.moc"
