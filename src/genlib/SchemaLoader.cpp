@@ -8,13 +8,15 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <numeric>
 
 // Catalog reading per engine. Each engine answers with a fixed number of
-// catalog queries for the whole database: SQLite 2, PostgreSQL 3, MariaDB 3,
-// Oracle 2; through ODBC two catalog calls plus two catalog queries when the
-// engine behind the data source is SQLite, PostgreSQL or MariaDB/MySQL. Only
-// for other ODBC engines are the keys read with one SQLPrimaryKeys call per
-// table, the ODBC API having no whole-database form of it.
+// catalog queries for the whole database: SQLite 2, PostgreSQL 3, MariaDB 3 or 4
+// (and one per view it cannot open), Oracle 2; through ODBC two catalog calls
+// plus two catalog queries when the engine behind the data source is SQLite,
+// PostgreSQL or MariaDB/MySQL. Only for other ODBC engines are the keys read
+// with one SQLPrimaryKeys call per table, the ODBC API having no whole-database
+// form of it.
 
 namespace {
 
@@ -377,60 +379,106 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
 
 // ------------------------------------------------------------------ MariaDB
 
+// Reads the catalog views one by one, each filtered by the database's name
+// alone, and joins them here: a join of COLUMNS with TABLES makes the server
+// visit every database it holds, and a view whose base table is gone has no
+// rows in COLUMNS at all. Queries: the database's name, its tables and views,
+// their columns (keys and auto-increment included), the views' definitions
+// when it has views, and one per view the catalog gives no columns for (its
+// error text).
 bool LoadMySQL(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, QString &Error)
 {
+    QString database;
     {
         QSqlQuery q(Db);
         if (!Exec(q, QStringLiteral("SELECT DATABASE()"), Error))
             return false;
-        if (!q.next() || q.value(0).isNull() || q.value(0).toString().isEmpty()) {
+        if (q.next())
+            database = q.value(0).toString();
+        if (database.isEmpty()) {
             Error = QStringLiteral("No database was selected.");
             return false;
         }
     }
-    const QString filterSql = Filter.InSql() ? QStringLiteral(" AND c.TABLE_NAME IN (%1)").arg(Filter.Placeholders()) : QString();
+    const QString filterSql = Filter.InSql() ? QStringLiteral(" AND TABLE_NAME IN (%1)").arg(Filter.Placeholders()) : QString();
+    QHash<QString, qsizetype> index;   // exact name -> position in Schema.Tables
+    bool hasViews = false;
     {
         QSqlQuery q(Db);
-        const QString sql = QStringLiteral(
-            "SELECT c.TABLE_NAME, t.TABLE_TYPE, c.COLUMN_NAME, c.COLUMN_DEFAULT, c.IS_NULLABLE, c.DATA_TYPE, "
-            "c.COLUMN_TYPE, c.CHARACTER_MAXIMUM_LENGTH, c.NUMERIC_PRECISION, c.NUMERIC_SCALE, c.CHARACTER_SET_NAME, "
-            "c.COLUMN_KEY, c.EXTRA "
-            "FROM information_schema.COLUMNS c JOIN information_schema.TABLES t "
-            "ON t.TABLE_SCHEMA = c.TABLE_SCHEMA AND t.TABLE_NAME = c.TABLE_NAME "
-            "WHERE c.TABLE_SCHEMA = DATABASE() AND t.TABLE_TYPE IN ('BASE TABLE', 'VIEW', 'SYSTEM VERSIONED')%1 "
-            "ORDER BY c.TABLE_NAME, c.ORDINAL_POSITION").arg(filterSql);
-        if (!Exec(q, sql, Error, &Filter))
+        if (!Exec(q, QStringLiteral("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? "
+                                    "AND TABLE_TYPE IN ('BASE TABLE', 'VIEW', 'SYSTEM VERSIONED')%1").arg(filterSql),
+                  Error, &Filter, {database}))
             return false;
-        QString current;
         while (q.next()) {
-            const QString name = q.value(0).toString();
-            if (Schema.Tables.isEmpty() || name != current) {
-                TSchemaTable t;
-                t.Name = name;
-                t.IsView = q.value(1).toString() == QLatin1String("VIEW");
-                Schema.Tables.append(t);
-                current = name;
-            }
-            TSchemaField f;
-            f.Name = q.value(2).toString();
-            const QVariant def = q.value(3);
-            f.DefaultValue = def.isNull() || def.toString() == QLatin1String("NULL") ? QString() : def.toString();
-            f.NotNull = q.value(4).toString() == QLatin1String("NO");
-            f.NativeType = q.value(6).toString();
-            f.PrimaryKey = q.value(11).toString() == QLatin1String("PRI");
-            f.AutoIncrement = q.value(12).toString().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive);
-            SetField(f, AdoTypeFromMySQL(q.value(5).toString(), f.NativeType, q.value(7).toLongLong(), q.value(8).toInt(),
-                                         q.value(9).toInt(), q.value(10).toString()));
-            Schema.Tables.last().Fields.append(std::move(f));
+            TSchemaTable t;
+            t.Name = q.value(0).toString();
+            t.IsView = q.value(1).toString() == QLatin1String("VIEW");
+            hasViews = hasViews || t.IsView;
+            index.insert(t.Name, Schema.Tables.size());
+            Schema.Tables.append(std::move(t));
         }
         if (!Drained(q, Error))
             return false;
     }
     {
         QSqlQuery q(Db);
-        const QString sql = QStringLiteral("SELECT c.TABLE_NAME, c.VIEW_DEFINITION FROM information_schema.VIEWS c "
-                                           "WHERE c.TABLE_SCHEMA = DATABASE()%1").arg(filterSql);
-        if (!Exec(q, sql, Error, &Filter))
+        if (!Exec(q, QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, COLUMN_DEFAULT, IS_NULLABLE, DATA_TYPE, COLUMN_TYPE, "
+                                    "CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, CHARACTER_SET_NAME, "
+                                    "COLUMN_KEY, EXTRA, ORDINAL_POSITION "
+                                    "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ?%1").arg(filterSql),
+                  Error, &Filter, {database}))
+            return false;
+        // Column positions per table, to put the fields in order when the rows
+        // came in another.
+        QList<QList<int>> ordinals(Schema.Tables.size());
+        QString currentName;
+        qsizetype current = -1;
+        while (q.next()) {
+            const QString name = q.value(0).toString();
+            if (current < 0 || name != currentName) {
+                currentName = name;
+                current = index.value(name, -1);
+            }
+            if (current < 0)
+                continue;   // created after the list of tables was read
+            TSchemaField f;
+            f.Name = q.value(1).toString();
+            const QVariant def = q.value(2);
+            f.DefaultValue = def.isNull() || def.toString() == QLatin1String("NULL") ? QString() : def.toString();
+            f.NotNull = q.value(3).toString() == QLatin1String("NO");
+            f.NativeType = q.value(5).toString();
+            f.PrimaryKey = q.value(10).toString() == QLatin1String("PRI");
+            f.AutoIncrement = q.value(11).toString().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive);
+            SetField(f, AdoTypeFromMySQL(q.value(4).toString(), f.NativeType, q.value(6).toLongLong(), q.value(7).toInt(),
+                                         q.value(8).toInt(), q.value(9).toString()));
+            Schema.Tables[current].Fields.append(std::move(f));
+            ordinals[current].append(q.value(12).toInt());
+        }
+        if (!Drained(q, Error))
+            return false;
+        for (qsizetype i = 0; i < Schema.Tables.size(); ++i) {
+            const QList<int> &o = ordinals.at(i);
+            if (std::is_sorted(o.begin(), o.end()))
+                continue;
+            QList<qsizetype> order(o.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return o.at(a) < o.at(b); });
+            QList<TSchemaField> sorted;
+            sorted.reserve(order.size());
+            for (qsizetype k : order)
+                sorted.append(std::move(Schema.Tables[i].Fields[k]));
+            Schema.Tables[i].Fields = std::move(sorted);
+        }
+    }
+    // A table dropped while the catalog was read has no columns: it is gone.
+    Schema.Tables.removeIf([](const TSchemaTable &t) { return !t.IsView && t.Fields.isEmpty(); });
+    if (!hasViews)
+        return true;
+    {
+        QSqlQuery q(Db);
+        if (!Exec(q, QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ?%1")
+                         .arg(filterSql),
+                  Error, &Filter, {database}))
             return false;
         QHash<QString, QString> defs;
         while (q.next())
@@ -440,6 +488,19 @@ bool LoadMySQL(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, Q
         for (TSchemaTable &t : Schema.Tables)
             if (t.IsView)
                 t.ViewSql = defs.value(t.Name);
+    }
+    // The catalog leaves out the columns of a view it cannot open (its base table
+    // or a column of it is gone ...): the view's own error says why.
+    for (TSchemaTable &t : Schema.Tables) {
+        if (!t.IsView || !t.Fields.isEmpty())
+            continue;
+        QSqlQuery q(Db);
+        QString viewError;
+        if (Exec(q, QStringLiteral("SELECT * FROM %1.%2 LIMIT 0")
+                        .arg(QuoteIdentifier(TDbEngine::MySQL, database), QuoteIdentifier(TDbEngine::MySQL, t.Name)),
+                 viewError))
+            viewError = QStringLiteral("The view has no columns.");
+        t.Error = viewError;
     }
     return true;
 }

@@ -5,6 +5,8 @@
 #include "testservers.h"
 #include "core/UniDac.h"
 #include "genlib/DbConnect.h"
+#include "genlib/KXP.h"
+#include "genlib/KXPSync.h"
 #include "genlib/SchemaLoader.h"
 #include <QSqlError>
 #include <QSqlQuery>
@@ -45,6 +47,28 @@ QStringList FieldNames(const TSchemaTable *T)
         for (const TSchemaField &f : T->Fields)
             names << f.Name;
     return names;
+}
+
+// Everything the loader read, one line per object and field.
+QStringList SchemaText(const TSchema &S)
+{
+    QStringList lines;
+    for (const TSchemaTable &t : S.Tables) {
+        lines << QStringLiteral("%1 %2 view=%3 error=%4 sql=%5").arg(t.Schema, t.Name).arg(t.IsView).arg(t.Error, t.ViewSql);
+        for (const TSchemaField &f : t.Fields)
+            lines << QStringLiteral("  %1 %2 %3 %4 %5/%6 pk=%7 ai=%8 nn=%9 def=%10 attr=%11")
+                         .arg(f.Name, f.NativeType)
+                         .arg(f.AdoType)
+                         .arg(f.Size)
+                         .arg(f.Precision)
+                         .arg(f.Scale)
+                         .arg(f.PrimaryKey)
+                         .arg(f.AutoIncrement)
+                         .arg(f.NotNull)
+                         .arg(f.DefaultValue)
+                         .arg(f.Attributes);
+    }
+    return lines;
 }
 
 // The fixture, written for one engine. Names are quoted by the engine's rules.
@@ -443,6 +467,116 @@ private slots:
         QCOMPARE(FindField(x, QStringLiteral("latin"))->AdoType, 200);
         QCOMPARE(FindField(x, QStringLiteral("flag"))->DefaultValue, QStringLiteral("'x'"));
         CheckPartial(c);
+    }
+
+    // A MariaDB database of the test's own (dropped first), made with Sql.
+    bool MakeMariaDBOwn(const QString &Database, const QStringList &Sql, QString &Error)
+    {
+        TDbHandle h;
+        if (!OpenDatabase(MyParams(), h, Error))
+            return false;
+        const QString d = QuoteIdentifier(TDbEngine::MySQL, Database);
+        QStringList all{QStringLiteral("DROP DATABASE IF EXISTS %1").arg(d),
+                        QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(d), QStringLiteral("USE %1").arg(d)};
+        return RunAll(h.Database(), all + Sql, Error);
+    }
+
+    void DropMariaDB(const QString &Database)
+    {
+        TDbHandle h;
+        QString error;
+        if (OpenDatabase(MyParams(), h, error))
+            RunAll(h.Database(), {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(TDbEngine::MySQL, Database))}, error);
+    }
+
+    TKXPConnection MyConnection(const QString &Database) const
+    {
+        TKXPConnection c;
+        c.Type = QStringLiteral("MySQL");
+        c.Host = EnvVar("VBX_MY_HOST");
+        c.Port = EnvVar("VBX_MY_PORT").toInt();
+        c.User = EnvVar("VBX_MY_USER");
+        c.Password = EnvVar("VBX_MY_PASSWORD");
+        c.DatabaseName = Database;
+        return c;
+    }
+
+    // A unique database name for this run (other runs use the server at the same time).
+    static QString OwnName(const char *Part)
+    {
+        return EnvVar("VBX_MY_DB") + QStringLiteral("_%1_%2").arg(QLatin1String(Part)).arg(QCoreApplication::applicationPid());
+    }
+
+    // A view whose base table is gone loads with its error text, beside the good
+    // objects, and synchronising does not take it for dropped.
+    void mariadbBrokenView()
+    {
+        REQUIRE_SERVER("VBX_MY_HOST");
+        const QString database = OwnName("brokenview");
+        QString error;
+        QVERIFY2(MakeMariaDBOwn(database, FixtureSql(TDbEngine::MySQL) + QStringList{
+                                    QStringLiteral("CREATE TABLE gone (a INT, b VARCHAR(10))"),
+                                    QStringLiteral("CREATE VIEW `broken view` AS SELECT a, b FROM gone")}, error),
+                 qPrintable(error));
+        const TKXPConnection c = MyConnection(database);
+        KXP app;
+        QVERIFY2(app.Connect(c), qPrintable(app.Project()->LastError));
+        QCOMPARE(app.Project()->Database()->Table(QStringLiteral("broken view"))->Fields()->Count(), 2);
+        {
+            TDbHandle h;
+            TDbOpenParams p = MyParams();
+            p.Database = database;
+            QVERIFY2(OpenDatabase(p, h, error), qPrintable(error));
+            QVERIFY2(RunAll(h.Database(), {QStringLiteral("DROP TABLE gone")}, error), qPrintable(error));
+        }
+        TSchema s;
+        QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
+        DropMariaDB(database);
+        const TSchemaTable *bv = FindTable(s, QStringLiteral("broken view"));
+        QVERIFY(bv);
+        QVERIFY(bv->IsView);
+        QVERIFY(bv->Fields.isEmpty());
+        // The engine's own message, naming the view.
+        QVERIFY2(bv->Error.contains(QLatin1String("broken view")), qPrintable(bv->Error));
+        QVERIFY2(bv->ViewSql.contains(QLatin1String("gone")), qPrintable(bv->ViewSql));
+        QVERIFY(FindTable(s, QStringLiteral("customer_names"))->Error.isEmpty());
+        TSchema good = s;
+        good.Tables.removeIf([](const TSchemaTable &t) { return t.Name == QLatin1String("broken view"); });
+        CheckCommon(good, true);
+
+        const QList<KXPSync::TChange> changes = KXPSync::CompareDatabase(*app.Project()->Database(), s);
+        QStringList texts;
+        for (const KXPSync::TChange &ch : changes)
+            texts << ch.Text;
+        QCOMPARE(texts, QStringList{QStringLiteral("Table \"gone\" was dropped.")});
+    }
+
+    // Another database on the same server, with many tables (some of the same
+    // names), changes nothing of what is read.
+    void mariadbBesideOtherDatabase()
+    {
+        REQUIRE_SERVER("VBX_MY_HOST");
+        const QString database = OwnName("main");
+        const QString other = OwnName("other");
+        QString error;
+        QVERIFY2(MakeMariaDBOwn(database, FixtureSql(TDbEngine::MySQL), error), qPrintable(error));
+        const TKXPConnection c = MyConnection(database);
+        TSchema alone;
+        QVERIFY2(LoadSchema(c, alone, error), qPrintable(error));
+        CheckCommon(alone, true);
+
+        QStringList sql = FixtureSql(TDbEngine::MySQL);
+        sql << QStringLiteral("ALTER TABLE customers ADD COLUMN extra_one INT, DROP COLUMN note")
+            << QStringLiteral("CREATE VIEW other_view AS SELECT id FROM customers");
+        for (int i = 0; i < 300; ++i)
+            sql << QStringLiteral("CREATE TABLE other_%1 (id INT PRIMARY KEY, name VARCHAR(20), amount DECIMAL(8,2))").arg(i);
+        QVERIFY2(MakeMariaDBOwn(other, sql, error), qPrintable(error));
+        TSchema beside;
+        const bool loaded = LoadSchema(c, beside, error);
+        DropMariaDB(other);
+        DropMariaDB(database);
+        QVERIFY2(loaded, qPrintable(error));
+        QCOMPARE(SchemaText(beside), SchemaText(alone));
     }
 
     void wrongPassword_data()
