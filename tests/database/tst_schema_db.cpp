@@ -10,6 +10,7 @@
 #include "genlib/SchemaLoader.h"
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -577,6 +578,90 @@ private slots:
         DropMariaDB(database);
         QVERIFY2(loaded, qPrintable(error));
         QCOMPARE(SchemaText(beside), SchemaText(alone));
+    }
+
+    // Tables whose names differ in letter case only both load and connect; a
+    // rename in letter case only is noticed by compare.
+    void caseTwinsOnServer_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("postgresql") << "PostgreSQL";
+        QTest::newRow("mariadb") << "MySQL";
+    }
+
+    void caseTwinsOnServer()
+    {
+        QFETCH(QString, type);
+        const bool pg = type == QLatin1String("PostgreSQL");
+        if (pg)
+            REQUIRE_SERVER("VBX_PG_HOST");
+        else
+            REQUIRE_SERVER("VBX_MY_HOST");
+        const TDbEngine e = pg ? TDbEngine::PostgreSQL : TDbEngine::MySQL;
+        const QString where = pg ? QStringLiteral("vbx_case_%1").arg(QCoreApplication::applicationPid()) : OwnName("case");
+        const QString album = QuoteIdentifier(e, QStringLiteral("album"));
+        const QString Album = QuoteIdentifier(e, QStringLiteral("Album"));
+        const QStringList tables{QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY, title VARCHAR(20))").arg(album),
+                                 QStringLiteral("CREATE TABLE %1 (code INT PRIMARY KEY)").arg(Album)};
+        QString error;
+        TKXPConnection c;
+        TDbOpenParams p = pg ? PgParams() : MyParams();
+        if (pg) {
+            TDbHandle h;
+            QVERIFY2(OpenDatabase(p, h, error), qPrintable(error));
+            const QString sch = QuoteIdentifier(e, where);
+            QVERIFY2(RunAll(h.Database(), QStringList{QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(sch),
+                                                      QStringLiteral("CREATE SCHEMA %1").arg(sch),
+                                                      QStringLiteral("SET search_path TO %1").arg(sch)} + tables, error),
+                     qPrintable(error));
+            c.Type = QStringLiteral("PostgreSQL");
+            c.Host = p.Server;
+            c.Port = p.Port.toInt();
+            c.User = p.User;
+            c.Password = p.Password;
+            c.DatabaseName = p.Database;
+            c.Schema = where;
+            p.Schema = where;
+        } else {
+            QVERIFY2(MakeMariaDBOwn(where, tables, error), qPrintable(error));
+            c = MyConnection(where);
+            p.Database = where;
+        }
+        const auto cleanUp = qScopeGuard([&] {
+            TDbHandle h;
+            QString e2;
+            TDbOpenParams q = pg ? PgParams() : MyParams();
+            if (OpenDatabase(q, h, e2))
+                RunAll(h.Database(), {pg ? QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(QuoteIdentifier(e, where))
+                                         : QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(e, where))},
+                       e2);
+        });
+        TSchema s;
+        QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
+        QCOMPARE(TableNames(s), (QStringList{"Album", "album"}));
+        QCOMPARE(FieldNames(FindTable(s, QStringLiteral("album"))), (QStringList{"id", "title"}));
+        QCOMPARE(FieldNames(FindTable(s, QStringLiteral("Album"))), QStringList{"code"});
+
+        KXP app;
+        QVERIFY2(app.Connect(c), qPrintable(app.Project()->LastError));
+        KXPTables *t = app.Project()->Database()->Tables();
+        QCOMPARE(t->Count(), 2);
+        QCOMPARE(t->Item(QStringLiteral("album"))->Fields()->Count(), 2);
+        QCOMPARE(t->Item(QStringLiteral("Album"))->Fields()->Count(), 1);
+
+        {
+            TDbHandle h;
+            QVERIFY2(OpenDatabase(p, h, error), qPrintable(error));
+            QVERIFY2(RunAll(h.Database(), {QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Album, QuoteIdentifier(e, QStringLiteral("ALBUM")))},
+                            error),
+                     qPrintable(error));
+        }
+        TSchema renamed;
+        QVERIFY2(LoadSchema(c, renamed, error), qPrintable(error));
+        QStringList texts;
+        for (const KXPSync::TChange &ch : KXPSync::CompareDatabase(*app.Project()->Database(), renamed))
+            texts << ch.Text;
+        QCOMPARE(texts, QStringList{QStringLiteral("Table \"Album\" was renamed to \"ALBUM\".")});
     }
 
     void wrongPassword_data()
