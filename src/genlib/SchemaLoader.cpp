@@ -220,6 +220,48 @@ bool ReadSQLiteRows(QSqlQuery &Q, TSchema &Schema, QHash<QString, QString> &Crea
     return Drained(Q, Error);
 }
 
+// A view's column computed from an expression has no declared type: it gets the
+// type of the first value the expression yields that is not null, TEXT when the
+// view yields none. One statement answers for many columns; a statement that
+// fails (a function the view calls is missing ...) leaves its columns TEXT.
+void TypeSQLiteExpressions(const QSqlDatabase &Db, TSchema &Schema)
+{
+    constexpr int Batch = 200;   // well below SQLite's limit on result columns
+    QList<TSchemaField *> open;
+    QStringList probes;
+    const auto run = [&] {
+        if (probes.isEmpty())
+            return;
+        QSqlQuery q(Db);
+        q.setForwardOnly(true);
+        const bool ok = q.exec(QStringLiteral("SELECT ") + probes.join(QStringLiteral(", "))) && q.next();
+        for (qsizetype i = 0; i < open.size(); ++i) {
+            const QString kind = ok ? q.value(int(i)).toString() : QString();
+            open[i]->NativeType = kind == QLatin1String("integer") ? QStringLiteral("INTEGER")
+                                  : kind == QLatin1String("real")  ? QStringLiteral("REAL")
+                                  : kind == QLatin1String("blob")  ? QStringLiteral("BLOB")
+                                                                   : QStringLiteral("TEXT");
+        }
+        open.clear();
+        probes.clear();
+    };
+    for (TSchemaTable &t : Schema.Tables) {
+        if (!t.IsView || !t.Error.isEmpty())
+            continue;
+        const QString view = QuoteIdentifier(TDbEngine::SQLite, t.Name);
+        for (TSchemaField &f : t.Fields) {
+            if (!f.NativeType.trimmed().isEmpty())
+                continue;
+            const QString col = QuoteIdentifier(TDbEngine::SQLite, f.Name);
+            probes << QStringLiteral("(SELECT typeof(%1) FROM %2 WHERE %1 IS NOT NULL LIMIT 1)").arg(col, view);
+            open << &f;
+            if (probes.size() == Batch)
+                run();
+        }
+    }
+    run();
+}
+
 bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, QString &Error)
 {
     // The join yields each object's columns together and in order, so no ORDER BY
@@ -283,6 +325,7 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
         Schema.Tables.erase(std::remove_if(Schema.Tables.begin(), Schema.Tables.end(),
                                            [&](const TSchemaTable &t) { return !Filter.Accept(t.Name); }),
                             Schema.Tables.end());
+    TypeSQLiteExpressions(Db, Schema);
     TTypeCache cache;
     for (TSchemaTable &t : Schema.Tables)
         FinishSQLiteTable(t, createSql.value(t.Name), cache);

@@ -358,6 +358,51 @@ private slots:
         QVERIFY(FindTable(s, QStringLiteral("customers")));
     }
 
+    // View columns computed from expressions have no declared type: they get the
+    // type the expression yields, TEXT when the view yields no value.
+    void sqliteViewExpressions()
+    {
+        const QString file = Tmp.filePath(QStringLiteral("expressions.db"));
+        QString error;
+        QVERIFY2(MakeSQLite(file, error), qPrintable(error));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("expressions"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QVERIFY2(RunAll(db, {QStringLiteral("INSERT INTO customers (name, code, ratio) VALUES ('Ann', 'A1', 1.5)"),
+                                 QStringLiteral("CREATE VIEW \"labels\" AS SELECT id, name || ' (' || code || ')' AS label, "
+                                                "upper(name) AS \"Upper \"\"name\"\"\", id * 2 AS twice, ratio / 3 AS third, "
+                                                "NULL AS blank, photo AS photo FROM customers"),
+                                 QStringLiteral("CREATE VIEW empty_labels AS SELECT name || '!' AS shout, id + 1 AS next "
+                                                "FROM customers WHERE 0")},
+                            error),
+                     qPrintable(error));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("expressions"));
+        TKXPConnection c;
+        c.Type = QStringLiteral("SQLITE");
+        c.PhysicalPath = file;
+        TSchema s;
+        QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
+        const TSchemaTable *v = FindTable(s, QStringLiteral("labels"));
+        QVERIFY(v);
+        QCOMPARE(FieldNames(v), (QStringList{"id", "label", "Upper \"name\"", "twice", "third", "blank", "photo"}));
+        struct { const char *Name; int Ado; const char *Native; } expected[] = {
+            {"id", 3, "INTEGER"}, {"label", 203, "TEXT"}, {"Upper \"name\"", 203, "TEXT"}, {"twice", 3, "INTEGER"},
+            {"third", 5, "REAL"}, {"blank", 203, "TEXT"}, {"photo", 205, "BLOB"}};
+        for (const auto &e : expected) {
+            const TSchemaField *f = FindField(v, QString::fromUtf8(e.Name));
+            QVERIFY2(f, e.Name);
+            QCOMPARE(f->AdoType, e.Ado);
+            QCOMPARE(f->NativeType, QString::fromLatin1(e.Native));
+        }
+        const TSchemaTable *empty = FindTable(s, QStringLiteral("empty_labels"));
+        QVERIFY(empty);
+        for (const TSchemaField &f : empty->Fields)
+            QCOMPARE(f.AdoType, 203);
+    }
+
     void sqliteMissingFile()
     {
         const QString file = Tmp.filePath(QStringLiteral("missing.db"));
