@@ -6,13 +6,16 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QSqlRecord>
 #include <algorithm>
 #include <numeric>
+#include <thread>
 
 // Catalog reading per engine. Each engine answers with a fixed number of
-// catalog queries for the whole database: SQLite 2, PostgreSQL 3, MariaDB 3 or 4
-// (and one per view it cannot open), Oracle 2; through ODBC two catalog calls
+// catalog queries for the whole database: SQLite 2 (and one per two hundred
+// view columns computed from expressions), PostgreSQL 3, MariaDB 3 (and one per
+// hundred views, one per view it cannot open), Oracle 2; through ODBC two catalog calls
 // plus two catalog queries when the engine behind the data source is SQLite,
 // PostgreSQL or MariaDB/MySQL. Only for other ODBC engines are the keys read
 // with one SQLPrimaryKeys call per table, the ODBC API having no whole-database
@@ -422,14 +425,73 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
 
 // ------------------------------------------------------------------ MariaDB
 
+// What a second connection reads while the first reads the columns: the tables
+// and views in the catalog's order, and the views' definitions.
+struct TMySQLObjects {
+    bool Ok = false;
+    QString Error;
+    QList<QPair<QString, bool>> Tables;   // name, is a view
+    QHash<QString, QString> ViewSql;
+};
+
+// The definitions are looked up by name, a hundred views to a statement: the
+// server then reads those views alone instead of every table of the database.
+void ReadMySQLObjects(const QSqlDatabase &db, const QString &Database, const TFilter &Filter, TMySQLObjects &Out)
+{
+    Out = TMySQLObjects();
+    const QString filterSql = Filter.InSql() ? QStringLiteral(" AND TABLE_NAME IN (%1)").arg(Filter.Placeholders()) : QString();
+    QStringList views;
+    {
+        QSqlQuery q(db);
+        if (!Exec(q, QStringLiteral("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? "
+                                    "AND TABLE_TYPE IN ('BASE TABLE', 'VIEW', 'SYSTEM VERSIONED')%1").arg(filterSql),
+                  Out.Error, &Filter, {Database}))
+            return;
+        while (q.next()) {
+            const bool view = q.value(1).toString() == QLatin1String("VIEW");
+            Out.Tables.append({q.value(0).toString(), view});
+            if (view)
+                views << Out.Tables.last().first;
+        }
+        if (!Drained(q, Out.Error))
+            return;
+    }
+    constexpr qsizetype Chunk = 100;
+    for (qsizetype i = 0; i < views.size(); i += Chunk) {
+        const QStringList part = views.mid(i, Chunk);
+        QStringList selects;
+        QStringList values;
+        for (const QString &v : part) {
+            selects << QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS "
+                                      "WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ?");
+            values << Database << v;
+        }
+        QSqlQuery q(db);
+        if (!Exec(q, selects.join(QStringLiteral(" UNION ALL ")), Out.Error, nullptr, values))
+            return;
+        while (q.next())
+            Out.ViewSql.insert(q.value(0).toString(), q.value(1).toString().trimmed());
+        if (!Drained(q, Out.Error))
+            return;
+    }
+    Out.Ok = true;
+}
+
+void ReadMySQLObjects(const TDbOpenParams &P, const QString &Database, const TFilter &Filter, TMySQLObjects &Out)
+{
+    TDbHandle h;
+    if (OpenDatabase(P, h, Out.Error))
+        ReadMySQLObjects(h.Database(), Database, Filter, Out);
+}
+
 // Reads the catalog views one by one, each filtered by the database's name
 // alone, and joins them here: a join of COLUMNS with TABLES makes the server
 // visit every database it holds, and a view whose base table is gone has no
-// rows in COLUMNS at all. Queries: the database's name, its tables and views,
-// their columns (keys and auto-increment included), the views' definitions
-// when it has views, and one per view the catalog gives no columns for (its
-// error text).
-bool LoadMySQL(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, QString &Error)
+// rows in COLUMNS at all. The columns (keys and auto-increment included) are
+// read on this connection while a second one reads the list of tables and views
+// and the views' definitions; then one query per view the catalog gives no
+// columns for (its error text).
+bool LoadMySQL(const QSqlDatabase &Db, const TDbOpenParams &Params, const TFilter &Filter, TSchema &Schema, QString &Error)
 {
     QString database;
     {
@@ -443,27 +505,22 @@ bool LoadMySQL(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, Q
             return false;
         }
     }
-    const QString filterSql = Filter.InSql() ? QStringLiteral(" AND TABLE_NAME IN (%1)").arg(Filter.Placeholders()) : QString();
-    QHash<QString, qsizetype> index;   // exact name -> position in Schema.Tables
-    bool hasViews = false;
+    TDbOpenParams side = Params;
+    side.Database = database;
+    TMySQLObjects objects;
+    std::thread reader([&] { ReadMySQLObjects(side, database, Filter, objects); });
+    auto joinReader = qScopeGuard([&] { reader.join(); });
+
+    // The columns in the order they come, each with its table's number (by
+    // index) and its position; lists that grow row by row cost more than the
+    // query, so every list is made at its final size.
+    QHash<QString, qsizetype> index;
+    QList<TSchemaField> fields;
+    QList<qsizetype> tableOf;
+    QList<int> ordinals;
+    QList<qsizetype> counts;
     {
-        QSqlQuery q(Db);
-        if (!Exec(q, QStringLiteral("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? "
-                                    "AND TABLE_TYPE IN ('BASE TABLE', 'VIEW', 'SYSTEM VERSIONED')%1").arg(filterSql),
-                  Error, &Filter, {database}))
-            return false;
-        while (q.next()) {
-            TSchemaTable t;
-            t.Name = q.value(0).toString();
-            t.IsView = q.value(1).toString() == QLatin1String("VIEW");
-            hasViews = hasViews || t.IsView;
-            index.insert(t.Name, Schema.Tables.size());
-            Schema.Tables.append(std::move(t));
-        }
-        if (!Drained(q, Error))
-            return false;
-    }
-    {
+        const QString filterSql = Filter.InSql() ? QStringLiteral(" AND TABLE_NAME IN (%1)").arg(Filter.Placeholders()) : QString();
         QSqlQuery q(Db);
         if (!Exec(q, QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, COLUMN_DEFAULT, IS_NULLABLE, DATA_TYPE, COLUMN_TYPE, "
                                     "CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, CHARACTER_SET_NAME, "
@@ -471,19 +528,24 @@ bool LoadMySQL(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, Q
                                     "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ?%1").arg(filterSql),
                   Error, &Filter, {database}))
             return false;
-        // Column positions per table, to put the fields in order when the rows
-        // came in another.
-        QList<QList<int>> ordinals(Schema.Tables.size());
+        if (const int rows = q.size(); rows > 0) {
+            fields.reserve(rows);
+            tableOf.reserve(rows);
+            ordinals.reserve(rows);
+        }
         QString currentName;
         qsizetype current = -1;
         while (q.next()) {
             const QString name = q.value(0).toString();
             if (current < 0 || name != currentName) {
                 currentName = name;
-                current = index.value(name, -1);
+                auto it = index.constFind(name);
+                if (it == index.constEnd()) {
+                    it = index.insert(name, counts.size());
+                    counts.append(0);
+                }
+                current = *it;
             }
-            if (current < 0)
-                continue;   // created after the list of tables was read
             TSchemaField f;
             f.Name = q.value(1).toString();
             const QVariant def = q.value(2);
@@ -494,44 +556,63 @@ bool LoadMySQL(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, Q
             f.AutoIncrement = q.value(11).toString().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive);
             SetField(f, AdoTypeFromMySQL(q.value(4).toString(), f.NativeType, q.value(6).toLongLong(), q.value(7).toInt(),
                                          q.value(8).toInt(), q.value(9).toString()));
-            Schema.Tables[current].Fields.append(std::move(f));
-            ordinals[current].append(q.value(12).toInt());
+            fields.append(std::move(f));
+            tableOf.append(current);
+            ordinals.append(q.value(12).toInt());
+            ++counts[current];
         }
         if (!Drained(q, Error))
             return false;
-        for (qsizetype i = 0; i < Schema.Tables.size(); ++i) {
-            const QList<int> &o = ordinals.at(i);
-            if (std::is_sorted(o.begin(), o.end()))
-                continue;
-            QList<qsizetype> order(o.size());
-            std::iota(order.begin(), order.end(), 0);
-            std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return o.at(a) < o.at(b); });
-            QList<TSchemaField> sorted;
-            sorted.reserve(order.size());
-            for (qsizetype k : order)
-                sorted.append(std::move(Schema.Tables[i].Fields[k]));
-            Schema.Tables[i].Fields = std::move(sorted);
+    }
+    joinReader.dismiss();
+    reader.join();
+    // Without a second connection (the server allows no more ...) this one reads
+    // them after the columns.
+    if (!objects.Ok)
+        ReadMySQLObjects(Db, database, Filter, objects);
+    if (!objects.Ok) {
+        Error = objects.Error;
+        return false;
+    }
+
+    // The columns of each table, in their order.
+    QList<QList<TSchemaField>> byTable(counts.size());
+    QList<QList<int>> positions(counts.size());
+    for (qsizetype i = 0; i < counts.size(); ++i) {
+        byTable[i].reserve(counts.at(i));
+        positions[i].reserve(counts.at(i));
+    }
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        byTable[tableOf.at(i)].append(std::move(fields[i]));
+        positions[tableOf.at(i)].append(ordinals.at(i));
+    }
+    fields = {};
+    Schema.Tables.reserve(objects.Tables.size());
+    for (const auto &[name, isView] : std::as_const(objects.Tables)) {
+        TSchemaTable t;
+        t.Name = name;
+        t.IsView = isView;
+        if (const auto it = index.constFind(name); it != index.constEnd()) {
+            QList<TSchemaField> &c = byTable[*it];
+            const QList<int> &o = positions.at(*it);
+            if (std::is_sorted(o.begin(), o.end())) {
+                t.Fields = std::move(c);
+            } else {
+                QList<qsizetype> order(o.size());
+                std::iota(order.begin(), order.end(), 0);
+                std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return o.at(a) < o.at(b); });
+                t.Fields.reserve(order.size());
+                for (qsizetype k : order)
+                    t.Fields.append(std::move(c[k]));
+            }
+        } else if (!isView) {
+            continue;   // dropped while the catalog was read
         }
+        if (isView)
+            t.ViewSql = objects.ViewSql.value(name);
+        Schema.Tables.append(std::move(t));
     }
-    // A table dropped while the catalog was read has no columns: it is gone.
-    Schema.Tables.removeIf([](const TSchemaTable &t) { return !t.IsView && t.Fields.isEmpty(); });
-    if (!hasViews)
-        return true;
-    {
-        QSqlQuery q(Db);
-        if (!Exec(q, QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ?%1")
-                         .arg(filterSql),
-                  Error, &Filter, {database}))
-            return false;
-        QHash<QString, QString> defs;
-        while (q.next())
-            defs.insert(q.value(0).toString(), q.value(1).toString().trimmed());
-        if (!Drained(q, Error))
-            return false;
-        for (TSchemaTable &t : Schema.Tables)
-            if (t.IsView)
-                t.ViewSql = defs.value(t.Name);
-    }
+
     // The catalog leaves out the columns of a view it cannot open (its base table
     // or a column of it is gone ...): the view's own error says why.
     for (TSchemaTable &t : Schema.Tables) {
@@ -832,7 +913,7 @@ bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &
         switch (params.Engine) {
         case TDbEngine::SQLite: ok = LoadSQLite(db, filter, Schema, Error); break;
         case TDbEngine::PostgreSQL: ok = LoadPostgreSQL(db, params.Schema, filter, Schema, Error); break;
-        case TDbEngine::MySQL: ok = LoadMySQL(db, filter, Schema, Error); break;
+        case TDbEngine::MySQL: ok = LoadMySQL(db, params, filter, Schema, Error); break;
         case TDbEngine::Oracle: ok = LoadOracle(db, params.Schema, filter, Schema, Error); break;
         default: Error = QStringLiteral("Unknown database type."); break;
         }

@@ -217,8 +217,9 @@ class TestSchemaDb : public QObject {
     {
         const QStringList expected{QStringLiteral("Café Menü"), QStringLiteral("customer_names"), QStringLiteral("customers"),
                                    QStringLiteral("Order Details"), QStringLiteral("Q\"uote`s")};
+        // The shared test database may hold other runs' tables as well.
         QStringList names = TableNames(S);
-        names.removeAll(QStringLiteral("extras"));
+        names.removeIf([&](const QString &n) { return !expected.contains(n); });
         QCOMPARE(names, expected);
 
         const TSchemaTable *c = FindTable(S, QStringLiteral("customers"));
