@@ -101,6 +101,41 @@ TFigure Measure(const QString &Name, const std::function<bool(QString &)> &Run)
     return f;
 }
 
+// Two steps measured in turns, so that a machine busy for a while weighs on
+// both alike.
+QPair<TFigure, TFigure> MeasurePair(const QString &NameA, const std::function<bool(QString &)> &A, const QString &NameB,
+                                    const std::function<bool(QString &)> &B)
+{
+    TFigure fa, fb;
+    fa.Name = NameA;
+    fb.Name = NameB;
+    QList<double> ta, tb;
+    for (int i = 0; i < Runs; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            TFigure &f = k == 0 ? fa : fb;
+            if (!f.Ok)
+                continue;
+            QElapsedTimer t;
+            t.start();
+            QString note;
+            const bool ok = (k == 0 ? A : B)(note);
+            (k == 0 ? ta : tb) << t.nsecsElapsed() / 1e6;
+            f.Ok = ok;
+            f.Note = note;
+        }
+    }
+    for (int k = 0; k < 2; ++k) {
+        TFigure &f = k == 0 ? fa : fb;
+        QList<double> &times = k == 0 ? ta : tb;
+        std::sort(times.begin(), times.end());
+        if (f.Ok && !times.isEmpty()) {
+            f.Median = times.at(times.size() / 2);
+            f.Best = times.first();
+        }
+    }
+    return {fa, fb};
+}
+
 bool RunTool(const QString &Program, const QStringList &Args, const QProcessEnvironment &EnvVars, QString &Note)
 {
     QProcess p;
@@ -492,7 +527,7 @@ void BenchMariaDB()
                 qPrintable(others));
 
     const TKXPConnection c = MyConnection(database);
-    const TFigure ours = Measure(QStringLiteral("LoadSchema (connect included)"), [&](QString &Note) {
+    const auto ourLoad = [&](QString &Note) {
         TSchema s;
         QString e;
         if (!LoadSchema(c, s, e)) {
@@ -504,12 +539,11 @@ void BenchMariaDB()
             fields += int(tb.Fields.size());
         Note = QStringLiteral("%1 objects, %2 fields").arg(s.Tables.size()).arg(fields);
         return true;
-    });
-    Print(ours);
+    };
     const QString columnsQuery = QStringLiteral("SELECT * FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1'").arg(database);
     TDbOpenParams p = MyParams();
     p.Database = database;
-    const TFigure query = Measure(QStringLiteral("one COLUMNS query (connect included)"), [&](QString &Note) {
+    const auto oneQuery = [&](QString &Note) {
         TDbHandle h;
         QString e;
         if (!OpenDatabase(p, h, e)) {
@@ -527,27 +561,34 @@ void BenchMariaDB()
             ++rows;
         Note = QStringLiteral("%1 rows").arg(rows);
         return true;
-    });
+    };
+    const auto [ours, query] = MeasurePair(QStringLiteral("LoadSchema (connect included)"), ourLoad,
+                                           QStringLiteral("one COLUMNS query (connect included)"), oneQuery);
+    Print(ours);
     Print(query);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MYSQL_PWD"), p.Password); // never on the command line
-    const TFigure process = Measure(QStringLiteral("LoadSchema, whole process"), [&](QString &Note) {
+    const auto ourProcess = [&](QString &Note) {
         return RunTool(QCoreApplication::applicationFilePath(), {QStringLiteral("--load-mysql"), database}, env, Note);
-    });
-    Print(process);
+    };
     QString client = QStandardPaths::findExecutable(QStringLiteral("mariadb"));
     if (client.isEmpty())
         client = QStandardPaths::findExecutable(QStringLiteral("mysql"));
-    TFigure clientFigure;
+    TFigure process, clientFigure;
     if (!client.isEmpty()) {
-        clientFigure = Measure(QStringLiteral("mariadb client, one COLUMNS query"), [&](QString &Note) {
-            return RunTool(client, {QStringLiteral("-h"), p.Server, QStringLiteral("-P"), p.Port, QStringLiteral("-u"), p.User,
-                                    QStringLiteral("-N"), QStringLiteral("-e"), columnsQuery},
-                           env, Note);
-        });
+        std::tie(process, clientFigure) = MeasurePair(
+            QStringLiteral("LoadSchema, whole process"), ourProcess, QStringLiteral("mariadb client, one COLUMNS query"),
+            [&](QString &Note) {
+                return RunTool(client, {QStringLiteral("-h"), p.Server, QStringLiteral("-P"), p.Port, QStringLiteral("-u"), p.User,
+                                        QStringLiteral("-N"), QStringLiteral("-e"), columnsQuery},
+                               env, Note);
+            });
+        Print(process);
         Print(clientFigure);
     } else {
+        process = Measure(QStringLiteral("LoadSchema, whole process"), ourProcess);
+        Print(process);
         std::printf("  mariadb client not found: no whole-process floor\n");
     }
     Ratio(QStringLiteral("in this process: LoadSchema / one COLUMNS query"), ours, query, 1.5);

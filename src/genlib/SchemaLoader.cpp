@@ -511,58 +511,83 @@ bool LoadMySQL(const QSqlDatabase &Db, const TDbOpenParams &Params, const TFilte
     std::thread reader([&] { ReadMySQLObjects(side, database, Filter, objects); });
     auto joinReader = qScopeGuard([&] { reader.join(); });
 
-    // The columns in the order they come, each with its table's number (by
-    // index) and its position; lists that grow row by row cost more than the
-    // query, so every list is made at its final size.
+    // The columns of each table with their positions. A table's rows come
+    // together: they gather in one list used over and over, and go to a list of
+    // their table's size at the next table (lists that grow row by row cost more
+    // than the query).
     QHash<QString, qsizetype> index;
-    QList<TSchemaField> fields;
-    QList<qsizetype> tableOf;
-    QList<int> ordinals;
-    QList<qsizetype> counts;
+    QList<QList<TSchemaField>> byTable;
+    QList<QList<int>> positions;
     {
         const QString filterSql = Filter.InSql() ? QStringLiteral(" AND TABLE_NAME IN (%1)").arg(Filter.Placeholders()) : QString();
         QSqlQuery q(Db);
-        if (!Exec(q, QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, COLUMN_DEFAULT, IS_NULLABLE, DATA_TYPE, COLUMN_TYPE, "
-                                    "CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, CHARACTER_SET_NAME, "
-                                    "COLUMN_KEY, EXTRA, ORDINAL_POSITION "
+        // The flags come as numbers, and the type's details only for a column type
+        // not met before: fewer texts to make per row.
+        if (!Exec(q, QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, COLUMN_DEFAULT, IS_NULLABLE = 'NO', COLUMN_TYPE, "
+                                    "CHARACTER_SET_NAME, COLUMN_KEY = 'PRI', EXTRA LIKE '%auto_increment%', ORDINAL_POSITION, "
+                                    "DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE "
                                     "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ?%1").arg(filterSql),
                   Error, &Filter, {database}))
             return false;
-        if (const int rows = q.size(); rows > 0) {
-            fields.reserve(rows);
-            tableOf.reserve(rows);
-            ordinals.reserve(rows);
-        }
+        struct TKnownType {
+            QString NativeType;   // shared by every field of the type
+            TAdoTypeInfo Info;
+        };
+        QHash<QString, TKnownType> types;
+        QList<TSchemaField> gathered;
+        QList<int> gatheredPositions;
         QString currentName;
         qsizetype current = -1;
+        const auto flush = [&] {
+            if (current < 0 || gathered.isEmpty())
+                return;
+            QList<TSchemaField> &to = byTable[current];
+            to.reserve(to.size() + gathered.size());
+            for (TSchemaField &f : gathered)
+                to.append(std::move(f));
+            positions[current].append(gatheredPositions);
+            gathered.clear();
+            gatheredPositions.clear();
+        };
         while (q.next()) {
             const QString name = q.value(0).toString();
             if (current < 0 || name != currentName) {
+                flush();
                 currentName = name;
                 auto it = index.constFind(name);
                 if (it == index.constEnd()) {
-                    it = index.insert(name, counts.size());
-                    counts.append(0);
+                    it = index.insert(name, byTable.size());
+                    byTable.append(QList<TSchemaField>());
+                    positions.append(QList<int>());
                 }
                 current = *it;
             }
             TSchemaField f;
             f.Name = q.value(1).toString();
             const QVariant def = q.value(2);
-            f.DefaultValue = def.isNull() || def.toString() == QLatin1String("NULL") ? QString() : def.toString();
-            f.NotNull = q.value(3).toString() == QLatin1String("NO");
-            f.NativeType = q.value(5).toString();
-            f.PrimaryKey = q.value(10).toString() == QLatin1String("PRI");
-            f.AutoIncrement = q.value(11).toString().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive);
-            SetField(f, AdoTypeFromMySQL(q.value(4).toString(), f.NativeType, q.value(6).toLongLong(), q.value(7).toInt(),
-                                         q.value(8).toInt(), q.value(9).toString()));
-            fields.append(std::move(f));
-            tableOf.append(current);
-            ordinals.append(q.value(12).toInt());
-            ++counts[current];
+            if (!def.isNull()) {
+                f.DefaultValue = def.toString();
+                if (f.DefaultValue == QLatin1String("NULL"))
+                    f.DefaultValue.clear();
+            }
+            f.NotNull = q.value(3).toInt() != 0;
+            const QString columnType = q.value(4).toString();
+            const QString charset = q.value(5).toString();
+            f.PrimaryKey = q.value(6).toInt() != 0;
+            f.AutoIncrement = q.value(7).toInt() != 0;
+            const QString key = charset.isEmpty() ? columnType : columnType + QLatin1Char('\n') + charset;
+            auto known = types.constFind(key);
+            if (known == types.constEnd())
+                known = types.insert(key, {columnType, AdoTypeFromMySQL(q.value(9).toString(), columnType, q.value(10).toLongLong(),
+                                                                        q.value(11).toInt(), q.value(12).toInt(), charset)});
+            f.NativeType = known->NativeType;
+            SetField(f, known->Info);
+            gathered.append(std::move(f));
+            gatheredPositions.append(q.value(8).toInt());
         }
         if (!Drained(q, Error))
             return false;
+        flush();
     }
     joinReader.dismiss();
     reader.join();
@@ -575,18 +600,6 @@ bool LoadMySQL(const QSqlDatabase &Db, const TDbOpenParams &Params, const TFilte
         return false;
     }
 
-    // The columns of each table, in their order.
-    QList<QList<TSchemaField>> byTable(counts.size());
-    QList<QList<int>> positions(counts.size());
-    for (qsizetype i = 0; i < counts.size(); ++i) {
-        byTable[i].reserve(counts.at(i));
-        positions[i].reserve(counts.at(i));
-    }
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        byTable[tableOf.at(i)].append(std::move(fields[i]));
-        positions[tableOf.at(i)].append(ordinals.at(i));
-    }
-    fields = {};
     Schema.Tables.reserve(objects.Tables.size());
     for (const auto &[name, isView] : std::as_const(objects.Tables)) {
         TSchemaTable t;
