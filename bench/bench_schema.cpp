@@ -1,15 +1,23 @@
-// Schema loading speed: LoadSchema over a database of many tables, beside the
-// engine's own command-line client reading every column in one query, and
-// (PostgreSQL) pg_dump --schema-only.
+// Schema loading speed: LoadSchema over a database of many tables (every fourth
+// with a foreign key to the one before), beside the engine's own command-line
+// client reading every column in one query, and (PostgreSQL) pg_dump --schema-only.
 //
-//   bench_schema [TABLES] [--runs N]     default 1000 tables of 20 columns, 5 runs
+//   bench_schema [TABLES] [--runs N] [--keep] [--only sqlite|postgresql|mariadb]
+//       default 1000 tables of 20 columns, 5 runs, every engine
 //
 // SQLite always runs (a temporary file); PostgreSQL runs when VBX_PG_HOST,
 // VBX_PG_PORT, VBX_PG_USER, VBX_PG_PASSWORD and VBX_PG_DB are set (as
 // .ci/servers.sh start exports them); it works in the schema "vbx_bench", which
-// it drops again at the end.
+// it drops again at the end. MariaDB runs when VBX_MY_HOST, VBX_MY_PORT,
+// VBX_MY_USER, VBX_MY_PASSWORD and VBX_MY_DB are set; it works in the database
+// VBX_MY_DB + "_bench_" + TABLES, reused when it already holds the tables, and
+// kept at the end with --keep (so that a second run, of another size, finds a
+// large other database on the same server).
 //
-// Goals: LoadSchema within 2x the one-query client, and faster than pg_dump.
+// Goals: LoadSchema within 2x the one-query client, and faster than pg_dump;
+// on MariaDB within 1.5x one query of information_schema.COLUMNS, both in this
+// process and as whole processes (bench_schema --load-mysql DATABASE loads
+// once and exits).
 #include "genlib/DbConnect.h"
 #include "genlib/SchemaLoader.h"
 #include <QCoreApplication>
@@ -28,7 +36,17 @@ namespace {
 
 int Tables = 1000;
 int Runs = 5;
+bool Keep = false;
+QString Only;
 constexpr int Columns = 20;
+
+// Every fourth table refers to the one before it.
+QString ForeignKey(int Table, const QString &Prefix = QString())
+{
+    if (Table % 4 != 3)
+        return QString();
+    return QStringLiteral(", parent_id INTEGER REFERENCES %1t%2(id)").arg(Prefix).arg(Table - 1, 5, 10, QLatin1Char('0'));
+}
 
 long PeakRssKb()
 {
@@ -83,6 +101,41 @@ TFigure Measure(const QString &Name, const std::function<bool(QString &)> &Run)
     return f;
 }
 
+// Two steps measured in turns, so that a machine busy for a while weighs on
+// both alike.
+QPair<TFigure, TFigure> MeasurePair(const QString &NameA, const std::function<bool(QString &)> &A, const QString &NameB,
+                                    const std::function<bool(QString &)> &B)
+{
+    TFigure fa, fb;
+    fa.Name = NameA;
+    fb.Name = NameB;
+    QList<double> ta, tb;
+    for (int i = 0; i < Runs; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            TFigure &f = k == 0 ? fa : fb;
+            if (!f.Ok)
+                continue;
+            QElapsedTimer t;
+            t.start();
+            QString note;
+            const bool ok = (k == 0 ? A : B)(note);
+            (k == 0 ? ta : tb) << t.nsecsElapsed() / 1e6;
+            f.Ok = ok;
+            f.Note = note;
+        }
+    }
+    for (int k = 0; k < 2; ++k) {
+        TFigure &f = k == 0 ? fa : fb;
+        QList<double> &times = k == 0 ? ta : tb;
+        std::sort(times.begin(), times.end());
+        if (f.Ok && !times.isEmpty()) {
+            f.Median = times.at(times.size() / 2);
+            f.Best = times.first();
+        }
+    }
+    return {fa, fb};
+}
+
 bool RunTool(const QString &Program, const QStringList &Args, const QProcessEnvironment &EnvVars, QString &Note)
 {
     QProcess p;
@@ -132,7 +185,7 @@ bool CreateSQLite(const QString &File, QString &Error)
             db.transaction();
             const QString cols = TableColumns(false);
             for (int t = 0; t < Tables && ok; ++t)
-                if (!q.exec(QStringLiteral("CREATE TABLE t%1 (%2)").arg(t, 5, 10, QLatin1Char('0')).arg(cols))) {
+                if (!q.exec(QStringLiteral("CREATE TABLE t%1 (%2%3)").arg(t, 5, 10, QLatin1Char('0')).arg(cols, ForeignKey(t)))) {
                     Error = q.lastError().text();
                     ok = false;
                 }
@@ -270,7 +323,7 @@ void BenchPostgreSQL()
         const QString cols = TableColumns(true);
         QStringList batch;
         for (int i = 0; i < Tables; ++i) {
-            batch << QStringLiteral("CREATE TABLE vbx_bench.t%1 (%2)").arg(i, 5, 10, QLatin1Char('0')).arg(cols);
+            batch << QStringLiteral("CREATE TABLE vbx_bench.t%1 (%2%3)").arg(i, 5, 10, QLatin1Char('0')).arg(cols, ForeignKey(i, QStringLiteral("vbx_bench.")));
             if (batch.size() == 100 || i == Tables - 1) {
                 if (!q.exec(QStringLiteral("BEGIN; ") + batch.join(QStringLiteral("; ")) + QStringLiteral("; COMMIT"))) {
                     std::printf("\nPostgreSQL: %s\n", qPrintable(q.lastError().text()));
@@ -348,25 +401,237 @@ void BenchPostgreSQL()
         std::printf("  clean-up failed: %s\n", qPrintable(error));
 }
 
+// ------------------------------------------------------------------ MariaDB
+
+TDbOpenParams MyParams()
+{
+    TDbOpenParams p;
+    p.Engine = TDbEngine::MySQL;
+    p.Server = qEnvironmentVariable("VBX_MY_HOST");
+    p.Port = qEnvironmentVariable("VBX_MY_PORT");
+    p.User = qEnvironmentVariable("VBX_MY_USER");
+    p.Password = qEnvironmentVariable("VBX_MY_PASSWORD");
+    p.Database = qEnvironmentVariable("VBX_MY_DB");
+    return p;
+}
+
+TKXPConnection MyConnection(const QString &Database)
+{
+    const TDbOpenParams p = MyParams();
+    TKXPConnection c;
+    c.Type = QStringLiteral("MySQL");
+    c.Host = p.Server;
+    c.Port = p.Port.toInt();
+    c.User = p.User;
+    c.Password = p.Password;
+    c.DatabaseName = Database;
+    return c;
+}
+
+// The bench database with Tables tables (and a view per hundred), made unless it
+// is there already.
+bool MakeMariaDB(const QString &Database, QString &Error)
+{
+    TDbHandle h;
+    if (!OpenDatabase(MyParams(), h, Error))
+        return false;
+    QSqlQuery q(h.Database());
+    const QString db = QuoteIdentifier(TDbEngine::MySQL, Database);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND TABLE_TYPE = 'BASE TABLE'"));
+    q.addBindValue(Database);
+    if (q.exec() && q.next() && q.value(0).toInt() == Tables) {
+        std::printf("  reusing the database %s\n", qPrintable(Database));
+        return true;
+    }
+    if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(db)) || !q.exec(QStringLiteral("CREATE DATABASE %1").arg(db))
+        || !q.exec(QStringLiteral("USE %1").arg(db))) {
+        Error = q.lastError().text();
+        return false;
+    }
+    static const char *const types[] = {"VARCHAR(50)", "DECIMAL(10,2)", "DATE", "DATETIME", "TEXT", "BIGINT", "BOOLEAN", "BLOB", "DOUBLE", "CHAR(8)"};
+    QStringList cols{QStringLiteral("id INTEGER AUTO_INCREMENT PRIMARY KEY")};
+    for (int c = 1; c < Columns; ++c)
+        cols << QStringLiteral("c%1 %2%3%4").arg(c).arg(QString::fromLatin1(types[c % 10]),
+                                                      c % 4 == 0 ? QStringLiteral(" NOT NULL") : QString(),
+                                                      c % 10 == 1 || c % 10 == 5 ? QStringLiteral(" DEFAULT 0") : QString());
+    const QString columns = cols.join(QStringLiteral(", "));
+    for (int t = 0; t < Tables; ++t) {
+        if (!q.exec(QStringLiteral("CREATE TABLE t%1 (%2%3)").arg(t, 5, 10, QLatin1Char('0')).arg(columns, ForeignKey(t)))) {
+            Error = q.lastError().text();
+            return false;
+        }
+    }
+    for (int v = 0; v < Tables / 100; ++v)
+        q.exec(QStringLiteral("CREATE VIEW v%1 AS SELECT id, c1, c2 FROM t%2").arg(v).arg(v * 100, 5, 10, QLatin1Char('0')));
+    return true;
+}
+
+bool RunSql(const QSqlDatabase &Db, const QString &Sql, QString &Error)
+{
+    QSqlQuery q(Db);
+    if (q.exec(Sql))
+        return true;
+    Error = q.lastError().text();
+    return false;
+}
+
+// Loads the schema once, for the whole-process figure.
+int LoadOnce(const QString &Database)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("bench_schema"));
+    TSchema s;
+    QString e;
+    if (!LoadSchema(MyConnection(Database), s, e)) {
+        std::fprintf(stderr, "%s\n", qPrintable(e));
+        return 1;
+    }
+    return s.Tables.isEmpty() ? 1 : 0;
+}
+
+void Ratio(const QString &Text, const TFigure &Ours, const TFigure &Floor, double Factor)
+{
+    if (!Ours.Ok || !Floor.Ok)
+        return;
+    std::printf("  %-52s %8.1f ms beside %8.1f ms: %.2fx (goal %.1fx) %s\n", qPrintable(Text), Ours.Median, Floor.Median,
+                Floor.Median > 0 ? Ours.Median / Floor.Median : 0.0, Factor,
+                Ours.Median <= Floor.Median * Factor ? "met" : "MISSED");
+}
+
+void BenchMariaDB()
+{
+    if (qEnvironmentVariable("VBX_MY_HOST").isEmpty()) {
+        std::printf("\nMariaDB: skipped (VBX_MY_HOST is not set; eval \"$(.ci/servers.sh start)\" first)\n");
+        return;
+    }
+    const QString database = qEnvironmentVariable("VBX_MY_DB") + QStringLiteral("_bench_%1").arg(Tables);
+    QString error;
+    QElapsedTimer t;
+    t.start();
+    std::printf("\nMariaDB: %d tables x %d columns (+%d views, a foreign key on every fourth table)\n", Tables, Columns, Tables / 100);
+    if (!MakeMariaDB(database, error)) {
+        std::printf("  fixture failed: %s\n", qPrintable(error));
+        return;
+    }
+    QString version, others;
+    {
+        TDbHandle h;
+        if (OpenDatabase(MyParams(), h, error)) {
+            QSqlQuery q(h.Database());
+            if (q.exec(QStringLiteral("SELECT VERSION()")) && q.next())
+                version = q.value(0).toString();
+            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA <> DATABASE()")) && q.next())
+                others = q.value(0).toString();
+        }
+    }
+    std::printf("  server %s, ready in %.0f ms; the server holds %s tables in all\n", qPrintable(version), t.nsecsElapsed() / 1e6,
+                qPrintable(others));
+
+    const TKXPConnection c = MyConnection(database);
+    const auto ourLoad = [&](QString &Note) {
+        TSchema s;
+        QString e;
+        if (!LoadSchema(c, s, e)) {
+            Note = e;
+            return false;
+        }
+        int fields = 0;
+        for (const TSchemaTable &tb : s.Tables)
+            fields += int(tb.Fields.size());
+        Note = QStringLiteral("%1 objects, %2 fields").arg(s.Tables.size()).arg(fields);
+        return true;
+    };
+    const QString columnsQuery = QStringLiteral("SELECT * FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1'").arg(database);
+    TDbOpenParams p = MyParams();
+    p.Database = database;
+    const auto oneQuery = [&](QString &Note) {
+        TDbHandle h;
+        QString e;
+        if (!OpenDatabase(p, h, e)) {
+            Note = e;
+            return false;
+        }
+        QSqlQuery q(h.Database());
+        q.setForwardOnly(true);
+        if (!q.exec(columnsQuery)) {
+            Note = q.lastError().text();
+            return false;
+        }
+        int rows = 0;
+        while (q.next())
+            ++rows;
+        Note = QStringLiteral("%1 rows").arg(rows);
+        return true;
+    };
+    const auto [ours, query] = MeasurePair(QStringLiteral("LoadSchema (connect included)"), ourLoad,
+                                           QStringLiteral("one COLUMNS query (connect included)"), oneQuery);
+    Print(ours);
+    Print(query);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MYSQL_PWD"), p.Password); // never on the command line
+    const auto ourProcess = [&](QString &Note) {
+        return RunTool(QCoreApplication::applicationFilePath(), {QStringLiteral("--load-mysql"), database}, env, Note);
+    };
+    QString client = QStandardPaths::findExecutable(QStringLiteral("mariadb"));
+    if (client.isEmpty())
+        client = QStandardPaths::findExecutable(QStringLiteral("mysql"));
+    TFigure process, clientFigure;
+    if (!client.isEmpty()) {
+        std::tie(process, clientFigure) = MeasurePair(
+            QStringLiteral("LoadSchema, whole process"), ourProcess, QStringLiteral("mariadb client, one COLUMNS query"),
+            [&](QString &Note) {
+                return RunTool(client, {QStringLiteral("-h"), p.Server, QStringLiteral("-P"), p.Port, QStringLiteral("-u"), p.User,
+                                        QStringLiteral("-N"), QStringLiteral("-e"), columnsQuery},
+                               env, Note);
+            });
+        Print(process);
+        Print(clientFigure);
+    } else {
+        process = Measure(QStringLiteral("LoadSchema, whole process"), ourProcess);
+        Print(process);
+        std::printf("  mariadb client not found: no whole-process floor\n");
+    }
+    Ratio(QStringLiteral("in this process: LoadSchema / one COLUMNS query"), ours, query, 1.5);
+    if (!client.isEmpty())
+        Ratio(QStringLiteral("whole process: LoadSchema / mariadb client"), process, clientFigure, 1.5);
+
+    if (!Keep) {
+        TDbHandle h;
+        if (!OpenDatabase(MyParams(), h, error)
+            || !RunSql(h.Database(), QStringLiteral("DROP DATABASE %1").arg(QuoteIdentifier(TDbEngine::MySQL, database)), error))
+            std::printf("  clean-up failed: %s\n", qPrintable(error));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (args.size() == 2 && args[0] == QLatin1String("--load-mysql"))
+        return LoadOnce(args[1]);
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+        if (args[i] == QLatin1String("--keep"))
+            Keep = true;
+        else if (args[i] == QLatin1String("--only") && i + 1 < args.size())
+            Only = args[++i].toLower();
+        else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             Runs = qMax(1, args[++i].toInt());
         else if (args[i].toInt() > 0)
             Tables = args[i].toInt();
         else {
-            std::printf("usage: bench_schema [TABLES] [--runs N]\n");
+            std::printf("usage: bench_schema [TABLES] [--runs N] [--keep] [--only sqlite|postgresql|mariadb]\n");
             return 2;
         }
     }
     std::printf("Schema loading: %d tables x %d columns, median of %d runs\n", Tables, Columns, Runs);
-    BenchSQLite();
-    BenchPostgreSQL();
+    if (Only.isEmpty() || Only == QLatin1String("sqlite"))
+        BenchSQLite();
+    if (Only.isEmpty() || Only == QLatin1String("postgresql"))
+        BenchPostgreSQL();
+    if (Only.isEmpty() || Only == QLatin1String("mariadb"))
+        BenchMariaDB();
     std::printf("\npeak memory (whole run): %.1f MiB\n", PeakRssKb() / 1024.0);
     return 0;
 }

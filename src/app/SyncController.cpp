@@ -1,6 +1,7 @@
 #include "app/SyncController.h"
 #include "core/WaitCursor.h"
 #include "core/AppContext.h"
+#include "core/ConnStr.h"
 #include "genlib/KXP.h"
 #include "core/DialogService.h"
 #include <QCursor>
@@ -35,7 +36,7 @@ bool TSyncController::DatabaseTypeGuard(const QString &Selected, const QString &
         const QString &cs = StoredConnectionString;
         return Same(Selected, QStringLiteral("Connection String"))
             || ((Has(cs, QStringLiteral("SQLOLEDB")) || Has(cs, QStringLiteral("SQLNCLI"))) && Same(Selected, MSSQL))
-            || (Has(cs, QStringLiteral("MySQL ODBC")) && Same(Selected, QStringLiteral("MySQL")))
+            || (NamesMySQLOdbcDriver(cs) && Same(Selected, QStringLiteral("MySQL")))
             || (Has(cs, QStringLiteral("PostgreSQL")) && Same(Selected, QStringLiteral("PostgreSQL")))
             || (Has(cs, QStringLiteral("OraOLEDB")) && Same(Selected, QStringLiteral("Oracle")));
     }

@@ -201,3 +201,10 @@ void ReadConnectionFields(const TStoredConnection &S, const QStringList &Items, 
         F.DbType.clear();
     }
 }
+
+bool NamesMySQLOdbcDriver(const QString &ConnStr)
+{
+    const QString driver = GetConnStrValue(QStringLiteral("Driver"), ConnStr);
+    return driver.contains(QLatin1String("MySQL ODBC"), Qt::CaseInsensitive)
+        || driver.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive);
+}

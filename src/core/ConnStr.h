@@ -17,6 +17,10 @@ QString GetConnStr(const TConnectionFields &Fields, bool DbName, const TDbClient
 QString GetConnStrValue(const QString &Key, const QString &ConnStr);
 // True when ConnStr carries SQL Server options the field form cannot show.
 bool HasRawSqlServerOptions(const QString &ConnStr);
+// True when the connection string names a MySQL ODBC driver: one whose name holds
+// "MySQL ODBC", or the MariaDB driver ("MariaDB Unicode" as Debian registers it,
+// "MariaDB ODBC 3.1 Driver" ...).
+bool NamesMySQLOdbcDriver(const QString &ConnStr);
 // The database display name built from the fields.
 QString GetConnDbName(const TConnectionFields &Fields, TConnForm Form = TConnForm::MainWindow);
 

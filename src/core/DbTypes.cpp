@@ -100,7 +100,8 @@ TdbType GetDbType(const TMainDatabase &Db)
         return dbPostgreSQL;
     if (has("JET") || has("ACCESS") || is("ACCESS"))
         return dbAccess;
-    if (has("SQL") && has("MICROSOFT"))
+    // The generator library describes an SQL Server connection as "SQL Server".
+    if ((has("SQL") && has("MICROSOFT")) || has("SQL Server"))
         return dbMSSQL;
     if (has("Oracle") || is("Oracle"))
         return dbOracle;

@@ -219,7 +219,7 @@ bool KXP::ApplySchema(const TKXPConnection &Connection, const TSchema &Schema)
         D->setPostgreSqlSchema(Connection.Schema);
     for (int i = 0; i < Schema.Tables.size(); ++i) {
         const TSchemaTable &S = Schema.Tables[i];
-        KXPTable *T = D->Tables()->Add(S.Name, S.IsView ? KXPTableKind::View : KXPTableKind::Table);
+        KXPTable *T = D->Tables()->Add(S.Name, S.IsView ? KXPTableKind::View : KXPTableKind::Table, true);
         T->setTblOrder(i + 1);
         KXPSync::MergeFields(*T, S, Connection.Type);
     }
@@ -258,9 +258,9 @@ bool KXP::ApplyTable(const TSchemaTable &Table)
         return Finish(QStringLiteral("The project has no database."));
     if (const QString E = KXPSync::CheckTable(Table); !E.isEmpty())
         return Finish(E);
-    KXPTable *T = D->Table(Table.Name);
+    KXPTable *T = D->Tables()->ExactItem(Table.Name);
     if (!T) {
-        T = D->Tables()->Add(Table.Name, Table.IsView ? KXPTableKind::View : KXPTableKind::Table);
+        T = D->Tables()->Add(Table.Name, Table.IsView ? KXPTableKind::View : KXPTableKind::Table, true);
         T->setTblOrder(D->TableCount());
     }
     KXPSync::MergeFields(*T, Table, D->Type());
@@ -516,12 +516,22 @@ bool KXP::ReadOneTable(const TKXPConnection &Connection, const QString &Name, TS
         }
     }
     Error.clear();
-    for (const TSchemaTable &S : Schema.Tables)
-        if (S.Name.compare(Name, Qt::CaseInsensitive) == 0) {
-            Out = S;
-            Found = true;
+    // The exact name wins; else the one table whose name differs in letter case only.
+    const TSchemaTable *Match = nullptr;
+    int Twins = 0;
+    for (const TSchemaTable &S : Schema.Tables) {
+        if (S.Name == Name) {
+            Match = &S;
+            Twins = 1;
             break;
         }
+        if (S.Name.compare(Name, Qt::CaseInsensitive) == 0 && Twins++ == 0)
+            Match = &S;
+    }
+    if (Match && Twins == 1) {
+        Out = *Match;
+        Found = true;
+    }
     return true;
 }
 

@@ -242,7 +242,7 @@ void KXPFields::Assign(std::vector<std::unique_ptr<KXPField>> Fields)
     FItems = std::move(Fields);
     FIndex.reserve(int(FItems.size()));
     for (const auto &F : FItems)
-        FIndex.insert(F->Name().toCaseFolded(), F.get());
+        Index(F.get());
     FPositionsStale = true;
     KXPSetModified(FProject);
 }

@@ -6,8 +6,12 @@
 // and setter per setting (table->TblGen(), table->setTblGen(v)) and by-name access
 // (GetPropertyValue / SetPropertyValue). Objects store only non-default values.
 //
-// Collections are 1-based, look names up case-insensitively and keep a cursor (the
-// current table, field and chart are these cursors).
+// Collections are 1-based and keep a cursor (the current table, field and chart
+// are these cursors). Names are looked up without regard to letter case; a
+// database may hold names that differ only in case (PostgreSQL's album beside
+// "Album"), and such case twins may be added where the database decides the
+// names: then the exact name wins, and a name that matches several twins only
+// without regard to case matches none.
 //
 // Errors: an operation that can fail returns false or nullptr and leaves its text
 // in the owning project's LastError (emptied by every operation that succeeds).
@@ -111,11 +115,36 @@ public:
     KXPCollection &operator=(const KXPCollection &) = delete;
 
     int Count() const { return int(FItems.size()); }
-    // By name, letter case ignored; nullptr when absent.
-    T *Item(const QString &Name) const { return FIndex.value(Name.toCaseFolded(), nullptr); }
+    // By name: the exact name, else the one item whose name differs in letter
+    // case only; nullptr when absent (or when several differ in case only).
+    T *Item(const QString &Name) const
+    {
+        const QString Key = Name.toCaseFolded();
+        T *I = FIndex.value(Key, nullptr);
+        if (!I || !FTwins.contains(Key))
+            return I;
+        if (I->FName == Name)
+            return I;
+        for (auto It = FTwins.constFind(Key); It != FTwins.cend() && It.key() == Key; ++It)
+            if ((*It)->FName == Name)
+                return *It;
+        return nullptr;
+    }
+    // The item of exactly this name; nullptr when absent.
+    T *ExactItem(const QString &Name) const
+    {
+        T *I = Item(Name);
+        return I && I->FName == Name ? I : nullptr;
+    }
+    // The items whose names equal Name without regard to letter case.
+    int CaseTwinCount(const QString &Name) const
+    {
+        const QString Key = Name.toCaseFolded();
+        return FIndex.contains(Key) ? 1 + int(FTwins.count(Key)) : 0;
+    }
     // By 1-based position; nullptr out of range.
     T *ItemAt(int Index) const { return Index >= 1 && Index <= Count() ? FItems[size_t(Index - 1)].get() : nullptr; }
-    bool Exists(const QString &Name) const { return FIndex.contains(Name.toCaseFolded()); }
+    bool Exists(const QString &Name) const { return Item(Name) != nullptr; }
     // 1-based position, 0 when absent.
     int IndexOf(const QString &Name) const { return PositionOf(Item(Name)); }
     QStringList Names() const
@@ -153,28 +182,28 @@ public:
         T *I = FItems[size_t(P - 1)].get();
         if (FCurrent == I)
             FCurrent = nullptr;
-        FIndex.remove(I->FName.toCaseFolded());
+        Unindex(I);
         FItems.erase(FItems.begin() + (P - 1));
         FPositionsStale = true;
         KXPSetModified(FProject);
         return Ok();
     }
-    // A new name may differ from the old one in letter case only.
-    bool Rename(const QString &OldName, const QString &NewName)
+    // A new name may differ from the old one in letter case only. CaseTwins: the
+    // new name may also differ from another item's in letter case only.
+    bool Rename(const QString &OldName, const QString &NewName, bool CaseTwins = false)
     {
         T *I = Item(OldName);
         if (!I)
             return Fail(QStringLiteral("\"%1\" does not exist.").arg(OldName));
-        const QString Key = NewName.toCaseFolded();
         if (NewName.trimmed().isEmpty())
             return Fail(QStringLiteral("The new name is empty."));
-        if (T *Other = FIndex.value(Key, nullptr); Other && Other != I)
+        if (Taken(NewName, CaseTwins, I))
             return Fail(QStringLiteral("\"%1\" already exists.").arg(NewName));
         if (I->FName == NewName)
             return Ok();
-        FIndex.remove(I->FName.toCaseFolded());
+        Unindex(I);
         I->FName = NewName;
-        FIndex.insert(Key, I);
+        Index(I);
         KXPSetModified(FProject);
         return Ok();
     }
@@ -205,16 +234,16 @@ public:
     auto end() const { return FItems.end(); }
 
 protected:
-    // Adds a new item; nullptr and LastError for an empty or taken name.
-    T *Insert(std::unique_ptr<T> Item)
+    // Adds a new item; nullptr and LastError for an empty or taken name. A name is
+    // taken by one that differs in letter case only, unless CaseTwins.
+    T *Insert(std::unique_ptr<T> Item, bool CaseTwins = false)
     {
         if (Item->FName.trimmed().isEmpty())
             return Fail(QStringLiteral("The name is empty.")), nullptr;
-        const QString Key = Item->FName.toCaseFolded();
-        if (FIndex.contains(Key))
+        if (Taken(Item->FName, CaseTwins, nullptr))
             return Fail(QStringLiteral("\"%1\" already exists.").arg(Item->FName)), nullptr;
         T *I = Item.get();
-        FIndex.insert(Key, I);
+        Index(I);
         FItems.push_back(std::move(Item));
         if (!FPositionsStale)
             FPositions.insert(I, int(FItems.size()));
@@ -226,9 +255,46 @@ protected:
     {
         FCurrent = nullptr;
         FIndex.clear();
+        FTwins.clear();
         FPositions.clear();
         FPositionsStale = false;
         FItems.clear();
+    }
+    // Whether Name belongs to an item other than Self.
+    bool Taken(const QString &Name, bool CaseTwins, const T *Self) const
+    {
+        const QString Key = Name.toCaseFolded();
+        T *First = FIndex.value(Key, nullptr);
+        if (!First)
+            return false;
+        if (!CaseTwins)
+            return First != Self || FTwins.contains(Key);
+        if (First != Self && First->FName == Name)
+            return true;
+        for (auto It = FTwins.constFind(Key); It != FTwins.cend() && It.key() == Key; ++It)
+            if (*It != Self && (*It)->FName == Name)
+                return true;
+        return false;
+    }
+    void Index(T *I)
+    {
+        const QString Key = I->FName.toCaseFolded();
+        if (FIndex.contains(Key))
+            FTwins.insert(Key, I);
+        else
+            FIndex.insert(Key, I);
+    }
+    void Unindex(T *I)
+    {
+        const QString Key = I->FName.toCaseFolded();
+        if (FTwins.remove(Key, I) > 0)
+            return;
+        FIndex.remove(Key);
+        // A twin takes the first place.
+        if (auto It = FTwins.find(Key); It != FTwins.end()) {
+            FIndex.insert(Key, *It);
+            FTwins.erase(It);
+        }
     }
     // 1-based position of an item, 0 for none. Positions are kept by item and
     // renumbered on the first lookup after a removal, move or sort.
@@ -258,7 +324,8 @@ protected:
 
     KXPProject *FProject;
     std::vector<std::unique_ptr<T>> FItems;
-    QHash<QString, T *> FIndex; // case-folded name -> item
+    QHash<QString, T *> FIndex;      // case-folded name -> item (the first of its case twins)
+    QMultiHash<QString, T *> FTwins; // case-folded name -> the other case twins
     mutable QHash<const T *, int> FPositions; // item -> 1-based position
     mutable bool FPositionsStale = false;
     T *FCurrent = nullptr;
@@ -306,7 +373,10 @@ protected:
 class KXPFields : public KXPCollection<KXPField> {
 public:
     using KXPCollection::KXPCollection;
-    KXPField *Add(const QString &Name) { return Insert(std::make_unique<KXPField>(FProject, Name)); }
+    KXPField *Add(const QString &Name, bool CaseTwins = false)
+    {
+        return Insert(std::make_unique<KXPField>(FProject, Name), CaseTwins);
+    }
     // Replaces the whole list (schema loading); the cursor is cleared.
     void Assign(std::vector<std::unique_ptr<KXPField>> Fields);
 };
@@ -314,7 +384,10 @@ public:
 class KXPCharts : public KXPCollection<KXPChart> {
 public:
     using KXPCollection::KXPCollection;
-    KXPChart *Add(const QString &Name) { return Insert(std::make_unique<KXPChart>(FProject, Name)); }
+    KXPChart *Add(const QString &Name, bool CaseTwins = false)
+    {
+        return Insert(std::make_unique<KXPChart>(FProject, Name), CaseTwins);
+    }
 };
 
 // A table, view, custom view, report or linked table of a database.
@@ -356,7 +429,11 @@ private:
 class KXPTables : public KXPCollection<KXPTable> {
 public:
     using KXPCollection::KXPCollection;
-    KXPTable *Add(const QString &Name, KXPTableKind Kind) { return Insert(std::make_unique<KXPTable>(FProject, Name, Kind)); }
+    // CaseTwins: where the database decides the names (its tables and views).
+    KXPTable *Add(const QString &Name, KXPTableKind Kind, bool CaseTwins = false)
+    {
+        return Insert(std::make_unique<KXPTable>(FProject, Name, Kind), CaseTwins);
+    }
 };
 
 class KXPDatabase : public KXPSettingsObject {

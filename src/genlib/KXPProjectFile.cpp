@@ -366,7 +366,7 @@ private:
                      .arg(R.attributes().value(KindAttr), Place.Text()));
             return;
         }
-        KXPTable *T = D.Tables()->Add(Place.Name, Kind);
+        KXPTable *T = D.Tables()->Add(Place.Name, Kind, true);
         if (!T) {
             Fail(QStringLiteral("%1: %2").arg(Place.Text(), FProject->LastError));
             return;
@@ -390,7 +390,8 @@ private:
         TPlace Place{What, {}, &Owner};
         if (!ReadName(Place))
             return;
-        auto *O = Collection.Add(Place.Name);
+        // Names of the database may differ in letter case only.
+        auto *O = Collection.Add(Place.Name, true);
         if (!O) {
             Fail(QStringLiteral("%1: %2").arg(Place.Text(), FProject->LastError));
             return;

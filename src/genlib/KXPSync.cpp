@@ -36,10 +36,17 @@ TChange Change(TChangeKind Kind, const QString &Table, const QString &Field, con
     return TChange{Kind, Table, Field, Text};
 }
 
+QString QuotedOrNone(const QString &S)
+{
+    return S.isEmpty() ? QStringLiteral("none") : Quoted(S);
+}
+
 // The differences of one column; empty when none.
 QStringList FieldDifferences(const KXPField &F, const TSchemaField &S)
 {
     QStringList D;
+    if (F.Name() != S.Name)
+        D << QStringLiteral("renamed to %1").arg(Quoted(S.Name));
     if (F.FldType() != S.AdoType || F.FldTypeName().trimmed().compare(S.NativeType.trimmed(), Qt::CaseInsensitive) != 0)
         D << QStringLiteral("type changed from %1 to %2")
                  .arg(Quoted(TypeText(F.FldTypeName(), F.FldType())), Quoted(TypeText(S.NativeType, S.AdoType)));
@@ -51,7 +58,73 @@ QStringList FieldDifferences(const KXPField &F, const TSchemaField &S)
         D << (S.AutoIncrement ? QStringLiteral("now auto-increment") : QStringLiteral("no longer auto-increment"));
     if (F.FldNotNull() != S.NotNull)
         D << (S.NotNull ? QStringLiteral("now NOT NULL") : QStringLiteral("now nullable"));
+    if (F.FldDbDefault() != S.DefaultValue)
+        D << QStringLiteral("default changed from %1 to %2").arg(QuotedOrNone(F.FldDbDefault()), QuotedOrNone(S.DefaultValue));
     return D;
+}
+
+// For each name, the item it describes: the item of that very name, else the
+// one Eligible item left over whose name differs in letter case only, when no
+// other name left over is spelt so (a name changed in letter case only).
+template <class T, class Eligible>
+QList<T *> MatchNames(const QStringList &Names, const KXPCollection<T> &Items, Eligible Ok)
+{
+    QList<T *> Result(Names.size(), nullptr);
+    QHash<QString, QList<qsizetype>> Loose;
+    for (qsizetype i = 0; i < Names.size(); ++i) {
+        if (T *I = Items.ExactItem(Names[i]))
+            Result[i] = I;
+        else if (Items.CaseTwinCount(Names[i]) > 0)
+            Loose[Names[i].toCaseFolded()].append(i);
+    }
+    if (Loose.isEmpty())
+        return Result;
+    QSet<const T *> Used;
+    for (T *I : Result)
+        if (I)
+            Used.insert(I);
+    QHash<QString, QList<T *>> Spare;
+    for (const auto &I : Items) {
+        const QString Key = I->Name().toCaseFolded();
+        if (Loose.contains(Key) && !Used.contains(I.get()) && Ok(*I))
+            Spare[Key].append(I.get());
+    }
+    for (auto It = Loose.cbegin(); It != Loose.cend(); ++It) {
+        const QList<T *> S = Spare.value(It.key());
+        if (It->size() == 1 && S.size() == 1)
+            Result[It->first()] = S.first();
+    }
+    return Result;
+}
+
+// The object of the project each schema table describes (see MatchNames); the
+// object may be one that is no base object (a custom view of that name ...).
+QList<KXPTable *> PairTables(const KXPDatabase &Database, const TSchema &Schema)
+{
+    QStringList Names;
+    Names.reserve(Schema.Tables.size());
+    for (const TSchemaTable &S : Schema.Tables)
+        Names << S.Name;
+    return MatchNames(Names, *Database.Tables(), [](const KXPTable &T) { return IsBaseObject(T); });
+}
+
+QList<KXPField *> PairFields(const KXPTable &Object, const TSchemaTable &Table)
+{
+    QStringList Names;
+    Names.reserve(Table.Fields.size());
+    for (const TSchemaField &S : Table.Fields)
+        Names << S.Name;
+    return MatchNames(Names, *Object.Fields(), [](const KXPField &F) { return !IsCustomField(F); });
+}
+
+// A schema table that stays out of the project: its name belongs to an object
+// that is no base object.
+bool LeftOut(const KXPDatabase &Database, const KXPTable *Paired, const TSchemaTable &S)
+{
+    if (Paired)
+        return !IsBaseObject(*Paired);
+    const KXPTable *Other = Database.Table(S.Name);
+    return Other && !IsBaseObject(*Other);
 }
 
 QString MySqlTypeBase(const QString &TypeName)
@@ -96,11 +169,12 @@ QString CheckTable(const TSchemaTable &T)
 {
     if (T.Name.trimmed().isEmpty())
         return QStringLiteral("The schema holds a table without a name.");
+    // Names may differ in letter case only, as the engine allows.
     QSet<QString> Seen;
     for (const TSchemaField &F : T.Fields) {
         if (F.Name.trimmed().isEmpty())
             return QStringLiteral("Table \"%1\" has a field without a name.").arg(T.Name);
-        const QString Key = F.Name.toCaseFolded();
+        const QString &Key = F.Name;
         if (Seen.contains(Key))
             return QStringLiteral("Table \"%1\" has the field \"%2\" twice.").arg(T.Name, F.Name);
         Seen.insert(Key);
@@ -114,7 +188,7 @@ QString CheckSchema(const TSchema &Schema)
     for (const TSchemaTable &T : Schema.Tables) {
         if (const QString E = CheckTable(T); !E.isEmpty())
             return E;
-        const QString Key = T.Name.toCaseFolded();
+        const QString &Key = T.Name;
         if (Seen.contains(Key))
             return QStringLiteral("The schema holds the table \"%1\" twice.").arg(T.Name);
         Seen.insert(Key);
@@ -139,6 +213,9 @@ QList<TChange> CompareTable(const KXPTable *Object, const TSchemaTable *Table)
         return L;
     }
     const QString Prefix = QStringLiteral("%1 %2").arg(ObjectWord(Table->IsView), Quoted(Object->Name()));
+    if (Object->Name() != Table->Name)
+        L << Change(TChangeKind::TableChanged, Object->Name(), {},
+                    QStringLiteral("%1 %2 was renamed to %3.").arg(ObjectWord(ObjectIsView), Quoted(Object->Name()), Quoted(Table->Name)));
     if (IsBaseObject(*Object) && ObjectIsView != Table->IsView)
         L << Change(TChangeKind::TableChanged, Object->Name(), {},
                     QStringLiteral("%1 %2 is now a %3.")
@@ -150,21 +227,23 @@ QList<TChange> CompareTable(const KXPTable *Object, const TSchemaTable *Table)
     // e.g. of a broken view): nothing to compare.
     if (!Object->TblLoaded() || Table->Fields.isEmpty())
         return L;
-    QSet<QString> InSchema;
-    for (const TSchemaField &S : Table->Fields) {
-        InSchema.insert(S.Name.toCaseFolded());
-        const KXPField *F = Object->Fields()->Item(S.Name);
+    const QList<KXPField *> Paired = PairFields(*Object, *Table);
+    QSet<const KXPField *> InSchema;
+    for (qsizetype i = 0; i < Table->Fields.size(); ++i) {
+        const TSchemaField &S = Table->Fields[i];
+        const KXPField *F = Paired[i];
+        InSchema.insert(F);
         if (!F)
             L << Change(TChangeKind::ColumnAdded, Object->Name(), S.Name,
                         QStringLiteral("%1: column %2 was added (%3).").arg(Prefix, Quoted(S.Name), TypeText(S.NativeType, S.AdoType)));
         else if (IsCustomField(*F))
             continue;
         else if (const QStringList D = FieldDifferences(*F, S); !D.isEmpty())
-            L << Change(TChangeKind::ColumnChanged, Object->Name(), S.Name,
-                        QStringLiteral("%1: column %2: %3.").arg(Prefix, Quoted(S.Name), D.join(QStringLiteral("; "))));
+            L << Change(TChangeKind::ColumnChanged, Object->Name(), F->Name(),
+                        QStringLiteral("%1: column %2: %3.").arg(Prefix, Quoted(F->Name()), D.join(QStringLiteral("; "))));
     }
     for (const auto &F : *Object->Fields())
-        if (!IsCustomField(*F) && !InSchema.contains(F->Name().toCaseFolded()))
+        if (!IsCustomField(*F) && !InSchema.contains(F.get()))
             L << Change(TChangeKind::ColumnDropped, Object->Name(), F->Name(),
                         QStringLiteral("%1: column %2 was dropped.").arg(Prefix, Quoted(F->Name())));
     return L;
@@ -173,16 +252,16 @@ QList<TChange> CompareTable(const KXPTable *Object, const TSchemaTable *Table)
 QList<TChange> CompareDatabase(const KXPDatabase &Database, const TSchema &Schema)
 {
     QList<TChange> L;
-    QSet<QString> InSchema;
-    for (const TSchemaTable &S : Schema.Tables) {
-        InSchema.insert(S.Name.toCaseFolded());
-        const KXPTable *O = Database.Table(S.Name);
-        if (O && !IsBaseObject(*O))
+    const QList<KXPTable *> Paired = PairTables(Database, Schema);
+    QSet<const KXPTable *> InSchema;
+    for (qsizetype i = 0; i < Schema.Tables.size(); ++i) {
+        if (LeftOut(Database, Paired[i], Schema.Tables[i]))
             continue;
-        L << CompareTable(O, &S);
+        InSchema.insert(Paired[i]);
+        L << CompareTable(Paired[i], &Schema.Tables[i]);
     }
     for (const auto &O : *Database.Tables())
-        if (IsBaseObject(*O) && !InSchema.contains(O->Name().toCaseFolded()))
+        if (IsBaseObject(*O) && !InSchema.contains(O.get()))
             L << CompareTable(O.get(), nullptr);
     return L;
 }
@@ -213,17 +292,28 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
 {
     std::vector<std::unique_ptr<KXPField>> Fields;
     Fields.reserve(size_t(S.Fields.size() + T.Fields()->Count()));
+    const QList<KXPField *> Olds = PairFields(T, S);
     QSet<QString> Taken;
+    for (const TSchemaField &SF : S.Fields)
+        Taken.insert(SF.Name.toCaseFolded());
+    // New fields are numbered after every field that stays, so that the order
+    // numbers stay distinct when fields were dropped and others added.
+    int LastOrder = 0;
+    for (const KXPField *Old : Olds)
+        if (Old)
+            LastOrder = std::max(LastOrder, Old->FldOrder());
+    for (const auto &Old : *T.Fields())
+        if (IsCustomField(*Old) && !Taken.contains(Old->Name().toCaseFolded()))
+            LastOrder = std::max(LastOrder, Old->FldOrder());
     QStringList Keys;
     for (int i = 0; i < S.Fields.size(); ++i) {
         const TSchemaField &SF = S.Fields[i];
-        Taken.insert(SF.Name.toCaseFolded());
         auto F = std::make_unique<KXPField>(T.Project(), SF.Name);
         F->ReserveValues(10);
-        if (const KXPField *Old = T.Fields()->Item(SF.Name))
+        if (const KXPField *Old = Olds[i])
             F->CopySettingsFrom(*Old);
         else
-            F->setFldOrder(i + 1);
+            F->setFldOrder(++LastOrder);
         F->setFldType(SF.AdoType);
         F->setFldTypeName(SF.NativeType);
         F->setFldNativeType(NativeTypeCode(DatabaseType, SF.NativeType));
@@ -233,6 +323,9 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
         F->setFldAutoIncrement(SF.AutoIncrement);
         F->setFldNotNull(SF.NotNull);
         F->setFldSupported(SF.Supported);
+        F->setFldDbDefault(SF.DefaultValue);
+        F->setFldPrecision(SF.Precision);
+        F->setFldScale(SF.Scale);
         if (SF.PrimaryKey)
             Keys << SF.Name;
         Fields.push_back(std::move(F));
@@ -252,11 +345,13 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
     T.setTblLoaded(true);
 }
 
-bool SynchronizeTable(KXPDatabase &Database, const QString &Name, const TSchemaTable *Table, QList<TChange> &Changes,
-                      QString &Error)
+namespace {
+
+// Brings the object O (null: none yet) up to date with Table (null: dropped).
+bool SynchronizeObject(KXPDatabase &Database, KXPTable *O, const TSchemaTable *Table, QList<TChange> &Changes,
+                       QString &Error)
 {
     KXPTables &Tables = *Database.Tables();
-    KXPTable *O = Database.Table(Name);
     if (O && !IsBaseObject(*O)) {
         Error = QStringLiteral("\"%1\" is a %2, not a table or view of the database.")
                     .arg(O->Name(), KXPTableKindText(O->Kind()).toLower());
@@ -277,16 +372,24 @@ bool SynchronizeTable(KXPDatabase &Database, const QString &Name, const TSchemaT
         return true;
     }
     if (!O) {
-        O = Tables.Add(Table->Name, KindOf(*Table));
+        O = Tables.Add(Table->Name, KindOf(*Table), true);
+        if (!O) {
+            Error = Database.Project() ? Database.Project()->LastError : QString();
+            return false;
+        }
         O->setTblOrder(Tables.Count());
-    } else if (O->Kind() != KindOf(*Table)) {
+    } else if (O->Name() != Table->Name && !Tables.Rename(O->Name(), Table->Name, true)) {
+        Error = Database.Project() ? Database.Project()->LastError : QString();
+        return false;
+    }
+    if (O->Kind() != KindOf(*Table)) {
         // The kind of an object is fixed: rebuild it under the new kind.
         const int Position = Tables.IndexOf(O->Name());
         const bool WasCurrent = Tables.Current() == O;
         KXPTable Copy(O->Project(), O->Name(), KindOf(*Table));
         CopyObject(*O, Copy);
         Tables.Remove(O->Name());
-        O = Tables.Add(Table->Name, KindOf(*Table));
+        O = Tables.Add(Table->Name, KindOf(*Table), true);
         CopyObject(Copy, *O);
         Tables.Move(Tables.Count(), Position);
         if (WasCurrent)
@@ -297,6 +400,19 @@ bool SynchronizeTable(KXPDatabase &Database, const QString &Name, const TSchemaT
     return true;
 }
 
+} // namespace
+
+bool SynchronizeTable(KXPDatabase &Database, const QString &Name, const TSchemaTable *Table, QList<TChange> &Changes,
+                      QString &Error)
+{
+    KXPTable *O = Database.Tables()->ExactItem(Name);
+    if (!O && Table)
+        O = Database.Tables()->ExactItem(Table->Name);
+    if (!O)
+        O = Database.Table(Name);
+    return SynchronizeObject(Database, O, Table, Changes, Error);
+}
+
 bool SynchronizeDatabase(KXPDatabase &Database, const TSchema &Schema, QList<TChange> &Changes, QStringList &Notes,
                          QString &Error)
 {
@@ -304,30 +420,45 @@ bool SynchronizeDatabase(KXPDatabase &Database, const TSchema &Schema, QList<TCh
         Error = E;
         return false;
     }
-    const QList<TChange> Found = CompareDatabase(Database, Schema);
-    if (Found.isEmpty())
-        return true;
-    QSet<QString> Changed, Dropped;
-    for (const TChange &C : Found) {
-        Changed.insert(C.Table.toCaseFolded());
-        if (C.Kind == TChangeKind::TableDropped)
-            Dropped.insert(C.Table.toCaseFolded());
+    const QList<KXPTable *> Paired = PairTables(Database, Schema);
+    QList<QPair<KXPTable *, const TSchemaTable *>> Steps;
+    QSet<const KXPTable *> InSchema;
+    QStringList NotAdded;
+    for (qsizetype i = 0; i < Schema.Tables.size(); ++i) {
+        const TSchemaTable &S = Schema.Tables[i];
+        if (LeftOut(Database, Paired[i], S)) {
+            const KXPTable *O = Paired[i] ? Paired[i] : Database.Table(S.Name);
+            NotAdded << QStringLiteral("The database object %1 was not added: the project has a %2 of that name.")
+                         .arg(Quoted(S.Name), KXPTableKindText(O->Kind()).toLower());
+            continue;
+        }
+        InSchema.insert(Paired[i]);
+        if (!CompareTable(Paired[i], &S).isEmpty())
+            Steps.append({Paired[i], &S});
     }
-    for (const TSchemaTable &S : Schema.Tables)
-        if (Changed.contains(S.Name.toCaseFolded()) && !SynchronizeTable(Database, S.Name, &S, Changes, Error))
+    QSet<QString> Dropped;
+    QList<KXPTable *> Gone;
+    for (const auto &O : *Database.Tables())
+        if (IsBaseObject(*O) && !InSchema.contains(O.get())) {
+            Gone.append(O.get());
+            Dropped.insert(O->Name().toCaseFolded());
+        }
+    if (Steps.isEmpty() && Gone.isEmpty())
+        return true;
+    // Added and changed objects first, so that a case twin is never looked for
+    // among the objects about to go.
+    for (const auto &Step : Steps)
+        if (!SynchronizeObject(Database, Step.first, Step.second, Changes, Error))
             return false;
-    for (const QString &Name : Database.Tables()->Names())
-        if (Dropped.contains(Name.toCaseFolded()) && !SynchronizeTable(Database, Name, nullptr, Changes, Error))
+    for (KXPTable *O : Gone)
+        if (!SynchronizeObject(Database, O, nullptr, Changes, Error))
             return false;
     for (const auto &O : *Database.Tables())
         if (!IsBaseObject(*O) && Dropped.contains(O->TblReportSourceTable().toCaseFolded()))
             Notes << QStringLiteral("%1 %2 is based on the dropped object %3; it was left as it is.")
                          .arg(O->Kind() == KXPTableKind::CustomView ? QStringLiteral("Custom view") : QStringLiteral("Report"),
                               Quoted(O->Name()), Quoted(O->TblReportSourceTable()));
-    for (const TSchemaTable &S : Schema.Tables)
-        if (const KXPTable *O = Database.Table(S.Name); O && !IsBaseObject(*O))
-            Notes << QStringLiteral("The database object %1 was not added: the project has a %2 of that name.")
-                         .arg(Quoted(S.Name), KXPTableKindText(O->Kind()).toLower());
+    Notes << NotAdded;
     return true;
 }
 
@@ -362,6 +493,9 @@ TSchemaTable SchemaTableOf(const KXPTable &Object)
         SF.NotNull = F->FldNotNull();
         SF.Supported = F->FldSupported();
         SF.Attributes = F->FldAttributes();
+        SF.DefaultValue = F->FldDbDefault();
+        SF.Precision = F->FldPrecision();
+        SF.Scale = F->FldScale();
         S.Fields << SF;
     }
     return S;

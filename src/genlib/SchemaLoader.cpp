@@ -6,15 +6,20 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QSqlRecord>
 #include <algorithm>
+#include <numeric>
+#include <thread>
 
 // Catalog reading per engine. Each engine answers with a fixed number of
-// catalog queries for the whole database: SQLite 2, PostgreSQL 3, MariaDB 3,
-// Oracle 2; through ODBC two catalog calls plus two catalog queries when the
-// engine behind the data source is SQLite, PostgreSQL or MariaDB/MySQL. Only
-// for other ODBC engines are the keys read with one SQLPrimaryKeys call per
-// table, the ODBC API having no whole-database form of it.
+// catalog queries for the whole database: SQLite 2 (and one per two hundred
+// view columns computed from expressions), PostgreSQL 3, MariaDB 3 (and one per
+// hundred views, one per view it cannot open), Oracle 2; through ODBC two catalog calls
+// plus two catalog queries when the engine behind the data source is SQLite,
+// PostgreSQL or MariaDB/MySQL. Only for other ODBC engines are the keys read
+// with one SQLPrimaryKeys call per table, the ODBC API having no whole-database
+// form of it.
 
 namespace {
 
@@ -218,6 +223,48 @@ bool ReadSQLiteRows(QSqlQuery &Q, TSchema &Schema, QHash<QString, QString> &Crea
     return Drained(Q, Error);
 }
 
+// A view's column computed from an expression has no declared type: it gets the
+// type of the first value the expression yields that is not null, TEXT when the
+// view yields none. One statement answers for many columns; a statement that
+// fails (a function the view calls is missing ...) leaves its columns TEXT.
+void TypeSQLiteExpressions(const QSqlDatabase &Db, TSchema &Schema)
+{
+    constexpr int Batch = 200;   // well below SQLite's limit on result columns
+    QList<TSchemaField *> open;
+    QStringList probes;
+    const auto run = [&] {
+        if (probes.isEmpty())
+            return;
+        QSqlQuery q(Db);
+        q.setForwardOnly(true);
+        const bool ok = q.exec(QStringLiteral("SELECT ") + probes.join(QStringLiteral(", "))) && q.next();
+        for (qsizetype i = 0; i < open.size(); ++i) {
+            const QString kind = ok ? q.value(int(i)).toString() : QString();
+            open[i]->NativeType = kind == QLatin1String("integer") ? QStringLiteral("INTEGER")
+                                  : kind == QLatin1String("real")  ? QStringLiteral("REAL")
+                                  : kind == QLatin1String("blob")  ? QStringLiteral("BLOB")
+                                                                   : QStringLiteral("TEXT");
+        }
+        open.clear();
+        probes.clear();
+    };
+    for (TSchemaTable &t : Schema.Tables) {
+        if (!t.IsView || !t.Error.isEmpty())
+            continue;
+        const QString view = QuoteIdentifier(TDbEngine::SQLite, t.Name);
+        for (TSchemaField &f : t.Fields) {
+            if (!f.NativeType.trimmed().isEmpty())
+                continue;
+            const QString col = QuoteIdentifier(TDbEngine::SQLite, f.Name);
+            probes << QStringLiteral("(SELECT typeof(%1) FROM %2 WHERE %1 IS NOT NULL LIMIT 1)").arg(col, view);
+            open << &f;
+            if (probes.size() == Batch)
+                run();
+        }
+    }
+    run();
+}
+
 bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, QString &Error)
 {
     // The join yields each object's columns together and in order, so no ORDER BY
@@ -281,6 +328,7 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
         Schema.Tables.erase(std::remove_if(Schema.Tables.begin(), Schema.Tables.end(),
                                            [&](const TSchemaTable &t) { return !Filter.Accept(t.Name); }),
                             Schema.Tables.end());
+    TypeSQLiteExpressions(Db, Schema);
     TTypeCache cache;
     for (TSchemaTable &t : Schema.Tables)
         FinishSQLiteTable(t, createSql.value(t.Name), cache);
@@ -377,69 +425,219 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
 
 // ------------------------------------------------------------------ MariaDB
 
-bool LoadMySQL(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, QString &Error)
+// What a second connection reads while the first reads the columns: the tables
+// and views in the catalog's order, and the views' definitions.
+struct TMySQLObjects {
+    bool Ok = false;
+    QString Error;
+    QList<QPair<QString, bool>> Tables;   // name, is a view
+    QHash<QString, QString> ViewSql;
+};
+
+// The definitions are looked up by name, a hundred views to a statement: the
+// server then reads those views alone instead of every table of the database.
+void ReadMySQLObjects(const QSqlDatabase &db, const QString &Database, const TFilter &Filter, TMySQLObjects &Out)
 {
+    Out = TMySQLObjects();
+    const QString filterSql = Filter.InSql() ? QStringLiteral(" AND TABLE_NAME IN (%1)").arg(Filter.Placeholders()) : QString();
+    QStringList views;
+    {
+        QSqlQuery q(db);
+        if (!Exec(q, QStringLiteral("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? "
+                                    "AND TABLE_TYPE IN ('BASE TABLE', 'VIEW', 'SYSTEM VERSIONED')%1").arg(filterSql),
+                  Out.Error, &Filter, {Database}))
+            return;
+        while (q.next()) {
+            const bool view = q.value(1).toString() == QLatin1String("VIEW");
+            Out.Tables.append({q.value(0).toString(), view});
+            if (view)
+                views << Out.Tables.last().first;
+        }
+        if (!Drained(q, Out.Error))
+            return;
+    }
+    constexpr qsizetype Chunk = 100;
+    for (qsizetype i = 0; i < views.size(); i += Chunk) {
+        const QStringList part = views.mid(i, Chunk);
+        QStringList selects;
+        QStringList values;
+        for (const QString &v : part) {
+            selects << QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS "
+                                      "WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ?");
+            values << Database << v;
+        }
+        QSqlQuery q(db);
+        if (!Exec(q, selects.join(QStringLiteral(" UNION ALL ")), Out.Error, nullptr, values))
+            return;
+        while (q.next())
+            Out.ViewSql.insert(q.value(0).toString(), q.value(1).toString().trimmed());
+        if (!Drained(q, Out.Error))
+            return;
+    }
+    Out.Ok = true;
+}
+
+void ReadMySQLObjects(const TDbOpenParams &P, const QString &Database, const TFilter &Filter, TMySQLObjects &Out)
+{
+    TDbHandle h;
+    if (OpenDatabase(P, h, Out.Error))
+        ReadMySQLObjects(h.Database(), Database, Filter, Out);
+}
+
+// Reads the catalog views one by one, each filtered by the database's name
+// alone, and joins them here: a join of COLUMNS with TABLES makes the server
+// visit every database it holds, and a view whose base table is gone has no
+// rows in COLUMNS at all. The columns (keys and auto-increment included) are
+// read on this connection while a second one reads the list of tables and views
+// and the views' definitions; then one query per view the catalog gives no
+// columns for (its error text).
+bool LoadMySQL(const QSqlDatabase &Db, const TDbOpenParams &Params, const TFilter &Filter, TSchema &Schema, QString &Error)
+{
+    QString database;
     {
         QSqlQuery q(Db);
         if (!Exec(q, QStringLiteral("SELECT DATABASE()"), Error))
             return false;
-        if (!q.next() || q.value(0).isNull() || q.value(0).toString().isEmpty()) {
+        if (q.next())
+            database = q.value(0).toString();
+        if (database.isEmpty()) {
             Error = QStringLiteral("No database was selected.");
             return false;
         }
     }
-    const QString filterSql = Filter.InSql() ? QStringLiteral(" AND c.TABLE_NAME IN (%1)").arg(Filter.Placeholders()) : QString();
+    TDbOpenParams side = Params;
+    side.Database = database;
+    TMySQLObjects objects;
+    std::thread reader([&] { ReadMySQLObjects(side, database, Filter, objects); });
+    auto joinReader = qScopeGuard([&] { reader.join(); });
+
+    // The columns of each table with their positions. A table's rows come
+    // together: they gather in one list used over and over, and go to a list of
+    // their table's size at the next table (lists that grow row by row cost more
+    // than the query).
+    QHash<QString, qsizetype> index;
+    QList<QList<TSchemaField>> byTable;
+    QList<QList<int>> positions;
     {
+        const QString filterSql = Filter.InSql() ? QStringLiteral(" AND TABLE_NAME IN (%1)").arg(Filter.Placeholders()) : QString();
         QSqlQuery q(Db);
-        const QString sql = QStringLiteral(
-            "SELECT c.TABLE_NAME, t.TABLE_TYPE, c.COLUMN_NAME, c.COLUMN_DEFAULT, c.IS_NULLABLE, c.DATA_TYPE, "
-            "c.COLUMN_TYPE, c.CHARACTER_MAXIMUM_LENGTH, c.NUMERIC_PRECISION, c.NUMERIC_SCALE, c.CHARACTER_SET_NAME, "
-            "c.COLUMN_KEY, c.EXTRA "
-            "FROM information_schema.COLUMNS c JOIN information_schema.TABLES t "
-            "ON t.TABLE_SCHEMA = c.TABLE_SCHEMA AND t.TABLE_NAME = c.TABLE_NAME "
-            "WHERE c.TABLE_SCHEMA = DATABASE() AND t.TABLE_TYPE IN ('BASE TABLE', 'VIEW', 'SYSTEM VERSIONED')%1 "
-            "ORDER BY c.TABLE_NAME, c.ORDINAL_POSITION").arg(filterSql);
-        if (!Exec(q, sql, Error, &Filter))
+        // The flags come as numbers, and the type's details only for a column type
+        // not met before: fewer texts to make per row.
+        if (!Exec(q, QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, COLUMN_DEFAULT, IS_NULLABLE = 'NO', COLUMN_TYPE, "
+                                    "CHARACTER_SET_NAME, COLUMN_KEY = 'PRI', EXTRA LIKE '%auto_increment%', ORDINAL_POSITION, "
+                                    "DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE "
+                                    "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ?%1").arg(filterSql),
+                  Error, &Filter, {database}))
             return false;
-        QString current;
+        struct TKnownType {
+            QString NativeType;   // shared by every field of the type
+            TAdoTypeInfo Info;
+        };
+        QHash<QString, TKnownType> types;
+        QList<TSchemaField> gathered;
+        QList<int> gatheredPositions;
+        QString currentName;
+        qsizetype current = -1;
+        const auto flush = [&] {
+            if (current < 0 || gathered.isEmpty())
+                return;
+            QList<TSchemaField> &to = byTable[current];
+            to.reserve(to.size() + gathered.size());
+            for (TSchemaField &f : gathered)
+                to.append(std::move(f));
+            positions[current].append(gatheredPositions);
+            gathered.clear();
+            gatheredPositions.clear();
+        };
         while (q.next()) {
             const QString name = q.value(0).toString();
-            if (Schema.Tables.isEmpty() || name != current) {
-                TSchemaTable t;
-                t.Name = name;
-                t.IsView = q.value(1).toString() == QLatin1String("VIEW");
-                Schema.Tables.append(t);
-                current = name;
+            if (current < 0 || name != currentName) {
+                flush();
+                currentName = name;
+                auto it = index.constFind(name);
+                if (it == index.constEnd()) {
+                    it = index.insert(name, byTable.size());
+                    byTable.append(QList<TSchemaField>());
+                    positions.append(QList<int>());
+                }
+                current = *it;
             }
             TSchemaField f;
-            f.Name = q.value(2).toString();
-            const QVariant def = q.value(3);
-            f.DefaultValue = def.isNull() || def.toString() == QLatin1String("NULL") ? QString() : def.toString();
-            f.NotNull = q.value(4).toString() == QLatin1String("NO");
-            f.NativeType = q.value(6).toString();
-            f.PrimaryKey = q.value(11).toString() == QLatin1String("PRI");
-            f.AutoIncrement = q.value(12).toString().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive);
-            SetField(f, AdoTypeFromMySQL(q.value(5).toString(), f.NativeType, q.value(7).toLongLong(), q.value(8).toInt(),
-                                         q.value(9).toInt(), q.value(10).toString()));
-            Schema.Tables.last().Fields.append(std::move(f));
+            f.Name = q.value(1).toString();
+            const QVariant def = q.value(2);
+            if (!def.isNull()) {
+                f.DefaultValue = def.toString();
+                if (f.DefaultValue == QLatin1String("NULL"))
+                    f.DefaultValue.clear();
+            }
+            f.NotNull = q.value(3).toInt() != 0;
+            const QString columnType = q.value(4).toString();
+            const QString charset = q.value(5).toString();
+            f.PrimaryKey = q.value(6).toInt() != 0;
+            f.AutoIncrement = q.value(7).toInt() != 0;
+            const QString key = charset.isEmpty() ? columnType : columnType + QLatin1Char('\n') + charset;
+            auto known = types.constFind(key);
+            if (known == types.constEnd())
+                known = types.insert(key, {columnType, AdoTypeFromMySQL(q.value(9).toString(), columnType, q.value(10).toLongLong(),
+                                                                        q.value(11).toInt(), q.value(12).toInt(), charset)});
+            f.NativeType = known->NativeType;
+            SetField(f, known->Info);
+            gathered.append(std::move(f));
+            gatheredPositions.append(q.value(8).toInt());
         }
         if (!Drained(q, Error))
             return false;
+        flush();
     }
-    {
+    joinReader.dismiss();
+    reader.join();
+    // Without a second connection (the server allows no more ...) this one reads
+    // them after the columns.
+    if (!objects.Ok)
+        ReadMySQLObjects(Db, database, Filter, objects);
+    if (!objects.Ok) {
+        Error = objects.Error;
+        return false;
+    }
+
+    Schema.Tables.reserve(objects.Tables.size());
+    for (const auto &[name, isView] : std::as_const(objects.Tables)) {
+        TSchemaTable t;
+        t.Name = name;
+        t.IsView = isView;
+        if (const auto it = index.constFind(name); it != index.constEnd()) {
+            QList<TSchemaField> &c = byTable[*it];
+            const QList<int> &o = positions.at(*it);
+            if (std::is_sorted(o.begin(), o.end())) {
+                t.Fields = std::move(c);
+            } else {
+                QList<qsizetype> order(o.size());
+                std::iota(order.begin(), order.end(), 0);
+                std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return o.at(a) < o.at(b); });
+                t.Fields.reserve(order.size());
+                for (qsizetype k : order)
+                    t.Fields.append(std::move(c[k]));
+            }
+        } else if (!isView) {
+            continue;   // dropped while the catalog was read
+        }
+        if (isView)
+            t.ViewSql = objects.ViewSql.value(name);
+        Schema.Tables.append(std::move(t));
+    }
+
+    // The catalog leaves out the columns of a view it cannot open (its base table
+    // or a column of it is gone ...): the view's own error says why.
+    for (TSchemaTable &t : Schema.Tables) {
+        if (!t.IsView || !t.Fields.isEmpty())
+            continue;
         QSqlQuery q(Db);
-        const QString sql = QStringLiteral("SELECT c.TABLE_NAME, c.VIEW_DEFINITION FROM information_schema.VIEWS c "
-                                           "WHERE c.TABLE_SCHEMA = DATABASE()%1").arg(filterSql);
-        if (!Exec(q, sql, Error, &Filter))
-            return false;
-        QHash<QString, QString> defs;
-        while (q.next())
-            defs.insert(q.value(0).toString(), q.value(1).toString().trimmed());
-        if (!Drained(q, Error))
-            return false;
-        for (TSchemaTable &t : Schema.Tables)
-            if (t.IsView)
-                t.ViewSql = defs.value(t.Name);
+        QString viewError;
+        if (Exec(q, QStringLiteral("SELECT * FROM %1.%2 LIMIT 0")
+                        .arg(QuoteIdentifier(TDbEngine::MySQL, database), QuoteIdentifier(TDbEngine::MySQL, t.Name)),
+                 viewError))
+            viewError = QStringLiteral("The view has no columns.");
+        t.Error = viewError;
     }
     return true;
 }
@@ -728,7 +926,7 @@ bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &
         switch (params.Engine) {
         case TDbEngine::SQLite: ok = LoadSQLite(db, filter, Schema, Error); break;
         case TDbEngine::PostgreSQL: ok = LoadPostgreSQL(db, params.Schema, filter, Schema, Error); break;
-        case TDbEngine::MySQL: ok = LoadMySQL(db, filter, Schema, Error); break;
+        case TDbEngine::MySQL: ok = LoadMySQL(db, params, filter, Schema, Error); break;
         case TDbEngine::Oracle: ok = LoadOracle(db, params.Schema, filter, Schema, Error); break;
         default: Error = QStringLiteral("Unknown database type."); break;
         }

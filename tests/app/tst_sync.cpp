@@ -4,6 +4,7 @@
 #include "testmain.h"
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
+#include "core/DbTypes.h"
 #include "app/ProjectController.h"
 #include "app/SyncController.h"
 #include "genlib/KXP.h"
@@ -105,6 +106,10 @@ private slots:
         QTest::newRow("string: sqloledb") << "Microsoft SQL Server" << "CONNECTIONSTRING" << "provider=sqloledb.1" << true;
         QTest::newRow("string: itself") << "Connection String" << "CONNECTIONSTRING" << "" << true;
         QTest::newRow("string: mysql odbc") << "MySQL" << "CONNECTIONSTRING" << "Driver={MySQL ODBC 8.0 Unicode Driver}" << true;
+        QTest::newRow("string: mariadb odbc") << "MySQL" << "CONNECTIONSTRING" << "Driver={MariaDB Unicode};Server=db" << true;
+        QTest::newRow("string: our own mysql driver") << "MySQL" << "CONNECTIONSTRING"
+                                                      << QStringLiteral("Driver={%1};Server=db").arg(TDbClients().MySQLOdbcDriver) << true;
+        QTest::newRow("string: mariadb elsewhere") << "MySQL" << "CONNECTIONSTRING" << "Driver={PostgreSQL Unicode};Database=mariadb" << false;
         QTest::newRow("string: postgresql") << "PostgreSQL" << "CONNECTIONSTRING" << "Driver={PostgreSQL Unicode}" << true;
         QTest::newRow("string: oracle") << "Oracle" << "CONNECTIONSTRING" << "Provider=OraOLEDB.Oracle" << true;
         QTest::newRow("string: other provider") << "MySQL" << "CONNECTIONSTRING" << "Provider=SQLNCLI11" << false;

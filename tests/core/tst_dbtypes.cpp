@@ -7,6 +7,7 @@
 #include "core/DbTypes.h"
 #include "core/PasswordVault.h"
 #include "core/Quoting.h"
+#include "genlib/KXP.h"
 #include "genlib/OdbcApi.h"
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -96,6 +97,39 @@ private slots:
         QFETCH(TdbType, expected);
         TMainDatabase db{count, true, provider, type};
         QCOMPARE(GetDbType(db), expected);
+    }
+
+    // The provider text the generator library itself writes for each type it
+    // connects is recognised.
+    void getDbTypeOfLibraryText_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<TdbType>("expected");
+        QTest::newRow("sql server") << "Microsoft SQL Server" << dbMSSQL;
+        QTest::newRow("mysql") << "MySQL" << dbMySQL;
+        QTest::newRow("postgresql") << "PostgreSQL" << dbPostgreSQL;
+        QTest::newRow("oracle") << "Oracle" << dbOracle;
+        QTest::newRow("sqlite") << "SQLITE" << dbSQLite;
+        QTest::newRow("odbc") << "ODBC" << dbODBC;
+    }
+
+    void getDbTypeOfLibraryText()
+    {
+        QFETCH(QString, type);
+        QFETCH(TdbType, expected);
+        QTemporaryDir dir;
+        KXP app;
+        app.SetConfigFolder(dir.filePath(QStringLiteral("config")));
+        QVERIFY(app.NewProject(QStringLiteral("p")));
+        TKXPConnection c;
+        c.Name = QStringLiteral("db");
+        c.Type = type;
+        QVERIFY2(app.ApplySchema(c, TSchema()), qPrintable(app.LastError));
+        const KXPDatabase *d = app.Database();
+        QVERIFY(!d->Provider().isEmpty());
+        // Told by the provider alone, as an SQL Server project is.
+        QCOMPARE(GetDbType(TMainDatabase{1, true, d->Provider(), QString()}), expected);
+        QCOMPARE(GetDbType(TMainDatabase{1, true, d->Provider(), d->Type()}), expected);
     }
 
     void typeTests()

@@ -5,9 +5,12 @@
 #include "testservers.h"
 #include "core/UniDac.h"
 #include "genlib/DbConnect.h"
+#include "genlib/KXP.h"
+#include "genlib/KXPSync.h"
 #include "genlib/SchemaLoader.h"
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -45,6 +48,28 @@ QStringList FieldNames(const TSchemaTable *T)
         for (const TSchemaField &f : T->Fields)
             names << f.Name;
     return names;
+}
+
+// Everything the loader read, one line per object and field.
+QStringList SchemaText(const TSchema &S)
+{
+    QStringList lines;
+    for (const TSchemaTable &t : S.Tables) {
+        lines << QStringLiteral("%1 %2 view=%3 error=%4 sql=%5").arg(t.Schema, t.Name).arg(t.IsView).arg(t.Error, t.ViewSql);
+        for (const TSchemaField &f : t.Fields)
+            lines << QStringLiteral("  %1 %2 %3 %4 %5/%6 pk=%7 ai=%8 nn=%9 def=%10 attr=%11")
+                         .arg(f.Name, f.NativeType)
+                         .arg(f.AdoType)
+                         .arg(f.Size)
+                         .arg(f.Precision)
+                         .arg(f.Scale)
+                         .arg(f.PrimaryKey)
+                         .arg(f.AutoIncrement)
+                         .arg(f.NotNull)
+                         .arg(f.DefaultValue)
+                         .arg(f.Attributes);
+    }
+    return lines;
 }
 
 // The fixture, written for one engine. Names are quoted by the engine's rules.
@@ -192,8 +217,9 @@ class TestSchemaDb : public QObject {
     {
         const QStringList expected{QStringLiteral("Café Menü"), QStringLiteral("customer_names"), QStringLiteral("customers"),
                                    QStringLiteral("Order Details"), QStringLiteral("Q\"uote`s")};
+        // The shared test database may hold other runs' tables as well.
         QStringList names = TableNames(S);
-        names.removeAll(QStringLiteral("extras"));
+        names.removeIf([&](const QString &n) { return !expected.contains(n); });
         QCOMPARE(names, expected);
 
         const TSchemaTable *c = FindTable(S, QStringLiteral("customers"));
@@ -333,6 +359,51 @@ private slots:
         QVERIFY(FindTable(s, QStringLiteral("customers")));
     }
 
+    // View columns computed from expressions have no declared type: they get the
+    // type the expression yields, TEXT when the view yields no value.
+    void sqliteViewExpressions()
+    {
+        const QString file = Tmp.filePath(QStringLiteral("expressions.db"));
+        QString error;
+        QVERIFY2(MakeSQLite(file, error), qPrintable(error));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("expressions"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QVERIFY2(RunAll(db, {QStringLiteral("INSERT INTO customers (name, code, ratio) VALUES ('Ann', 'A1', 1.5)"),
+                                 QStringLiteral("CREATE VIEW \"labels\" AS SELECT id, name || ' (' || code || ')' AS label, "
+                                                "upper(name) AS \"Upper \"\"name\"\"\", id * 2 AS twice, ratio / 3 AS third, "
+                                                "NULL AS blank, photo AS photo FROM customers"),
+                                 QStringLiteral("CREATE VIEW empty_labels AS SELECT name || '!' AS shout, id + 1 AS next "
+                                                "FROM customers WHERE 0")},
+                            error),
+                     qPrintable(error));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("expressions"));
+        TKXPConnection c;
+        c.Type = QStringLiteral("SQLITE");
+        c.PhysicalPath = file;
+        TSchema s;
+        QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
+        const TSchemaTable *v = FindTable(s, QStringLiteral("labels"));
+        QVERIFY(v);
+        QCOMPARE(FieldNames(v), (QStringList{"id", "label", "Upper \"name\"", "twice", "third", "blank", "photo"}));
+        struct { const char *Name; int Ado; const char *Native; } expected[] = {
+            {"id", 3, "INTEGER"}, {"label", 203, "TEXT"}, {"Upper \"name\"", 203, "TEXT"}, {"twice", 3, "INTEGER"},
+            {"third", 5, "REAL"}, {"blank", 203, "TEXT"}, {"photo", 205, "BLOB"}};
+        for (const auto &e : expected) {
+            const TSchemaField *f = FindField(v, QString::fromUtf8(e.Name));
+            QVERIFY2(f, e.Name);
+            QCOMPARE(f->AdoType, e.Ado);
+            QCOMPARE(f->NativeType, QString::fromLatin1(e.Native));
+        }
+        const TSchemaTable *empty = FindTable(s, QStringLiteral("empty_labels"));
+        QVERIFY(empty);
+        for (const TSchemaField &f : empty->Fields)
+            QCOMPARE(f.AdoType, 203);
+    }
+
     void sqliteMissingFile()
     {
         const QString file = Tmp.filePath(QStringLiteral("missing.db"));
@@ -443,6 +514,200 @@ private slots:
         QCOMPARE(FindField(x, QStringLiteral("latin"))->AdoType, 200);
         QCOMPARE(FindField(x, QStringLiteral("flag"))->DefaultValue, QStringLiteral("'x'"));
         CheckPartial(c);
+    }
+
+    // A MariaDB database of the test's own (dropped first), made with Sql.
+    bool MakeMariaDBOwn(const QString &Database, const QStringList &Sql, QString &Error)
+    {
+        TDbHandle h;
+        if (!OpenDatabase(MyParams(), h, Error))
+            return false;
+        const QString d = QuoteIdentifier(TDbEngine::MySQL, Database);
+        QStringList all{QStringLiteral("DROP DATABASE IF EXISTS %1").arg(d),
+                        QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(d), QStringLiteral("USE %1").arg(d)};
+        return RunAll(h.Database(), all + Sql, Error);
+    }
+
+    void DropMariaDB(const QString &Database)
+    {
+        TDbHandle h;
+        QString error;
+        if (OpenDatabase(MyParams(), h, error))
+            RunAll(h.Database(), {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(TDbEngine::MySQL, Database))}, error);
+    }
+
+    TKXPConnection MyConnection(const QString &Database) const
+    {
+        TKXPConnection c;
+        c.Type = QStringLiteral("MySQL");
+        c.Host = EnvVar("VBX_MY_HOST");
+        c.Port = EnvVar("VBX_MY_PORT").toInt();
+        c.User = EnvVar("VBX_MY_USER");
+        c.Password = EnvVar("VBX_MY_PASSWORD");
+        c.DatabaseName = Database;
+        return c;
+    }
+
+    // A unique database name for this run (other runs use the server at the same time).
+    static QString OwnName(const char *Part)
+    {
+        return EnvVar("VBX_MY_DB") + QStringLiteral("_%1_%2").arg(QLatin1String(Part)).arg(QCoreApplication::applicationPid());
+    }
+
+    // A view whose base table is gone loads with its error text, beside the good
+    // objects, and synchronising does not take it for dropped.
+    void mariadbBrokenView()
+    {
+        REQUIRE_SERVER("VBX_MY_HOST");
+        const QString database = OwnName("brokenview");
+        QString error;
+        QVERIFY2(MakeMariaDBOwn(database, FixtureSql(TDbEngine::MySQL) + QStringList{
+                                    QStringLiteral("CREATE TABLE gone (a INT, b VARCHAR(10))"),
+                                    QStringLiteral("CREATE VIEW `broken view` AS SELECT a, b FROM gone")}, error),
+                 qPrintable(error));
+        const TKXPConnection c = MyConnection(database);
+        KXP app;
+        QVERIFY2(app.Connect(c), qPrintable(app.Project()->LastError));
+        QCOMPARE(app.Project()->Database()->Table(QStringLiteral("broken view"))->Fields()->Count(), 2);
+        {
+            TDbHandle h;
+            TDbOpenParams p = MyParams();
+            p.Database = database;
+            QVERIFY2(OpenDatabase(p, h, error), qPrintable(error));
+            QVERIFY2(RunAll(h.Database(), {QStringLiteral("DROP TABLE gone")}, error), qPrintable(error));
+        }
+        TSchema s;
+        QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
+        DropMariaDB(database);
+        const TSchemaTable *bv = FindTable(s, QStringLiteral("broken view"));
+        QVERIFY(bv);
+        QVERIFY(bv->IsView);
+        QVERIFY(bv->Fields.isEmpty());
+        // The engine's own message, naming the view.
+        QVERIFY2(bv->Error.contains(QLatin1String("broken view")), qPrintable(bv->Error));
+        QVERIFY2(bv->ViewSql.contains(QLatin1String("gone")), qPrintable(bv->ViewSql));
+        QVERIFY(FindTable(s, QStringLiteral("customer_names"))->Error.isEmpty());
+        TSchema good = s;
+        good.Tables.removeIf([](const TSchemaTable &t) { return t.Name == QLatin1String("broken view"); });
+        CheckCommon(good, true);
+
+        const QList<KXPSync::TChange> changes = KXPSync::CompareDatabase(*app.Project()->Database(), s);
+        QStringList texts;
+        for (const KXPSync::TChange &ch : changes)
+            texts << ch.Text;
+        QCOMPARE(texts, QStringList{QStringLiteral("Table \"gone\" was dropped.")});
+    }
+
+    // Another database on the same server, with many tables (some of the same
+    // names), changes nothing of what is read.
+    void mariadbBesideOtherDatabase()
+    {
+        REQUIRE_SERVER("VBX_MY_HOST");
+        const QString database = OwnName("main");
+        const QString other = OwnName("other");
+        QString error;
+        QVERIFY2(MakeMariaDBOwn(database, FixtureSql(TDbEngine::MySQL), error), qPrintable(error));
+        const TKXPConnection c = MyConnection(database);
+        TSchema alone;
+        QVERIFY2(LoadSchema(c, alone, error), qPrintable(error));
+        CheckCommon(alone, true);
+
+        QStringList sql = FixtureSql(TDbEngine::MySQL);
+        sql << QStringLiteral("ALTER TABLE customers ADD COLUMN extra_one INT, DROP COLUMN note")
+            << QStringLiteral("CREATE VIEW other_view AS SELECT id FROM customers");
+        for (int i = 0; i < 300; ++i)
+            sql << QStringLiteral("CREATE TABLE other_%1 (id INT PRIMARY KEY, name VARCHAR(20), amount DECIMAL(8,2))").arg(i);
+        QVERIFY2(MakeMariaDBOwn(other, sql, error), qPrintable(error));
+        TSchema beside;
+        const bool loaded = LoadSchema(c, beside, error);
+        DropMariaDB(other);
+        DropMariaDB(database);
+        QVERIFY2(loaded, qPrintable(error));
+        QCOMPARE(SchemaText(beside), SchemaText(alone));
+    }
+
+    // Tables whose names differ in letter case only both load and connect; a
+    // rename in letter case only is noticed by compare.
+    void caseTwinsOnServer_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("postgresql") << "PostgreSQL";
+        QTest::newRow("mariadb") << "MySQL";
+    }
+
+    void caseTwinsOnServer()
+    {
+        QFETCH(QString, type);
+        const bool pg = type == QLatin1String("PostgreSQL");
+        if (pg)
+            REQUIRE_SERVER("VBX_PG_HOST");
+        else
+            REQUIRE_SERVER("VBX_MY_HOST");
+        const TDbEngine e = pg ? TDbEngine::PostgreSQL : TDbEngine::MySQL;
+        const QString where = pg ? QStringLiteral("vbx_case_%1").arg(QCoreApplication::applicationPid()) : OwnName("case");
+        const QString album = QuoteIdentifier(e, QStringLiteral("album"));
+        const QString Album = QuoteIdentifier(e, QStringLiteral("Album"));
+        const QStringList tables{QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY, title VARCHAR(20))").arg(album),
+                                 QStringLiteral("CREATE TABLE %1 (code INT PRIMARY KEY)").arg(Album)};
+        QString error;
+        TKXPConnection c;
+        TDbOpenParams p = pg ? PgParams() : MyParams();
+        if (pg) {
+            TDbHandle h;
+            QVERIFY2(OpenDatabase(p, h, error), qPrintable(error));
+            const QString sch = QuoteIdentifier(e, where);
+            QVERIFY2(RunAll(h.Database(), QStringList{QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(sch),
+                                                      QStringLiteral("CREATE SCHEMA %1").arg(sch),
+                                                      QStringLiteral("SET search_path TO %1").arg(sch)} + tables, error),
+                     qPrintable(error));
+            c.Type = QStringLiteral("PostgreSQL");
+            c.Host = p.Server;
+            c.Port = p.Port.toInt();
+            c.User = p.User;
+            c.Password = p.Password;
+            c.DatabaseName = p.Database;
+            c.Schema = where;
+            p.Schema = where;
+        } else {
+            QVERIFY2(MakeMariaDBOwn(where, tables, error), qPrintable(error));
+            c = MyConnection(where);
+            p.Database = where;
+        }
+        const auto cleanUp = qScopeGuard([&] {
+            TDbHandle h;
+            QString e2;
+            TDbOpenParams q = pg ? PgParams() : MyParams();
+            if (OpenDatabase(q, h, e2))
+                RunAll(h.Database(), {pg ? QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(QuoteIdentifier(e, where))
+                                         : QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(e, where))},
+                       e2);
+        });
+        TSchema s;
+        QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
+        QCOMPARE(TableNames(s), (QStringList{"Album", "album"}));
+        QCOMPARE(FieldNames(FindTable(s, QStringLiteral("album"))), (QStringList{"id", "title"}));
+        QCOMPARE(FieldNames(FindTable(s, QStringLiteral("Album"))), QStringList{"code"});
+
+        KXP app;
+        QVERIFY2(app.Connect(c), qPrintable(app.Project()->LastError));
+        KXPTables *t = app.Project()->Database()->Tables();
+        QCOMPARE(t->Count(), 2);
+        QCOMPARE(t->Item(QStringLiteral("album"))->Fields()->Count(), 2);
+        QCOMPARE(t->Item(QStringLiteral("Album"))->Fields()->Count(), 1);
+
+        {
+            TDbHandle h;
+            QVERIFY2(OpenDatabase(p, h, error), qPrintable(error));
+            QVERIFY2(RunAll(h.Database(), {QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Album, QuoteIdentifier(e, QStringLiteral("ALBUM")))},
+                            error),
+                     qPrintable(error));
+        }
+        TSchema renamed;
+        QVERIFY2(LoadSchema(c, renamed, error), qPrintable(error));
+        QStringList texts;
+        for (const KXPSync::TChange &ch : KXPSync::CompareDatabase(*app.Project()->Database(), renamed))
+            texts << ch.Text;
+        QCOMPARE(texts, QStringList{QStringLiteral("Table \"Album\" was renamed to \"ALBUM\".")});
     }
 
     void wrongPassword_data()

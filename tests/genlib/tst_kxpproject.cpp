@@ -245,7 +245,7 @@ private slots:
         QTest::newRow("bad number") << QByteArray(Good).replace("\"12\"", "\"1x2\"") << QStringLiteral("TblRecPerPage of table \"b\"");
         QTest::newRow("bad bool") << QByteArray(Good).replace("ProjName=\"x\"", "ProjName=\"x\" Publish=\"yes\"") << QStringLiteral("Publish");
         QTest::newRow("bad kind") << QByteArray(Good).replace("kind=\"TABLE\"/>\n   <t", "kind=\"SHEET\"/>\n   <t") << QStringLiteral("SHEET");
-        QTest::newRow("twice") << QByteArray(Good).replace("name=\"b\"", "name=\"A\"") << QStringLiteral("already exists");
+        QTest::newRow("twice") << QByteArray(Good).replace("name=\"b\"", "name=\"a\"") << QStringLiteral("already exists");
         QTest::newRow("no project") << QByteArray("<velobrix-project version=\"1\"/>") << QStringLiteral("<project>");
         QTest::newRow("trailing junk") << Good + "<more/>" << QStringLiteral("line 10");
     }
@@ -464,7 +464,7 @@ private slots:
         TSchemaTable Fresh{QStringLiteral("audit"), {}, false, {}, {TSchemaField{QStringLiteral("id")}}};
         QVERIFY(App.ApplyTable(Fresh));
         QCOMPARE(App.Database()->TableAt(App.Database()->TableCount())->Name(), QStringLiteral("audit"));
-        Fresh.Fields.append(TSchemaField{QStringLiteral("ID")});
+        Fresh.Fields.append(TSchemaField{QStringLiteral("id")});
         QVERIFY(!App.ApplyTable(Fresh));
         QVERIFY(App.LastError.contains(QStringLiteral("twice")));
     }
@@ -486,9 +486,9 @@ private slots:
         const QString Snapshot = Dump(*App.Project());
         TSchema S = Schema();
         if (Fault == u"twice")
-            S.Tables[1].Name = QStringLiteral("ORDERS");
+            S.Tables[1].Name = QStringLiteral("orders");
         else if (Fault == u"field")
-            S.Tables[0].Fields[1].Name = QStringLiteral("ID");
+            S.Tables[0].Fields[1].Name = QStringLiteral("id");
         else
             S.Tables[2].Name.clear();
         QVERIFY(!App.ApplySchema(Connection(), S));

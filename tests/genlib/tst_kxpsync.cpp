@@ -247,11 +247,8 @@ private slots:
         QVERIFY(App.LastChanges().isEmpty());
         QVERIFY(!App.Modified());
         QCOMPARE(Saved(App, QStringLiteral("after.kxz")), Before);
-        // Letter case of names, and an object whose name a custom view already has,
-        // are no changes either.
+        // An object whose name a custom view already has is no change either.
         TSchema S = BaseSchema();
-        S.Tables[0].Name = QStringLiteral("ORDERS");
-        S.Tables[0].Fields[1].Name = QStringLiteral("Name");
         S.Tables.append(Table(QStringLiteral("cv"), {Field(QStringLiteral("x"), 3, QStringLiteral("int"))}));
         // A view whose columns the catalog could not give keeps its fields.
         S.Tables[2].Fields.clear();
@@ -259,6 +256,133 @@ private slots:
         QVERIFY(App.SynchronizeSchema(S));
         QVERIFY(!App.Modified());
         QCOMPARE(App.Database()->Table(QStringLiteral("big_orders"))->Fields()->Names(), QStringList{"id"});
+    }
+
+    // A table or column renamed in letter case only is a change; synchronising
+    // renames it and keeps its settings.
+    void caseOnlyRename()
+    {
+        KXP App;
+        MakeProject(App);
+        TSchema S = BaseSchema();
+        S.Tables[0].Name = QStringLiteral("Orders");
+        S.Tables[0].Fields[1].Name = QStringLiteral("Name");
+        QCOMPARE(App.CompareSchema(S), 2);
+        QCOMPARE(App.LastChanges().at(0).Text, QStringLiteral("Table \"orders\" was renamed to \"Orders\"."));
+        QCOMPARE(App.LastChanges().at(1).Text, QStringLiteral("Table \"orders\": column \"name\": renamed to \"Name\"."));
+        QVERIFY(App.SynchronizeSchema(S));
+        QFile::remove(App.Project()->SyncReportFile);
+        KXPTable *O = App.Database()->Tables()->ExactItem(QStringLiteral("Orders"));
+        QVERIFY(O);
+        QVERIFY(!App.Database()->Tables()->ExactItem(QStringLiteral("orders")));
+        QCOMPARE(O->TblCaption(), QStringLiteral("Orders"));
+        QCOMPARE(O->Fields()->Names(), (QStringList{"id", "Name", "qty", "total"}));
+        QCOMPARE(O->Fields()->Item(QStringLiteral("Name"))->FldCaption(), QStringLiteral("Customer name"));
+        QCOMPARE(App.CompareSchema(S), 0);
+    }
+
+    // Names that differ in letter case only (PostgreSQL's album beside "Album"):
+    // both load, the exact name wins, a name matching one of them only without
+    // regard to case still finds it, and nothing is taken for a rename.
+    void caseTwins()
+    {
+        KXP App;
+        MakeProject(App);
+        TSchema S = BaseSchema();
+        S.Tables.append(Table(QStringLiteral("album"), {Field(QStringLiteral("a"), 3, QStringLiteral("int"), 4)}));
+        S.Tables.append(Table(QStringLiteral("Album"), {Field(QStringLiteral("b"), 3, QStringLiteral("int"), 4),
+                                                       Field(QStringLiteral("B"), 202, QStringLiteral("varchar(5)"), 5)}));
+        QCOMPARE(App.CompareSchema(S), 2);
+        QVERIFY(App.SynchronizeSchema(S));
+        QFile::remove(App.Project()->SyncReportFile);
+        KXPTables *T = App.Database()->Tables();
+        QCOMPARE(T->Item(QStringLiteral("album"))->Fields()->Names(), QStringList{"a"});
+        QCOMPARE(T->Item(QStringLiteral("Album"))->Fields()->Names(), (QStringList{"b", "B"}));
+        QVERIFY(!T->Item(QStringLiteral("ALBUM")));        // matches both without regard to case
+        QCOMPARE(T->Item(QStringLiteral("CUSTOMERS"))->Name(), QStringLiteral("customers"));
+        QCOMPARE(T->Item(QStringLiteral("Album"))->Fields()->Item(QStringLiteral("B"))->FldType(), 202);
+        QCOMPARE(App.CompareSchema(S), 0);
+
+        // Saved and opened again, both stay.
+        const QString File = Dir.filePath(QStringLiteral("twins.kxz"));
+        QVERIFY2(App.SaveProject(File), qPrintable(App.LastError));
+        KXP Again;
+        Again.SetConfigFolder(Dir.filePath(QStringLiteral("config")));
+        QVERIFY2(Again.OpenProject(File, false), qPrintable(Again.LastError));
+        QCOMPARE(Again.CompareSchema(S), 0);
+
+        // One of them dropped: the other is no rename of it.
+        S.Tables.removeLast();
+        QCOMPARE(App.CompareSchema(S), 1);
+        QCOMPARE(App.LastChanges().at(0).Text, QStringLiteral("Table \"Album\" was dropped."));
+        QVERIFY(App.SynchronizeSchema(S));
+        QFile::remove(App.Project()->SyncReportFile);
+        QCOMPARE(T->Item(QStringLiteral("ALBUM"))->Name(), QStringLiteral("album"));
+
+        // A user-made object still may not differ from another in letter case only.
+        QVERIFY(!App.AddReport(QStringLiteral("ALBUM"), QStringLiteral("album")));
+    }
+
+    // The database default, precision and scale are kept as settings of the
+    // field; a changed default is a change.
+    void defaultPrecisionScale()
+    {
+        KXP App;
+        MakeProject(App);
+        TSchema S = BaseSchema();
+        TSchemaField Price = Field(QStringLiteral("price"), 131, QStringLiteral("decimal(10,2)"));
+        Price.Precision = 10;
+        Price.Scale = 2;
+        Price.DefaultValue = QStringLiteral("0.00");
+        S.Tables[0].Fields.append(Price);
+        QCOMPARE(App.CompareSchema(S), 1);
+        QVERIFY(App.SynchronizeSchema(S));
+        QFile::remove(App.Project()->SyncReportFile);
+        const KXPField *F = App.Database()->Table(QStringLiteral("orders"))->Fields()->Item(QStringLiteral("price"));
+        QCOMPARE(F->FldDbDefault(), QStringLiteral("0.00"));
+        QCOMPARE(F->FldPrecision(), 10);
+        QCOMPARE(F->FldScale(), 2);
+        QCOMPARE(F->GetPropertyValue(QStringLiteral("FldDbDefault")).toString(), QStringLiteral("0.00"));
+        QCOMPARE(App.CompareSchema(S), 0);
+
+        // Kept in the project file.
+        const QString File = Dir.filePath(QStringLiteral("defaults.kxz"));
+        QVERIFY2(App.SaveProject(File), qPrintable(App.LastError));
+        KXP Again;
+        Again.SetConfigFolder(Dir.filePath(QStringLiteral("config")));
+        QVERIFY2(Again.OpenProject(File, false), qPrintable(Again.LastError));
+        const KXPField *G = Again.Database()->Table(QStringLiteral("orders"))->Fields()->Item(QStringLiteral("price"));
+        QCOMPARE(G->FldDbDefault(), QStringLiteral("0.00"));
+        QCOMPARE(G->FldPrecision(), 10);
+        QCOMPARE(G->FldScale(), 2);
+
+        S.Tables[0].Fields.last().DefaultValue = QStringLiteral("1.00");
+        QCOMPARE(App.CompareSchema(S), 1);
+        QCOMPARE(App.LastChanges().at(0).Text,
+                 QStringLiteral("Table \"orders\": column \"price\": default changed from \"0.00\" to \"1.00\"."));
+        S.Tables[0].Fields.last().DefaultValue.clear();
+        QCOMPARE(App.CompareSchema(S), 1);
+        QCOMPARE(App.LastChanges().at(0).Text, QStringLiteral("Table \"orders\": column \"price\": default changed from \"0.00\" to none."));
+    }
+
+    // A column dropped and another added: every field keeps a number of its own.
+    void fieldOrderAfterDropAndAdd()
+    {
+        KXP App;
+        MakeProject(App);
+        TSchema S = BaseSchema();
+        S.Tables[0].Fields.removeAt(1);   // name
+        S.Tables[0].Fields.append(Field(QStringLiteral("due"), 133, QStringLiteral("date")));
+        S.Tables[0].Fields.append(Field(QStringLiteral("paid"), 11, QStringLiteral("boolean")));
+        QVERIFY(App.SynchronizeSchema(S));
+        QFile::remove(App.Project()->SyncReportFile);
+        QSet<int> Orders;
+        QStringList Seen;
+        for (const auto &F : *App.Database()->Table(QStringLiteral("orders"))->Fields()) {
+            Seen << QStringLiteral("%1=%2").arg(F->Name()).arg(F->FldOrder());
+            Orders.insert(F->FldOrder());
+        }
+        QVERIFY2(Orders.size() == Seen.size(), qPrintable(Seen.join(QLatin1Char(' '))));
     }
 
     // A table that became a view keeps its settings, fields, charts and place.
