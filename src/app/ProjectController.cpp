@@ -318,7 +318,7 @@ bool TProjectController::SaveWithAnswer()
     return SaveProjectAs();
 }
 
-bool TProjectController::CloseProj(bool CloseApp)
+bool TProjectController::AskSaveChanges()
 {
     if (!HasProject())
         return true;
@@ -329,7 +329,14 @@ bool TProjectController::CloseProj(bool CloseApp)
                                                TMsgDlgType::mtConfirmation, mbYesNoCancel);
     if (answer == mrCancel)
         return false;
-    if (answer == mrYes && !SaveWithAnswer())
+    return answer != mrYes || SaveWithAnswer();
+}
+
+bool TProjectController::CloseProj(bool CloseApp)
+{
+    if (!HasProject())
+        return true;
+    if (!AskSaveChanges())
         return false;
     ClearProj(CloseApp);
     return true;
