@@ -294,6 +294,24 @@ private slots:
                                                    "  Custom Files", "  Linked Tables"}));
         QVERIFY(!h.App()->Database()->ConnectionString().contains(p.Password));
         QCOMPARE(TSettingsStore::Instance().ReadList(QStringLiteral("ServerMRUList")), QStringList{p.Server});
+
+        // A new run where the password prompt was cancelled: the password typed in
+        // the tab is what Tools > Synchronize uses; nobody asks for it again.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("my.kxz"));
+        QVERIFY(h.Form->Project()->SaveProjectTo(file));
+        TMainWindowHarness again;
+        again.App()->SetConfigFolder(dir.filePath(QStringLiteral("config")));
+        Env.Dialogs.Clear();
+        QVERIFY(again.Form->Project()->OpenProjFile(file, false));
+        QCOMPARE(Env.Dialogs.PasswordRequests.size(), 1);
+        again.Tab()->TabDatabaseShow();
+        again.Tab()->edPWD->setText(p.Password);
+        Env.Dialogs.Clear();
+        QVERIFY(again.Form->RunCommand(QStringLiteral("dxBarBtnSync")));
+        QVERIFY(Env.Dialogs.PasswordRequests.isEmpty());
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"The database has not been altered."});
+        QVERIFY(!again.App()->Database()->ConnectionString().contains(p.Password));
     }
 
     // An account without a password: the empty answer is asked once and kept for
