@@ -191,8 +191,11 @@ void TProjectController::OpenFromCommandLine(const QStringList &Arguments)
     for (const QString &a : Arguments)
         file += a + QLatin1Char(' ');
     file = file.trimmed();
-    if (QFileInfo(file).suffix().toLower() == QLatin1String("kxz") && QFileInfo(file).isFile())
+    if (QFileInfo(file).suffix().toLower() == QLatin1String("kxz") && QFileInfo(file).isFile()) {
         OpenProjFile(file, true);
+        // Like every other way of opening a project, it joins the recent list.
+        AddToMRU(file);
+    }
 }
 
 bool TProjectController::FileSave()

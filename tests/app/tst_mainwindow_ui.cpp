@@ -4,6 +4,7 @@
 #include "core/AppContext.h"
 #include "app/ProjectController.h"
 #include "app/TMainForm.h"
+#include "database/DatabaseTab.h"
 #include "widgets/DbTree.h"
 #include "app/Designer.h"
 #include "designer/FieldsGrid.h"
@@ -69,6 +70,14 @@ private slots:
         form.pcMain->setCurrentWidget(form.tsSettings);
         form.TreeView1Click();
         QTRY_COMPARE(form.pcMain->currentWidget(), form.tsGrids);
+
+        // Removing the database leaves no old rows in the fields grid; connecting again shows them anew.
+        form.DatabaseTab()->RemoveDB(false);
+        QCOMPARE(form.Designer()->Fields()->Model()->TopRowCount(), 0);
+        QVERIFY2(ctx.GeneratorApp->Connect(c), qPrintable(ctx.GeneratorApp->LastError));
+        form.DbTree()->BrowseData();
+        form.TreeView1->setCurrentIndex(tree->index(1, 0, tree->index(0, 0, tree->index(0, 0))));
+        QTRY_COMPARE(form.Designer()->Fields()->Model()->TopRowCount(), 2);
 
         // Save, close and reopen: the tree comes back the same.
         const QString project = Env.Dir.filePath(QStringLiteral("shop.kxz"));
