@@ -210,6 +210,7 @@ void TMainForm::FormCreate()
     ConnectTreeAndDesigner();
     CreateGeneration();
     CreateHistoryAndSync();
+    CreateServices();
     // 19. Database types.
     FillDbTypeList();
     UpdateMainCaption();

@@ -12,6 +12,7 @@ class QLabel;
 class QComboBox;
 class QDockWidget;
 class QAction;
+class QSqlDatabase;
 class QToolBar;
 class TAppContext;
 class TMainMenu;
@@ -111,6 +112,22 @@ public:
     bool ToolbarLayoutRestored() const { return FToolbarLayoutRestored; }
     bool ToolbarRowsRepacked() const { return FToolbarRowsRepacked; }
 
+    // Services about the connected database (MainFormServices.cpp).
+    bool IsShowLoadedTablesOnly() const;
+    bool IsLoaded(const QString &ATableName) const;
+    // Names of the loaded objects, each followed by a line break.
+    QString LoadedTables(bool IncludeCustomFiles) const;
+    bool LoadTableOnDemand(const QString &TableName);
+    // Identifier quoting with the main database's own quotes (QuoteStart, QuoteEnd).
+    QString QuotedName(const QString &AName) const;
+    QString UnquotedName(const QString &AName) const;
+    // The statement a new connection to the main database runs first (an Oracle
+    // project's session schema, quoted); empty when none is needed.
+    QString SessionSchemaStatement() const;
+    // Runs that statement on a connection that has just opened; false when it failed.
+    bool ADOConnectionAfterConnect(const QSqlDatabase &Connection);
+    void dxBarBtnShowLoadedTablesOnlyClick(bool Down);
+
     // Pages and docks named by start-up.
     QTabWidget *pcMain = nullptr;
     QWidget *tsSettings = nullptr;
@@ -175,6 +192,7 @@ private:
     // Project history and synchronisation with the database (MainFormSync.cpp).
     void CreateHistoryAndSync();
     void CreateDatabaseArea();
+    void CreateServices();
     void ConnectTreeAndDesigner();
     void RefreshRecentProjects();
 
