@@ -11,7 +11,10 @@
 #include "widgets/DbTree.h"
 #include "genlib/KXP.h"
 #include "core/DialogService.h"
+#include "widgets/FormPlacement.h"
 #include "widgets/ImageList.h"
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QApplication>
@@ -188,6 +191,15 @@ void TMainForm::FormCreate()
     dpLookupTable->hide();
     dpUserValues->hide();
     dpRelationships->show();
+    // The window's position and size of the last run; centred on the first.
+    setMinimumWidth(500);
+    if (!LoadFormPlacement(this, PlacementKeys::MainForm, settings)) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
     // 10. Grid row heights are never kept between runs; the toolbar layout is.
     settings.DeleteValue(Sections::Tables, QStringLiteral("DefaultRowHeight"));
     settings.DeleteValue(Sections::Fields, QStringLiteral("DefaultRowHeight"));
@@ -246,8 +258,10 @@ void TMainForm::FormDestroy()
     if (FDestroyed)
         return;
     FDestroyed = true;
-    if (FCreated)
+    if (FCreated) {
         SaveToolbarLayout();
+        SaveFormPlacement(this, PlacementKeys::MainForm, FContext->Settings());
+    }
     FContext->ProjectObjects.Clear();
     FContext->GeneratorProject = nullptr;
     FContext->GeneratorApp.reset();
@@ -255,8 +269,11 @@ void TMainForm::FormDestroy()
 
 void TMainForm::closeEvent(QCloseEvent *Event)
 {
-    if (FormClose())
+    if (FormClose()) {
+        if (FCreated)
+            SaveFormPlacement(this, PlacementKeys::MainForm, FContext->Settings());
         Event->accept();
+    }
     else
         Event->ignore();
 }

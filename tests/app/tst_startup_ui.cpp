@@ -4,11 +4,57 @@
 #include "app/TMainForm.h"
 #include <QTabWidget>
 #include <QComboBox>
+#include <QScreen>
+#include "generate/ProcessRunner.h"
+#include "generate/ProgressForm.h"
 
 class TestStartup : public QObject {
     Q_OBJECT
     TTestEnvironment Env;
 private slots:
+    // The main window comes up centred on its first run, at least 500 wide, and
+    // where the user left it on the next; the generation console likewise.
+    void windowPlacementKeptBetweenRuns()
+    {
+        Env.ResetSettings();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QRect left;
+        {
+            TAppContext ctx;
+            TMainForm form(&ctx);
+            form.FormCreate();
+            form.show();
+            QVERIFY(form.minimumWidth() >= 500);
+            QVERIFY2(qAbs(form.frameGeometry().center().x() - screen.center().x()) <= 2, "centred on the first run");
+            QVERIFY(qAbs(form.frameGeometry().center().y() - screen.center().y()) <= 2);
+            form.setGeometry(QRect(screen.topLeft() + QPoint(30, 40), QSize(640, 480)));
+            left = form.geometry();
+            QVERIFY(form.close());
+        }
+        {
+            TAppContext ctx;
+            TMainForm form(&ctx);
+            form.FormCreate();
+            form.show();
+            QCOMPARE(form.geometry(), left);
+            form.resize(300, 300);
+            QVERIFY(form.width() >= 500);
+        }
+        QRect consoleLeft;
+        {
+            TProgressForm console;
+            console.show();
+            console.setGeometry(QRect(screen.topLeft() + QPoint(50, 60), QSize(700, 500)));
+            consoleLeft = console.geometry();
+            console.CloseForm();
+        }
+        {
+            TProgressForm console;
+            console.show();
+            QCOMPARE(console.geometry(), consoleLeft);
+        }
+    }
+
     void captionAndEmptyPages()
     {
         Env.ResetSettings();
