@@ -11,7 +11,6 @@
 #include "widgets/DbTree.h"
 #include "genlib/KXP.h"
 #include "core/DialogService.h"
-#include "widgets/FormPlacement.h"
 #include "widgets/ImageList.h"
 #include <QGuiApplication>
 #include <QScreen>
@@ -193,7 +192,9 @@ void TMainForm::FormCreate()
     dpRelationships->show();
     // The window's position and size of the last run; centred on the first.
     setMinimumWidth(500);
-    if (!LoadFormPlacement(this, PlacementKeys::MainForm, settings)) {
+    // Only position and size: which panels show is start-up's decision.
+    const QByteArray geometry = settings.ReadValue(PlacementKeys::MainForm, QStringLiteral("Geometry")).toByteArray();
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             QRect frame = frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());
@@ -213,6 +214,8 @@ void TMainForm::FormCreate()
     // 14. First run: no toolbar layout kept yet.
     if (!settings.SectionExists(Sections::Menu))
         RepackToolbarRows();
+    // 15. The code base the events editor works from.
+    LoadCodebaseAtStart();
     // 18. The generator library.
     ctx.GeneratorApp = std::make_unique<KXP>();
     ctx.GeneratorProject = ctx.GeneratorApp->Project();
@@ -228,6 +231,26 @@ void TMainForm::FormCreate()
     UpdateMainCaption();
     UpdateCommandStates();
     FCreated = true;
+}
+
+void TMainForm::SaveMainFormPlacement()
+{
+    FContext->Settings().WriteValue(PlacementKeys::MainForm, QStringLiteral("Geometry"), saveGeometry());
+}
+
+void TMainForm::LoadCodebaseAtStart()
+{
+    TAppContext &ctx = *FContext;
+    ctx.Codebase.reset();
+    const QString file = ctx.AppFolder + QStringLiteral("src/aspnetcodebase.xml");
+    auto codebase = std::make_shared<IXMLVelobrixcodebaseType>();
+    QString error;
+    if (!LoadCodebase(file, *codebase, error)) {
+        // Start-up goes on without it; the events editor then offers nothing.
+        ctx.Dialogs().ShowError(error);
+        return;
+    }
+    ctx.Codebase = std::move(codebase);
 }
 
 void TMainForm::FillDbTypeList()
@@ -260,7 +283,7 @@ void TMainForm::FormDestroy()
     FDestroyed = true;
     if (FCreated) {
         SaveToolbarLayout();
-        SaveFormPlacement(this, PlacementKeys::MainForm, FContext->Settings());
+        SaveMainFormPlacement();
     }
     FContext->ProjectObjects.Clear();
     FContext->GeneratorProject = nullptr;
@@ -271,7 +294,7 @@ void TMainForm::closeEvent(QCloseEvent *Event)
 {
     if (FormClose()) {
         if (FCreated)
-            SaveFormPlacement(this, PlacementKeys::MainForm, FContext->Settings());
+            SaveMainFormPlacement();
         Event->accept();
     }
     else

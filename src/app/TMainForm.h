@@ -176,6 +176,9 @@ private:
     void ShowSettingsPage(QWidget *Tab);
     bool IsOwnWidget(const QWidget *Widget) const;
     void FillDbTypeList();
+    // Loads AppFolder's code base into the context; a missing or broken one is reported.
+    void LoadCodebaseAtStart();
+    void SaveMainFormPlacement();
     QDockWidget *AddDock(const QString &Name, const QString &Caption, Qt::DockWidgetArea Area);
 
     TAppContext *FContext;

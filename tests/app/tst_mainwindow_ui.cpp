@@ -61,6 +61,12 @@ private slots:
         QCOMPARE(tables.data().toString(), QStringLiteral("Tables"));
         QCOMPARE(tree->rowCount(tables), 2);
 
+        // A picture of the window for whoever asks for one (VBX_SCREENSHOT names the file).
+        if (const QString shot = qEnvironmentVariable("VBX_SCREENSHOT"); !shot.isEmpty()) {
+            form.TreeView1->expandAll();
+            form.grab().save(shot);
+        }
+
         // Selecting an object shows its fields; a click shows it again from the settings page.
         const QModelIndex orders = tree->index(1, 0, tables);
         form.TreeView1->setCurrentIndex(orders);

@@ -55,6 +55,37 @@ private slots:
         }
     }
 
+    // The code base is loaded at start-up and kept; a broken one is reported.
+    void codebaseAtStartUp()
+    {
+        Env.ResetSettings();
+        TSettingsStore::Instance().WriteString(Sections::General, QStringLiteral("GitPath"), TestAppFolder());
+        {
+            TAppContext ctx;
+            TMainForm form(&ctx);
+            Env.Dialogs.Clear();
+            form.FormCreate();
+            QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join('\n')));
+            QVERIFY(ctx.Codebase);
+            QVERIFY(ctx.Codebase->Customscripts().Count() > 0);
+        }
+        QTemporaryDir folder;
+        QDir(folder.path()).mkpath(QStringLiteral("src"));
+        QFile broken(folder.filePath(QStringLiteral("src/aspnetcodebase.xml")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("<velobrix.codebase><customscripts>");
+        broken.close();
+        TSettingsStore::Instance().WriteString(Sections::General, QStringLiteral("GitPath"), folder.path());
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        Env.Dialogs.Clear();
+        form.FormCreate();
+        QVERIFY(!ctx.Codebase);
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtError);
+        QVERIFY2(Env.Dialogs.Texts().first().contains(QStringLiteral("aspnetcodebase.xml")), qPrintable(Env.Dialogs.Texts().first()));
+    }
+
     void captionAndEmptyPages()
     {
         Env.ResetSettings();
