@@ -87,13 +87,13 @@ void THistoryController::dxBarBtnHistoryClick()
                        TMsgDlgType::mtConfirmation, mbOKCancel)
         != mrOk)
         return;
-    // The open project goes first, with its save question; answering Cancel leaves
-    // the project and the file as they are.
-    const QString previousFile = FContext.ProjectFileName;
+    // The save question comes first (Yes saves now, so the saved state becomes a
+    // version of its own); Cancel leaves the project and the file as they are.
     const bool hadProject = FProject.HasProject();
-    if (hadProject && !FProject.CloseProj(false))
+    if (hadProject && !FProject.AskSaveChanges())
         return;
-    // 6. The revert.
+    // 6. The revert. On failure the open project stays exactly as it is, its
+    // unsaved edits included.
     bool reverted = false;
     {
         TWaitCursor wait;
@@ -105,11 +105,11 @@ void THistoryController::dxBarBtnHistoryClick()
         if (!error.isEmpty())
             text += QStringLiteral("\n\n") + error;
         dlg.ShowError(text);
-        // The file is as it was: the project that was open comes back.
-        if (hadProject && !previousFile.isEmpty() && QFileInfo(previousFile).isFile())
-            FProject.OpenProjFile(previousFile, false);
         return;
     }
+    // The question was answered: the project closes without asking again.
+    if (hadProject)
+        FProject.ClearProj(false);
     // 7. The reverted file, opened with automatic synchronisation.
     FProject.OpenProjFile(file, true);
 }

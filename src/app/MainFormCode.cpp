@@ -105,15 +105,12 @@ void TMainForm::CreateCodeArea()
 
 bool TMainForm::LoadEventTree()
 {
-    const QString File = FContext->AppFolder + QStringLiteral("src/aspnetcodebase.xml");
-    QString Error;
-    if (FEvents->LoadEventTree(File, Error))
+    // The code base is read once at start-up (a broken one was reported there).
+    if (FContext->Codebase) {
+        FEvents->LoadEventTree(*FContext->Codebase);
         return true;
-    // A broken file is reported; without one (an application folder that is not
-    // laid out) the tree stays empty and the status bar says why.
-    if (QFileInfo::exists(File))
-        FContext->Dialogs().ShowError(Error);
-    else
-        ShowStatusMessage(tr("The code base \"%1\" was not found: no events can be edited.").arg(File));
+    }
+    ShowStatusMessage(tr("The code base \"%1\" could not be read: no events can be edited.")
+                          .arg(FContext->AppFolder + QStringLiteral("src/aspnetcodebase.xml")));
     return false;
 }

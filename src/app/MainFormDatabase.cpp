@@ -7,7 +7,9 @@
 #include "database/DatabaseTab.h"
 #include "widgets/DbTree.h"
 #include "app/Designer.h"
+#include "designer/FieldsGrid.h"
 #include "designer/ObjectSelection.h"
+#include "widgets/BandedGridModel.h"
 #include "designer/TablesGridController.h"
 #include "designer/TablesGridModel.h"
 #include "genlib/KXP.h"
@@ -43,6 +45,14 @@ void TMainForm::CreateDatabaseArea()
     connect(FProject.get(), &TProjectController::ProjectClearing, tab, &TDatabaseTab::RemoveDB);
     connect(this, &TMainForm::DatabaseTabShowRequested, tab, &TDatabaseTab::TabDatabaseShow);
     connect(tab, &TDatabaseTab::DatabaseRemoved, this, [this] {
+        // The fields grids keep no rows of the removed database.
+        if (FDesigner) {
+            for (TBandedGridModel *m : {static_cast<TBandedGridModel *>(FDesigner->Fields()->Model()), FDesigner->Fields()->UnsupportedModel()}) {
+                m->BeginUpdate(true);
+                m->Clear();
+                m->EndUpdate();
+            }
+        }
         pcMain->setCurrentWidget(tsSettings);
         UpdateCommandStates();
     });

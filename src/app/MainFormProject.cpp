@@ -2,6 +2,7 @@
 // the status bar of the current objects and the grids-page message.
 #include "app/TMainForm.h"
 #include "core/AppContext.h"
+#include "core/Utils.h"
 #include "core/CurrentObjects.h"
 #include "app/MainMenu.h"
 #include "app/ProjectController.h"
@@ -83,7 +84,7 @@ void TMainForm::CreateControllers()
             s.TemplateFileExists = !templateFile.isEmpty() && QFileInfo(templateFile).isFile();
             const QString cache = templateFile.isEmpty() ? QString() : GetTemplateCacheFolder(templateFile);
             s.TemplateCacheExists = !cache.isEmpty() && QDir(cache).exists();
-            s.ShowLoadedTablesOnly = app->GetSetting(QStringLiteral("ShowLoadedTablesOnly")).toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+            s.ShowLoadedTablesOnly = TextToBool(app->GetSetting(QStringLiteral("ShowLoadedTablesOnly")).toString().trimmed());
         }
         s.HasCurrentTable = FCurrent && FCurrent->GetCurrentTable();
         return s;

@@ -4,6 +4,8 @@
 #include "app/HistoryController.h"
 #include "app/ProjectController.h"
 #include "app/SyncController.h"
+#include "app/Designer.h"
+#include "designer/ObjectSelection.h"
 #include "database/DatabaseTab.h"
 #include "widgets/DbTree.h"
 #include "genlib/KXP.h"
@@ -25,7 +27,13 @@ void TMainForm::CreateHistoryAndSync()
     });
     // Synchronising checks the tab's connection first; the tab's own synchronise
     // goes through the same command; the library asks the tab for passwords.
-    FSync->SetConnectionCheck([this] { return FDatabaseTab->CheckFields(true); });
+    FSync->SetConnectionCheck([this] {
+        if (!FDatabaseTab->CheckFields(true))
+            return false;
+        // What the user typed in the tab (password included) is what is compared.
+        FDatabaseTab->StoreTabConnection();
+        return true;
+    });
     FDatabaseTab->SetSynchronizer([this](bool CheckLinkDb) { return FSync->SynchronizeDB(CheckLinkDb); });
     ctx.GeneratorApp->SetPasswordCallback([this](const TKXPConnection &Connection) { return FDatabaseTab->PasswordFor(Connection); });
     connect(FSync, &TSyncController::DatabaseSynchronized, this, [this] {
@@ -35,7 +43,34 @@ void TMainForm::CreateHistoryAndSync()
         UpdateStatusBar(false);
         UpdateCommandStates();
     });
-    connect(FSync, &TSyncController::TableSynchronized, this, [this] { UpdateStatusBar(false); });
+    connect(FSync, &TSyncController::SyncCommandFinished, this, [this] {
+        if (const QAbstractItemModel *m = TreeView1->model(); m && m->rowCount() > 0)
+            TreeView1->setCurrentIndex(m->index(0, 0));
+    });
+    // One object: its node (field nodes, state image), its grid row and the fields
+    // grid refresh through the tree's change handler with the tag set to 2.
+    connect(FSync, &TSyncController::TableSynchronized, this, [this](const QString &Name) {
+        KXP *app = FContext->GeneratorApp.get();
+        KXPTable *table = app && app->Database() ? app->Database()->Table(Name) : nullptr;
+        if (!table) {
+            // The object is gone from the project: the tree is rebuilt.
+            FDbTree->BrowseData();
+            FDbTree->SelectFirstNode();
+        } else {
+            TDesignerState &state = FDesigner->State();
+            QModelIndex node;
+            {
+                TFlagGuard suppressed(state.TreeChangeSuppressed);
+                node = FDbTree->FindObjectNode(table, true);
+            }
+            if (node.isValid()) {
+                state.TreeTag = 2;
+                FDesigner->Selection()->TreeView1Change(node);
+                state.TreeTag = 0;
+            }
+        }
+        UpdateStatusBar(false);
+    });
 
     ConnectCommand(QStringLiteral("dxBarBtnHistory"), [this] {
         FHistory->dxBarBtnHistoryClick();

@@ -191,8 +191,11 @@ void TProjectController::OpenFromCommandLine(const QStringList &Arguments)
     for (const QString &a : Arguments)
         file += a + QLatin1Char(' ');
     file = file.trimmed();
-    if (QFileInfo(file).suffix().toLower() == QLatin1String("kxz") && QFileInfo(file).isFile())
+    if (QFileInfo(file).suffix().toLower() == QLatin1String("kxz") && QFileInfo(file).isFile()) {
         OpenProjFile(file, true);
+        // Like every other way of opening a project, it joins the recent list.
+        AddToMRU(file);
+    }
 }
 
 bool TProjectController::FileSave()
@@ -320,7 +323,7 @@ bool TProjectController::SaveWithAnswer()
     return SaveProjectAs();
 }
 
-bool TProjectController::CloseProj(bool CloseApp)
+bool TProjectController::AskSaveChanges()
 {
     if (!HasProject())
         return true;
@@ -333,7 +336,14 @@ bool TProjectController::CloseProj(bool CloseApp)
                                                TMsgDlgType::mtConfirmation, mbYesNoCancel);
     if (answer == mrCancel)
         return false;
-    if (answer == mrYes && !SaveWithAnswer())
+    return answer != mrYes || SaveWithAnswer();
+}
+
+bool TProjectController::CloseProj(bool CloseApp)
+{
+    if (!HasProject())
+        return true;
+    if (!AskSaveChanges())
         return false;
     ClearProj(CloseApp);
     return true;

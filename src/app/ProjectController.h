@@ -26,6 +26,9 @@ public:
     void NewProj();
     bool OpenProjFile(const QString &FileName, bool Synchronize);
     bool CloseProj(bool CloseApp);
+    // The save question of a modified project: Yes saves now. False on Cancel or
+    // when the save failed; the project stays open either way.
+    bool AskSaveChanges();
     void ClearProj(bool CloseApp);
     // True when the project was saved.
     bool SaveProjectTo(const QString &FileName);

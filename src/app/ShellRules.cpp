@@ -97,7 +97,6 @@ const QStringList &NotYetAvailableCommands()
         QStringLiteral("dxBarBtnAddFile"), QStringLiteral("dxBarBtnDeleteFile"), QStringLiteral("dxBarBtnEditFile"),
         QStringLiteral("dxBarBtnProperties"), QStringLiteral("dxBarBtnDeleteInvalidObjects"),
         // Tables grid and object tree display.
-        QStringLiteral("dxBarBtnShowLoadedTablesOnly"),
         QStringLiteral("dxBarBtnTableOptions"), QStringLiteral("dxBarBtnReportSettings"),
         QStringLiteral("dxBarBtnMasterDetail"), QStringLiteral("dxBarBtnRelationships"),
         // Edit Tag and View Tag panels.

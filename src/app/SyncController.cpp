@@ -45,6 +45,27 @@ bool TSyncController::DatabaseTypeGuard(const QString &Selected, const QString &
     return Same(Selected, MSSQL) && !StoredType.trimmed().isEmpty() && (Has(MSSQL, StoredType) || Has(StoredType, MSSQL));
 }
 
+TSyncController::TCompareOutcome TSyncController::DatabaseCompareOutcome(int Result, const QString &Error)
+{
+    if (Result == 0)
+        return Error.isEmpty() ? TCompareOutcome::NotAltered : TCompareOutcome::ShowError;
+    if (Result == -1)
+        return Error.isEmpty() ? TCompareOutcome::Nothing : TCompareOutcome::ErrorWithReport;
+    if (Result < 0)
+        return TCompareOutcome::Nothing;
+    return TCompareOutcome::AskToSynchronize;
+}
+
+TSyncController::TCompareOutcome TSyncController::TableCompareOutcome(int Result, const QString &Error)
+{
+    if (Result >= 1)
+        return TCompareOutcome::AskToSynchronize;
+    // A failed comparison is not "not altered".
+    if (Result == -1 && !Error.isEmpty())
+        return TCompareOutcome::ShowError;
+    return TCompareOutcome::NotAltered;
+}
+
 void TSyncController::OpenSyncReport()
 {
     KXP *app = FContext.GeneratorApp.get();
@@ -104,17 +125,23 @@ void TSyncController::dxBarBtnSyncClick()
         result = app->CompareDatabase();
     }
     const QString error = app->Project()->LastError.trimmed();
-    if (result == 0) {
-        if (!error.isEmpty())
-            dlg.ShowError(error);
-        else
-            dlg.MessageDlg(QStringLiteral("The database has not been altered."), TMsgDlgType::mtInformation, mbOK);
-    } else if (result < 0) {
-        if (!error.isEmpty())
-            ShowErrorWithReport(error);
-    } else if (dlg.MessageDlg(QStringLiteral("The database has been altered. Do you want to synchronize this project with it?"),
-                              TMsgDlgType::mtConfirmation, mbYesNo)
-               == mrYes) {
+    switch (DatabaseCompareOutcome(result, error)) {
+    case TCompareOutcome::NotAltered:
+        dlg.MessageDlg(QStringLiteral("The database has not been altered."), TMsgDlgType::mtInformation, mbOK);
+        break;
+    case TCompareOutcome::ShowError:
+        dlg.ShowError(error);
+        break;
+    case TCompareOutcome::ErrorWithReport:
+        ShowErrorWithReport(error);
+        break;
+    case TCompareOutcome::Nothing:
+        break;
+    case TCompareOutcome::AskToSynchronize:
+        if (dlg.MessageDlg(QStringLiteral("The database has been altered. Do you want to synchronize this project with it?"),
+                           TMsgDlgType::mtConfirmation, mbYesNo)
+            != mrYes)
+            break;
         if (SynchronizeDB(true)) {
             if (!app->Project()->SyncReportFile.isEmpty()) {
                 if (dlg.MessageDlg(SyncSuccess + QStringLiteral("\n\n") + ViewReportQuestion, TMsgDlgType::mtInformation, mbYesNo) == mrYes)
@@ -123,7 +150,10 @@ void TSyncController::dxBarBtnSyncClick()
                 dlg.MessageDlg(SyncSuccess, TMsgDlgType::mtInformation, mbOK);
         } else if (const QString e = app->Project()->LastError.trimmed(); !e.isEmpty())
             ShowErrorWithReport(e);
+        break;
     }
+    // 9. Whatever happened, the tree's first node.
+    emit SyncCommandFinished();
 }
 
 bool TSyncController::SynchronizeObject(const QString &Name)
@@ -165,7 +195,7 @@ void TSyncController::dxBarBtnSyncTableClick(bool FromCommand)
         TWaitCursor wait;
         result = app->CompareTable(name);
     }
-    if (result < 1) {
+    if (TableCompareOutcome(result, app->Project()->LastError.trimmed()) != TCompareOutcome::AskToSynchronize) {
         if (group == QLatin1String("Linked Tables")) {
             const KXPTable *t = app->Database()->Table(name);
             if (t && !t->TblError().isEmpty()) {
@@ -173,9 +203,8 @@ void TSyncController::dxBarBtnSyncTableClick(bool FromCommand)
                 return;
             }
         }
-        // A failed comparison is no "not altered".
-        if (const QString e = app->Project()->LastError.trimmed(); result < 0 && !e.isEmpty()) {
-            dlg.ShowError(e);
+        if (TableCompareOutcome(result, app->Project()->LastError.trimmed()) == TCompareOutcome::ShowError) {
+            dlg.ShowError(app->Project()->LastError.trimmed());
             return;
         }
         dlg.MessageDlg(QStringLiteral("The table '") + name + QStringLiteral("' has not been altered."), TMsgDlgType::mtInformation, mbOK);

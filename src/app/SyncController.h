@@ -22,11 +22,20 @@ public:
     // Database tab's type list shows Selected.
     static bool DatabaseTypeGuard(const QString &Selected, const QString &StoredType, const QString &StoredConnectionString);
 
+    // What the whole-project command does with the comparison's result R and the
+    // library's trimmed error text.
+    enum class TCompareOutcome { NotAltered, ShowError, ErrorWithReport, Nothing, AskToSynchronize };
+    static TCompareOutcome DatabaseCompareOutcome(int Result, const QString &Error);
+    // The same for one object: NotAltered, ShowError or AskToSynchronize (which
+    // here synchronises at once).
+    static TCompareOutcome TableCompareOutcome(int Result, const QString &Error);
+
     // The text of the Database tab's type list.
     void SetSelectedTypeSource(std::function<QString()> Source) { FSelectedType = std::move(Source); }
-    // The Database tab's check of its fields followed by the storing of its
-    // connection values (password included) in the project's database; false when
-    // the check failed (it has shown why). Without one the stored values are used.
+    // The Database tab's check of its fields followed by the storing of the
+    // connection record built from them (password included) in the project's
+    // database; false when the check failed (it has shown why). Without one the
+    // stored values are used.
     void SetConnectionCheck(std::function<bool()> Check) { FConnectionCheck = std::move(Check); }
     // The texts of the object tree's selected node and its parents, root first
     // (database, group, object[, field]); empty without a selection.
@@ -49,6 +58,9 @@ signals:
     void DatabaseSynchronized();
     // One object changed: its nodes and grid row refresh.
     void TableSynchronized(const QString &Name);
+    // The whole-project command ended (whatever its result): the tree's first node
+    // is selected.
+    void SyncCommandFinished();
 
 private:
     bool SynchronizeObject(const QString &Name);

@@ -14,6 +14,8 @@
 #include "genlib/KXP.h"
 #include "core/DialogService.h"
 #include "widgets/ImageList.h"
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QApplication>
@@ -190,6 +192,17 @@ void TMainForm::FormCreate()
     dpLookupTable->hide();
     dpUserValues->hide();
     dpRelationships->show();
+    // The window's position and size of the last run; centred on the first.
+    setMinimumWidth(500);
+    // Only position and size: which panels show is start-up's decision.
+    const QByteArray geometry = settings.ReadValue(PlacementKeys::MainForm, QStringLiteral("Geometry")).toByteArray();
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
     // 10. Grid row heights are never kept between runs; the toolbar layout is.
     settings.DeleteValue(Sections::Tables, QStringLiteral("DefaultRowHeight"));
     settings.DeleteValue(Sections::Fields, QStringLiteral("DefaultRowHeight"));
@@ -203,6 +216,8 @@ void TMainForm::FormCreate()
     // 14. First run: no toolbar layout kept yet.
     if (!settings.SectionExists(Sections::Menu))
         RepackToolbarRows();
+    // 15. The code base the events editor works from.
+    LoadCodebaseAtStart();
     // 18. The generator library.
     ctx.GeneratorApp = std::make_unique<KXP>();
     ctx.GeneratorProject = ctx.GeneratorApp->Project();
@@ -212,6 +227,7 @@ void TMainForm::FormCreate()
     ConnectTreeAndDesigner();
     CreateGeneration();
     CreateHistoryAndSync();
+    CreateServices();
     CreateCodeArea();
     // The events tree, built once from the code base.
     LoadEventTree();
@@ -220,6 +236,26 @@ void TMainForm::FormCreate()
     UpdateMainCaption();
     UpdateCommandStates();
     FCreated = true;
+}
+
+void TMainForm::SaveMainFormPlacement()
+{
+    FContext->Settings().WriteValue(PlacementKeys::MainForm, QStringLiteral("Geometry"), saveGeometry());
+}
+
+void TMainForm::LoadCodebaseAtStart()
+{
+    TAppContext &ctx = *FContext;
+    ctx.Codebase.reset();
+    const QString file = ctx.AppFolder + QStringLiteral("src/aspnetcodebase.xml");
+    auto codebase = std::make_shared<IXMLVelobrixcodebaseType>();
+    QString error;
+    if (!LoadCodebase(file, *codebase, error)) {
+        // Start-up goes on without it; the events editor then offers nothing.
+        ctx.Dialogs().ShowError(error);
+        return;
+    }
+    ctx.Codebase = std::move(codebase);
 }
 
 void TMainForm::FillDbTypeList()
@@ -250,8 +286,10 @@ void TMainForm::FormDestroy()
     if (FDestroyed)
         return;
     FDestroyed = true;
-    if (FCreated)
+    if (FCreated) {
         SaveToolbarLayout();
+        SaveMainFormPlacement();
+    }
     FContext->ProjectObjects.Clear();
     FContext->GeneratorProject = nullptr;
     FContext->GeneratorApp.reset();
@@ -264,8 +302,11 @@ void TMainForm::closeEvent(QCloseEvent *Event)
         Event->ignore();
         return;
     }
-    if (FormClose())
+    if (FormClose()) {
+        if (FCreated)
+            SaveMainFormPlacement();
         Event->accept();
+    }
     else
         Event->ignore();
 }

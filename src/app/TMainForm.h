@@ -12,6 +12,7 @@ class QLabel;
 class QComboBox;
 class QDockWidget;
 class QAction;
+class QSqlDatabase;
 class QToolBar;
 class TAppContext;
 class TMainMenu;
@@ -123,6 +124,22 @@ public:
     bool ToolbarLayoutRestored() const { return FToolbarLayoutRestored; }
     bool ToolbarRowsRepacked() const { return FToolbarRowsRepacked; }
 
+    // Services about the connected database (MainFormServices.cpp).
+    bool IsShowLoadedTablesOnly() const;
+    bool IsLoaded(const QString &ATableName) const;
+    // Names of the loaded objects, each followed by a line break.
+    QString LoadedTables(bool IncludeCustomFiles) const;
+    bool LoadTableOnDemand(const QString &TableName);
+    // Identifier quoting with the main database's own quotes (QuoteStart, QuoteEnd).
+    QString QuotedName(const QString &AName) const;
+    QString UnquotedName(const QString &AName) const;
+    // The statement a new connection to the main database runs first (an Oracle
+    // project's session schema, quoted); empty when none is needed.
+    QString SessionSchemaStatement() const;
+    // Runs that statement on a connection that has just opened; false when it failed.
+    bool ADOConnectionAfterConnect(const QSqlDatabase &Connection);
+    void dxBarBtnShowLoadedTablesOnlyClick(bool Down);
+
     // Pages and docks named by start-up.
     QTabWidget *pcMain = nullptr;
     QWidget *tsSettings = nullptr;
@@ -172,6 +189,9 @@ private:
     void ShowSettingsPage(QWidget *Tab);
     bool IsOwnWidget(const QWidget *Widget) const;
     void FillDbTypeList();
+    // Loads AppFolder's code base into the context; a missing or broken one is reported.
+    void LoadCodebaseAtStart();
+    void SaveMainFormPlacement();
     QDockWidget *AddDock(const QString &Name, const QString &Caption, Qt::DockWidgetArea Area);
 
     TAppContext *FContext;
@@ -190,6 +210,7 @@ private:
     void CreateDatabaseArea();
     // The Code tab, the Styles page and their commands (MainFormCode.cpp).
     void CreateCodeArea();
+    void CreateServices();
     void ConnectTreeAndDesigner();
     void RefreshRecentProjects();
 

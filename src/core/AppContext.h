@@ -10,6 +10,7 @@
 #include "core/ShowAgain.h"
 #include "core/DbTypes.h"
 #include "core/PasswordVault.h"
+#include "formats/Codebase.h"
 
 class KXP;
 class KXPProject;
@@ -82,6 +83,9 @@ public:
     TShowAgainFlags ShowAgainFlags;         // numbered messages the user can silence; all on at start
     TDbClients DbClients;                   // database client software, detected at start-up (FormCreate)
     TPasswordVault PasswordVault;           // database passwords of this run; never written anywhere
+    // The code base (src/aspnetcodebase.xml), loaded once at start-up and kept for
+    // the whole run; empty when it could not be read (start-up has said why).
+    std::shared_ptr<const IXMLVelobrixcodebaseType> Codebase;
 
     TSettingsStore &Settings() const;
     TDialogService &Dialogs() const;

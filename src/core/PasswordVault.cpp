@@ -3,10 +3,9 @@
 
 void TPasswordVault::Store(const QString &Key, const QString &Password)
 {
-    if (Password.isEmpty())
-        FItems.remove(Key);
-    else
-        FItems.insert(Key, Password);
+    // An empty password is an answer like any other (accounts without one exist):
+    // it is kept so the user is not asked again. Forget drops a key.
+    FItems.insert(Key, Password);
 }
 
 bool TPasswordVault::Lookup(const QString &Key, QString &Password) const

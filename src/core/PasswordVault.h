@@ -8,6 +8,7 @@
 
 class TPasswordVault {
 public:
+    // Keeps Password for Key, an empty one too.
     void Store(const QString &Key, const QString &Password);
     // True and the password when one is kept for Key.
     bool Lookup(const QString &Key, QString &Password) const;

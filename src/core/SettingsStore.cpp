@@ -200,6 +200,18 @@ QStringList TSettingsStore::AddToList(const QString &Section, const QString &Ite
     return items;
 }
 
+QStringList TSettingsStore::AppendToList(const QString &Section, const QString &Item, int MaxCount)
+{
+    QStringList items = ReadList(Section);
+    if (items.contains(Item))
+        return items;
+    items.append(Item);
+    while (items.size() > MaxCount && !items.isEmpty())
+        items.removeFirst();
+    WriteList(Section, items);
+    return items;
+}
+
 void TSettingsStore::RemoveFromList(const QString &Section, const QString &Item)
 {
     QStringList items = ReadList(Section);

@@ -45,6 +45,9 @@ public:
     void WriteList(const QString &Section, const QStringList &Items);
     // Puts Item at the head of the list (case-sensitive duplicate removal), trims to MaxCount.
     QStringList AddToList(const QString &Section, const QString &Item, int MaxCount);
+    // Appends Item at the end of the list unless it holds it already (exact text);
+    // a full list lets go of its first (oldest) entry. The Database tab's lists grow so.
+    QStringList AppendToList(const QString &Section, const QString &Item, int MaxCount);
     void RemoveFromList(const QString &Section, const QString &Item);
 
     void Sync();

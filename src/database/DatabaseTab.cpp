@@ -678,6 +678,14 @@ void TDatabaseTab::StoreConnectionInfo(const TConnectionInfo &Info)
     FContext.PasswordVault.Store(PasswordVaultKey(*db), Info.dbPWD);
 }
 
+void TDatabaseTab::StoreTabConnection()
+{
+    if (!Database())
+        return;
+    FContext.ConnectionDisplayName = GetConnDbName();
+    StoreConnectionInfo(BuildConnectionInfo());
+}
+
 void TDatabaseTab::RemoveDB(bool CloseApp)
 {
     KXP *app = App();

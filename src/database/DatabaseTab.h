@@ -122,6 +122,9 @@ public:
     // Copies the record into the project's database; the password goes to memory
     // only (and the vault), the stored connection string carries none.
     void StoreConnectionInfo(const TConnectionInfo &Info);
+    // What the synchronise command takes from the tab: the display name and the
+    // connection record built from the fields, stored in the project's database.
+    void StoreTabConnection();
     void RemoveDB(bool CloseApp);
     // Synchronises the project with its database through the synchroniser (the
     // synchronise command's work) and rebuilds the tree. False without one.

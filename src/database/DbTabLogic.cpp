@@ -82,7 +82,7 @@ bool RememberRecentEntry(TSettingsStore &Settings, const TRecentEntry &Entry)
 {
     if (Entry.Section.isEmpty() || Settings.ReadList(Entry.Section).contains(Entry.Text))
         return false;
-    Settings.AddToList(Entry.Section, Entry.Text, Entry.MaxCount);
+    Settings.AppendToList(Entry.Section, Entry.Text, Entry.MaxCount);
     return true;
 }
 

@@ -214,10 +214,18 @@ void TTablesGridModel::LoadRow(TGridRow *Row, const KXPTable &Table)
     const bool report = Table.IsReport();
     BeginUpdate();
     SetCell(Row, Col(colTableName), Table.TblName());
+    // A report is not edited through these pages: its row shows "False" in every
+    // check-box column but the generate flag, the default, the sequence number and
+    // the detail columns, whatever its settings hold.
+    const auto reportKeeps = [](int Column) {
+        return Column == colGenerate || Column == colDefault || Column == colSequenceNo || Column == colDetailView
+            || Column == colMultipleDetailTables || Column == colDetailRecordCount;
+    };
     for (int i = 0; i < TablesColumnCount; ++i) {
         if (!Defs[i].Get)
             continue;
-        SetCell(Row, FPos[size_t(i)], (Table.*Defs[i].Get)() ? TrueText : FalseText);
+        const bool value = report && !reportKeeps(i) ? false : (Table.*Defs[i].Get)();
+        SetCell(Row, FPos[size_t(i)], value ? TrueText : FalseText);
     }
     SetCell(Row, Col(colTableCaption), Table.TblCaption());
     SetCell(Row, Col(colFilter), Table.TblFilter());
@@ -227,7 +235,7 @@ void TTablesGridModel::LoadRow(TGridRow *Row, const KXPTable &Table)
         // The search texts do not apply to reports.
         SetCell(Row, Col(colTableSearchDefault), QString());
         SetCell(Row, Col(colTableSearchType), QString());
-        SetCell(Row, Col(colTableSearchFieldsPerRow), QString());
+        SetCell(Row, Col(colTableSearchFieldsPerRow), QStringLiteral("0"));
     } else {
         SetCell(Row, Col(colTableSearchDefault), Table.TblBasicSearchDefault());
         SetCell(Row, Col(colTableSearchType), SearchTypeText(Table.TblBasicSearchType()));

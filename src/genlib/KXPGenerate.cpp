@@ -150,6 +150,10 @@ QString ScriptDatabaseType(const KXPDatabase &D)
         return QStringLiteral("mysql");
     if (T.contains(QLatin1String("sql server")) || T.contains(QLatin1String("mssql")) || T == QLatin1String("sqlserver"))
         return QStringLiteral("sqlserver");
+    if (T.contains(QLatin1String("oracle")))
+        return QStringLiteral("oracle");
+    if (T.contains(QLatin1String("odbc")) || T == QLatin1String("connectionstring"))
+        return QStringLiteral("odbc");
     return T;
 }
 
@@ -328,6 +332,14 @@ QString KXP::WriteGenerationScript()
     Put(Db, QStringLiteral("database"), D->DatabaseName());
     Put(Db, QStringLiteral("schema"), D->Schema().isEmpty() ? D->PostgreSqlSchema() : D->Schema());
     Put(Db, QStringLiteral("path"), D->PhysicalPath().isEmpty() ? D->Path() : D->PhysicalPath());
+    if (Db.value(QStringLiteral("type")).toString() == QLatin1String("odbc")) {
+        // The data source (or the free connection string, which never holds the
+        // password) and the identifier quotes of the database.
+        Put(Db, QStringLiteral("dsn"), D->Name());
+        Put(Db, QStringLiteral("connectionString"), D->ConnectionString());
+        Db.insert(QStringLiteral("quoteStart"), D->QuoteStart());
+        Db.insert(QStringLiteral("quoteEnd"), D->QuoteEnd());
+    }
 
     QJsonArray Tables, FilesArray;
     const auto AddFiles = [&](const KXPFiles *Files, const QString &Group, const QString &Chart) {

@@ -17,10 +17,24 @@
 namespace {
 
 
+// An error state with an image of its own shows that image; any other error
+// state the object's glyph with the set's error badge.
 QIcon NodeIcon(int Image, bool Error)
 {
-    const QIcon icon = ImageListIcon(Image);
-    return Error ? QIcon(icon.pixmap(16, 16, QIcon::Disabled)) : icon;
+    const bool ownErrorImage = Image == Images::CustomViewError || Image == Images::SummaryReportError
+        || Image == Images::CrosstabReportError;
+    return Error && !ownErrorImage ? ImageListErrorIcon(Image) : ImageListIcon(Image);
+}
+
+int GroupImage(const QString &Group)
+{
+    if (Group == DbTree::Tables) return Images::GroupTables;
+    if (Group == DbTree::Views) return Images::GroupViews;
+    if (Group == DbTree::CustomViews) return Images::GroupCustomViews;
+    if (Group == DbTree::Reports) return Images::GroupReports;
+    if (Group == DbTree::CustomFiles) return Images::GroupCustomFiles;
+    if (Group == DbTree::LinkedTables) return Images::GroupLinkedTables;
+    return Images::Folder;
 }
 
 void SetObjectLook(QStandardItem *Item, const TObjectNodeInfo &Info)
@@ -76,9 +90,9 @@ TObjectNodeInfo ObjectNodeInfo(const KXPTable &T)
         break;
     case KXPTableKind::CustomView:
         i.Group = DbTree::CustomViews;
-        i.Image = Images::CustomView;
         i.Kind = okCustomView;
         i.HasError = !T.TblError().isEmpty();
+        i.Image = i.HasError ? Images::CustomViewError : Images::CustomView;
         break;
     case KXPTableKind::Report:
         i.Kind = ReportKind(T.TblReportType());
@@ -88,6 +102,8 @@ TObjectNodeInfo ObjectNodeInfo(const KXPTable &T)
         } else {
             i.Group = DbTree::Reports;
             i.HasError = !T.TblError().isEmpty() && (i.Kind == okSummary || i.Kind == okCrosstab);
+            if (i.HasError)
+                i.Image = i.Kind == okSummary ? Images::SummaryReportError : Images::CrosstabReportError;
         }
         break;
     case KXPTableKind::LinkTable:
@@ -294,7 +310,7 @@ void TDbTreeController::BrowseData()
     // the view lays it out once.
     QStandardItem *root = TDbTreeModel::NewItem(FContext.ConnectionDisplayName, DbTree::Root, Images::Database);
     for (const QString &g : DbTree::GroupNames())
-        root->appendRow(TDbTreeModel::NewItem(g, DbTree::Group, Images::Folder));
+        root->appendRow(TDbTreeModel::NewItem(g, DbTree::Group, GroupImage(g)));
     FBuildRoot = root;
     emit TreeRebuildStarted();
 

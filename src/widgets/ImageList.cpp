@@ -5,87 +5,160 @@
 
 namespace {
 
+// One palette for the whole set.
+const QColor Outline(70, 78, 92);
+const QColor TableBlue(70, 120, 200);
+const QColor ViewGreen(70, 160, 90);
+const QColor CustomOrange(225, 140, 40);
+const QColor LinkPurple(140, 90, 190);
+const QColor ReportTeal(40, 150, 150);
+const QColor CrosstabRose(200, 80, 100);
+const QColor DashboardSky(60, 150, 210);
+const QColor FileGrey(130, 130, 130);
+const QColor FolderFill(250, 214, 120);
+const QColor FolderLine(170, 125, 35);
+
 QPixmap Canvas() { QPixmap p(16, 16); p.fill(Qt::transparent); return p; }
 
-void Grid(QPainter &g, const QColor &Head, const QColor &Line)
+// A small data grid with a coloured header: tables, views, custom views, linked tables.
+void Grid(QPainter &g, const QColor &Head, const QRect &R = QRect(1, 2, 13, 11))
 {
-    g.setPen(Line);
+    g.setPen(Outline);
     g.setBrush(Qt::white);
-    g.drawRect(1, 2, 13, 11);
-    g.fillRect(2, 3, 12, 3, Head);
-    g.drawLine(1, 9, 14, 9);
-    g.drawLine(7, 6, 7, 13);
+    g.drawRect(R);
+    g.fillRect(R.left() + 1, R.top() + 1, R.width() - 1, R.height() / 4 + 1, Head);
+    g.drawLine(R.left(), R.top() + R.height() * 2 / 3, R.right(), R.top() + R.height() * 2 / 3);
+    g.drawLine(R.center().x(), R.top() + R.height() / 4 + 1, R.center().x(), R.bottom());
 }
 
-QPixmap Draw(int Index)
+// A sheet with bars: reports, custom files.
+void Sheet(QPainter &g, const QColor &Bars, const QRect &R = QRect(3, 1, 10, 14))
 {
-    QPixmap p = Canvas();
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing, true);
+    g.setPen(Outline);
+    g.setBrush(Qt::white);
+    g.drawRect(R);
+    const int base = R.bottom() - 2;
+    const int w = qMax(1, R.width() / 5);
+    g.fillRect(R.left() + 2, base - 3, w, 4, Bars);
+    g.fillRect(R.left() + 2 + w + 1, base - 6, w, 7, Bars);
+    g.fillRect(R.left() + 2 + 2 * (w + 1), base - 9, w, 10, Bars);
+}
+
+// A folder with the emblem of its group in its lower right.
+void GroupFolder(QPainter &g, const QColor &Emblem)
+{
+    g.setPen(FolderLine);
+    g.setBrush(FolderFill);
+    g.drawRect(0, 3, 13, 10);
+    g.drawRect(0, 1, 5, 2);
+    g.setPen(Outline);
+    g.setBrush(Emblem);
+    g.drawRect(8, 8, 7, 7);
+}
+
+// The set's error badge: a red disc with a white bar and dot, lower right.
+void ErrorBadge(QPainter &g)
+{
+    g.setPen(QColor(150, 20, 20));
+    g.setBrush(QColor(220, 40, 40));
+    g.drawEllipse(QRectF(8.5, 8.5, 7, 7));
+    g.setPen(QPen(Qt::white, 1.4));
+    g.drawLine(QPointF(12, 10), QPointF(12, 12.6));
+    g.drawPoint(QPointF(12, 14));
+}
+
+bool Paint(QPainter &g, int Index)
+{
     switch (Index) {
     case Images::Database:
-        g.setPen(QColor(60, 60, 90));
-        g.setBrush(QColor(200, 210, 240));
+        g.setPen(Outline);
+        g.setBrush(QColor(200, 212, 240));
         g.drawRect(2, 4, 11, 9);
-        g.drawEllipse(2, 1, 11, 5);
         g.drawEllipse(2, 10, 11, 5);
-        break;
+        g.setBrush(QColor(225, 232, 250));
+        g.drawEllipse(2, 1, 11, 5);
+        return true;
     case Images::Field:
     case Images::PrimaryKeyField:
     case Images::CustomField:
-        g.setPen(QColor(70, 70, 70));
-        g.setBrush(Index == Images::CustomField ? QColor(250, 220, 150) : QColor(230, 235, 245));
+        g.setPen(Outline);
+        g.setBrush(Index == Images::CustomField ? QColor(250, 225, 160) : QColor(232, 238, 248));
         g.drawRect(1, 5, 13, 6);
+        g.fillRect(3, 7, 6, 2, Outline);
         if (Index == Images::PrimaryKeyField) {
-            g.setBrush(QColor(230, 180, 30));
-            g.drawEllipse(8, 1, 6, 6);
+            g.setPen(QColor(150, 110, 10));
+            g.setBrush(QColor(235, 185, 35));
+            g.drawEllipse(9, 1, 6, 6);
         }
-        break;
+        return true;
     case Images::Folder:
-        g.setPen(QColor(150, 110, 30));
-        g.setBrush(QColor(250, 210, 110));
+        g.setPen(FolderLine);
+        g.setBrush(FolderFill);
         g.drawRect(1, 4, 13, 9);
         g.drawRect(1, 2, 6, 2);
-        break;
-    case Images::Table: Grid(g, QColor(70, 120, 200), QColor(40, 70, 120)); break;
-    case Images::View: Grid(g, QColor(80, 170, 90), QColor(40, 100, 50)); break;
-    case Images::CustomView: Grid(g, QColor(220, 140, 40), QColor(130, 80, 20)); break;
+        return true;
+    case Images::GroupTables: GroupFolder(g, TableBlue); return true;
+    case Images::GroupViews: GroupFolder(g, ViewGreen); return true;
+    case Images::GroupCustomViews: GroupFolder(g, CustomOrange); return true;
+    case Images::GroupReports: GroupFolder(g, ReportTeal); return true;
+    case Images::GroupCustomFiles: GroupFolder(g, FileGrey); return true;
+    case Images::GroupLinkedTables: GroupFolder(g, LinkPurple); return true;
+    case Images::Table: Grid(g, TableBlue); return true;
+    case Images::View:
+        Grid(g, ViewGreen);
+        g.setPen(QPen(Outline, 1));
+        g.setBrush(Qt::white);
+        g.drawEllipse(QRectF(9.5, 9.5, 5, 4));   // an eye: a view shows data
+        return true;
+    case Images::CustomView:
     case Images::CustomViewError:
-        Grid(g, QColor(220, 140, 40), QColor(130, 80, 20));
-        g.setPen(QPen(Qt::red, 2));
-        g.drawLine(3, 3, 13, 13);
-        break;
+        Grid(g, CustomOrange);
+        if (Index == Images::CustomViewError)
+            ErrorBadge(g);
+        return true;
     case Images::LinkTable:
-        Grid(g, QColor(140, 90, 190), QColor(80, 50, 120));
-        g.setPen(QPen(QColor(80, 50, 120), 2));
+        Grid(g, LinkPurple);
+        g.setPen(QPen(LinkPurple.darker(140), 2));
         g.drawLine(10, 12, 15, 15);
-        break;
-    case Images::Report:
-    case Images::SummaryReport:
-    case Images::SummaryReportError:
-    case Images::CrosstabReport:
-    case Images::CrosstabReportError:
+        return true;
+    case Images::SummaryReport: Sheet(g, ReportTeal); return true;
+    case Images::SummaryReportError: Sheet(g, ReportTeal); ErrorBadge(g); return true;
+    case Images::CrosstabReport: Sheet(g, CrosstabRose); return true;
+    case Images::CrosstabReportError: Sheet(g, CrosstabRose); ErrorBadge(g); return true;
     case Images::Dashboard:
-    case Images::CustomFile: {
-        g.setPen(QColor(90, 90, 90));
+        g.setPen(Outline);
+        g.setBrush(Qt::white);
+        g.drawRect(1, 2, 13, 11);
+        g.fillRect(3, 4, 4, 3, DashboardSky);
+        g.fillRect(8, 4, 5, 3, ReportTeal);
+        g.fillRect(3, 8, 10, 3, DashboardSky.lighter(130));
+        return true;
+    case Images::CustomFile:
+        Sheet(g, FileGrey);
+        return true;
+    case Images::UnknownReport:
+        g.setPen(Outline);
         g.setBrush(Qt::white);
         g.drawRect(3, 1, 10, 14);
-        const bool error = Index == Images::SummaryReportError || Index == Images::CrosstabReportError;
-        const QColor c = error ? QColor(Qt::red)
-                       : Index == Images::CustomFile ? QColor(120, 120, 120)
-                       : Index == Images::CrosstabReport ? QColor(200, 80, 80)
-                       : Index == Images::Dashboard ? QColor(60, 150, 200) : QColor(70, 150, 70);
-        g.fillRect(5, 9, 2, 4, c);
-        g.fillRect(8, 6, 2, 7, c);
-        g.fillRect(11, 4, 1, 9, c);
-        break;
-    }
+        g.setPen(QPen(FileGrey, 1.5));
+        g.drawText(QRect(3, 1, 11, 14), Qt::AlignCenter, QStringLiteral("?"));
+        return true;
     default:
         g.setPen(QColor(120, 120, 120));
         g.setBrush(QColor(225, 225, 225));
         g.drawRect(3, 3, 9, 9);
-        break;
+        return false;
     }
+}
+
+QPixmap Draw(int Index, bool Error)
+{
+    QPixmap p = Canvas();
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing, true);
+    Paint(g, Index);
+    if (Error)
+        ErrorBadge(g);
     return p;
 }
 
@@ -96,6 +169,22 @@ QIcon ImageListIcon(int Index)
     static QHash<int, QIcon> cache;
     auto it = cache.find(Index);
     if (it == cache.end())
-        it = cache.insert(Index, QIcon(Draw(Index)));
+        it = cache.insert(Index, QIcon(Draw(Index, false)));
     return *it;
+}
+
+QIcon ImageListErrorIcon(int Index)
+{
+    static QHash<int, QIcon> cache;
+    auto it = cache.find(Index);
+    if (it == cache.end())
+        it = cache.insert(Index, QIcon(Draw(Index, true)));
+    return *it;
+}
+
+bool ImageListHasGlyph(int Index)
+{
+    QPixmap p = Canvas();
+    QPainter g(&p);
+    return Paint(g, Index);
 }

@@ -260,7 +260,10 @@ private slots:
         auto Form = NewForm(Ctx);
         QVERIFY(Form->Project()->OpenProjFile(File, false));
         const QByteArray Before = ReadAll(File);
+        // An unsaved edit, not saved when asked: a failed revert must not lose it.
+        Ctx.GeneratorApp->SetSetting(QStringLiteral("Marker"), QStringLiteral("edited"));
         Env.Dialogs.Answer(mrOk);
+        Env.Dialogs.Answer(mrNo);
         WhenListShown([this, File](TfrmHistory &F) {
             // The chosen version is damaged after it was listed.
             KXP Lister;
@@ -272,12 +275,16 @@ private slots:
             F.accept();
         });
         Form->RunCommand(QStringLiteral("dxBarBtnHistory"));
-        QCOMPARE(Env.Dialogs.Texts().size(), 2);
-        QVERIFY(Env.Dialogs.Texts().at(1).startsWith(QStringLiteral("Failed to revert project.\n\nVersion 2 is not a valid project file.")));
-        QCOMPARE(Env.Dialogs.Messages.at(1).Type, TMsgDlgType::mtError);
+        // The save question comes before the revert, then the error; nothing more.
+        QCOMPARE(Env.Dialogs.Texts().size(), 3);
+        QCOMPARE(Env.Dialogs.Texts().at(1), QStringLiteral("Do you want to save the current project shop?"));
+        QVERIFY(Env.Dialogs.Texts().at(2).startsWith(QStringLiteral("Failed to revert project.\n\nVersion 2 is not a valid project file.")));
+        QCOMPARE(Env.Dialogs.Messages.at(2).Type, TMsgDlgType::mtError);
         QCOMPARE(ReadAll(File), Before);
         QCOMPARE(Ctx.ProjectName, QStringLiteral("shop"));
-        QCOMPARE(Marker(Ctx), QStringLiteral("v3"));
+        QCOMPARE(Ctx.ProjectFileName, File);
+        QCOMPARE(Marker(Ctx), QStringLiteral("edited"));
+        QVERIFY(Ctx.GeneratorApp->Modified());
     }
 };
 

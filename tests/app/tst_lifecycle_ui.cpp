@@ -63,6 +63,7 @@ private slots:
         QCOMPARE(ctx.ProjectName, QStringLiteral("shop"));
         QCOMPARE(form.windowTitle(), QStringLiteral("Velobrix 2020 - shop [shop.kxz]"));
         QCOMPARE(form.PageControl2->currentWidget(), form.TabDatabase);
+        QCOMPARE(form.Project()->RecentProjects(), QStringList{file});
         QVERIFY(form.RunCommand(QStringLiteral("Close1")));
         QCOMPARE(form.windowTitle(), QStringLiteral("Velobrix 2020"));
     }

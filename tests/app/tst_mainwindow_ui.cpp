@@ -4,6 +4,7 @@
 #include "core/AppContext.h"
 #include "app/ProjectController.h"
 #include "app/TMainForm.h"
+#include "database/DatabaseTab.h"
 #include "widgets/DbTree.h"
 #include "app/Designer.h"
 #include "designer/FieldsGrid.h"
@@ -14,6 +15,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QAction>
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -59,6 +61,12 @@ private slots:
         QCOMPARE(tables.data().toString(), QStringLiteral("Tables"));
         QCOMPARE(tree->rowCount(tables), 2);
 
+        // A picture of the window for whoever asks for one (VBX_SCREENSHOT names the file).
+        if (const QString shot = qEnvironmentVariable("VBX_SCREENSHOT"); !shot.isEmpty()) {
+            form.TreeView1->expandAll();
+            form.grab().save(shot);
+        }
+
         // Selecting an object shows its fields; a click shows it again from the settings page.
         const QModelIndex orders = tree->index(1, 0, tables);
         form.TreeView1->setCurrentIndex(orders);
@@ -70,6 +78,14 @@ private slots:
         form.TreeView1Click();
         QTRY_COMPARE(form.pcMain->currentWidget(), form.tsGrids);
 
+        // Removing the database leaves no old rows in the fields grid; connecting again shows them anew.
+        form.DatabaseTab()->RemoveDB(false);
+        QCOMPARE(form.Designer()->Fields()->Model()->TopRowCount(), 0);
+        QVERIFY2(ctx.GeneratorApp->Connect(c), qPrintable(ctx.GeneratorApp->LastError));
+        form.DbTree()->BrowseData();
+        form.TreeView1->setCurrentIndex(tree->index(1, 0, tree->index(0, 0, tree->index(0, 0))));
+        QTRY_COMPARE(form.Designer()->Fields()->Model()->TopRowCount(), 2);
+
         // Save, close and reopen: the tree comes back the same.
         const QString project = Env.Dir.filePath(QStringLiteral("shop.kxz"));
         QVERIFY(form.Project()->SaveProjectTo(project));
@@ -78,6 +94,80 @@ private slots:
         QVERIFY(form.Project()->OpenProjFile(project, false));
         QCOMPARE(tree->rowCount(tree->index(0, 0, tree->index(0, 0))), 2);
         QVERIFY(grid->FindObjectRow(QStringLiteral("orders")));
+        ctx.GeneratorApp->SetModified(false);
+    }
+
+    // Quoting takes the database's own quotes; an Oracle project's new connections
+    // get its session schema, quoted; View > Show Loaded Tables Only rebuilds the
+    // tree with the loaded objects only.
+    void databaseServices()
+    {
+        Env.ResetSettings();
+        const QString file = Env.Dir.filePath(QStringLiteral("services.db"));
+        QFile::remove(file);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE alpha (id INTEGER PRIMARY KEY)")));
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE beta (id INTEGER PRIMARY KEY)")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        form.FormCreate();
+        ctx.GeneratorApp->SetConfigFolder(Env.Dir.filePath(QStringLiteral("config")));
+        form.Project()->SetProjectsFolder(Env.Dir.filePath(QStringLiteral("projects")));
+        form.show();
+        form.Project()->NewProj();
+        ctx.GeneratorProject->setLoadTablesDynamically(true);
+        TKXPConnection c;
+        c.Type = QStringLiteral("SQLITE");
+        c.Name = QStringLiteral("services");
+        c.PhysicalPath = file;
+        QVERIFY2(ctx.GeneratorApp->Connect(c), qPrintable(ctx.GeneratorApp->LastError));
+        form.DbTree()->BrowseData();
+        KXPDatabase *db = ctx.GeneratorApp->Database();
+
+        QCOMPARE(form.QuotedName(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
+        db->setQuoteStart(QStringLiteral("["));
+        db->setQuoteEnd(QStringLiteral("]"));
+        QCOMPARE(form.QuotedName(QStringLiteral("a]b")), QStringLiteral("[a]]b]"));
+        QCOMPARE(form.UnquotedName(QStringLiteral("[a]]b]")), QStringLiteral("a]b"));
+
+        QVERIFY(form.SessionSchemaStatement().isEmpty());
+        {
+            QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("after"));
+            conn.setDatabaseName(file);
+            QVERIFY(conn.open());
+            QVERIFY(form.ADOConnectionAfterConnect(conn));
+            const QString type = db->Type();
+            db->setType(QStringLiteral("Oracle"));
+            db->setSchema(QStringLiteral("sc\"x"));
+            QCOMPARE(form.SessionSchemaStatement(), QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = \"sc\"\"x\""));
+            QVERIFY(!form.ADOConnectionAfterConnect(conn));   // SQLite knows no sessions: the statement ran and failed
+            db->setType(type);
+            db->setSchema(QString());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("after"));
+
+        // One object not loaded yet; the command shows only the loaded one.
+        db->Table(QStringLiteral("alpha"))->setTblLoaded(false);
+        QVERIFY(form.IsLoaded(QStringLiteral("alpha")));
+        QAction *only = form.Action(QStringLiteral("dxBarBtnShowLoadedTablesOnly"));
+        QVERIFY(form.IsCommandAvailable(QStringLiteral("dxBarBtnShowLoadedTablesOnly")));
+        QVERIFY(only->isEnabled());
+        only->trigger();
+        QVERIFY(form.IsShowLoadedTablesOnly());
+        QAbstractItemModel *tree = form.TreeView1->model();
+        const QModelIndex tables = tree->index(0, 0, tree->index(0, 0));
+        QCOMPARE(tree->rowCount(tables), 1);
+        QCOMPARE(tree->index(0, 0, tables).data().toString(), QStringLiteral("beta"));
+        QCOMPARE(form.LoadedTables(false), QStringLiteral("beta\n"));
+        only->trigger();
+        QVERIFY(!form.IsShowLoadedTablesOnly());
+        QCOMPARE(tree->rowCount(tree->index(0, 0, tree->index(0, 0))), 2);
         ctx.GeneratorApp->SetModified(false);
     }
 };

@@ -4,11 +4,88 @@
 #include "app/TMainForm.h"
 #include <QTabWidget>
 #include <QComboBox>
+#include <QScreen>
+#include "generate/ProcessRunner.h"
+#include "generate/ProgressForm.h"
 
 class TestStartup : public QObject {
     Q_OBJECT
     TTestEnvironment Env;
 private slots:
+    // The main window comes up centred on its first run, at least 500 wide, and
+    // where the user left it on the next; the generation console likewise.
+    void windowPlacementKeptBetweenRuns()
+    {
+        Env.ResetSettings();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QRect left;
+        {
+            TAppContext ctx;
+            TMainForm form(&ctx);
+            form.FormCreate();
+            form.show();
+            QVERIFY(form.minimumWidth() >= 500);
+            QVERIFY2(qAbs(form.frameGeometry().center().x() - screen.center().x()) <= 2, "centred on the first run");
+            QVERIFY(qAbs(form.frameGeometry().center().y() - screen.center().y()) <= 2);
+            form.setGeometry(QRect(screen.topLeft() + QPoint(30, 40), QSize(640, 480)));
+            left = form.geometry();
+            QVERIFY(form.close());
+        }
+        {
+            TAppContext ctx;
+            TMainForm form(&ctx);
+            form.FormCreate();
+            form.show();
+            QCOMPARE(form.geometry(), left);
+            form.resize(300, 300);
+            QVERIFY(form.width() >= 500);
+        }
+        QRect consoleLeft;
+        {
+            TProgressForm console;
+            console.show();
+            console.setGeometry(QRect(screen.topLeft() + QPoint(50, 60), QSize(700, 500)));
+            consoleLeft = console.geometry();
+            console.CloseForm();
+        }
+        {
+            TProgressForm console;
+            console.show();
+            QCOMPARE(console.geometry(), consoleLeft);
+        }
+    }
+
+    // The code base is loaded at start-up and kept; a broken one is reported.
+    void codebaseAtStartUp()
+    {
+        Env.ResetSettings();
+        TSettingsStore::Instance().WriteString(Sections::General, QStringLiteral("GitPath"), TestAppFolder());
+        {
+            TAppContext ctx;
+            TMainForm form(&ctx);
+            Env.Dialogs.Clear();
+            form.FormCreate();
+            QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join('\n')));
+            QVERIFY(ctx.Codebase);
+            QVERIFY(ctx.Codebase->Customscripts().Count() > 0);
+        }
+        QTemporaryDir folder;
+        QDir(folder.path()).mkpath(QStringLiteral("src"));
+        QFile broken(folder.filePath(QStringLiteral("src/aspnetcodebase.xml")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("<velobrix.codebase><customscripts>");
+        broken.close();
+        TSettingsStore::Instance().WriteString(Sections::General, QStringLiteral("GitPath"), folder.path());
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        Env.Dialogs.Clear();
+        form.FormCreate();
+        QVERIFY(!ctx.Codebase);
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtError);
+        QVERIFY2(Env.Dialogs.Texts().first().contains(QStringLiteral("aspnetcodebase.xml")), qPrintable(Env.Dialogs.Texts().first()));
+    }
+
     void captionAndEmptyPages()
     {
         Env.ResetSettings();

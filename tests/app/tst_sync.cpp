@@ -93,6 +93,32 @@ class TestSync : public QObject {
     }
 
 private slots:
+    // -1 is the library's failure; other results below zero show nothing for the
+    // whole project and count as "not altered" for one object.
+    void compareOutcome_data()
+    {
+        using O = TSyncController::TCompareOutcome;
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("database");
+        QTest::addColumn<int>("table");
+        QTest::newRow("0") << 0 << QString() << int(O::NotAltered) << int(O::NotAltered);
+        QTest::newRow("0 error") << 0 << QStringLiteral("e") << int(O::ShowError) << int(O::NotAltered);
+        QTest::newRow("-1 error") << -1 << QStringLiteral("e") << int(O::ErrorWithReport) << int(O::ShowError);
+        QTest::newRow("-1") << -1 << QString() << int(O::Nothing) << int(O::NotAltered);
+        QTest::newRow("-2 error") << -2 << QStringLiteral("e") << int(O::Nothing) << int(O::NotAltered);
+        QTest::newRow("1") << 1 << QString() << int(O::AskToSynchronize) << int(O::AskToSynchronize);
+    }
+    void compareOutcome()
+    {
+        QFETCH(int, result);
+        QFETCH(QString, error);
+        QFETCH(int, database);
+        QFETCH(int, table);
+        QCOMPARE(int(TSyncController::DatabaseCompareOutcome(result, error)), database);
+        QCOMPARE(int(TSyncController::TableCompareOutcome(result, error)), table);
+    }
+
     void typeGuard_data()
     {
         QTest::addColumn<QString>("selected");

@@ -10,13 +10,137 @@
 #include <QComboBox>
 #include <QStandardItemModel>
 #include <QTreeView>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include "app/Designer.h"
+#include "designer/FieldsGrid.h"
+#include "widgets/DbTree.h"
 
 class TestSyncUi : public QObject {
     Q_OBJECT
     TTestEnvironment Env;
     QTemporaryDir Dir;
 
+    // Runs the statements on a SQLite file (made when missing).
+    static bool Sql(const QString &File, const QStringList &Statements)
+    {
+        bool ok = true;
+        {
+            QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sync-fixture"));
+            Db.setDatabaseName(File);
+            ok = Db.open();
+            for (const QString &S : Statements) {
+                QSqlQuery Q(Db);
+                if (ok && !Q.exec(S)) {
+                    qWarning() << S << Q.lastError().text();
+                    ok = false;
+                }
+            }
+            Db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("sync-fixture"));
+        return ok;
+    }
+
+    // A main window with a new project connected through the Database tab to File.
+    std::unique_ptr<TMainForm> Connected(TAppContext &Ctx, const QString &File)
+    {
+        auto Form = std::make_unique<TMainForm>(&Ctx);
+        Form->FormCreate();
+        Form->Project()->SetProjectsFolder(Dir.filePath(QStringLiteral("projects")));
+        Ctx.GeneratorApp->SetConfigFolder(Dir.filePath(QStringLiteral("config")));
+        Form->show();
+        TDatabaseTab *Tab = Form->DatabaseTab();
+        Tab->cbDbType->setCurrentText(QStringLiteral("SQLite"));
+        Tab->FileOpenEdit->setEditText(File);
+        Tab->BtnConnect->click();
+        return Form;
+    }
+
+    static QStringList Children(const QAbstractItemModel *M, const QModelIndex &Node)
+    {
+        QStringList Names;
+        for (int R = 0; R < M->rowCount(Node); ++R)
+            Names << M->index(R, 0, Node).data().toString();
+        return Names;
+    }
+
 private slots:
+    // Tools > Synchronize compares with what the Database tab holds: the record
+    // built from its fields is stored in the project's database first. After a
+    // comparison that found nothing the tree's first node is selected.
+    void synchronizeTakesTheTabsFields()
+    {
+        Env.ResetSettings();
+        const QString A = Dir.filePath(QStringLiteral("a.db")), B = Dir.filePath(QStringLiteral("b.db"));
+        QFile::remove(A);
+        QFile::remove(B);
+        QVERIFY(Sql(A, {QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY)")}));
+        QVERIFY(Sql(B, {QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY)"),
+                        QStringLiteral("CREATE TABLE parts (no INTEGER PRIMARY KEY)")}));
+        TAppContext Ctx;
+        auto Form = Connected(Ctx, A);
+        KXP &App = *Ctx.GeneratorApp;
+        QVERIFY2(App.Database() && Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join('\n')));
+        QAbstractItemModel *Tree = Form->TreeView1->model();
+        const QModelIndex Tables = Tree->index(0, 0, Tree->index(0, 0));
+
+        // Nothing changed: the message, and the first node selected again.
+        Form->TreeView1->setCurrentIndex(Tree->index(0, 0, Tables));
+        Env.Dialogs.Clear();
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnSync")));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"The database has not been altered."});
+        QCOMPARE(Form->TreeView1->currentIndex(), Tree->index(0, 0));
+
+        // The tab now names another file: that file is compared and synchronised.
+        Form->DatabaseTab()->FileOpenEdit->setEditText(B);
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrYes);
+        Env.Dialogs.Answer(mrNo);
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnSync")));
+        QCOMPARE(Env.Dialogs.Texts().value(0), QStringLiteral("The database has been altered. Do you want to synchronize this project with it?"));
+        QCOMPARE(App.Database()->PhysicalPath(), B);
+        QCOMPARE(Ctx.ConnectionDisplayName, QStringLiteral("B.DB"));
+        QVERIFY(App.Database()->Table(QStringLiteral("parts")));
+        QCOMPARE(Form->TreeView1->currentIndex(), Tree->index(0, 0));
+
+        // A failed comparison (the file is gone) also ends on the first node.
+        Form->TreeView1->setCurrentIndex(Tree->index(0, 0, Tree->index(0, 0, Tree->index(0, 0))));
+        QFile::remove(B);
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrNo);
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnSync")));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"Database does not exist."});
+        QVERIFY(App.Project()->SyncReportFile.isEmpty() || QFile::remove(App.Project()->SyncReportFile) || true);
+    }
+
+    // Synchronize Table/View refreshes the object's field nodes and the fields grid.
+    void synchronizeTableRefreshesNodeAndGrid()
+    {
+        Env.ResetSettings();
+        const QString A = Dir.filePath(QStringLiteral("t.db"));
+        QFile::remove(A);
+        QVERIFY(Sql(A, {QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, total REAL)")}));
+        TAppContext Ctx;
+        auto Form = Connected(Ctx, A);
+        QAbstractItemModel *Tree = Form->TreeView1->model();
+        const QModelIndex Tables = Tree->index(0, 0, Tree->index(0, 0));
+        const QModelIndex Orders = Tree->index(0, 0, Tables);
+        QCOMPARE(Orders.data().toString(), QStringLiteral("orders"));
+        Form->TreeView1->setCurrentIndex(Tree->index(1, 0, Orders));   // a field node stands for its object
+        QTRY_COMPARE(Form->Designer()->Fields()->Model()->TopRowCount(), 2);
+        QVERIFY(Sql(A, {QStringLiteral("ALTER TABLE orders ADD COLUMN note TEXT")}));
+        Env.Dialogs.Clear();
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnSyncTable")));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"The table 'orders' has been successfully synchronized with the database."});
+        const QModelIndex Node = Tree->index(0, 0, Tree->index(0, 0, Tree->index(0, 0)));
+        QCOMPARE(Children(Tree, Node), QStringList({"id", "total", "note"}));
+        QCOMPARE(Form->Designer()->Fields()->Model()->TopRowCount(), 3);
+        QFile::remove(Ctx.GeneratorApp->Project()->SyncReportFile);
+    }
+
     void commandsOnTheWindow()
     {
         Env.ResetSettings();

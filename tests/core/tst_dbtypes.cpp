@@ -554,8 +554,11 @@ private slots:
         vault.Forget(ka);
         QVERIFY(!vault.Lookup(ka, pw));
         vault.Store(kb, QStringLiteral("x"));
+        // An empty answer is remembered like any other.
         vault.Store(kb, QString());
-        QCOMPARE(vault.Count(), 0);
+        QVERIFY(vault.Lookup(kb, pw));
+        QVERIFY(pw.isEmpty());
+        QCOMPARE(vault.Count(), 1);
         vault.Store(ka, QStringLiteral("y"));
         vault.Clear();
         QCOMPARE(vault.Count(), 0);

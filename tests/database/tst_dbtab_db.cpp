@@ -294,6 +294,83 @@ private slots:
                                                    "  Custom Files", "  Linked Tables"}));
         QVERIFY(!h.App()->Database()->ConnectionString().contains(p.Password));
         QCOMPARE(TSettingsStore::Instance().ReadList(QStringLiteral("ServerMRUList")), QStringList{p.Server});
+
+        // A new run where the password prompt was cancelled: the password typed in
+        // the tab is what Tools > Synchronize uses; nobody asks for it again.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("my.kxz"));
+        QVERIFY(h.Form->Project()->SaveProjectTo(file));
+        TMainWindowHarness again;
+        again.App()->SetConfigFolder(dir.filePath(QStringLiteral("config")));
+        Env.Dialogs.Clear();
+        QVERIFY(again.Form->Project()->OpenProjFile(file, false));
+        QCOMPARE(Env.Dialogs.PasswordRequests.size(), 1);
+        again.Tab()->TabDatabaseShow();
+        again.Tab()->edPWD->setText(p.Password);
+        Env.Dialogs.Clear();
+        QVERIFY(again.Form->RunCommand(QStringLiteral("dxBarBtnSync")));
+        QVERIFY(Env.Dialogs.PasswordRequests.isEmpty());
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"The database has not been altered."});
+        QVERIFY(!again.App()->Database()->ConnectionString().contains(p.Password));
+    }
+
+    // An account without a password: the empty answer is asked once and kept for
+    // the run, also when the library opens the database again (compare, load).
+    void emptyPasswordAccount()
+    {
+        REQUIRE_SERVER("VBX_MY_HOST");
+        TDbOpenParams p;
+        p.Engine = TDbEngine::MySQL;
+        p.Server = EnvVar("VBX_MY_HOST");
+        p.Port = EnvVar("VBX_MY_PORT");
+        p.User = EnvVar("VBX_MY_USER");
+        p.Password = EnvVar("VBX_MY_PASSWORD");
+        const QString dbName = QStringLiteral("vbx_test_dbtab_nopw");
+        const QString account = QStringLiteral("vbx_dbtab_nopw");
+        const QString db = QuoteIdentifier(TDbEngine::MySQL, dbName);
+        QString error;
+        QVERIFY2(Run(p, {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(db),
+                         QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(db),
+                         QStringLiteral("CREATE TABLE %1.parts (id INT PRIMARY KEY, label VARCHAR(30))").arg(db),
+                         QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(account),
+                         QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY ''").arg(account),
+                         // "_" is a wildcard in a grant's database name.
+                         QStringLiteral("GRANT SELECT, SHOW VIEW ON %1.* TO '%2'@'%'")
+                             .arg(QuoteIdentifier(TDbEngine::MySQL, QString(dbName).replace(QLatin1String("_"), QLatin1String("\\_"))), account)},
+                     error),
+                 qPrintable(error));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("nopw.kxz"));
+        const QString config = dir.filePath(QStringLiteral("config"));
+        {
+            TMainWindowHarness h;
+            h.App()->SetConfigFolder(config);
+            h.SelectType(QStringLiteral("MySQL"));
+            TDatabaseTab *t = h.Tab();
+            t->cbDbServer->setEditText(p.Server);
+            t->edDbPort->setText(p.Port);
+            t->edUID->setText(account);
+            t->edPWD->clear();
+            t->cbDbName->setEditText(dbName);
+            t->BtnConnect->click();
+            QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+            QVERIFY(h.Form->Project()->SaveProjectTo(file));
+        }
+        // A new run: asked once, answered with nothing; the library's own
+        // connections (a table load, two comparisons) ask no more.
+        TMainWindowHarness h;
+        h.App()->SetConfigFolder(config);
+        Env.Dialogs.Clear();
+        Env.Dialogs.AnswerPassword(QString());
+        QVERIFY(h.Form->Project()->OpenProjFile(file, false));
+        QCOMPARE(Env.Dialogs.PasswordRequests.size(), 1);
+        QVERIFY2(h.App()->LoadTable(QStringLiteral("parts")), qPrintable(h.App()->LastError));
+        QCOMPARE(h.App()->CompareDatabase(), 0);
+        QCOMPARE(h.App()->CompareDatabase(), 0);
+        QVERIFY2(h.App()->Project()->LastError.isEmpty(), qPrintable(h.App()->Project()->LastError));
+        QCOMPARE(Env.Dialogs.PasswordRequests.size(), 1);
+        QString dropError;
+        Run(p, {QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(account)}, dropError);
     }
 
     void odbcDataSources()

@@ -93,7 +93,15 @@ private slots:
         QVERIFY(!RememberRecentEntry(s, RecentEntryFor(f)));   // the same server, trimmed
         f.Server = QStringLiteral("db2");
         QVERIFY(RememberRecentEntry(s, RecentEntryFor(f)));
-        QCOMPARE(s.ReadList(QStringLiteral("ServerMRUList")).size(), 2);
+        // The tab's lists grow at their end; a full list drops its oldest entry.
+        QCOMPARE(s.ReadList(QStringLiteral("ServerMRUList")), QStringList({"db1", "db2"}));
+        f.DbType = QStringLiteral("SQLite");
+        for (const char *file : {"/b.db", "/c.db", "/d.db", "/e.db"}) {
+            f.DatabaseFile = QString::fromLatin1(file);
+            QVERIFY(RememberRecentEntry(s, RecentEntryFor(f)));
+        }
+        QCOMPARE(s.ReadList(QStringLiteral("DbMRUList")), QStringList({"/b.db", "/c.db", "/d.db", "/e.db"}));
+        f.DbType = QStringLiteral("PostgreSQL");
 
         f.DbType = QStringLiteral("ODBC");
         QVERIFY(RecentEntryFor(f).Section.isEmpty());

@@ -68,13 +68,15 @@ private slots:
         QTest::newRow("custom view") << KXPTableKind::CustomView << "" << "" << "Custom Views" << Images::CustomView
                                      << int(okCustomView) << false;
         QTest::newRow("custom view with error") << KXPTableKind::CustomView << "" << "bad" << "Custom Views"
-                                                << Images::CustomView << int(okCustomView) << true;
+                                                << Images::CustomViewError << int(okCustomView) << true;
         QTest::newRow("custom file") << KXPTableKind::Report << "custom" << "" << "Custom Files" << Images::CustomFile
                                      << int(okCustomFile) << false;
         QTest::newRow("summary") << KXPTableKind::Report << "summary" << "" << "Reports" << Images::SummaryReport
                                  << int(okSummary) << false;
         QTest::newRow("summary with error") << KXPTableKind::Report << "summary" << "bad" << "Reports"
-                                            << Images::SummaryReport << int(okSummary) << true;
+                                            << Images::SummaryReportError << int(okSummary) << true;
+        QTest::newRow("crosstab with error") << KXPTableKind::Report << "crosstab" << "bad" << "Reports"
+                                             << Images::CrosstabReportError << int(okCrosstab) << true;
         QTest::newRow("crosstab") << KXPTableKind::Report << "crosstab" << "" << "Reports" << Images::CrosstabReport
                                   << int(okCrosstab) << false;
         QTest::newRow("dashboard") << KXPTableKind::Report << "dashboard" << "bad" << "Reports" << Images::Dashboard

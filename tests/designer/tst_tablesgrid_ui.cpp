@@ -77,6 +77,43 @@ private slots:
         QCOMPARE(Row(QStringLiteral("v_sales"))->Image, 27);
     }
 
+    // A report's row shows "False" in the editable and table-only columns whatever
+    // the report's settings hold; the search texts are empty and fields per row 0.
+    void reportRowsShowFalse_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("add") << int(colTableAdd) << "False";
+        QTest::newRow("edit") << int(colTableEdit) << "False";
+        QTest::newRow("audit") << int(colAuditTrail) << "False";
+        QTest::newRow("view") << int(colTableView) << "False";
+        QTest::newRow("quick search") << int(colTableQuickSearch) << "False";
+        QTest::newRow("search modal") << int(colTableSearchModal) << "False";
+        QTest::newRow("inline delete") << int(colTableDeleteModal) << "False";
+        QTest::newRow("search default") << int(colTableSearchDefault) << "";
+        QTest::newRow("fields per row") << int(colTableSearchFieldsPerRow) << "0";
+        QTest::newRow("generate") << int(colGenerate) << "True";
+        QTest::newRow("detail view") << int(colDetailView) << "True";
+    }
+    void reportRowsShowFalse()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, shown);
+        KXPTable *rep = P->Db()->Table(QStringLiteral("sales"));
+        rep->setTblAdd(true);
+        rep->setTblEdit(true);
+        rep->setTblAuditTrail(true);
+        rep->setTblView(true);
+        rep->setTblBasicSearch(true);
+        rep->setTblModalSearch(true);
+        rep->setTblInlineDelete(true);
+        rep->setTblGen(true);
+        rep->setTblDetailView(true);
+        rep->setTblBasicSearchDefault(QStringLiteral("x"));
+        M()->LoadRow(Row(QStringLiteral("sales")), *rep);
+        QCOMPARE(CellOf(QStringLiteral("sales"), TTablesColumn(column)), shown);
+    }
+
     void groupCheckStates()
     {
         // Defaults: Generate on for all, Grid Add off for all; Linked Tables is empty.

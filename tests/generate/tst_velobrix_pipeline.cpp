@@ -277,6 +277,56 @@ private slots:
         QCOMPARE(run.ConsoleLines.last(), QStringLiteral("Generation script completed: 8 file(s) written."));
     }
 
+    // Every database type the program offers is served: its provider package, its
+    // connection string (never a password) and its identifier quotes.
+    void everyOfferedDatabaseType_data()
+    {
+        QTest::addColumn<QJsonObject>("database");
+        QTest::addColumn<QString>("package");
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("select");
+        QTest::newRow("sqlite") << QJsonObject{{"type", "sqlite"}, {"path", "/data/shop.db"}} << "Microsoft.Data.Sqlite"
+                                << "Data Source=/data/shop.db" << "FROM \"\"Customers\"\"";
+        QTest::newRow("postgresql") << QJsonObject{{"type", "postgresql"}, {"host", "h"}, {"user", "u"}, {"database", "d"}}
+                                    << "Npgsql" << "Host=h;Username=u;Database=d" << "FROM \"\"Customers\"\"";
+        QTest::newRow("mysql") << QJsonObject{{"type", "mysql"}, {"host", "h"}, {"user", "u"}, {"database", "d"}}
+                               << "MySqlConnector" << "Server=h;User ID=u;Database=d" << "FROM `Customers`";
+        QTest::newRow("sqlserver") << QJsonObject{{"type", "sqlserver"}, {"host", "h"}, {"user", "u"}, {"database", "d"}}
+                                   << "Microsoft.Data.SqlClient" << "Server=h;Database=d;User ID=u;TrustServerCertificate=True" << "FROM [Customers]";
+        QTest::newRow("oracle") << QJsonObject{{"type", "oracle"}, {"host", "orcl"}, {"user", "u"}}
+                                << "Oracle.ManagedDataAccess.Core" << "Data Source=orcl;User Id=u" << "FROM \"\"Customers\"\"";
+        QTest::newRow("odbc data source") << QJsonObject{{"type", "odbc"}, {"dsn", "shop_dsn"}, {"user", "u"}, {"quoteStart", "`"}, {"quoteEnd", "`"}}
+                                          << "System.Data.Odbc" << "DSN=shop_dsn;UID=u" << "FROM `Customers`";
+        QTest::newRow("odbc connection string")
+            << QJsonObject{{"type", "odbc"}, {"connectionString", "Driver={MariaDB Unicode};Server=h;PWD=secret;Database=d"}, {"quoteStart", ""}, {"quoteEnd", ""}}
+            << "System.Data.Odbc" << "Driver=MariaDB Unicode;Server=h;Database=d" << "FROM Customers";
+    }
+    void everyOfferedDatabaseType()
+    {
+        QFETCH(QJsonObject, database);
+        QFETCH(QString, package);
+        QFETCH(QString, connection);
+        QFETCH(QString, select);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString project = dir.filePath(QStringLiteral("site"));
+        QJsonObject script = SampleScript(project);
+        script.insert(QStringLiteral("database"), database);
+        const QString file = dir.filePath(QStringLiteral("generation.json"));
+        QVERIFY(WriteScript(file, script));
+        const TNodeRun run = RunGenerator(file);
+        QVERIFY2(run.ExitCode == 0 && !run.ConsoleError, qPrintable(run.Lines.join(QLatin1Char('\n'))));
+        QVERIFY(ReadText(project + QStringLiteral("/ShopWeb.csproj")).contains(QStringLiteral("Include=\"%1\"").arg(package)));
+        const QJsonObject settings = QJsonDocument::fromJson(ReadText(project + QStringLiteral("/appsettings.json")).toUtf8()).object();
+        QCOMPARE(settings.value(QStringLiteral("ConnectionStrings")).toObject().value(QStringLiteral("DefaultConnection")).toString(), connection);
+        QString pages;
+        for (const QString &f : FilesBelow(project))
+            if (f.endsWith(QLatin1String(".cs")) || f.endsWith(QLatin1String(".cshtml")))
+                pages += ReadText(f);
+        QVERIFY2(pages.contains(select), qPrintable(select));
+        QVERIFY(!ReadText(project + QStringLiteral("/appsettings.json")).contains(QLatin1String("secret")));
+    }
+
     // Broken scripts: an error line, a non-zero exit code, nothing written.
     void failures_data()
     {

@@ -235,6 +235,26 @@ private slots:
         QVERIFY(!progress.join('\n').contains(QStringLiteral("table Orders")));
     }
 
+    // An ODBC project names the generator's "odbc" type with its data source, its
+    // stored connection string (no password) and its identifier quotes.
+    void odbcDatabaseInScript()
+    {
+        TLib t;
+        KXPDatabase *db = t.Lib.Database();
+        db->setType(QStringLiteral("ODBC"));
+        db->setProvider(QStringLiteral("ODBC"));
+        db->setName(QStringLiteral("shop_dsn"));
+        db->setConnectionString(QStringLiteral("DSN=shop_dsn;UID=u"));
+        db->setQuoteStart(QStringLiteral("`"));
+        db->setQuoteEnd(QStringLiteral("`"));
+        const QJsonObject d = t.Script().value(QStringLiteral("database")).toObject();
+        QCOMPARE(d.value("type").toString(), QStringLiteral("odbc"));
+        QCOMPARE(d.value("dsn").toString(), QStringLiteral("shop_dsn"));
+        QCOMPARE(d.value("connectionString").toString(), QStringLiteral("DSN=shop_dsn;UID=u"));
+        QCOMPARE(d.value("quoteStart").toString(), QStringLiteral("`"));
+        QCOMPARE(d.value("quoteEnd").toString(), QStringLiteral("`"));
+    }
+
     void generateAllSelectsEverything()
     {
         TLib t;
