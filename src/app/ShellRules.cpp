@@ -99,7 +99,6 @@ const QStringList &NotYetAvailableCommands()
         // Tables grid and object tree display.
         QStringLiteral("dxBarBtnShowLoadedTablesOnly"),
         QStringLiteral("dxBarBtnTableOptions"), QStringLiteral("dxBarBtnReportSettings"),
-        QStringLiteral("dxBarBtnMasterDetail"), QStringLiteral("dxBarBtnRelationships"),
         // Edit Tag and View Tag panels.
         QStringLiteral("dxBarBtnViewTag"), QStringLiteral("dxBarBtnEditTag"),
         // Languages and the multi-language property editor.

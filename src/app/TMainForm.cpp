@@ -1,4 +1,6 @@
 #include "app/TMainForm.h"
+#include "relations/RelationsHost.h"
+#include "relations/RelationshipsPanel.h"
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "app/ProjectController.h"
@@ -39,6 +41,12 @@ TMainForm::~TMainForm()
     // before the host and the widgets.
     delete FGeneration;
     FGeneration = nullptr;
+    // The relationships panel uses its host: both go before the widgets.
+    if (dpRelationships)
+        dpRelationships->disconnect(this);
+    delete FRelationsPanel;
+    FRelationsPanel = nullptr;
+    FRelationsHost.reset();
 }
 
 static QWidget *AddPage(QTabWidget *Tabs, const QString &Name, const QString &Caption)
@@ -207,6 +215,7 @@ void TMainForm::FormCreate()
     CreateControllers();
     CreateDatabaseArea();
     CreateDesigner();
+    CreateRelations();
     ConnectTreeAndDesigner();
     CreateGeneration();
     CreateHistoryAndSync();

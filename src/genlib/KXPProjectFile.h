@@ -11,6 +11,10 @@
 //       <chart name="Sales" ChartType="1001" Width="800"/>
 //      </table>
 //     </database>
+//     <relationship master="customers" detail="orders" Integrity="True" CascadeUpdate="False"
+//                   CascadeDelete="False" Sequence="1" source="database">
+//      <pair master="id" detail="customer_id"/>
+//     </relationship>
 //    </project>
 //   </velobrix-project>
 //
