@@ -1,5 +1,5 @@
 // What reading the foreign keys adds to a schema load: LoadSchema of a database of
-// many tables, each with a key to the table before it (every tenth a composite
+// many tables of 20 columns, each with a key to the table before it (every tenth a composite
 // key to a table with a two-column primary key), beside ReadForeignKeys alone on
 // the same connection.
 //
@@ -7,7 +7,7 @@
 //
 // SQLite always runs; PostgreSQL and MariaDB when their VBX_PG_* / VBX_MY_*
 // variables are set (as .ci/servers.sh start exports them). They work in the
-// schema / database "vbx_bench_fk", dropped again at the end.
+// schema "vbx_bench_fk" / the database VBX_MY_DB + "_bench_fk", dropped again at the end.
 //
 // Goal: the keys add under 20 % to the load without them.
 #include "genlib/DbConnect.h"
@@ -48,9 +48,11 @@ QStringList FixtureSql(TDbEngine E)
     QStringList sql;
     sql << QStringLiteral("CREATE TABLE pair (a %1 NOT NULL, b %1 NOT NULL, note VARCHAR(20), PRIMARY KEY (a, b))").arg(integer);
     for (int t = 0; t < Tables; ++t) {
+        // 20 columns, as the schema loading benchmark's tables have.
         QString cols = QStringLiteral("id %1 NOT NULL PRIMARY KEY, prev %1, pa %1, pb %1, name VARCHAR(50), amount DECIMAL(10,2), "
-                                      "born DATE, c1 VARCHAR(20), c2 VARCHAR(20), c3 %1")
-                           .arg(integer);
+                                      "born DATE").arg(integer);
+        for (int c = 1; c <= 13; ++c)
+            cols += QStringLiteral(", c%1 %2").arg(c).arg(c % 2 ? QStringLiteral("VARCHAR(20)") : integer);
         if (t > 0)
             cols += QStringLiteral(", CONSTRAINT fk_prev_%1 FOREIGN KEY (prev) REFERENCES t%2 (id)").arg(t).arg(t - 1, 5, 10, QLatin1Char('0'));
         if (t % 10 == 0)
@@ -190,17 +192,18 @@ int main(int argc, char **argv)
     }
     if (!qEnvironmentVariable("VBX_MY_HOST").isEmpty()) {
         TDbOpenParams p = ServerParams(TDbEngine::MySQL, "VBX_MY_");
-        QStringList sql{QStringLiteral("DROP DATABASE IF EXISTS vbx_bench_fk"), QStringLiteral("CREATE DATABASE vbx_bench_fk"),
-                        QStringLiteral("USE vbx_bench_fk")};
+        const QString name = p.Database + QStringLiteral("_bench_fk");
+        QStringList sql{QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name), QStringLiteral("CREATE DATABASE %1").arg(name),
+                        QStringLiteral("USE %1").arg(name)};
         sql << FixtureSql(TDbEngine::MySQL);
         if (!Run(p, sql, error))
             std::printf("MariaDB fixture failed: %s\n", qPrintable(error));
         else {
             TDbOpenParams q = p;
-            q.Database = QStringLiteral("vbx_bench_fk");
+            q.Database = name;
             Bench(QStringLiteral("MariaDB"), ConnectionOf(q, QStringLiteral("MySQL")), q);
         }
-        Run(p, {QStringLiteral("DROP DATABASE IF EXISTS vbx_bench_fk")}, error);
+        Run(p, {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name)}, error);
     }
     return 0;
 }

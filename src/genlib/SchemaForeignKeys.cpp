@@ -34,9 +34,11 @@ QStringList Parameters(const QStringList &Leading, const QStringList *Tables)
 
 QString SQLiteSql(const QStringList *Tables)
 {
+    // Only tables whose definition can hold a key are asked; the join gives each
+    // table's rows together, in key and column order, so no sort is needed.
     return QStringLiteral("SELECT m.name, f.id, f.seq, f.\"table\", f.\"from\", f.\"to\", f.on_update, f.on_delete "
                           "FROM sqlite_master AS m JOIN pragma_foreign_key_list(m.name) AS f "
-                          "WHERE m.type = 'table'%1 ORDER BY m.name, f.id, f.seq")
+                          "WHERE m.type = 'table' AND m.sql LIKE '%REFERENCES%'%1")
         .arg(NameFilter(QStringLiteral("m.name"), Tables));
 }
 
