@@ -1,5 +1,5 @@
 // Foreign keys read on SQLite (always), PostgreSQL and MariaDB (when the test
-// servers run): a small music-store fixture with a self-referencing key, a
+// servers run), and PostgreSQL through its ODBC data source: a small music-store fixture with a self-referencing key, a
 // composite key and names that need quoting becomes the project's master/detail
 // relationships; a user's own relationship and flags survive a synchronise; a
 // dropped key is reported and its relationship removed.
@@ -136,10 +136,18 @@ class TestRelationshipsDb : public QObject {
         return Run(E, FixtureSql(E), Error);
     }
 
-    TKXPConnection Connection(TDbEngine E) const
+    TKXPConnection Connection(TDbEngine E, bool Odbc = false) const
     {
         const TDbOpenParams p = Params(E);
         TKXPConnection c;
+        if (Odbc) {
+            c.Type = QStringLiteral("ODBC");
+            c.Name = EnvVar("VBX_ODBC_PG_DSN");
+            c.User = p.User;
+            c.Password = p.Password;
+            c.Schema = PgSchema;
+            return c;
+        }
         c.Name = QStringLiteral("music");
         switch (E) {
         case TDbEngine::SQLite:
@@ -163,35 +171,35 @@ class TestRelationshipsDb : public QObject {
         return c;
     }
 
-    static void RequireEngine(TDbEngine E)
-    {
-        if (E == TDbEngine::PostgreSQL)
-            REQUIRE_SERVER("VBX_PG_HOST");
-        else if (E == TDbEngine::MySQL)
-            REQUIRE_SERVER("VBX_MY_HOST");
-    }
-
 private slots:
     void engines_data()
     {
         QTest::addColumn<int>("engine");
-        QTest::newRow("sqlite") << int(TDbEngine::SQLite);
-        QTest::newRow("postgresql") << int(TDbEngine::PostgreSQL);
-        QTest::newRow("mariadb") << int(TDbEngine::MySQL);
+        QTest::addColumn<bool>("odbc");
+        QTest::newRow("sqlite") << int(TDbEngine::SQLite) << false;
+        QTest::newRow("postgresql") << int(TDbEngine::PostgreSQL) << false;
+        QTest::newRow("mariadb") << int(TDbEngine::MySQL) << false;
+        QTest::newRow("postgresql through odbc") << int(TDbEngine::PostgreSQL) << true;
     }
 
     void engines()
     {
         QFETCH(int, engine);
+        QFETCH(bool, odbc);
         const auto E = TDbEngine(engine);
-        RequireEngine(E);
+        if (E == TDbEngine::PostgreSQL)
+            REQUIRE_SERVER("VBX_PG_HOST");
+        else if (E == TDbEngine::MySQL)
+            REQUIRE_SERVER("VBX_MY_HOST");
+        if (odbc && EnvVar("VBX_ODBC_PG_DSN").isEmpty())
+            QSKIP("VBX_ODBC_PG_DSN is not set: start the test servers with eval \"$(.ci/servers.sh start)\"");
         QString error;
         QVERIFY2(MakeFixture(E, error), qPrintable(error));
 
         KXP App;
         App.SetConfigFolder(Tmp.filePath(QStringLiteral("config")));
         QVERIFY(App.NewProject(QStringLiteral("music")));
-        QVERIFY2(App.Connect(Connection(E)), qPrintable(App.LastError));
+        QVERIFY2(App.Connect(Connection(E, odbc)), qPrintable(App.LastError));
         KXPProject *P = App.Project();
 
         // Every key became a relationship with its field pairs, in key order.
@@ -231,7 +239,7 @@ private slots:
         KXP Again;
         Again.SetConfigFolder(Tmp.filePath(QStringLiteral("config")));
         QVERIFY2(Again.OpenProject(file, false), qPrintable(Again.LastError));
-        Again.Database()->setPassword(Connection(E).Password);
+        Again.Database()->setPassword(Connection(E, odbc).Password);
         QCOMPARE(Again.Project()->RelationshipCount(), 7);
         QCOMPARE(Again.CompareDatabase(), 1);
         QCOMPARE(Again.LastChanges().first().Kind, KXPSync::TChangeKind::ForeignKeyDropped);
