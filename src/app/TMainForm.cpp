@@ -1,5 +1,7 @@
 #include "app/TMainForm.h"
 #include "core/BackgroundWork.h"
+#include "relations/RelationsHost.h"
+#include "relations/RelationshipsPanel.h"
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "app/ProjectController.h"
@@ -43,6 +45,12 @@ TMainForm::~TMainForm()
     // before the host and the widgets.
     delete FGeneration;
     FGeneration = nullptr;
+    // The relationships panel uses its host: both go before the widgets.
+    if (dpRelationships)
+        dpRelationships->disconnect(this);
+    delete FRelationsPanel;
+    FRelationsPanel = nullptr;
+    FRelationsHost.reset();
 }
 
 static QWidget *AddPage(QTabWidget *Tabs, const QString &Name, const QString &Caption)
@@ -224,6 +232,7 @@ void TMainForm::FormCreate()
     CreateControllers();
     CreateDatabaseArea();
     CreateDesigner();
+    CreateRelations();
     ConnectTreeAndDesigner();
     CreateGeneration();
     CreateHistoryAndSync();

@@ -17,6 +17,8 @@ class QToolBar;
 class TAppContext;
 class TMainMenu;
 class TCurrentObjects;
+class TRelationsHost;
+class TRelationshipsPanel;
 class TProjectController;
 class TDesigner;
 class TGenerateController;
@@ -58,6 +60,7 @@ public:
     // The tables and fields grids and the object selection.
     TDesigner *Designer() const { return FDesigner.get(); }
     TGenerateController *Generation() const { return FGeneration; }
+    TRelationshipsPanel *RelationsPanel() const { return FRelationsPanel; }
     THistoryController *History() const { return FHistory; }
     TSyncController *Sync() const { return FSync; }
     TDbTreeController *DbTree() const { return FDbTree.get(); }
@@ -203,6 +206,8 @@ private:
     bool FToolbarRowsRepacked = false;
     void CreateControllers();
     void CreateDesigner();
+    // The "Master/Detail" dock and its commands.
+    void CreateRelations();
     // Generation and the Generate tab (MainFormGenerate.cpp).
     void CreateGeneration();
     // Project history and synchronisation with the database (MainFormSync.cpp).
@@ -220,6 +225,8 @@ private:
     std::unique_ptr<TDesigner> FDesigner;
     std::unique_ptr<TGenerateHost> FGenerateHost;
     TGenerateController *FGeneration = nullptr;   // a child object of the window
+    std::unique_ptr<TRelationsHost> FRelationsHost;
+    TRelationshipsPanel *FRelationsPanel = nullptr; // inside dpRelationships
     THistoryController *FHistory = nullptr;   // children of the window
     TSyncController *FSync = nullptr;
     std::unique_ptr<TDbTreeController> FDbTree;

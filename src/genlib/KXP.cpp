@@ -223,7 +223,16 @@ bool KXP::ApplySchema(const TKXPConnection &Connection, const TSchema &Schema)
         T->setTblOrder(i + 1);
         KXPSync::MergeFields(*T, S, Connection.Type);
     }
-    FProject->Databases()->SetMain(std::move(D));
+    KXPDatabase *Main = FProject->Databases()->SetMain(std::move(D));
+    // The new database's keys seed the relationships; the user's own stay while
+    // both of their objects are still there.
+    for (int i = FProject->RelationshipCount(); i >= 1; --i) {
+        const KXPRelationship *R = FProject->GetRelationshipByIndex(i);
+        if (R->FromDatabase() || !Main->TableExists(R->MasterTable()) || !Main->TableExists(R->DetailTable()))
+            FProject->DeleteRelationship(R->MasterTable(), R->DetailTable());
+    }
+    for (const TSchemaTable &S : Schema.Tables)
+        KXPSync::ApplyForeignKeys(*Main, S.Name, S);
     Progress(QStringLiteral("%1 tables and views loaded").arg(Schema.Tables.size()));
     return Finish({});
 }
@@ -231,6 +240,7 @@ bool KXP::ApplySchema(const TKXPConnection &Connection, const TSchema &Schema)
 void KXP::CloseConnection()
 {
     FProject->Databases()->Clear();
+    FProject->ClearRelationships();
     Finish({});
 }
 
@@ -264,6 +274,7 @@ bool KXP::ApplyTable(const TSchemaTable &Table)
         T->setTblOrder(D->TableCount());
     }
     KXPSync::MergeFields(*T, Table, D->Type());
+    KXPSync::ApplyForeignKeys(*D, T->Name(), Table);
     return Finish({});
 }
 

@@ -390,3 +390,150 @@ QStringList KXPProject::NamedSettingNames() const
     L.sort(Qt::CaseInsensitive);
     return L;
 }
+
+// ---- master/detail relationships ----
+
+bool KXPRelationship::AddFieldPair(const QString &MasterField, const QString &DetailField)
+{
+    if (MasterField.trimmed().isEmpty() || DetailField.trimmed().isEmpty()) {
+        KXPSetError(FProject, QStringLiteral("A field of the relationship of \"%1\" and \"%2\" has no name.").arg(FMasterTable, FDetailTable));
+        return false;
+    }
+    FPairs.append({MasterField, DetailField});
+    KXPSetModified(FProject);
+    KXPSetError(FProject, QString());
+    return true;
+}
+
+void KXPRelationship::ClearFieldPairs()
+{
+    if (FPairs.isEmpty())
+        return;
+    FPairs.clear();
+    KXPSetModified(FProject);
+}
+
+KXPRelationship *KXPProject::GetRelationship(const QString &MasterTable, const QString &DetailTable) const
+{
+    for (const auto &R : FRelationships)
+        if (R->IsBetween(MasterTable, DetailTable))
+            return R.get();
+    return nullptr;
+}
+
+KXPRelationship *KXPProject::AddRelationship(const QString &MasterTable, const QString &DetailTable)
+{
+    if (MasterTable.trimmed().isEmpty() || DetailTable.trimmed().isEmpty())
+        return KXPSetError(this, QStringLiteral("A relationship needs a master and a detail table.")), nullptr;
+    const KXPDatabase *D = Database();
+    for (const QString &Name : {MasterTable, DetailTable})
+        if (!D || !D->TableExists(Name))
+            return KXPSetError(this, QStringLiteral("\"%1\" does not exist.").arg(Name)), nullptr;
+    if (GetRelationship(MasterTable, DetailTable))
+        return KXPSetError(this, QStringLiteral("\"%1\" and \"%2\" are already related.").arg(MasterTable, DetailTable)), nullptr;
+    // The objects' own spelling of their names.
+    KXPRelationship *R = LoadRelationship(D->Table(MasterTable)->Name(), D->Table(DetailTable)->Name());
+    int Last = 0;
+    for (const auto &O : FRelationships)
+        Last = std::max(Last, O->FSequence);
+    R->FSequence = Last + 1;
+    LastError.clear();
+    return R;
+}
+
+KXPRelationship *KXPProject::LoadRelationship(const QString &MasterTable, const QString &DetailTable)
+{
+    FRelationships.push_back(std::make_unique<KXPRelationship>(this, MasterTable, DetailTable));
+    SetModified(true);
+    return FRelationships.back().get();
+}
+
+bool KXPProject::DeleteRelationship(const QString &MasterTable, const QString &DetailTable)
+{
+    for (auto It = FRelationships.begin(); It != FRelationships.end(); ++It)
+        if ((*It)->IsBetween(MasterTable, DetailTable)) {
+            FRelationships.erase(It);
+            SetModified(true);
+            LastError.clear();
+            return true;
+        }
+    LastError = QStringLiteral("\"%1\" and \"%2\" are not related.").arg(MasterTable, DetailTable);
+    return false;
+}
+
+int KXPProject::DeleteRelationshipsOf(const QString &Table)
+{
+    const auto Before = FRelationships.size();
+    std::erase_if(FRelationships, [&](const auto &R) { return R->Involves(Table); });
+    const int Removed = int(Before - FRelationships.size());
+    if (Removed)
+        SetModified(true);
+    return Removed;
+}
+
+void KXPProject::ClearRelationships()
+{
+    if (FRelationships.empty())
+        return;
+    FRelationships.clear();
+    SetModified(true);
+}
+
+void KXPProject::PrepareRelationshipEdit()
+{
+    std::stable_sort(FRelationships.begin(), FRelationships.end(),
+                     [](const auto &A, const auto &B) { return A->FSequence < B->FSequence; });
+    for (size_t i = 0; i < FRelationships.size(); ++i)
+        FRelationships[i]->setSequence(int(i) + 1);
+    LastError.clear();
+}
+
+void KXPProject::RenameTableInRelationships(const QString &OldName, const QString &NewName)
+{
+    for (const auto &R : FRelationships) {
+        if (R->FMasterTable.compare(OldName, Qt::CaseInsensitive) == 0)
+            R->Set(R->FMasterTable, NewName);
+        if (R->FDetailTable.compare(OldName, Qt::CaseInsensitive) == 0)
+            R->Set(R->FDetailTable, NewName);
+    }
+}
+
+void KXPProject::RenameFieldInRelationships(const QString &Table, const QString &OldName, const QString &NewName)
+{
+    for (const auto &R : FRelationships) {
+        const bool Master = R->FMasterTable.compare(Table, Qt::CaseInsensitive) == 0;
+        const bool Detail = R->FDetailTable.compare(Table, Qt::CaseInsensitive) == 0;
+        for (auto &P : R->FPairs) {
+            if (Master && P.first.compare(OldName, Qt::CaseInsensitive) == 0 && P.first != NewName) {
+                P.first = NewName;
+                SetModified(true);
+            }
+            if (Detail && P.second.compare(OldName, Qt::CaseInsensitive) == 0 && P.second != NewName) {
+                P.second = NewName;
+                SetModified(true);
+            }
+        }
+    }
+}
+
+bool KXPProject::RenameTable(const QString &OldName, const QString &NewName)
+{
+    KXPDatabase *D = Database();
+    if (!D)
+        return KXPSetError(this, QStringLiteral("The project has no database.")), false;
+    if (!D->Tables()->Rename(OldName, NewName))
+        return false;
+    RenameTableInRelationships(OldName, NewName);
+    return true;
+}
+
+bool KXPProject::RenameField(const QString &Table, const QString &OldName, const QString &NewName)
+{
+    KXPTable *T = Database() ? Database()->Table(Table) : nullptr;
+    if (!T)
+        return KXPSetError(this, QStringLiteral("\"%1\" does not exist.").arg(Table)), false;
+    if (!T->Fields()->Rename(OldName, NewName))
+        return false;
+    RenameFieldInRelationships(T->Name(), OldName, NewName);
+    return true;
+}

@@ -493,6 +493,61 @@ private:
     std::vector<std::unique_ptr<KXPDatabase>> FItems;
 };
 
+// A master/detail relationship of two objects of the main database (a table may
+// be its own detail), through pairs of fields. At most one relationship joins a
+// master to a detail; names compare without regard to letter case.
+class KXPRelationship {
+public:
+    KXPRelationship(KXPProject *Project, const QString &MasterTable, const QString &DetailTable)
+        : FProject(Project), FMasterTable(MasterTable), FDetailTable(DetailTable) {}
+
+    QString MasterTable() const { return FMasterTable; }
+    QString DetailTable() const { return FDetailTable; }
+    bool Integrity() const { return FIntegrity; }
+    void setIntegrity(bool V) { Set(FIntegrity, V); }
+    bool CascadeUpdate() const { return FCascadeUpdate; }
+    void setCascadeUpdate(bool V) { Set(FCascadeUpdate, V); }
+    bool CascadeDelete() const { return FCascadeDelete; }
+    void setCascadeDelete(bool V) { Set(FCascadeDelete, V); }
+    int Sequence() const { return FSequence; }
+    void setSequence(int V) { Set(FSequence, V); }
+    // Read from a foreign key of the database (synchronising keeps it in step with
+    // that key); false for a relationship the user drew.
+    bool FromDatabase() const { return FFromDatabase; }
+    void setFromDatabase(bool V) { Set(FFromDatabase, V); }
+
+    int FieldPairCount() const { return int(FPairs.size()); }
+    // By 1-based index; empty out of range.
+    QString MasterField(int Index) const { return Index >= 1 && Index <= FieldPairCount() ? FPairs[Index - 1].first : QString(); }
+    QString DetailField(int Index) const { return Index >= 1 && Index <= FieldPairCount() ? FPairs[Index - 1].second : QString(); }
+    // False (LastError) for an empty name.
+    bool AddFieldPair(const QString &MasterField, const QString &DetailField);
+    void ClearFieldPairs();
+    bool IsBetween(const QString &Master, const QString &Detail) const
+    {
+        return FMasterTable.compare(Master, Qt::CaseInsensitive) == 0 && FDetailTable.compare(Detail, Qt::CaseInsensitive) == 0;
+    }
+    bool Involves(const QString &Table) const
+    {
+        return FMasterTable.compare(Table, Qt::CaseInsensitive) == 0 || FDetailTable.compare(Table, Qt::CaseInsensitive) == 0;
+    }
+
+private:
+    friend class KXPProject;
+    template <class V> void Set(V &Field, const V &Value)
+    {
+        if (Field != Value) {
+            Field = Value;
+            KXPSetModified(FProject);
+        }
+    }
+    KXPProject *FProject;
+    QString FMasterTable, FDetailTable;
+    bool FIntegrity = false, FCascadeUpdate = false, FCascadeDelete = false, FFromDatabase = false;
+    int FSequence = 0;
+    QList<QPair<QString, QString>> FPairs;
+};
+
 class KXPProject : public KXPSettingsObject {
 public:
     enum SettingId : int {
@@ -551,11 +606,44 @@ public:
     {
         return FScripts.Delete({ScriptType, CodeType, Name, Language, ScriptID, TableName, FieldName});
     }
+
+    // ---- master/detail relationships ----
+    int RelationshipCount() const { return int(FRelationships.size()); }
+    // By 1-based index; nullptr out of range.
+    KXPRelationship *GetRelationshipByIndex(int Index) const
+    {
+        return Index >= 1 && Index <= RelationshipCount() ? FRelationships[size_t(Index - 1)].get() : nullptr;
+    }
+    // The relationship of master and detail; nullptr (without error) when none.
+    KXPRelationship *GetRelationship(const QString &MasterTable, const QString &DetailTable) const;
+    // A new relationship, its sequence after every other. nullptr and LastError
+    // when a name is empty, the main database holds no object of that name, or
+    // the two are already related that way.
+    KXPRelationship *AddRelationship(const QString &MasterTable, const QString &DetailTable);
+    // False and LastError when there is no such relationship.
+    bool DeleteRelationship(const QString &MasterTable, const QString &DetailTable);
+    // Removes every relationship in which the table is master or detail; their count.
+    int DeleteRelationshipsOf(const QString &Table);
+    void ClearRelationships();
+    // Called before the relationships of one table are replaced: renumbers the
+    // sequences 1, 2, 3 ... in their present order, so new ones follow the rest.
+    void PrepareRelationshipEdit();
+    // References follow a renamed object or field.
+    void RenameTableInRelationships(const QString &OldName, const QString &NewName);
+    void RenameFieldInRelationships(const QString &Table, const QString &OldName, const QString &NewName);
+    // A table renamed in the main database, its relationships with it; false and
+    // LastError when the collection refuses the name.
+    bool RenameTable(const QString &OldName, const QString &NewName);
+    // A field renamed, with the field pairs that name it.
+    bool RenameField(const QString &Table, const QString &OldName, const QString &NewName);
+    // Appends a relationship as read from a file (no checks against the database).
+    KXPRelationship *LoadRelationship(const QString &MasterTable, const QString &DetailTable);
 #define KXP_SETTING KXP_SETTING_ACCESSORS
 #include "genlib/KXPProjectSettings.def"
 #undef KXP_SETTING
 
 private:
+    std::vector<std::unique_ptr<KXPRelationship>> FRelationships;
     KXPDatabases FDatabases;
     KXPScripts FScripts{this};
     bool FModified = false;

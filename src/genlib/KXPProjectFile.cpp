@@ -11,7 +11,7 @@ namespace {
 
 const QLatin1String RootTag("velobrix-project"), ProjectTag("project"), SettingTag("setting"),
     DatabaseTag("database"), TableTag("table"), FieldTag("field"), ChartTag("chart"), ValueTag("value"),
-    ScriptTag("script");
+    ScriptTag("script"), RelationshipTag("relationship"), PairTag("pair");
 // Keys of a <script>, in KXPScriptKey order.
 const QLatin1String ScriptAttrs[] = {QLatin1String("type"), QLatin1String("codetype"), QLatin1String("name"),
                                      QLatin1String("language"), QLatin1String("id"), QLatin1String("table"),
@@ -22,7 +22,9 @@ QString *ScriptKeyPart(KXPScriptKey &K, int I)
     return Parts[I];
 }
 const QLatin1String NameAttr("name"), Name64Attr("name64"), KindAttr("kind"), VersionAttr("version"),
-    TypeAttr("type"), ValueAttr("value"), EncodingAttr("encoding"), Base64("base64");
+    TypeAttr("type"), ValueAttr("value"), EncodingAttr("encoding"), Base64("base64"), MasterAttr("master"),
+    DetailAttr("detail"), IntegrityAttr("Integrity"), CascadeUpdateAttr("CascadeUpdate"),
+    CascadeDeleteAttr("CascadeDelete"), SequenceAttr("Sequence"), SourceAttr("source"), DatabaseSource("database");
 
 // Whether XML 1.0 can hold the text.
 bool IsXmlSafe(QStringView S)
@@ -71,6 +73,8 @@ public:
                     return false;
             for (const auto &S : *P.Scripts())
                 Script(*S);
+            for (int i = 1; i <= P.RelationshipCount(); ++i)
+                Relationship(*P.GetRelationshipByIndex(i));
         }
         W.writeEndElement();
         W.writeEndElement();
@@ -181,6 +185,34 @@ private:
         }
         W.writeEndElement();
         return true;
+    }
+
+    // A name attribute, or its Base64 form (attribute name + "64") when XML cannot hold it.
+    void NameAttribute(QLatin1String Attr, const QString &N)
+    {
+        if (IsXmlSafe(N))
+            W.writeAttribute(Attr, N);
+        else
+            W.writeAttribute(QString(Attr) + QStringLiteral("64"), ToBase64(N));
+    }
+
+    void Relationship(const KXPRelationship &R)
+    {
+        W.writeStartElement(RelationshipTag);
+        NameAttribute(MasterAttr, R.MasterTable());
+        NameAttribute(DetailAttr, R.DetailTable());
+        W.writeAttribute(IntegrityAttr, KXPValue::ToText(KXPType::Bool, R.Integrity()));
+        W.writeAttribute(CascadeUpdateAttr, KXPValue::ToText(KXPType::Bool, R.CascadeUpdate()));
+        W.writeAttribute(CascadeDeleteAttr, KXPValue::ToText(KXPType::Bool, R.CascadeDelete()));
+        W.writeAttribute(SequenceAttr, QString::number(R.Sequence()));
+        if (R.FromDatabase())
+            W.writeAttribute(SourceAttr, DatabaseSource);
+        for (int i = 1; i <= R.FieldPairCount(); ++i) {
+            W.writeEmptyElement(PairTag);
+            NameAttribute(MasterAttr, R.MasterField(i));
+            NameAttribute(DetailAttr, R.DetailField(i));
+        }
+        W.writeEndElement();
     }
 
     bool Named(QLatin1String Tag, const KXPNamedObject &O)
@@ -308,6 +340,8 @@ private:
                 ReadDatabase();
             else if (R.name() == ScriptTag)
                 ReadScript();
+            else if (R.name() == RelationshipTag)
+                ReadRelationship();
             else if (R.name() == ValueTag)
                 UnsafeValue(*FProject, Place);
             else
@@ -382,6 +416,70 @@ private:
                 UnsafeValue(*T, Place);
             else
                 R.skipCurrentElement();
+        }
+    }
+
+    // The attribute Attr (or its Base64 form); false (with the error raised) when
+    // it is missing or empty.
+    bool NameAttribute(const QXmlStreamAttributes &A, QLatin1String Attr, QString &Out, const TPlace &Place)
+    {
+        const QString Attr64 = QString(Attr) + QStringLiteral("64");
+        if (A.hasAttribute(Attr64)) {
+            if (!Decode(A.value(Attr64), Out, Place))
+                return false;
+        } else
+            Out = A.value(Attr).toString();
+        if (!Out.isEmpty())
+            return true;
+        return Fail(QStringLiteral("%1 has no %2 name.").arg(Place.Text(), Attr));
+    }
+
+    bool BoolAttribute(const QXmlStreamAttributes &A, QLatin1String Attr, bool &Out, const TPlace &Place)
+    {
+        if (!A.hasAttribute(Attr))
+            return true;
+        QVariant V;
+        if (!KXPValue::FromText(KXPType::Bool, A.value(Attr), V))
+            return Fail(QStringLiteral("\"%1\" is not a valid bool value for %2 of %3.").arg(A.value(Attr), Attr, Place.Text()));
+        Out = V.toBool();
+        return true;
+    }
+
+    void ReadRelationship()
+    {
+        const TPlace Place{QLatin1String("relationship"), QString::number(FProject->RelationshipCount() + 1), nullptr};
+        const QXmlStreamAttributes A = R.attributes();
+        QString Master, Detail;
+        bool Integrity = false, Update = false, Delete = false;
+        if (!NameAttribute(A, MasterAttr, Master, Place) || !NameAttribute(A, DetailAttr, Detail, Place)
+            || !BoolAttribute(A, IntegrityAttr, Integrity, Place) || !BoolAttribute(A, CascadeUpdateAttr, Update, Place)
+            || !BoolAttribute(A, CascadeDeleteAttr, Delete, Place))
+            return;
+        if (FProject->GetRelationship(Master, Detail)) {
+            Fail(QStringLiteral("The file holds the relationship of \"%1\" and \"%2\" twice.").arg(Master, Detail));
+            return;
+        }
+        bool Ok = true;
+        const int Sequence = A.hasAttribute(SequenceAttr) ? A.value(SequenceAttr).toInt(&Ok) : 0;
+        if (!Ok) {
+            Fail(QStringLiteral("\"%1\" is not a valid int value for Sequence of %2.").arg(A.value(SequenceAttr), Place.Text()));
+            return;
+        }
+        KXPRelationship *Rel = FProject->LoadRelationship(Master, Detail);
+        Rel->setIntegrity(Integrity);
+        Rel->setCascadeUpdate(Update);
+        Rel->setCascadeDelete(Delete);
+        Rel->setSequence(Sequence);
+        Rel->setFromDatabase(A.value(SourceAttr) == DatabaseSource);
+        while (R.readNextStartElement()) {
+            if (R.name() == PairTag) {
+                const QXmlStreamAttributes PA = R.attributes();
+                QString M, D;
+                if (!NameAttribute(PA, MasterAttr, M, Place) || !NameAttribute(PA, DetailAttr, D, Place))
+                    return;
+                Rel->AddFieldPair(M, D);
+            }
+            R.skipCurrentElement();
         }
     }
 

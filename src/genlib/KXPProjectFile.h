@@ -12,6 +12,10 @@
 //      </table>
 //     </database>
 //     <script type="Server" codetype="Table" name="Row_Inserting" language="C#" id="list" table="orders">code</script>
+//     <relationship master="customers" detail="orders" Integrity="True" CascadeUpdate="False"
+//                   CascadeDelete="False" Sequence="1" source="database">
+//      <pair master="id" detail="customer_id"/>
+//     </relationship>
 //    </project>
 //   </velobrix-project>
 //

@@ -148,6 +148,75 @@ void CopyObject(const KXPTable &From, KXPTable &To)
             N->CopySettingsFrom(*C);
 }
 
+struct TKeyStep {
+    enum { Add, Change, Drop } What = Add;
+    const TSchemaForeignKey *Key = nullptr;
+    QString Master;
+    QString Detail;
+};
+
+bool SamePairs(const KXPRelationship &R, const TSchemaForeignKey &K)
+{
+    if (R.FieldPairCount() != K.MasterFields.size() || K.MasterFields.size() != K.DetailFields.size())
+        return false;
+    for (int i = 0; i < K.MasterFields.size(); ++i)
+        if (R.MasterField(i + 1).compare(K.MasterFields[i], Qt::CaseInsensitive) != 0
+            || R.DetailField(i + 1).compare(K.DetailFields[i], Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+QList<TKeyStep> PlanKeys(const KXPDatabase &D, const QString &TableName, const TSchemaTable &S)
+{
+    QList<TKeyStep> Steps;
+    const KXPProject *P = D.Project();
+    if (!P || !S.ForeignKeysRead || S.IsView)
+        return Steps;
+    const KXPTable *Own = D.Table(TableName);
+    const QString Detail = Own ? Own->Name() : TableName;
+    QSet<QString> Seen;
+    for (const TSchemaForeignKey &K : S.ForeignKeys) {
+        QString Master;
+        if (const KXPTable *M = D.Table(K.MasterTable); M && IsBaseObject(*M))
+            Master = M->Name();
+        else if (K.MasterTable.compare(Detail, Qt::CaseInsensitive) == 0)
+            Master = Detail;
+        else
+            continue;
+        // One relationship joins a master to a detail: the first key counts.
+        if (Seen.contains(Master.toCaseFolded()))
+            continue;
+        Seen.insert(Master.toCaseFolded());
+        const KXPRelationship *R = P->GetRelationship(Master, Detail);
+        if (!R)
+            Steps.append({TKeyStep::Add, &K, Master, Detail});
+        else if (R->FromDatabase() && !SamePairs(*R, K))
+            Steps.append({TKeyStep::Change, &K, Master, Detail});
+    }
+    for (int i = 1; i <= P->RelationshipCount(); ++i) {
+        const KXPRelationship *R = P->GetRelationshipByIndex(i);
+        if (R->FromDatabase() && R->DetailTable().compare(Detail, Qt::CaseInsensitive) == 0
+            && !Seen.contains(R->MasterTable().toCaseFolded()))
+            Steps.append({TKeyStep::Drop, nullptr, R->MasterTable(), Detail});
+    }
+    return Steps;
+}
+
+QString FieldList(const QStringList &Fields)
+{
+    QStringList L;
+    for (const QString &F : Fields)
+        L << Quoted(F);
+    return L.join(QStringLiteral(", "));
+}
+
+void SetPairs(KXPRelationship &R, const TSchemaForeignKey &K)
+{
+    R.ClearFieldPairs();
+    for (int i = 0; i < K.MasterFields.size() && i < K.DetailFields.size(); ++i)
+        R.AddFieldPair(K.MasterFields[i], K.DetailFields[i]);
+}
+
 KXPTableKind KindOf(const TSchemaTable &S)
 {
     return S.IsView ? KXPTableKind::View : KXPTableKind::Table;
@@ -196,7 +265,69 @@ QString CheckSchema(const TSchema &Schema)
     return {};
 }
 
+QList<TChange> CompareForeignKeys(const KXPDatabase &Database, const QString &TableName, const TSchemaTable &Table)
+{
+    QList<TChange> L;
+    for (const TKeyStep &S : PlanKeys(Database, TableName, Table)) {
+        const QString Prefix = QStringLiteral("Table %1").arg(Quoted(S.Detail));
+        switch (S.What) {
+        case TKeyStep::Add:
+            L << Change(TChangeKind::ForeignKeyAdded, S.Detail, {},
+                        QStringLiteral("%1: foreign key %2 (%3) to %4 (%5) was added.")
+                            .arg(Prefix, Quoted(S.Key->Name), FieldList(S.Key->DetailFields), Quoted(S.Master),
+                                 FieldList(S.Key->MasterFields)));
+            break;
+        case TKeyStep::Change:
+            L << Change(TChangeKind::ForeignKeyChanged, S.Detail, {},
+                        QStringLiteral("%1: the foreign key to %2 is now (%3) to (%4).")
+                            .arg(Prefix, Quoted(S.Master), FieldList(S.Key->DetailFields), FieldList(S.Key->MasterFields)));
+            break;
+        case TKeyStep::Drop:
+            L << Change(TChangeKind::ForeignKeyDropped, S.Detail, {},
+                        QStringLiteral("%1: the foreign key to %2 was dropped.").arg(Prefix, Quoted(S.Master)));
+            break;
+        }
+    }
+    return L;
+}
+
+void ApplyForeignKeys(KXPDatabase &Database, const QString &TableName, const TSchemaTable &Table)
+{
+    KXPProject *P = Database.Project();
+    if (!P)
+        return;
+    for (const TKeyStep &S : PlanKeys(Database, TableName, Table)) {
+        switch (S.What) {
+        case TKeyStep::Add:
+            if (KXPRelationship *R = P->AddRelationship(S.Master, S.Detail)) {
+                R->setIntegrity(true);
+                R->setCascadeUpdate(S.Key->CascadeUpdate);
+                R->setCascadeDelete(S.Key->CascadeDelete);
+                R->setFromDatabase(true);
+                SetPairs(*R, *S.Key);
+            }
+            break;
+        case TKeyStep::Change:
+            if (KXPRelationship *R = P->GetRelationship(S.Master, S.Detail))
+                SetPairs(*R, *S.Key);
+            break;
+        case TKeyStep::Drop:
+            P->DeleteRelationship(S.Master, S.Detail);
+            break;
+        }
+    }
+    P->LastError.clear();
+}
+
 QList<TChange> CompareTable(const KXPTable *Object, const TSchemaTable *Table)
+{
+    QList<TChange> L = CompareObject(Object, Table);
+    if (Object && Table && IsBaseObject(*Object) && Object->Project() && Object->Project()->Database())
+        L << CompareForeignKeys(*Object->Project()->Database(), Object->Name(), *Table);
+    return L;
+}
+
+QList<TChange> CompareObject(const KXPTable *Object, const TSchemaTable *Table)
 {
     QList<TChange> L;
     if (!Object && !Table)
@@ -368,6 +499,8 @@ bool SynchronizeObject(KXPDatabase &Database, KXPTable *O, const TSchemaTable *T
     if (Found.isEmpty())
         return true;
     if (!Table) {
+        if (KXPProject *P = Database.Project())
+            P->DeleteRelationshipsOf(O->Name());
         Tables.Remove(O->Name());
         return true;
     }
@@ -397,6 +530,7 @@ bool SynchronizeObject(KXPDatabase &Database, KXPTable *O, const TSchemaTable *T
     }
     if (!Table->Fields.isEmpty() || O->Fields()->Count() == 0)
         MergeFields(*O, *Table, Database.Type());
+    ApplyForeignKeys(Database, O->Name(), *Table);
     return true;
 }
 
@@ -453,6 +587,10 @@ bool SynchronizeDatabase(KXPDatabase &Database, const TSchema &Schema, QList<TCh
     for (KXPTable *O : Gone)
         if (!SynchronizeObject(Database, O, nullptr, Changes, Error))
             return false;
+    // Keys whose master was added after its detail in the pass above.
+    for (const TSchemaTable &S : Schema.Tables)
+        if (const KXPTable *O = Database.Table(S.Name); O && IsBaseObject(*O))
+            ApplyForeignKeys(Database, O->Name(), S);
     for (const auto &O : *Database.Tables())
         if (!IsBaseObject(*O) && Dropped.contains(O->TblReportSourceTable().toCaseFolded()))
             Notes << QStringLiteral("%1 %2 is based on the dropped object %3; it was left as it is.")

@@ -20,7 +20,11 @@
 
 namespace KXPSync {
 
-enum class TChangeKind { TableAdded, TableDropped, TableChanged, ColumnAdded, ColumnDropped, ColumnChanged };
+enum class TChangeKind {
+    TableAdded, TableDropped, TableChanged, ColumnAdded, ColumnDropped, ColumnChanged,
+    // A foreign key of the database against the relationship read from it.
+    ForeignKeyAdded, ForeignKeyDropped, ForeignKeyChanged
+};
 
 struct TChange {
     TChangeKind Kind = TChangeKind::TableChanged;
@@ -43,10 +47,23 @@ QString CheckSchema(const TSchema &Schema);
 // whose fields were never loaded (TblLoaded false), or a description without
 // columns (the catalog could not give them), is compared by its kind only.
 QList<TChange> CompareTable(const KXPTable *Object, const TSchemaTable *Table);
+// The same without the foreign keys.
+QList<TChange> CompareObject(const KXPTable *Object, const TSchemaTable *Table);
 // The differences between the base objects of the database and the schema. A
 // schema table whose name is taken by a custom view, report or linked table is
 // left out.
 QList<TChange> CompareDatabase(const KXPDatabase &Database, const TSchema &Schema);
+
+// Foreign keys. The relationships that a table's foreign keys seeded (FromDatabase)
+// follow the keys: a new key adds a relationship with Integrity set (and the
+// cascade flags of its rules), a changed key replaces the field pairs and keeps the
+// flags, a dropped key removes it. A relationship the user drew is never touched,
+// and a key between two tables the user already related adds nothing. Only keys
+// whose master is an object of Database (or the table itself) count; nothing is
+// known, and so nothing compared, when the description's ForeignKeysRead is false.
+QList<TChange> CompareForeignKeys(const KXPDatabase &Database, const QString &TableName, const TSchemaTable &Table);
+// Applies what CompareForeignKeys finds to the project's relationships.
+void ApplyForeignKeys(KXPDatabase &Database, const QString &TableName, const TSchemaTable &Table);
 
 // The engine's own type code the project keeps for a column type (MySQL's column
 // type codes; 0 for other engines).

@@ -416,6 +416,35 @@ bool TOdbcConnection::PrimaryKeys(const QString &Catalog, const QString &Schema,
     return FetchEnded(f, s.H, Error);
 }
 
+bool TOdbcConnection::ForeignKeys(const QString &Catalog, const QString &Schema, const QString &Table,
+                                  QList<TForeignKeyColumn> &Out, QString &Error)
+{
+    TStmt s;
+    if (!D->NewStatement(s, Error))
+        return false;
+    const SQLRETURN r = SQLForeignKeysW(s.H, nullptr, 0, nullptr, 0, nullptr, 0, const_cast<SQLWCHAR *>(Arg(Catalog)),
+                                        ArgLen(Catalog), const_cast<SQLWCHAR *>(Arg(Schema)), ArgLen(Schema),
+                                        const_cast<SQLWCHAR *>(W(Table)), SQL_NTS);
+    if (!SQL_SUCCEEDED(r)) {
+        Error = Diagnostics(SQL_HANDLE_STMT, s.H);
+        return false;
+    }
+    SQLRETURN f = SQL_NO_DATA;
+    while (SQL_SUCCEEDED(f = SQLFetch(s.H))) {
+        TForeignKeyColumn c;
+        c.MasterTable = GetText(s.H, 3);
+        c.MasterColumn = GetText(s.H, 4);
+        c.DetailColumn = GetText(s.H, 8);
+        c.Sequence = int(GetInt(s.H, 9));
+        bool null = false;
+        c.CascadeUpdate = GetInt(s.H, 10, &null) == SQL_CASCADE && !null;
+        c.CascadeDelete = GetInt(s.H, 11, &null) == SQL_CASCADE && !null;
+        c.Name = GetText(s.H, 12);
+        Out.append(c);
+    }
+    return FetchEnded(f, s.H, Error);
+}
+
 #else // no unixODBC
 
 namespace {
@@ -463,6 +492,11 @@ bool TOdbcConnection::Columns(const QString &, const QString &, QList<TOdbcColum
     return false;
 }
 bool TOdbcConnection::PrimaryKeys(const QString &, const QString &, const QString &, QStringList &, QString &Error)
+{
+    Error = NoOdbc;
+    return false;
+}
+bool TOdbcConnection::ForeignKeys(const QString &, const QString &, const QString &, QList<TForeignKeyColumn> &, QString &Error)
 {
     Error = NoOdbc;
     return false;

@@ -66,6 +66,16 @@ public:
     bool Columns(const QString &Catalog, const QString &Schema, QList<TOdbcColumn> &Out, QString &Error);
     // The primary-key columns of one table, in key order.
     bool PrimaryKeys(const QString &Catalog, const QString &Schema, const QString &Table, QStringList &Out, QString &Error);
+    // The foreign keys of one table (SQLForeignKeys with the table as the
+    // foreign-key side): per column (master table, master column, detail column,
+    // key sequence, update rule, delete rule, constraint name), in key order.
+    struct TForeignKeyColumn {
+        QString MasterTable, MasterColumn, DetailColumn, Name;
+        int Sequence = 0;
+        bool CascadeUpdate = false, CascadeDelete = false;
+    };
+    bool ForeignKeys(const QString &Catalog, const QString &Schema, const QString &Table, QList<TForeignKeyColumn> &Out,
+                     QString &Error);
     // The name of the connected database's engine (SQL_DBMS_NAME).
     QString DbmsName();
     // The connection's current catalog (database), empty when the driver has none.

@@ -2,6 +2,7 @@
 #include "genlib/AdoTypes.h"
 #include "genlib/DbConnect.h"
 #include "genlib/OdbcApi.h"
+#include "genlib/SchemaForeignKeys.h"
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
@@ -912,6 +913,7 @@ bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &
         return true;
 
     bool ok = false;
+    TDbHandle handle;
     if (params.Engine == TDbEngine::Odbc || params.Engine == TDbEngine::SqlServer) {
         if (params.Engine == TDbEngine::SqlServer && PortFromText(params.Port, params.Engine) < 0) {
             Error = QStringLiteral("The port \"%1\" is not a valid port number.").arg(params.Port);
@@ -919,7 +921,6 @@ bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &
         }
         ok = LoadOdbc(params, filter, Schema, Error);
     } else {
-        TDbHandle handle;
         if (!OpenDatabase(params, handle, Error))
             return false;
         const QSqlDatabase db = handle.Database();
@@ -940,7 +941,13 @@ bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &
                                            [&](const TSchemaTable &t) { return !filter.Accept(t.Name); }),
                             Schema.Tables.end());
     SortTables(Schema);
-    return CheckAllFound(filter, Schema, Error);
+    if (!CheckAllFound(filter, Schema, Error))
+        return false;
+    // Foreign keys are an addition: a catalog that will not give them leaves the
+    // tables without (ForeignKeysRead false) and the load still succeeds.
+    QString keyError;
+    ReadForeignKeys(params, handle, Tables, Schema, keyError);
+    return true;
 }
 
 } // namespace

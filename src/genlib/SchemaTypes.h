@@ -3,6 +3,7 @@
 // merged into the project's object model.
 #include <QString>
 #include <QList>
+#include <QStringList>
 
 
 struct TSchemaField {
@@ -20,6 +21,17 @@ struct TSchemaField {
     int Attributes = 0;     // ADO field attributes (bit 4 / bit 8: updatable)
 };
 
+// A foreign key of a table (the detail) that points at another table or itself
+// (the master). MasterFields pair with DetailFields by position.
+struct TSchemaForeignKey {
+    QString Name;
+    QString MasterTable;
+    QStringList MasterFields;
+    QStringList DetailFields;
+    bool CascadeUpdate = false;   // ON UPDATE CASCADE
+    bool CascadeDelete = false;   // ON DELETE CASCADE
+};
+
 struct TSchemaTable {
     QString Name;
     QString Schema;
@@ -27,6 +39,10 @@ struct TSchemaTable {
     QString ViewSql;
     QList<TSchemaField> Fields;
     QString Error;          // set when the object's columns could not be read (e.g. a broken view)
+    // The table's own foreign keys (it is their detail). ForeignKeysRead is false
+    // when the reader did not read them: nothing is then known of them.
+    QList<TSchemaForeignKey> ForeignKeys;
+    bool ForeignKeysRead = false;
 };
 
 struct TSchema {

@@ -1,0 +1,271 @@
+#include "genlib/SchemaForeignKeys.h"
+#include "genlib/OdbcApi.h"
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// One row per key column: detail table, key id, position, master table, detail
+// column, master column (may be null: SQLite's implicit primary key), update
+// rule, delete rule.
+using TRows = QList<QStringList>;
+
+constexpr int MaxBoundNames = 1000;
+
+QString NameFilter(const QString &Column, const QStringList *Tables)
+{
+    if (!Tables || Tables->size() > MaxBoundNames)
+        return {};
+    QStringList marks;
+    for (qsizetype i = 0; i < Tables->size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral(" AND %1 IN (%2)").arg(Column, marks.join(QStringLiteral(", ")));
+}
+
+QStringList Parameters(const QStringList &Leading, const QStringList *Tables)
+{
+    QStringList p = Leading;
+    if (Tables && Tables->size() <= MaxBoundNames)
+        p << *Tables;
+    return p;
+}
+
+QString SQLiteSql(const QStringList *Tables)
+{
+    // Only tables whose definition can hold a key are asked; the join gives each
+    // table's rows together, in key and column order, so no sort is needed.
+    return QStringLiteral("SELECT m.name, f.id, f.seq, f.\"table\", f.\"from\", f.\"to\", f.on_update, f.on_delete "
+                          "FROM sqlite_master AS m JOIN pragma_foreign_key_list(m.name) AS f "
+                          "WHERE m.type = 'table' AND m.sql LIKE '%REFERENCES%'%1")
+        .arg(NameFilter(QStringLiteral("m.name"), Tables));
+}
+
+QString PostgreSQLSql(const QStringList *Tables)
+{
+    return QStringLiteral(
+               "SELECT cl.relname, c.conname, k.ord, fcl.relname, a.attname, fa.attname, "
+               "CASE c.confupdtype WHEN 'c' THEN 'CASCADE' ELSE 'NO ACTION' END, "
+               "CASE c.confdeltype WHEN 'c' THEN 'CASCADE' ELSE 'NO ACTION' END "
+               "FROM pg_catalog.pg_constraint c "
+               "JOIN pg_catalog.pg_class cl ON cl.oid = c.conrelid "
+               "JOIN pg_catalog.pg_namespace n ON n.oid = cl.relnamespace "
+               "JOIN pg_catalog.pg_class fcl ON fcl.oid = c.confrelid "
+               "JOIN pg_catalog.pg_namespace fn ON fn.oid = fcl.relnamespace "
+               "CROSS JOIN LATERAL unnest(c.conkey, c.confkey) WITH ORDINALITY AS k(att, fatt, ord) "
+               "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.att "
+               "JOIN pg_catalog.pg_attribute fa ON fa.attrelid = c.confrelid AND fa.attnum = k.fatt "
+               "WHERE c.contype = 'f' AND n.nspname = ? AND fn.nspname = n.nspname%1 "
+               "ORDER BY cl.relname, c.conname, k.ord")
+        .arg(NameFilter(QStringLiteral("cl.relname"), Tables));
+}
+
+QString MySQLSql(const QStringList *Tables)
+{
+    return QStringLiteral(
+               "SELECT k.TABLE_NAME, k.CONSTRAINT_NAME, k.ORDINAL_POSITION, k.REFERENCED_TABLE_NAME, k.COLUMN_NAME, "
+               "k.REFERENCED_COLUMN_NAME, r.UPDATE_RULE, r.DELETE_RULE "
+               "FROM information_schema.KEY_COLUMN_USAGE AS k "
+               "JOIN information_schema.REFERENTIAL_CONSTRAINTS AS r ON r.CONSTRAINT_SCHEMA = k.CONSTRAINT_SCHEMA "
+               "AND r.CONSTRAINT_NAME = k.CONSTRAINT_NAME AND r.TABLE_NAME = k.TABLE_NAME "
+               "WHERE k.TABLE_SCHEMA = DATABASE() AND k.CONSTRAINT_SCHEMA = DATABASE() "
+               "AND k.REFERENCED_TABLE_SCHEMA = DATABASE()%1 "
+               "ORDER BY k.TABLE_NAME, k.CONSTRAINT_NAME, k.ORDINAL_POSITION")
+        .arg(NameFilter(QStringLiteral("k.TABLE_NAME"), Tables));
+}
+
+QString OracleSql(const QStringList *Tables)
+{
+    return QStringLiteral(
+               "SELECT c.TABLE_NAME, c.CONSTRAINT_NAME, dc.POSITION, r.TABLE_NAME, dc.COLUMN_NAME, rc.COLUMN_NAME, "
+               "'NO ACTION', c.DELETE_RULE "
+               "FROM ALL_CONSTRAINTS c "
+               "JOIN ALL_CONS_COLUMNS dc ON dc.OWNER = c.OWNER AND dc.CONSTRAINT_NAME = c.CONSTRAINT_NAME "
+               "JOIN ALL_CONSTRAINTS r ON r.OWNER = c.R_OWNER AND r.CONSTRAINT_NAME = c.R_CONSTRAINT_NAME "
+               "JOIN ALL_CONS_COLUMNS rc ON rc.OWNER = r.OWNER AND rc.CONSTRAINT_NAME = r.CONSTRAINT_NAME "
+               "AND rc.POSITION = dc.POSITION "
+               "WHERE c.OWNER = ? AND c.CONSTRAINT_TYPE = 'R' AND r.OWNER = c.OWNER%1 "
+               "ORDER BY c.TABLE_NAME, c.CONSTRAINT_NAME, dc.POSITION")
+        .arg(NameFilter(QStringLiteral("c.TABLE_NAME"), Tables));
+}
+
+bool RunQt(const QSqlDatabase &Db, const QString &Sql, const QStringList &Params, TRows &Rows, QString &Error)
+{
+    QSqlQuery q(Db);
+    q.setForwardOnly(true);
+    if (!q.prepare(Sql)) {
+        Error = DbErrorText(q.lastError());
+        return false;
+    }
+    for (const QString &p : Params)
+        q.addBindValue(p);
+    if (!q.exec()) {
+        Error = DbErrorText(q.lastError());
+        return false;
+    }
+    const int n = q.record().count();
+    while (q.next()) {
+        QStringList r;
+        r.reserve(n);
+        for (int i = 0; i < n; ++i)
+            r << (q.isNull(i) ? QString() : q.value(i).toString());
+        Rows.append(std::move(r));
+    }
+    if (q.lastError().type() != QSqlError::NoError) {
+        Error = DbErrorText(q.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool IsCascade(const QString &Rule)
+{
+    return Rule.trimmed().compare(QLatin1String("CASCADE"), Qt::CaseInsensitive) == 0;
+}
+
+// Puts the rows (ordered by detail table, key, position) into the schema's tables.
+void Distribute(const TRows &Rows, TSchema &Schema)
+{
+    QHash<QString, int> index;   // table name -> position
+    for (int i = 0; i < Schema.Tables.size(); ++i)
+        if (!Schema.Tables[i].IsView)
+            index.insert(Schema.Tables[i].Name, i);
+    QString lastTable, lastKey;
+    TSchemaForeignKey *key = nullptr;
+    for (const QStringList &r : Rows) {
+        const auto it = index.constFind(r.value(0));
+        if (it == index.constEnd()) {
+            key = nullptr;
+            continue;
+        }
+        TSchemaTable &t = Schema.Tables[*it];
+        if (!key || r.value(0) != lastTable || r.value(1) != lastKey) {
+            TSchemaForeignKey k;
+            k.Name = r.value(1);
+            k.MasterTable = r.value(3);
+            k.CascadeUpdate = IsCascade(r.value(6));
+            k.CascadeDelete = IsCascade(r.value(7));
+            t.ForeignKeys.append(k);
+            key = &t.ForeignKeys.last();
+            lastTable = r.value(0);
+            lastKey = r.value(1);
+        }
+        key->DetailFields << r.value(4);
+        key->MasterFields << r.value(5);
+    }
+    // SQLite leaves the master columns out when the key names the master's
+    // primary key implicitly: take them from that table's key, in column order.
+    QHash<QString, int> byFolded;
+    for (int i = 0; i < Schema.Tables.size(); ++i)
+        byFolded.insert(Schema.Tables[i].Name.toCaseFolded(), i);
+    for (TSchemaTable &t : Schema.Tables)
+        for (TSchemaForeignKey &k : t.ForeignKeys) {
+            if (!k.MasterFields.contains(QString()))
+                continue;
+            const auto m = byFolded.constFind(k.MasterTable.toCaseFolded());
+            if (m == byFolded.constEnd())
+                continue;
+            QStringList keys;
+            for (const TSchemaField &f : Schema.Tables[*m].Fields)
+                if (f.PrimaryKey)
+                    keys << f.Name;
+            for (int i = 0; i < k.MasterFields.size() && i < keys.size(); ++i)
+                if (k.MasterFields[i].isEmpty())
+                    k.MasterFields[i] = keys[i];
+        }
+    for (TSchemaTable &t : Schema.Tables)
+        if (!t.IsView) {
+            // A key with a column the catalog could not name is of no use.
+            t.ForeignKeys.removeIf([](const TSchemaForeignKey &k) {
+                return k.MasterTable.isEmpty() || k.MasterFields.contains(QString()) || k.DetailFields.contains(QString());
+            });
+            t.ForeignKeysRead = true;
+        }
+}
+
+void ClearKeys(TSchema &Schema)
+{
+    for (TSchemaTable &t : Schema.Tables) {
+        t.ForeignKeys.clear();
+        t.ForeignKeysRead = false;
+    }
+}
+
+bool ReadOdbc(const TDbOpenParams &P, const QStringList *Tables, TSchema &Schema, TRows &Rows, QString &Error)
+{
+    TOdbcConnection conn;
+    if (!conn.Connect(OdbcConnectionString(P), Error))
+        return false;
+    const QString dbms = conn.DbmsName();
+    if (dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive))
+        return conn.Query(SQLiteSql(Tables), Parameters({}, Tables), Rows, Error);
+    if (dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
+        QString schema = P.Schema.trimmed();
+        if (schema.isEmpty()) {
+            TRows s;
+            if (!conn.Query(QStringLiteral("SELECT current_schema()"), {}, s, Error))
+                return false;
+            schema = s.value(0).value(0);
+        }
+        return conn.Query(PostgreSQLSql(Tables), Parameters({schema}, Tables), Rows, Error);
+    }
+    if (dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive))
+        return conn.Query(MySQLSql(Tables), Parameters({}, Tables), Rows, Error);
+    // No whole-database form in the ODBC API: one call per table.
+    const QString catalog = conn.CurrentCatalog();
+    for (const TSchemaTable &t : Schema.Tables) {
+        if (t.IsView)
+            continue;
+        QList<TOdbcConnection::TForeignKeyColumn> cols;
+        if (!conn.ForeignKeys(catalog, t.Schema, t.Name, cols, Error))
+            return false;
+        std::stable_sort(cols.begin(), cols.end(), [](const auto &a, const auto &b) {
+            return a.Name != b.Name ? a.Name < b.Name : a.Sequence < b.Sequence;
+        });
+        for (const auto &c : cols)
+            Rows.append({t.Name, c.Name.isEmpty() ? c.MasterTable : c.Name, QString::number(c.Sequence), c.MasterTable,
+                         c.DetailColumn, c.MasterColumn, c.CascadeUpdate ? QStringLiteral("CASCADE") : QString(),
+                         c.CascadeDelete ? QStringLiteral("CASCADE") : QString()});
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadForeignKeys(const TDbOpenParams &Params, const TDbHandle &Handle, const QStringList *Tables, TSchema &Schema,
+                     QString &Error)
+{
+    ClearKeys(Schema);
+    TRows rows;
+    bool ok = false;
+    switch (Params.Engine) {
+    case TDbEngine::Odbc:
+    case TDbEngine::SqlServer:
+        ok = ReadOdbc(Params, Tables, Schema, rows, Error);
+        break;
+    case TDbEngine::SQLite:
+        ok = RunQt(Handle.Database(), SQLiteSql(Tables), Parameters({}, Tables), rows, Error);
+        break;
+    case TDbEngine::PostgreSQL: {
+        const QString nsp = Params.Schema.trimmed().isEmpty() ? QStringLiteral("public") : Params.Schema.trimmed();
+        ok = RunQt(Handle.Database(), PostgreSQLSql(Tables), Parameters({nsp}, Tables), rows, Error);
+        break;
+    }
+    case TDbEngine::MySQL:
+        ok = RunQt(Handle.Database(), MySQLSql(Tables), Parameters({}, Tables), rows, Error);
+        break;
+    case TDbEngine::Oracle: {
+        const QString owner = Params.Schema.trimmed().isEmpty() ? Handle.Database().userName().toUpper() : Params.Schema.trimmed();
+        ok = RunQt(Handle.Database(), OracleSql(Tables), Parameters({owner}, Tables), rows, Error);
+        break;
+    }
+    default:
+        Error = QStringLiteral("Foreign keys cannot be read for this database type.");
+        break;
+    }
+    if (!ok)
+        return false;
+    Distribute(rows, Schema);
+    return true;
+}

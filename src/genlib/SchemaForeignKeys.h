@@ -1,0 +1,19 @@
+#pragma once
+// Reads the foreign keys of a database into the tables of a schema already read
+// from its catalog, with a fixed number of catalog queries per engine: SQLite 1
+// (pragma_foreign_key_list joined to sqlite_master), PostgreSQL 1 (pg_constraint),
+// MariaDB/MySQL 1 (information_schema.KEY_COLUMN_USAGE with
+// REFERENTIAL_CONSTRAINTS, filtered by the connection's schema), Oracle 1. Through
+// ODBC the same queries run when the engine behind the data source is one of
+// these; for other engines SQLForeignKeys is called per table, the ODBC API having
+// no whole-database form of it.
+#include "genlib/DbConnect.h"
+#include "genlib/SchemaTypes.h"
+
+// Fills ForeignKeys and sets ForeignKeysRead of every table (not view) of Schema.
+// Handle is the open connection for the Qt engines; ODBC opens its own. Only keys
+// whose master table is in the same schema are kept. On failure the tables stay
+// without foreign keys (ForeignKeysRead false), Error says why and false is
+// returned: the schema itself is still sound.
+bool ReadForeignKeys(const TDbOpenParams &Params, const TDbHandle &Handle, const QStringList *Tables, TSchema &Schema,
+                     QString &Error);

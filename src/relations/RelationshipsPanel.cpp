@@ -1,0 +1,192 @@
+#include "relations/RelationshipsPanel.h"
+#include "relations/RelationsHost.h"
+#include "relations/TfrmRelationships.h"
+#include "core/AppContext.h"
+#include "core/CurrentObjects.h"
+#include "core/DialogService.h"
+#include "genlib/KXP.h"
+#include <QAction>
+#include <QHeaderView>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+enum TColumn { colMaster, colDetail, colIntegrity, colDelete, colUpdate, colCount };
+constexpr int MaxPreviewLines = 10;
+}
+
+TRelationshipsPanel::TRelationshipsPanel(TRelationsHost &Host, QWidget *Parent) : QWidget(Parent), FHost(Host)
+{
+    setObjectName(QStringLiteral("RelationshipsPanel"));
+    Toolbar = new QToolBar(tr("Relationships"), this);
+    Toolbar->setObjectName(QStringLiteral("Relationships"));
+    Toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    dxBarBtnRelUp = Toolbar->addAction(tr("Move up"), this, &TRelationshipsPanel::dxBarBtnRelUpClick);
+    dxBarBtnRelUp->setObjectName(QStringLiteral("dxBarBtnRelUp"));
+    dxBarBtnRelDown = Toolbar->addAction(tr("Move down"), this, &TRelationshipsPanel::dxBarBtnRelDownClick);
+    dxBarBtnRelDown->setObjectName(QStringLiteral("dxBarBtnRelDown"));
+    Toolbar->addSeparator();
+    dxBarBtnEditRelationships = Toolbar->addAction(tr("Modify..."), this, &TRelationshipsPanel::dxBarBtnEditRelationshipsClick);
+    dxBarBtnEditRelationships->setObjectName(QStringLiteral("dxBarBtnEditRelationships"));
+    dxBarBtnEditRelationships->setToolTip(tr("Modify"));
+
+    tvRelationship = new QTreeWidget(this);
+    tvRelationship->setObjectName(QStringLiteral("tvRelationship"));
+    tvRelationship->setColumnCount(colCount);
+    tvRelationship->setHeaderLabels({tr("Master Table"), tr("Detail Table"), tr("Referential Integrity"), tr("Cascade Delete"),
+                                     tr("Cascade Update")});
+    tvRelationship->setRootIsDecorated(false);
+    tvRelationship->setItemsExpandable(false);
+    tvRelationship->setSortingEnabled(false);
+    tvRelationship->header()->setStretchLastSection(false);
+    tvRelationship->header()->setSectionResizeMode(colMaster, QHeaderView::Stretch);
+    tvRelationship->header()->setSectionResizeMode(colDetail, QHeaderView::Stretch);
+    connect(tvRelationship, &QTreeWidget::itemChanged, this, &TRelationshipsPanel::ItemChanged);
+    connect(tvRelationship, &QTreeWidget::currentItemChanged, this, &TRelationshipsPanel::tvRelationshipFocusedRecordChanged);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Toolbar);
+    layout->addWidget(tvRelationship);
+    tvRelationshipFocusedRecordChanged();
+}
+
+KXPProject *TRelationshipsPanel::Project() const
+{
+    return FHost.Context().GeneratorProject;
+}
+
+void TRelationshipsPanel::LoadRelationships()
+{
+    const KXPTable *t = FHost.Current().GetCurrentTable();
+    FRows = Project() && t ? LoadRelationshipRows(*Project(), t->Name(), FNextSeq) : QList<TRelationshipRow>();
+    if (!Project() || !t)
+        FNextSeq = 1;
+    FillGrid(FRows.isEmpty() ? -1 : 0);
+}
+
+QString TRelationshipsPanel::PreviewText(int Index) const
+{
+    if (Index < 0 || Index >= FRows.size() || !Project() || !Project()->Database())
+        return {};
+    return RelationshipPreview(FRows[Index], [this](const QString &N) { return FHost.QuotedName(N); });
+}
+
+void TRelationshipsPanel::FillGrid(int Focus)
+{
+    FFilling = true;
+    tvRelationship->clear();
+    for (int i = 0; i < FRows.size(); ++i) {
+        const TRelationshipRow &r = FRows[i];
+        auto *item = new QTreeWidgetItem(tvRelationship);
+        item->setText(colMaster, r.MasterTable);
+        item->setText(colDetail, r.DetailTable);
+        item->setData(colMaster, Qt::UserRole, r.Id);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(colIntegrity, r.Integrity ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(colDelete, r.Delete ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(colUpdate, r.Update ? Qt::Checked : Qt::Unchecked);
+        QStringList preview = PreviewText(i).split(QLatin1Char('\n'));
+        if (preview.size() > MaxPreviewLines)
+            preview = preview.mid(0, MaxPreviewLines);
+        if (!preview.join(QString()).isEmpty()) {
+            auto *p = new QTreeWidgetItem(item, {preview.join(QLatin1Char('\n'))});
+            p->setFlags(Qt::ItemIsEnabled);
+            p->setForeground(0, palette().color(QPalette::PlaceholderText));
+            p->setFirstColumnSpanned(true);
+        }
+        item->setExpanded(true);
+    }
+    FFilling = false;
+    SetFocusedRow(Focus);
+    tvRelationshipFocusedRecordChanged();
+}
+
+int TRelationshipsPanel::FocusedRow() const
+{
+    QTreeWidgetItem *item = tvRelationship->currentItem();
+    if (item && item->parent())
+        item = item->parent();
+    return item ? tvRelationship->indexOfTopLevelItem(item) : -1;
+}
+
+void TRelationshipsPanel::SetFocusedRow(int Index)
+{
+    tvRelationship->setCurrentItem(Index >= 0 && Index < tvRelationship->topLevelItemCount() ? tvRelationship->topLevelItem(Index) : nullptr);
+}
+
+void TRelationshipsPanel::SetRowFlag(int Index, int Column, bool Value)
+{
+    if (QTreeWidgetItem *item = tvRelationship->topLevelItem(Index))
+        item->setCheckState(colIntegrity + Column, Value ? Qt::Checked : Qt::Unchecked);
+}
+
+void TRelationshipsPanel::ItemChanged(QTreeWidgetItem *Item, int Column)
+{
+    if (FFilling || Item->parent() || Column < colIntegrity || !Project())
+        return;
+    const int i = tvRelationship->indexOfTopLevelItem(Item);
+    if (i < 0 || i >= FRows.size())
+        return;
+    TRelationshipRow &r = FRows[i];
+    const bool v = Item->checkState(Column) == Qt::Checked;
+    (Column == colIntegrity ? r.Integrity : Column == colDelete ? r.Delete : r.Update) = v;
+    PostRelationshipRow(*Project(), r);
+}
+
+void TRelationshipsPanel::tvRelationshipFocusedRecordChanged()
+{
+    const int i = FocusedRow();
+    dxBarBtnRelUp->setEnabled(CanMoveRow(FRows, i, true));
+    dxBarBtnRelDown->setEnabled(CanMoveRow(FRows, i, false));
+}
+
+void TRelationshipsPanel::dxBarBtnRelUpClick()
+{
+    if (!Project())
+        return;
+    const int moved = MoveRow(*Project(), FRows, FocusedRow(), true);
+    if (moved >= 0)
+        FillGrid(moved);
+}
+
+void TRelationshipsPanel::dxBarBtnRelDownClick()
+{
+    if (!Project())
+        return;
+    const int moved = MoveRow(*Project(), FRows, FocusedRow(), false);
+    if (moved >= 0)
+        FillGrid(moved);
+}
+
+void TRelationshipsPanel::dxBarBtnEditRelationshipsClick()
+{
+    const KXPTable *t = FHost.Current().GetCurrentTable();
+    KXPProject *project = Project();
+    if (!t || !project)
+        return;
+    const QString table = t->Name();
+    TfrmRelationships dlg(FHost, window());
+    dlg.SetCaption(table);
+    for (const TRelationship &r : RelationshipsFromRows(FRows))
+        dlg.AddLink(r);
+    if (FRows.isEmpty())
+        dlg.AddTable(table, TItemType::itOriginal);
+    const bool ok = RunDialog ? RunDialog(dlg) : dlg.Execute();
+    if (!ok)
+        return;
+    QList<TRelationship> drawn;
+    dlg.GetRelationships(drawn);
+    FRows = RowsFromRelationships(drawn, FNextSeq);
+    const QStringList refused = StoreRelationships(*project, table, FRows);
+    if (!refused.isEmpty()) {
+        // What the project did not take must not stay in the grid as if stored.
+        TDialogService::Instance().ShowError(QStringLiteral("These relationships could not be stored:\n") + refused.join(QLatin1Char('\n')));
+        LoadRelationships();
+        return;
+    }
+    std::stable_sort(FRows.begin(), FRows.end(), [](const TRelationshipRow &a, const TRelationshipRow &b) { return a.Seq < b.Seq; });
+    FillGrid(FRows.isEmpty() ? -1 : 0);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// "Master/Detail": the visual editor of one table's master/detail relationships.
+// The object list on the left, the diagram on the right; the caller hands in the
+// existing relationships with AddLink and reads the drawn ones back with
+// GetRelationships after OK. The dialog itself writes nothing to the project.
+#include "relations/RelationsLogic.h"
+#include "relations/RelationshipDiagram.h"
+#include <QDialog>
+
+class QMenu;
+class QPushButton;
+class QTimer;
+class QTreeWidget;
+class TRelationsHost;
+
+class TfrmRelationships : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmRelationships(TRelationsHost &Host, QWidget *Parent = nullptr);
+
+    void SetCaption(const QString &AName);
+    QString TableName() const { return FTableName; }
+    // The box of that name and type: the existing one, else a new one when the
+    // name is a project object; nullptr otherwise.
+    TDiagramBox *AddTable(const QString &AName, TItemType ItemType);
+    TDiagramBox *FindTable(const QString &AName, TItemType ItemType) const;
+    // Draws the relationship; the last link it added, or nullptr.
+    TDiagramLink *AddLink(const TRelationship &ARel);
+    // One relationship per (master box, detail box) pair with links, Seq 0.
+    void GetRelationships(QList<TRelationship> &AList) const;
+    // Whether an object dragged from the list may be dropped, and the drop.
+    bool CanDropObject(const QString &AName) const;
+    TDiagramBox *DropObject(const QString &AName);
+    bool Execute();
+
+    QTreeWidget *tvTables = nullptr;
+    TRelationshipDiagram *diagRelationships = nullptr;
+    QPushButton *miDelete = nullptr;
+    QPushButton *miClear = nullptr;
+    QMenu *PopupMenu = nullptr;
+    QTimer *Timer1 = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
+    QPushButton *btnHelp = nullptr;
+
+public slots:
+    void miDeleteClick();
+    void miClearClick();
+    // What the timer does when it fires: removes the selected box and link.
+    void Timer1Timer();
+
+private:
+    void FillObjectList();
+    void UpdateButtons();
+
+    TRelationsHost &FHost;
+    QString FTableName;
+};

@@ -1,0 +1,76 @@
+// The "Master/Detail" dock of the main window over a real SQLite file: the
+// database's foreign key reaches the panel of the selected table.
+#include "testmain.h"
+#include "app/ProjectController.h"
+#include "app/TMainForm.h"
+#include "core/AppContext.h"
+#include "genlib/KXP.h"
+#include "relations/RelationshipsPanel.h"
+#include "widgets/DbTree.h"
+#include <QDockWidget>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTreeView>
+#include <QTreeWidget>
+
+class TestMasterDetail : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+
+private slots:
+    void dockShowsTheKeysOfTheSelectedTable()
+    {
+        Env.ResetSettings();
+        const QString file = Env.Dir.filePath(QStringLiteral("shop.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(50))")));
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE orders (no INTEGER PRIMARY KEY, customer INTEGER REFERENCES customers (id) "
+                                          "ON DELETE CASCADE, total DECIMAL(10,2))")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        form.FormCreate();
+        ctx.GeneratorApp->SetConfigFolder(Env.Dir.filePath(QStringLiteral("config")));
+        form.Project()->SetProjectsFolder(Env.Dir.filePath(QStringLiteral("projects")));
+        form.show();
+        form.Project()->NewProj();
+        TKXPConnection c;
+        c.Type = QStringLiteral("SQLITE");
+        c.Name = QStringLiteral("shop");
+        c.PhysicalPath = file;
+        QVERIFY2(ctx.GeneratorApp->Connect(c), qPrintable(ctx.GeneratorApp->LastError));
+        form.DbTree()->BrowseData();
+        QVERIFY(form.IsCommandAvailable(QStringLiteral("dxBarBtnRelationships")));
+        QVERIFY(form.IsCommandAvailable(QStringLiteral("dxBarBtnMasterDetail")));
+
+        QAbstractItemModel *tree = form.TreeView1->model();
+        const QModelIndex tables = tree->index(0, 0, tree->index(0, 0));
+        const QModelIndex orders = tree->index(1, 0, tables);
+        QCOMPARE(orders.data().toString(), QStringLiteral("orders"));
+        form.TreeView1->setCurrentIndex(orders);
+        QTRY_COMPARE(form.StatusText(1), QStringLiteral("orders"));
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnMasterDetail")));
+        TRelationshipsPanel *panel = form.RelationsPanel();
+        QVERIFY(panel);
+        QCOMPARE(form.dpRelationships->widget(), panel);
+        QVERIFY(form.dpRelationships->isVisible());
+        QCOMPARE(panel->Rows().size(), 1);
+        QCOMPARE(panel->Rows()[0].MasterTable, QStringLiteral("customers"));
+        QVERIFY(panel->Rows()[0].Integrity && panel->Rows()[0].Delete && !panel->Rows()[0].Update);
+        QCOMPARE(panel->PreviewText(0), QStringLiteral("\"customers\".\"id\" = \"orders\".\"customer\""));
+        QCOMPARE(panel->tvRelationship->topLevelItemCount(), 1);
+        const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS");
+        if (!shots.isEmpty())
+            QVERIFY(form.grab().save(shots + QStringLiteral("/master-detail-dock.png")));
+        ctx.GeneratorApp->SetModified(false);
+    }
+};
+
+VBX_TEST_MAIN(TestMasterDetail)
+#include "tst_masterdetail_ui.moc"

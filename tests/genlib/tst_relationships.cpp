@@ -1,0 +1,239 @@
+// The project's master/detail relationships: adding, refusing, deleting,
+// sequences, renames, the project file, and synchronising against schemas made
+// here (keys seeded with Integrity, user relationships and flags kept, dropped
+// keys reported).
+#include "testmain.h"
+#include "genlib/KXP.h"
+
+namespace {
+
+TSchemaTable Table(const QString &Name, const QStringList &Fields, const QList<TSchemaForeignKey> &Keys = {})
+{
+    TSchemaTable t;
+    t.Name = Name;
+    for (const QString &f : Fields) {
+        TSchemaField sf;
+        sf.Name = f;
+        sf.AdoType = 3;
+        sf.NativeType = QStringLiteral("INTEGER");
+        t.Fields << sf;
+    }
+    t.ForeignKeys = Keys;
+    t.ForeignKeysRead = true;
+    return t;
+}
+
+TSchemaForeignKey Key(const QString &Master, const QStringList &MasterFields, const QStringList &DetailFields)
+{
+    TSchemaForeignKey k;
+    k.Name = QStringLiteral("fk_") + Master;
+    k.MasterTable = Master;
+    k.MasterFields = MasterFields;
+    k.DetailFields = DetailFields;
+    return k;
+}
+
+// customers 1-n orders (composite), orders 1-n orders (parent), "Odd \"Name\"" alone.
+TSchema Shop(bool WithOrderKey = true)
+{
+    TSchema s;
+    s.Tables << Table(QStringLiteral("customers"), {QStringLiteral("id"), QStringLiteral("branch")});
+    QList<TSchemaForeignKey> keys{Key(QStringLiteral("orders"), {QStringLiteral("id")}, {QStringLiteral("parent")})};
+    if (WithOrderKey)
+        keys.prepend(Key(QStringLiteral("customers"), {QStringLiteral("id"), QStringLiteral("branch")},
+                         {QStringLiteral("cust"), QStringLiteral("cust_branch")}));
+    s.Tables << Table(QStringLiteral("orders"), {QStringLiteral("id"), QStringLiteral("cust"), QStringLiteral("cust_branch"),
+                                                 QStringLiteral("parent")}, keys);
+    s.Tables << Table(QStringLiteral("Odd \"Name\" <&>"), {QStringLiteral("a\x01b"), QStringLiteral("c")});
+    return s;
+}
+
+QString Pairs(const KXPRelationship *R)
+{
+    QStringList L;
+    for (int i = 1; R && i <= R->FieldPairCount(); ++i)
+        L << R->MasterField(i) + QStringLiteral("=") + R->DetailField(i);
+    return L.join(QLatin1Char(','));
+}
+
+} // namespace
+
+class TestRelationships : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+    QTemporaryDir Tmp;
+
+    void Connect(KXP &App, const TSchema &S)
+    {
+        App.SetConfigFolder(Tmp.filePath(QStringLiteral("config")));
+        QVERIFY(App.NewProject(QStringLiteral("shop")));
+        TKXPConnection c;
+        c.Type = QStringLiteral("SQLITE");
+        c.PhysicalPath = Tmp.filePath(QStringLiteral("none.db"));
+        QVERIFY2(App.ApplySchema(c, S), qPrintable(App.LastError));
+    }
+
+private slots:
+    void seededOnConnect()
+    {
+        KXP App;
+        Connect(App, Shop());
+        KXPProject *P = App.Project();
+        QCOMPARE(P->RelationshipCount(), 2);
+        const KXPRelationship *R = P->GetRelationship(QStringLiteral("CUSTOMERS"), QStringLiteral("orders"));
+        QVERIFY(R);
+        QCOMPARE(Pairs(R), QStringLiteral("id=cust,branch=cust_branch"));
+        QVERIFY(R->Integrity() && R->FromDatabase() && !R->CascadeDelete() && !R->CascadeUpdate());
+        QCOMPARE(Pairs(P->GetRelationship(QStringLiteral("orders"), QStringLiteral("orders"))), QStringLiteral("id=parent"));
+        QCOMPARE(P->GetRelationshipByIndex(1)->Sequence(), 1);
+        QCOMPARE(P->GetRelationshipByIndex(2)->Sequence(), 2);
+        QVERIFY(!P->GetRelationshipByIndex(3));
+        QVERIFY(!P->GetRelationshipByIndex(0));
+    }
+
+    void addRefuseDelete_data()
+    {
+        QTest::addColumn<QString>("master");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("unknown master") << "nobody" << "orders" << "\"nobody\" does not exist.";
+        QTest::newRow("unknown detail") << "orders" << "nobody" << "\"nobody\" does not exist.";
+        QTest::newRow("empty") << "" << "orders" << "A relationship needs a master and a detail table.";
+        QTest::newRow("twice") << "Customers" << "ORDERS" << "\"Customers\" and \"ORDERS\" are already related.";
+    }
+
+    void addRefuseDelete()
+    {
+        QFETCH(QString, master);
+        QFETCH(QString, detail);
+        QFETCH(QString, error);
+        KXP App;
+        Connect(App, Shop());
+        KXPProject *P = App.Project();
+        QVERIFY(!P->AddRelationship(master, detail));
+        QCOMPARE(P->LastError, error);
+        QCOMPARE(P->RelationshipCount(), 2);
+
+        // A new one takes the objects' own spelling and the next sequence.
+        KXPRelationship *R = P->AddRelationship(QStringLiteral("odd \"name\" <&>"), QStringLiteral("Customers"));
+        QVERIFY2(R, qPrintable(P->LastError));
+        QCOMPARE(R->MasterTable(), QStringLiteral("Odd \"Name\" <&>"));
+        QCOMPARE(R->Sequence(), 3);
+        QVERIFY(!R->Integrity() && !R->FromDatabase());
+        QVERIFY(!R->AddFieldPair(QString(), QStringLiteral("id")));
+        QCOMPARE(R->FieldPairCount(), 0);
+        QVERIFY(P->DeleteRelationship(QStringLiteral("customers"), QStringLiteral("orders")));
+        QVERIFY(!P->DeleteRelationship(QStringLiteral("customers"), QStringLiteral("orders")));
+        QCOMPARE(P->LastError, QStringLiteral("\"customers\" and \"orders\" are not related."));
+        P->PrepareRelationshipEdit();
+        QCOMPARE(P->GetRelationshipByIndex(1)->Sequence(), 1);
+        QCOMPARE(P->GetRelationshipByIndex(2)->Sequence(), 2);
+    }
+
+    void renameMovesReferences()
+    {
+        KXP App;
+        Connect(App, Shop());
+        KXPProject *P = App.Project();
+        QVERIFY(P->RenameTable(QStringLiteral("orders"), QStringLiteral("sales")));
+        QVERIFY(P->GetRelationship(QStringLiteral("customers"), QStringLiteral("sales")));
+        const KXPRelationship *Self = P->GetRelationship(QStringLiteral("sales"), QStringLiteral("sales"));
+        QVERIFY(Self);
+        QVERIFY(P->RenameField(QStringLiteral("sales"), QStringLiteral("parent"), QStringLiteral("up")));
+        QVERIFY(P->RenameField(QStringLiteral("customers"), QStringLiteral("ID"), QStringLiteral("key")));
+        QCOMPARE(Pairs(Self), QStringLiteral("id=up"));
+        QCOMPARE(Pairs(P->GetRelationship(QStringLiteral("customers"), QStringLiteral("sales"))),
+                 QStringLiteral("key=cust,branch=cust_branch"));
+        QVERIFY(!P->RenameTable(QStringLiteral("sales"), QStringLiteral("customers")));
+        QVERIFY(P->GetRelationship(QStringLiteral("sales"), QStringLiteral("sales")));
+    }
+
+    void projectFileRoundTrip()
+    {
+        KXP App;
+        Connect(App, Shop());
+        KXPProject *P = App.Project();
+        KXPRelationship *R = P->AddRelationship(QStringLiteral("Odd \"Name\" <&>"), QStringLiteral("customers"));
+        QVERIFY(R);
+        QVERIFY(R->AddFieldPair(QStringLiteral("a\x01b"), QStringLiteral("id")));
+        QVERIFY(R->AddFieldPair(QStringLiteral("c"), QStringLiteral("branch")));
+        R->setCascadeDelete(true);
+        R->setSequence(7);
+        const QString file = Tmp.filePath(QStringLiteral("rel.kxz"));
+        QVERIFY2(App.SaveProject(file), qPrintable(App.LastError));
+
+        KXP Again;
+        Again.SetConfigFolder(Tmp.filePath(QStringLiteral("config")));
+        QVERIFY2(Again.OpenProject(file, false), qPrintable(Again.LastError));
+        KXPProject *Q = Again.Project();
+        QCOMPARE(Q->RelationshipCount(), 3);
+        QVERIFY(!Again.Modified());
+        for (int i = 1; i <= 3; ++i) {
+            const KXPRelationship *A = P->GetRelationshipByIndex(i), *B = Q->GetRelationshipByIndex(i);
+            QCOMPARE(B->MasterTable(), A->MasterTable());
+            QCOMPARE(B->DetailTable(), A->DetailTable());
+            QCOMPARE(Pairs(B), Pairs(A));
+            QCOMPARE(B->Integrity(), A->Integrity());
+            QCOMPARE(B->CascadeUpdate(), A->CascadeUpdate());
+            QCOMPARE(B->CascadeDelete(), A->CascadeDelete());
+            QCOMPARE(B->Sequence(), A->Sequence());
+            QCOMPARE(B->FromDatabase(), A->FromDatabase());
+        }
+    }
+
+    void synchronise()
+    {
+        KXP App;
+        Connect(App, Shop());
+        KXPProject *P = App.Project();
+        P->GetRelationship(QStringLiteral("customers"), QStringLiteral("orders"))->setCascadeDelete(true);
+        KXPRelationship *Own = P->AddRelationship(QStringLiteral("customers"), QStringLiteral("Odd \"Name\" <&>"));
+        QVERIFY(Own && Own->AddFieldPair(QStringLiteral("id"), QStringLiteral("c")));
+        QCOMPARE(App.CompareSchema(Shop()), 0);
+
+        // Keys not read: nothing is known, nothing reported or removed.
+        TSchema unknown = Shop(false);
+        for (TSchemaTable &t : unknown.Tables)
+            t.ForeignKeysRead = false;
+        QCOMPARE(App.CompareSchema(unknown), 0);
+
+        // The key of orders to customers is dropped; a new one on "Odd" appears.
+        TSchema changed = Shop(false);
+        changed.Tables[2].ForeignKeys << Key(QStringLiteral("orders"), {QStringLiteral("id")}, {QStringLiteral("c")});
+        QCOMPARE(App.CompareSchema(changed), 2);
+        QStringList texts;
+        for (const auto &c : App.LastChanges())
+            texts << c.Text;
+        QVERIFY2(texts.contains(QStringLiteral("Table \"orders\": the foreign key to \"customers\" was dropped.")), qPrintable(texts.join('\n')));
+        QVERIFY2(texts.contains(QStringLiteral("Table \"Odd \"Name\" <&>\": foreign key \"fk_orders\" (\"c\") to \"orders\" (\"id\") was added.")),
+                 qPrintable(texts.join('\n')));
+        QVERIFY(App.SynchronizeSchema(changed));
+        QFile::remove(P->SyncReportFile);
+        QVERIFY(!P->GetRelationship(QStringLiteral("customers"), QStringLiteral("orders")));
+        QVERIFY(P->GetRelationship(QStringLiteral("orders"), QStringLiteral("Odd \"Name\" <&>"))->Integrity());
+        QCOMPARE(Pairs(P->GetRelationship(QStringLiteral("customers"), QStringLiteral("Odd \"Name\" <&>"))), QStringLiteral("id=c"));
+        QCOMPARE(App.CompareSchema(changed), 0);
+
+        // The key comes back with other columns: pairs follow, flags stay.
+        P->GetRelationship(QStringLiteral("orders"), QStringLiteral("orders"))->setCascadeUpdate(true);
+        TSchema moved = Shop();
+        moved.Tables[1].ForeignKeys[1].DetailFields = {QStringLiteral("cust")};
+        QVERIFY(App.SynchronizeSchema(moved));
+        QFile::remove(P->SyncReportFile);
+        const KXPRelationship *Self = P->GetRelationship(QStringLiteral("orders"), QStringLiteral("orders"));
+        QCOMPARE(Pairs(Self), QStringLiteral("id=cust"));
+        QVERIFY(Self->CascadeUpdate() && Self->Integrity());
+        QVERIFY(P->GetRelationship(QStringLiteral("customers"), QStringLiteral("orders")));
+
+        // A dropped table takes its relationships with it.
+        TSchema less = moved;
+        less.Tables.removeAt(0);
+        QVERIFY(App.SynchronizeSchema(less));
+        QFile::remove(P->SyncReportFile);
+        for (int i = 1; i <= P->RelationshipCount(); ++i)
+            QVERIFY(!P->GetRelationshipByIndex(i)->Involves(QStringLiteral("customers")));
+    }
+};
+
+VBX_TEST_MAIN(TestRelationships)
+#include "tst_relationships.moc"

@@ -1,0 +1,280 @@
+// Foreign keys read on SQLite (always), PostgreSQL and MariaDB (when the test
+// servers run), and PostgreSQL through its ODBC data source: a small music-store fixture with a self-referencing key, a
+// composite key and names that need quoting becomes the project's master/detail
+// relationships; a user's own relationship and flags survive a synchronise; a
+// dropped key is reported and its relationship removed.
+#include "testmain.h"
+#include "testservers.h"
+#include "genlib/DbConnect.h"
+#include "genlib/KXP.h"
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+QStringList FixtureSql(TDbEngine E)
+{
+    auto q = [E](const char *n) { return QuoteIdentifier(E, QString::fromUtf8(n)); };
+    const QString integer = E == TDbEngine::MySQL ? QStringLiteral("INT") : QStringLiteral("INTEGER");
+    const QString text = QStringLiteral("VARCHAR(100)");
+    QStringList sql;
+    sql << QStringLiteral("CREATE TABLE %1 (%2 %3 NOT NULL PRIMARY KEY, %4 %5)")
+               .arg(q("Artist"), q("ArtistId"), integer, q("Name"), text);
+    sql << QStringLiteral("CREATE TABLE %1 (%2 %3 NOT NULL PRIMARY KEY, %4 %5, %6 %3, "
+                          "CONSTRAINT fk_album_artist FOREIGN KEY (%6) REFERENCES %7 (%8) ON DELETE CASCADE)")
+               .arg(q("Album"), q("AlbumId"), integer, q("Title"), text, q("ArtistId"), q("Artist"), q("ArtistId"));
+    sql << QStringLiteral("CREATE TABLE %1 (%2 %3 NOT NULL PRIMARY KEY, %4 %5, %6 %3, "
+                          "CONSTRAINT fk_employee_boss FOREIGN KEY (%6) REFERENCES %1 (%2))")
+               .arg(q("Employee"), q("EmployeeId"), integer, q("LastName"), text, q("ReportsTo"));
+    sql << QStringLiteral("CREATE TABLE %1 (%2 %3 NOT NULL PRIMARY KEY, %4 %5)")
+               .arg(q("Playlist"), q("PlaylistId"), integer, q("Name"), text);
+    sql << QStringLiteral("CREATE TABLE %1 (%2 %3 NOT NULL PRIMARY KEY, %4 %5, %6 %3, "
+                          "CONSTRAINT fk_track_album FOREIGN KEY (%6) REFERENCES %7 (%6))")
+               .arg(q("Track"), q("TrackId"), integer, q("Name"), text, q("AlbumId"), q("Album"));
+    sql << QStringLiteral("CREATE TABLE %1 (%2 %3 NOT NULL, %4 %3 NOT NULL, PRIMARY KEY (%2, %4), "
+                          "CONSTRAINT fk_pt_playlist FOREIGN KEY (%2) REFERENCES %5 (%2), "
+                          "CONSTRAINT fk_pt_track FOREIGN KEY (%4) REFERENCES %6 (%4))")
+               .arg(q("PlaylistTrack"), q("PlaylistId"), integer, q("TrackId"), q("Playlist"), q("Track"));
+    // A composite key, its detail columns in another order than the table's.
+    sql << QStringLiteral("CREATE TABLE %1 (%2 %3 NOT NULL PRIMARY KEY, %5 %3, %4 %3, "
+                          "CONSTRAINT fk_line_pt FOREIGN KEY (%4, %5) REFERENCES %6 (%7, %8) ON UPDATE CASCADE)")
+               .arg(q("Invoice Line"), q("Line \"No\""), integer, q("Playlist Id"), q("Track Id"), q("PlaylistTrack"),
+                    q("PlaylistId"), q("TrackId"));
+    sql << QStringLiteral("CREATE VIEW %1 AS SELECT %2 FROM %3").arg(q("AlbumNames"), q("Title"), q("Album"));
+    return sql;
+}
+
+// The statements that drop the key of Track to Album.
+QStringList DropTrackKey(TDbEngine E)
+{
+    auto q = [E](const char *n) { return QuoteIdentifier(E, QString::fromUtf8(n)); };
+    switch (E) {
+    case TDbEngine::PostgreSQL: return {QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT fk_track_album").arg(q("Track"))};
+    case TDbEngine::MySQL: return {QStringLiteral("ALTER TABLE %1 DROP FOREIGN KEY fk_track_album").arg(q("Track"))};
+    default:
+        // SQLite cannot drop a key: the table is made anew without it.
+        return {QStringLiteral("PRAGMA foreign_keys = OFF"), QStringLiteral("DROP TABLE %1").arg(q("Track")),
+                QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL PRIMARY KEY, %3 VARCHAR(100), %4 INTEGER)")
+                    .arg(q("Track"), q("TrackId"), q("Name"), q("AlbumId"))};
+    }
+}
+
+QString Pairs(const KXPRelationship *R)
+{
+    QStringList L;
+    for (int i = 1; R && i <= R->FieldPairCount(); ++i)
+        L << R->MasterField(i) + QStringLiteral("=") + R->DetailField(i);
+    return L.join(QLatin1Char(','));
+}
+
+} // namespace
+
+class TestRelationshipsDb : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+    QTemporaryDir Tmp;
+    const QString PgSchema = QStringLiteral("vbx_rel_%1").arg(QCoreApplication::applicationPid());
+    QString MyDatabase() const { return EnvVar("VBX_MY_DB") + QStringLiteral("_rel"); }
+
+    TDbOpenParams Params(TDbEngine E) const
+    {
+        TDbOpenParams p;
+        p.Engine = E;
+        const char *prefix = E == TDbEngine::MySQL ? "VBX_MY_" : "VBX_PG_";
+        const auto var = [prefix](const char *Name) { return EnvVar((QByteArray(prefix) + Name).constData()); };
+        if (E == TDbEngine::SQLite) {
+            p.Database = Tmp.filePath(QStringLiteral("music.db"));
+            return p;
+        }
+        p.Server = var("HOST");
+        p.Port = var("PORT");
+        p.User = var("USER");
+        p.Password = var("PASSWORD");
+        p.Database = var("DB");
+        return p;
+    }
+
+    // Runs statements in the fixture's database (schema) of the engine.
+    bool Run(TDbEngine E, QStringList Sql, QString &Error)
+    {
+        TDbOpenParams p = Params(E);
+        TDbHandle h;
+        if (!OpenDatabase(p, h, Error))
+            return false;
+        if (E == TDbEngine::PostgreSQL)
+            Sql.prepend(QStringLiteral("SET search_path TO %1").arg(PgSchema));
+        if (E == TDbEngine::MySQL)
+            Sql.prepend(QStringLiteral("USE %1").arg(QuoteIdentifier(E, MyDatabase())));
+        return RunAll(h.Database(), Sql, Error);
+    }
+
+    bool MakeFixture(TDbEngine E, QString &Error)
+    {
+        QStringList sql;
+        if (E == TDbEngine::SQLite) {
+            QFile f(Params(E).Database);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                Error = f.errorString();
+                return false;
+            }
+        }
+        if (E == TDbEngine::PostgreSQL) {
+            TDbHandle h;
+            if (!OpenDatabase(Params(E), h, Error)
+                || !RunAll(h.Database(), {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(PgSchema),
+                                          QStringLiteral("CREATE SCHEMA %1").arg(PgSchema)}, Error))
+                return false;
+        }
+        if (E == TDbEngine::MySQL) {
+            TDbHandle h;
+            const QString db = QuoteIdentifier(E, MyDatabase());
+            if (!OpenDatabase(Params(E), h, Error)
+                || !RunAll(h.Database(), {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(db),
+                                          QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(db)}, Error))
+                return false;
+        }
+        return Run(E, FixtureSql(E), Error);
+    }
+
+    TKXPConnection Connection(TDbEngine E, bool Odbc = false) const
+    {
+        const TDbOpenParams p = Params(E);
+        TKXPConnection c;
+        if (Odbc) {
+            c.Type = QStringLiteral("ODBC");
+            c.Name = EnvVar("VBX_ODBC_PG_DSN");
+            c.User = p.User;
+            c.Password = p.Password;
+            c.Schema = PgSchema;
+            return c;
+        }
+        c.Name = QStringLiteral("music");
+        switch (E) {
+        case TDbEngine::SQLite:
+            c.Type = QStringLiteral("SQLITE");
+            c.PhysicalPath = p.Database;
+            return c;
+        case TDbEngine::PostgreSQL:
+            c.Type = QStringLiteral("PostgreSQL");
+            c.Schema = PgSchema;
+            c.DatabaseName = p.Database;
+            break;
+        default:
+            c.Type = QStringLiteral("MySQL");
+            c.DatabaseName = MyDatabase();
+            break;
+        }
+        c.Host = p.Server;
+        c.Port = p.Port.toInt();
+        c.User = p.User;
+        c.Password = p.Password;
+        return c;
+    }
+
+private slots:
+    void engines_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<bool>("odbc");
+        QTest::newRow("sqlite") << int(TDbEngine::SQLite) << false;
+        QTest::newRow("postgresql") << int(TDbEngine::PostgreSQL) << false;
+        QTest::newRow("mariadb") << int(TDbEngine::MySQL) << false;
+        QTest::newRow("postgresql through odbc") << int(TDbEngine::PostgreSQL) << true;
+    }
+
+    void engines()
+    {
+        QFETCH(int, engine);
+        QFETCH(bool, odbc);
+        const auto E = TDbEngine(engine);
+        if (E == TDbEngine::PostgreSQL)
+            REQUIRE_SERVER("VBX_PG_HOST");
+        else if (E == TDbEngine::MySQL)
+            REQUIRE_SERVER("VBX_MY_HOST");
+        if (odbc && EnvVar("VBX_ODBC_PG_DSN").isEmpty())
+            QSKIP("VBX_ODBC_PG_DSN is not set: start the test servers with eval \"$(.ci/servers.sh start)\"");
+        QString error;
+        QVERIFY2(MakeFixture(E, error), qPrintable(error));
+
+        KXP App;
+        App.SetConfigFolder(Tmp.filePath(QStringLiteral("config")));
+        QVERIFY(App.NewProject(QStringLiteral("music")));
+        QVERIFY2(App.Connect(Connection(E, odbc)), qPrintable(App.LastError));
+        KXPProject *P = App.Project();
+
+        // Every key became a relationship with its field pairs, in key order.
+        QCOMPARE(P->RelationshipCount(), 6);
+        const struct {
+            const char *Master, *Detail, *Pairs;
+            bool Update, Delete;
+        } expected[] = {
+            {"Artist", "Album", "ArtistId=ArtistId", false, true},
+            {"Employee", "Employee", "EmployeeId=ReportsTo", false, false},
+            {"Album", "Track", "AlbumId=AlbumId", false, false},
+            {"Playlist", "PlaylistTrack", "PlaylistId=PlaylistId", false, false},
+            {"Track", "PlaylistTrack", "TrackId=TrackId", false, false},
+            {"PlaylistTrack", "Invoice Line", "PlaylistId=Playlist Id,TrackId=Track Id", true, false},
+        };
+        for (const auto &x : expected) {
+            const KXPRelationship *R = P->GetRelationship(QString::fromUtf8(x.Master), QString::fromUtf8(x.Detail));
+            QVERIFY2(R, x.Detail);
+            QCOMPARE(Pairs(R), QString::fromUtf8(x.Pairs));
+            QVERIFY(R->Integrity());
+            QVERIFY(R->FromDatabase());
+            QCOMPARE(R->CascadeUpdate(), x.Update);
+            QCOMPARE(R->CascadeDelete(), x.Delete);
+        }
+        QCOMPARE(App.CompareDatabase(), 0);
+
+        // The user's flag and own relationship; then the key of Track is dropped.
+        P->GetRelationship(QStringLiteral("Playlist"), QStringLiteral("PlaylistTrack"))->setCascadeDelete(true);
+        P->GetRelationship(QStringLiteral("Artist"), QStringLiteral("Album"))->setIntegrity(false);
+        KXPRelationship *Own = P->AddRelationship(QStringLiteral("Artist"), QStringLiteral("Employee"));
+        QVERIFY2(Own, qPrintable(P->LastError));
+        QVERIFY(Own->AddFieldPair(QStringLiteral("Name"), QStringLiteral("LastName")));
+        const QString file = Tmp.filePath(QStringLiteral("music.kxz"));
+        QVERIFY2(App.SaveProject(file), qPrintable(App.LastError));
+        QVERIFY2(Run(E, DropTrackKey(E), error), qPrintable(error));
+
+        KXP Again;
+        Again.SetConfigFolder(Tmp.filePath(QStringLiteral("config")));
+        QVERIFY2(Again.OpenProject(file, false), qPrintable(Again.LastError));
+        Again.Database()->setPassword(Connection(E, odbc).Password);
+        QCOMPARE(Again.Project()->RelationshipCount(), 7);
+        QCOMPARE(Again.CompareDatabase(), 1);
+        QCOMPARE(Again.LastChanges().first().Kind, KXPSync::TChangeKind::ForeignKeyDropped);
+        QCOMPARE(Again.LastChanges().first().Text, QStringLiteral("Table \"Track\": the foreign key to \"Album\" was dropped."));
+        QVERIFY2(Again.SynchronizeDatabase(false), qPrintable(Again.LastError));
+        const QString report = Again.Project()->SyncReportFile;
+        QVERIFY(!report.isEmpty());
+        QFile::remove(report);
+        KXPProject *Q = Again.Project();
+        QVERIFY(!Q->GetRelationship(QStringLiteral("Album"), QStringLiteral("Track")));
+        QCOMPARE(Q->RelationshipCount(), 6);
+        QVERIFY(Q->GetRelationship(QStringLiteral("Playlist"), QStringLiteral("PlaylistTrack"))->CascadeDelete());
+        QVERIFY(!Q->GetRelationship(QStringLiteral("Artist"), QStringLiteral("Album"))->Integrity());
+        const KXPRelationship *Kept = Q->GetRelationship(QStringLiteral("Artist"), QStringLiteral("Employee"));
+        QVERIFY(Kept && !Kept->FromDatabase());
+        QCOMPARE(Pairs(Kept), QStringLiteral("Name=LastName"));
+        QCOMPARE(Again.CompareDatabase(), 0);
+    }
+
+    void cleanupTestCase()
+    {
+        QString error;
+        if (!EnvVar("VBX_PG_HOST").isEmpty()) {
+            TDbHandle h;
+            if (OpenDatabase(Params(TDbEngine::PostgreSQL), h, error))
+                RunAll(h.Database(), {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(PgSchema)}, error);
+        }
+        if (!EnvVar("VBX_MY_HOST").isEmpty()) {
+            TDbHandle h;
+            if (OpenDatabase(Params(TDbEngine::MySQL), h, error))
+                RunAll(h.Database(), {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(TDbEngine::MySQL, MyDatabase()))},
+                       error);
+        }
+    }
+};
+
+VBX_TEST_MAIN(TestRelationshipsDb)
+#include "tst_relationships_db.moc"

@@ -1,0 +1,326 @@
+// The master/detail diagram and the Master/Detail panel offscreen, over a project
+// built from a schema made here (a composite key, a self relation, names with
+// quotes).
+#include "testmain.h"
+#include "core/AppContext.h"
+#include "core/CurrentObjects.h"
+#include "core/Quoting.h"
+#include "genlib/KXP.h"
+#include "relations/RelationsHost.h"
+#include "relations/RelationshipsPanel.h"
+#include "relations/TfrmRelationships.h"
+#include <QAction>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+TSchemaTable Table(const QString &Name, const QStringList &Fields, const QList<TSchemaForeignKey> &Keys = {})
+{
+    TSchemaTable t;
+    t.Name = Name;
+    for (const QString &f : Fields) {
+        TSchemaField sf;
+        sf.Name = f;
+        sf.AdoType = 3;
+        sf.NativeType = QStringLiteral("INTEGER");
+        t.Fields << sf;
+    }
+    t.ForeignKeys = Keys;
+    t.ForeignKeysRead = true;
+    return t;
+}
+
+TSchemaForeignKey Key(const QString &Master, const QStringList &MasterFields, const QStringList &DetailFields)
+{
+    TSchemaForeignKey k;
+    k.MasterTable = Master;
+    k.MasterFields = MasterFields;
+    k.DetailFields = DetailFields;
+    return k;
+}
+
+class THost : public TRelationsHost {
+public:
+    explicit THost(TAppContext &Ctx) : FCtx(Ctx), FCur(Ctx) {}
+    TAppContext &Context() override { return FCtx; }
+    TCurrentObjects &Current() override { return FCur; }
+    bool IsLoaded(const QString &) override { return true; }
+    QString QuotedName(const QString &Name) override { return ::QuotedName(Name, QStringLiteral("\""), QStringLiteral("\"")); }
+    QStringList HelpPages;
+    void OpenHelpFile(const QString &Page) override { HelpPages << Page; }
+
+private:
+    TAppContext &FCtx;
+    TCurrentObjects FCur;
+};
+
+} // namespace
+
+class TestRelationshipsUi : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+    TAppContext Ctx;
+    std::unique_ptr<THost> Host;
+
+    KXPProject *Project() const { return Ctx.GeneratorProject; }
+
+    void Select(const QString &Table) { QVERIFY(Ctx.GeneratorApp->Database()->Tables()->Select(Table)); }
+
+private slots:
+    void init()
+    {
+        Ctx.GeneratorApp = std::make_unique<KXP>();
+        QVERIFY(Ctx.GeneratorApp->NewProject(QStringLiteral("music")));
+        Ctx.GeneratorProject = Ctx.GeneratorApp->Project();
+        TSchema s;
+        s.Tables << Table(QStringLiteral("Album"), {QStringLiteral("AlbumId"), QStringLiteral("Title")});
+        s.Tables << Table(QStringLiteral("Employee"), {QStringLiteral("EmployeeId"), QStringLiteral("Reports \"To\"")},
+                          {Key(QStringLiteral("Employee"), {QStringLiteral("EmployeeId")}, {QStringLiteral("Reports \"To\"")})});
+        s.Tables << Table(QStringLiteral("Track"), {QStringLiteral("TrackId"), QStringLiteral("AlbumId"), QStringLiteral("Disc")},
+                          {Key(QStringLiteral("Album"), {QStringLiteral("AlbumId")}, {QStringLiteral("AlbumId")})});
+        s.Tables << Table(QStringLiteral("Line, Item"), {QStringLiteral("No"), QStringLiteral("Track"), QStringLiteral("Disc")},
+                          {Key(QStringLiteral("Track"), {QStringLiteral("TrackId"), QStringLiteral("Disc")},
+                               {QStringLiteral("Track"), QStringLiteral("Disc")})});
+        TKXPConnection c;
+        c.Type = QStringLiteral("SQLITE");
+        c.PhysicalPath = QStringLiteral("/nonexistent/music.db");
+        QVERIFY2(Ctx.GeneratorApp->ApplySchema(c, s), qPrintable(Ctx.GeneratorApp->LastError));
+        Ctx.ProjectObjects.Clear();
+        for (const QString &n : Ctx.GeneratorApp->Database()->Tables()->Names())
+            Ctx.ProjectObjects.Add(n, okTable);
+        Ctx.ProjectObjects.Add(QStringLiteral("Ghost"), okTable);   // listed, but not in the database
+        Host = std::make_unique<THost>(Ctx);
+        Env.Dialogs.Messages.clear();
+    }
+
+    void cleanup()
+    {
+        Host.reset();
+        Ctx.GeneratorProject = nullptr;
+        Ctx.GeneratorApp.reset();
+    }
+
+    void objectListAndCaption()
+    {
+        TfrmRelationships dlg(*Host);
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Master/Detail"));
+        dlg.SetCaption(QStringLiteral("Track"));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Master/Detail - Track"));
+        QCOMPARE(dlg.tvTables->topLevelItemCount(), 5);
+        QVERIFY(!dlg.miDelete->isEnabled());
+        QVERIFY(!dlg.miClear->isEnabled());
+        QVERIFY(!dlg.AddTable(QStringLiteral("Nobody"), TItemType::itOriginal));
+        TDiagramBox *b = dlg.AddTable(QStringLiteral("Track"), TItemType::itOriginal);
+        QVERIFY(b);
+        QCOMPARE(b->Lines(), (QStringList{QStringLiteral("TrackId"), QStringLiteral("AlbumId"), QStringLiteral("Disc")}));
+        QCOMPARE(dlg.AddTable(QStringLiteral("Track"), TItemType::itOriginal), b);
+        QVERIFY(dlg.miClear->isEnabled());
+        dlg.btnHelp->click();
+        QCOMPARE(Host->HelpPages, QStringList{QStringLiteral("tablesetup.htm")});
+    }
+
+    // What goes in comes out: quoted field lists, flags, a self relation.
+    void diagramRoundTrip()
+    {
+        TfrmRelationships dlg(*Host);
+        dlg.SetCaption(QStringLiteral("Employee"));
+        const QList<TRelationship> in = {
+            {QStringLiteral("Employee"), QStringLiteral("Employee"), QStringLiteral("\"EmployeeId\""),
+             QStringLiteral("\"Reports \"\"To\"\"\""), true, false, true, 4},
+            {QStringLiteral("Track"), QStringLiteral("Line, Item"), QStringLiteral("\"TrackId\",\"Disc\""),
+             QStringLiteral("\"Track\",\"Disc\""), true, true, false, 2},
+        };
+        for (const TRelationship &r : in)
+            QVERIFY(dlg.AddLink(r));
+        QVERIFY(dlg.FindTable(QStringLiteral("Employee"), TItemType::itDuplicate));
+        QCOMPARE(dlg.diagRelationships->Links().size(), 3);
+        // Handed in twice: drawn once.
+        QVERIFY(!dlg.AddLink(in[1]));
+        QCOMPARE(dlg.diagRelationships->Links().size(), 3);
+        // A field that is not a line is skipped; an unknown object draws nothing.
+        QVERIFY(dlg.AddLink({QStringLiteral("Album"), QStringLiteral("Track"), QStringLiteral("\"Nope\",\"AlbumId\""),
+                             QStringLiteral("\"Disc\",\"AlbumId\""), false, false, false, 0}));
+        QVERIFY(!dlg.AddLink({QStringLiteral("Nobody"), QStringLiteral("Track"), QStringLiteral("\"a\""), QStringLiteral("\"b\""),
+                              false, false, false, 0}));
+        QList<TRelationship> out;
+        dlg.GetRelationships(out);
+        QCOMPARE(out.size(), 3);
+        const auto find = [&](const QString &m, const QString &d) -> const TRelationship * {
+            for (const TRelationship &r : out)
+                if (r.MasterTbl == m && r.DetailTbl == d)
+                    return &r;
+            return nullptr;
+        };
+        for (const TRelationship &r : in) {
+            const TRelationship *o = find(r.MasterTbl, r.DetailTbl);
+            QVERIFY(o);
+            QCOMPARE(o->MasterFlds, r.MasterFlds);
+            QCOMPARE(o->DetailFlds, r.DetailFlds);
+            QCOMPARE(o->Integrity, r.Integrity);
+            QCOMPARE(o->Update, r.Update);
+            QCOMPARE(o->Delete, r.Delete);
+            QCOMPARE(o->Seq, 0);
+        }
+        QCOMPARE(find(QStringLiteral("Album"), QStringLiteral("Track"))->MasterFlds, QStringLiteral("\"AlbumId\""));
+
+        // Keep a picture of the diagram when asked.
+        const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS");
+        if (!shots.isEmpty()) {
+            dlg.AddTable(QStringLiteral("Album"), TItemType::itOriginal);
+            dlg.show();
+            QVERIFY(dlg.grab().save(shots + QStringLiteral("/relationships-diagram.png")));
+        }
+    }
+
+    void draggingAndDeleting()
+    {
+        TfrmRelationships dlg(*Host);
+        dlg.SetCaption(QStringLiteral("Track"));
+        // Objects from the list: one original box each; the dialog's own table once more.
+        QVERIFY(dlg.CanDropObject(QStringLiteral("Album")));
+        TDiagramBox *album = dlg.DropObject(QStringLiteral("Album"));
+        QVERIFY(album);
+        QVERIFY(!dlg.CanDropObject(QStringLiteral("Album")));
+        TDiagramBox *track = dlg.DropObject(QStringLiteral("Track"));
+        TDiagramBox *twin = dlg.DropObject(QStringLiteral("Track"));
+        QVERIFY(track && twin);
+        QCOMPARE(twin->ItemType(), TItemType::itDuplicate);
+        QVERIFY(!dlg.CanDropObject(QStringLiteral("Track")));
+        TRelationshipDiagram *d = dlg.diagRelationships;
+        // A field line onto another box's line; never onto a box of the same caption.
+        QVERIFY(!d->DropField(track, 0, twin, 1));
+        TDiagramLink *l = d->DropField(album, 0, track, 1);
+        QVERIFY(l);
+        QVERIFY(!l->Integrity && !l->Update && !l->Delete);
+        // The same pair dragged again adds nothing.
+        QVERIFY(!d->DropField(album, 0, track, 1));
+        QVERIFY(d->DropField(album, 1, track, 2));
+        QList<TRelationship> out;
+        dlg.GetRelationships(out);
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].MasterFlds, QStringLiteral("\"AlbumId\",\"Title\""));
+        QCOMPARE(out[0].DetailFlds, QStringLiteral("\"AlbumId\",\"Disc\""));
+
+        // Deleting a box takes its links with it.
+        d->Scene()->clearSelection();
+        album->setSelected(true);
+        QVERIFY(dlg.miDelete->isEnabled());
+        dlg.miDelete->click();
+        QVERIFY(dlg.Timer1->isActive());
+        dlg.Timer1Timer();
+        QVERIFY(!dlg.Timer1->isActive());
+        QCOMPARE(d->Boxes().size(), 2);
+        QVERIFY(d->Links().isEmpty());
+        QVERIFY(track->Links.isEmpty());
+        dlg.miClearClick();
+        QVERIFY(d->Boxes().isEmpty());
+        QVERIFY(!dlg.miClear->isEnabled());
+    }
+
+    void panelGridFlagsAndMoves()
+    {
+        QVERIFY2(Project()->AddRelationship(QStringLiteral("Album"), QStringLiteral("Line, Item")), qPrintable(Project()->LastError));
+        Select(QStringLiteral("Track"));
+        TRelationshipsPanel panel(*Host);
+        panel.LoadRelationships();
+        QCOMPARE(panel.Rows().size(), 2);   // Album -> Track, Track -> Line, Item
+        QCOMPARE(panel.Rows()[0].MasterTable, QStringLiteral("Album"));
+        QCOMPARE(panel.NextSeq(), Project()->RelationshipCount() + 1);
+        QCOMPARE(panel.PreviewText(1), QStringLiteral("\"Track\".\"TrackId\" = \"Line, Item\".\"Track\"\n"
+                                                      "\"Track\".\"Disc\" = \"Line, Item\".\"Disc\""));
+        // A flag reaches the project at once.
+        panel.SetRowFlag(1, 1, true);
+        QVERIFY(Project()->GetRelationship(QStringLiteral("Track"), QStringLiteral("Line, Item"))->CascadeDelete());
+        panel.SetRowFlag(0, 0, false);
+        QVERIFY(!Project()->GetRelationship(QStringLiteral("Album"), QStringLiteral("Track"))->Integrity());
+        // Moves swap the sequences.
+        panel.SetFocusedRow(0);
+        QVERIFY(!panel.dxBarBtnRelUp->isEnabled());
+        QVERIFY(panel.dxBarBtnRelDown->isEnabled());
+        panel.SetFocusedRow(1);
+        QVERIFY(panel.dxBarBtnRelUp->isEnabled());
+        QVERIFY(!panel.dxBarBtnRelDown->isEnabled());
+        const int before = Project()->GetRelationship(QStringLiteral("Track"), QStringLiteral("Line, Item"))->Sequence();
+        const int other = Project()->GetRelationship(QStringLiteral("Album"), QStringLiteral("Track"))->Sequence();
+        panel.dxBarBtnRelUp->trigger();
+        QCOMPARE(panel.FocusedRow(), 0);
+        QCOMPARE(panel.Rows()[0].MasterTable, QStringLiteral("Track"));
+        QCOMPARE(Project()->GetRelationship(QStringLiteral("Track"), QStringLiteral("Line, Item"))->Sequence(), other);
+        QCOMPARE(Project()->GetRelationship(QStringLiteral("Album"), QStringLiteral("Track"))->Sequence(), before);
+    }
+
+    void panelModify()
+    {
+        Select(QStringLiteral("Track"));
+        TRelationshipsPanel panel(*Host);
+        panel.LoadRelationships();
+        const int othersBefore = 1;   // Employee -> Employee stays untouched
+        // Remove Album -> Track, add Track -> Album on a new pair.
+        panel.RunDialog = [](TfrmRelationships &dlg) {
+            TRelationshipDiagram *d = dlg.diagRelationships;
+            TDiagramBox *album = dlg.FindTable(QStringLiteral("Album"), TItemType::itOriginal);
+            TDiagramBox *track = dlg.FindTable(QStringLiteral("Track"), TItemType::itOriginal);
+            if (!album || !track)
+                return false;
+            for (TDiagramLink *l : d->Links())
+                if (l->BeginBox() == album)
+                    l->setSelected(true);
+            dlg.Timer1Timer();
+            album->setSelected(false);
+            d->DropField(track, 2, album, 0);
+            return true;
+        };
+        panel.dxBarBtnEditRelationships->trigger();
+        KXPProject *P = Project();
+        QVERIFY(!P->GetRelationship(QStringLiteral("Album"), QStringLiteral("Track")));
+        const KXPRelationship *n = P->GetRelationship(QStringLiteral("Track"), QStringLiteral("Album"));
+        QVERIFY(n);
+        QCOMPARE(n->MasterField(1), QStringLiteral("Disc"));
+        QVERIFY(!n->FromDatabase());
+        // The unchanged key-seeded one still follows its key.
+        QVERIFY(P->GetRelationship(QStringLiteral("Track"), QStringLiteral("Line, Item"))->FromDatabase());
+        QVERIFY(P->GetRelationship(QStringLiteral("Employee"), QStringLiteral("Employee")));
+        QCOMPARE(P->RelationshipCount(), othersBefore + 2);
+        QCOMPARE(panel.Rows().size(), 2);
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+    }
+
+    // A relationship the project refuses is reported and the grid shows the project.
+    void panelModifyRefused()
+    {
+        Select(QStringLiteral("Album"));
+        TRelationshipsPanel panel(*Host);
+        panel.LoadRelationships();
+        QCOMPARE(panel.Rows().size(), 1);
+        panel.RunDialog = [](TfrmRelationships &dlg) {
+            TDiagramBox *album = dlg.FindTable(QStringLiteral("Album"), TItemType::itOriginal);
+            TDiagramBox *ghost = dlg.DropObject(QStringLiteral("Ghost"));
+            return album && ghost && dlg.diagRelationships->DropField(album, 0, ghost, 0) == nullptr;
+        };
+        // Ghost has no fields: nothing can be drawn to it, the dialog says no.
+        panel.dxBarBtnEditRelationships->trigger();
+        QCOMPARE(panel.Rows().size(), 1);
+
+        // A drawn relationship to an object the database does not hold.
+        Ctx.GeneratorApp->Database()->Tables()->Add(QStringLiteral("Ghost"), KXPTableKind::Table)->Fields()->Add(QStringLiteral("g"));
+        panel.RunDialog = [this](TfrmRelationships &dlg) {
+            TDiagramBox *album = dlg.FindTable(QStringLiteral("Album"), TItemType::itOriginal);
+            TDiagramBox *ghost = dlg.DropObject(QStringLiteral("Ghost"));
+            // The object disappears from the database while the dialog is open.
+            Ctx.GeneratorApp->Database()->Tables()->Remove(QStringLiteral("Ghost"));
+            return album && ghost && dlg.diagRelationships->DropField(album, 0, ghost, 0) != nullptr;
+        };
+        panel.dxBarBtnEditRelationships->trigger();
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QVERIFY2(Env.Dialogs.Messages.first().Text.contains(QStringLiteral("Album - Ghost: \"Ghost\" does not exist.")),
+                 qPrintable(Env.Dialogs.Messages.first().Text));
+        QCOMPARE(panel.Rows().size(), 1);
+        QCOMPARE(panel.Rows()[0].DetailTable, QStringLiteral("Track"));
+        QVERIFY(Project()->GetRelationship(QStringLiteral("Album"), QStringLiteral("Track")));
+    }
+};
+
+VBX_TEST_MAIN(TestRelationshipsUi)
+#include "tst_relationships_ui.moc"
