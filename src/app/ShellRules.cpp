@@ -114,8 +114,6 @@ const QStringList &NotYetAvailableCommands()
         QStringLiteral("dxBarBtnSortTables"),
         // Audit-trail and email-history tables.
         QStringLiteral("dxBarBtnCreateReportHistoryTable"), QStringLiteral("dxBarBtnCreateEmailHistoryTable"),
-        // Template cache and template update.
-        QStringLiteral("dxBarBtnDeleteTemplateCache"), QStringLiteral("dxBarBtnUpdateTemplate"),
         // Menu editor.
         QStringLiteral("dxBarBtnMenuEditor"),
         // Code editors: scripts and stylesheets, styles, events editor.

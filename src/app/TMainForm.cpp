@@ -7,6 +7,7 @@
 #include "app/Designer.h"
 #include "generate/GenerateController.h"
 #include "generate/GenerateHost.h"
+#include "generate/TemplateUpdateHost.h"
 #include "database/DatabaseTab.h"
 #include "widgets/DbTree.h"
 #include "genlib/KXP.h"
@@ -210,11 +211,14 @@ void TMainForm::FormCreate()
     ConnectTreeAndDesigner();
     CreateGeneration();
     CreateHistoryAndSync();
+    CreateTemplateUpdate();
     // 19. Database types.
     FillDbTypeList();
     UpdateMainCaption();
     UpdateCommandStates();
     FCreated = true;
+    // 23. The template-update check, when the machine is online.
+    StartTemplateCheckOnStart();
 }
 
 void TMainForm::FillDbTypeList()

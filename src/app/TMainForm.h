@@ -24,6 +24,8 @@ class TSyncController;
 class TDbTreeController;
 class TDatabaseTab;
 class TGenerateHost;
+class TTemplateUpdateController;
+class TTemplateUpdateHost;
 
 // The main window: creates the widgets and composes one controller per area.
 class TMainForm : public QMainWindow {
@@ -56,14 +58,17 @@ public:
     TGenerateController *Generation() const { return FGeneration; }
     THistoryController *History() const { return FHistory; }
     TSyncController *Sync() const { return FSync; }
+    // The template-update check and the template cache.
+    TTemplateUpdateController *TemplateUpdate() const { return FTemplateUpdate; }
     TDbTreeController *DbTree() const { return FDbTree.get(); }
     TDatabaseTab *DatabaseTab() const { return FDatabaseTab.get(); }
     // A click on the object tree's selected node shows its object again.
     void TreeView1Click();
     // Refreshes the status panels from the current objects; Clear empties them all.
     void UpdateStatusBar(bool Clear);
-    // Transient message in panel 3, emptied by the 5-second timer.
-    void ShowStatusMessage(const QString &Text);
+    // Transient message in panel 3, emptied by the 5-second timer; RestartTimer gives it
+    // the timer's whole time.
+    void ShowStatusMessage(const QString &Text, bool RestartTimer = false);
     void Timer1Timer();
     // Activates page Index of the grids page control once the current event settled.
     void PostGridPage(int Index);
@@ -174,6 +179,9 @@ private:
     void CreateGeneration();
     // Project history and synchronisation with the database (MainFormSync.cpp).
     void CreateHistoryAndSync();
+    // Template update and template cache (MainFormTemplate.cpp).
+    void CreateTemplateUpdate();
+    void StartTemplateCheckOnStart();
     void CreateDatabaseArea();
     void ConnectTreeAndDesigner();
     void RefreshRecentProjects();
@@ -186,6 +194,8 @@ private:
     TGenerateController *FGeneration = nullptr;   // a child object of the window
     THistoryController *FHistory = nullptr;   // children of the window
     TSyncController *FSync = nullptr;
+    std::unique_ptr<TTemplateUpdateHost> FTemplateUpdateHost;
+    TTemplateUpdateController *FTemplateUpdate = nullptr;   // a child object of the window
     std::unique_ptr<TDbTreeController> FDbTree;
     std::unique_ptr<TDatabaseTab> FDatabaseTab;
     class QTimer *Timer1 = nullptr;

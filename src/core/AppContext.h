@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QList>
+#include <functional>
 #include <memory>
 #include "core/ShowAgain.h"
 #include "core/DbTypes.h"
@@ -72,6 +73,9 @@ public:
     TShowAgainFlags ShowAgainFlags;         // numbered messages the user can silence; all on at start
     TDbClients DbClients;                   // database client software, detected at start-up (FormCreate)
     TPasswordVault PasswordVault;           // database passwords of this run; never written anywhere
+    // Whether the machine is online for the start-up template check. Unset: the check
+    // is not started (windows made by tests stay off the network); the program sets it.
+    std::function<bool()> IsOnline;
 
     TSettingsStore &Settings() const;
     TDialogService &Dialogs() const;
