@@ -114,8 +114,6 @@ const QStringList &NotYetAvailableCommands()
         QStringLiteral("dxBarBtnSortTables"),
         // Audit-trail and email-history tables.
         QStringLiteral("dxBarBtnCreateReportHistoryTable"), QStringLiteral("dxBarBtnCreateEmailHistoryTable"),
-        // Menu editor.
-        QStringLiteral("dxBarBtnMenuEditor"),
         // Code editors: scripts and stylesheets, styles, events editor.
         QStringLiteral("dxBarBtnScripts"), QStringLiteral("dxBarBtnStyles"), QStringLiteral("dxBarBtnSelectAll"),
         // Project option pages.

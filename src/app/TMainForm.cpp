@@ -212,6 +212,7 @@ void TMainForm::FormCreate()
     CreateGeneration();
     CreateHistoryAndSync();
     CreateTemplateUpdate();
+    CreateMenuEditor();
     // 19. Database types.
     FillDbTypeList();
     UpdateMainCaption();

@@ -182,6 +182,8 @@ private:
     // Template update and template cache (MainFormTemplate.cpp).
     void CreateTemplateUpdate();
     void StartTemplateCheckOnStart();
+    // The menu editor (MainFormMenus.cpp).
+    void CreateMenuEditor();
     void CreateDatabaseArea();
     void ConnectTreeAndDesigner();
     void RefreshRecentProjects();

@@ -12,6 +12,7 @@
 // Errors: an operation that can fail returns false or nullptr and leaves its text
 // in the owning project's LastError (emptied by every operation that succeeds).
 // Nothing here throws.
+#include "genlib/KXPMenus.h"
 #include "genlib/KXPSettings.h"
 #include "genlib/SchemaLoader.h"
 #include <QHash>
@@ -433,12 +434,22 @@ public:
     // An invalid Value removes the setting.
     void SetNamedSetting(const QString &Name, const QVariant &Value);
     QStringList NamedSettingNames() const; // sorted
+
+    // The menu of the generated application.
+    KXPMenus *Menus() { return &FMenus; }
+    const KXPMenus *Menus() const { return &FMenus; }
+    int MenuItemCount() const { return FMenus.Count(); }
+    const KXPMenuItem *GetMenuItem(int Index) const { return FMenus.Item(Index); }   // 1-based
+    bool MenuItemExists(int Id) const { return FMenus.Exists(Id); }
+    bool AddMenuItem(const KXPMenuItem &Item) { return FMenus.Add(Item); }
+    bool UpdateMenuItem(const KXPMenuItem &Item) { return FMenus.Update(Item); }
 #define KXP_SETTING KXP_SETTING_ACCESSORS
 #include "genlib/KXPProjectSettings.def"
 #undef KXP_SETTING
 
 private:
     KXPDatabases FDatabases;
+    KXPMenus FMenus{this};
     bool FModified = false;
     QString FFileName;
     struct TNamed {
