@@ -66,10 +66,12 @@ TTemplateUpdateController::TTemplateUpdateController(TAppContext &Context, TTemp
 
 TTemplateUpdateController::~TTemplateUpdateController()
 {
-    if (FCheckReply)
-        FCheckReply->abort();
-    if (FDownloadReply)
-        FDownloadReply->abort();
+    // Nothing is reported any more: the window may already be gone.
+    for (QNetworkReply *reply : {FCheckReply.data(), FDownloadReply.data()})
+        if (reply) {
+            reply->disconnect(this);
+            reply->abort();
+        }
     if (FDownloadFile) {
         FDownloadFile->remove();
         delete FDownloadFile;

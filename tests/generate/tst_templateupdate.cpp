@@ -581,6 +581,18 @@ private slots:
         QCOMPARE(scene.Host.Commands, (QStringList{QStringLiteral("dxBarBtnUpdateTemplate"), QStringLiteral("dxBarBtnDeleteTemplateCache")}));
     }
 
+    // A check under way when the window closes reports nothing afterwards.
+    void destroyedWhileRunning()
+    {
+        TScene scene;
+        scene.Reply("{\"template\":\"2020.0.4.0\"}");
+        QVERIFY(scene.Controller->StartCheck(umInteractive));
+        scene.Controller.reset();
+        QTest::qWait(50);
+        QVERIFY(Env.Dialogs.Texts().isEmpty());
+        QVERIFY(scene.Host.StatusMessages.isEmpty());
+    }
+
     void notAllowedAddress()
     {
         TScene scene;
