@@ -6,6 +6,7 @@
 #include "widgets/ImageList.h"
 
 #include <QAction>
+#include <QDropEvent>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -25,6 +26,26 @@ int IndexIn(QTreeWidget *Tree, QTreeWidgetItem *Node)
 {
     return Node->parent() ? Node->parent()->indexOfChild(Node) : Tree->indexOfTopLevelItem(Node);
 }
+
+// The tree of the editor: a node dragged within it and dropped is reported with
+// its id once the tree has taken it in.
+class TMenuTree : public QTreeWidget {
+public:
+    explicit TMenuTree(std::function<void(int)> Dropped, QWidget *Parent) : QTreeWidget(Parent), FDropped(std::move(Dropped)) {}
+
+protected:
+    void dropEvent(QDropEvent *Event) override
+    {
+        QTreeWidgetItem *dragged = currentItem();
+        const int id = dragged ? dragged->data(0, Qt::UserRole).toInt() : -1;
+        QTreeWidget::dropEvent(Event);
+        if (id > 0)
+            FDropped(id);
+    }
+
+private:
+    std::function<void(int)> FDropped;
+};
 
 Qt::CheckState Check(bool On)
 {
@@ -74,7 +95,9 @@ TfrmDbTree::TfrmDbTree(TMenuTable &Table, TAppContext &Context, QWidget *Parent)
     actShowChecked->setCheckable(true);
     connect(actShowChecked, &QAction::toggled, this, [this](bool Down) { SetShowCheckedOnly(Down); });
 
-    tlMain = new QTreeWidget(this);
+    tlMain = new TMenuTree([this](int Id) { NodeDropped(Id); }, this);
+    tlMain->setDragDropMode(QAbstractItemView::InternalMove);
+    tlMain->setSelectionMode(QAbstractItemView::SingleSelection);
     tlMain->setObjectName(QStringLiteral("tlMain"));
     tlMain->setColumnCount(ColumnCount);
     tlMain->setHeaderLabels({QStringLiteral("Menu Item"), QStringLiteral("Icon Class Name"), QStringLiteral("URL"),
@@ -472,6 +495,16 @@ void TfrmDbTree::MoveDownOneLevel()
         return;
     QTreeWidgetItem *previous = siblings.at(at - 1);
     Place(node, previous, previous->childCount());
+    RenumberSiblings(node);
+    UpdateMenuEditorButtons();
+}
+
+void TfrmDbTree::NodeDropped(int Id)
+{
+    QTreeWidgetItem *node = NodeOf(Id);
+    if (!node)
+        return;
+    tlMain->setCurrentItem(node, colName);
     RenumberSiblings(node);
     UpdateMenuEditorButtons();
 }

@@ -42,6 +42,8 @@ public:
     // "&Select all" / "&Unselect all" of a check column: every shown row.
     void SetColumnChecked(int Column, bool Checked);
 
+    // A node was dragged and dropped somewhere in the tree: its new siblings are renumbered.
+    void NodeDropped(int Id);
     // Writes every shown node's depth, parent and position (100, 200 ...) into its row.
     void SaveNodeLevels();
     void UpdateMenuEditorButtons();

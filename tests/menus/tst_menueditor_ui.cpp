@@ -164,6 +164,25 @@ private slots:
         QCOMPARE(table.Find(5)->DisplayOrder, 250);
     }
 
+    // After a drop the node's new siblings are renumbered and its parent set.
+    void dropRenumbers()
+    {
+        TMenuTable table;
+        Fill(table);
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        QTreeWidgetItem *c = form.NodeOf(3);
+        form.tlMain->takeTopLevelItem(form.tlMain->indexOfTopLevelItem(c));
+        form.NodeOf(2)->insertChild(1, c);   // where a drop between B1 and B2 puts it
+        form.NodeDropped(3);
+        QCOMPARE(table.Find(3)->ParentId, 2);
+        QCOMPARE(table.Find(4)->DisplayOrder, 100);
+        QCOMPARE(table.Find(3)->DisplayOrder, 200);
+        QCOMPARE(table.Find(5)->DisplayOrder, 300);
+        QCOMPARE(form.FocusedId(), 3);
+        QCOMPARE(form.tlMain->dragDropMode(), QAbstractItemView::InternalMove);
+    }
+
     void okRenumbers()
     {
         TMenuTable table;
