@@ -10,6 +10,7 @@
 #include "genlib/KXP.h"
 #include "widgets/ImageList.h"
 #include "designer/DesignerRules.h"
+#include "generate/TemplateUpdateController.h"
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -87,6 +88,7 @@ void TMainForm::CreateControllers()
             s.ShowLoadedTablesOnly = TextToBool(app->GetSetting(QStringLiteral("ShowLoadedTablesOnly")).toString().trimmed());
         }
         s.HasCurrentTable = FCurrent && FCurrent->GetCurrentTable();
+        s.UpdateCheckRunning = FTemplateUpdate && FTemplateUpdate->Running();
         return s;
     });
     RefreshRecentProjects();
@@ -153,10 +155,10 @@ void TMainForm::UpdateStatusBar(bool Clear)
     }
 }
 
-void TMainForm::ShowStatusMessage(const QString &Text)
+void TMainForm::ShowStatusMessage(const QString &Text, bool RestartTimer)
 {
     SetStatusText(3, Text);
-    if (Timer1 && !Timer1->isActive())
+    if (Timer1 && (RestartTimer || !Timer1->isActive()))
         Timer1->start();
 }
 

@@ -112,10 +112,6 @@ const QStringList &NotYetAvailableCommands()
         QStringLiteral("dxBarBtnSortTables"),
         // Audit-trail and email-history tables.
         QStringLiteral("dxBarBtnCreateReportHistoryTable"), QStringLiteral("dxBarBtnCreateEmailHistoryTable"),
-        // Template cache and template update.
-        QStringLiteral("dxBarBtnDeleteTemplateCache"), QStringLiteral("dxBarBtnUpdateTemplate"),
-        // Menu editor.
-        QStringLiteral("dxBarBtnMenuEditor"),
         // Project option pages.
         QStringLiteral("dxBarBtnCodeGeneral"), QStringLiteral("dxBarBtnScriptListOption"),
         QStringLiteral("dxBarBtnEmailSettings"),

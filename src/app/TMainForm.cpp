@@ -11,6 +11,7 @@
 #include "code/CodeHost.h"
 #include "generate/GenerateController.h"
 #include "generate/GenerateHost.h"
+#include "generate/TemplateUpdateHost.h"
 #include "database/DatabaseTab.h"
 #include "widgets/DbTree.h"
 #include "genlib/KXP.h"
@@ -240,11 +241,15 @@ void TMainForm::FormCreate()
     CreateCodeArea();
     // The events tree, built once from the code base.
     LoadEventTree();
+    CreateTemplateUpdate();
+    CreateMenuEditor();
     // 19. Database types.
     FillDbTypeList();
     UpdateMainCaption();
     UpdateCommandStates();
     FCreated = true;
+    // 23. The template-update check, when the machine is online.
+    StartTemplateCheckOnStart();
 }
 
 void TMainForm::SaveMainFormPlacement()

@@ -30,6 +30,8 @@ class TGenerateHost;
 class TCodeHost;
 class TEventsEditor;
 class TStylesEditor;
+class TTemplateUpdateController;
+class TTemplateUpdateHost;
 
 // The main window: creates the widgets and composes one controller per area.
 class TMainForm : public QMainWindow {
@@ -63,6 +65,8 @@ public:
     TRelationshipsPanel *RelationsPanel() const { return FRelationsPanel; }
     THistoryController *History() const { return FHistory; }
     TSyncController *Sync() const { return FSync; }
+    // The template-update check and the template cache.
+    TTemplateUpdateController *TemplateUpdate() const { return FTemplateUpdate; }
     TDbTreeController *DbTree() const { return FDbTree.get(); }
     TDatabaseTab *DatabaseTab() const { return FDatabaseTab.get(); }
     // The Code tab (events tree and event editor) and the HTML tab's Styles page.
@@ -74,8 +78,9 @@ public:
     void TreeView1Click();
     // Refreshes the status panels from the current objects; Clear empties them all.
     void UpdateStatusBar(bool Clear);
-    // Transient message in panel 3, emptied by the 5-second timer.
-    void ShowStatusMessage(const QString &Text);
+    // Transient message in panel 3, emptied by the 5-second timer; RestartTimer gives it
+    // the timer's whole time.
+    void ShowStatusMessage(const QString &Text, bool RestartTimer = false);
     void Timer1Timer();
     // Runs the library's long work (a schema load) away from the window's thread;
     // the window keeps answering and panel 3 shows What with the seconds elapsed.
@@ -212,6 +217,11 @@ private:
     void CreateGeneration();
     // Project history and synchronisation with the database (MainFormSync.cpp).
     void CreateHistoryAndSync();
+    // Template update and template cache (MainFormTemplate.cpp).
+    void CreateTemplateUpdate();
+    void StartTemplateCheckOnStart();
+    // The menu editor (MainFormMenus.cpp).
+    void CreateMenuEditor();
     void CreateDatabaseArea();
     // The Code tab, the Styles page and their commands (MainFormCode.cpp).
     void CreateCodeArea();
@@ -229,6 +239,8 @@ private:
     TRelationshipsPanel *FRelationsPanel = nullptr; // inside dpRelationships
     THistoryController *FHistory = nullptr;   // children of the window
     TSyncController *FSync = nullptr;
+    std::unique_ptr<TTemplateUpdateHost> FTemplateUpdateHost;
+    TTemplateUpdateController *FTemplateUpdate = nullptr;   // a child object of the window
     std::unique_ptr<TDbTreeController> FDbTree;
     std::unique_ptr<TDatabaseTab> FDatabaseTab;
     std::unique_ptr<TCodeHost> FCodeHost;

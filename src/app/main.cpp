@@ -2,6 +2,7 @@
 #include "app/TMainForm.h"
 #include "core/AppContext.h"
 #include "core/SettingsStore.h"
+#include "core/Utils.h"
 #include "widgets/DesktopDialogService.h"
 
 int main(int argc, char *argv[])
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QString());
     TAppContext context;
     context.Title = QStringLiteral("Velobrix 2020");
+    context.IsOnline = [] { return IsInternetConnected(); };
     TMainForm form(&context);
     form.FormCreate();
     form.show();

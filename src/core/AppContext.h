@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QList>
+#include <functional>
 #include <memory>
 #include "core/ShowAgain.h"
 #include "core/DbTypes.h"
@@ -86,6 +87,9 @@ public:
     // The code base (src/aspnetcodebase.xml), loaded once at start-up and kept for
     // the whole run; empty when it could not be read (start-up has said why).
     std::shared_ptr<const IXMLVelobrixcodebaseType> Codebase;
+    // Whether the machine is online for the start-up template check. Unset: the check
+    // is not started (windows made by tests stay off the network); the program sets it.
+    std::function<bool()> IsOnline;
 
     TSettingsStore &Settings() const;
     TDialogService &Dialogs() const;

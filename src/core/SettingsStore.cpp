@@ -287,6 +287,11 @@ QString TGeneralSettings::InstallPath() const
     return FStore.ReadString(Sections::General, SettingNames::InstallPath, QCoreApplication::applicationDirPath());
 }
 
+QString TGeneralSettings::TemplateUpdateServer() const
+{
+    return FStore.ReadString(Sections::General, SettingNames::TemplateUpdateServer, SettingDefaults::TemplateUpdateServer);
+}
+
 QString TGeneralSettings::AutoUpdateValuesText() const
 {
     return FStore.ReadString(Sections::General, SettingNames::AutoUpdateValues);

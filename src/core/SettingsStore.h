@@ -97,6 +97,7 @@ inline const QString UpdateTemplateOnStart = QStringLiteral("UpdateTemplateOnSta
 inline const QString WordWrap = QStringLiteral("WordWrap");
 inline const QString MoveToRecycleBin = QStringLiteral("MoveToRecycleBin");
 inline const QString InstallPath = QStringLiteral("InstallPath");
+inline const QString TemplateUpdateServer = QStringLiteral("TemplateUpdateServer");
 inline const QString AutoUpdateValues = QStringLiteral("AutoUpdateValues");
 inline const QString CustomValidationFunctions = QStringLiteral("CustomValidationFunctions");
 inline const QString FilterMenuItems = QStringLiteral("FilterMenuItems");
@@ -116,6 +117,8 @@ inline const QString DefaultRowHeight = QStringLiteral("DefaultRowHeight");
 // Defaults of the values that have one besides empty / False.
 namespace SettingDefaults {
 inline const QString UpdateTemplateOnStart = QStringLiteral("True");
+// Scheme and host of the template-update service.
+inline const QString TemplateUpdateServer = QStringLiteral("https://www.velobrix.com");
 constexpr int DefaultUserIDAllow = 104;
 constexpr int MaxProjectBackupCount = 50;
 inline const QString ConfigFile = QStringLiteral("src/settings.xml");   // below the application folder
@@ -140,6 +143,7 @@ public:
     void SetWordWrap(bool Value);
     bool MoveToRecycleBin() const;                 // False
     QString InstallPath() const;                   // the executable's folder
+    QString TemplateUpdateServer() const;          // "https://www.velobrix.com"
     QString AutoUpdateValuesText() const;          // empty
     QStringList AutoUpdateValues() const;
     QString CustomValidationFunctionsText() const; // empty

@@ -65,6 +65,8 @@ public:
     int DatabaseCount() const { return FProject->Databases()->Count(); }
     // The project's main database, nullptr without one.
     KXPDatabase *Database() const { return FProject->Database(); }
+    // The project's menu items.
+    KXPMenus *Menus() const { return FProject->Menus(); }
     // Reads the database's schema (LoadSchema) and makes it the project's database
     // (ApplySchema). On failure the project stays as it was.
     bool Connect(const TKXPConnection &Connection);

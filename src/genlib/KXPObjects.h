@@ -17,6 +17,7 @@
 // in the owning project's LastError (emptied by every operation that succeeds).
 // Nothing here throws.
 #include "genlib/KXPScripts.h"
+#include "genlib/KXPMenus.h"
 #include "genlib/KXPSettings.h"
 #include "genlib/SchemaLoader.h"
 #include <QHash>
@@ -638,6 +639,14 @@ public:
     bool RenameField(const QString &Table, const QString &OldName, const QString &NewName);
     // Appends a relationship as read from a file (no checks against the database).
     KXPRelationship *LoadRelationship(const QString &MasterTable, const QString &DetailTable);
+    // The menu of the generated application.
+    KXPMenus *Menus() { return &FMenus; }
+    const KXPMenus *Menus() const { return &FMenus; }
+    int MenuItemCount() const { return FMenus.Count(); }
+    const KXPMenuItem *GetMenuItem(int Index) const { return FMenus.Item(Index); }   // 1-based
+    bool MenuItemExists(int Id) const { return FMenus.Exists(Id); }
+    bool AddMenuItem(const KXPMenuItem &Item) { return FMenus.Add(Item); }
+    bool UpdateMenuItem(const KXPMenuItem &Item) { return FMenus.Update(Item); }
 #define KXP_SETTING KXP_SETTING_ACCESSORS
 #include "genlib/KXPProjectSettings.def"
 #undef KXP_SETTING
@@ -646,6 +655,7 @@ private:
     std::vector<std::unique_ptr<KXPRelationship>> FRelationships;
     KXPDatabases FDatabases;
     KXPScripts FScripts{this};
+    KXPMenus FMenus{this};
     bool FModified = false;
     QString FFileName;
     struct TNamed {

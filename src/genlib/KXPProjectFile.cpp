@@ -11,7 +11,7 @@ namespace {
 
 const QLatin1String RootTag("velobrix-project"), ProjectTag("project"), SettingTag("setting"),
     DatabaseTag("database"), TableTag("table"), FieldTag("field"), ChartTag("chart"), ValueTag("value"),
-    ScriptTag("script"), RelationshipTag("relationship"), PairTag("pair");
+    ScriptTag("script"), RelationshipTag("relationship"), PairTag("pair"), MenuItemTag("menuitem");
 // Keys of a <script>, in KXPScriptKey order.
 const QLatin1String ScriptAttrs[] = {QLatin1String("type"), QLatin1String("codetype"), QLatin1String("name"),
                                      QLatin1String("language"), QLatin1String("id"), QLatin1String("table"),
@@ -75,6 +75,8 @@ public:
                 Script(*S);
             for (int i = 1; i <= P.RelationshipCount(); ++i)
                 Relationship(*P.GetRelationshipByIndex(i));
+            for (const KXPMenuItem &M : P.Menus()->Items())
+                MenuItem(M);
         }
         W.writeEndElement();
         W.writeEndElement();
@@ -213,6 +215,37 @@ private:
             NameAttribute(DetailAttr, R.DetailField(i));
         }
         W.writeEndElement();
+    // A text attribute; one that XML cannot hold goes Base64 under Name + "64".
+    void Text(const QString &Name, const QString &Value)
+    {
+        if (Value.isEmpty())
+            return;
+        if (IsXmlSafe(Value))
+            W.writeAttribute(Name, Value);
+        else
+            W.writeAttribute(Name + QStringLiteral("64"), ToBase64(Value));
+    }
+
+    void MenuItem(const KXPMenuItem &M)
+    {
+        auto boolText = [](bool B) { return B ? QStringLiteral("True") : QStringLiteral("False"); };
+        W.writeEmptyElement(MenuItemTag);
+        W.writeAttribute(QStringLiteral("id"), QString::number(M.Id));
+        W.writeAttribute(QStringLiteral("parent"), QString::number(M.ParentId));
+        Text(QStringLiteral("text"), M.Text);
+        W.writeAttribute(QStringLiteral("group"), boolText(M.Group));
+        Text(QStringLiteral("source"), M.Source);
+        Text(QStringLiteral("exturl"), M.ExtUrl);
+        W.writeAttribute(QStringLiteral("anonymous"), QString::number(M.Anonymous));
+        Text(QStringLiteral("security"), M.Security);
+        Text(QStringLiteral("url"), M.Url);
+        Text(QStringLiteral("type"), M.Type);
+        W.writeAttribute(QStringLiteral("customurl"), boolText(M.CustomUrl));
+        W.writeAttribute(QStringLiteral("level"), QString::number(M.Level));
+        W.writeAttribute(QStringLiteral("show"), boolText(M.Show));
+        W.writeAttribute(QStringLiteral("order"), QString::number(M.DisplayOrder));
+        Text(QStringLiteral("iconclass"), M.IconClass);
+        W.writeAttribute(QStringLiteral("navbar"), boolText(M.Navbar));
     }
 
     bool Named(QLatin1String Tag, const KXPNamedObject &O)
@@ -342,6 +375,8 @@ private:
                 ReadScript();
             else if (R.name() == RelationshipTag)
                 ReadRelationship();
+            else if (R.name() == MenuItemTag)
+                ReadMenuItem();
             else if (R.name() == ValueTag)
                 UnsafeValue(*FProject, Place);
             else
@@ -559,6 +594,51 @@ private:
         QString Text;
         if (Id >= 0 && Decode(A.value(ValueAttr), Text, Place))
             Assign(O, Id, Text, Place);
+        R.skipCurrentElement();
+    }
+
+    void ReadMenuItem()
+    {
+        const QXmlStreamAttributes A = R.attributes();
+        const TPlace Place{QLatin1String("menu item"), A.value(QStringLiteral("id")).toString(), nullptr};
+        KXPMenuItem M;
+        auto number = [&](const char *Name, int &Out, bool Required) {
+            const QStringView V = A.value(QLatin1String(Name));
+            if (V.isEmpty() && !Required)
+                return true;
+            bool Ok = false;
+            Out = V.toInt(&Ok);
+            return Ok || Fail(QStringLiteral("\"%1\" is not a valid number for %2 of %3.").arg(V, QLatin1String(Name), Place.Text()));
+        };
+        auto flag = [&](const char *Name, bool &Out) {
+            const QStringView V = A.value(QLatin1String(Name));
+            if (V.isEmpty())
+                return true;
+            if (V.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+                Out = true;
+            else if (V.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+                Out = false;
+            else
+                return Fail(QStringLiteral("\"%1\" is not True or False for %2 of %3.").arg(V, QLatin1String(Name), Place.Text()));
+            return true;
+        };
+        auto text = [&](const char *Name, QString &Out) {
+            const QString Plain = QLatin1String(Name);
+            if (A.hasAttribute(Plain + QStringLiteral("64")))
+                return Decode(A.value(Plain + QStringLiteral("64")), Out, Place);
+            Out = A.value(Plain).toString();
+            return true;
+        };
+        if (!number("id", M.Id, true) || !number("parent", M.ParentId, false) || !number("anonymous", M.Anonymous, false)
+            || !number("level", M.Level, false) || !number("order", M.DisplayOrder, false) || !flag("group", M.Group)
+            || !flag("customurl", M.CustomUrl) || !flag("show", M.Show) || !flag("navbar", M.Navbar) || !text("text", M.Text)
+            || !text("source", M.Source) || !text("exturl", M.ExtUrl) || !text("security", M.Security) || !text("url", M.Url)
+            || !text("type", M.Type) || !text("iconclass", M.IconClass))
+            return;
+        if (!FProject->Menus()->Add(M)) {
+            Fail(QStringLiteral("%1: %2").arg(Place.Text(), FProject->LastError));
+            return;
+        }
         R.skipCurrentElement();
     }
 

@@ -1,0 +1,67 @@
+#include "genlib/KXPMenus.h"
+#include "genlib/KXPObjects.h"
+
+const KXPMenuItem *KXPMenus::Item(int Index) const
+{
+    return Index >= 1 && Index <= Count() ? &FItems.at(Index - 1) : nullptr;
+}
+
+int KXPMenus::IndexOf(int Id) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (FItems.at(i).Id == Id)
+            return i;
+    return -1;
+}
+
+bool KXPMenus::Add(const KXPMenuItem &Item)
+{
+    if (Item.Id < 1) {
+        KXPSetError(FProject, QStringLiteral("The menu item id %1 is not a number from 1 up.").arg(Item.Id));
+        return false;
+    }
+    if (Exists(Item.Id)) {
+        KXPSetError(FProject, QStringLiteral("A menu item with id %1 already exists.").arg(Item.Id));
+        return false;
+    }
+    FItems.append(Item);
+    KXPSetError(FProject, QString());
+    KXPSetModified(FProject);
+    return true;
+}
+
+bool KXPMenus::Update(const KXPMenuItem &Item)
+{
+    const int i = IndexOf(Item.Id);
+    if (i < 0) {
+        KXPSetError(FProject, QStringLiteral("No menu item has id %1.").arg(Item.Id));
+        return false;
+    }
+    KXPSetError(FProject, QString());
+    if (FItems.at(i) == Item)
+        return true;
+    FItems[i] = Item;
+    KXPSetModified(FProject);
+    return true;
+}
+
+bool KXPMenus::Delete(int Id)
+{
+    const int i = IndexOf(Id);
+    if (i < 0) {
+        KXPSetError(FProject, QStringLiteral("No menu item has id %1.").arg(Id));
+        return false;
+    }
+    FItems.removeAt(i);
+    KXPSetError(FProject, QString());
+    KXPSetModified(FProject);
+    return true;
+}
+
+void KXPMenus::Clear()
+{
+    if (FItems.isEmpty())
+        return;
+    FItems.clear();
+    KXPSetModified(FProject);
+}

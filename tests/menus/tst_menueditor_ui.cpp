@@ -1,0 +1,412 @@
+// The menu editor over a menu table: adding, moving, renumbering, deleting, the
+// warnings, the filter, and the command that saves on OK only.
+#include "testmain.h"
+#include "core/AppContext.h"
+#include "genlib/KXP.h"
+#include "genlib/KXPMenus.h"
+#include "menus/DbTreeForm.h"
+#include "menus/MenuEditor.h"
+#include "menus/MenuTable.h"
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+TMenuRow Row(int Id, const QString &Text, int Parent, int Order, bool Custom = true)
+{
+    TMenuRow r;
+    r.Id = Id;
+    r.Text = Text;
+    r.ParentId = Parent;
+    r.DisplayOrder = Order;
+    r.Show = true;
+    r.CustomUrl = Custom;
+    r.Level = Parent == -1 ? 0 : 1;
+    return r;
+}
+
+// Roots A (1), B (2), C (3) at 100, 200, 300; B has B1 (4) and B2 (5).
+void Fill(TMenuTable &Table)
+{
+    Table.Rows = {Row(1, QStringLiteral("A"), -1, 100), Row(2, QStringLiteral("B"), -1, 200), Row(3, QStringLiteral("C"), -1, 300),
+                  Row(4, QStringLiteral("B1"), 2, 100), Row(5, QStringLiteral("B2"), 2, 200)};
+    Table.FNewId = 6;
+}
+
+QString Shape(const TfrmDbTree &Form)
+{
+    // "text:parent:order" of every shown node in tree order.
+    QStringList parts;
+    for (const int id : Form.VisibleIds()) {
+        const QTreeWidgetItem *n = Form.NodeOf(id);
+        parts << n->text(0) + QLatin1Char(':') + (n->parent() ? n->parent()->text(0) : QStringLiteral("-"));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+}
+
+class TestMenuEditor : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+
+    void WhenEditorShown(std::function<void(TfrmDbTree &)> Act)
+    {
+        auto tries = std::make_shared<int>(0);
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [Act, tries, poll] {
+            auto *form = qobject_cast<TfrmDbTree *>(QApplication::activeModalWidget());
+            if (!form) {
+                if (++*tries < 1000)
+                    QTimer::singleShot(5, *poll);
+                return;
+            }
+            Act(*form);
+        };
+        QTimer::singleShot(0, *poll);
+    }
+
+private slots:
+    void init()
+    {
+        Env.ResetSettings();
+        Env.Dialogs.Clear();
+        Env.Dialogs.MessageAnswers.clear();
+    }
+
+    void addAtRootAfter300()
+    {
+        TMenuTable table;
+        Fill(table);
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        form.FocusId(1);
+        form.AddItem(false);
+        form.AddItem(false);
+        const TMenuRow *first = table.Find(6);
+        const TMenuRow *second = table.Find(7);
+        QVERIFY(first && second);
+        QCOMPARE(first->Text, QStringLiteral("New Menu Item"));
+        QCOMPARE(first->DisplayOrder, 400);
+        QCOMPARE(second->Text, QStringLiteral("New Menu Item (2)"));
+        QCOMPARE(second->DisplayOrder, 500);
+        QCOMPARE(second->ParentId, -1);
+        QVERIFY(second->Show && second->CustomUrl);
+        QCOMPARE(form.FocusedId(), 7);
+    }
+
+    void addChild()
+    {
+        TMenuTable table;
+        Fill(table);
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        form.FocusId(3);
+        form.AddItem(true);
+        QCOMPARE(table.Find(6)->ParentId, 3);
+        QCOMPARE(table.Find(6)->DisplayOrder, 100);
+        form.FocusId(2);
+        form.AddItem(true);
+        QCOMPARE(table.Find(7)->DisplayOrder, 300);
+    }
+
+    void moves_data()
+    {
+        QTest::addColumn<int>("focus");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("up one level") << 4 << "levelUp" << "A:- B:- B2:B B1:- C:-";
+        QTest::newRow("down one level") << 3 << "levelDown" << "A:- B:- B1:B B2:B C:B";
+        QTest::newRow("down into next sibling") << 1 << "down" << "B:- A:B B1:B B2:B C:-";
+        QTest::newRow("down out of a parent") << 5 << "down" << "A:- B:- B1:B B2:- C:-";
+        QTest::newRow("down past a sibling") << 4 << "down" << "A:- B:- B2:B B1:B C:-";
+        QTest::newRow("up under the previous") << 3 << "up" << "A:- B:- B1:B B2:B C:B";
+        QTest::newRow("up before the parent") << 4 << "up" << "A:- B1:- B:- B2:B C:-";
+        QTest::newRow("up at the top") << 1 << "up" << "A:- B:- B1:B B2:B C:-";
+    }
+
+    void moves()
+    {
+        QFETCH(int, focus);
+        QFETCH(QString, command);
+        QFETCH(QString, shape);
+        TMenuTable table;
+        Fill(table);
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        form.FocusId(focus);
+        if (command == QLatin1String("levelUp"))
+            form.MoveUpOneLevel();
+        else if (command == QLatin1String("levelDown"))
+            form.MoveDownOneLevel();
+        else
+            form.MoveItem(command == QLatin1String("up"));
+        QCOMPARE(Shape(form), shape);
+        QCOMPARE(form.FocusedId(), focus);
+    }
+
+    void upOneLevelRenumbersNewSiblingsOnly()
+    {
+        TMenuTable table;
+        Fill(table);
+        table.Find(5)->DisplayOrder = 250;
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        form.FocusId(4);
+        table.Find(5)->DisplayOrder = 250;   // an old sibling keeps its value
+        form.MoveUpOneLevel();
+        QCOMPARE(table.Find(4)->ParentId, -1);
+        QCOMPARE(table.Find(1)->DisplayOrder, 100);
+        QCOMPARE(table.Find(2)->DisplayOrder, 200);
+        QCOMPARE(table.Find(4)->DisplayOrder, 300);
+        QCOMPARE(table.Find(3)->DisplayOrder, 400);
+        QCOMPARE(table.Find(5)->DisplayOrder, 250);
+    }
+
+    // After a drop the node's new siblings are renumbered and its parent set.
+    void dropRenumbers()
+    {
+        TMenuTable table;
+        Fill(table);
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        QTreeWidgetItem *c = form.NodeOf(3);
+        form.tlMain->takeTopLevelItem(form.tlMain->indexOfTopLevelItem(c));
+        form.NodeOf(2)->insertChild(1, c);   // where a drop between B1 and B2 puts it
+        form.NodeDropped(3);
+        QCOMPARE(table.Find(3)->ParentId, 2);
+        QCOMPARE(table.Find(4)->DisplayOrder, 100);
+        QCOMPARE(table.Find(3)->DisplayOrder, 200);
+        QCOMPARE(table.Find(5)->DisplayOrder, 300);
+        QCOMPARE(form.FocusedId(), 3);
+        QCOMPARE(form.tlMain->dragDropMode(), QAbstractItemView::InternalMove);
+    }
+
+    void okRenumbers()
+    {
+        TMenuTable table;
+        Fill(table);
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        for (TMenuRow &r : table.Rows) {
+            r.Level = 9;
+            r.DisplayOrder = 7;
+        }
+        form.FocusId(3);
+        form.MoveDownOneLevel();   // C under B, after B2
+        form.AcceptEdits();
+        QCOMPARE(table.Find(1)->Level, 0);
+        QCOMPARE(table.Find(1)->ParentId, -1);
+        QCOMPARE(table.Find(1)->DisplayOrder, 100);
+        QCOMPARE(table.Find(2)->DisplayOrder, 200);
+        QCOMPARE(table.Find(4)->Level, 1);
+        QCOMPARE(table.Find(4)->DisplayOrder, 100);
+        QCOMPARE(table.Find(5)->DisplayOrder, 200);
+        QCOMPARE(table.Find(3)->ParentId, 2);
+        QCOMPARE(table.Find(3)->Level, 1);
+        QCOMPARE(table.Find(3)->DisplayOrder, 300);
+    }
+
+    void tableItemCannotBeDeleted()
+    {
+        TMenuTable table;
+        Fill(table);
+        table.Rows << Row(6, QStringLiteral("orders"), -1, 400, false);
+        table.Find(6)->Url = QStringLiteral("orders");
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        form.FocusId(6);
+        QVERIFY(!form.actDelete->isEnabled());
+        form.DeleteItem();
+        QVERIFY(table.Find(6));
+        QVERIFY(form.NodeOf(6)->foreground(TfrmDbTree::colUrl).color() != form.NodeOf(1)->foreground(TfrmDbTree::colUrl).color());
+        form.FocusId(1);
+        QVERIFY(form.actDelete->isEnabled());
+    }
+
+    void deleteParent_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QList<int>>("left");
+        QTest::newRow("confirmed: the branch goes") << int(mrOk) << QList<int>{1, 3};
+        QTest::newRow("cancelled: nothing goes") << int(mrCancel) << QList<int>{1, 2, 3, 4, 5};
+    }
+
+    void deleteParent()
+    {
+        QFETCH(int, answer);
+        QFETCH(QList<int>, left);
+        TMenuTable table;
+        Fill(table);
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        form.FocusId(2);
+        Env.Dialogs.Answer(answer);
+        form.DeleteItem();
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("The menu item \"B\" has 2 sub-item(s). Delete it together with all of them?")});
+        QList<int> ids;
+        for (const TMenuRow &r : table.Rows)
+            ids << r.Id;
+        QCOMPARE(ids, left);
+        QVERIFY(table.RowsWithoutValidParent().isEmpty());
+        QCOMPARE(form.VisibleIds().size(), left.size());
+    }
+
+    void warnings_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("group at root with url, navbar")
+            << 1 << int(TfrmDbTree::colGroup)
+            << "Group Title does not support URL.\r\n\r\nUsing Group Title as navbar item at root level is not recommended. "
+               "If enabled, it will only be rendered as a dropdown menu.";
+        QTest::newRow("group below the root") << 4 << int(TfrmDbTree::colGroup)
+                                              << "Using Group Title only at the root level for vertical menu is recommended.";
+        QTest::newRow("navbar with url and sub menu")
+            << 2 << int(TfrmDbTree::colNavbar)
+            << "Root level navbar menu item with sub menu does not support URL. Clicking the menu item will always open sub menu.";
+        QTest::newRow("navbar without anything") << 3 << int(TfrmDbTree::colNavbar) << "";
+    }
+
+    void warnings()
+    {
+        QFETCH(int, id);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        TMenuTable table;
+        Fill(table);
+        table.Find(1)->Url = QStringLiteral("https://a.example/");
+        table.Find(1)->Navbar = true;
+        table.Find(2)->Url = QStringLiteral("b.html");
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        form.SetCellChecked(id, column, true);
+        QCOMPARE(Env.Dialogs.Texts(), text.isEmpty() ? QStringList() : QStringList{text});
+        if (!text.isEmpty())
+            QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtWarning);
+        // The value stays as entered.
+        QVERIFY(column == TfrmDbTree::colGroup ? table.Find(id)->Group : table.Find(id)->Navbar);
+    }
+
+    void checkMarksAndTexts()
+    {
+        TMenuTable table;
+        Fill(table);
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        form.SetCellChecked(4, TfrmDbTree::colAnonymous, false);
+        QCOMPARE(table.Find(4)->Anonymous, 0);
+        form.SetCellChecked(4, TfrmDbTree::colName, false);
+        QVERIFY(!table.Find(4)->Show);
+        form.SetCellText(4, TfrmDbTree::colName, QStringLiteral("Renamed"));
+        QCOMPARE(table.Find(4)->Text, QStringLiteral("Renamed"));
+        form.SetCellText(4, TfrmDbTree::colIconClass, QStringLiteral("fa fa-star"));
+        QCOMPARE(table.Find(4)->IconClass, QStringLiteral("fa fa-star"));
+        form.SetColumnChecked(TfrmDbTree::colNavbar, true);
+        for (const TMenuRow &r : table.Rows)
+            QVERIFY(r.Navbar);
+    }
+
+    void showCheckedOnly()
+    {
+        TMenuTable table;
+        Fill(table);
+        table.Find(3)->Show = false;
+        {
+            TAppContext ctx;
+            TfrmDbTree form(table, ctx);
+            QCOMPARE(form.VisibleIds().size(), 5);
+            form.actShowChecked->trigger();
+            QCOMPARE(form.VisibleIds(), (QList<int>{1, 2, 4, 5}));
+            QVERIFY(TGeneralSettings().FilterMenuItems());
+        }
+        TAppContext ctx;
+        TfrmDbTree again(table, ctx);
+        QVERIFY(again.actShowChecked->isChecked());
+        QCOMPARE(again.VisibleIds(), (QList<int>{1, 2, 4, 5}));
+        // A hidden row keeps its values when the tree is renumbered.
+        table.Find(3)->DisplayOrder = 999;
+        again.AcceptEdits();
+        QCOMPARE(table.Find(3)->DisplayOrder, 999);
+    }
+
+    // The command: problems shown as the editor opens; edits reach the project on OK only.
+    void commandSavesOnOkOnly()
+    {
+        TAppContext ctx;
+        ctx.GeneratorApp = std::make_unique<KXP>();
+        KXP &app = *ctx.GeneratorApp;
+        QVERIFY(app.NewProject(QStringLiteral("menus")));
+        KXPProject *p = app.Project();
+        ctx.GeneratorProject = p;
+        // Without a database nothing happens.
+        QVERIFY(!dxBarBtnMenuEditorClick(ctx, nullptr));
+        p->Databases()->Add(std::make_unique<KXPDatabase>(p));
+        KXPMenuItem home;
+        home.Id = 3;
+        home.Text = QStringLiteral("Home");
+        home.DisplayOrder = 100;
+        p->Menus()->Add(home);
+        KXPMenuItem lost;
+        lost.Id = 9;
+        lost.Text = QStringLiteral("Lost");
+        lost.ParentId = 42;
+        p->Menus()->Add(lost);
+        const QList<KXPMenuItem> before = p->Menus()->Items();
+
+        WhenEditorShown([](TfrmDbTree &F) {
+            F.FocusId(3);
+            F.AddItem(false);
+            F.reject();
+        });
+        QVERIFY(!dxBarBtnMenuEditorClick(ctx, nullptr));
+        QCOMPARE(Env.Dialogs.Texts().size(), 1);
+        QVERIFY2(Env.Dialogs.Texts().first().contains(QStringLiteral("\"Lost\" (id 9) names the parent 42")),
+                 qPrintable(Env.Dialogs.Texts().first()));
+        QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtWarning);
+        QCOMPARE(p->Menus()->Items(), before);
+
+        WhenEditorShown([](TfrmDbTree &F) {
+            F.FocusId(3);
+            F.AddItem(false);
+            F.Buttons->button(QDialogButtonBox::Ok)->click();
+        });
+        QVERIFY(dxBarBtnMenuEditorClick(ctx, nullptr));
+        QCOMPARE(p->Menus()->Count(), 3);
+        const KXPMenuItem *added = p->Menus()->Item(3);
+        QCOMPARE(added->Id, 10);
+        QCOMPARE(added->Text, QStringLiteral("New Menu Item"));
+        // The lost item was shown at the root and is saved there.
+        QCOMPARE(p->Menus()->Item(2)->ParentId, -1);
+        QVERIFY(app.Modified());
+    }
+
+    // Look at it: VBX_SCREENSHOT set to a PNG file name keeps a picture of the editor.
+    void screenshot()
+    {
+        TMenuTable table;
+        Fill(table);
+        table.Rows << Row(6, QStringLiteral("orders"), -1, 400, false);
+        table.Find(6)->Url = QStringLiteral("orders");
+        table.Find(1)->IconClass = QStringLiteral("fa fa-home");
+        table.Find(1)->Url = QStringLiteral("https://www.example.com/");
+        table.Find(3)->Group = true;
+        table.Find(2)->Navbar = true;
+        table.Find(5)->Show = false;
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        form.show();
+        form.FocusId(4);
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QImage image = form.grab().toImage();
+        QVERIFY(!image.isNull());
+        const QByteArray file = qgetenv("VBX_SCREENSHOT");
+        if (!file.isEmpty())
+            QVERIFY(image.save(QString::fromLocal8Bit(file)));
+    }
+};
+
+VBX_TEST_MAIN(TestMenuEditor)
+#include "tst_menueditor_ui.moc"
