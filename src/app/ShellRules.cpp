@@ -107,7 +107,6 @@ const QStringList &NotYetAvailableCommands()
         // Extensions and their grid commands.
         QStringLiteral("dxBarBtnExt"), QStringLiteral("miApplyColToAll"), QStringLiteral("miApplyRowToAll"),
         // Tools settings dialogs and packages.
-        QStringLiteral("dxBarBtnCustomSettings"), QStringLiteral("dxBarBtnLocale"), QStringLiteral("dxBarBtnAddPackage"),
         QStringLiteral("dxBarBtnComposer"),
         // Copy settings and table order.
         QStringLiteral("dxBarBtnCopyTableSettings"), QStringLiteral("dxBarBtnCopyFieldSettings"),

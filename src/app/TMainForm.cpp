@@ -8,6 +8,8 @@
 #include "generate/GenerateController.h"
 #include "generate/GenerateHost.h"
 #include "database/DatabaseTab.h"
+#include "options/OptionsHost.h"
+#include "options/ToolsSettings.h"
 #include "widgets/DbTree.h"
 #include "genlib/KXP.h"
 #include "core/DialogService.h"
@@ -210,6 +212,7 @@ void TMainForm::FormCreate()
     ConnectTreeAndDesigner();
     CreateGeneration();
     CreateHistoryAndSync();
+    CreateOptions();
     // 19. Database types.
     FillDbTypeList();
     UpdateMainCaption();

@@ -17,6 +17,8 @@ class TAppContext;
 class TMainMenu;
 class TCurrentObjects;
 class TProjectController;
+class TOptionsHost;
+class TToolsSettings;
 class TDesigner;
 class TGenerateController;
 class THistoryController;
@@ -58,6 +60,7 @@ public:
     TSyncController *Sync() const { return FSync; }
     TDbTreeController *DbTree() const { return FDbTree.get(); }
     TDatabaseTab *DatabaseTab() const { return FDatabaseTab.get(); }
+    TToolsSettings *ToolsSettings() const { return FToolsSettings.get(); }
     // A click on the object tree's selected node shows its object again.
     void TreeView1Click();
     // Refreshes the status panels from the current objects; Clear empties them all.
@@ -174,6 +177,8 @@ private:
     void CreateGeneration();
     // Project history and synchronisation with the database (MainFormSync.cpp).
     void CreateHistoryAndSync();
+    // Advanced Settings, Locale Settings, NuGet Packages (MainFormOptions.cpp).
+    void CreateOptions();
     void CreateDatabaseArea();
     void ConnectTreeAndDesigner();
     void RefreshRecentProjects();
@@ -188,6 +193,8 @@ private:
     TSyncController *FSync = nullptr;
     std::unique_ptr<TDbTreeController> FDbTree;
     std::unique_ptr<TDatabaseTab> FDatabaseTab;
+    std::unique_ptr<TOptionsHost> FOptionsHost;
+    std::unique_ptr<TToolsSettings> FToolsSettings;
     class QTimer *Timer1 = nullptr;
     QHash<QString, std::function<void()>> FHandlers;
     std::function<TShellState()> FStateSource;
