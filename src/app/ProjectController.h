@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class TAppContext;
 class TCurrentObjects;
@@ -46,6 +47,10 @@ public:
     // Opens a project named on the command line (the parameters joined with blanks).
     void OpenFromCommandLine(const QStringList &Arguments);
 
+    // Asks the import options of a report project (verb "Open" or "Import"); true when
+    // confirmed. Set by the main window; without it report projects cannot be opened.
+    std::function<bool(const QString &Verb, const QString &File)> ImportOptionsHook;
+
     bool HasProject() const;
     // The projects folder, created when missing.
     QString ProjectsFolder() const;
@@ -69,6 +74,10 @@ private:
     QString WithKxzExtension(const QString &FileName) const;
     bool ConfirmOverwrite(const QString &FileName);
     bool IsReportProjectFile(const QString &FileName) const;
+    bool OpenReportProject(const QString &FileName);
+    // The related report project named in the project file, when it exists.
+    QString RelatedReportProject(const QString &FileName) const;
+    void ImportRelatedReports(const QString &ReportProject);
 
     TAppContext &FContext;
     TCurrentObjects &FCurrent;

@@ -83,8 +83,6 @@ const QStringList &NotYetAvailableCommands()
 {
     static const QStringList names = {
         // Project lifecycle: new, open, save, close, default settings.
-        // Report-project import.
-        QStringLiteral("dxBarBtnImport"),
         // Object tree commands (Edit menu and the tree's popup menu).
         QStringLiteral("dxBarBtnAddCustomField"),
         QStringLiteral("dxBarBtnDeleteCustomField"), QStringLiteral("dxBarBtnEditCustomField"),
@@ -95,7 +93,7 @@ const QStringList &NotYetAvailableCommands()
         QStringLiteral("dxBarBtnAddReport"), QStringLiteral("dxBarBtnAddReportC"), QStringLiteral("dxBarBtnAddReportD"),
         QStringLiteral("dxBarBtnDeleteReport"), QStringLiteral("dxBarBtnEditReport"),
         QStringLiteral("dxBarBtnAddFile"), QStringLiteral("dxBarBtnDeleteFile"), QStringLiteral("dxBarBtnEditFile"),
-        QStringLiteral("dxBarBtnProperties"), QStringLiteral("dxBarBtnDeleteInvalidObjects"),
+        QStringLiteral("dxBarBtnDeleteInvalidObjects"),
         // Tables grid and object tree display.
         QStringLiteral("dxBarBtnShowLoadedTablesOnly"),
         QStringLiteral("dxBarBtnTableOptions"), QStringLiteral("dxBarBtnReportSettings"),

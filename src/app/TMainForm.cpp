@@ -10,6 +10,8 @@
 #include "database/DatabaseTab.h"
 #include "options/OptionsHost.h"
 #include "options/ToolsSettings.h"
+#include "reports/ReportImport.h"
+#include "reports/ReportImportHost.h"
 #include "widgets/DbTree.h"
 #include "genlib/KXP.h"
 #include "core/DialogService.h"
@@ -213,6 +215,8 @@ void TMainForm::FormCreate()
     CreateGeneration();
     CreateHistoryAndSync();
     CreateOptions();
+    CreateReports();
+    CreateDialogCommands();
     // 19. Database types.
     FillDbTypeList();
     UpdateMainCaption();

@@ -19,6 +19,8 @@ class TCurrentObjects;
 class TProjectController;
 class TOptionsHost;
 class TToolsSettings;
+class TReportImport;
+class TReportImportHost;
 class TDesigner;
 class TGenerateController;
 class THistoryController;
@@ -61,6 +63,7 @@ public:
     TDbTreeController *DbTree() const { return FDbTree.get(); }
     TDatabaseTab *DatabaseTab() const { return FDatabaseTab.get(); }
     TToolsSettings *ToolsSettings() const { return FToolsSettings.get(); }
+    TReportImport *ReportImport() const { return FReportImport.get(); }
     // A click on the object tree's selected node shows its object again.
     void TreeView1Click();
     // Refreshes the status panels from the current objects; Clear empties them all.
@@ -179,6 +182,10 @@ private:
     void CreateHistoryAndSync();
     // Advanced Settings, Locale Settings, NuGet Packages (MainFormOptions.cpp).
     void CreateOptions();
+    // Import of report projects (MainFormReports.cpp).
+    void CreateReports();
+    // Commands that open the small shared dialogs (MainFormDialogs.cpp).
+    void CreateDialogCommands();
     void CreateDatabaseArea();
     void ConnectTreeAndDesigner();
     void RefreshRecentProjects();
@@ -195,6 +202,8 @@ private:
     std::unique_ptr<TDatabaseTab> FDatabaseTab;
     std::unique_ptr<TOptionsHost> FOptionsHost;
     std::unique_ptr<TToolsSettings> FToolsSettings;
+    std::unique_ptr<TReportImportHost> FReportHost;
+    std::unique_ptr<TReportImport> FReportImport;
     class QTimer *Timer1 = nullptr;
     QHash<QString, std::function<void()>> FHandlers;
     std::function<TShellState()> FStateSource;

@@ -388,9 +388,16 @@ Qt::ItemFlags TPropertyGridModel::flags(const QModelIndex &Index) const
 
 QVariant TPropertyGridModel::headerData(int Section, Qt::Orientation Orientation, int Role) const
 {
-    if (Orientation == Qt::Horizontal && Role == Qt::DisplayRole)
-        return Section == 0 ? QStringLiteral("Property") : QStringLiteral("Value");
+    if (Orientation == Qt::Horizontal && Role == Qt::DisplayRole && Section >= 0 && Section < 2)
+        return FHeaders[Section];
     return QVariant();
+}
+
+void TPropertyGridModel::SetHeaderCaptions(const QString &Caption, const QString &Value)
+{
+    FHeaders[0] = Caption;
+    FHeaders[1] = Value;
+    emit headerDataChanged(Qt::Horizontal, 0, 1);
 }
 
 // ---- editors ------------------------------------------------------------------------

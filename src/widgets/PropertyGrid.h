@@ -133,6 +133,8 @@ public:
 
     void SetImages(const QList<QIcon> &Images) { FImages = Images; }
     const QList<QIcon> &Images() const { return FImages; }
+    // The column captions, for grids that show their header.
+    void SetHeaderCaptions(const QString &Caption, const QString &Value);
 
     TPropRow *RowOf(const QModelIndex &Index) const;
     QModelIndex IndexOf(const TPropRow *Row, int Column = 0) const;
@@ -161,6 +163,7 @@ private:
     TPropRow FRoot;
     QList<QIcon> FImages;
     QString FFilterText;
+    QString FHeaders[2] = {QStringLiteral("Property"), QStringLiteral("Value")};
 };
 
 class TPropertyGrid;

@@ -230,12 +230,26 @@ private slots:
         QVERIFY(Env.Dialogs.Messages.isEmpty());
     }
 
-    void reportProjectRefused()
+    void reportProjectGoesThroughTheImport()
     {
         Touch(QStringLiteral("sales.TKW"));
+        QStringList asked;
+        bool confirm = false;
+        Ctl->ImportOptionsHook = [&](const QString &Verb, const QString &File) {
+            asked << Verb + QLatin1Char(' ') + QFileInfo(File).fileName();
+            return confirm;
+        };
+        // Cancelled options: nothing opens, nothing is said.
         QVERIFY(!Ctl->OpenProjFile(Path(QStringLiteral("sales.TKW")), true));
+        QCOMPARE(asked, QStringList{QStringLiteral("Open sales.TKW")});
         QVERIFY(Ctx->ProjectName.isEmpty());
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+        // Confirmed: the library's import runs and its error is shown, not dropped.
+        confirm = true;
+        QVERIFY(!Ctl->OpenProjFile(Path(QStringLiteral("sales.TKW")), true));
         QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QVERIFY(Ctx->ProjectName.isEmpty());
+        Ctl->ImportOptionsHook = nullptr;
     }
 
     void genAllRestoredAroundSave()
