@@ -21,4 +21,13 @@ void TMainForm::CreateDialogCommands()
         form.Error = table->GetPropertyValue(QStringLiteral("TblError")).toString();
         form.Execute();
     });
+    // "&Select All" and "&Unselect All" of an open check-list dialog.
+    ConnectCommand(QStringLiteral("miSelectAll"), [] {
+        if (TfrmCheckList *list = TfrmCheckList::Current())
+            list->SelectAll();
+    });
+    ConnectCommand(QStringLiteral("miUnselectAll"), [] {
+        if (TfrmCheckList *list = TfrmCheckList::Current())
+            list->UnselectAll();
+    });
 }

@@ -122,8 +122,6 @@ const QStringList &NotYetAvailableCommands()
         QStringLiteral("dxBarBtnEmailSettings"),
         // HTML tab pages.
         QStringLiteral("dxBarBtnHTMLGeneral"), QStringLiteral("dxBarBtnTbl"),
-        // Check-list dialog.
-        QStringLiteral("miSelectAll"), QStringLiteral("miUnselectAll"),
     };
     return names;
 }

@@ -101,9 +101,28 @@ TfrmCheckList::TfrmCheckList(QWidget *Parent) : QDialog(Parent)
     });
 }
 
+namespace {
+TfrmCheckList *OpenCheckList = nullptr;
+}
+
+TfrmCheckList::~TfrmCheckList()
+{
+    if (OpenCheckList == this)
+        OpenCheckList = nullptr;
+}
+
+TfrmCheckList *TfrmCheckList::Current()
+{
+    return OpenCheckList;
+}
+
 bool TfrmCheckList::Execute()
 {
-    return exec() == QDialog::Accepted;
+    TfrmCheckList *outer = OpenCheckList;
+    OpenCheckList = this;
+    const bool ok = exec() == QDialog::Accepted;
+    OpenCheckList = outer;
+    return ok;
 }
 
 void TfrmCheckList::ShowPlainList()

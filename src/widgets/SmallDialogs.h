@@ -19,7 +19,11 @@ class TfrmCheckList : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmCheckList(QWidget *Parent = nullptr);
+    ~TfrmCheckList() override;
     bool Execute();
+    // The check-list dialog that is open at the moment (the main window's "&Select All"
+    // and "&Unselect All" act on it); nullptr when none is.
+    static TfrmCheckList *Current();
     // The check-list page (shown at start) and the plain list page.
     QStackedWidget *pcList;
     QListWidget *ItemList;    // check boxes, several selected

@@ -101,8 +101,16 @@ private slots:
         QCOMPARE(form.CheckListPopupMenu->actions().at(0)->text(), QStringLiteral("&Select All"));
         form.ShowPlainList();
         QCOMPARE(form.pcList->currentWidget(), form.ItemList2);
-        QTimer::singleShot(0, &form, &QDialog::accept);
+        // While it runs it is the open check list the main window's commands act on.
+        QVERIFY(!TfrmCheckList::Current());
+        TfrmCheckList *seen = nullptr;
+        QTimer::singleShot(0, &form, [&] {
+            seen = TfrmCheckList::Current();
+            form.accept();
+        });
         QVERIFY(form.Execute());
+        QCOMPARE(seen, &form);
+        QVERIFY(!TfrmCheckList::Current());
     }
 
     void Properties_data()
