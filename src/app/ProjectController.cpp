@@ -106,11 +106,11 @@ bool TProjectController::OpenProjFile(const QString &FileName, bool Synchronize)
     // 1. Start from an empty project.
     app->NewProject(QString());
     FContext.GeneratorProject = app->Project();
-    // 2. Report projects need the import dialog.
-    if (IsReportProjectFile(FileName)) {
-        dlg.ShowError(QStringLiteral("Report project files (*.tkw, *.ovq, *.qzx) cannot be opened by this version: ") + FileName);
-        return false;
-    }
+    // 2. Report projects: their reports come into a new project through the import.
+    if (IsReportProjectFile(FileName))
+        return OpenReportProject(FileName);
+    // 3. A related report project named by the project file.
+    const QString related = RelatedReportProject(FileName);
     {
         // 4. Open.
         TWaitCursor wait;
@@ -128,6 +128,8 @@ bool TProjectController::OpenProjFile(const QString &FileName, bool Synchronize)
         return false;
     }
     // 6. The project is open.
+    if (!related.isEmpty())
+        ImportRelatedReports(related);
     FContext.ProjectName = prj->ProjName();
     FContext.ProjectFileName = FileName;
     emit ProjectOpened();
@@ -154,6 +156,65 @@ bool TProjectController::OpenProjFile(const QString &FileName, bool Synchronize)
             dlg.OpenUrl(QUrl::fromLocalFile(prj->SyncReportFile));
     }
     return true;
+}
+
+bool TProjectController::OpenReportProject(const QString &FileName)
+{
+    KXP *app = FContext.GeneratorApp.get();
+    if (!ImportOptionsHook || !ImportOptionsHook(QStringLiteral("Open"), FileName))
+        return false;
+    app->SetSetting(QStringLiteral("ImportReportProject"), true);
+    {
+        TWaitCursor wait;
+        app->ImportReportProject(FileName);
+    }
+    if (!app->LastError.isEmpty()) {
+        FContext.Dialogs().ShowError(app->LastError);
+        return false;
+    }
+    // A new project, not saved yet, named after the report project.
+    const QString name = QFileInfo(FileName).completeBaseName();
+    FContext.GeneratorProject->setProjName(name);
+    FContext.ProjectName = name;
+    FContext.ProjectFileName.clear();
+    emit ProjectOpened();
+    emit CaptionChanged();
+    emit SaveEnabledChanged(true);
+    return true;
+}
+
+QString TProjectController::RelatedReportProject(const QString &FileName) const
+{
+    QString text;
+    if (!LoadUtf8Text(FileName, text))
+        return QString();
+    static const QRegularExpression related(QStringLiteral("AppRelatedProject=\"([^\"]+)\""));
+    const QRegularExpressionMatch m = related.match(text);
+    if (!m.hasMatch())
+        return QString();
+    QString file = m.captured(1);
+    if (!IsAbsolutePath(file))
+        file = QFileInfo(FileName).absolutePath() + QLatin1Char('/') + file;
+    return QFileInfo(file).isFile() ? file : QString();
+}
+
+void TProjectController::ImportRelatedReports(const QString &ReportProject)
+{
+    KXP *app = FContext.GeneratorApp.get();
+    TDialogService &dlg = FContext.Dialogs();
+    const int answer = dlg.MessageDlg(QStringLiteral("Do you want to import reports from ") + QFileInfo(ReportProject).fileName()
+                                          + QStringLiteral(" to this project?"),
+                                      TMsgDlgType::mtConfirmation, mbYesNo);
+    const bool import = answer == mrYes && ImportOptionsHook && ImportOptionsHook(QStringLiteral("Import"), ReportProject);
+    app->SetSetting(QStringLiteral("ImportReportProject"), import);
+    if (!import)
+        return;
+    {
+        TWaitCursor wait;
+        app->ImportReportProject(ReportProject);
+    }
+    if (!app->LastError.isEmpty())
+        dlg.ShowError(app->LastError);
 }
 
 void TProjectController::FileOpen(bool Synchronize)

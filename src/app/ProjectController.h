@@ -52,6 +52,9 @@ public:
 
     // Editors with pending edits store them into the project (before a save or close).
     std::function<void()> FlushEditors;
+    // Asks the import options of a report project (verb "Open" or "Import"); true when
+    // confirmed. Set by the main window; without it report projects cannot be opened.
+    std::function<bool(const QString &Verb, const QString &File)> ImportOptionsHook;
 
     bool HasProject() const;
     // The projects folder, created when missing.
@@ -76,6 +79,10 @@ private:
     QString WithKxzExtension(const QString &FileName) const;
     bool ConfirmOverwrite(const QString &FileName);
     bool IsReportProjectFile(const QString &FileName) const;
+    bool OpenReportProject(const QString &FileName);
+    // The related report project named in the project file, when it exists.
+    QString RelatedReportProject(const QString &FileName) const;
+    void ImportRelatedReports(const QString &ReportProject);
 
     TAppContext &FContext;
     TCurrentObjects &FCurrent;

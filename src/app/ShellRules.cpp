@@ -83,8 +83,6 @@ const QStringList &NotYetAvailableCommands()
 {
     static const QStringList names = {
         // Project lifecycle: new, open, save, close, default settings.
-        // Report-project import.
-        QStringLiteral("dxBarBtnImport"),
         // Object tree commands (Edit menu and the tree's popup menu).
         QStringLiteral("dxBarBtnAddCustomField"),
         QStringLiteral("dxBarBtnDeleteCustomField"), QStringLiteral("dxBarBtnEditCustomField"),
@@ -95,7 +93,7 @@ const QStringList &NotYetAvailableCommands()
         QStringLiteral("dxBarBtnAddReport"), QStringLiteral("dxBarBtnAddReportC"), QStringLiteral("dxBarBtnAddReportD"),
         QStringLiteral("dxBarBtnDeleteReport"), QStringLiteral("dxBarBtnEditReport"),
         QStringLiteral("dxBarBtnAddFile"), QStringLiteral("dxBarBtnDeleteFile"), QStringLiteral("dxBarBtnEditFile"),
-        QStringLiteral("dxBarBtnProperties"), QStringLiteral("dxBarBtnDeleteInvalidObjects"),
+        QStringLiteral("dxBarBtnDeleteInvalidObjects"),
         // Tables grid and object tree display.
         QStringLiteral("dxBarBtnTableOptions"), QStringLiteral("dxBarBtnReportSettings"),
         // Edit Tag and View Tag panels.
@@ -105,7 +103,6 @@ const QStringList &NotYetAvailableCommands()
         // Extensions and their grid commands.
         QStringLiteral("dxBarBtnExt"), QStringLiteral("miApplyColToAll"), QStringLiteral("miApplyRowToAll"),
         // Tools settings dialogs and packages.
-        QStringLiteral("dxBarBtnCustomSettings"), QStringLiteral("dxBarBtnLocale"), QStringLiteral("dxBarBtnAddPackage"),
         QStringLiteral("dxBarBtnComposer"),
         // Copy settings and table order.
         QStringLiteral("dxBarBtnCopyTableSettings"), QStringLiteral("dxBarBtnCopyFieldSettings"),
@@ -117,8 +114,6 @@ const QStringList &NotYetAvailableCommands()
         QStringLiteral("dxBarBtnEmailSettings"),
         // HTML tab pages.
         QStringLiteral("dxBarBtnHTMLGeneral"), QStringLiteral("dxBarBtnTbl"),
-        // Check-list dialog.
-        QStringLiteral("miSelectAll"), QStringLiteral("miUnselectAll"),
     };
     return names;
 }

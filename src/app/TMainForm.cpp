@@ -13,6 +13,10 @@
 #include "generate/GenerateHost.h"
 #include "generate/TemplateUpdateHost.h"
 #include "database/DatabaseTab.h"
+#include "options/OptionsHost.h"
+#include "options/ToolsSettings.h"
+#include "reports/ReportImport.h"
+#include "reports/ReportImportHost.h"
 #include "widgets/DbTree.h"
 #include "genlib/KXP.h"
 #include "core/DialogService.h"
@@ -243,6 +247,9 @@ void TMainForm::FormCreate()
     LoadEventTree();
     CreateTemplateUpdate();
     CreateMenuEditor();
+    CreateOptions();
+    CreateReports();
+    CreateDialogCommands();
     // 19. Database types.
     FillDbTypeList();
     UpdateMainCaption();

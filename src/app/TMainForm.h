@@ -20,6 +20,10 @@ class TCurrentObjects;
 class TRelationsHost;
 class TRelationshipsPanel;
 class TProjectController;
+class TOptionsHost;
+class TToolsSettings;
+class TReportImport;
+class TReportImportHost;
 class TDesigner;
 class TGenerateController;
 class THistoryController;
@@ -74,6 +78,8 @@ public:
     TStylesEditor *Styles() const { return FStyles; }
     // The events tree from the code base; false (error shown) when the file cannot be read.
     bool LoadEventTree();
+    TToolsSettings *ToolsSettings() const { return FToolsSettings.get(); }
+    TReportImport *ReportImport() const { return FReportImport.get(); }
     // A click on the object tree's selected node shows its object again.
     void TreeView1Click();
     // Refreshes the status panels from the current objects; Clear empties them all.
@@ -222,6 +228,12 @@ private:
     void StartTemplateCheckOnStart();
     // The menu editor (MainFormMenus.cpp).
     void CreateMenuEditor();
+    // Advanced Settings, Locale Settings, NuGet Packages (MainFormOptions.cpp).
+    void CreateOptions();
+    // Import of report projects (MainFormReports.cpp).
+    void CreateReports();
+    // Commands that open the small shared dialogs (MainFormDialogs.cpp).
+    void CreateDialogCommands();
     void CreateDatabaseArea();
     // The Code tab, the Styles page and their commands (MainFormCode.cpp).
     void CreateCodeArea();
@@ -246,6 +258,10 @@ private:
     std::unique_ptr<TCodeHost> FCodeHost;
     TEventsEditor *FEvents = nullptr;   // children of their pages
     TStylesEditor *FStyles = nullptr;
+    std::unique_ptr<TOptionsHost> FOptionsHost;
+    std::unique_ptr<TToolsSettings> FToolsSettings;
+    std::unique_ptr<TReportImportHost> FReportHost;
+    std::unique_ptr<TReportImport> FReportImport;
     class QTimer *Timer1 = nullptr;
     QHash<QString, std::function<void()>> FHandlers;
     std::function<TShellState()> FStateSource;

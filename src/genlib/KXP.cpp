@@ -3,6 +3,8 @@
 #include "genlib/KXPProjectFile.h"
 #include "genlib/KXPSecret.h"
 #include <QDir>
+#include <QDomDocument>
+#include <QFile>
 #include <QSet>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -337,6 +339,50 @@ KXPTable *KXP::AddReport(const QString &Name, const QString &SourceTable)
     T->setTblOrder(D->TableCount());
     Finish({});
     return T;
+}
+
+bool KXP::ImportReportProject(const QString &FileName)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return Finish(QStringLiteral("Cannot read the report project %1: %2").arg(FileName, File.errorString()));
+    QDomDocument Doc;
+    QString Message;
+    int Line = 0, Column = 0;
+    if (!Doc.setContent(&File, &Message, &Line, &Column))
+        return Finish(QStringLiteral("The report project %1 is not valid XML (line %2, column %3): %4")
+                          .arg(FileName).arg(Line).arg(Column).arg(Message));
+    KXPDatabase *D = Database();
+    if (!D)
+        return Finish(QStringLiteral("The project has no database."));
+    const auto Flag = [this](const QString &Name, bool Default) {
+        const QVariant V = GetSetting(Name);
+        if (!V.isValid() || V.toString().isEmpty())
+            return Default;
+        return V.typeId() == QMetaType::Bool ? V.toBool()
+                                             : (V.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
+                                                || V.toString().toLongLong() != 0);
+    };
+    if (!Flag(QStringLiteral("ImportReports"), true))
+        return Finish({});
+    const bool Replace = Flag(QStringLiteral("ReplaceExistingObjects"), false);
+    const QDomNodeList Reports = Doc.elementsByTagName(QStringLiteral("Report"));
+    for (int i = 0; i < Reports.size(); ++i) {
+        const QDomElement E = Reports.at(i).toElement();
+        const QString Name = E.attribute(QStringLiteral("Name")).trimmed();
+        if (Name.isEmpty())
+            continue;
+        if (KXPTable *Old = D->Table(Name)) {
+            if (!Replace || Old->Kind() != KXPTableKind::Report)
+                continue;
+            D->Tables()->Remove(Name);
+        }
+        KXPTable *T = AddReport(Name, E.attribute(QStringLiteral("SourceTable")));
+        if (!T)
+            return false;
+        T->setTblReportType(E.attribute(QStringLiteral("Type"), QStringLiteral("summary")).toLower());
+    }
+    return Finish({});
 }
 
 KXPChart *KXP::AddChart(const QString &Name, const QString &TableName)

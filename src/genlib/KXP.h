@@ -153,6 +153,12 @@ public:
 
     // A report object named Name built on SourceTable.
     KXPTable *AddReport(const QString &Name, const QString &SourceTable);
+    // Brings the reports of a report project (an XML file whose "Report" elements carry
+    // "Name", "Type" and "SourceTable") into the main database as report objects. The
+    // named settings steer it: "ImportReports" (default true) and "ReplaceExistingObjects"
+    // (default false: an object of the same name is kept and the report skipped).
+    // False with LastError when the file cannot be read or the project has no database.
+    bool ImportReportProject(const QString &FileName);
     // A chart of the named object.
     KXPChart *AddChart(const QString &Name, const QString &TableName);
 

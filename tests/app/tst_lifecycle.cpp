@@ -230,12 +230,70 @@ private slots:
         QVERIFY(Env.Dialogs.Messages.isEmpty());
     }
 
-    void reportProjectRefused()
+    void relatedReportProjectQuestion_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("setting");
+        const QString question = QStringLiteral("Do you want to import reports from sales.tkw to this project?");
+        QTest::newRow("yes: the options, then the import (its error shown)")
+            << int(mrYes) << QStringList{QStringLiteral("Import sales.tkw")}
+            << QStringList{question, QStringLiteral("The project has no database.")} << true;
+        QTest::newRow("no: nothing imported") << int(mrNo) << QStringList() << QStringList{question} << false;
+    }
+
+    void relatedReportProjectQuestion()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, asked);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, setting);
+        Ctl->FileNew();
+        QVERIFY(Ctl->SaveProjectTo(Path(QStringLiteral("shop.kxz"))));
+        Ctl->ClearProj(false);
+        {
+            QFile f(Path(QStringLiteral("shop.kxz")));
+            QVERIFY(f.open(QIODevice::Append));
+            f.write("\n<!-- AppRelatedProject=\"sales.tkw\" -->\n");
+            QFile r(Path(QStringLiteral("sales.tkw")));
+            QVERIFY(r.open(QIODevice::WriteOnly));
+            r.write("<TarnwickProject Version=\"11.0\"><Report Name=\"S\" Type=\"summary\"/></TarnwickProject>");
+        }
+        QStringList seen;
+        Ctl->ImportOptionsHook = [&](const QString &Verb, const QString &File) {
+            seen << Verb + QLatin1Char(' ') + QFileInfo(File).fileName();
+            return true;
+        };
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(answer);
+        QVERIFY(Ctl->OpenProjFile(Path(QStringLiteral("shop.kxz")), false));
+        QCOMPARE(seen, asked);
+        QCOMPARE(Env.Dialogs.Texts(), texts);
+        QCOMPARE(Ctx->GeneratorApp->GetSetting(QStringLiteral("ImportReportProject")).toBool(), setting);
+        Ctl->ImportOptionsHook = nullptr;
+    }
+
+    void reportProjectGoesThroughTheImport()
     {
         Touch(QStringLiteral("sales.TKW"));
+        QStringList asked;
+        bool confirm = false;
+        Ctl->ImportOptionsHook = [&](const QString &Verb, const QString &File) {
+            asked << Verb + QLatin1Char(' ') + QFileInfo(File).fileName();
+            return confirm;
+        };
+        // Cancelled options: nothing opens, nothing is said.
         QVERIFY(!Ctl->OpenProjFile(Path(QStringLiteral("sales.TKW")), true));
+        QCOMPARE(asked, QStringList{QStringLiteral("Open sales.TKW")});
         QVERIFY(Ctx->ProjectName.isEmpty());
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+        // Confirmed: the library's import runs and its error is shown, not dropped.
+        confirm = true;
+        QVERIFY(!Ctl->OpenProjFile(Path(QStringLiteral("sales.TKW")), true));
         QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QVERIFY(Ctx->ProjectName.isEmpty());
+        Ctl->ImportOptionsHook = nullptr;
     }
 
     void genAllRestoredAroundSave()

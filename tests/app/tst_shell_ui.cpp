@@ -75,8 +75,9 @@ class TestShell : public QObject {
     // Gives every command a handler that counts its runs, so that only the rules decide.
     static void ConnectAll(TMainForm &Form, QMap<QString, int> &Runs)
     {
-        // The generation commands have their work already; they are counted too.
-        static const QStringList generation{"dxBarBtnGenerateAll", "dxBarBtnGenerateLast", "dxBarBtnGen"};
+        // The generation commands and Object Properties have their work already; they are counted too.
+        static const QStringList generation{"dxBarBtnGenerateAll", "dxBarBtnGenerateLast", "dxBarBtnGen",
+                                            "dxBarBtnProperties"};
         for (const QString &name : Form.MainMenu()->ActionNames())
             if (!Form.IsCommandAvailable(name) || generation.contains(name))
                 Form.ConnectCommand(name, [&Runs, name] { ++Runs[name]; });
@@ -509,7 +510,8 @@ private slots:
         auto form = NewForm(ctx);
         // Without an open project F9 is not used up.
         QVERIFY(!form->FormShortCut(Qt::Key_F9, Qt::NoModifier, form->TreeView1));
-        QVERIFY(!form->FormShortCut(Qt::Key_F3, Qt::NoModifier, form->TreeView1));
+        // Object Properties has its handler: F3 in the tree is used (it shows nothing without an object).
+        QVERIFY(form->FormShortCut(Qt::Key_F3, Qt::NoModifier, form->TreeView1));
     }
 
     // ---- Toolbar layout ----

@@ -1,0 +1,43 @@
+// The main window's side of the Tools settings commands: it serves their host
+// interface and connects the commands.
+#include "app/Designer.h"
+#include "app/ProjectController.h"
+#include "app/TMainForm.h"
+#include "designer/FieldsGrid.h"
+#include "options/OptionsHost.h"
+#include "options/ToolsSettings.h"
+
+namespace {
+class TMainFormOptionsHost : public TOptionsHost {
+public:
+    explicit TMainFormOptionsHost(TMainForm &Form) : FForm(Form) {}
+    QWidget *OwnerWindow() override { return &FForm; }
+    void ReloadValidationList() override
+    {
+        // The Edit Tag panel keeps no validation choices of its own yet; nothing to reload.
+    }
+    void ReloadAutoUpdateValues() override
+    {
+        if (FForm.Designer() && FForm.Designer()->Fields())
+            FForm.Designer()->Fields()->LoadAutoUpdateValues();
+    }
+    void RenameProject(const QString &OldName, const QString &NewName) override
+    {
+        if (FForm.Project())
+            FForm.Project()->RenameProject(OldName, NewName);
+    }
+
+private:
+    TMainForm &FForm;
+};
+} // namespace
+
+void TMainForm::CreateOptions()
+{
+    FOptionsHost = std::make_unique<TMainFormOptionsHost>(*this);
+    FToolsSettings = std::make_unique<TToolsSettings>(*FContext, *FOptionsHost);
+    TToolsSettings *tools = FToolsSettings.get();
+    ConnectCommand(QStringLiteral("dxBarBtnCustomSettings"), [tools] { tools->dxBarBtnCustomSettingsClick(); });
+    ConnectCommand(QStringLiteral("dxBarBtnLocale"), [tools] { tools->dxBarBtnLocaleClick(); });
+    ConnectCommand(QStringLiteral("dxBarBtnAddPackage"), [tools] { tools->dxBarBtnAddPackageClick(); });
+}

@@ -1,0 +1,200 @@
+#include "designer/ChildFieldForm.h"
+#include "core/AppContext.h"
+#include "core/CurrentObjects.h"
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Every value cell is a list whose text must be one of its row's items.
+class TChildFieldDelegate : public QStyledItemDelegate {
+public:
+    TChildFieldDelegate(TfrmChildField *Form) : QStyledItemDelegate(Form), FForm(Form) {}
+    QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &, const QModelIndex &Index) const override
+    {
+        const QString column = Index.sibling(Index.row(), 0).data(Qt::UserRole).toString();
+        if (Index.column() == 0 || column.isEmpty())
+            return nullptr;
+        auto *combo = new QComboBox(Parent);
+        combo->addItems(FForm->Items(column));
+        connect(combo, &QComboBox::activated, this, [this, combo, Index, column] {
+            FForm->SetValue(Index.column() - 1, column, combo->currentText());
+        });
+        return combo;
+    }
+    void setEditorData(QWidget *Editor, const QModelIndex &Index) const override
+    {
+        auto *combo = static_cast<QComboBox *>(Editor);
+        combo->setCurrentIndex(combo->findText(Index.data().toString()));
+    }
+    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}
+
+private:
+    TfrmChildField *FForm;
+};
+
+} // namespace
+
+const QStringList &TfrmChildField::Columns()
+{
+    static const QStringList columns = {"Field", "EditTag", "LookupTable", "LinkField", "DisplayField1", "DisplayField2",
+                                        "DisplayField3", "DisplayField4", "FilterField"};
+    return columns;
+}
+
+TfrmChildField::TfrmChildField(TAppContext &Context, QWidget *Parent) : QDialog(Parent), FContext(Context)
+{
+    setWindowTitle(QStringLiteral("Child Fields "));
+    resize(560, 380);
+    auto *lay = new QVBoxLayout(this);
+    vgChildField = new QTreeWidget(this);
+    vgChildField->setObjectName(QStringLiteral("vgChildField"));
+    vgChildField->setHeaderHidden(true);
+    vgChildField->setItemDelegate(new TChildFieldDelegate(this));
+    vgChildField->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    vgChildField->setSelectionBehavior(QAbstractItemView::SelectItems);
+    auto row = [this](QTreeWidgetItem *Parent, const QString &Column, const QString &Caption) {
+        auto *item = Parent ? new QTreeWidgetItem(Parent) : new QTreeWidgetItem(vgChildField);
+        item->setText(0, Caption);
+        item->setData(0, Qt::UserRole, Column);
+        if (!Column.isEmpty()) {
+            item->setFlags(item->flags() | Qt::ItemIsEditable);
+            FRows.insert(Column, item);
+        } else {
+            QFont f = item->font(0);
+            f.setBold(true);
+            item->setFont(0, f);
+        }
+        return item;
+    };
+    row(nullptr, QStringLiteral("Field"), QStringLiteral("Child field"));
+    row(nullptr, QStringLiteral("EditTag"), QStringLiteral("Edit tag"));
+    QTreeWidgetItem *lookup = row(nullptr, QString(), QStringLiteral("Lookup Table"));
+    row(lookup, QStringLiteral("LookupTable"), QStringLiteral("Table name"));
+    row(lookup, QStringLiteral("LinkField"), QStringLiteral("Link field"));
+    QTreeWidgetItem *display = row(lookup, QString(), QStringLiteral("Display Fields"));
+    for (int i = 1; i <= 4; ++i)
+        row(display, QStringLiteral("DisplayField%1").arg(i), QStringLiteral("Display field #%1").arg(i));
+    row(lookup, QStringLiteral("FilterField"), QStringLiteral("Filter field"));
+    vgChildField->expandAll();
+    lay->addWidget(vgChildField, 1);
+    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QPushButton *clear = box->addButton(QStringLiteral("Clear"), QDialogButtonBox::ResetRole);
+    connect(clear, &QPushButton::clicked, this, &TfrmChildField::btnClearClick);
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    lay->addWidget(box);
+    ChildFieldPopupMenu = new QMenu(this);
+    ChildFieldPopupMenu->addAction(QStringLiteral("Remove &current field"), this, &TfrmChildField::RemoveCurrentField);
+    ChildFieldPopupMenu->addAction(QStringLiteral("Remove &all fields"), this, &TfrmChildField::btnClearClick);
+    vgChildField->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(vgChildField, &QWidget::customContextMenuRequested, this, [this](const QPoint &P) {
+        ChildFieldPopupMenu->popup(vgChildField->viewport()->mapToGlobal(P));
+    });
+    connect(vgChildField, &QTreeWidget::currentItemChanged, this, [this] {
+        const int column = vgChildField->currentColumn();
+        if (column >= 1 && column - 1 != FFocused)
+            FocusRecord(column - 1);
+    });
+}
+
+bool TfrmChildField::Execute()
+{
+    vgChildField->setFocus();
+    return exec() == QDialog::Accepted;
+}
+
+QTreeWidgetItem *TfrmChildField::RowItem(const QString &Column) const
+{
+    return FRows.value(Column);
+}
+
+void TfrmChildField::Rebuild()
+{
+    vgChildField->setColumnCount(1 + int(FRecords.size()));
+    vgChildField->setColumnWidth(0, 168);
+    for (auto it = FRows.cbegin(); it != FRows.cend(); ++it)
+        for (int r = 0; r < FRecords.size(); ++r)
+            it.value()->setText(r + 1, FRecords.at(r).value(it.key()));
+}
+
+void TfrmChildField::SetRecords(const QList<QMap<QString, QString>> &Records)
+{
+    FRecords = Records;
+    Rebuild();
+    FFocused = -1;
+    FocusRecord(FRecords.isEmpty() ? -1 : 0);
+}
+
+QList<QMap<QString, QString>> TfrmChildField::Records() const
+{
+    return FRecords;
+}
+
+void TfrmChildField::SetItems(const QString &Column, const QStringList &Items)
+{
+    FItems.insert(Column, Items);
+}
+
+QStringList TfrmChildField::Items(const QString &Column) const
+{
+    return FItems.value(Column);
+}
+
+void TfrmChildField::FocusRecord(int Record)
+{
+    if (Record < -1 || Record >= FRecords.size())
+        return;
+    FFocused = Record;
+    LoadLookupTableFields();
+}
+
+void TfrmChildField::SetValue(int Record, const QString &Column, const QString &Value)
+{
+    if (Record < 0 || Record >= FRecords.size() || !Columns().contains(Column))
+        return;
+    FRecords[Record][Column] = Value;
+    if (QTreeWidgetItem *item = RowItem(Column))
+        item->setText(Record + 1, Value);
+    if (Column == QLatin1String("LookupTable") && Record == FFocused)
+        LoadLookupTableFields();
+}
+
+void TfrmChildField::LoadLookupTableFields()
+{
+    const QString table = FFocused >= 0 ? FRecords.at(FFocused).value(QStringLiteral("LookupTable")) : QString();
+    QStringList items;
+    if (!table.isEmpty()) {
+        TFieldList list;
+        TCurrentObjects(FContext).GetLnkFld(table, list);
+        items = FieldListNames(list);
+    }
+    for (const QString &c : {QStringLiteral("LinkField"), QStringLiteral("DisplayField1"), QStringLiteral("DisplayField2"),
+                             QStringLiteral("DisplayField3"), QStringLiteral("DisplayField4"), QStringLiteral("FilterField")})
+        FItems.insert(c, items);
+}
+
+void TfrmChildField::RemoveCurrentField()
+{
+    if (FFocused < 0)
+        return;
+    for (const QString &c : Columns())
+        FRecords[FFocused][c] = QString();
+    Rebuild();
+    LoadLookupTableFields();
+}
+
+void TfrmChildField::btnClearClick()
+{
+    for (auto &record : FRecords)
+        for (const QString &c : Columns())
+            record[c] = QString();
+    Rebuild();
+    FocusRecord(FRecords.isEmpty() ? -1 : 0);
+}

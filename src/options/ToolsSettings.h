@@ -1,0 +1,41 @@
+#pragma once
+// The Tools settings commands: Advanced Settings (program settings in the settings store,
+// project settings in the open project), Locale Settings (a locale file of the generated
+// application, in JSON) and NuGet Packages (the project's package list).
+#include "core/OrderedJson.h"
+#include <QString>
+#include <functional>
+
+class TAppContext;
+class TOptionsHost;
+class TfrmSetting;
+
+class TToolsSettings {
+public:
+    TToolsSettings(TAppContext &Context, TOptionsHost &Host) : FContext(Context), FHost(Host) {}
+
+    void dxBarBtnCustomSettingsClick();
+    void dxBarBtnLocaleClick();
+    void dxBarBtnAddPackageClick();
+
+    // A dialog about to be shown (tests drive it from here); the dialog open at the moment.
+    std::function<void(TfrmSetting &)> OnDialogShown;
+    TfrmSetting *OpenDialog() const { return FOpen; }
+
+    // Advanced Settings: writes the confirmed rows (General rows to the settings store,
+    // the others to the open project) with their side effects.
+    void ApplyAdvancedSettings(const TfrmSetting &Form);
+    // Locale Settings: the file's members that name rows give the rows their values.
+    static void ApplyLocaleValues(TfrmSetting &Form, const TJsonMembers &Members);
+    // The file's members with the rows' values put in: members named by a row take the
+    // row's value (in place), rows the file lacks are appended in row order, and every
+    // other member of the file is kept as it was.
+    static TJsonMembers LocaleMembersFromRows(const TfrmSetting &Form, const TJsonMembers &FileMembers);
+
+private:
+    bool RunDialog(TfrmSetting &Form);
+    void CheckNodeFolder(const QString &Value);
+    TAppContext &FContext;
+    TOptionsHost &FHost;
+    TfrmSetting *FOpen = nullptr;
+};

@@ -1,0 +1,281 @@
+#include "testmain.h"
+#include "core/AppContext.h"
+#include "core/SettingsStore.h"
+#include "genlib/KXP.h"
+#include "options/OptionsHost.h"
+#include "options/ToolsSettings.h"
+#include "widgets/SettingForm.h"
+#include <QFile>
+#include <QTimer>
+
+namespace {
+
+class THost : public TOptionsHost {
+public:
+    QStringList Calls;
+    QWidget Owner;
+    TAppContext *Context = nullptr;
+    QWidget *OwnerWindow() override { return &Owner; }
+    void ReloadValidationList() override { Calls << QStringLiteral("validation"); }
+    void ReloadAutoUpdateValues() override { Calls << QStringLiteral("autoupdate"); }
+    void RenameProject(const QString &OldName, const QString &NewName) override
+    {
+        Calls << QStringLiteral("rename %1 -> %2").arg(OldName, NewName);
+        Context->ProjectName = NewName;
+    }
+};
+
+QByteArray ReadAll(const QString &File)
+{
+    QFile f(File);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void WriteAll(const QString &File, const QByteArray &Data)
+{
+    QFile f(File);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(Data);
+}
+
+// The dialog's rows are given values and the dialog is closed with OK or Cancel.
+void Answer(TToolsSettings &Tools, bool Ok, std::function<void(TfrmSetting &)> Edit = {})
+{
+    Tools.OnDialogShown = [Ok, Edit](TfrmSetting &Form) {
+        QTimer::singleShot(0, &Form, [&Form, Ok, Edit] {
+            if (Edit)
+                Edit(Form);
+            Ok ? Form.accept() : Form.reject();
+        });
+    };
+}
+
+void Post(TfrmSetting &Form, const QString &Row, const QVariant &Value)
+{
+    TPropRow *r = Form.Grid()->Row(Row);
+    QVERIFY2(r, qPrintable(Row));
+    Form.Grid()->Model()->PostValue(r, Value);
+}
+
+const char *AdvancedXml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<qv-setting>
+  <section name="General">
+    <setting name="Node.js folder" id="NodePath" />
+    <setting name="Auto-update values" id="AutoUpdateValues" />
+    <setting name="Custom validation functions" id="CustomValidationFunctions" />
+    <setting name="Default User ID permission" id="DefaultUserIDAllow" type="Integer" min="0" max="1000" value="104" />
+    <setting name="Menu filter" id="FilterMenuItems" type="Boolean" value="0" />
+  </section>
+  <section name="Project">
+    <setting name="Project name" id="ProjName" />
+    <setting name="Area name" id="AreaName" />
+    <setting name="Compress" id="CompressCss" type="Boolean" value="1" />
+  </section>
+</qv-setting>
+)";
+
+} // namespace
+
+class TestToolsSettings : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+    TAppContext Ctx;
+    THost Host;
+    QString SettingsFile;
+
+    void Reset(bool Project)
+    {
+        Env.Dialogs.Clear();
+        Env.Dialogs.FileAnswers.clear();
+        Env.ResetSettings();
+        SettingsFile = TSettingsStore::Instance().FileName();
+        Host.Calls.clear();
+        Host.Context = &Ctx;
+        Ctx.AppFolder = TestAppFolder();
+        Ctx.NodeFolder.clear();
+        Ctx.GeneratorApp = std::make_unique<KXP>();
+        Ctx.GeneratorApp->SetConfigFolder(Env.Dir.filePath(QStringLiteral("config")));
+        Ctx.ProjectName.clear();
+        if (Project) {
+            QVERIFY(Ctx.GeneratorApp->NewProject(QStringLiteral("shop")));
+            Ctx.ProjectName = QStringLiteral("shop");
+            Ctx.GeneratorApp->SetModified(false);
+        }
+        Ctx.GeneratorProject = Ctx.GeneratorApp->Project();
+        const QString def = Env.Dir.filePath(QStringLiteral("advanced.xml"));
+        WriteAll(def, AdvancedXml);
+        TSettingsStore::Instance().WriteString(Sections::Settings, SettingNames::ConfigFile, def);
+        TSettingsStore::Instance().WriteString(Sections::General, QStringLiteral("AutoUpdateValues"), QStringLiteral("NOW()"));
+        TSettingsStore::Instance().Sync();
+    }
+
+private slots:
+    void AdvancedCancelChangesNothing()
+    {
+        Reset(true);
+        const QByteArray before = ReadAll(SettingsFile);
+        TToolsSettings tools(Ctx, Host);
+        Answer(tools, false, [](TfrmSetting &F) {
+            Post(F, QStringLiteral("AreaName"), QStringLiteral("admin"));
+            Post(F, QStringLiteral("DefaultUserIDAllow"), 5);
+        });
+        tools.dxBarBtnCustomSettingsClick();
+        TSettingsStore::Instance().Sync();
+        QCOMPARE(ReadAll(SettingsFile), before);
+        QVERIFY(!Ctx.GeneratorApp->Modified());
+        QVERIFY(Host.Calls.isEmpty());
+        QVERIFY(Env.Dialogs.Texts().isEmpty());
+    }
+
+    void AdvancedWithoutProjectWritesGeneralRowsOnly()
+    {
+        Reset(false);
+        TToolsSettings tools(Ctx, Host);
+        QString caption;
+        Answer(tools, true, [&caption](TfrmSetting &F) {
+            caption = F.windowTitle();
+            Post(F, QStringLiteral("DefaultUserIDAllow"), 7);
+            Post(F, QStringLiteral("NodePath"), QStringLiteral("/no/such/node/folder/"));
+            Post(F, QStringLiteral("FilterMenuItems"), QStringLiteral("True"));
+            Post(F, QStringLiteral("AreaName"), QStringLiteral("admin"));
+        });
+        tools.dxBarBtnCustomSettingsClick();
+        QCOMPARE(caption, QStringLiteral("Advanced Settings"));
+        TSettingsStore &s = TSettingsStore::Instance();
+        QCOMPARE(s.ReadValue(Sections::General, QStringLiteral("DefaultUserIDAllow")).toString(), QStringLiteral("7"));
+        QCOMPARE(s.ReadString(Sections::General, QStringLiteral("FilterMenuItems")), QStringLiteral("True"));
+        QCOMPARE(s.ReadString(Sections::General, QStringLiteral("AutoUpdateValues")), QStringLiteral("NOW()"));
+        QCOMPARE(s.ReadString(Sections::General, QStringLiteral("NodePath")), QStringLiteral("/no/such/node/folder/"));
+        QCOMPARE(Host.Calls, (QStringList{QStringLiteral("autoupdate"), QStringLiteral("validation")}));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("node.exe (>= 10.12) not found in /no/such/node/folder.")});
+        QVERIFY(Ctx.NodeFolder.isEmpty());
+        QVERIFY(!Ctx.GeneratorApp->GetSetting(QStringLiteral("AreaName")).isValid());
+    }
+
+    void AdvancedWithProjectRenames()
+    {
+        Reset(true);
+        const QString oldId = Ctx.GeneratorApp->Project()->ProjID();
+        TToolsSettings tools(Ctx, Host);
+        Answer(tools, true, [](TfrmSetting &F) {
+            QCOMPARE(F.Grid()->Text(QStringLiteral("ProjName")), QStringLiteral("shop"));
+            Post(F, QStringLiteral("ProjName"), QStringLiteral("store"));
+            Post(F, QStringLiteral("AreaName"), QStringLiteral("admin"));
+        });
+        tools.dxBarBtnCustomSettingsClick();
+        QVERIFY(Host.Calls.contains(QStringLiteral("rename shop -> store")));
+        QCOMPARE(Ctx.GeneratorApp->GetSetting(QStringLiteral("AreaName")).toString(), QStringLiteral("admin"));
+        QCOMPARE(Ctx.GeneratorApp->GetSetting(QStringLiteral("CompressCss")).toString(), QStringLiteral("False"));
+        QCOMPARE(Ctx.GeneratorApp->Project()->ProjName(), QStringLiteral("store"));
+        Q_UNUSED(oldId);
+    }
+
+    void AdvancedMissingDefinition()
+    {
+        Reset(false);
+        const QString missing = Env.Dir.filePath(QStringLiteral("none.xml"));
+        TSettingsStore::Instance().WriteString(Sections::Settings, SettingNames::ConfigFile, missing);
+        TToolsSettings tools(Ctx, Host);
+        tools.dxBarBtnCustomSettingsClick();
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("File ") + missing + QStringLiteral(" not found.")});
+    }
+
+    void Locale_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QStringList>("edits");        // "row=value"
+        QTest::addColumn<QStringList>("shown");        // "row=value" read when the dialog opens
+        QTest::addColumn<QByteArray>("expected");      // the file afterwards ("" = unchanged)
+        const QByteArray file = "{\r\n  \"id\": \"de-DE\",\r\n  \"custom_member\": {\"a\": [1, 2]},\r\n  \"rtl\": 0,\r\n"
+                                "  \"decimal_places\": 3,\r\n  \"desc\": null,\r\n  \"use_system_locale\": 1,\r\n"
+                                "  \"currency_symbol\": \"\xe2\x82\xac\"\r\n}";
+        QTest::newRow("cancel leaves the file byte for byte")
+            << file << false << QStringList{"id=fr-FR"}
+            << QStringList{"id=de-DE", "rtl=False", "decimal_places=3", "desc=~", "use_system_locale=True"}
+            << QByteArray();
+        QTest::newRow("ok keeps other members and writes numbers for check boxes")
+            << file << true << QStringList{"id=fr-FR"} << QStringList{"currency_symbol=\xe2\x82\xac"}
+            << QByteArray("{\n  \"id\": \"fr-FR\",\n  \"custom_member\": {\n    \"a\": [\n      1,\n      2\n    ]\n  },\n"
+                          "  \"rtl\": 0,\n  \"decimal_places\": 3,\n  \"desc\": null,\n  \"use_system_locale\": 1,\n"
+                          "  \"currency_symbol\": \"\xe2\x82\xac\",\n  \"date_format\": \"MM/dd/yyyy\",\n"
+                          "  \"date_separator\": \"/\",\n  \"time_format\": \"HH:mm:ss\",\n  \"time_separator\": \":\",\n"
+                          "  \"decimal_separator\": \".\",\n  \"thousands_separator\": \",\",\n  \"currency_code\": \"USD\",\n"
+                          "  \"first_day_of_week\": 0\n}\n");
+    }
+
+    void Locale()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, ok);
+        QFETCH(QStringList, edits);
+        QFETCH(QStringList, shown);
+        QFETCH(QByteArray, expected);
+        Reset(false);
+        const QString path = Env.Dir.filePath(QStringLiteral("de.json"));
+        WriteAll(path, file);
+        Env.Dialogs.FileAnswers << path;
+        TToolsSettings tools(Ctx, Host);
+        QStringList seen;
+        QString caption;
+        Answer(tools, ok, [&](TfrmSetting &F) {
+            caption = F.windowTitle();
+            for (const QString &s : shown) {
+                const TPropRow *r = F.Grid()->Row(s.section(QLatin1Char('='), 0, 0));
+                seen << r->Name + QLatin1Char('=') + (r->IsNull() ? QStringLiteral("~") : r->Text());
+            }
+            for (const QString &e : edits)
+                Post(F, e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
+        });
+        tools.dxBarBtnLocaleClick();
+        QCOMPARE(caption, QStringLiteral("Locale Settings - de.json"));
+        QCOMPARE(seen, shown);
+        QCOMPARE(ReadAll(path), expected.isEmpty() ? file : expected);
+    }
+
+    void LocaleCancelledFileDialog()
+    {
+        Reset(false);
+        TToolsSettings tools(Ctx, Host);
+        tools.dxBarBtnLocaleClick();   // no answer: cancelled
+        QCOMPARE(Env.Dialogs.FileDialogs.size(), 1);
+        QCOMPARE(Env.Dialogs.FileDialogs.first().Folder, Ctx.AppFolder + QStringLiteral("locales"));
+        QVERIFY(Env.Dialogs.Texts().isEmpty());
+    }
+
+    void Packages_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("deleteAll");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("cancel") << false << true << QStringLiteral("{\"B.Lib\":\"2.0\",\"A.Lib\":\"1.0\"}");
+        QTest::newRow("ok keeps the order") << true << false << QStringLiteral("{\n  \"B.Lib\": \"2.0\",\n  \"A.Lib\": \"1.0\"\n}");
+        QTest::newRow("last row deleted") << true << true << QStringLiteral("{}");
+    }
+
+    void Packages()
+    {
+        QFETCH(bool, ok);
+        QFETCH(bool, deleteAll);
+        QFETCH(QString, expected);
+        Reset(true);
+        Ctx.GeneratorApp->SetSetting(QStringLiteral("Packages"), QStringLiteral("{\"B.Lib\":\"2.0\",\"A.Lib\":\"1.0\"}"));
+        TToolsSettings tools(Ctx, Host);
+        Answer(tools, ok, [&](TfrmSetting &F) {
+            QCOMPARE(F.windowTitle(), QStringLiteral("NuGet Packages"));
+            QVERIFY(F.SearchBox());
+            if (!deleteAll)
+                return;
+            while (!F.Grid()->EditorRows().isEmpty()) {
+                F.Grid()->FocusRow(F.Grid()->EditorRows().first());
+                Env.Dialogs.Answer(mrYes);
+                F.DeleteCurrentRow();
+            }
+        });
+        tools.dxBarBtnAddPackageClick();
+        QCOMPARE(Ctx.GeneratorApp->GetSetting(QStringLiteral("Packages")).toString(), expected);
+    }
+};
+
+VBX_TEST_MAIN(TestToolsSettings)
+#include "tst_toolssettings_ui.moc"

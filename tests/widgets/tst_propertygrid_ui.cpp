@@ -1,0 +1,286 @@
+#include "testmain.h"
+#include "widgets/PropertyGrid.h"
+#include <QComboBox>
+#include <QDir>
+#include <QFontComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QToolButton>
+
+Q_DECLARE_METATYPE(TPropEditor)
+
+namespace {
+
+// Where the screenshots go: VBX_SCREENSHOT_DIR, else a folder below the test's build folder.
+QString ScreenshotFolder()
+{
+    QString dir = qEnvironmentVariable("VBX_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace
+
+class TestPropertyGrid : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+
+private slots:
+    void CategoriesAndLookup()
+    {
+        TPropertyGrid grid;
+        TPropRow *general = grid.AddCategory(QStringLiteral("General"), QStringLiteral("General"));
+        TPropRow *a = grid.AddRow(QStringLiteral("NodePath"), QStringLiteral("Node folder"), TPropEditor::Text, general);
+        TPropRow *b = grid.AddRow(QStringLiteral("Port"), QStringLiteral("Port"), TPropEditor::Spin);
+        QCOMPARE(grid.Row(QStringLiteral("nodepath")), a);
+        QCOMPARE(grid.Row(QStringLiteral("PORT")), b);
+        QCOMPARE(a->Parent(), general);
+        QCOMPARE(a->Level(), 1);
+        QCOMPARE(grid.EditorRows(), (QList<TPropRow *>{a, b}));
+        QVERIFY(a->IsNull());
+        QCOMPARE(grid.Model()->data(grid.Model()->IndexOf(a, 1)).toString(), QString());
+        grid.MoveRow(b, general, 0);
+        QCOMPARE(general->Child(0), b);
+        QCOMPARE(grid.EditorRows(), (QList<TPropRow *>{b, a}));
+        grid.MoveRow(b, nullptr, -1);
+        QCOMPARE(grid.Model()->TopLevelCount(), 2);
+        grid.RemoveRow(a);
+        QVERIFY(!grid.Row(QStringLiteral("NodePath")));
+    }
+
+    void CodeSetsAreSilentEditsAreAnnounced()
+    {
+        TPropertyGrid grid;
+        TPropRow *r = grid.AddRow(QStringLiteral("X"), QStringLiteral("X"), TPropEditor::Text);
+        QSignalSpy spy(&grid, &TPropertyGrid::ValueChanged);
+        grid.SetValue(r, QStringLiteral("one"));
+        QCOMPARE(spy.count(), 0);
+        grid.Model()->PostValue(r, QStringLiteral("two"));
+        grid.Model()->PostValue(r, QStringLiteral("two"));   // unchanged: not announced again
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(r->Text(), QStringLiteral("two"));
+    }
+
+    void HiddenReadOnlyAndSearch()
+    {
+        TPropertyGrid grid;
+        grid.resize(400, 300);
+        TPropRow *c1 = grid.AddCategory(QStringLiteral("General"), QStringLiteral("General"));
+        TPropRow *c2 = grid.AddCategory(QStringLiteral("Project"), QStringLiteral("Project"));
+        TPropRow *a = grid.AddRow(QStringLiteral("A"), QStringLiteral("Node folder"), TPropEditor::Text, c1);
+        TPropRow *b = grid.AddRow(QStringLiteral("B"), QStringLiteral("Check internet"), TPropEditor::Check, c1);
+        TPropRow *c = grid.AddRow(QStringLiteral("C"), QStringLiteral("NODE max space"), TPropEditor::Text, c2);
+        TPropRow *d = grid.AddRow(QStringLiteral("D"), QStringLiteral("Area name"), TPropEditor::Text, c2);
+        grid.show();
+        auto shown = [&](TPropRow *r) {
+            const QModelIndex i = grid.Model()->IndexOf(r);
+            return !grid.isRowHidden(i.row(), i.parent());
+        };
+        grid.SetFilterText(QStringLiteral("  node "));
+        QVERIFY(shown(a) && shown(c));
+        QVERIFY(!shown(b) && !shown(d));
+        QVERIFY(shown(c1) && shown(c2));   // category rows stay
+        grid.SetFilterText(QString());
+        QVERIFY(shown(b) && shown(d));
+        grid.SetRowVisible(d, false);
+        QVERIFY(!shown(d));
+        grid.SetFilterText(QStringLiteral("area"));
+        QVERIFY(!shown(d));                // hidden by the caller stays hidden
+        grid.SetFilterText(QString());
+        grid.SetRowVisible(d, true);
+        QVERIFY(shown(d));
+        // A read-only row opens no editor and ignores the Delete key.
+        grid.SetValue(a, QStringLiteral("/opt/node"));
+        grid.SetReadOnly(a, true);
+        QVERIFY(!(grid.Model()->flags(grid.Model()->IndexOf(a, 1)) & Qt::ItemIsEditable));
+        grid.FocusRow(a);
+        QTest::keyClick(&grid, Qt::Key_Delete);
+        QCOMPARE(a->Text(), QStringLiteral("/opt/node"));
+        grid.SetReadOnly(a, false);
+        grid.FocusRow(a);
+        grid.CloseEditor();
+        QTest::keyClick(grid.viewport(), Qt::Key_Delete);
+        if (!a->IsNull()) {   // the editor took the focus on the current change: close it and try again
+            grid.CloseEditor();
+            grid.setFocus();
+            QTest::keyClick(&grid, Qt::Key_Delete);
+        }
+        QVERIFY(a->IsNull());
+    }
+
+    void Editors_data()
+    {
+        QTest::addColumn<TPropEditor>("editor");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("text") << TPropEditor::Text << QStringLiteral("abc") << QVariant(QStringLiteral("abc"));
+        QTest::newRow("integer") << TPropEditor::Integer << QStringLiteral("42") << QVariant(42);
+        QTest::newRow("integer refuses letters") << TPropEditor::Integer << QStringLiteral("4x2") << QVariant(42);
+        QTest::newRow("float") << TPropEditor::Float << QStringLiteral("2.5") << QVariant(2.5);
+        QTest::newRow("spin") << TPropEditor::Spin << QStringLiteral("7") << QVariant(7);
+        QTest::newRow("combo") << TPropEditor::Combo << QStringLiteral("Two") << QVariant(QStringLiteral("Two"));
+        QTest::newRow("edit combo") << TPropEditor::EditCombo << QStringLiteral("free") << QVariant(QStringLiteral("free"));
+        QTest::newRow("button") << TPropEditor::Button << QStringLiteral("b") << QVariant(QStringLiteral("b"));
+        QTest::newRow("memo") << TPropEditor::Memo << QStringLiteral("line") << QVariant(QStringLiteral("line"));
+        QTest::newRow("color") << TPropEditor::Color << QStringLiteral("#ff8000") << QVariant(QStringLiteral("#ff8000"));
+    }
+
+    void Editors()
+    {
+        QFETCH(TPropEditor, editor);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, expected);
+        TPropertyGrid grid;
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        TPropRow *r = grid.AddRow(QStringLiteral("R"), QStringLiteral("Row"), editor);
+        r->Items = {QStringLiteral("One"), QStringLiteral("Two")};
+        r->Min = 0;
+        r->Max = 10;
+        QSignalSpy spy(&grid, &TPropertyGrid::ValueChanged);
+        grid.EditRow(r);
+        QWidget *e = grid.OpenEditor();
+        QVERIFY(e);
+        if (auto *line = qobject_cast<QLineEdit *>(e)) {
+            QTest::keyClicks(line, typed);
+        } else if (auto *spin = qobject_cast<QSpinBox *>(e)) {
+            spin->setValue(typed.toInt());
+        } else if (auto *combo = qobject_cast<QComboBox *>(e)) {
+            if (combo->isEditable())
+                QTest::keyClicks(combo->lineEdit(), typed);
+            else {
+                combo->setCurrentIndex(combo->findText(typed));
+                emit combo->activated(combo->currentIndex());
+            }
+        } else if (auto *memo = qobject_cast<QPlainTextEdit *>(e)) {
+            QTest::keyClicks(memo, typed);
+            QCOMPARE(spy.count(), 0);   // the multi-line text posts when it is left
+            QTest::keyClick(memo, Qt::Key_Return);
+            QCOMPARE(memo->toPlainText(), typed);   // Enter finished the text, not went into it
+        } else {
+            auto *line = e->findChild<QLineEdit *>();
+            QVERIFY(line);
+            QTest::keyClicks(line, typed);
+        }
+        if (editor != TPropEditor::Memo)
+            QVERIFY(spy.count() >= 1);   // posted while typing
+        QCOMPARE(r->Value(), expected);
+        grid.CloseEditor();
+        QCOMPARE(r->Value(), expected);
+    }
+
+    void CheckRows()
+    {
+        TPropertyGrid grid;
+        grid.resize(400, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        TPropRow *r = grid.AddRow(QStringLiteral("B"), QStringLiteral("Flag"), TPropEditor::Check);
+        TPropRow *t = grid.AddRow(QStringLiteral("T"), QStringLiteral("Tri"), TPropEditor::Check);
+        t->AllowNull = true;
+        QSignalSpy spy(&grid, &TPropertyGrid::ValueChanged);
+        auto click = [&](TPropRow *Row) {
+            const QRect rect = grid.visualRect(grid.Model()->IndexOf(Row, 1));
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, rect.center());
+        };
+        click(r);
+        QCOMPARE(r->Text(), QStringLiteral("True"));
+        click(r);
+        QCOMPARE(r->Text(), QStringLiteral("False"));
+        click(t);
+        click(t);
+        QCOMPARE(t->Text(), QStringLiteral("False"));
+        click(t);
+        QVERIFY(t->IsNull());
+        QCOMPARE(spy.count(), 5);
+    }
+
+    void ButtonsAndImages()
+    {
+        TPropertyGrid grid;
+        grid.resize(400, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QPixmap pm(16, 16);
+        pm.fill(Qt::red);
+        grid.SetImages({QIcon(pm)});
+        TPropRow *r = grid.AddRow(QStringLiteral("F"), QStringLiteral("Filter"), TPropEditor::Button);
+        r->ButtonCount = 2;
+        grid.SetImageIndex(r, 0);
+        QSignalSpy buttons(&grid, &TPropertyGrid::ButtonClicked);
+        QSignalSpy images(&grid, &TPropertyGrid::ImageClicked);
+        grid.EditRow(r);
+        QToolButton *second = grid.OpenEditor()->findChild<QToolButton *>(QStringLiteral("PropButton1"));
+        QVERIFY(second);
+        second->click();
+        QCOMPARE(buttons.count(), 1);
+        QCOMPARE(buttons.at(0).at(1).toInt(), 1);
+        const QRect cap = grid.visualRect(grid.Model()->IndexOf(r, 0));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(cap.left() + 6, cap.center().y()));
+        QCOMPARE(images.count(), 1);
+        // The colour button asks the chooser and posts its answer.
+        TPropRow *c = grid.AddRow(QStringLiteral("C"), QStringLiteral("Colour"), TPropEditor::Color);
+        grid.SetColorChooser([](const QColor &, QWidget *) { return QColor(0x12, 0x34, 0x56); });
+        grid.EditRow(c);
+        grid.OpenEditor()->findChild<QToolButton *>()->click();
+        QCOMPARE(c->Text(), QStringLiteral("#123456"));
+    }
+
+    // One grid with every editor kind, one picture each with that row's editor open.
+    void Screenshots()
+    {
+        TPropertyGrid grid;
+        grid.resize(460, 420);
+        grid.SetHeaderWidth(180);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        TPropRow *cat = grid.AddCategory(QStringLiteral("Editors"), QStringLiteral("Editors"));
+        struct TKind { TPropEditor Editor; const char *Name; QVariant Value; };
+        const QList<TKind> kinds = {
+            {TPropEditor::Text, "text", QStringLiteral("Plain text")},
+            {TPropEditor::Integer, "integer", 42},
+            {TPropEditor::Float, "float", 2.5},
+            {TPropEditor::Spin, "spin", 7},
+            {TPropEditor::Check, "check", QStringLiteral("True")},
+            {TPropEditor::Combo, "combo", QStringLiteral("Two")},
+            {TPropEditor::EditCombo, "editcombo", QStringLiteral("Free text")},
+            {TPropEditor::Button, "button", QStringLiteral("With buttons")},
+            {TPropEditor::Color, "color", QStringLiteral("#3366cc")},
+            {TPropEditor::Font, "font", QStringLiteral("DejaVu Sans")},
+            {TPropEditor::Memo, "memo", QStringLiteral("First line\nSecond line")},
+        };
+        QList<TPropRow *> rows;
+        for (const TKind &k : kinds) {
+            TPropRow *r = grid.AddRow(QString::fromLatin1(k.Name), QString::fromLatin1(k.Name), k.Editor, cat);
+            r->Items = {QStringLiteral("One"), QStringLiteral("Two")};
+            r->ButtonCount = 2;
+            grid.SetValue(r, k.Value);
+            rows << r;
+        }
+        TPropRow *tri = grid.AddRow(QStringLiteral("tristate"), QStringLiteral("check (null)"), TPropEditor::Check, cat);
+        tri->AllowNull = true;
+        TPropRow *ro = grid.AddRow(QStringLiteral("readonly"), QStringLiteral("read-only"), TPropEditor::Text, cat);
+        grid.SetValue(ro, QStringLiteral("cannot change"));
+        grid.SetReadOnly(ro, true);
+        grid.AddRow(QStringLiteral("null"), QStringLiteral("null value"), TPropEditor::Text, cat);
+        const QString dir = ScreenshotFolder();
+        QVERIFY(grid.grab().save(dir + QStringLiteral("/propertygrid.png")));
+        for (int i = 0; i < rows.size(); ++i) {
+            if (kinds.at(i).Editor == TPropEditor::Check)
+                continue;
+            grid.EditRow(rows.at(i));
+            QVERIFY2(grid.OpenEditor(), kinds.at(i).Name);
+            QTest::qWait(10);
+            QVERIFY(grid.grab().save(dir + QStringLiteral("/propertygrid_%1.png").arg(QString::fromLatin1(kinds.at(i).Name))));
+            grid.CloseEditor();
+        }
+    }
+};
+
+VBX_TEST_MAIN(TestPropertyGrid)
+#include "tst_propertygrid_ui.moc"
