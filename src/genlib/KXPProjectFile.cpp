@@ -215,6 +215,8 @@ private:
             NameAttribute(DetailAttr, R.DetailField(i));
         }
         W.writeEndElement();
+    }
+
     // A text attribute; one that XML cannot hold goes Base64 under Name + "64".
     void Text(const QString &Name, const QString &Value)
     {
