@@ -235,7 +235,7 @@ bool TProjectController::SaveProjectTo(const QString &FileName, bool Overwrite)
             r.Text = ConflictQuestion(app->LastError);
             r.Type = TMsgDlgType::mtWarning;
             r.Buttons = mbYesNoCancel;
-            r.ButtonTitles = {QStringLiteral("&Overwrite"), QStringLiteral("Save &Elsewhere..."), QStringLiteral("Cancel")};
+            r.ButtonTitles = {QStringLiteral("&Overwrite"), QStringLiteral("Save &As..."), QStringLiteral("Cancel")};
             r.DefaultButton = 2;
             const int answer = FContext.Dialogs().Message(r).Result;
             if (answer == mrYes)

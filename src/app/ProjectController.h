@@ -30,7 +30,7 @@ public:
     // program changed since it was opened or saved here is not written over
     // before the user chose: overwrite it, save elsewhere (Save As) or cancel.
     bool SaveProjectTo(const QString &FileName, bool Overwrite = false);
-    // The question asked then; its buttons read "Overwrite", "Save Elsewhere...", "Cancel".
+    // The question asked then; its buttons read "Overwrite", "Save As...", "Cancel".
     static QString ConflictQuestion(const QString &Reason);
     bool SaveProjectAs();
     void RenameProject(const QString &OldName, const QString &NewName);

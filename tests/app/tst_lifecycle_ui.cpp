@@ -105,7 +105,7 @@ private slots:
                  qPrintable(asked.Text));
         QVERIFY(asked.Text.endsWith(QStringLiteral("Do you want to overwrite it with this project, save this project elsewhere, or cancel?")));
         QCOMPARE(asked.Buttons, mbYesNoCancel);
-        QCOMPARE(asked.ButtonTitles, (QStringList{"&Overwrite", "Save &Elsewhere...", "Cancel"}));
+        QCOMPARE(asked.ButtonTitles, (QStringList{"&Overwrite", "Save &As...", "Cancel"}));
         QVERIFY(read(file).contains("theirs-1"));
         QVERIFY(ctx.GeneratorApp->Modified());
 
