@@ -17,6 +17,7 @@ PACKAGES=(
   postgresql mariadb-server mariadb-client
   nodejs sassc
   xdg-utils
+  qtkeychain-qt6-dev gnome-keyring dbus-daemon
 )
 
 install_packages() {

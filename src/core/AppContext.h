@@ -8,6 +8,7 @@
 #include <memory>
 #include "core/ShowAgain.h"
 #include "core/DbTypes.h"
+#include "core/Keyring.h"
 #include "core/PasswordVault.h"
 
 class KXP;
@@ -72,6 +73,7 @@ public:
     TShowAgainFlags ShowAgainFlags;         // numbered messages the user can silence; all on at start
     TDbClients DbClients;                   // database client software, detected at start-up (FormCreate)
     TPasswordVault PasswordVault;           // database passwords of this run; never written anywhere
+    TKeyring Keyring;                       // database passwords remembered in the desktop keyring
 
     TSettingsStore &Settings() const;
     TDialogService &Dialogs() const;
