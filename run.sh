@@ -18,6 +18,7 @@ PACKAGES=(
   nodejs sassc
   xdg-utils
   libqscintilla2-qt6-dev
+  qtkeychain-qt6-dev gnome-keyring dbus-daemon
 )
 
 install_packages() {

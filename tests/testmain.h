@@ -13,6 +13,12 @@ struct TTestEnvironment {
     TTestEnvironment()
     {
         qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+        // No test reaches the user's own desktop keyring: only the suites run by
+        // tests/with_keyring.sh have a (private) session bus.
+        if (qEnvironmentVariableIsEmpty("VBX_PRIVATE_KEYRING")) {
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+            qunsetenv("XDG_RUNTIME_DIR");
+        }
         TSettingsStore::Instance().Open(Dir.filePath(QStringLiteral("settings.ini")));
         TDialogService::Install(&Dialogs);
     }

@@ -136,6 +136,9 @@ bool TProjectController::OpenProjFile(const QString &FileName, bool Synchronize)
     emit CaptionChanged();
     emit SaveEnabledChanged(true);
     emit AutoSyncChanged(prj->AutoSynchronize());
+    // Sealed passwords that did not open stay sealed in the file; the user is told.
+    if (!prj->OpenWarning.isEmpty())
+        dlg.MessageDlg(prj->OpenWarning, TMsgDlgType::mtWarning, mbOK);
     // 7. A node named by the project.
     const QString nodePath = app->GetSetting(QStringLiteral("NodePath")).toString().trimmed();
     if (!nodePath.isEmpty() && IsNodeVersionOk(nodePath))
@@ -269,22 +272,52 @@ bool TProjectController::FileSave()
     return SaveProjectAs();
 }
 
-bool TProjectController::SaveProjectTo(const QString &FileName)
+QString TProjectController::ConflictQuestion(const QString &Reason)
+{
+    return Reason + QStringLiteral("\n\nDo you want to overwrite it with this project, save this project elsewhere, or cancel?");
+}
+
+bool TProjectController::SaveProjectTo(const QString &FileName, bool Overwrite)
 {
     KXP *app = FContext.GeneratorApp.get();
     if (!app)
         return false;
     if (FlushEditors)
         FlushEditors();
-    TWaitCursor wait;
-    TBookmarkGuard bookmark(FCurrent);
-    const QString genAll = QStringLiteral("GenAll");
-    const bool oldGenAll = TextToBool(app->GetSetting(genAll).toString());
-    app->SetSetting(genAll, BoolToText(false));
-    // Each save keeps the file's earlier version, as many as the setting allows.
-    app->SetMaxBackupCount(TGeneralSettings(FContext.Settings()).MaxProjectBackupCount());
-    const bool saved = app->SaveProject(FileName) && FContext.GeneratorProject->LastError.isEmpty();
-    app->SetSetting(genAll, BoolToText(oldGenAll));
+    bool saved = false;
+    bool elsewhere = false;
+    {
+        TWaitCursor wait;
+        TBookmarkGuard bookmark(FCurrent);
+        const QString genAll = QStringLiteral("GenAll");
+        const bool oldGenAll = TextToBool(app->GetSetting(genAll).toString());
+        app->SetSetting(genAll, BoolToText(false));
+        // Each save keeps the file's earlier version, as many as the setting allows.
+        app->SetMaxBackupCount(TGeneralSettings(FContext.Settings()).MaxProjectBackupCount());
+        saved = app->SaveProject(FileName, Overwrite) && FContext.GeneratorProject->LastError.isEmpty();
+        if (!saved && app->SaveConflict()) {
+            // Someone else's edits are never lost without the user's word.
+            TMessageRequest r;
+            r.Text = ConflictQuestion(app->LastError);
+            r.Type = TMsgDlgType::mtWarning;
+            r.Buttons = mbYesNoCancel;
+            r.ButtonTitles = {QStringLiteral("&Overwrite"), QStringLiteral("Save &As..."), QStringLiteral("Cancel")};
+            r.DefaultButton = 2;
+            const int answer = FContext.Dialogs().Message(r).Result;
+            if (answer == mrYes)
+                saved = app->SaveProject(FileName, true) && FContext.GeneratorProject->LastError.isEmpty();
+            else {
+                elsewhere = answer == mrNo;
+                app->SetSetting(genAll, BoolToText(oldGenAll));
+                if (!elsewhere)
+                    return false;
+            }
+        }
+        if (!elsewhere)
+            app->SetSetting(genAll, BoolToText(oldGenAll));
+    }
+    if (elsewhere)
+        return SaveProjectAs();
     if (!saved) {
         const QString error = FContext.GeneratorProject->LastError.isEmpty() ? app->LastError : FContext.GeneratorProject->LastError;
         FContext.Dialogs().ShowError(error);
@@ -341,7 +374,8 @@ bool TProjectController::SaveProjectAs()
     const bool oldModified = FContext.GeneratorApp->Modified();
     RenameProject(oldName, newName);
     const QString file = WithKxzExtension(chosen);
-    if (!ConfirmOverwrite(file) || !SaveProjectTo(file)) {
+    const bool existed = QFileInfo::exists(file);
+    if (!ConfirmOverwrite(file) || !SaveProjectTo(file, existed)) {
         // Nothing was saved: the project keeps its name and id.
         FContext.ProjectName = oldName;
         prj->setProjName(oldName);
@@ -372,8 +406,9 @@ void TProjectController::dxBarBtnSaveCopyClick()
     if (chosen.isEmpty() || !CheckProjectName(FContext.ProjectName))
         return;
     const QString file = WithKxzExtension(chosen);
+    const bool existed = QFileInfo::exists(file);
     if (ConfirmOverwrite(file))
-        SaveProjectTo(file);
+        SaveProjectTo(file, existed);
 }
 
 bool TProjectController::SaveWithAnswer()

@@ -30,8 +30,12 @@ public:
     // when the save failed; the project stays open either way.
     bool AskSaveChanges();
     void ClearProj(bool CloseApp);
-    // True when the project was saved.
-    bool SaveProjectTo(const QString &FileName);
+    // True when the project was saved. Without Overwrite, a file that another
+    // program changed since it was opened or saved here is not written over
+    // before the user chose: overwrite it, save elsewhere (Save As) or cancel.
+    bool SaveProjectTo(const QString &FileName, bool Overwrite = false);
+    // The question asked then; its buttons read "Overwrite", "Save As...", "Cancel".
+    static QString ConflictQuestion(const QString &Reason);
     bool SaveProjectAs();
     void RenameProject(const QString &OldName, const QString &NewName);
     void AddToMRU(const QString &FileName);

@@ -10,6 +10,7 @@
 #include <memory>
 #include "core/ShowAgain.h"
 #include "core/DbTypes.h"
+#include "core/Keyring.h"
 #include "core/PasswordVault.h"
 #include "formats/Codebase.h"
 
@@ -90,6 +91,7 @@ public:
     // Whether the machine is online for the start-up template check. Unset: the check
     // is not started (windows made by tests stay off the network); the program sets it.
     std::function<bool()> IsOnline;
+    TKeyring Keyring;                       // database passwords remembered in the desktop keyring
 
     TSettingsStore &Settings() const;
     TDialogService &Dialogs() const;

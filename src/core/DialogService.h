@@ -33,6 +33,7 @@ struct TMessageRequest {
     int HelpContext = 0;
     bool ShowAgainBox = false;   // a "Don't show again" check box is offered, unticked
     int DefaultButton = 0;       // position, in the buttons' fixed order, of the focused button
+    QStringList ButtonTitles;    // captions instead of the standard ones, by button position
 };
 
 struct TMessageAnswer {

@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
+#include <filesystem>
 
 namespace {
 
@@ -224,8 +225,10 @@ bool TScssCompiler::CompileScss(const QStringList &Source, bool Compress, const 
             fresh.close();
             compile = RunTool(SasscProgram(), arguments + QStringList{source.fileName(), fresh.fileName()}, FAppFolder);
             if (compile.Started && compile.ExitOk && QFileInfo(fresh.fileName()).size() > 0) {
-                QFile::remove(OutFile);
-                if (QFile::rename(fresh.fileName(), OutFile)) {
+                // The new sheet takes the old one's place in one step.
+                std::error_code renameError;
+                std::filesystem::rename(fresh.fileName().toStdString(), OutFile.toStdString(), renameError);
+                if (!renameError) {
                     fresh.setAutoRemove(false);
                     result = true;
                 } else {

@@ -593,6 +593,7 @@ void TDatabaseTab::BtnConnectClick()
     }
     if (newName.isEmpty())
         return;
+    const QString oldEntry = connected && Database() ? KeyringKey(PasswordVaultKey(*Database())) : QString();
     SetStatus(3, DbTabText::Connecting);
     // The new connection is tried first; the old database with its settings is
     // replaced only when it succeeds.
@@ -608,6 +609,10 @@ void TDatabaseTab::BtnConnectClick()
         }
         return;
     }
+    // The database that was replaced leaves the keyring with the project.
+    if (!oldEntry.isEmpty() && Database() && oldEntry != KeyringKey(PasswordVaultKey(*Database())))
+        FContext.Keyring.Remove(oldEntry);
+    NoticeKeyring();
     KXPProject *project = app->Project();
     if (connected)
         project->setSecurityType(SecurityTypeAfterRemove(FHost.SecurityHardCode ? FHost.SecurityHardCode()
@@ -638,6 +643,11 @@ bool TDatabaseTab::CheckConnection()
         if (ok) {
             FContext.ConnectionDisplayName = info.dbName;
             StoreConnectionInfo(info);
+            // The password worked: the desktop keyring remembers it for this project.
+            if (KXPDatabase *db = Database(); db && !info.dbPWD.isEmpty() && !db->User().trimmed().isEmpty()
+                                              && db->Type().compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0
+                                              && db->Type().compare(DbTypeCode::Access, Qt::CaseInsensitive) != 0)
+                FContext.Keyring.Write(KeyringKey(PasswordVaultKey(*db)), info.dbPWD);
             SetStatus(0, FContext.ConnectionDisplayName + QStringLiteral("  "));
         }
     }
@@ -688,6 +698,7 @@ void TDatabaseTab::StoreTabConnection()
 
 void TDatabaseTab::RemoveDB(bool CloseApp)
 {
+    KeepInKeyringAfterSync(false);   // passwords of the project being closed
     KXP *app = App();
     if (app && app->DatabaseCount() > 0) {
         {
@@ -724,6 +735,7 @@ bool TDatabaseTab::SynchronizeDB(bool CheckLinkDb)
         ok = FSynchronizer(CheckLinkDb);
     }
     ok = ok && app->Project()->LastError.isEmpty();
+    KeepInKeyringAfterSync(ok);
     // The tree is only a view of the library: rebuilding it after a failure too
     // shows whatever part of the project was synchronised.
     if (app->DatabaseCount() > 0)
@@ -742,7 +754,7 @@ bool TDatabaseTab::EnsurePassword()
         return true;
     const QString key = PasswordVaultKey(*db);
     QString password;
-    if (FContext.PasswordVault.Lookup(key, password)) {
+    if (RememberedPassword(key, password)) {
         db->setPassword(password);
         return true;
     }
@@ -754,6 +766,7 @@ bool TDatabaseTab::EnsurePassword()
         return false;
     db->setPassword(a.Password);
     FContext.PasswordVault.Store(key, a.Password);
+    FKeyringPending.insert(key, a.Password);   // to the keyring once a connection with it succeeded
     return true;
 }
 
@@ -768,7 +781,7 @@ QString TDatabaseTab::PasswordFor(const TKXPConnection &Connection)
     info.dbName = Connection.DatabaseName.isEmpty() ? Connection.Name : Connection.DatabaseName;
     const QString key = TPasswordVault::KeyFor(info);
     QString password;
-    if (FContext.PasswordVault.Lookup(key, password))
+    if (RememberedPassword(key, password))
         return password;
     TPasswordRequest r;
     r.Caption = DbTabText::PasswordCaption;
@@ -777,7 +790,42 @@ QString TDatabaseTab::PasswordFor(const TKXPConnection &Connection)
     if (!a.Ok)
         return QString();
     FContext.PasswordVault.Store(key, a.Password);
+    FKeyringPending.insert(key, a.Password);   // to the keyring once the synchronisation succeeded
     return a.Password;
+}
+
+QString TDatabaseTab::KeyringKey(const QString &VaultKey) const
+{
+    KXP *app = FContext.GeneratorApp.get();
+    return TKeyring::EntryKey(app ? app->Project()->ProjID() : QString(), VaultKey);
+}
+
+bool TDatabaseTab::RememberedPassword(const QString &VaultKey, QString &Password)
+{
+    if (FContext.PasswordVault.Lookup(VaultKey, Password))
+        return true;
+    const bool found = FContext.Keyring.Read(KeyringKey(VaultKey), Password);
+    NoticeKeyring();
+    if (found)
+        FContext.PasswordVault.Store(VaultKey, Password);
+    return found;
+}
+
+void TDatabaseTab::KeepInKeyringAfterSync(bool Succeeded)
+{
+    if (Succeeded)
+        for (auto it = FKeyringPending.cbegin(); it != FKeyringPending.cend(); ++it)
+            FContext.Keyring.Write(KeyringKey(it.key()), it.value());
+    for (auto it = FKeyringPending.begin(); it != FKeyringPending.end(); ++it)
+        it->fill(QLatin1Char('\0'));
+    FKeyringPending.clear();
+    NoticeKeyring();
+}
+
+void TDatabaseTab::NoticeKeyring()
+{
+    if (FContext.Keyring.TakeUnavailableNotice())
+        SetStatus(3, TKeyring::UnavailableText());
 }
 
 void TDatabaseTab::ProjectOpened()
@@ -787,6 +835,9 @@ void TDatabaseTab::ProjectOpened()
         emit GenerateEnabledChanged(false);
         return;
     }
+    // A password that the opening synchronisation used successfully is remembered.
+    if (KXP *app = App(); app && app->SynchronizeOnOpen() && app->Project()->AutoSynchronize())
+        KeepInKeyringAfterSync(app->LastSyncError().isEmpty());
     EnsurePassword();
     // The tab was filled before the password was known.
     if (edPWD && edPWD->text().isEmpty() && IsFieldShown(edPWD))

@@ -157,6 +157,15 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    // The keyring entry of a database of the open project.
+    QString KeyringKey(const QString &VaultKey) const;
+    // The password kept for this run, else the one in the keyring (then kept for the run).
+    bool RememberedPassword(const QString &VaultKey, QString &Password);
+    // Passwords asked for during a synchronisation go to the keyring once it succeeded.
+    void KeepInKeyringAfterSync(bool Succeeded);
+    void NoticeKeyring();
+    QHash<QString, QString> FKeyringPending;
+
     KXP *App() const;
     KXPDatabase *Database() const;
     bool IsMSSQLDatabase() const;

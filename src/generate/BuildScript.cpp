@@ -145,13 +145,25 @@ QString BuildStartMessage(bool Publish)
 QString PublishOutputFolder(const QString &Setting, const QString &ProjectFolder)
 {
     const QString folder = Setting.trimmed();
-    return folder.isEmpty() ? WithSlash(ProjectFolder) + QStringLiteral("bin") : folder;
+    if (folder.isEmpty())
+        return WithSlash(ProjectFolder) + QStringLiteral("bin");
+    if (QDir::isAbsolutePath(folder))
+        return folder;
+    return QDir::cleanPath(WithSlash(ProjectFolder) + folder);
+}
+
+QStringList PublishOutputSubfolders()
+{
+    return {QStringLiteral("approot"), QStringLiteral("output")};
 }
 
 bool PublishOutputNeedsClearing(const QString &OutputFolder)
 {
     const QString folder = WithSlash(OutputFolder);
-    return QFileInfo(folder + QStringLiteral("approot")).isDir() || QFileInfo(folder + QStringLiteral("output")).isDir();
+    for (const QString &sub : PublishOutputSubfolders())
+        if (QFileInfo(folder + sub).isDir())
+            return true;
+    return false;
 }
 
 QString PublishClearQuestion(const QString &OutputFolder)

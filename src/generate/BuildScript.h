@@ -65,11 +65,14 @@ QString BrowseAddress(const QString &HttpSysPort, const QString &AreaName);
 // The console line that starts the build: "The project will now be built",
 // " and published" when publishing, and ".".
 QString BuildStartMessage(bool Publish);
-// The folder emptied before publishing: the "PublishOutputFolder" setting
-// (trimmed) when not empty, else the project folder's "bin".
+// The folder cleared before publishing: the "PublishOutputFolder" setting
+// (trimmed; a relative one is taken inside the project folder) when not empty,
+// else the project folder's "bin".
 QString PublishOutputFolder(const QString &Setting, const QString &ProjectFolder);
 // Whether that folder holds an earlier publish ("approot" or "output").
 bool PublishOutputNeedsClearing(const QString &OutputFolder);
+// What clearing removes inside that folder: its "approot" and "output" folders.
+QStringList PublishOutputSubfolders();
 QString PublishClearQuestion(const QString &OutputFolder);
 // "Project has been published to " + the "PublishOutput" setting (trimmed) or
 // the project folder's "bin", and ".".

@@ -13,6 +13,7 @@
 #include "generate/GenerateForm.h"
 #include "generate/GenerateRules.h"
 #include "generate/TemplatePackage.h"
+#include "genlib/FileSafety.h"
 #include "genlib/KXP.h"
 #include "core/DialogService.h"
 #include <QApplication>
@@ -667,6 +668,10 @@ bool TGenerateController::CheckProject(bool ShowFileDialog)
         error(GenerateTexts::ProjectFolder);
         return false;
     }
+    if (const QString refusal = ProjectFolderRefusal(folder, QDir::homePath()); !refusal.isEmpty()) {
+        error(refusal);
+        return false;
+    }
     FProjectFolder = NormalFolder(folder);
     if (!QFileInfo(FProjectFolder).isDir() && !QDir().mkpath(FProjectFolder)) {
         error(GenerateTexts::FailedToCreate + FProjectFolder);
@@ -753,7 +758,7 @@ void TGenerateController::BtnGenerateClick(bool ShowFileDialog)
             for (const char *sub : {"wwwroot/filemanager", "wwwroot/ckeditor", "wwwroot/tinymce"}) {
                 const QString path = FProjectFolder + QLatin1String(sub);
                 if (QFileInfo(path).isDir() || QFileInfo(path).isSymLink())
-                    RemoveFolder(path, toTrash);
+                    RemoveFolder(FProjectFolder, path, toTrash); // errors here do not stop the run
             }
         }
         // 14 to 26.
@@ -772,7 +777,7 @@ void TGenerateController::BtnGenerateClick(bool ShowFileDialog)
         if ((lib = FContext.GeneratorApp.get()))
             lib->SetProgressCallback(previous);
         if (!FScriptFile.isEmpty())
-            QFile::remove(FScriptFile);
+            FileSafety::RemoveBelow(QDir::tempPath(), FScriptFile);
     }
     BtnGenerate->setEnabled(FContext.GeneratorApp && FContext.GeneratorApp->DatabaseCount() > 0);
     FRunning = false;
@@ -884,7 +889,7 @@ bool TGenerateController::Generate()
     // 23. Stale project files of earlier builds. The project is read anew: the
     // window kept working while node ran.
     for (const QString &file : StaleProjectFiles(FProjectFolder, chkClearFolder->isChecked(), lib.Project()->CsProjName()))
-        QFile::remove(file);
+        RemoveFile(FProjectFolder, file, false);
     // 24. The style sheets, compiled from the themes' SCSS sources.
     if (!CompileStyleSheets())
         return false;
@@ -921,16 +926,25 @@ bool TGenerateController::PrepareOutputFolder()
     const QString output = PublishOutputFolder(GetSettingStr(QStringLiteral("PublishOutputFolder")), FProjectFolder);
     if (!PublishOutputNeedsClearing(output))
         return true;
-    if (FContext.Dialogs().MessageDlg(PublishClearQuestion(output), TMsgDlgType::mtInformation, mbOKCancel) != mrOk)
-        return false;
-    // Never the project folder itself or a folder that holds it.
-    const QString folder = NormalFolder(output);
-    if (FProjectFolder.startsWith(folder)) {
-        Console(QStringLiteral("The output folder %1 holds the project folder; it is not cleared.").arg(output), ftError);
+    // Never "/", a home folder, or a folder that holds the project or a home folder.
+    const QString refusal = PublishOutputRefusal(output, FProjectFolder, FContext.ProjectFileName, QDir::homePath());
+    if (!refusal.isEmpty()) {
+        Console(refusal, ftError);
+        FContext.Dialogs().ShowError(refusal);
         return false;
     }
+    if (FContext.Dialogs().MessageDlg(PublishClearQuestion(output), TMsgDlgType::mtInformation, mbOKCancel) != mrOk)
+        return false;
+    // Only the earlier publish inside it goes, never the folder itself.
     TCursorGuard cursor;
-    RemoveFolder(WithoutSlash(folder), false);
+    for (const QString &sub : PublishOutputSubfolders()) {
+        const QString path = NormalFolder(output) + sub;
+        QString error;
+        if ((QFileInfo(path).isDir() || QFileInfo(path).isSymLink()) && !RemoveFolder(output, path, false, &error)) {
+            Console(error, ftError);
+            return false;
+        }
+    }
     return true;
 }
 

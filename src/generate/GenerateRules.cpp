@@ -1,5 +1,6 @@
 #include "generate/GenerateRules.h"
 #include "core/Utils.h"
+#include "genlib/FileSafety.h"
 #include "genlib/KXPObjects.h"
 #include <QDir>
 #include <QDirIterator>
@@ -110,50 +111,74 @@ QString NormalFolder(const QString &Folder)
 
 bool IsPathBelow(const QString &Folder, const QString &Path)
 {
-    if (Folder.isEmpty() || !QDir::isAbsolutePath(Path))
+    return FileSafety::IsBelow(Folder, Path);
+}
+
+bool RemoveFile(const QString &Folder, const QString &Path, bool ToTrash, QString *Error)
+{
+    const QFileInfo info(Path);
+    if (info.isDir() && !info.isSymLink()) {
+        if (Error)
+            *Error = QStringLiteral("\"%1\" is a folder, not a file.").arg(Path);
         return false;
-    QString root = QDir::cleanPath(QDir(Folder).absolutePath());
-    if (root != QLatin1String("/"))
-        root += QLatin1Char('/');
-    const QString clean = QDir::cleanPath(Path);
-    if (!clean.startsWith(root) || clean.size() <= root.size())
-        return false;
-    // A folder on the way that is a symbolic link may lead anywhere.
-    const QFileInfo parent(QFileInfo(clean).path());
-    if (parent.exists()) {
-        QString realRoot = QFileInfo(root).canonicalFilePath();
-        const QString realParent = parent.canonicalFilePath();
-        if (realRoot.isEmpty() || realParent.isEmpty())
-            return false;
-        if (realParent == realRoot)
-            return true;
-        if (!realRoot.endsWith(QLatin1Char('/')))
-            realRoot += QLatin1Char('/');
-        return realParent.startsWith(realRoot);
     }
-    return true;
+    return FileSafety::RemoveBelow(Folder, Path, ToTrash, Error);
 }
 
-bool RemoveFile(const QString &Path, bool ToTrash)
+bool RemoveFolder(const QString &Folder, const QString &Path, bool ToTrash, QString *Error)
 {
     const QFileInfo info(Path);
-    if (!info.exists() && !info.isSymLink())
+    if (!info.isDir() && !info.isSymLink()) {
+        if (Error)
+            *Error = QStringLiteral("\"%1\" is not a folder.").arg(Path);
         return false;
-    if (ToTrash && !info.isSymLink() && QFile::moveToTrash(Path))
-        return true;
-    return QFile::remove(Path);
+    }
+    return FileSafety::RemoveBelow(Folder, Path, ToTrash, Error);
 }
 
-bool RemoveFolder(const QString &Path, bool ToTrash)
+namespace {
+// Whether Outer is Inner or one of the folders that hold it, both resolved where they exist.
+bool HoldsOrIs(const QString &Outer, const QString &Inner)
 {
-    const QFileInfo info(Path);
-    if (info.isSymLink())
-        return QFile::remove(Path);
-    if (!info.isDir())
+    auto norm = [](const QString &F) {
+        const QString clean = QDir::cleanPath(QDir(F).absolutePath());
+        const QString real = QFileInfo(clean).canonicalFilePath();
+        QString r = real.isEmpty() ? clean : real;
+        if (!r.endsWith(QLatin1Char('/')))
+            r += QLatin1Char('/');
+        return r;
+    };
+    if (Outer.trimmed().isEmpty() || Inner.trimmed().isEmpty())
         return false;
-    if (ToTrash && QFile::moveToTrash(Path))
-        return true;
-    return QDir(Path).removeRecursively();
+    return norm(Inner).startsWith(norm(Outer));
+}
+}
+
+QString ProjectFolderRefusal(const QString &Folder, const QString &Home)
+{
+    const QString clean = QDir::cleanPath(QDir(Folder).absolutePath());
+    if (HoldsOrIs(clean, QStringLiteral("/")) )
+        return QStringLiteral("The project folder cannot be the root folder \"/\": generation deletes files in the project folder.");
+    if (HoldsOrIs(clean, Home))
+        return QStringLiteral("The project folder %1 is the home folder or holds it: generation deletes files in the project folder. "
+                              "Please choose a folder of its own.").arg(clean);
+    return QString();
+}
+
+QString PublishOutputRefusal(const QString &Output, const QString &ProjectFolder, const QString &ProjectFile,
+                             const QString &Home)
+{
+    const QString clean = QDir::cleanPath(QDir(Output).absolutePath());
+    const QString head = QStringLiteral("The publish output folder %1 is not cleared: ").arg(clean);
+    if (HoldsOrIs(clean, QStringLiteral("/")))
+        return head + QStringLiteral("it is the root folder.");
+    if (HoldsOrIs(clean, Home))
+        return head + QStringLiteral("it is the home folder or holds it.");
+    if (HoldsOrIs(clean, ProjectFolder))
+        return head + QStringLiteral("it is the project folder or holds it.");
+    if (!ProjectFile.isEmpty() && HoldsOrIs(clean, QFileInfo(ProjectFile).absolutePath()))
+        return head + QStringLiteral("it holds the project file.");
+    return QString();
 }
 
 TLogCleanup CleanGenerationLog(const QString &ProjectFolder, bool ToTrash)
@@ -183,7 +208,7 @@ TLogCleanup CleanGenerationLog(const QString &ProjectFolder, bool ToTrash)
             continue;
         if (IsPathBelow(folder, path)) {
             const QFileInfo target(path);
-            if ((target.isFile() || target.isSymLink()) && RemoveFile(QDir::cleanPath(path), ToTrash))
+            if ((target.isFile() || target.isSymLink()) && RemoveFile(folder, QDir::cleanPath(path), ToTrash))
                 result.Deleted << path;
             continue;
         }

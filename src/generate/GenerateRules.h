@@ -70,18 +70,25 @@ QStringList NodeArguments(const QVariant &MaxOldSpaceSize, const QVariant &Garba
 
 // A folder as the run uses it: absolute, cleaned, with a trailing "/".
 QString NormalFolder(const QString &Folder);
-// Whether Path names something strictly below Folder: both are compared as
-// cleaned absolute paths, letter case significant, so "P/../x" or a relative
-// text never counts; when Path's folder exists it must also lie below Folder
-// after symbolic links are resolved.
+// Whether Path names something strictly below Folder (FileSafety::IsBelow).
 bool IsPathBelow(const QString &Folder, const QString &Path);
 
-// Removes a file: to the desktop's trash when ToTrash is set (deleted for good
-// when there is no trash), else for good. A symbolic link is removed itself,
-// never its target.
-bool RemoveFile(const QString &Path, bool ToTrash);
-// Removes a folder with everything in it (a symbolic link: the link only).
-bool RemoveFolder(const QString &Path, bool ToTrash);
+// Removes a file below Folder: to the desktop's trash when ToTrash is set
+// (deleted for good when there is no trash), else for good. A symbolic link is
+// removed itself, never its target. Nothing outside Folder is ever removed.
+bool RemoveFile(const QString &Folder, const QString &Path, bool ToTrash, QString *Error = nullptr);
+// Removes a folder below Folder with everything in it (a symbolic link: the link only).
+bool RemoveFolder(const QString &Folder, const QString &Path, bool ToTrash, QString *Error = nullptr);
+
+// Why a folder may not be a project folder, empty when it may: "/", the home
+// folder and any folder that holds the home folder are refused, since a run
+// deletes files in it.
+QString ProjectFolderRefusal(const QString &Folder, const QString &Home);
+// Why the publish output folder may not be cleared, empty when it may: "/", the
+// home folder, and any folder that is or holds the project folder, the project
+// file's folder or the home folder are refused.
+QString PublishOutputRefusal(const QString &Output, const QString &ProjectFolder, const QString &ProjectFile,
+                             const QString &Home);
 
 // The generation log "Velobrix.log" of the project folder: every line naming a
 // file below the folder is deleted (RemoveFile) and dropped, empty lines are

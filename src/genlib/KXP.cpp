@@ -74,6 +74,7 @@ bool KXP::NewProject(const QString &Name)
     P->SetModified(false);
     FProject = std::move(P);
     FProjectOpen = true;
+    FDiskState = {};   // a new project has no file of its own yet
     return Finish({});
 }
 
@@ -81,11 +82,13 @@ bool KXP::OpenProject(const QString &FileName, bool Synchronize)
 {
     Progress(QStringLiteral("Opening %1").arg(FileName));
     QString Error;
-    auto P = KXPProjectFile::Load(FileName, Secrets(), Error);
+    QByteArray Sum;
+    auto P = KXPProjectFile::Load(FileName, Secrets(), Error, &Sum);
     if (!P) {
         FProject->LoadError = Error;
         return Finish(Error);
     }
+    RememberDiskState(FileName, QFileInfo(FileName).size(), Sum);
     FProject = std::move(P);
     FProjectOpen = true;
     FSynchronizeOnOpen = Synchronize;
@@ -98,18 +101,57 @@ bool KXP::OpenProject(const QString &FileName, bool Synchronize)
     return Finish({});
 }
 
-bool KXP::SaveProject(const QString &FileName)
+void KXP::RememberDiskState(const QString &FileName, qint64 Size, const QByteArray &Checksum)
 {
+    FDiskState.File = QDir::cleanPath(QFileInfo(FileName).absoluteFilePath());
+    FDiskState.Size = Size;
+    FDiskState.Checksum = Checksum;
+}
+
+QString KXP::DiskConflict(const QString &FileName) const
+{
+    const QFileInfo Info(FileName);
+    if (!Info.isFile())
+        return QString();   // nothing to lose; a folder or the like fails at the write with its reason
+    if (QDir::cleanPath(Info.absoluteFilePath()) != FDiskState.File)
+        return QStringLiteral("The file \"%1\" already exists and is not the project file this program opened or saved; "
+                              "it was not written over.").arg(FileName);
+    bool Same = Info.size() == FDiskState.Size;
+    if (Same) {
+        QFile F(FileName);
+        Same = F.open(QIODevice::ReadOnly) && KXPProjectFile::Checksum(F.readAll()) == FDiskState.Checksum
+            && F.error() == QFileDevice::NoError;
+    }
+    if (Same)
+        return QString();
+    return QStringLiteral("The project file \"%1\" was changed by another program since this program opened or saved it; "
+                          "it was not written over.").arg(FileName);
+}
+
+bool KXP::SaveProject(const QString &FileName, bool Overwrite)
+{
+    FSaveConflict = false;
     if (!FProjectOpen)
         return Finish(QStringLiteral("No project is open."));
     if (FileName.trimmed().isEmpty())
         return Finish(QStringLiteral("No file name was given for the project."));
+    if (!Overwrite) {
+        if (const QString Conflict = DiskConflict(FileName); !Conflict.isEmpty()) {
+            FSaveConflict = true;
+            return Finish(Conflict);
+        }
+    }
     Progress(QStringLiteral("Saving %1").arg(FileName));
-    QString Error;
-    if (!KXPHistory::Keep(FileName, FMaxBackupCount, Error, HeldVersions(FileName)))
+    QString Error, Kept;
+    if (!KXPHistory::Keep(FileName, FMaxBackupCount, Error, &Kept))
         return Finish(Error);
-    if (!KXPProjectFile::Save(*FProject, FileName, Secrets(), Error))
+    QByteArray Sum;
+    if (!KXPProjectFile::Save(*FProject, FileName, Secrets(), Error, false, &Sum)) {
+        KXPHistory::Discard(FileName, Kept);   // nothing was saved: no new version either
         return Finish(Error);
+    }
+    RememberDiskState(FileName, QFileInfo(FileName).size(), Sum);
+    KXPHistory::Prune(FileName, FMaxBackupCount, HeldVersions(FileName));
     FProject->SetFileName(FileName);
     FProject->SetModified(false);
     return Finish({});
@@ -119,6 +161,7 @@ void KXP::CloseProject()
 {
     FProject = std::make_unique<KXPProject>();
     FProjectOpen = false;
+    FDiskState = {};
     Finish({});
 }
 
@@ -451,10 +494,18 @@ bool KXP::RevertProject(const QString &FileName, const QString &VersionId)
     // The current content becomes a version of its own: a revert never loses it.
     // The chosen content is in memory: the bound may take its file now.
     ReleaseHistory();
-    if (!KXPHistory::Keep(FileName, std::max(FMaxBackupCount, 1), Error))
+    QString Kept;
+    if (!KXPHistory::Keep(FileName, std::max(FMaxBackupCount, 1), Error, &Kept))
         return Finish(Error);
-    if (!KXPHistory::WriteProjectFile(FileName, Data, Error))
+    if (!KXPHistory::WriteProjectFile(FileName, Data, Error)) {
+        KXPHistory::Discard(FileName, Kept);
         return Finish(Error);
+    }
+    KXPHistory::Prune(FileName, std::max(FMaxBackupCount, 1));
+    // This program wrote the file: when it is the open project's, a save over it
+    // (the user answering Yes to the save question before the reopen) is its own.
+    if (QDir::cleanPath(QFileInfo(FileName).absoluteFilePath()) == FDiskState.File)
+        RememberDiskState(FileName, Data.size(), KXPProjectFile::Checksum(Data));
     Progress(QStringLiteral("%1 reverted to version %2").arg(FileName, VersionId));
     return Finish({});
 }

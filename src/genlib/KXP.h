@@ -47,8 +47,17 @@ public:
     QString LastSyncError() const { return FLastSyncError; }
     // Atomic: a failed save leaves the old file whole. Clears Modified. Saving over
     // an existing file first keeps its earlier content in the file's history
-    // (KXPHistory.h); when that cannot be done nothing is saved.
-    bool SaveProject(const QString &FileName);
+    // (KXPHistory.h); when that cannot be done nothing is saved, and a save that
+    // fails adds no version.
+    // An existing file is written over only when it is still what this library
+    // last read or wrote there (size and SHA-256), or when Overwrite is set;
+    // otherwise nothing is written, LastError says why and SaveConflict is true
+    // (another program changed the file, or it is a file this one never had).
+    bool SaveProject(const QString &FileName, bool Overwrite = false);
+    bool SaveConflict() const { return FSaveConflict; }
+    // What the user should know about the project just opened (sealed passwords
+    // that did not open with the key); empty otherwise.
+    QString OpenWarning() const { return FProject->OpenWarning; }
     void CloseProject();
     // Any change of a setting or a collection sets it; a save clears it.
     bool Modified() const { return FProject->Modified(); }
@@ -242,6 +251,16 @@ private:
     TBackgroundRunner FBackgroundRunner;
     QString FConfigFolder;
     mutable std::unique_ptr<KXPSecretBox> FSecrets;
+    // The project file as this library last read or wrote it.
+    struct TDiskState {
+        QString File;   // absolute, cleaned
+        qint64 Size = -1;
+        QByteArray Checksum;
+    } FDiskState;
+    bool FSaveConflict = false;
+    void RememberDiskState(const QString &FileName, qint64 Size, const QByteArray &Checksum);
+    // Empty when FileName may be written over; else why not.
+    QString DiskConflict(const QString &FileName) const;
     std::unique_ptr<KXPFileLists> FFileLists;
     bool FAborted = false;
 };

@@ -1,4 +1,5 @@
 #include "genlib/KXPGenerate.h"
+#include "genlib/FileSafety.h"
 #include "genlib/KXP.h"
 #include <QDir>
 #include <QJsonArray>
@@ -428,7 +429,7 @@ QString KXP::WriteGenerationScript()
     const QString Error = File.errorString();
     File.close();
     if (!Written) {
-        QFile::remove(Path);
+        FileSafety::RemoveBelow(QDir::tempPath(), Path);
         return Finish(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, Error)), QString();
     }
     Progress(QStringLiteral("Generation script written: %1 object(s).").arg(Total));

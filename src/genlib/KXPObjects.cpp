@@ -128,8 +128,10 @@ bool KXPSettingsObject::SetValue(int Id, const QVariant &Value)
 
 void KXPSettingsObject::Store(int Id, const QVariant &V)
 {
-    if (FValues.Set(Id, V, FSchema->Def(Id).Default))
+    if (FValues.Set(Id, V, FSchema->Def(Id).Default)) {
+        FKeptSealed.remove(Id);
         KXPSetModified(FProject);
+    }
     KXPSetError(FProject, QString());
 }
 

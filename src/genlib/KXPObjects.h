@@ -64,6 +64,11 @@ public:
     void ReserveValues(int Count) { FValues.Reserve(Count); }
     // Takes over every setting of another object of the same kind.
     void CopySettingsFrom(const KXPSettingsObject &Other);
+    // A sealed secret that could not be opened when the project was read: it is
+    // written back as it was until the setting gets a new value.
+    QString KeptSealed(int Id) const { return FKeptSealed.value(Id); }
+    void KeepSealed(int Id, const QString &Sealed) { FKeptSealed.insert(Id, Sealed); }
+    const QHash<int, QString> &KeptSealedValues() const { return FKeptSealed; }
 
 protected:
     KXPSettingsObject(const KXPSchema &Schema, KXPProject *Project) : FSchema(&Schema), FProject(Project) {}
@@ -88,6 +93,7 @@ private:
     const KXPSchema *FSchema;
     KXPProject *FProject;
     KXPValueStore FValues;
+    QHash<int, QString> FKeptSealed;
 };
 
 #define KXP_SETTING_ID(Name, Type, Default) s##Name,
@@ -564,6 +570,9 @@ public:
     QString LastError;
     // Why the last open failed (names the file and the place); empty otherwise.
     QString LoadError;
+    // What the user should know about a project that did open: sealed passwords
+    // that could not be opened with the key. Empty otherwise.
+    QString OpenWarning;
     // Report of the last synchronisation, empty when none.
     QString SyncReportFile;
 

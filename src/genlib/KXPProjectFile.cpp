@@ -1,6 +1,8 @@
 #include "genlib/KXPProjectFile.h"
 #include "genlib/KXPObjects.h"
 #include "genlib/KXPSecret.h"
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -116,6 +118,11 @@ private:
             else
                 Unsafe.append({D.Name, Text});
         }
+        // Sealed values that could not be opened go back as they came.
+        if (!DefaultsOnly)
+            for (auto It = O.KeptSealedValues().cbegin(); It != O.KeptSealedValues().cend(); ++It)
+                if (O.IsDefault(It.key()) && IsXmlSafe(It.value()))
+                    W.writeAttribute(S.Def(It.key()).Name, It.value());
         for (const auto &[N, T] : Unsafe) {
             W.writeEmptyElement(ValueTag);
             W.writeAttribute(NameAttr, N);
@@ -581,7 +588,14 @@ private:
         QVariant V;
         if (D.Type == KXPType::Secret) {
             QString Plain;
-            FSecrets.Open(Text.toString(), Plain); // sealed with another user's key: empty
+            if (!FSecrets.Open(Text.toString(), Plain)) {
+                // Another key, or a damaged one: kept sealed as it is and reported.
+                if (!O.SetValue(Id, QString()))
+                    return Fail(FProject->LastError);
+                O.KeepSealed(Id, Text.toString());
+                Unopened << D.Name;
+                return true;
+            }
             V = Plain;
         } else if (!KXPValue::FromText(D.Type, Text, V))
             return Fail(QStringLiteral("\"%1\" is not a valid %2 value for %3 of %4.")
@@ -670,6 +684,10 @@ private:
         R.skipCurrentElement();
     }
 
+public:
+    QStringList Unopened;   // secret settings whose sealed value did not open
+
+private:
     QXmlStreamReader R;
     const KXPSecretBox &FSecrets;
     KXPProject *FProject = nullptr;
@@ -679,27 +697,84 @@ private:
 
 namespace KXPProjectFile {
 
-bool Save(const KXPProject &Project, const QString &FileName, const KXPSecretBox &Secrets, QString &Error, bool DefaultsOnly)
+QByteArray Checksum(const QByteArray &Data)
 {
+    return QCryptographicHash::hash(Data, QCryptographicHash::Sha256);
+}
+
+qsizetype InvalidUtf8At(const QByteArray &Data)
+{
+    const auto *P = reinterpret_cast<const unsigned char *>(Data.constData());
+    const qsizetype N = Data.size();
+    for (qsizetype i = 0; i < N;) {
+        const unsigned char C = P[i];
+        if (C < 0x80) {
+            ++i;
+            continue;
+        }
+        int More;
+        unsigned char Lo = 0x80, Hi = 0xBF;
+        if (C >= 0xC2 && C <= 0xDF)
+            More = 1;
+        else if (C >= 0xE0 && C <= 0xEF) {
+            More = 2;
+            if (C == 0xE0)
+                Lo = 0xA0;
+            else if (C == 0xED)
+                Hi = 0x9F;
+        } else if (C >= 0xF0 && C <= 0xF4) {
+            More = 3;
+            if (C == 0xF0)
+                Lo = 0x90;
+            else if (C == 0xF4)
+                Hi = 0x8F;
+        } else
+            return i;
+        for (int k = 1; k <= More; ++k) {
+            if (i + k >= N)
+                return i;
+            const unsigned char B = P[i + k];
+            if (k == 1 ? (B < Lo || B > Hi) : (B < 0x80 || B > 0xBF))
+                return i;
+        }
+        i += More + 1;
+    }
+    return -1;
+}
+
+bool Save(const KXPProject &Project, const QString &FileName, const KXPSecretBox &Secrets, QString &Error, bool DefaultsOnly,
+          QByteArray *Sum)
+{
+    QByteArray Data;
+    {
+        QBuffer B(&Data);
+        B.open(QIODevice::WriteOnly);
+        TWriter W(&B, Secrets);
+        if (!W.Write(Project, DefaultsOnly)) {
+            Error = QStringLiteral("Cannot save the project to \"%1\": %2").arg(FileName, W.Error);
+            return false;
+        }
+    }
     QSaveFile F(FileName);
     if (!F.open(QIODevice::WriteOnly)) {
         Error = QStringLiteral("Cannot save the project to \"%1\": %2").arg(FileName, F.errorString());
         return false;
     }
-    TWriter W(&F, Secrets);
-    if (!W.Write(Project, DefaultsOnly)) {
+    if (F.write(Data) != Data.size() || F.error() != QFileDevice::NoError) {
+        Error = QStringLiteral("Cannot save the project to \"%1\": %2").arg(FileName, F.errorString());
         F.cancelWriting();
-        Error = QStringLiteral("Cannot save the project to \"%1\": %2").arg(FileName, W.Error);
         return false;
     }
-    if (F.error() != QFileDevice::NoError || !F.commit()) {
+    if (!F.commit()) {
         Error = QStringLiteral("Cannot save the project to \"%1\": %2").arg(FileName, F.errorString());
         return false;
     }
+    if (Sum)
+        *Sum = Checksum(Data);
     return true;
 }
 
-std::unique_ptr<KXPProject> Load(const QString &FileName, const KXPSecretBox &Secrets, QString &Error)
+std::unique_ptr<KXPProject> Load(const QString &FileName, const KXPSecretBox &Secrets, QString &Error, QByteArray *Sum)
 {
     QFile F(FileName);
     if (!QFileInfo(FileName).isFile()) {
@@ -715,12 +790,33 @@ std::unique_ptr<KXPProject> Load(const QString &FileName, const KXPSecretBox &Se
         Error = QStringLiteral("Cannot read project file \"%1\": %2").arg(FileName, F.errorString());
         return nullptr;
     }
+    // Bad bytes would be replaced and lost at the next save: the file is refused.
+    if (!DeclaresOtherEncoding(Data)) {
+        const qsizetype At = InvalidUtf8At(Data);
+        if (At >= 0) {
+            const qsizetype LineStart = Data.lastIndexOf('\n', At) + 1;
+            const qsizetype Line = Data.left(At).count('\n') + 1;
+            const qsizetype Column = QString::fromUtf8(Data.mid(LineStart, At - LineStart)).size() + 1;
+            Error = QStringLiteral("Project file \"%1\" is not valid: line %2, column %3 (byte %4): the byte 0x%5 is not valid UTF-8.")
+                        .arg(FileName).arg(Line).arg(Column).arg(At)
+                        .arg(QString::number(quint8(Data.at(At)), 16).toUpper().rightJustified(2, QLatin1Char('0')));
+            return nullptr;
+        }
+    }
     TReader R(Data, Secrets);
     auto P = R.Read();
-    if (!P)
+    if (!P) {
         Error = QStringLiteral("Project file \"%1\" is not valid: %2").arg(FileName, R.ErrorText());
-    else
-        P->SetFileName(FileName);
+        return nullptr;
+    }
+    P->SetFileName(FileName);
+    if (!R.Unopened.isEmpty())
+        P->OpenWarning = QStringLiteral("Sealed passwords in \"%1\" cannot be opened: %2. The key file \"%3\" is damaged or is not "
+                                        "the key they were sealed with. They are kept in the project file as they are until you set "
+                                        "new ones.")
+                             .arg(FileName, R.Unopened.join(QStringLiteral(", ")), Secrets.KeyFile());
+    if (Sum)
+        *Sum = Checksum(Data);
     return P;
 }
 

@@ -25,6 +25,7 @@
 // that kind as attribute name64. Secret settings are sealed (KXPSecret.h); the
 // database password is never written. Unknown elements and settings are skipped,
 // so later files of the same version still open.
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -37,9 +38,18 @@ constexpr int FormatVersion = 1;
 // Writes atomically: on failure the old file stays whole and Error says why.
 // DefaultsOnly writes the project settings (without name, id and secrets) and the
 // named settings only: the defaults of new projects.
+// Checksum receives the SHA-256 of the bytes written.
 bool Save(const KXPProject &Project, const QString &FileName, const KXPSecretBox &Secrets, QString &Error,
-          bool DefaultsOnly = false);
+          bool DefaultsOnly = false, QByteArray *Checksum = nullptr);
 // Reads a whole file into a new project; nullptr and Error (naming the file and the
-// place) when the file is missing, unreadable or not a valid project file.
-std::unique_ptr<KXPProject> Load(const QString &FileName, const KXPSecretBox &Secrets, QString &Error);
+// place) when the file is missing, unreadable, not valid UTF-8 (the place of the
+// first bad byte is named) or not a valid project file. A sealed secret that does
+// not open with the key is kept sealed (KXPSettingsObject::KeptSealed) and named
+// in the project's OpenWarning. Checksum receives the SHA-256 of the bytes read.
+std::unique_ptr<KXPProject> Load(const QString &FileName, const KXPSecretBox &Secrets, QString &Error,
+                                 QByteArray *Checksum = nullptr);
+// The SHA-256 the two above report.
+QByteArray Checksum(const QByteArray &Data);
+// The byte offset of the first byte that is not part of valid UTF-8, or -1.
+qsizetype InvalidUtf8At(const QByteArray &Data);
 }

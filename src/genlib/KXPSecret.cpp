@@ -43,17 +43,34 @@ bool KXPSecretBox::LoadKey(bool Create, QString *Error) const
 {
     if (FKey.size() == KeySize)
         return true;
-    QFile F(FKeyFile);
-    if (F.open(QIODevice::ReadOnly)) {
+    const QFileInfo Info(FKeyFile);
+    if (Info.exists()) {
+        QFile F(FKeyFile);
+        if (!F.open(QIODevice::ReadOnly)) {
+            if (Error)
+                *Error = QStringLiteral("Cannot read the key file \"%1\": %2").arg(FKeyFile, F.errorString());
+            return false;
+        }
         const QByteArray K = F.read(KeySize + 1);
         if (K.size() == KeySize) {
             FKey = K;
             return true;
         }
-    }
-    if (!Create)
+        F.close();
+        if (!Create)
+            return false;
+        // Damaged: its bytes are kept aside, never written over.
+        QString Aside = FKeyFile + QStringLiteral(".damaged");
+        for (int i = 2; QFileInfo(Aside).exists() || QFileInfo(Aside).isSymLink(); ++i)
+            Aside = FKeyFile + QStringLiteral(".damaged-%1").arg(i);
+        if (!F.rename(Aside)) {
+            if (Error)
+                *Error = QStringLiteral("The key file \"%1\" is damaged and cannot be moved aside: %2").arg(FKeyFile, F.errorString());
+            return false;
+        }
+    } else if (!Create)
         return false;
-    QDir().mkpath(QFileInfo(FKeyFile).absolutePath());
+    QDir().mkpath(Info.absolutePath());
     const QByteArray K = RandomBytes(KeySize);
     QSaveFile S(FKeyFile);
     if (!S.open(QIODevice::WriteOnly) || !S.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)

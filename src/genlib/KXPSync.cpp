@@ -1,4 +1,5 @@
 #include "genlib/KXPSync.h"
+#include "genlib/FileSafety.h"
 #include <QDateTime>
 #include <QDir>
 #include <QHash>
@@ -662,8 +663,10 @@ bool WriteReport(const QString &Text, QString &FileName, QString &Error)
     const QByteArray Data = Text.toUtf8();
     if (!F.open() || F.write(Data) != Data.size() || !F.flush()) {
         Error = QStringLiteral("The synchronization report could not be written: %1").arg(F.errorString());
-        if (!F.fileName().isEmpty())
-            F.remove();
+        const QString Name = F.fileName();
+        F.close();
+        if (!Name.isEmpty())
+            FileSafety::RemoveBelow(QDir::tempPath(), Name);
         return false;
     }
     FileName = F.fileName();

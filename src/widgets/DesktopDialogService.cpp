@@ -32,9 +32,13 @@ TMessageAnswer TDesktopDialogService::Message(const TMessageRequest &Request)
     // The check box is offered only to the messages that can be silenced; it opens unticked.
     box.ShowAgainBox = Request.ShowAgainBox;
     box.ShowAgain = true;
+    const QStringList titles = box.ButtonTitles;
+    if (!Request.ButtonTitles.isEmpty())
+        box.ButtonTitles = Request.ButtonTitles;
     TMessageAnswer a;
     a.Result = box.Execute(Request.Caption, Request.Text, Request.Buttons, int(Request.Type), Request.HelpContext, -1, -1,
                            Request.DefaultButton);
+    box.ButtonTitles = titles;
     a.DontShowAgain = Request.ShowAgainBox && !box.ShowAgain;
     box.ShowAgainBox = false;
     box.ShowAgain = true;

@@ -68,6 +68,100 @@ private slots:
         QCOMPARE(form.windowTitle(), QStringLiteral("Velobrix 2020"));
     }
 
+    // Another program saved the file since this window opened it: the save asks.
+    void secondEditorIsAsked()
+    {
+        Env.ResetSettings();
+        QTemporaryDir projects;
+        const QString file = projects.filePath(QStringLiteral("shop.kxz"));
+        const QString config = projects.filePath(QStringLiteral("config"));
+        KXP other;
+        other.SetConfigFolder(config);
+        other.NewProject(QStringLiteral("shop"));
+        QVERIFY(other.SaveProject(file));
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        form.FormCreate();
+        form.Project()->SetProjectsFolder(projects.path());
+        ctx.GeneratorApp->SetConfigFolder(config);
+        QVERIFY(form.Project()->OpenProjFile(file, false));
+        auto read = [](const QString &Name) {
+            QFile f(Name);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        auto otherSaves = [&](const QString &Title) {
+            other.Project()->setHTMLTitle(Title);
+            QVERIFY2(other.SaveProject(file, true), qPrintable(other.LastError));
+        };
+        ctx.GeneratorProject->setHTMLTitle(QStringLiteral("mine"));
+
+        // Cancel: nothing is written.
+        otherSaves(QStringLiteral("theirs-1"));
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrCancel);
+        QVERIFY(!form.Project()->FileSave());
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        const TMessageRequest asked = Env.Dialogs.Messages.first();
+        QVERIFY2(asked.Text.startsWith(QStringLiteral("The project file \"%1\" was changed by another program").arg(file)),
+                 qPrintable(asked.Text));
+        QVERIFY(asked.Text.endsWith(QStringLiteral("Do you want to overwrite it with this project, save this project elsewhere, or cancel?")));
+        QCOMPARE(asked.Buttons, mbYesNoCancel);
+        QCOMPARE(asked.ButtonTitles, (QStringList{"&Overwrite", "Save &As...", "Cancel"}));
+        QVERIFY(read(file).contains("theirs-1"));
+        QVERIFY(ctx.GeneratorApp->Modified());
+
+        // Save elsewhere: the Save As dialog; the other program's file stays.
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrNo);
+        Env.Dialogs.FileAnswers << projects.filePath(QStringLiteral("mine"));
+        QVERIFY(form.Project()->FileSave());
+        QCOMPARE(Env.Dialogs.FileDialogs.size(), 1);
+        QVERIFY(read(file).contains("theirs-1"));
+        QVERIFY(read(projects.filePath(QStringLiteral("mine.kxz"))).contains("\"mine\""));
+        QCOMPARE(ctx.ProjectFileName, projects.filePath(QStringLiteral("mine.kxz")));
+
+        // Overwrite: the window's project replaces the other's edits, by the user's word.
+        QVERIFY(form.Project()->OpenProjFile(file, false));
+        ctx.GeneratorProject->setHTMLTitle(QStringLiteral("mine-again"));
+        otherSaves(QStringLiteral("theirs-2"));
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrYes);
+        QVERIFY(form.Project()->FileSave());
+        QVERIFY(read(file).contains("mine-again"));
+        // Saved once by this window, the next save asks nothing.
+        Env.Dialogs.Clear();
+        QVERIFY(form.Project()->FileSave());
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+    }
+
+    void damagedKeyIsReportedOnOpen()
+    {
+        Env.ResetSettings();
+        QTemporaryDir projects;
+        const QString file = projects.filePath(QStringLiteral("shop.kxz"));
+        const QString config = projects.filePath(QStringLiteral("config"));
+        {
+            KXP lib;
+            lib.SetConfigFolder(config);
+            lib.NewProject(QStringLiteral("shop"));
+            lib.Project()->setAdminPassword(QStringLiteral("Adm1n-pw"));
+            QVERIFY(lib.SaveProject(file));
+        }
+        QFile key(QDir(config).filePath(QStringLiteral("project.key")));
+        QVERIFY(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        key.write(QByteArray(32, 'x'));
+        key.close();
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        form.FormCreate();
+        ctx.GeneratorApp->SetConfigFolder(config);
+        Env.Dialogs.Clear();
+        QVERIFY(form.Project()->OpenProjFile(file, false));
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtWarning);
+        QVERIFY2(Env.Dialogs.Messages.first().Text.contains(QStringLiteral("AdminPassword")), qPrintable(Env.Dialogs.Texts().join('\n')));
+    }
+
     void statusBarAndGridPage()
     {
         Env.ResetSettings();

@@ -369,8 +369,8 @@ private slots:
         App.Project()->setAutoSynchronize(true);
         if (!reachable)
             App.Database()->setPhysicalPath(QStringLiteral("/db/gone.db"));
-        const QString File = Dir.filePath(QStringLiteral("auto.kxz"));
-        QVERIFY(App.SaveProject(File));
+        const QString File = Dir.filePath(QStringLiteral("auto-%1.kxz").arg(reachable ? 1 : 0));
+        QVERIFY2(App.SaveProject(File), qPrintable(App.LastError));
         Current.Tables[0].Fields << Field(QStringLiteral("note"), 203, QStringLiteral("TEXT"));
         TCurrentObjects Objects(*Ctx);
         TProjectController Project(*Ctx, Objects);

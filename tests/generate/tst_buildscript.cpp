@@ -322,6 +322,9 @@ private slots:
                  QStringLiteral("Project has been published to /srv/out/."));
         QCOMPARE(PublishOutputFolder(QStringLiteral("  "), QStringLiteral("/p/site")), QStringLiteral("/p/site/bin"));
         QCOMPARE(PublishOutputFolder(QStringLiteral(" /srv/out "), QStringLiteral("/p/site/")), QStringLiteral("/srv/out"));
+        // A relative folder lies in the project folder, not in the working folder.
+        QCOMPARE(PublishOutputFolder(QStringLiteral("pub"), QStringLiteral("/p/site/")), QStringLiteral("/p/site/pub"));
+        QCOMPARE(PublishOutputFolder(QStringLiteral("../out"), QStringLiteral("/p/site")), QStringLiteral("/p/out"));
         QCOMPARE(PublishClearQuestion(QStringLiteral("/p/bin")),
                  QStringLiteral("Output folder /p/bin is not empty, it will be cleared first. If the web application is running, "
                                 "stop it first and then click OK to continue."));

@@ -290,6 +290,95 @@ private slots:
         QCOMPARE(calls.last(), (QStringList{"publish", "-o", "out dir", "-c", "Release"}));
     }
 
+    // "Clear project folder first" with wwwroot a link to a folder elsewhere: the
+    // folders it leads to stay.
+    void clearingLeavesLinkedWwwroot()
+    {
+        TGenerationFixture f;
+        const QString elsewhere = f.Dir.filePath(QStringLiteral("shared-www"));
+        for (const char *sub : {"filemanager", "ckeditor", "tinymce"})
+            QVERIFY(WriteFileText(elsewhere + QLatin1Char('/') + QLatin1String(sub) + QStringLiteral("/keep.js"), QStringLiteral("keep")));
+        QVERIFY(QDir().mkpath(f.ProjectFolder));
+        QVERIFY(QFile::link(elsewhere, f.Path(QStringLiteral("wwwroot"))));
+        f.Gen->chkClearFolder->setChecked(true);
+
+        f.Gen->BtnGenerateClick(false);
+
+        for (const char *sub : {"filemanager", "ckeditor", "tinymce"})
+            QVERIFY2(QFile::exists(elsewhere + QLatin1Char('/') + QLatin1String(sub) + QStringLiteral("/keep.js")), sub);
+    }
+
+    // The publish output folder: a relative one lies in the project folder, and
+    // only the earlier publish inside it ("approot", "output") is cleared.
+    void publishFolderRelativeToProject()
+    {
+        TGenerationFixture f;
+        f.Lib().SetSetting(QStringLiteral("CheckInternetConnection"), QStringLiteral("False"));
+        f.Lib().SetSetting(QStringLiteral("PublishOutputFolder"), QStringLiteral("pub"));
+        f.Gen->chkPublish->setChecked(true);
+        QVERIFY(WriteFileText(f.Path(QStringLiteral("pub/output/old.dll")), QStringLiteral("x")));
+        QVERIFY(WriteFileText(f.Path(QStringLiteral("pub/notes.txt")), QStringLiteral("mine")));
+        // The same relative path in the working folder is not the project's.
+        QTemporaryDir work;
+        QVERIFY(WriteFileText(work.filePath(QStringLiteral("pub/output/other.dll")), QStringLiteral("x")));
+        const QString cwd = QDir::currentPath();
+        QDir::setCurrent(work.path());
+        Env.Dialogs.Answer(mrOk);
+
+        f.Gen->BtnGenerateClick(false);
+        QDir::setCurrent(cwd);
+
+        QCOMPARE(Env.Dialogs.Texts().value(0), QStringLiteral("Output folder %1pub is not empty, it will be cleared first. "
+                                                              "If the web application is running, stop it first and then click OK to continue.")
+                                                   .arg(f.ProjectFolder));
+        QVERIFY(!QFile::exists(f.Path(QStringLiteral("pub/output/old.dll"))));
+        QCOMPARE(ReadFileText(f.Path(QStringLiteral("pub/notes.txt"))), QStringLiteral("mine"));
+        QVERIFY(QFile::exists(work.filePath(QStringLiteral("pub/output/other.dll"))));
+    }
+
+    // A publish folder that is the home folder (here a stand-in) holding "output/":
+    // refused with a message, nothing deleted.
+    void publishFolderOfHomeIsRefused_data()
+    {
+        QTest::addColumn<QString>("setting");   // {home}, {project}
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("home") << "{home}" << "it is the home folder or holds it.";
+        QTest::newRow("above home") << "{home}/.." << "it is the home folder or holds it.";
+        QTest::newRow("project folder") << "{project}" << "it is the project folder or holds it.";
+    }
+
+    void publishFolderOfHomeIsRefused()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, reason);
+        TGenerationFixture f;
+        const QString home = f.Dir.filePath(QStringLiteral("home"));
+        QVERIFY(WriteFileText(home + QStringLiteral("/output/thesis.odt"), QStringLiteral("years of work")));
+        QVERIFY(WriteFileText(f.Path(QStringLiteral("output/keep.txt")), QStringLiteral("x")));
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", home.toLocal8Bit());
+        setting.replace(QStringLiteral("{home}"), home).replace(QStringLiteral("{project}"), f.ProjectFolder);
+        QVERIFY(QDir().mkpath(setting + QStringLiteral("/output")));
+        f.Lib().SetSetting(QStringLiteral("CheckInternetConnection"), QStringLiteral("False"));
+        f.Lib().SetSetting(QStringLiteral("PublishOutputFolder"), setting);
+        f.Gen->chkPublish->setChecked(true);
+        Env.Dialogs.Answer(mrOk);
+
+        f.Gen->BtnGenerateClick(false);
+        qputenv("HOME", oldHome);
+
+        QVERIFY(QFile::exists(home + QStringLiteral("/output/thesis.odt")));
+        QVERIFY(QFile::exists(f.Path(QStringLiteral("output/keep.txt"))));
+        const QStringList texts = Env.Dialogs.Texts();
+        const QString expected = QStringLiteral("The publish output folder %1 is not cleared: %2")
+                                     .arg(QDir::cleanPath(QDir(setting).absolutePath()), reason);
+        // Refused before the question is asked, and the run builds nothing.
+        QCOMPARE(texts, QStringList{expected});
+        QVERIFY2(f.Gen->LastConsoleText.contains(expected), qPrintable(f.Gen->LastConsoleText));
+        for (const QStringList &call : f.Dotnet.Calls())
+            QVERIFY(!call.contains(QStringLiteral("publish")));
+    }
+
     void failedBuildIsReported()
     {
         TGenerationFixture f;

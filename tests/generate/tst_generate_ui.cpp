@@ -41,6 +41,15 @@ private slots:
         QTest::newRow("template missing") << "template-missing" << "/nonexistent/t.zip does not exist.";
         QTest::newRow("folder blank") << "folder-blank" << "Please specify project folder.";
         QTest::newRow("folder cannot be made") << "folder-file" << "Failed to create {dir}/file.txt/sub/";
+        // Generation deletes files in the project folder: never the root or a home folder.
+        QTest::newRow("folder is the root") << "folder-root"
+                                            << "The project folder cannot be the root folder \"/\": generation deletes files in the project folder.";
+        QTest::newRow("folder is home") << "folder-home"
+                                        << "The project folder {dir}/home is the home folder or holds it: generation deletes files in the "
+                                           "project folder. Please choose a folder of its own.";
+        QTest::newRow("folder holds home") << "folder-above-home"
+                                           << "The project folder {dir} is the home folder or holds it: generation deletes files in the "
+                                              "project folder. Please choose a folder of its own.";
         QTest::newRow("dotnet 2.1.0") << "dotnet:2.1.0"
                                       << ".NET Command Line Tools (2.1.0) is not supported. Please install v2.1.1 or newer.";
         QTest::newRow("dotnet without version") << "dotnet:" << ".NET Command Line Tools not found. Please install first.\n.NET SDK:*";
@@ -91,6 +100,17 @@ private slots:
             f.Gen->BrowEditDestFolder->setText(f.Dir.filePath(QStringLiteral("file.txt/sub")));
             message.replace(QStringLiteral("{dir}"), f.Dir.path());
         }
+        const QByteArray home = qgetenv("HOME");
+        if (setup == QLatin1String("folder-root"))
+            f.Gen->BrowEditDestFolder->setText(QStringLiteral("/"));
+        if (setup.startsWith(QLatin1String("folder-home")) || setup == QLatin1String("folder-above-home")) {
+            QVERIFY(QDir().mkpath(f.Dir.filePath(QStringLiteral("home"))));
+            QVERIFY(WriteFileText(f.Dir.filePath(QStringLiteral("home/ShopWeb.csproj")), QStringLiteral("mine")));
+            qputenv("HOME", f.Dir.filePath(QStringLiteral("home")).toLocal8Bit());
+            f.Gen->BrowEditDestFolder->setText(setup == QLatin1String("folder-home") ? f.Dir.filePath(QStringLiteral("home/"))
+                                                                                     : f.Dir.path());
+            message.replace(QStringLiteral("{dir}"), f.Dir.path());
+        }
         QTemporaryDir emptyBin;
         const QByteArray path = qgetenv("PATH");
         if (setup == QLatin1String("nodotnet"))
@@ -102,6 +122,9 @@ private slots:
 
         f.Gen->BtnGenerateClick(false);
         qputenv("PATH", path);
+        qputenv("HOME", home);
+        if (setup.contains(QLatin1String("home")))
+            QCOMPARE(ReadFileText(f.Dir.filePath(QStringLiteral("home/ShopWeb.csproj"))), QStringLiteral("mine"));
 
         const QStringList texts = Env.Dialogs.Texts();
         QCOMPARE(texts.size(), 1);

@@ -301,16 +301,66 @@ private slots:
         QCOMPARE(CountProcesses(QStringLiteral("vbxsleeper")), 0);
     }
 
+    void folderRefusals_data()
+    {
+        QTest::addColumn<QString>("folder");   // {home} is the stand-in home folder, {project} the project folder
+        QTest::addColumn<bool>("projectRefused");
+        QTest::addColumn<QString>("publishReason");   // empty: may be cleared
+        QTest::newRow("root") << "/" << true << "it is the root folder.";
+        QTest::newRow("home") << "{home}" << true << "it is the home folder or holds it.";
+        QTest::newRow("home with slash") << "{home}/" << true << "it is the home folder or holds it.";
+        QTest::newRow("above home") << "{home}/.." << true << "it is the home folder or holds it.";
+        QTest::newRow("link to home") << "{link}" << true << "it is the home folder or holds it.";
+        QTest::newRow("below home") << "{home}/sites/shop" << false << "it is the project folder or holds it.";
+        QTest::newRow("holds the project") << "{home}/sites" << false << "it is the project folder or holds it.";
+        QTest::newRow("beside the project") << "{home}/sites/publish" << false << "";
+        QTest::newRow("inside the project") << "{home}/sites/shop/bin" << false << "";
+        QTest::newRow("holds the project file") << "{home}/projects" << false << "it holds the project file.";
+    }
+
+    void folderRefusals()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, projectRefused);
+        QFETCH(QString, publishReason);
+        QTemporaryDir dir;
+        const QString home = dir.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/sites/shop")));
+        QVERIFY(QFile::link(home, dir.filePath(QStringLiteral("link"))));
+        folder.replace(QStringLiteral("{home}"), home).replace(QStringLiteral("{link}"), dir.filePath(QStringLiteral("link")));
+        QCOMPARE(!ProjectFolderRefusal(folder, home).isEmpty(), projectRefused);
+        const QString refusal = PublishOutputRefusal(folder, home + QStringLiteral("/sites/shop/"),
+                                                     home + QStringLiteral("/projects/shop.kxz"), home);
+        if (publishReason.isEmpty())
+            QCOMPARE(refusal, QString());
+        else
+            QCOMPARE(refusal, QStringLiteral("The publish output folder %1 is not cleared: %2")
+                                  .arg(QDir::cleanPath(QDir(folder).absolutePath()), publishReason));
+    }
+
+    void removeFolderStaysBelowItsFolder()
+    {
+        // wwwroot a link to a folder elsewhere: its folders are not the project's.
+        QTemporaryDir dir;
+        QVERIFY(Touch(dir.filePath(QStringLiteral("shared/ckeditor/keep.js"))));
+        QDir().mkpath(dir.filePath(QStringLiteral("p")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("shared")), dir.filePath(QStringLiteral("p/wwwroot"))));
+        QString error;
+        QVERIFY(!RemoveFolder(dir.filePath(QStringLiteral("p")), dir.filePath(QStringLiteral("p/wwwroot/ckeditor")), false, &error));
+        QVERIFY2(error.contains(QStringLiteral("does not lie inside")), qPrintable(error));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("shared/ckeditor/keep.js"))));
+    }
+
     void removeFolderLeavesLinkTargets()
     {
         QTemporaryDir dir;
         QVERIFY(Touch(dir.filePath(QStringLiteral("keep/file.txt"))));
         QDir().mkpath(dir.filePath(QStringLiteral("p/wwwroot")));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("keep")), dir.filePath(QStringLiteral("p/wwwroot/ckeditor"))));
-        QVERIFY(RemoveFolder(dir.filePath(QStringLiteral("p/wwwroot/ckeditor")), false));
+        QVERIFY(RemoveFolder(dir.filePath(QStringLiteral("p")), dir.filePath(QStringLiteral("p/wwwroot/ckeditor")), false));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("keep/file.txt"))));
         QVERIFY(Touch(dir.filePath(QStringLiteral("p/wwwroot/tinymce/x/y.js"))));
-        QVERIFY(RemoveFolder(dir.filePath(QStringLiteral("p/wwwroot/tinymce")), false));
+        QVERIFY(RemoveFolder(dir.filePath(QStringLiteral("p")), dir.filePath(QStringLiteral("p/wwwroot/tinymce")), false));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("p/wwwroot/tinymce"))));
     }
 };

@@ -203,12 +203,71 @@ private slots:
         QVERIFY(App.SetSetting(QStringLiteral("Marker"), QStringLiteral("v2")));
         QVERIFY(!App.SaveProject(File));
         QVERIFY2(App.LastError.contains(QStringLiteral("history")), qPrintable(App.LastError));
+        // The operating system's reason is part of the message.
+        QVERIFY2(App.LastError.contains(QStringLiteral("File exists")) || App.LastError.contains(QStringLiteral("Not a directory")),
+                 qPrintable(App.LastError));
         QCOMPARE(ReadAll(File), Before);
         QVERIFY(App.Modified());
         // History off: the save goes through.
         App.SetMaxBackupCount(0);
         QVERIFY(App.SaveProject(File));
         QCOMPARE(App.LoadHistory(File, 10), 0);
+    }
+
+    void failedSaveAddsNoVersion()
+    {
+        QTemporaryDir Dir;
+        const QString File = Dir.filePath(QStringLiteral("shop.kxz"));
+        KXP App;
+        // The key of sealed passwords cannot be made below a plain file: sealing fails
+        // after the earlier version was kept.
+        QFile Blocker(Dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(Blocker.open(QIODevice::WriteOnly));
+        Blocker.close();
+        App.SetConfigFolder(Dir.filePath(QStringLiteral("blocker/config")));
+        QVERIFY(App.NewProject(QStringLiteral("shop")));
+        SaveVersions(App, File, 1, 1);
+        const QByteArray Before = ReadAll(File);
+        App.Project()->setAdminPassword(QStringLiteral("Adm1n-secret"));
+        QVERIFY(!App.SaveProject(File));
+        QVERIFY2(App.LastError.contains(QStringLiteral("Not a directory")), qPrintable(App.LastError));
+        QCOMPARE(ReadAll(File), Before);
+        QCOMPARE(VersionFiles(File), QStringList());
+        QCOMPARE(App.LoadHistory(File, 10), 0);
+    }
+
+    void versionNumbersOfAnyLength()
+    {
+        QTemporaryDir Dir;
+        const QString File = Dir.filePath(QStringLiteral("shop.kxz"));
+        KXP App;
+        App.SetConfigFolder(Dir.filePath(QStringLiteral("config")));
+        QVERIFY(App.NewProject(QStringLiteral("shop")));
+        SaveVersions(App, File, 1, 1);
+        const QString Folder = KXPHistory::Folder(File);
+        QVERIFY(QDir().mkpath(Folder));
+        const QStringList Long = {QStringLiteral("1234567890123_20240101-000000.kxz"),
+                                  QStringLiteral("99999999999999999999_20240102-000000.kxz"),
+                                  QStringLiteral("123456789012345678901234567890_20240103-000000.kxz")};
+        for (const QString &Name : Long) {
+            QFile F(QDir(Folder).filePath(Name));
+            QVERIFY(F.open(QIODevice::WriteOnly));
+            F.write("an earlier version");
+        }
+        QCOMPARE(App.LoadHistory(File, 10), 3);
+        QCOMPARE(App.GetHistoryEntry(1)->VersionId, QStringLiteral("123456789012345678901234567890"));
+        QCOMPARE(App.GetHistoryEntry(3)->VersionId, QStringLiteral("1234567890123"));
+        App.ReleaseHistory();
+        // The next version follows the largest number, and the bound prunes the long names too.
+        App.SetMaxBackupCount(2);
+        SaveVersions(App, File, 2, 2);
+        QCOMPARE(App.LoadHistory(File, 10), 2);
+        QCOMPARE(App.GetHistoryEntry(1)->VersionId, QStringLiteral("123456789012345678901234567891"));
+        QCOMPARE(App.GetHistoryEntry(2)->VersionId, QStringLiteral("123456789012345678901234567890"));
+        QByteArray Data;
+        QString Error;
+        QVERIFY2(KXPHistory::ReadVersion(File, QStringLiteral("123456789012345678901234567891"), Data, Error), qPrintable(Error));
+        QVERIFY(Data.contains("v1"));
     }
 };
 

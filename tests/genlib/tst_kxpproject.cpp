@@ -192,6 +192,101 @@ private slots:
         QCOMPARE(Elsewhere.Project()->RecPerPage(), 50);
     }
 
+    // Another key, or a damaged one: the user is told and the sealed value stays in
+    // the file until a new password is set.
+    void damagedKeyKeepsSealedValue_data()
+    {
+        QTest::addColumn<QByteArray>("Key");
+        QTest::newRow("other bytes") << QByteArray(32, 'k');
+        QTest::newRow("truncated") << QByteArray("short");
+    }
+
+    void damagedKeyKeepsSealedValue()
+    {
+        QFETCH(QByteArray, Key);
+        QTemporaryDir Config;
+        const QString File = Path(QStringLiteral("sealed-%1.kxz").arg(QTest::currentDataTag()).replace(u' ', u'-'));
+        QString Sealed;
+        {
+            KXP App;
+            App.SetConfigFolder(Config.path());
+            MakeProject(App);
+            App.Project()->setSmtpServerPassword(QStringLiteral("smtp-Secret-9"));
+            QVERIFY2(App.SaveProject(File), qPrintable(App.LastError));
+        }
+        const QByteArray Original = ReadAll(File);
+        const auto SealedOf = [](const QByteArray &Text, const QByteArray &Name) {
+            const qsizetype At = Text.indexOf(Name + "=\"");
+            return At < 0 ? QByteArray() : Text.mid(At, Text.indexOf('"', At + Name.size() + 2) - At + 1);
+        };
+        QVERIFY(SealedOf(Original, "AdminPassword").contains("enc1:"));
+        Write(QDir(Config.path()).filePath(QStringLiteral("project.key")), Key);
+
+        KXP App;
+        App.SetConfigFolder(Config.path());
+        QVERIFY2(App.OpenProject(File, false), qPrintable(App.LastError));
+        QCOMPARE(App.Project()->AdminPassword(), QString());
+        const QString Warning = App.OpenWarning();
+        QVERIFY2(Warning.contains(QStringLiteral("AdminPassword")) && Warning.contains(QStringLiteral("SmtpServerPassword")),
+                 qPrintable(Warning));
+        QVERIFY2(Warning.contains(QStringLiteral("project.key")), qPrintable(Warning));
+        // Saved again (with another change): the sealed values are still there.
+        App.Project()->setRecPerPage(77);
+        QVERIFY2(App.SaveProject(File), qPrintable(App.LastError));
+        const QByteArray Again = ReadAll(File);
+        QCOMPARE(SealedOf(Again, "AdminPassword"), SealedOf(Original, "AdminPassword"));
+        QCOMPARE(SealedOf(Again, "SmtpServerPassword"), SealedOf(Original, "SmtpServerPassword"));
+        // A new password replaces its sealed value; the other one stays.
+        App.Project()->setAdminPassword(QStringLiteral("new-Admin-1"));
+        QVERIFY2(App.SaveProject(File), qPrintable(App.LastError));
+        const QByteArray Third = ReadAll(File);
+        QVERIFY(SealedOf(Third, "AdminPassword") != SealedOf(Original, "AdminPassword"));
+        QCOMPARE(SealedOf(Third, "SmtpServerPassword"), SealedOf(Original, "SmtpServerPassword"));
+        QVERIFY(!Third.contains("new-Admin-1"));
+        KXP Reader;
+        Reader.SetConfigFolder(Config.path());
+        QVERIFY(Reader.OpenProject(File, false));
+        QCOMPARE(Reader.Project()->AdminPassword(), QStringLiteral("new-Admin-1"));
+        // A damaged key file is moved aside, never written over.
+        if (Key.size() != 32)
+            QCOMPARE(ReadAll(QDir(Config.path()).filePath(QStringLiteral("project.key.damaged"))), Key);
+    }
+
+    // Two programs editing one file: the second save is refused, nothing is lost.
+    void concurrentSaveIsRefused()
+    {
+        const QString File = Path(QStringLiteral("shared.kxz"));
+        KXP First, Second;
+        MakeProject(First);
+        QVERIFY(First.SaveProject(File));
+        QVERIFY(Second.OpenProject(File, false));
+        First.Project()->setRecPerPage(31);
+        QVERIFY2(First.SaveProject(File), qPrintable(First.LastError));
+        const QByteArray FirstEdit = ReadAll(File);
+        Second.Project()->setHTMLTitle(QStringLiteral("second"));
+        QVERIFY(!Second.SaveProject(File));
+        QVERIFY(Second.SaveConflict());
+        QVERIFY2(Second.LastError.contains(QStringLiteral("changed by another program")), qPrintable(Second.LastError));
+        QCOMPARE(ReadAll(File), FirstEdit);
+        QVERIFY(Second.Modified());
+        // The first program saves on without a question: the file is still its own.
+        First.Project()->setRecPerPage(32);
+        QVERIFY2(First.SaveProject(File), qPrintable(First.LastError));
+        // The caller's word overwrites; from then on the file is the second's.
+        QVERIFY2(Second.SaveProject(File, true), qPrintable(Second.LastError));
+        QVERIFY(!Second.SaveConflict());
+        QVERIFY(ReadAll(File).contains("second"));
+        QVERIFY(!First.SaveProject(File));
+        QVERIFY(First.SaveConflict());
+        QVERIFY(Second.SaveProject(File));
+        // A file this program never had is not written over either.
+        const QString Foreign = Path(QStringLiteral("foreign.kxz"));
+        Write(Foreign, "not mine");
+        QVERIFY(!Second.SaveProject(Foreign));
+        QVERIFY(Second.SaveConflict());
+        QCOMPARE(ReadAll(Foreign), QByteArray("not mine"));
+    }
+
     void modifiedFlag()
     {
         KXP App;
@@ -248,6 +343,11 @@ private slots:
         QTest::newRow("twice") << QByteArray(Good).replace("name=\"b\"", "name=\"a\"") << QStringLiteral("already exists");
         QTest::newRow("no project") << QByteArray("<velobrix-project version=\"1\"/>") << QStringLiteral("<project>");
         QTest::newRow("trailing junk") << Good + "<more/>" << QStringLiteral("line 10");
+        // Bad bytes would turn into replacement characters and be lost at the next save.
+        QTest::newRow("lone 0xFF") << QByteArray(Good).replace("name=\"b\"", "name=\"b\xFF\"")
+                                   << QStringLiteral("line 6, column 18 (byte 158): the byte 0xFF is not valid UTF-8");
+        QTest::newRow("cut sequence") << QByteArray(Good).replace("ProjName=\"x\"", "ProjName=\"x\xC3\"")
+                                      << QStringLiteral("line 3, column 22 (byte 91)");
     }
 
     void badFiles()

@@ -401,6 +401,28 @@ private slots:
         QCOMPARE(focused, QStringLiteral("mbCancel"));
     }
 
+    // A request's own captions are shown for that message only.
+    void desktopServiceButtonTitles()
+    {
+        TDesktopDialogService service;
+        TMessageRequest r;
+        r.Text = QStringLiteral("The project file \"/p/shop.kxz\" was changed by another program since this program opened or saved it; "
+                                "it was not written over.\n\nDo you want to overwrite it with this project, save this project elsewhere, or cancel?");
+        r.Type = TMsgDlgType::mtWarning;
+        r.Buttons = mbYesNoCancel;
+        r.ButtonTitles = {QStringLiteral("&Overwrite"), QStringLiteral("Save &As..."), QStringLiteral("Cancel")};
+        QStringList captions;
+        WhenShown(service.MessageBoxDlg(), [&](QDialog *Form) {
+            captions << Button(Form, "mbYes")->text() << Button(Form, "mbNo")->text() << Button(Form, "mbCancel")->text();
+            if (!qEnvironmentVariableIsEmpty("VBX_GRAB"))
+                Form->grab().save(qEnvironmentVariable("VBX_GRAB"));
+            Button(Form, "mbNo")->click();
+        });
+        QCOMPARE(service.Message(r).Result, int(mrNo));
+        QCOMPARE(captions, (QStringList{"&Overwrite", "Save &As...", "Cancel"}));
+        QVERIFY(service.MessageBoxDlg().ButtonTitles.isEmpty());
+    }
+
     void helpButtonKeepsDialogOpen()
     {
         TqvMessageBoxDlg box;

@@ -1,0 +1,162 @@
+// Database passwords in the desktop keyring, run under a private session bus with
+// an unlocked keyring of its own (tests/with_keyring.sh): a server project saved
+// by one program run opens and synchronises in the next without a prompt, a
+// replaced database leaves the keyring, and no file the program wrote holds the
+// password. Without a bus the keyring says so once and the program asks as before.
+#include "testmain.h"
+#include "testservers.h"
+#include "testsupport_dbtab.h"
+#include "core/Keyring.h"
+#include "core/PasswordVault.h"
+#include "database/DbTabLogic.h"
+#include "genlib/DbConnect.h"
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace DbTabTest;
+
+namespace {
+const QString PgSchema = QStringLiteral("vbx_keyring_fx");
+
+// Every file below Folder whose bytes hold Text.
+QStringList FilesHolding(const QString &Folder, const QByteArray &Text)
+{
+    QStringList found;
+    QDirIterator it(Folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(Text))
+            found << f.fileName();
+    }
+    return found;
+}
+}
+
+class TestPasswordsKeyring : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+
+    void MakePgFixture()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        TDbOpenParams p;
+        p.Engine = TDbEngine::PostgreSQL;
+        p.Server = EnvVar("VBX_PG_HOST");
+        p.Port = EnvVar("VBX_PG_PORT");
+        p.User = EnvVar("VBX_PG_USER");
+        p.Password = EnvVar("VBX_PG_PASSWORD");
+        p.Database = EnvVar("VBX_PG_DB");
+        const QString s = QuoteIdentifier(TDbEngine::PostgreSQL, PgSchema);
+        QStringList sql{QStringLiteral("SET client_min_messages TO WARNING"), QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(s),
+                        QStringLiteral("CREATE SCHEMA %1").arg(s), QStringLiteral("SET search_path TO %1").arg(s)};
+        sql << FixtureSql(true);
+        TDbHandle h;
+        QString error;
+        QVERIFY2(OpenDatabase(p, h, error) && RunAll(h.Database(), sql, error), qPrintable(error));
+    }
+
+    void FillPg(TMainWindowHarness &H)
+    {
+        H.SelectType(QStringLiteral("PostgreSQL"));
+        TDatabaseTab *t = H.Tab();
+        t->cbDbServer->setEditText(EnvVar("VBX_PG_HOST"));
+        t->edDbPort->setText(EnvVar("VBX_PG_PORT"));
+        t->edUID->setText(EnvVar("VBX_PG_USER"));
+        t->edPWD->setText(EnvVar("VBX_PG_PASSWORD"));
+        t->cbDbName->setEditText(EnvVar("VBX_PG_DB"));
+        t->cbSchema->setEditText(PgSchema);
+    }
+
+private slots:
+    void init()
+    {
+        Env.ResetSettings();
+        Env.Dialogs.Clear();
+        Env.Dialogs.MessageAnswers.clear();
+        Env.Dialogs.PasswordAnswers.clear();
+    }
+
+    void keyringKeepsAndForgets()
+    {
+        TKeyring keyring;
+        const QString key = TKeyring::EntryKey(QStringLiteral("{test-project}"), QStringLiteral("PG\x1fhost"));
+        QVERIFY2(keyring.Write(key, QStringLiteral("kr-Secret-1")), qPrintable(keyring.LastError));
+        QString password;
+        QVERIFY(keyring.Read(key, password));
+        QCOMPARE(password, QStringLiteral("kr-Secret-1"));
+        QVERIFY(keyring.Remove(key));
+        QVERIFY(!keyring.Read(key, password));
+        QVERIFY(keyring.Available());
+        QVERIFY(!keyring.TakeUnavailableNotice());
+    }
+
+    void withoutBusTheKeyringSaysSoOnce()
+    {
+        const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS"), runtime = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qunsetenv("XDG_RUNTIME_DIR");
+        TKeyring keyring;
+        QString password;
+        const bool read = keyring.Read(QStringLiteral("k"), password);
+        const bool written = keyring.Write(QStringLiteral("k"), QStringLiteral("x"));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        QVERIFY(!read && !written);
+        QVERIFY(!keyring.Available());
+        QVERIFY(keyring.TakeUnavailableNotice());
+        QVERIFY(!keyring.TakeUnavailableNotice());
+    }
+
+    void secondRunConnectsWithoutPrompt()
+    {
+        MakePgFixture();
+        const QByteArray password = EnvVar("VBX_PG_PASSWORD").toUtf8();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("pg.kxz"));
+        QString projectId;
+        {
+            TMainWindowHarness h;
+            h.App()->SetConfigFolder(dir.filePath(QStringLiteral("config")));
+            FillPg(h);
+            h.Tab()->BtnConnect->click();
+            QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+            h.App()->Project()->setAutoSynchronize(true);
+            projectId = h.App()->Project()->ProjID();
+            QVERIFY(h.Form->Project()->SaveProjectTo(file));
+        }
+        // A new run (an empty vault) opens and synchronises with the keyring's password.
+        {
+            TMainWindowHarness h;
+            h.App()->SetConfigFolder(dir.filePath(QStringLiteral("config")));
+            Env.Dialogs.Clear();
+            QVERIFY(h.Form->Project()->OpenProjFile(file, true));
+            QVERIFY(Env.Dialogs.PasswordRequests.isEmpty());
+            QCOMPARE(h.App()->LastSyncError(), QString());
+            QCOMPARE(h.App()->Database()->Password(), QString::fromUtf8(password));
+            QVERIFY(h.Model()->rowCount() > 0);
+            const QString entry = TKeyring::EntryKey(projectId, PasswordVaultKey(*h.App()->Database()));
+            QString kept;
+            QVERIFY(h.Context.Keyring.Read(entry, kept));
+
+            // The database replaced by another: its entry leaves the keyring.
+            const QString other = dir.filePath(QStringLiteral("other.db"));
+            QString error;
+            QVERIFY2(MakeSQLite(other, FixtureSql(), error), qPrintable(error));
+            h.SelectType(QStringLiteral("SQLite"));
+            h.Tab()->FileOpenEdit->setEditText(other);
+            Env.Dialogs.Answer(mrOk);
+            h.Tab()->BtnConnect->click();
+            QCOMPARE(h.App()->Database()->Type().toUpper(), QStringLiteral("SQLITE"));
+            QVERIFY(!h.Context.Keyring.Read(entry, kept));
+            QVERIFY(h.Form->Project()->SaveProjectTo(file));
+        }
+        // No file the program wrote holds the password.
+        TSettingsStore::Instance().Sync();
+        QCOMPARE(FilesHolding(dir.path(), password), QStringList());
+        QCOMPARE(FilesHolding(Env.Dir.path(), password), QStringList());
+    }
+};
+
+VBX_TEST_MAIN(TestPasswordsKeyring)
+#include "tst_passwords_keyring.moc"
