@@ -399,7 +399,7 @@ void TTemplateUpdateController::dxBarBtnDeleteTemplateCacheClick()
         return;
     if (FContext.Dialogs().MessageDlg(DeleteCacheQuestion.arg(c), TMsgDlgType::mtConfirmation, mbOKCancel) != mrOk)
         return;
-    RemoveFolder(c, TGeneralSettings(FContext.Settings()).MoveToRecycleBin());
+    RemoveFolder(QFileInfo(c).path(), c, TGeneralSettings(FContext.Settings()).MoveToRecycleBin());
     if (QFileInfo::exists(c) || QFileInfo(c).isSymLink())
         FContext.Dialogs().ShowError(DeleteCacheFailed + c);
     else

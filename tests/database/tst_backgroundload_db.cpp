@@ -3,6 +3,7 @@
 // on a thread of their own while the window keeps answering its events and shows
 // the load in the status bar; the result is the same project as before.
 #include "testmain.h"
+#include "core/Keyring.h"
 #include "testservers.h"
 #include "testsupport_dbtab.h"
 #include "core/BackgroundWork.h"
@@ -138,8 +139,10 @@ private slots:
         const QString loading = QStringLiteral("Loading the schema of %1").arg(EnvVar("VBX_PG_DB"));
         QVERIFY2(!watch.Status.isEmpty() && watch.Status.last().startsWith(loading) && watch.Status.last().endsWith(QLatin1String(" s")),
                  qPrintable(watch.Status.join(QLatin1Char('|'))));
-        // The connect flow ends as it always did: panel 3 emptied, panel 0 the database.
-        QCOMPARE(h.Form->StatusText(3), QString());
+        // The connect flow ends as it always did: panel 3 emptied (or, without a desktop
+        // keyring, its one notice), panel 0 the database.
+        QVERIFY2(h.Form->StatusText(3).isEmpty() || h.Form->StatusText(3) == TKeyring::UnavailableText(),
+                 qPrintable(h.Form->StatusText(3)));
         QCOMPARE(h.Form->StatusText(0), EnvVar("VBX_PG_DB"));
 
         // The same schema as a load in place.

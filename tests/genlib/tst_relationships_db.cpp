@@ -232,7 +232,8 @@ private slots:
         KXPRelationship *Own = P->AddRelationship(QStringLiteral("Artist"), QStringLiteral("Employee"));
         QVERIFY2(Own, qPrintable(P->LastError));
         QVERIFY(Own->AddFieldPair(QStringLiteral("Name"), QStringLiteral("LastName")));
-        const QString file = Tmp.filePath(QStringLiteral("music.kxz"));
+        // One file per engine: a program never writes over a file it did not open or save.
+        const QString file = Tmp.filePath(QStringLiteral("music_%1.kxz").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
         QVERIFY2(App.SaveProject(file), qPrintable(App.LastError));
         QVERIFY2(Run(E, DropTrackKey(E), error), qPrintable(error));
 
