@@ -2,6 +2,7 @@
 // an object fills its table-level events, typed code is kept in the project across
 // save and reopen, and the code commands are available.
 #include "testmain.h"
+#include "testsupport_mainform.h"
 #include "app/ProjectController.h"
 #include "app/ShellRules.h"
 #include "app/TMainForm.h"
@@ -26,15 +27,12 @@ private slots:
         Env.ResetSettings();
         TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
         const QString file = Env.Dir.filePath(QStringLiteral("shop.db"));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
-            db.setDatabaseName(file);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(50))")));
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE orders (no INTEGER PRIMARY KEY, total DECIMAL(10,2))")));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+        QString fixtureError;
+        QVERIFY2(MakeSqliteFile(file, {
+                                    QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(50))"),
+                                    QStringLiteral("CREATE TABLE orders (no INTEGER PRIMARY KEY, total DECIMAL(10,2))")},
+                                fixtureError),
+                 qPrintable(fixtureError));
 
         TAppContext ctx;
         TMainForm form(&ctx);
@@ -54,12 +52,8 @@ private slots:
         form.resize(1200, 760);
         form.show();
         form.Project()->NewProj();
-        TKXPConnection c;
-        c.Type = QStringLiteral("SQLITE");
-        c.Name = QStringLiteral("shop");
-        c.PhysicalPath = file;
-        QVERIFY2(ctx.GeneratorApp->Connect(c), qPrintable(ctx.GeneratorApp->LastError));
-        form.DbTree()->BrowseData();
+        QString connectError;
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("shop"), file, connectError), qPrintable(connectError));
 
         QAbstractItemModel *tree = form.TreeView1->model();
         const QModelIndex tables = tree->index(0, 0, tree->index(0, 0));

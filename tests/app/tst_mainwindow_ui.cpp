@@ -1,6 +1,7 @@
 // The main window as one piece: a SQLite database connected to a new project fills
 // the object tree and the tables grid, and selecting an object shows its fields.
 #include "testmain.h"
+#include "testsupport_mainform.h"
 #include "core/AppContext.h"
 #include "app/ProjectController.h"
 #include "app/TMainForm.h"
@@ -26,30 +27,21 @@ private slots:
     {
         Env.ResetSettings();
         const QString file = Env.Dir.filePath(QStringLiteral("shop.db"));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
-            db.setDatabaseName(file);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(50))")));
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE orders (no INTEGER PRIMARY KEY, total DECIMAL(10,2))")));
-            QVERIFY(q.exec(QStringLiteral("CREATE VIEW big AS SELECT * FROM orders WHERE total > 100")));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+        QString fixtureError;
+        QVERIFY2(MakeSqliteFile(file, {
+                                    QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(50))"),
+                                    QStringLiteral("CREATE TABLE orders (no INTEGER PRIMARY KEY, total DECIMAL(10,2))"),
+                                    QStringLiteral("CREATE VIEW big AS SELECT * FROM orders WHERE total > 100")},
+                                fixtureError),
+                 qPrintable(fixtureError));
 
         TAppContext ctx;
         TMainForm form(&ctx);
-        form.FormCreate();
-        ctx.GeneratorApp->SetConfigFolder(Env.Dir.filePath(QStringLiteral("config")));
-        form.Project()->SetProjectsFolder(Env.Dir.filePath(QStringLiteral("projects")));
+        CreateMainForm(ctx, form, Env.Dir.path());
         form.show();
         form.Project()->NewProj();
-        TKXPConnection c;
-        c.Type = QStringLiteral("SQLITE");
-        c.Name = QStringLiteral("shop");
-        c.PhysicalPath = file;
-        QVERIFY2(ctx.GeneratorApp->Connect(c), qPrintable(ctx.GeneratorApp->LastError));
-        form.DbTree()->BrowseData();
+        QString connectError;
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("shop"), file, connectError), qPrintable(connectError));
 
         // Tables grid: three group-level objects, tree: root > groups > objects.
         TTablesGridModel *grid = form.Designer()->Tables()->Model();
@@ -81,8 +73,7 @@ private slots:
         // Removing the database leaves no old rows in the fields grid; connecting again shows them anew.
         form.DatabaseTab()->RemoveDB(false);
         QCOMPARE(form.Designer()->Fields()->Model()->TopRowCount(), 0);
-        QVERIFY2(ctx.GeneratorApp->Connect(c), qPrintable(ctx.GeneratorApp->LastError));
-        form.DbTree()->BrowseData();
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("shop"), file, connectError), qPrintable(connectError));
         form.TreeView1->setCurrentIndex(tree->index(1, 0, tree->index(0, 0, tree->index(0, 0))));
         QTRY_COMPARE(form.Designer()->Fields()->Model()->TopRowCount(), 2);
 
@@ -105,29 +96,20 @@ private slots:
         Env.ResetSettings();
         const QString file = Env.Dir.filePath(QStringLiteral("services.db"));
         QFile::remove(file);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
-            db.setDatabaseName(file);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE alpha (id INTEGER PRIMARY KEY)")));
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE beta (id INTEGER PRIMARY KEY)")));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+        QString fixtureError;
+        QVERIFY2(MakeSqliteFile(file, {
+                                    QStringLiteral("CREATE TABLE alpha (id INTEGER PRIMARY KEY)"),
+                                    QStringLiteral("CREATE TABLE beta (id INTEGER PRIMARY KEY)")},
+                                fixtureError),
+                 qPrintable(fixtureError));
         TAppContext ctx;
         TMainForm form(&ctx);
-        form.FormCreate();
-        ctx.GeneratorApp->SetConfigFolder(Env.Dir.filePath(QStringLiteral("config")));
-        form.Project()->SetProjectsFolder(Env.Dir.filePath(QStringLiteral("projects")));
+        CreateMainForm(ctx, form, Env.Dir.path());
         form.show();
         form.Project()->NewProj();
         ctx.GeneratorProject->setLoadTablesDynamically(true);
-        TKXPConnection c;
-        c.Type = QStringLiteral("SQLITE");
-        c.Name = QStringLiteral("services");
-        c.PhysicalPath = file;
-        QVERIFY2(ctx.GeneratorApp->Connect(c), qPrintable(ctx.GeneratorApp->LastError));
-        form.DbTree()->BrowseData();
+        QString connectError;
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("services"), file, connectError), qPrintable(connectError));
         KXPDatabase *db = ctx.GeneratorApp->Database();
 
         QCOMPARE(form.QuotedName(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));

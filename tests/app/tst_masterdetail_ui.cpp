@@ -1,6 +1,7 @@
 // The "Master/Detail" dock of the main window over a real SQLite file: the
 // database's foreign key reaches the panel of the selected table.
 #include "testmain.h"
+#include "testsupport_mainform.h"
 #include "app/ProjectController.h"
 #include "app/TMainForm.h"
 #include "core/AppContext.h"
@@ -22,30 +23,21 @@ private slots:
     {
         Env.ResetSettings();
         const QString file = Env.Dir.filePath(QStringLiteral("shop.db"));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
-            db.setDatabaseName(file);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(50))")));
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE orders (no INTEGER PRIMARY KEY, customer INTEGER REFERENCES customers (id) "
-                                          "ON DELETE CASCADE, total DECIMAL(10,2))")));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+        QString fixtureError;
+        QVERIFY2(MakeSqliteFile(file, {
+                                    QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(50))"),
+                                    QStringLiteral("CREATE TABLE orders (no INTEGER PRIMARY KEY, customer INTEGER REFERENCES customers (id) "
+                                          "ON DELETE CASCADE, total DECIMAL(10,2))")},
+                                fixtureError),
+                 qPrintable(fixtureError));
 
         TAppContext ctx;
         TMainForm form(&ctx);
-        form.FormCreate();
-        ctx.GeneratorApp->SetConfigFolder(Env.Dir.filePath(QStringLiteral("config")));
-        form.Project()->SetProjectsFolder(Env.Dir.filePath(QStringLiteral("projects")));
+        CreateMainForm(ctx, form, Env.Dir.path());
         form.show();
         form.Project()->NewProj();
-        TKXPConnection c;
-        c.Type = QStringLiteral("SQLITE");
-        c.Name = QStringLiteral("shop");
-        c.PhysicalPath = file;
-        QVERIFY2(ctx.GeneratorApp->Connect(c), qPrintable(ctx.GeneratorApp->LastError));
-        form.DbTree()->BrowseData();
+        QString connectError;
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("shop"), file, connectError), qPrintable(connectError));
         QVERIFY(form.IsCommandAvailable(QStringLiteral("dxBarBtnRelationships")));
         QVERIFY(form.IsCommandAvailable(QStringLiteral("dxBarBtnMasterDetail")));
 

@@ -1,0 +1,59 @@
+#pragma once
+// What the main-window suites share: a SQLite file made from statements, and the
+// main window started with its folders in the test's own directory and
+// connected to such a file.
+#include "app/ProjectController.h"
+#include "app/TMainForm.h"
+#include "core/AppContext.h"
+#include "genlib/KXP.h"
+#include "widgets/DbTree.h"
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+// Creates (or adds to) the SQLite file; false with the failing statement in Error.
+inline bool MakeSqliteFile(const QString &File, const QStringList &Statements, QString &Error)
+{
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        db.setDatabaseName(File);
+        ok = db.open();
+        if (!ok)
+            Error = db.lastError().text();
+        for (const QString &s : Statements) {
+            if (!ok)
+                break;
+            QSqlQuery q(db);
+            ok = q.exec(s);
+            if (!ok)
+                Error = s + QStringLiteral(": ") + q.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    return ok;
+}
+
+// Runs start-up and points the library's configuration and the projects folder into Dir.
+inline void CreateMainForm(TAppContext &Ctx, TMainForm &Form, const QString &Dir)
+{
+    Form.FormCreate();
+    Ctx.GeneratorApp->SetConfigFolder(Dir + QStringLiteral("/config"));
+    Form.Project()->SetProjectsFolder(Dir + QStringLiteral("/projects"));
+}
+
+// Connects the open project to the SQLite file and builds the object tree.
+inline bool ConnectSqlite(TAppContext &Ctx, TMainForm &Form, const QString &Name, const QString &File, QString &Error)
+{
+    TKXPConnection c;
+    c.Type = QStringLiteral("SQLITE");
+    c.Name = Name;
+    c.PhysicalPath = File;
+    if (!Ctx.GeneratorApp->Connect(c)) {
+        Error = Ctx.GeneratorApp->LastError;
+        return false;
+    }
+    Form.DbTree()->BrowseData();
+    return true;
+}
