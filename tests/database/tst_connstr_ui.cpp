@@ -9,7 +9,6 @@
 #include "database/OdbcConnStrForm.h"
 #include "genlib/OdbcApi.h"
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -257,8 +256,6 @@ private slots:
             if (auto *form = qobject_cast<TfrmOdbcConnStr *>(QApplication::activeModalWidget())) {
                 for (int i = 0; i < form->cbDriver->count(); ++i)
                     listed << form->cbDriver->itemText(i);
-                h.Form->grab().save(QDir::temp().filePath(QStringLiteral("vbx-connstr-tab.png")));
-                form->grab().save(QDir::temp().filePath(QStringLiteral("vbx-connstr-dialog.png")));
                 form->reject();
             }
         });
