@@ -86,6 +86,8 @@ QString GetConnDbName(const TConnectionFields &F, TConnForm Form)
         return F.Schema;
     if (F.DbType == DbTypeText::ODBC)
         return F.DSN.toUpper();
+    if (F.DbType == DbTypeText::ConnectionString)
+        return StripConnStrPasswords(F.ConnectionString.trimmed());
     return F.Database;
 }
 

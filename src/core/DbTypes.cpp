@@ -82,7 +82,7 @@ QStringList OfferedDbTypes(const TDbClients &Clients)
     items << DbTypeText::MySQL << DbTypeText::PostgreSQL;
     if (Clients.OracleClient)
         items << DbTypeText::Oracle;
-    items << DbTypeText::SQLite << DbTypeText::ODBC;
+    items << DbTypeText::SQLite << DbTypeText::ODBC << DbTypeText::ConnectionString;
     return items;
 }
 
@@ -182,6 +182,17 @@ void BuildConnectionInfo(const TConnectionFields &F, const TDbClients &Clients, 
     } else if (type == DbTypeText::ODBC) {
         Info.dbType = DbTypeCode::ODBC;
         Info.dbConnStr = GetConnStr(F, true, Clients, TConnForm::MainWindow);
+    } else if (type == DbTypeText::ConnectionString) {
+        // A free ODBC connection string: its own user and password win over the boxes.
+        Info.dbType = DbTypeCode::ConnectionString;
+        Info.dbConnStr = F.ConnectionString.trimmed();
+        if (const QString uid = GetConnStrValue(QStringLiteral("UID"), Info.dbConnStr); !uid.isEmpty())
+            Info.dbUID = uid;
+        QString pwd = GetConnStrValue(QStringLiteral("PWD"), Info.dbConnStr);
+        if (pwd.isEmpty())
+            pwd = GetConnStrValue(QStringLiteral("Password"), Info.dbConnStr);
+        if (!pwd.isEmpty())
+            Info.dbPWD = pwd;
     }
     Info.dbPath = F.DatabasePath;
     Info.dbPhyPath = F.DatabaseFile;

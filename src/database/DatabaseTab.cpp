@@ -5,6 +5,7 @@
 #include "core/Utils.h"
 #include "core/ConnStr.h"
 #include "database/DbTabLogic.h"
+#include "database/OdbcConnStrForm.h"
 #include "widgets/DbTree.h"
 #include "core/UniDac.h"
 #include "genlib/ConnStrSyntax.h"
@@ -191,6 +192,14 @@ void TDatabaseTab::CreateWidgets(QWidget *Page, QComboBox *TypeBox, QWidget *Tre
     BtnODBC->setToolTip(tr("ODBC Data Source Administrator"));
     FForm->addRow(tr("System DSN"), withButton(edDSN, BtnODBC));
 
+    edConnStr = new TDropDownComboBox(Page);
+    named(edConnStr, "edConnStr");
+    edConnStrButton = new QToolButton(Page);
+    named(edConnStrButton, "edConnStrButton");
+    edConnStrButton->setText(QStringLiteral("..."));
+    edConnStrButton->setToolTip(tr("Build a connection string"));
+    FForm->addRow(tr("Connection string"), withButton(edConnStr, edConnStrButton));
+
     edOracleServiceName = new QLineEdit(Page);
     named(edOracleServiceName, "edOracleServiceName");
     FForm->addRow(DbTabText::TnsName, edOracleServiceName);
@@ -233,6 +242,8 @@ void TDatabaseTab::CreateWidgets(QWidget *Page, QComboBox *TypeBox, QWidget *Tre
     connect(cbSchema, &TDropDownComboBox::DropDown, this, [this] { cbSchemaDropDown(); });
     connect(cbDbName, &TDropDownComboBox::DropDown, this, [this] { cbDbNameDropDown(); });
     connect(edDSN, &TDropDownComboBox::DropDown, this, [this] { edDSNDropDown(); });
+    connect(edConnStr, &TDropDownComboBox::DropDown, this, [this] { edConnStrDropDown(); });
+    connect(edConnStrButton, &QToolButton::clicked, this, [this] { edConnStrButtonClick(); });
     connect(BtnODBC, &QToolButton::clicked, this, [this] { BtnODBCClick(); });
     connect(BtnConnect, &QPushButton::clicked, this, [this] { BtnConnectClick(); });
     ApplyLayout(false);
@@ -260,6 +271,7 @@ TConnectionFields TDatabaseTab::Fields() const
     f.OracleServiceName = edOracleServiceName->text();
     f.OracleDirect = chkOracleDirect->isChecked();
     f.DSN = edDSN->currentText();
+    f.ConnectionString = edConnStr->currentText();
     f.DatabaseFile = FileOpenEdit->currentText();
     f.DatabasePath = edMappath->text();
     return f;
@@ -279,6 +291,7 @@ void TDatabaseTab::SetFields(const TConnectionFields &F)
     cbSchema->setEditText(F.Schema);
     edOracleServiceName->setText(F.OracleServiceName);
     edDSN->setEditText(F.DSN);
+    edConnStr->setEditText(F.ConnectionString);
     FileOpenEdit->setEditText(F.DatabaseFile);
     edMappath->setText(F.DatabasePath);
     cbDbType->setCurrentIndex(F.DbType.isEmpty() ? -1 : cbDbType->findText(F.DbType));
@@ -312,6 +325,7 @@ void TDatabaseTab::FocusField(TConnField Field, bool SelectText)
     case TConnField::DbType: w = cbDbType; break;
     case TConnField::DatabaseFile: w = FileOpenEdit; break;
     case TConnField::DSN: w = edDSN; break;
+    case TConnField::ConnectionString: w = edConnStr; break;
     case TConnField::OracleServiceName: w = edOracleServiceName; break;
     case TConnField::Server: w = cbDbServer; break;
     case TConnField::Database: w = cbDbName; break;
@@ -337,6 +351,7 @@ void TDatabaseTab::ApplyLayout(bool MoveFocus)
     FForm->setRowVisible(FileOpenEdit->parentWidget(), l.DatabaseFile);
     FForm->setRowVisible(lcgDbPath, l.DatabaseFile);
     FForm->setRowVisible(edDSN->parentWidget(), l.DSN);
+    FForm->setRowVisible(edConnStr->parentWidget(), l.ConnStr);
     FForm->setRowVisible(edUID, l.Username);
     FForm->setRowVisible(edPWD, l.Password);
     FForm->setRowVisible(cbDbServer, l.ServerPort);
@@ -550,6 +565,32 @@ void TDatabaseTab::BtnODBCClick()
     // A failed start is silent.
     if (!FOdbcAdministrator.isEmpty())
         QProcess::startDetached(FOdbcAdministrator, {});
+}
+
+void TDatabaseTab::edConnStrDropDown()
+{
+    edConnStr->SetItems(FContext.Settings().ReadList(MRU::ConnStrList));
+}
+
+void TDatabaseTab::edConnStrButtonClick()
+{
+    QStringList drivers;
+    if (FOdbcDriverList) {
+        drivers = FOdbcDriverList();
+    } else {
+        QString error;
+        for (const TOdbcDriver &d : OdbcDrivers(&error))
+            drivers << d.Name;
+        if (!error.isEmpty()) {
+            ShowError(error);
+            return;
+        }
+    }
+    TfrmOdbcConnStr form(drivers, FPage ? FPage->window() : nullptr);
+    // Cancel leaves the box as it is.
+    if (!form.Execute())
+        return;
+    edConnStr->setEditText(form.ConnStr());
 }
 
 // ---- connecting ----

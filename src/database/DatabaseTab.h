@@ -75,6 +75,8 @@ public:
     QLineEdit *edDbPort = nullptr;
     TDropDownComboBox *edDSN = nullptr;
     QToolButton *BtnODBC = nullptr;
+    TDropDownComboBox *edConnStr = nullptr;
+    QToolButton *edConnStrButton = nullptr;
     QLineEdit *edOracleServiceName = nullptr;
     QLineEdit *edUID = nullptr;
     QLineEdit *edPWD = nullptr;
@@ -109,6 +111,11 @@ public:
     void cbDbNameDropDown();
     void edDSNDropDown();
     void BtnODBCClick();
+    void edConnStrDropDown();
+    // Builds a connection string in the connection-string dialog; OK puts it into the box.
+    void edConnStrButtonClick();
+    // The installed ODBC drivers the dialog offers (the driver manager's list unless set).
+    void SetOdbcDriverList(std::function<QStringList()> List) { FOdbcDriverList = std::move(List); }
 
     // Connecting and removing.
     QString GetConnDbName() const;
@@ -183,4 +190,5 @@ private:
     QWidget *FTreePanel = nullptr;
     QFormLayout *FForm = nullptr;
     QString FOdbcAdministrator;
+    std::function<QStringList()> FOdbcDriverList;
 };

@@ -1,6 +1,7 @@
 #include "database/DbTabLogic.h"
 #include "core/SettingsStore.h"
 #include "core/PasswordVault.h"
+#include "genlib/ConnStrSyntax.h"
 #include "genlib/KXPObjects.h"
 #include <QStandardPaths>
 
@@ -24,6 +25,7 @@ TDbTabLayout DbTabLayoutFor(const QString &Type, bool OracleDirect)
     const bool oracle = Type == DbTypeText::Oracle;
     l.DatabaseFile = Type == DbTypeText::SQLite;
     l.DSN = Type == DbTypeText::ODBC;
+    l.ConnStr = Type == DbTypeText::ConnectionString;
     l.Username = Type == DbTypeText::ODBC || IsServerType(Type) || oracle;
     l.Password = !Type.isEmpty() && Type != DbTypeText::SQLite;
     l.ServerPort = IsServerType(Type) || (oracle && OracleDirect);
@@ -39,6 +41,8 @@ TDbTabLayout DbTabLayoutFor(const QString &Type, bool OracleDirect)
         l.FirstField = TConnField::OracleServiceName;
     else if (l.DSN)
         l.FirstField = TConnField::DSN;
+    else if (l.ConnStr)
+        l.FirstField = TConnField::ConnectionString;
     return l;
 }
 
@@ -72,6 +76,11 @@ TRecentEntry RecentEntryFor(const TConnectionFields &Fields)
         e.Section = MRU::ServerList;
         e.Text = Fields.Server.trimmed();
         e.MaxCount = MRU::ServerListSize;
+    } else if (type == DbTypeText::ConnectionString) {
+        // Remembered without its password.
+        e.Section = MRU::ConnStrList;
+        e.Text = StripConnStrPasswords(Fields.ConnectionString.trimmed());
+        e.MaxCount = MRU::ConnStrListSize;
     }
     if (e.Text.isEmpty())
         e.Section.clear();
@@ -250,4 +259,31 @@ QString FindOdbcAdministrator()
             return found;
     }
     return QString();
+}
+
+bool BuildOdbcConnStr(const QString &Driver, const QList<TConnStrPair> &Pairs, QString &ConnStr, QString &Error)
+{
+    ConnStr.clear();
+    Error.clear();
+    if (Driver.trimmed().isEmpty()) {
+        Error = QStringLiteral("Please select a driver first.");
+        return false;
+    }
+    QStringList parts{OdbcPair(QStringLiteral("Driver"), Driver.trimmed())};
+    static const QString forbidden = QStringLiteral("=;{}[]");
+    for (const TConnStrPair &p : Pairs) {
+        const QString key = p.Key.trimmed();
+        if (key.isEmpty())
+            continue;
+        for (const QChar c : key)
+            if (forbidden.contains(c)) {
+                Error = QStringLiteral("The key \"%1\" cannot stand in a connection string.").arg(key);
+                return false;
+            }
+        if (key.compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0)
+            continue;   // the chosen driver is the one
+        parts << OdbcPair(key, p.Value);
+    }
+    ConnStr = parts.join(QLatin1Char(';'));
+    return true;
 }

@@ -6,6 +6,7 @@
 #include "core/ConnStr.h"
 #include "core/ConnectionCheck.h"
 #include "core/DbTypes.h"
+#include "genlib/ConnStrSyntax.h"
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,7 @@ inline const QString SQLiteFilter = QStringLiteral(
 struct TDbTabLayout {
     bool DatabaseFile = false;   // "Database file" and the path group
     bool DSN = false;            // "System DSN"
+    bool ConnStr = false;        // "Connection string"
     bool Username = false;
     bool Password = false;
     bool ServerPort = false;     // "Server" and "Port (if not default)"
@@ -56,7 +58,8 @@ bool IsPortTextAccepted(const QString &PortText);
 QStringList ServerListItems(const QStringList &RecentServers);
 
 // The recent list an accepted connection goes into ("DbMRUList" for a database
-// file, "ServerMRUList" for a server) and its entry; an empty section for types
+// file, "ServerMRUList" for a server, "ConnStrMRUList" for a connection string
+// with its passwords removed) and its entry; an empty section for types
 // that remember nothing.
 struct TRecentEntry {
     QString Section;
@@ -113,3 +116,9 @@ QString CleanPath(const QString &Path, QChar Delimiter);
 
 // The ODBC administrator program found on PATH, empty when none is installed.
 QString FindOdbcAdministrator();
+
+// The connection string the connection-string dialog builds: the driver's pair
+// first, then every row with a key, each value quoted as the ODBC syntax needs
+// (braced when it holds ";", "}" and the like). False, with Error set, for a key
+// that cannot stand in a connection string (holding "=", ";", braces) or no driver.
+bool BuildOdbcConnStr(const QString &Driver, const QList<TConnStrPair> &Pairs, QString &ConnStr, QString &Error);

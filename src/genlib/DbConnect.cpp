@@ -101,7 +101,9 @@ TDbEngine EngineFromTypeCode(const QString &TypeCode)
         return TDbEngine::SqlServer;
     if (t.compare(QLatin1String("Oracle"), Qt::CaseInsensitive) == 0)
         return TDbEngine::Oracle;
-    if (t.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) == 0)
+    // A free connection string is an ODBC connection string for the driver manager.
+    if (t.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) == 0
+        || t.compare(QLatin1String("CONNECTIONSTRING"), Qt::CaseInsensitive) == 0)
         return TDbEngine::Odbc;
     return TDbEngine::Unknown;
 }
@@ -218,6 +220,26 @@ QString OdbcConnectionString(const TDbOpenParams &P)
         }
         return parts.join(QLatin1Char(';'));
     }
+    if (!P.OdbcConnStr.trimmed().isEmpty()) {
+        // The stored string carries no password: the one of this run goes back in.
+        bool hasUser = false;
+        for (const TConnStrPair &pair : ParseConnStr(P.OdbcConnStr)) {
+            const bool user = pair.Key.compare(QLatin1String("UID"), Qt::CaseInsensitive) == 0
+                || pair.Key.compare(QLatin1String("User Id"), Qt::CaseInsensitive) == 0;
+            const bool secret = pair.Key.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0
+                || pair.Key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0;
+            if (secret && pair.Value.isEmpty())
+                continue;
+            hasUser = hasUser || user;
+            parts << OdbcPair(pair.Key, pair.Value);
+        }
+        if (!hasUser && !P.User.isEmpty())
+            parts << OdbcPair(QStringLiteral("UID"), P.User);
+        if (!ConnStrHasKey(parts.join(QLatin1Char(';')), QStringLiteral("PWD"))
+            && !ConnStrHasKey(parts.join(QLatin1Char(';')), QStringLiteral("Password")) && !P.Password.isEmpty())
+            parts << OdbcPair(QStringLiteral("PWD"), P.Password);
+        return parts.join(QLatin1Char(';'));
+    }
     parts << OdbcPair(QStringLiteral("DSN"), P.Database);
     if (!P.User.isEmpty())
         parts << OdbcPair(QStringLiteral("UID"), P.User);
@@ -245,6 +267,7 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
     QString databaseName;
     QString options;
     int port = -1;
+    bool credentialsInString = false;   // Qt would append them unquoted
     switch (P.Engine) {
     case TDbEngine::SQLite: {
         const QString file = P.Database.trimmed();
@@ -342,6 +365,32 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
         break;
     }
     case TDbEngine::Odbc: {
+        if (!P.OdbcConnStr.trimmed().isEmpty()) {
+            // Qt passes a string with "DRIVER=" or "SERVER=" as it stands and puts
+            // "DSN=" before any other, so a data source's own pair goes first, bare.
+            QString cs = OdbcConnectionString(P);
+            if (!cs.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive)
+                && !cs.contains(QLatin1String("SERVER="), Qt::CaseInsensitive)) {
+                QStringList rest;
+                QString dsn;
+                for (const TConnStrPair &pair : ParseConnStr(cs)) {
+                    if (dsn.isEmpty() && pair.Key.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0)
+                        dsn = QuoteOdbcValue(pair.Value);
+                    else
+                        rest << OdbcPair(pair.Key, pair.Value);
+                }
+                if (dsn.isEmpty()) {
+                    Error = QStringLiteral("The connection string names neither a driver nor a data source.");
+                    return false;
+                }
+                rest.prepend(dsn);
+                cs = rest.join(QLatin1Char(';'));
+            }
+            databaseName = cs;
+            credentialsInString = true;
+            options = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(qMax(1, P.ConnectTimeout));
+            break;
+        }
         // Qt appends ";UID=...;PWD=..." to the data-source name without quoting,
         // so only values that need no quoting can take this road.
         static const QString forbidden = QStringLiteral("[]{}(),;?*=!@\\");
@@ -385,8 +434,8 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
             db.setHostName(P.Server.trimmed());
             db.setPort(port);
         }
-        if (P.Engine == TDbEngine::PostgreSQL || P.Engine == TDbEngine::MySQL || P.Engine == TDbEngine::Oracle
-            || P.Engine == TDbEngine::Odbc) {
+        if ((P.Engine == TDbEngine::PostgreSQL || P.Engine == TDbEngine::MySQL || P.Engine == TDbEngine::Oracle
+             || P.Engine == TDbEngine::Odbc) && !credentialsInString) {
             db.setUserName(P.User);
             db.setPassword(P.Password);
         }
@@ -459,6 +508,17 @@ bool ParamsFromConnection(const TKXPConnection &C, TDbOpenParams &P, QString &Er
         break;
     }
     case TDbEngine::Odbc:
+        if (C.Type.trimmed().compare(QLatin1String("CONNECTIONSTRING"), Qt::CaseInsensitive) == 0) {
+            P.OdbcConnStr = cs;
+            P.User = pick(C.User, ConnStrValue(cs, QStringLiteral("UID")));
+            P.Password = pick(C.Password, pick(ConnStrValue(cs, QStringLiteral("PWD")), ConnStrValue(cs, QStringLiteral("Password"))));
+            P.Schema = C.Schema;
+            if (cs.trimmed().isEmpty()) {
+                Error = QStringLiteral("No connection string was given.");
+                return false;
+            }
+            break;
+        }
         P.Database = pick(ConnStrValue(cs, QStringLiteral("DSN")), C.Name);
         P.User = pick(C.User, ConnStrValue(cs, QStringLiteral("UID")));
         P.Password = pick(C.Password, ConnStrValue(cs, QStringLiteral("PWD")));

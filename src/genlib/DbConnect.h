@@ -25,6 +25,7 @@ struct TDbOpenParams {
     QString SslKey;
     QString SslMode;         // PostgreSQL: "Disable", "Allow", "Prefer", "Require", "VerifyCA", "VerifyFull"
     QString OdbcDriver;      // SQL Server: the unixODBC driver; found automatically when empty
+    QString OdbcConnStr;     // ODBC: a free connection string, used instead of the data source
     bool WindowsAuthentication = false; // SQL Server without a user name
     int ConnectTimeout = 15; // seconds, servers only
 };
@@ -74,8 +75,9 @@ bool OpenDatabase(const TDbOpenParams &Params, TDbHandle &Handle, QString &Error
 // The open parameters of a connection as the generator library receives it.
 bool ParamsFromConnection(const TKXPConnection &Connection, TDbOpenParams &Params, QString &Error);
 
-// The ODBC connection string for a data source (ODBC engine) or an SQL Server
-// driver, every value quoted as the syntax needs.
+// The ODBC connection string for a data source (ODBC engine), a free connection
+// string (OdbcConnStr, with User and Password put in when it names none) or an
+// SQL Server driver, every value quoted as the syntax needs.
 QString OdbcConnectionString(const TDbOpenParams &Params);
 
 // The databases on a server (MySQL, PostgreSQL, SQL Server), sorted by name.

@@ -213,7 +213,7 @@ TEngine EngineOf(const QString &Type)
         return TEngine::Oracle;
     if (T.contains(QLatin1String("sql server")) || T.contains(QLatin1String("mssql")))
         return TEngine::MsSql;
-    if (T.contains(QLatin1String("odbc")))
+    if (T.contains(QLatin1String("odbc")) || T == QLatin1String("connectionstring"))
         return TEngine::Odbc;
     return TEngine::Other;
 }

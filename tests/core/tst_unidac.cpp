@@ -2,6 +2,7 @@
 // use closed by its handle, and SQLite files that are never created.
 #include "testmain.h"
 #include "core/UniDac.h"
+#include "genlib/DbConnect.h"
 #include "genlib/ConnStrSyntax.h"
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -103,6 +104,43 @@ private slots:
         QVERIFY(OdbcConnectionString(p).endsWith(QLatin1String(";Trusted_Connection=Yes")));
         p.OdbcDriver = QStringLiteral("ODBC Driver 18 for SQL Server");
         QVERIFY(OdbcConnectionString(p).contains(QLatin1String("SERVER=mssql.local,1433")));
+    }
+
+    // A free connection string: stored without its password, which goes back in
+    // quoted; a password the string holds itself is kept.
+    void freeConnectionString_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("password back") << "Driver=SQLite3;Database={/t/a;b.db};UID=u;PWD=" << "u" << "p;w}d"
+                                       << "Driver=SQLite3;Database={/t/a;b.db};UID=u;PWD={p;w}}d}";
+        QTest::newRow("user and password added") << "Driver={PostgreSQL Unicode};Server=h" << "me" << "x"
+                                                 << "Driver=PostgreSQL Unicode;Server=h;UID=me;PWD=x";
+        QTest::newRow("own password kept") << "DSN=shop;PWD=inside" << "" << "other" << "DSN=shop;PWD=inside";
+        QTest::newRow("no password") << "Driver=SQLite3;Database=/t/a.db" << "" << "" << "Driver=SQLite3;Database=/t/a.db";
+    }
+
+    void freeConnectionString()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, expected);
+        TKXPConnection c;
+        c.Type = QStringLiteral("CONNECTIONSTRING");
+        c.ConnectionString = stored;
+        c.User = user;
+        c.Password = password;
+        TDbOpenParams p;
+        QString error;
+        QVERIFY2(ParamsFromConnection(c, p, error), qPrintable(error));
+        QCOMPARE(p.Engine, TDbEngine::Odbc);
+        QCOMPARE(OdbcConnectionString(p), expected);
+        c.ConnectionString = QStringLiteral("  ");
+        QVERIFY(!ParamsFromConnection(c, p, error));
+        QCOMPARE(error, QStringLiteral("No connection string was given."));
     }
 
     void sqliteMissingFileIsNotCreated()

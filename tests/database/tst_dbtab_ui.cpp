@@ -72,6 +72,7 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("SQLite") << "SQLite" << QStringList{"FileOpenEdit", "edMappath"};
         QTest::newRow("ODBC") << "ODBC" << QStringList{"edDSN", "edUID", "edPWD"};
+        QTest::newRow("Connection String") << "Connection String" << QStringList{"edConnStr", "edPWD"};
         QTest::newRow("MySQL") << "MySQL" << QStringList{"cbDbServer", "edDbPort", "edUID", "edPWD", "cbDbName"};
         QTest::newRow("PostgreSQL") << "PostgreSQL"
                                     << QStringList{"cbDbServer", "edDbPort", "edUID", "edPWD", "cbDbName", "cbSchema"};
@@ -90,7 +91,7 @@ private slots:
         QCOMPARE(tab->cbDbType->currentIndex(), 0);
         h.SelectType(type);
         const QList<QWidget *> fields{tab->FileOpenEdit, tab->edMappath, tab->cbDbServer, tab->edDbPort, tab->edDSN,
-                                      tab->edOracleServiceName, tab->edUID, tab->edPWD, tab->cbDbName, tab->cbSchema};
+                                      tab->edConnStr, tab->edOracleServiceName, tab->edUID, tab->edPWD, tab->cbDbName, tab->cbSchema};
         for (QWidget *w : fields)
             QVERIFY2(tab->IsFieldShown(w) == shown.contains(w->objectName()), qPrintable(w->objectName()));
         QVERIFY(!tab->IsFieldShown(tab->chkOracleDirect));
