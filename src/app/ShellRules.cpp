@@ -108,7 +108,7 @@ const QStringList &NotYetAvailableCommands()
         QStringLiteral("dxBarBtnCopyTableSettings"), QStringLiteral("dxBarBtnCopyFieldSettings"),
         QStringLiteral("dxBarBtnSortTables"),
         // Audit-trail and email-history tables.
-        QStringLiteral("dxBarBtnCreateReportHistoryTable"), QStringLiteral("dxBarBtnCreateEmailHistoryTable"),
+        QStringLiteral("dxBarBtnCreateReportHistoryTable"),
         // Project option pages.
         QStringLiteral("dxBarBtnCodeGeneral"), QStringLiteral("dxBarBtnScriptListOption"),
         QStringLiteral("dxBarBtnEmailSettings"),

@@ -242,6 +242,7 @@ void TMainForm::FormCreate()
     CreateGeneration();
     CreateHistoryAndSync();
     CreateServices();
+    CreateSystemTableCommands();
     CreateCodeArea();
     // The events tree, built once from the code base.
     LoadEventTree();

@@ -153,6 +153,10 @@ public:
     // Runs that statement on a connection that has just opened; false when it failed.
     bool ADOConnectionAfterConnect(const QSqlDatabase &Connection);
     void dxBarBtnShowLoadedTablesOnlyClick(bool Down);
+    // System tables from the SQL templates (MainFormSystemTables.cpp).
+    void dxBarBtnCreateEmailHistoryTableClick();
+    // Runs each statement on a connection of its own to the project's database.
+    bool RunOnProjectDatabase(const QStringList &Statements, QString &Error);
 
     // Pages and docks named by start-up.
     QTabWidget *pcMain = nullptr;
@@ -238,6 +242,7 @@ private:
     // The Code tab, the Styles page and their commands (MainFormCode.cpp).
     void CreateCodeArea();
     void CreateServices();
+    void CreateSystemTableCommands();
     void ConnectTreeAndDesigner();
     void RefreshRecentProjects();
 
