@@ -5,6 +5,7 @@
 #include "core/AppContext.h"
 #include "core/DbTypes.h"
 #include "core/DialogService.h"
+#include "core/UniDac.h"
 #include "core/WaitCursor.h"
 #include "database/CreateTableForm.h"
 #include "genlib/DbConnect.h"
@@ -34,14 +35,8 @@ private:
 bool TMainForm::RunOnProjectDatabase(const QStringList &Statements, QString &Error)
 {
     KXP *lib = FContext->GeneratorApp.get();
-    KXPDatabase *db = lib ? lib->Database() : nullptr;
-    if (!db) {
-        Error = tr("The project has no database.");
-        return false;
-    }
-    TDbOpenParams params;
     TDbHandle handle;
-    if (!ParamsFromConnection(lib->ConnectionFor(*db), params, Error) || !OpenDatabase(params, handle, Error))
+    if (!lib || !OpenProjectDatabase(*lib, handle, Error))
         return false;
     ADOConnectionAfterConnect(handle.Database());
     // Each statement of the text on its own: the drivers run only the first of a batch.

@@ -1,4 +1,6 @@
 #include "core/UniDac.h"
+#include "genlib/KXP.h"
+#include "genlib/SchemaLoader.h"
 
 bool TdmUniDac::MakeOpenParams(const TUniDacParams &P, const TDbClients &Clients, TDbOpenParams &Out, QString &Error)
 {
@@ -58,4 +60,15 @@ bool TdmUniDac::Open(const QString &ProviderName, const QString &Server, const Q
     return Open(TUniDacParams{ProviderName, Server, Port, Username, Password, Database, Schema, SslCaCert, SslCert,
                               SslCipherList, SslKey, SslMode},
                 Connection);
+}
+
+bool OpenProjectDatabase(KXP &Lib, TDbHandle &Handle, QString &Error)
+{
+    KXPDatabase *db = Lib.Database();
+    if (!db) {
+        Error = QStringLiteral("The project has no database.");
+        return false;
+    }
+    TDbOpenParams params;
+    return ParamsFromConnection(Lib.ConnectionFor(*db), params, Error) && OpenDatabase(params, Handle, Error);
 }

@@ -46,3 +46,9 @@ public:
 private:
     TDbClients FClients;
 };
+
+class KXP;
+// A connection of its own to the project's main database (the password asked
+// through the library's callback when none is known). False with Error when
+// there is no database or it cannot be opened.
+bool OpenProjectDatabase(KXP &Lib, TDbHandle &Handle, QString &Error);

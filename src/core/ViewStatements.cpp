@@ -1,6 +1,7 @@
 #include "core/ViewStatements.h"
 #include "core/DialogService.h"
 #include "core/Quoting.h"
+#include "core/UniDac.h"
 #include "genlib/DbConnect.h"
 #include "genlib/KXP.h"
 #include "genlib/SchemaLoader.h"
@@ -178,14 +179,11 @@ TViewContext ViewContextOf(KXP &Lib)
 
 bool DoView(KXP &Lib, const QString &Action, QString &AName, QString &SQL, bool Quiet)
 {
-    KXPDatabase *db = Lib.Database();
-    if (!db)
+    if (!Lib.Database())
         return false;
-    const TKXPConnection connection = Lib.ConnectionFor(*db);
-    TDbOpenParams params;
     TDbHandle handle;
     QString error;
-    if (!ParamsFromConnection(connection, params, error) || !OpenDatabase(params, handle, error)) {
+    if (!OpenProjectDatabase(Lib, handle, error)) {
         if (!Quiet)
             TDialogService::Instance().ShowError(AName + QStringLiteral(": ") + error);
         return false;
