@@ -3,35 +3,10 @@
 // here (keys seeded with Integrity, user relationships and flags kept, dropped
 // keys reported).
 #include "testmain.h"
+#include "testschema.h"
 #include "genlib/KXP.h"
 
 namespace {
-
-TSchemaTable Table(const QString &Name, const QStringList &Fields, const QList<TSchemaForeignKey> &Keys = {})
-{
-    TSchemaTable t;
-    t.Name = Name;
-    for (const QString &f : Fields) {
-        TSchemaField sf;
-        sf.Name = f;
-        sf.AdoType = 3;
-        sf.NativeType = QStringLiteral("INTEGER");
-        t.Fields << sf;
-    }
-    t.ForeignKeys = Keys;
-    t.ForeignKeysRead = true;
-    return t;
-}
-
-TSchemaForeignKey Key(const QString &Master, const QStringList &MasterFields, const QStringList &DetailFields)
-{
-    TSchemaForeignKey k;
-    k.Name = QStringLiteral("fk_") + Master;
-    k.MasterTable = Master;
-    k.MasterFields = MasterFields;
-    k.DetailFields = DetailFields;
-    return k;
-}
 
 // customers 1-n orders (composite), orders 1-n orders (parent), "Odd \"Name\"" alone.
 TSchema Shop(bool WithOrderKey = true)

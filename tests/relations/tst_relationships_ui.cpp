@@ -2,6 +2,7 @@
 // built from a schema made here (a composite key, a self relation, names with
 // quotes).
 #include "testmain.h"
+#include "testschema.h"
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "core/Quoting.h"
@@ -15,31 +16,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-TSchemaTable Table(const QString &Name, const QStringList &Fields, const QList<TSchemaForeignKey> &Keys = {})
-{
-    TSchemaTable t;
-    t.Name = Name;
-    for (const QString &f : Fields) {
-        TSchemaField sf;
-        sf.Name = f;
-        sf.AdoType = 3;
-        sf.NativeType = QStringLiteral("INTEGER");
-        t.Fields << sf;
-    }
-    t.ForeignKeys = Keys;
-    t.ForeignKeysRead = true;
-    return t;
-}
-
-TSchemaForeignKey Key(const QString &Master, const QStringList &MasterFields, const QStringList &DetailFields)
-{
-    TSchemaForeignKey k;
-    k.MasterTable = Master;
-    k.MasterFields = MasterFields;
-    k.DetailFields = DetailFields;
-    return k;
-}
 
 class THost : public TRelationsHost {
 public:

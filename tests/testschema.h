@@ -1,0 +1,34 @@
+#pragma once
+// Schemas made by the tests themselves, for the library's connect and
+// synchronise paths without a database.
+#include "genlib/SchemaTypes.h"
+#include <QList>
+#include <QStringList>
+
+// A table of INTEGER fields with the given foreign keys (read from the database).
+inline TSchemaTable Table(const QString &Name, const QStringList &Fields, const QList<TSchemaForeignKey> &Keys = {})
+{
+    TSchemaTable t;
+    t.Name = Name;
+    for (const QString &f : Fields) {
+        TSchemaField sf;
+        sf.Name = f;
+        sf.AdoType = 3;
+        sf.NativeType = QStringLiteral("INTEGER");
+        t.Fields << sf;
+    }
+    t.ForeignKeys = Keys;
+    t.ForeignKeysRead = true;
+    return t;
+}
+
+// A foreign key to Master, its field pairs in order.
+inline TSchemaForeignKey Key(const QString &Master, const QStringList &MasterFields, const QStringList &DetailFields)
+{
+    TSchemaForeignKey k;
+    k.Name = QStringLiteral("fk_") + Master;
+    k.MasterTable = Master;
+    k.MasterFields = MasterFields;
+    k.DetailFields = DetailFields;
+    return k;
+}
