@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include "benchutil.h"
+#include "../tests/testschema.h"
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
@@ -40,15 +41,7 @@ int main(int argc, char **argv)
     TSchema schema;
     const int tables = 2000, fields = 30;
     for (int t = 0; t < tables; ++t) {
-        TSchemaTable table;
-        table.Name = QStringLiteral("table_%1").arg(t, 4, 10, QLatin1Char('0'));
-        table.IsView = t % 10 == 0;
-        for (int f = 0; f < fields; ++f) {
-            TSchemaField field{QStringLiteral("field_%1").arg(f), 202, QStringLiteral("varchar(50)"), 50};
-            field.PrimaryKey = f == 0;
-            table.Fields.append(field);
-        }
-        schema.Tables.append(table);
+        schema.Tables.append(WideTable(QStringLiteral("table_%1").arg(t, 4, 10, QLatin1Char('0')), fields, t % 10 == 0));
     }
     TKXPConnection c;
     c.Type = QStringLiteral("SQLITE");

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include "benchutil.h"
+#include "../tests/testschema.h"
 #include <cstdio>
 #include <unistd.h>
 
@@ -53,15 +54,7 @@ QString MakeProject(const QString &Folder, int Tables)
     TSchema schema;
     schema.Tables.reserve(Tables);
     for (int t = 0; t < Tables; ++t) {
-        TSchemaTable table;
-        table.Name = QStringLiteral("table_%1").arg(t, 5, 10, QLatin1Char('0'));
-        table.IsView = t % 10 == 9;
-        for (int f = 0; f < FieldsPerTable; ++f) {
-            TSchemaField field{QStringLiteral("field_%1").arg(f), 202, QStringLiteral("varchar(50)"), 50};
-            field.PrimaryKey = f == 0;
-            table.Fields.append(field);
-        }
-        schema.Tables.append(table);
+        schema.Tables.append(WideTable(QStringLiteral("table_%1").arg(t, 5, 10, QLatin1Char('0')), FieldsPerTable, t % 10 == 9));
     }
     TKXPConnection c;
     c.Type = QStringLiteral("SQLITE");

@@ -32,3 +32,19 @@ inline TSchemaForeignKey Key(const QString &Master, const QStringList &MasterFie
     k.DetailFields = DetailFields;
     return k;
 }
+
+// A table (or view) of Fields VARCHAR(50) columns "field_0", "field_1" ..., the
+// first one the key: the shape of the large projects of suites and benchmarks.
+inline TSchemaTable WideTable(const QString &Name, int Fields, bool IsView)
+{
+    TSchemaTable table;
+    table.Name = Name;
+    table.IsView = IsView;
+    table.Fields.reserve(Fields);
+    for (int f = 0; f < Fields; ++f) {
+        TSchemaField field{QStringLiteral("field_%1").arg(f), 202, QStringLiteral("varchar(50)"), 50};
+        field.PrimaryKey = f == 0;
+        table.Fields.append(field);
+    }
+    return table;
+}

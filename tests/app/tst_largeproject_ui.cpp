@@ -3,6 +3,7 @@
 // each finds the same node or row a scan from the front finds; selecting an object
 // shows it.
 #include "testmain.h"
+#include "testschema.h"
 #include "core/AppContext.h"
 #include "core/Utils.h"
 #include "app/Designer.h"
@@ -66,15 +67,7 @@ private slots:
             QVERIFY(lib.NewProject(QStringLiteral("large")));
             TSchema schema;
             for (int t = 0; t < ObjectCount; ++t) {
-                TSchemaTable table;
-                table.Name = ObjectName(t);
-                table.IsView = t % 10 == 9;
-                for (int f = 0; f < FieldCount; ++f) {
-                    TSchemaField field{QStringLiteral("field_%1").arg(f), 202, QStringLiteral("varchar(50)"), 50};
-                    field.PrimaryKey = f == 0;
-                    table.Fields.append(field);
-                }
-                schema.Tables.append(table);
+                schema.Tables.append(WideTable(ObjectName(t), FieldCount, t % 10 == 9));
             }
             TKXPConnection c;
             c.Type = QStringLiteral("SQLITE");
