@@ -1,4 +1,5 @@
 #include "database/SelectStatement.h"
+#include "core/Quoting.h"
 #include <QSet>
 
 namespace SelectSql {
@@ -536,10 +537,7 @@ QString WriteIdent(const TIdent &Name, TqbType Dialect)
 {
     if (!Name.Quoted && IsPlainName(Name.Text) && !Keywords().contains(Name.Text.toUpper()))
         return Name.Text;
-    const QChar open = OpenQuote(Dialect), close = CloseQuote(Dialect);
-    QString inner = Name.Text;
-    inner.replace(close, QString(close) + close);
-    return open + inner + close;
+    return QuotedName(Name.Text, QString(OpenQuote(Dialect)), QString(CloseQuote(Dialect)));
 }
 
 TIdent ProjectName(const QString &Name, TqbType Dialect)

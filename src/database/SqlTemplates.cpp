@@ -1,4 +1,5 @@
 #include "database/SqlTemplates.h"
+#include "core/Quoting.h"
 #include <QDir>
 #include <QDomDocument>
 #include <QLocale>
@@ -86,10 +87,7 @@ QString FoldSqlName(const QString &Name, TdbType Type)
 
 QString QuoteSqlName(const QString &Name, const TSqlFillContext &Context)
 {
-    QString n = FoldSqlName(Name, Context.Type);
-    if (!Context.QuoteEnd.isEmpty())
-        n.replace(Context.QuoteEnd, Context.QuoteEnd + Context.QuoteEnd);
-    return Context.QuoteStart + n + Context.QuoteEnd;
+    return QuotedName(FoldSqlName(Name, Context.Type), Context.QuoteStart, Context.QuoteEnd);
 }
 
 namespace {
