@@ -27,6 +27,7 @@ const QHash<QString, TRule> &Rules()
                                  "dxBarBtnGenerateAll", "dxBarBtnGenerateLast", "dxBarBtnSync", "dxBarBtnAutoSync",
                                  "dxBarBtnAddPackage"})
             r.insert(QString::fromLatin1(name), projectOpen);
+        r.insert(QStringLiteral("dxBarBtnAddLinkTable"), [](const TShellState &s) { return s.ProjectOpen && s.DatabaseCount > 0; });
         r.insert(QStringLiteral("dxBarBtnSortTables"), [](const TShellState &s) { return s.ProjectOpen && s.DatabaseCount > 0; });
         r.insert(QStringLiteral("dxBarBtnUpdateTemplate"), [](const TShellState &s) { return !s.UpdateCheckRunning && s.TemplateFileExists; });
         // Project menu, checked each time it opens.
@@ -86,7 +87,7 @@ const QStringList &NotYetAvailableCommands()
         // Object tree commands (Edit menu and the tree's popup menu).
         QStringLiteral("dxBarBtnAddCustomField"),
         QStringLiteral("dxBarBtnDeleteCustomField"), QStringLiteral("dxBarBtnEditCustomField"),
-        QStringLiteral("dxBarBtnAddLinkTable"), QStringLiteral("dxBarBtnDeleteLinkTable"),
+        QStringLiteral("dxBarBtnDeleteLinkTable"),
         QStringLiteral("dxBarBtnAddView"), QStringLiteral("dxBarBtnAlterView"), QStringLiteral("dxBarBtnDeleteView"),
         QStringLiteral("dxBarBtnAddCustomView"), QStringLiteral("dxBarBtnDeleteCustomView"),
         QStringLiteral("dxBarBtnEditCustomView"), QStringLiteral("dxBarBtnConvertCustomView"),

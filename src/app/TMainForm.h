@@ -157,6 +157,12 @@ public:
     void dxBarBtnCreateEmailHistoryTableClick();
     // Runs each statement on a connection of its own to the project's database.
     bool RunOnProjectDatabase(const QStringList &Statements, QString &Error);
+    // Linked tables (MainFormLinkTables.cpp).
+    void dxBarBtnAddLinkTableClick();
+    // The Database tab's type list, which the connection dialogs offer too.
+    QStringList DatabaseTypeItems() const;
+    // Runs before the linked-tables dialog is shown (tests fill it in).
+    std::function<void(class TfrmLinkTable &)> OnLinkTableDialog;
 
     // Pages and docks named by start-up.
     QTabWidget *pcMain = nullptr;
@@ -243,6 +249,7 @@ private:
     void CreateCodeArea();
     void CreateServices();
     void CreateSystemTableCommands();
+    void CreateLinkTableCommands();
     void ConnectTreeAndDesigner();
     void RefreshRecentProjects();
 

@@ -490,25 +490,7 @@ void TDatabaseTab::cbSchemaDropDown()
     cbSchema->SetItems({}, q.ClearText);
     QStringList names;
     QString error;
-    {
-        TWaitCursor wait;
-        TdmUniDac dm(FContext.DbClients);
-        TDbHandle connection;
-        if (!dm.Open(q.Provider, q.Server, q.Port, f.User, f.Password, q.Database, QString(), QString(), QString(),
-                     QString(), QString(), QString(), connection)) {
-            error = dm.LastError;
-        } else {
-            QSqlQuery query(connection.Database());
-            query.setForwardOnly(true);
-            if (!query.exec(q.Sql))
-                error = DbErrorText(query.lastError());
-            while (error.isEmpty() && query.next())
-                names << query.value(0).toString();
-            query.finish();
-        }
-        TdmUniDac::Close(connection);
-    }
-    if (!error.isEmpty()) {
+    if (!FetchSchemaNames(f, FContext.DbClients, names, error)) {
         ShowError(error);
         return;
     }
@@ -519,30 +501,10 @@ void TDatabaseTab::cbDbNameDropDown()
 {
     if (!CheckFields(false))
         return;
-    const TConnectionFields f = Fields();
     cbDbName->SetItems({});
-    TKXPConnection c;
-    QString error;
-    if (!DatabaseListConnection(f, c, error)) {
-        ShowError(error);
-        return;
-    }
     QStringList names;
-    {
-        TWaitCursor wait;
-        KXP *app = App();
-        if (app && f.DbType != DbTypeText::MSSQL) {
-            names = app->GetDatabaseNames(c);
-            error = app->LastError;
-        } else {
-            TDbOpenParams p;
-            if (ParamsFromConnection(c, p, error)) {
-                p.OdbcDriver = FContext.DbClients.SqlServerOdbcDriver;
-                ListDatabaseNames(p, names, error);
-            }
-        }
-    }
-    if (!error.isEmpty()) {
+    QString error;
+    if (!FetchDatabaseNames(App(), Fields(), FContext.DbClients, names, error)) {
         ShowError(error);
         return;
     }

@@ -1,6 +1,12 @@
 #include "database/DbTabLogic.h"
 #include "core/SettingsStore.h"
 #include "core/PasswordVault.h"
+#include "core/UniDac.h"
+#include "core/WaitCursor.h"
+#include "genlib/DbConnect.h"
+#include "genlib/KXP.h"
+#include <QSqlError>
+#include <QSqlQuery>
 #include "genlib/ConnStrSyntax.h"
 #include "genlib/KXPObjects.h"
 #include <QStandardPaths>
@@ -286,4 +292,56 @@ bool BuildOdbcConnStr(const QString &Driver, const QList<TConnStrPair> &Pairs, Q
     }
     ConnStr = parts.join(QLatin1Char(';'));
     return true;
+}
+
+bool FetchSchemaNames(const TConnectionFields &Fields, const TDbClients &Clients, QStringList &Names, QString &Error)
+{
+    Names.clear();
+    Error.clear();
+    const TSchemaListQuery q = SchemaListQuery(Fields);
+    if (!q.Valid)
+        return true;
+    TWaitCursor wait;
+    TdmUniDac dm(Clients);
+    TDbHandle connection;
+    if (!dm.Open(q.Provider, q.Server, q.Port, Fields.User, Fields.Password, q.Database, QString(), QString(), QString(),
+                 QString(), QString(), QString(), connection)) {
+        Error = dm.LastError;
+    } else {
+        QSqlQuery query(connection.Database());
+        query.setForwardOnly(true);
+        if (!query.exec(q.Sql))
+            Error = DbErrorText(query.lastError());
+        while (Error.isEmpty() && query.next())
+            Names << query.value(0).toString();
+        query.finish();
+    }
+    TdmUniDac::Close(connection);
+    if (!Error.isEmpty())
+        Names.clear();
+    return Error.isEmpty();
+}
+
+bool FetchDatabaseNames(KXP *Lib, const TConnectionFields &Fields, const TDbClients &Clients, QStringList &Names,
+                        QString &Error)
+{
+    Names.clear();
+    Error.clear();
+    TKXPConnection c;
+    if (!DatabaseListConnection(Fields, c, Error))
+        return false;
+    TWaitCursor wait;
+    if (Lib && Fields.DbType != DbTypeText::MSSQL) {
+        Names = Lib->GetDatabaseNames(c);
+        Error = Lib->LastError;
+    } else {
+        TDbOpenParams p;
+        if (ParamsFromConnection(c, p, Error)) {
+            p.OdbcDriver = Clients.SqlServerOdbcDriver;
+            ListDatabaseNames(p, Names, Error);
+        }
+    }
+    if (!Error.isEmpty())
+        Names.clear();
+    return Error.isEmpty();
 }

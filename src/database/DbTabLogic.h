@@ -92,6 +92,14 @@ TSchemaListQuery SchemaListQuery(const TConnectionFields &Fields);
 // without a database list or a port that is no port number.
 bool DatabaseListConnection(const TConnectionFields &Fields, TKXPConnection &Connection, QString &Error);
 
+// The schema names the schema list offers for the fields (read on a connection
+// of its own) and the database names of the fields' server (through the library
+// for MySQL and PostgreSQL, else directly). False with Error when they cannot be read.
+class KXP;
+bool FetchSchemaNames(const TConnectionFields &Fields, const TDbClients &Clients, QStringList &Names, QString &Error);
+bool FetchDatabaseNames(KXP *Lib, const TConnectionFields &Fields, const TDbClients &Clients, QStringList &Names,
+                        QString &Error);
+
 // The stored connection of a project's database as the read-back rules take it;
 // the password is the one kept in memory.
 TStoredConnection StoredConnectionOf(const KXPDatabase &Db);

@@ -2,6 +2,8 @@
 #include "genlib/KXPGenerate.h"
 #include "genlib/KXPProjectFile.h"
 #include "genlib/KXPSecret.h"
+#include "genlib/ConnStrSyntax.h"
+#include "genlib/DbConnect.h"
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -232,6 +234,20 @@ QString ProviderOf(TEngine E)
     return {};
 }
 
+// Provider and identifier quotes of a database, by its type.
+void SetDialect(KXPDatabase &D, const QString &Type)
+{
+    const TEngine Engine = EngineOf(Type);
+    D.setProvider(ProviderOf(Engine));
+    QString Start = QStringLiteral("\""), End = Start;
+    if (Engine == TEngine::MySql)
+        Start = End = QStringLiteral("`");
+    else if (Engine == TEngine::MsSql)
+        Start = QStringLiteral("["), End = QStringLiteral("]");
+    D.setQuoteStart(Start);
+    D.setQuoteEnd(End);
+}
+
 } // namespace
 
 bool KXP::Connect(const TKXPConnection &Connection)
@@ -252,14 +268,7 @@ bool KXP::ApplySchema(const TKXPConnection &Connection, const TSchema &Schema)
     const TEngine Engine = EngineOf(Connection.Type);
     auto D = std::make_unique<KXPDatabase>(FProject.get());
     D->SetConnection(Connection);
-    D->setProvider(ProviderOf(Engine));
-    if (Engine == TEngine::MySql) {
-        D->setQuoteStart(QStringLiteral("`"));
-        D->setQuoteEnd(QStringLiteral("`"));
-    } else if (Engine == TEngine::MsSql) {
-        D->setQuoteStart(QStringLiteral("["));
-        D->setQuoteEnd(QStringLiteral("]"));
-    }
+    SetDialect(*D, Connection.Type);
     if (Engine == TEngine::PostgreSql)
         D->setPostgreSqlSchema(Connection.Schema);
     for (int i = 0; i < Schema.Tables.size(); ++i) {
@@ -651,13 +660,14 @@ bool KXP::ReadLinkSource(KXPTable &T, KXPDatabase *&Source, TSchemaTable &Out, Q
         return false;
     }
     bool Found = false;
-    if (!ReadOneTable(ConnectionFor(*Source), T.Name(), Out, Found, Error)) {
+    const QString SourceName = T.TblLinkSourceTable().isEmpty() ? T.Name() : T.TblLinkSourceTable();
+    if (!ReadOneTable(ConnectionFor(*Source), SourceName, Out, Found, Error)) {
         if (Error.isEmpty())
             Error = QStringLiteral("The linked table \"%1\" could not be read.").arg(T.Name());
         return false;
     }
     if (!Found) {
-        Error = QStringLiteral("Table \"%1\" was not found in the linked database.").arg(T.Name());
+        Error = QStringLiteral("Table \"%1\" was not found in the linked database.").arg(SourceName);
         return false;
     }
     Error = KXPSync::CheckTable(Out);
@@ -880,4 +890,116 @@ bool KXP::SynchronizeReport(const QString &Name)
     QList<KXPSync::TChange> Changes;
     KXPSync::SynchronizeLinkTable(*T, S, D->Type(), Changes);
     return FinishSync(D, Changes, {}, {});
+}
+
+// ---- linked databases and linked tables ----
+
+bool KXP::CheckLinkConnection(const TKXPConnection &Connection)
+{
+    if (Connection.Type.trimmed().isEmpty())
+        return Finish(QStringLiteral("The linked database has no type."));
+    // Tests and tools that give their own schema reader have no server to try.
+    if (FSchemaReader)
+        return true;
+    TDbOpenParams Params;
+    QString Error;
+    TDbHandle Handle;
+    if (!ParamsFromConnection(Connection, Params, Error) || !OpenDatabase(Params, Handle, Error))
+        return Finish(Error.isEmpty() ? QStringLiteral("The linked database could not be opened.") : Error);
+    return true;
+}
+
+bool KXP::AddLinkDatabase(const TKXPConnection &Connection, QString &Id)
+{
+    Id.clear();
+    if (!Database())
+        return Finish(QStringLiteral("The project has no database."));
+    TKXPConnection C = Connection;
+    C.ConnectionString = StripConnStrPasswords(C.ConnectionString);
+    if (!CheckLinkConnection(Connection))
+        return false;
+    auto D = std::make_unique<KXPDatabase>(FProject.get());
+    C.Id = QUuid::createUuid().toString(QUuid::WithBraces);
+    D->SetConnection(C);
+    D->setPassword(Connection.Password);
+    SetDialect(*D, C.Type);
+    QSet<QString> Vars;
+    for (const auto &Other : *FProject->Databases())
+        Vars.insert(Other->Var().toCaseFolded());
+    int N = FProject->Databases()->Count() + 1;
+    while (Vars.contains(QStringLiteral("db%1").arg(N)))
+        ++N;
+    D->setVar(QStringLiteral("DB%1").arg(N));
+    Id = FProject->Databases()->Add(std::move(D))->Id();
+    return Finish({});
+}
+
+bool KXP::UpdateLinkDatabase(const QString &Id, const TKXPConnection &Connection)
+{
+    KXPDatabase *D = FProject->LinkDatabases().ItemById(Id);
+    if (!D)
+        return Finish(QStringLiteral("The linked database \"%1\" is not in the project.").arg(Id));
+    if (!CheckLinkConnection(Connection))
+        return false;
+    TKXPConnection C = Connection;
+    C.Id = D->Id();
+    C.ConnectionString = StripConnStrPasswords(C.ConnectionString);
+    const QString Var = D->Var();
+    D->SetConnection(C);
+    D->setVar(Var);
+    SetDialect(*D, C.Type);
+    return Finish({});
+}
+
+bool KXP::RemoveLinkDatabase(const QString &Id)
+{
+    const KXPDatabase *L = FProject->LinkDatabases().ItemById(Id);
+    if (!L)
+        return Finish(QStringLiteral("The linked database \"%1\" is not in the project.").arg(Id));
+    if (const KXPDatabase *D = Database()) {
+        QStringList Users;
+        for (const auto &T : *D->Tables())
+            if (T->Kind() == KXPTableKind::LinkTable && T->TblLinkDatabaseId() == Id)
+                Users << T->Name();
+        if (!Users.isEmpty())
+            return Finish(QStringLiteral("The database cannot be removed since these tables are linked to it: %1")
+                              .arg(Users.join(QStringLiteral(", "))));
+    }
+    FProject->Databases()->RemoveLink(Id);
+    return Finish({});
+}
+
+bool KXP::AddLinkTable(const QString &LinkDatabaseId, const QString &SourceTable, const QString &LinkTableName)
+{
+    KXPDatabase *D = Database();
+    if (!D)
+        return Finish(QStringLiteral("The project has no database."));
+    KXPDatabase *Source = FProject->LinkDatabases().ItemById(LinkDatabaseId);
+    if (!Source)
+        return Finish(QStringLiteral("The linked database \"%1\" is not in the project.").arg(LinkDatabaseId));
+    if (LinkTableName.trimmed().isEmpty() || LinkTableName != LinkTableName.trimmed())
+        return Finish(QStringLiteral("\"%1\" cannot be the name of a linked table.").arg(LinkTableName));
+    if (D->TableExists(LinkTableName))
+        return Finish(QStringLiteral("The table name '%1' already exists in the project.").arg(LinkTableName));
+    Progress(QStringLiteral("Reading %1").arg(SourceTable));
+    TSchemaTable S;
+    bool Found = false;
+    QString Error;
+    if (!ReadOneTable(ConnectionFor(*Source), SourceTable, S, Found, Error))
+        return Finish(Error.isEmpty() ? QStringLiteral("The table \"%1\" could not be read.").arg(SourceTable) : Error);
+    if (!Found)
+        return Finish(QStringLiteral("Table \"%1\" was not found in the linked database.").arg(SourceTable));
+    if (const QString E = KXPSync::CheckTable(S); !E.isEmpty())
+        return Finish(E);
+    int Order = 0;
+    for (const auto &T : *D->Tables())
+        Order = std::max(Order, T->TblOrder());
+    KXPTable *T = D->Tables()->Add(LinkTableName, KXPTableKind::LinkTable);
+    if (!T)
+        return Finish(QStringLiteral("The table name '%1' already exists in the project.").arg(LinkTableName));
+    T->setTblLinkDatabaseId(Source->Id());
+    T->setTblLinkSourceTable(S.Name);
+    T->setTblOrder(Order + 1);
+    KXPSync::MergeFields(*T, S, Source->Type());
+    return Finish({});
 }

@@ -94,6 +94,23 @@ public:
     // the existing one replaced, keeping the settings of fields it had already.
     bool ApplyTable(const TSchemaTable &Table);
 
+    // ---- linked databases and linked tables ----
+    // A linked database is a further database of the project whose tables the
+    // project uses as linked tables (objects of the main database that read their
+    // fields from the linked one). Its password lives in memory only, like the main
+    // database's; its stored connection string never holds one.
+    // Adds a linked database (the project must have its main database). On success
+    // Id is the new database's identifier and it has a variable name of its own.
+    bool AddLinkDatabase(const TKXPConnection &Connection, QString &Id);
+    // Puts new connection values into the linked database Id (its identifier and
+    // variable name stay).
+    bool UpdateLinkDatabase(const QString &Id, const TKXPConnection &Connection);
+    // Refused while a linked table of the project uses the database.
+    bool RemoveLinkDatabase(const QString &Id);
+    // Reads SourceTable from the linked database and adds it to the main database
+    // as the linked table LinkTableName (a name no object of the project has).
+    bool AddLinkTable(const QString &LinkDatabaseId, const QString &SourceTable, const QString &LinkTableName);
+
     // ---- history of saved versions (KXPHistory.h) ----
     // How many earlier versions of a project file a save keeps (the program passes
     // its setting "MaxProjectBackupCount"); 0 or less keeps none. Default 50.
@@ -218,6 +235,8 @@ public:
     TKXPConnection ConnectionFor(KXPDatabase &Database);
 
 private:
+    // A connection the linked-database calls accept (it opens), else false with LastError.
+    bool CheckLinkConnection(const TKXPConnection &Connection);
     bool Finish(const QString &Error);
     void Progress(const QString &Text) const;
     const KXPSecretBox &Secrets() const;

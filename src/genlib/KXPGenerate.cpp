@@ -342,6 +342,22 @@ QString KXP::WriteGenerationScript()
         Db.insert(QStringLiteral("quoteEnd"), D->QuoteEnd());
     }
 
+    // The linked databases, by their variable names; passwords never leave the program.
+    QJsonArray LinkDatabases;
+    const KXPLinkDatabases Links = P.LinkDatabases();
+    for (int i = 1; i <= Links.Count(); ++i) {
+        const KXPDatabase *L = Links.Item(i);
+        QJsonObject O{{QStringLiteral("var"), L->Var()}, {QStringLiteral("type"), ScriptDatabaseType(*L)}};
+        Put(O, QStringLiteral("host"), L->Host());
+        if (L->Port() > 0)
+            O.insert(QStringLiteral("port"), L->Port());
+        Put(O, QStringLiteral("user"), L->User());
+        Put(O, QStringLiteral("database"), L->DatabaseName().isEmpty() ? L->Name() : L->DatabaseName());
+        Put(O, QStringLiteral("schema"), L->Schema());
+        Put(O, QStringLiteral("path"), L->PhysicalPath().isEmpty() ? L->Path() : L->PhysicalPath());
+        LinkDatabases.append(O);
+    }
+
     QJsonArray Tables, FilesArray;
     const auto AddFiles = [&](const KXPFiles *Files, const QString &Group, const QString &Chart) {
         if (!Files)
@@ -388,6 +404,11 @@ QString KXP::WriteGenerationScript()
                       {QStringLiteral("fields"), Fields}};
         Put(O, QStringLiteral("schema"), T->TblSchema());
         Put(O, QStringLiteral("caption"), T->TblCaption());
+        if (T->Kind() == KXPTableKind::LinkTable) {
+            if (const KXPDatabase *L = P.LinkDatabases().ItemById(T->TblLinkDatabaseId()))
+                Put(O, QStringLiteral("linkDatabase"), L->Var());
+            Put(O, QStringLiteral("sourceTable"), T->TblLinkSourceTable().isEmpty() ? T->Name() : T->TblLinkSourceTable());
+        }
         Tables.append(O);
         AddFiles(Files(T.get()), T->Name(), QString());
         for (const auto &C : *T->Charts())
@@ -415,6 +436,7 @@ QString KXP::WriteGenerationScript()
         {QStringLiteral("customScripts"), CustomScripts},
         {QStringLiteral("project"), Project},
         {QStringLiteral("database"), Db},
+        {QStringLiteral("linkDatabases"), LinkDatabases},
         {QStringLiteral("tables"), Tables},
         {QStringLiteral("files"), FilesArray},
     };

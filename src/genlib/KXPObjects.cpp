@@ -275,6 +275,18 @@ KXPDatabase *KXPDatabases::Add(std::unique_ptr<KXPDatabase> Database)
     return FItems.back().get();
 }
 
+bool KXPDatabases::RemoveLink(const QString &Id)
+{
+    for (size_t i = 1; i < FItems.size(); ++i) {
+        if (FItems[i]->Id() == Id) {
+            FItems.erase(FItems.begin() + qsizetype(i));
+            KXPSetModified(FProject);
+            return true;
+        }
+    }
+    return false;
+}
+
 void KXPDatabases::Clear()
 {
     if (FItems.empty())

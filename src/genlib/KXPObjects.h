@@ -491,6 +491,8 @@ public:
     // Puts Database in place of the main database (or adds it as the first).
     KXPDatabase *SetMain(std::unique_ptr<KXPDatabase> Database);
     KXPDatabase *Add(std::unique_ptr<KXPDatabase> Database);
+    // Removes a database other than the main one; false when there is none of that id.
+    bool RemoveLink(const QString &Id);
     void Clear();
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }
@@ -498,6 +500,23 @@ public:
 private:
     KXPProject *FProject;
     std::vector<std::unique_ptr<KXPDatabase>> FItems;
+};
+
+// The linked databases of a project: every database after the main one, 1-based.
+class KXPLinkDatabases {
+public:
+    explicit KXPLinkDatabases(const KXPDatabases *All) : FAll(All) {}
+    int Count() const { return FAll->Count() > 1 ? FAll->Count() - 1 : 0; }
+    KXPDatabase *Item(int Index) const { return Index >= 1 && Index <= Count() ? FAll->ItemAt(Index + 1) : nullptr; }
+    // A linked database by its identifier; never the main database.
+    KXPDatabase *ItemById(const QString &Id) const
+    {
+        KXPDatabase *D = Id.isEmpty() ? nullptr : FAll->ItemById(Id);
+        return D && D != FAll->Main() ? D : nullptr;
+    }
+
+private:
+    const KXPDatabases *FAll;
 };
 
 // A master/detail relationship of two objects of the main database (a table may
@@ -580,6 +599,7 @@ public:
     KXPDatabase *Database() const { return FDatabases.Main(); }
     KXPDatabases *Databases() { return &FDatabases; }
     const KXPDatabases *Databases() const { return &FDatabases; }
+    KXPLinkDatabases LinkDatabases() const { return KXPLinkDatabases(&FDatabases); }
 
     bool Modified() const { return FModified; }
     void SetModified(bool Value) { FModified = Value; }

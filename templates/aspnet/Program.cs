@@ -9,7 +9,8 @@ var builder = WebApplication.CreateBuilder(args);
 builder.Services.AddSingleton(new Database(
     builder.Configuration.GetConnectionString("DefaultConnection") ?? string.Empty,
     builder.Configuration["Database:Password"]));
-builder.Services.AddRazorPages();
+// Linked databases: one connection each, by its name ("<name>:Password" for the password).
+{{LinkDatabases}}builder.Services.AddRazorPages();
 
 var app = builder.Build();
 

@@ -11,7 +11,7 @@ public class {{PageClass}} : PageModel
 
     private readonly Database _database;
 
-    public {{PageClass}}(Database database)
+    public {{PageClass}}({{DatabaseParameter}})
     {
         _database = database;
     }

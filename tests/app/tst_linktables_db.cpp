@@ -1,0 +1,317 @@
+// "Add Linked Tables" on a SQLite project: a second SQLite file and a
+// PostgreSQL database linked through the dialogs, names proposed and checked,
+// removal refused while a table uses the database, and the linked tables kept
+// through save, reopen, synchronisation and the generation script.
+#include "testmain.h"
+#include "testowndb.h"
+#include "testsupport_mainform.h"
+#include "app/ShellRules.h"
+#include "core/DbTypes.h"
+#include "database/DatabaseForm.h"
+#include "database/DatabaseTab.h"
+#include "database/LinkTableForm.h"
+#include "genlib/KXPObjects.h"
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+const QString PgSchema = QStringLiteral("vbx_linktables");
+
+QTreeWidgetItem *RowOf(TfrmLinkTable &Form, const QString &Table)
+{
+    for (int i = 0; i < Form.tlTables->topLevelItemCount(); ++i)
+        if (Form.tlTables->topLevelItem(i)->text(TfrmLinkTable::colTableName) == Table)
+            return Form.tlTables->topLevelItem(i);
+    return nullptr;
+}
+
+QStringList TableNames(TfrmLinkTable &Form)
+{
+    QStringList names;
+    for (int i = 0; i < Form.tlTables->topLevelItemCount(); ++i)
+        names << Form.tlTables->topLevelItem(i)->text(TfrmLinkTable::colTableName);
+    return names;
+}
+
+QStringList LinkedNodes(TMainForm &Form)
+{
+    const QAbstractItemModel *m = Form.TreeView1->model();
+    QStringList names;
+    if (!m || m->rowCount() == 0)
+        return names;
+    const QModelIndex root = m->index(0, 0);
+    for (int g = 0; g < m->rowCount(root); ++g) {
+        const QModelIndex group = m->index(g, 0, root);
+        if (group.data().toString() != QLatin1String("Linked Tables"))
+            continue;
+        for (int i = 0; i < m->rowCount(group); ++i)
+            names << m->index(i, 0, group).data().toString();
+    }
+    return names;
+}
+
+} // namespace
+
+class TestLinkTables : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+    QString MainFile, OtherFile;
+
+    // The connection dialog filled by Fill, then its OK pressed.
+    static void AnswerConnection(TfrmLinkTable &Form, std::function<void(TfrmDatabase &)> Fill)
+    {
+        Form.OnConnectionDialog = [Fill](TfrmDatabase &Db) {
+            QTimer::singleShot(0, &Db, [&Db, Fill] {
+                Fill(Db);
+                Db.DlgBtnsClickOk();
+                if (Db.isVisible())
+                    Db.reject();
+            });
+        };
+    }
+
+private slots:
+    void initTestCase()
+    {
+        MainFile = Env.Dir.filePath(QStringLiteral("main.db"));
+        OtherFile = Env.Dir.filePath(QStringLiteral("other.db"));
+        QString error;
+        QVERIFY2(MakeSqliteFile(MainFile, {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)")}, error),
+                 qPrintable(error));
+        QVERIFY2(MakeSqliteFile(OtherFile, {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, city TEXT)"),
+                                            QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, total REAL, note TEXT)"),
+                                            QStringLiteral("CREATE TABLE \"odd]name\" (id INTEGER PRIMARY KEY)")},
+                                error),
+                 qPrintable(error));
+    }
+
+    void sqliteLinkedDatabase()
+    {
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.Project()->NewProj();
+        QString error;
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+        QVERIFY(!ShellRules::NotYetAvailableCommands().contains(QStringLiteral("dxBarBtnAddLinkTable")));
+        KXP *lib = ctx.GeneratorApp.get();
+        Env.Dialogs.Clear();
+
+        QStringList listed;
+        form.OnLinkTableDialog = [&](TfrmLinkTable &Link) {
+            AnswerConnection(Link, [&](TfrmDatabase &Db) {
+                // The dialog offers the Database tab's types and shows the file row for SQLite.
+                QCOMPARE(Db.cbDbType->count(), form.DatabaseTypeItems().size());
+                Db.cbDbType->setCurrentText(DbTypeText::SQLite);
+                QVERIFY(Db.IsFieldShown(Db.FileOpenEdit));
+                QVERIFY(!Db.IsFieldShown(Db.cbDbServer));
+                Db.FileOpenEdit->setEditText(OtherFile);
+            });
+            QTimer::singleShot(0, &Link, [&] {
+                Link.btnAddDbClick();
+                listed = TableNames(Link);
+                // Ticking proposes a name no project object has: customers is one already.
+                RowOf(Link, QStringLiteral("customers"))->setCheckState(0, Qt::Checked);
+                RowOf(Link, QStringLiteral("orders"))->setCheckState(0, Qt::Checked);
+                QCOMPARE(RowOf(Link, QStringLiteral("customers"))->text(1), QStringLiteral("customers2"));
+                QCOMPARE(RowOf(Link, QStringLiteral("orders"))->text(1), QStringLiteral("orders"));
+                // A taken name keeps the dialog open at its row.
+                RowOf(Link, QStringLiteral("orders"))->setText(1, QStringLiteral("CUSTOMERS"));
+                Link.accept();
+                QVERIFY(Link.isVisible());
+                QCOMPARE(Env.Dialogs.Texts().last(), QStringLiteral("The table name 'CUSTOMERS' already exists in the project."));
+                RowOf(Link, QStringLiteral("orders"))->setText(1, QStringLiteral("orders"));
+                Link.accept();
+                if (Link.isVisible())
+                    Link.reject();
+            });
+        };
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAddLinkTable")));
+        // SQLite names are shown as read: never shortened.
+        QVERIFY2(listed.contains(QStringLiteral("odd]name")), qPrintable(listed.join(QLatin1Char(','))));
+        QCOMPARE(listed.size(), 3);
+
+        const KXPLinkDatabases links = lib->Project()->LinkDatabases();
+        QCOMPARE(links.Count(), 1);
+        const QString id = links.Item(1)->Id();
+        QCOMPARE(links.Item(1)->Var(), QStringLiteral("DB2"));
+        KXPTable *linked = lib->Database()->Table(QStringLiteral("customers2"));
+        QVERIFY(linked);
+        QCOMPARE(linked->Kind(), KXPTableKind::LinkTable);
+        QCOMPARE(linked->TblLinkDatabaseId(), id);
+        QCOMPARE(linked->TblLinkSourceTable(), QStringLiteral("customers"));
+        QVERIFY(linked->Fields()->Exists(QStringLiteral("city")));
+        QCOMPARE(LinkedNodes(form), (QStringList{QStringLiteral("customers2"), QStringLiteral("orders")}));
+
+        // Removing the database is refused while a table is linked to it.
+        Env.Dialogs.Clear();
+        form.OnLinkTableDialog = [&](TfrmLinkTable &Link) {
+            QTimer::singleShot(0, &Link, [&] {
+                Link.edDatabase->setCurrentIndex(0);
+                Env.Dialogs.Answer(mrOk);
+                Link.btnRemoveDbClick();
+                Link.reject();
+            });
+        };
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAddLinkTable")));
+        QCOMPARE(Env.Dialogs.Texts().last(),
+                 QStringLiteral("The database cannot be removed since the following 2 tables are linked to it: customers2, orders"));
+        QCOMPARE(lib->Project()->LinkDatabases().Count(), 1);
+
+        // Save, reopen, synchronise: the linked table reads its own database.
+        const QString project = Env.Dir.filePath(QStringLiteral("linked.vbx"));
+        QVERIFY2(lib->SaveProject(project), qPrintable(lib->LastError));
+        QVERIFY2(lib->OpenProject(project, false), qPrintable(lib->LastError));
+        linked = lib->Database()->Table(QStringLiteral("customers2"));
+        QVERIFY(linked);
+        QCOMPARE(linked->TblLinkSourceTable(), QStringLiteral("customers"));
+        QVERIFY(MakeSqliteFile(OtherFile, {QStringLiteral("ALTER TABLE customers ADD COLUMN zip TEXT")}, error));
+        QVERIFY2(lib->SynchronizeLinkTable(QStringLiteral("customers2")), qPrintable(lib->LastError));
+        QVERIFY(lib->Database()->Table(QStringLiteral("customers2"))->Fields()->Exists(QStringLiteral("zip")));
+
+        // The generation script names the linked database and the table each linked table reads.
+        lib->Project()->setDestinationFolder(Env.Dir.filePath(QStringLiteral("out")));
+        lib->Project()->setTemplateFile(Env.Dir.filePath(QStringLiteral("template.zip")));
+        const QString script = lib->WriteGenerationScript();
+        QVERIFY2(!script.isEmpty(), qPrintable(lib->LastError));
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+        f.close();
+        QFile::remove(script);
+        const QJsonArray dbs = o.value(QStringLiteral("linkDatabases")).toArray();
+        QCOMPARE(dbs.size(), 1);
+        QCOMPARE(dbs.at(0).toObject().value(QStringLiteral("var")).toString(), QStringLiteral("DB2"));
+        QCOMPARE(dbs.at(0).toObject().value(QStringLiteral("path")).toString(), OtherFile);
+        bool found = false;
+        for (const QJsonValue &t : o.value(QStringLiteral("tables")).toArray()) {
+            const QJsonObject table = t.toObject();
+            if (table.value(QStringLiteral("name")).toString() != QLatin1String("customers2"))
+                continue;
+            found = true;
+            QCOMPARE(table.value(QStringLiteral("type")).toString(), QStringLiteral("LINKTABLE"));
+            QCOMPARE(table.value(QStringLiteral("linkDatabase")).toString(), QStringLiteral("DB2"));
+            QCOMPARE(table.value(QStringLiteral("sourceTable")).toString(), QStringLiteral("customers"));
+        }
+        QVERIFY(found);
+    }
+
+    // A PostgreSQL linked database: its schema's tables only, a password that the
+    // project file never holds, and a removal once no table uses it.
+    void postgresLinkedDatabase()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        QSqlDatabase pg;
+        QString error;
+        QVERIFY2(OpenOwnPostgres(QStringLiteral("linkpg"), PgSchema, pg, error), qPrintable(error));
+        QVERIFY2(RunAll(pg, {QStringLiteral("CREATE TABLE pgitems (id integer PRIMARY KEY, label text)"),
+                             QStringLiteral("CREATE VIEW pgitemview AS SELECT id FROM pgitems")},
+                        error),
+                 qPrintable(error));
+
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.Project()->NewProj();
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+        KXP *lib = ctx.GeneratorApp.get();
+        Env.Dialogs.Clear();
+
+        QStringList listed;
+        form.OnLinkTableDialog = [&](TfrmLinkTable &Link) {
+            AnswerConnection(Link, [&](TfrmDatabase &Db) {
+                Db.cbDbType->setCurrentText(DbTypeText::PostgreSQL);
+                QVERIFY(Db.IsFieldShown(Db.cbSchema));
+                QVERIFY(!Db.IsFieldShown(Db.FileOpenEdit));
+                Db.cbDbServer->setEditText(EnvVar("VBX_PG_HOST"));
+                Db.edDbPort->setText(EnvVar("VBX_PG_PORT"));
+                Db.cbDbName->setEditText(EnvVar("VBX_PG_DB"));
+                Db.edUID->setText(EnvVar("VBX_PG_USER"));
+                Db.edPWD->setText(EnvVar("VBX_PG_PASSWORD"));
+                Db.cbSchema->setEditText(PgSchema);
+            });
+            QTimer::singleShot(0, &Link, [&] {
+                Link.btnAddDbClick();
+                listed = TableNames(Link);
+                if (QTreeWidgetItem *row = RowOf(Link, QStringLiteral("pgitems")))
+                    row->setCheckState(0, Qt::Checked);
+                Link.accept();
+                if (Link.isVisible())
+                    Link.reject();
+            });
+        };
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAddLinkTable")));
+        QCOMPARE(listed, (QStringList{QStringLiteral("pgitems"), QStringLiteral("pgitemview")}));
+        KXPTable *linked = lib->Database()->Table(QStringLiteral("pgitems"));
+        QVERIFY(linked);
+        QCOMPARE(linked->Fields()->Count(), 2);
+        const QString id = linked->TblLinkDatabaseId();
+        KXPDatabase *db = lib->Project()->LinkDatabases().ItemById(id);
+        QVERIFY(db);
+        QCOMPARE(db->Schema(), PgSchema);
+        QVERIFY(!db->ConnectionString().contains(EnvVar("VBX_PG_PASSWORD")));
+
+        // The stored project never holds the password; the reopened one asks for it.
+        const QString project = Env.Dir.filePath(QStringLiteral("linkedpg.vbx"));
+        QVERIFY2(lib->SaveProject(project), qPrintable(lib->LastError));
+        QFile saved(project);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(!saved.readAll().contains(EnvVar("VBX_PG_PASSWORD").toUtf8()));
+        saved.close();
+        QVERIFY2(lib->OpenProject(project, false), qPrintable(lib->LastError));
+        QVERIFY2(RunAll(pg, {QStringLiteral("ALTER TABLE pgitems ADD COLUMN price numeric")}, error), qPrintable(error));
+        lib->SetPasswordCallback([](const TKXPConnection &) { return EnvVar("VBX_PG_PASSWORD"); });
+        QVERIFY2(lib->SynchronizeLinkTable(QStringLiteral("pgitems")), qPrintable(lib->LastError));
+        QCOMPARE(lib->Database()->Table(QStringLiteral("pgitems"))->Fields()->Count(), 3);
+
+        // Once its table is gone the database can be removed.
+        QVERIFY(lib->Database()->Tables()->Remove(QStringLiteral("pgitems")));
+        form.DbTree()->BrowseData();
+        QVERIFY2(lib->RemoveLinkDatabase(id), qPrintable(lib->LastError));
+        QCOMPARE(lib->Project()->LinkDatabases().Count(), 0);
+
+        RunAll(pg, {QStringLiteral("DROP SCHEMA %1 CASCADE").arg(PgSchema)}, error);
+        pg.close();
+        pg = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("linkpg"));
+    }
+
+    // A failed add leaves the dialog open with the library's message, nothing added.
+    void failedAddKeepsDialog()
+    {
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.Project()->NewProj();
+        QString error;
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+        Env.Dialogs.Clear();
+        TfrmDatabase db(ctx, form.DatabaseTypeItems());
+        db.cbDbType->setCurrentText(DbTypeText::PostgreSQL);
+        db.cbDbServer->setEditText(QStringLiteral("127.0.0.1"));
+        db.edDbPort->setText(QStringLiteral("1"));
+        db.cbDbName->setEditText(QStringLiteral("nothing"));
+        db.show();
+        db.DlgBtnsClickOk();
+        QVERIFY(db.isVisible());
+        QVERIFY(!db.Db);
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QCOMPARE(ctx.GeneratorApp->Project()->LinkDatabases().Count(), 0);
+        // Field checks come first: no type, no server.
+        Env.Dialogs.Clear();
+        db.cbDbServer->setEditText(QStringLiteral(" "));
+        QVERIFY(!db.CheckInput(true));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Please enter server name or IP.")});
+        db.reject();
+    }
+};
+
+VBX_TEST_MAIN(TestLinkTables)
+#include "tst_linktables_db.moc"
