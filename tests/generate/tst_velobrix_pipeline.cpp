@@ -411,6 +411,43 @@ private slots:
         QVERIFY(ReadText(project + QStringLiteral("/Pages/T___evilList.cshtml")).contains(QStringLiteral("<h1>../evil</h1>")));
     }
 
+    // A linked table reads its own database: its own connection string, its page
+    // opens that connection and selects from the table it links; a linked table of
+    // another database type gets no page.
+    void linkedTables()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString project = dir.filePath(QStringLiteral("site"));
+        QJsonObject json = SampleScript(project);
+        json.insert("linkDatabases", QJsonArray{
+            QJsonObject{{"var", "DB2"}, {"type", "postgresql"}, {"host", "crm.local"}, {"user", "crm"}, {"database", "crm"},
+                        {"schema", "sales"}},
+            QJsonObject{{"var", "DB3"}, {"type", "sqlite"}, {"path", "/data/other.db"}}});
+        QJsonArray tables = json.value("tables").toArray();
+        const QJsonArray fields{QJsonObject{{"name", "id"}, {"primaryKey", true}}, QJsonObject{{"name", "label"}}};
+        tables.append(QJsonObject{{"name", "Leads2"}, {"type", "LINKTABLE"}, {"generate", true}, {"linkDatabase", "DB2"},
+                                  {"sourceTable", "leads"}, {"fields", fields}});
+        tables.append(QJsonObject{{"name", "Notes"}, {"type", "LINKTABLE"}, {"generate", true}, {"linkDatabase", "DB3"},
+                                  {"sourceTable", "notes"}, {"fields", fields}});
+        json.insert("tables", tables);
+        const QString script = dir.filePath(QStringLiteral("generation.json"));
+        QVERIFY(WriteScript(script, json));
+
+        const TNodeRun run = RunGenerator(script);
+        QVERIFY2(run.ExitCode == 0, qPrintable(run.Lines.join(QLatin1Char('\n'))));
+        const QJsonObject settings = QJsonDocument::fromJson(ReadText(project + QStringLiteral("/appsettings.json")).toUtf8()).object();
+        const QString crm = settings.value("ConnectionStrings").toObject().value("DB2").toString();
+        QVERIFY2(crm.contains(QStringLiteral("Host=crm.local")) && crm.contains(QStringLiteral("Database=crm")), qPrintable(crm));
+        QVERIFY(!settings.value("ConnectionStrings").toObject().contains("DB3"));
+        const QString model = ReadText(project + QStringLiteral("/Pages/Leads2List.cshtml.cs"));
+        QVERIFY2(model.contains(QStringLiteral("[FromKeyedServices(\"DB2\")] Database database")), qPrintable(model));
+        QVERIFY2(model.contains(QStringLiteral("FROM \"\"sales\"\".\"\"leads\"\"")), qPrintable(model));
+        QVERIFY(ReadText(project + QStringLiteral("/Program.cs")).contains(QStringLiteral("AddKeyedSingleton(\"DB2\"")));
+        QVERIFY(!QFileInfo::exists(project + QStringLiteral("/Pages/NotesList.cshtml")));
+        QVERIFY(run.ConsoleLines.join(QLatin1Char('\n')).contains(QStringLiteral("Notes: its linked database is of another type")));
+    }
+
     // A folder of the project that is a link to somewhere else is not written through.
     void linkedFolderIsRefused()
     {
