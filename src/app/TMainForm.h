@@ -157,6 +157,10 @@ public:
     void dxBarBtnCreateEmailHistoryTableClick();
     // Runs each statement on a connection of its own to the project's database.
     bool RunOnProjectDatabase(const QStringList &Statements, QString &Error);
+    // Extensions (MainFormExtensions.cpp).
+    void dxBarBtnExtClick();
+    // Runs before the extension manager is shown (tests fill it in).
+    std::function<void(class TfrmExtension &)> OnExtensionDialog;
 
     // Pages and docks named by start-up.
     QTabWidget *pcMain = nullptr;
@@ -243,6 +247,8 @@ private:
     void CreateCodeArea();
     void CreateServices();
     void CreateSystemTableCommands();
+    void CreateExtensionCommands();
+    class TfrmExtension *FExtensionForm = nullptr;
     void ConnectTreeAndDesigner();
     void RefreshRecentProjects();
 
