@@ -101,8 +101,6 @@ const QStringList &NotYetAvailableCommands()
         QStringLiteral("dxBarBtnViewTag"), QStringLiteral("dxBarBtnEditTag"),
         // Languages and the multi-language property editor.
         QStringLiteral("dxBarBtnLang"), QStringLiteral("dxBarBtnCaptionEditor"),
-        // Extensions and their grid commands.
-        QStringLiteral("dxBarBtnExt"), QStringLiteral("miApplyColToAll"), QStringLiteral("miApplyRowToAll"),
         // Tools settings dialogs and packages.
         QStringLiteral("dxBarBtnComposer"),
         // Copy settings and table order.

@@ -244,6 +244,7 @@ void TMainForm::FormCreate()
     CreateServices();
     CreateSystemTableCommands();
     CreateLinkTableCommands();
+    CreateExtensionCommands();
     CreateCodeArea();
     // The events tree, built once from the code base.
     LoadEventTree();

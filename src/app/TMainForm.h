@@ -163,6 +163,10 @@ public:
     QStringList DatabaseTypeItems() const;
     // Runs before the linked-tables dialog is shown (tests fill it in).
     std::function<void(class TfrmLinkTable &)> OnLinkTableDialog;
+    // Extensions (MainFormExtensions.cpp).
+    void dxBarBtnExtClick();
+    // Runs before the extension manager is shown (tests fill it in).
+    std::function<void(class TfrmExtension &)> OnExtensionDialog;
 
     // Pages and docks named by start-up.
     QTabWidget *pcMain = nullptr;
@@ -250,6 +254,8 @@ private:
     void CreateServices();
     void CreateSystemTableCommands();
     void CreateLinkTableCommands();
+    void CreateExtensionCommands();
+    class TfrmExtension *FExtensionForm = nullptr;
     void ConnectTreeAndDesigner();
     void RefreshRecentProjects();
 

@@ -1001,5 +1001,61 @@ bool KXP::AddLinkTable(const QString &LinkDatabaseId, const QString &SourceTable
     T->setTblLinkSourceTable(S.Name);
     T->setTblOrder(Order + 1);
     KXPSync::MergeFields(*T, S, Source->Type());
+// ---- extensions ----
+
+bool KXP::AddExtension(const QString &Name, const QString &File, const QString &XmlFile)
+{
+    if (!FProjectOpen)
+        return Finish(QStringLiteral("No project is open."));
+    if (Name.trimmed().isEmpty())
+        return Finish(QStringLiteral("An extension needs a name."));
+    FProject->Extensions()->Add(Name, File, XmlFile);
+    return Finish({});
+}
+
+QVariant KXP::GetProjectExtensionProperty(const QString &Extension, const QString &Name) const
+{
+    return FProject->ExtensionValues()->Get(Extension, {}, {}, Name);
+}
+
+bool KXP::SetProjectExtensionProperty(const QString &Extension, const QString &Name, const QVariant &Value)
+{
+    if (!FProjectOpen)
+        return Finish(QStringLiteral("No project is open."));
+    if (Extension.isEmpty() || Name.isEmpty())
+        return Finish(QStringLiteral("An extension setting needs the extension's and the setting's names."));
+    FProject->ExtensionValues()->Set(Extension, {}, {}, Name, Value);
+    return Finish({});
+}
+
+QVariant KXP::GetTableExtensionProperty(const QString &Extension, const QString &Table, const QString &Name) const
+{
+    return FProject->ExtensionValues()->Get(Extension, Table, {}, Name);
+}
+
+bool KXP::SetTableExtensionProperty(const QString &Extension, const QString &Table, const QString &Name, const QVariant &Value)
+{
+    if (!FProjectOpen)
+        return Finish(QStringLiteral("No project is open."));
+    if (Extension.isEmpty() || Table.isEmpty() || Name.isEmpty())
+        return Finish(QStringLiteral("An extension setting of a table needs the extension's, the table's and the setting's names."));
+    FProject->ExtensionValues()->Set(Extension, Table, {}, Name, Value);
+    return Finish({});
+}
+
+QVariant KXP::GetFieldExtensionProperty(const QString &Extension, const QString &Table, const QString &Field,
+                                        const QString &Name) const
+{
+    return FProject->ExtensionValues()->Get(Extension, Table, Field, Name);
+}
+
+bool KXP::SetFieldExtensionProperty(const QString &Extension, const QString &Table, const QString &Field, const QString &Name,
+                                    const QVariant &Value)
+{
+    if (!FProjectOpen)
+        return Finish(QStringLiteral("No project is open."));
+    if (Extension.isEmpty() || Table.isEmpty() || Field.isEmpty() || Name.isEmpty())
+        return Finish(QStringLiteral("An extension setting of a field needs the extension's, the table's, the field's and the setting's names."));
+    FProject->ExtensionValues()->Set(Extension, Table, Field, Name, Value);
     return Finish({});
 }

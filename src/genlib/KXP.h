@@ -110,6 +110,19 @@ public:
     // Reads SourceTable from the linked database and adds it to the main database
     // as the linked table LinkTableName (a name no object of the project has).
     bool AddLinkTable(const QString &LinkDatabaseId, const QString &SourceTable, const QString &LinkTableName);
+    // ---- extensions (KXPExtensions.h) ----
+    // Adds the extension (switched off) unless the project has one of that name.
+    bool AddExtension(const QString &Name, const QString &File, const QString &XmlFile);
+    // Stored values of an extension's settings; an invalid QVariant when none is
+    // stored. Setting a null or invalid value removes the stored one.
+    QVariant GetProjectExtensionProperty(const QString &Extension, const QString &Name) const;
+    bool SetProjectExtensionProperty(const QString &Extension, const QString &Name, const QVariant &Value);
+    QVariant GetTableExtensionProperty(const QString &Extension, const QString &Table, const QString &Name) const;
+    bool SetTableExtensionProperty(const QString &Extension, const QString &Table, const QString &Name, const QVariant &Value);
+    QVariant GetFieldExtensionProperty(const QString &Extension, const QString &Table, const QString &Field,
+                                       const QString &Name) const;
+    bool SetFieldExtensionProperty(const QString &Extension, const QString &Table, const QString &Field, const QString &Name,
+                                   const QVariant &Value);
 
     // ---- history of saved versions (KXPHistory.h) ----
     // How many earlier versions of a project file a save keeps (the program passes

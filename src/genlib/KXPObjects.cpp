@@ -538,6 +538,7 @@ bool KXPProject::RenameTable(const QString &OldName, const QString &NewName)
     if (!D->Tables()->Rename(OldName, NewName))
         return false;
     RenameTableInRelationships(OldName, NewName);
+    FExtensionValues.RenameTable(OldName, NewName);
     return true;
 }
 

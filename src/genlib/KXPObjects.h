@@ -18,6 +18,7 @@
 // Nothing here throws.
 #include "genlib/KXPScripts.h"
 #include "genlib/KXPMenus.h"
+#include "genlib/KXPExtensions.h"
 #include "genlib/KXPSettings.h"
 #include "genlib/SchemaLoader.h"
 #include <QHash>
@@ -676,6 +677,11 @@ public:
     bool MenuItemExists(int Id) const { return FMenus.Exists(Id); }
     bool AddMenuItem(const KXPMenuItem &Item) { return FMenus.Add(Item); }
     bool UpdateMenuItem(const KXPMenuItem &Item) { return FMenus.Update(Item); }
+    // The project's extensions and the values of their settings.
+    KXPExtensions *Extensions() { return &FExtensions; }
+    const KXPExtensions *Extensions() const { return &FExtensions; }
+    KXPExtensionValues *ExtensionValues() { return &FExtensionValues; }
+    const KXPExtensionValues *ExtensionValues() const { return &FExtensionValues; }
 #define KXP_SETTING KXP_SETTING_ACCESSORS
 #include "genlib/KXPProjectSettings.def"
 #undef KXP_SETTING
@@ -685,6 +691,8 @@ private:
     KXPDatabases FDatabases;
     KXPScripts FScripts{this};
     KXPMenus FMenus{this};
+    KXPExtensions FExtensions{this};
+    KXPExtensionValues FExtensionValues{this};
     bool FModified = false;
     QString FFileName;
     struct TNamed {

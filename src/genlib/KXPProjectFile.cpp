@@ -13,7 +13,8 @@ namespace {
 
 const QLatin1String RootTag("velobrix-project"), ProjectTag("project"), SettingTag("setting"),
     DatabaseTag("database"), TableTag("table"), FieldTag("field"), ChartTag("chart"), ValueTag("value"),
-    ScriptTag("script"), RelationshipTag("relationship"), PairTag("pair"), MenuItemTag("menuitem");
+    ScriptTag("script"), RelationshipTag("relationship"), PairTag("pair"), MenuItemTag("menuitem"),
+    ExtensionTag("extension"), ExtensionValueTag("extvalue");
 // Keys of a <script>, in KXPScriptKey order.
 const QLatin1String ScriptAttrs[] = {QLatin1String("type"), QLatin1String("codetype"), QLatin1String("name"),
                                      QLatin1String("language"), QLatin1String("id"), QLatin1String("table"),
@@ -79,6 +80,10 @@ public:
                 Relationship(*P.GetRelationshipByIndex(i));
             for (const KXPMenuItem &M : P.Menus()->Items())
                 MenuItem(M);
+            for (const auto &E : *P.Extensions())
+                Extension(*E);
+            for (const KXPExtensionValue &V : P.ExtensionValues()->Values())
+                ExtensionValue(V);
         }
         W.writeEndElement();
         W.writeEndElement();
@@ -149,6 +154,45 @@ private:
             W.writeAttribute(EncodingAttr, Base64);
             W.writeAttribute(ValueAttr, ToBase64(Text));
         }
+    }
+
+    // <extension name file xmlfile enabled/>; texts in Base64 when XML cannot hold one.
+    void Extension(const KXPExtension &E)
+    {
+        const QString Texts[] = {E.Name(), E.File(), E.XmlFile()};
+        const char *Attrs[] = {"name", "file", "xmlfile"};
+        bool Safe = true;
+        for (const QString &T : Texts)
+            Safe = Safe && IsXmlSafe(T);
+        W.writeEmptyElement(ExtensionTag);
+        if (!Safe)
+            W.writeAttribute(EncodingAttr, Base64);
+        for (int I = 0; I < 3; ++I)
+            W.writeAttribute(QLatin1String(Attrs[I]), Safe ? Texts[I] : ToBase64(Texts[I]));
+        W.writeAttribute(QLatin1String("enabled"), E.Enabled() ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+
+    // <extvalue ext table field name type value/>; texts in Base64 when XML cannot hold one.
+    void ExtensionValue(const KXPExtensionValue &V)
+    {
+        const QVariant &Value = V.Value;
+        const KXPType T = Value.typeId() == QMetaType::Bool ? KXPType::Bool
+            : Value.typeId() == QMetaType::Int              ? KXPType::Int
+            : Value.typeId() == QMetaType::LongLong         ? KXPType::Int64
+            : Value.typeId() == QMetaType::Double           ? KXPType::Double
+                                                            : KXPType::Text;
+        const QString Texts[] = {V.Extension, V.Table, V.Field, V.Name, KXPValue::ToText(T, Value)};
+        const char *Attrs[] = {"ext", "table", "field", "name", "value"};
+        bool Safe = true;
+        for (const QString &S : Texts)
+            Safe = Safe && IsXmlSafe(S);
+        W.writeEmptyElement(ExtensionValueTag);
+        if (!Safe)
+            W.writeAttribute(EncodingAttr, Base64);
+        W.writeAttribute(TypeAttr, KXPValue::TypeName(T));
+        for (int I = 0; I < 5; ++I)
+            if (!Texts[I].isEmpty() || I == 4)
+                W.writeAttribute(QLatin1String(Attrs[I]), Safe ? Texts[I] : ToBase64(Texts[I]));
     }
 
     // <script type codetype name language id table field>code</script>; keys and
@@ -386,11 +430,65 @@ private:
                 ReadRelationship();
             else if (R.name() == MenuItemTag)
                 ReadMenuItem();
+            else if (R.name() == ExtensionTag)
+                ReadExtension();
+            else if (R.name() == ExtensionValueTag)
+                ReadExtensionValue();
             else if (R.name() == ValueTag)
                 UnsafeValue(*FProject, Place);
             else
                 R.skipCurrentElement();
         }
+    }
+
+    // The texts of Attrs, decoded when the element says so; false after a failure.
+    bool ReadTexts(const char *const *Attrs, int Count, QString *Out, const TPlace &Place)
+    {
+        const QXmlStreamAttributes A = R.attributes();
+        const bool Encoded = A.value(EncodingAttr) == Base64;
+        for (int I = 0; I < Count; ++I) {
+            if (!Encoded)
+                Out[I] = A.value(QLatin1String(Attrs[I])).toString();
+            else if (!Decode(A.value(QLatin1String(Attrs[I])), Out[I], Place))
+                return false;
+        }
+        return true;
+    }
+
+    void ReadExtension()
+    {
+        const TPlace Place{QLatin1String("extension"), {}, nullptr};
+        static const char *const Attrs[] = {"name", "file", "xmlfile"};
+        QString T[3];
+        if (!ReadTexts(Attrs, 3, T, Place))
+            return;
+        if (T[0].isEmpty()) {
+            Fail(QStringLiteral("An <extension> element has no name."));
+            return;
+        }
+        FProject->Extensions()->Add(T[0], T[1], T[2])->setEnabled(R.attributes().value(QLatin1String("enabled")) == QLatin1String("1"));
+        R.skipCurrentElement();
+    }
+
+    void ReadExtensionValue()
+    {
+        const TPlace Place{QLatin1String("extvalue"), {}, nullptr};
+        static const char *const Attrs[] = {"ext", "table", "field", "name", "value"};
+        QString T[5];
+        if (!ReadTexts(Attrs, 5, T, Place))
+            return;
+        KXPType Type;
+        if (!KXPValue::TypeFromName(R.attributes().value(TypeAttr), Type) || Type == KXPType::Secret) {
+            Fail(QStringLiteral("The type \"%1\" of an extension value is unknown.").arg(R.attributes().value(TypeAttr)));
+            return;
+        }
+        QVariant V;
+        if (T[0].isEmpty() || T[3].isEmpty() || !KXPValue::FromText(Type, T[4], V)) {
+            Fail(QStringLiteral("An <extvalue> element of \"%1\" is not valid.").arg(T[0]));
+            return;
+        }
+        FProject->ExtensionValues()->Set(T[0], T[1], T[2], T[3], V);
+        R.skipCurrentElement();
     }
 
     void ReadScript()

@@ -1,0 +1,623 @@
+#include "extensions/ExtensionForm.h"
+#include "core/AppContext.h"
+#include "core/CurrentObjects.h"
+#include "core/DialogService.h"
+#include "core/SettingsStore.h"
+#include "core/WaitCursor.h"
+#include "genlib/KXP.h"
+#include "genlib/KXPObjects.h"
+#include "widgets/CodeEditor.h"
+#include "widgets/PropertyGrid.h"
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum { colName = 0, colVersion, colEnabled, colAuthor, colFile };
+constexpr int RowRole = Qt::UserRole + 1;     // list: index into the rows; grids: true on data rows
+constexpr int ValueRole = Qt::UserRole + 2;   // grids: the cell's value
+
+QPlainTextEdit *ReadOnlyMemo(QWidget *Parent)
+{
+    auto *m = new QPlainTextEdit(Parent);
+    m->setReadOnly(true);
+    return m;
+}
+
+TPropEditor EditorOf(const TExtensionSetting &S, bool InProjectGrid)
+{
+    if (!S.Options.isEmpty())
+        return InProjectGrid ? TPropEditor::Combo : TPropEditor::EditCombo;
+    if (S.IsBoolean())
+        return TPropEditor::Check;
+    if (S.Type == QLatin1String("INTEGER"))
+        return S.HasMin || S.HasMax ? TPropEditor::Spin : TPropEditor::Integer;
+    if (S.IsNumber())
+        return TPropEditor::Float;
+    if (S.IsColor())
+        return TPropEditor::Color;
+    if (S.Type == QLatin1String("FONT"))
+        return TPropEditor::Font;
+    return TPropEditor::Text;
+}
+
+} // namespace
+
+TfrmExtension::TfrmExtension(TAppContext &Context, QWidget *Parent) : QDialog(Parent), FContext(Context)
+{
+    setObjectName(QStringLiteral("frmExtension"));
+    resize(760, 520);
+    auto *layout = new QVBoxLayout(this);
+    pcExt = new QTabWidget(this);
+    tsGeneral = new QWidget(pcExt);
+    auto *general = new QVBoxLayout(tsGeneral);
+    dgExt = new QTreeWidget(tsGeneral);
+    dgExt->setObjectName(QStringLiteral("dgExt"));
+    dgExt->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Version"), QStringLiteral("Enabled"), QStringLiteral("Author"),
+                            QStringLiteral("File")});
+    general->addWidget(dgExt, 3);
+    pcExt2 = new QTabWidget(tsGeneral);
+    mmDesc = ReadOnlyMemo(pcExt2);
+    edCode = new TCodeEditor(pcExt2);
+    edCode->SetSyntaxScheme(QStringLiteral("HTML"));
+    edCode->setReadOnly(true);
+    mmScript = ReadOnlyMemo(pcExt2);
+    mmStylesheet = ReadOnlyMemo(pcExt2);
+    pcExt2->addTab(mmDesc, QStringLiteral("Notes"));
+    pcExt2->addTab(edCode, QStringLiteral("Code"));
+    pcExt2->addTab(mmScript, QStringLiteral("Scripts"));
+    pcExt2->addTab(mmStylesheet, QStringLiteral("Stylesheets"));
+    general->addWidget(pcExt2, 2);
+    pcExt->addTab(tsGeneral, QStringLiteral("General"));
+
+    tsAdvanced = new QWidget(pcExt);
+    auto *advanced = new QVBoxLayout(tsAdvanced);
+    pcSettings = new QTabWidget(tsAdvanced);
+    dgProj = new TPropertyGrid(pcSettings);
+    dgProj->setObjectName(QStringLiteral("dgProj"));
+    dgTbl = new QTreeWidget(pcSettings);
+    dgTbl->setObjectName(QStringLiteral("dgTbl"));
+    dgFld = new QTreeWidget(pcSettings);
+    dgFld->setObjectName(QStringLiteral("dgFld"));
+    for (QTreeWidget *g : {dgTbl, dgFld}) {
+        g->setSelectionBehavior(QAbstractItemView::SelectItems);
+        g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    }
+    pcSettings->addTab(dgProj, QStringLiteral("Project"));
+    pcSettings->addTab(dgTbl, QStringLiteral("Tables"));
+    pcSettings->addTab(dgFld, QStringLiteral("Fields"));
+    advanced->addWidget(pcSettings);
+    FAdvancedIndex = pcExt->addTab(tsAdvanced, QStringLiteral("Advanced"));
+    layout->addWidget(pcExt);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    connect(dgExt, &QTreeWidget::currentItemChanged, this, [this] {
+        if (!FFilling)
+            tvExtFocusedRecordChanged();
+    });
+    connect(dgExt, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *Item, int Column) {
+        if (FFilling || Column != colEnabled || !Item->data(colName, RowRole).isValid())
+            return;
+        SetRowEnabled(Item->data(colName, RowRole).toInt(), Item->checkState(colEnabled) == Qt::Checked);
+    });
+    connect(pcExt, &QTabWidget::currentChanged, this, [this](int Index) { pcExtChange(Index); });
+    // The grids' pop-up menu: the two apply commands.
+    for (QTreeWidget *g : {dgTbl, dgFld}) {
+        g->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(g, &QTreeWidget::customContextMenuRequested, this, [this, g](const QPoint &Pos) {
+            QMenu menu(this);
+            QAction *col = menu.addAction(QStringLiteral("Apply current property to all rows"), this, [this] { ApplyColToAll(); });
+            QAction *row = menu.addAction(QStringLiteral("Apply all properties of current row to all rows"), this,
+                                          [this] { ApplyRowToAll(); });
+            col->setObjectName(QStringLiteral("miApplyColToAll"));
+            row->setObjectName(QStringLiteral("miApplyRowToAll"));
+            col->setEnabled(CanApplyColToAll());
+            row->setEnabled(CanApplyRowToAll());
+            menu.exec(g->viewport()->mapToGlobal(Pos));
+        });
+    }
+    for (QTreeWidget *g : {dgTbl, dgFld})
+        connect(g, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *Item, int Column) {
+            if (FFilling || !Item->data(0, RowRole).toBool())
+                return;
+            // Check boxes hold their value in the check state.
+            if (Item->flags() & Qt::ItemIsUserCheckable && Column >= 0) {
+                FFilling = true;
+                Item->setData(Column, ValueRole, Item->checkState(Column) == Qt::Checked);
+                FFilling = false;
+            }
+        });
+}
+
+KXP *TfrmExtension::Lib() const
+{
+    return FContext.GeneratorApp.get();
+}
+
+bool TfrmExtension::ProjectOpen() const
+{
+    return Lib() && Lib()->ProjectOpen();
+}
+
+bool TfrmExtension::Execute()
+{
+    LoadExtensions();
+    if (Mode() != TExtensionMode::Extensions) {
+        pcExt->setTabText(FAdvancedIndex, QStringLiteral("Settings"));
+        pcSettings->tabBar()->hide();
+        const QString id = SettingsJsonId(FSettings);
+        for (int i = 0; !id.isEmpty() && i < FRows.size(); ++i) {
+            if (FRows[i].ID == id) {
+                FRows[i].Enabled = true;
+                FillList();
+                SetCurrentRow(i);
+                break;
+            }
+        }
+    }
+    tvExtFocusedRecordChanged();
+    pcExt->setCurrentIndex(0);
+    pcExt2->setCurrentIndex(0);
+    dgExt->setFocus();
+    return exec() == QDialog::Accepted;
+}
+
+void TfrmExtension::LoadExtensions()
+{
+    FNotes.clear();
+    FRows = ListExtensionDefinitions(FContext.AppFolder + ExtensionFolder(Mode()), &FNotes);
+    FillEnabled(FRows, Mode(), Lib(), FContext.Settings());
+    FGridsLoaded = false;
+    FillList();
+    if (!FRows.isEmpty())
+        SetCurrentRow(0);
+    UpdateTitle();
+}
+
+void TfrmExtension::FillList()
+{
+    const int current = CurrentRow();
+    FFilling = true;
+    dgExt->clear();
+    QHash<QString, QTreeWidgetItem *> groups;
+    for (int i = 0; i < FRows.size(); ++i) {
+        const TExtensionRow &r = FRows[i];
+        QTreeWidgetItem *parent = nullptr;
+        if (Mode() == TExtensionMode::Extensions) {
+            parent = groups.value(r.Type);
+            if (!parent) {
+                parent = new QTreeWidgetItem(dgExt, {r.Type.isEmpty() ? QStringLiteral("(none)") : r.Type});
+                parent->setFlags(Qt::ItemIsEnabled);
+                groups.insert(r.Type, parent);
+            }
+        }
+        auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(dgExt);
+        item->setText(colName, r.Name);
+        item->setText(colVersion, r.Version);
+        item->setText(colAuthor, r.Author);
+        item->setText(colFile, r.File);
+        item->setData(colName, RowRole, i);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(colEnabled, r.IsEnabled() ? Qt::Checked : Qt::Unchecked);
+    }
+    dgExt->expandAll();
+    for (int c = 0; c < dgExt->columnCount(); ++c)
+        dgExt->resizeColumnToContents(c);
+    FFilling = false;
+    if (current >= 0)
+        SetCurrentRow(current);
+}
+
+int TfrmExtension::CurrentRow() const
+{
+    const QTreeWidgetItem *item = dgExt->currentItem();
+    return item && item->data(colName, RowRole).isValid() ? item->data(colName, RowRole).toInt() : -1;
+}
+
+void TfrmExtension::SetCurrentRow(int Index)
+{
+    QTreeWidgetItemIterator it(dgExt);
+    for (; *it; ++it) {
+        if ((*it)->data(colName, RowRole).isValid() && (*it)->data(colName, RowRole).toInt() == Index) {
+            dgExt->setCurrentItem(*it);
+            return;
+        }
+    }
+}
+
+QString TfrmExtension::CurrentCode() const
+{
+    const int row = CurrentRow();
+    return row >= 0 ? FRows[row].Code : QString();
+}
+
+void TfrmExtension::UpdateTitle()
+{
+    QString title = FCaption;
+    if (!ProjectOpen())
+        title += QStringLiteral(" [Default]");
+    const int row = CurrentRow();
+    if (row >= 0)
+        title += QStringLiteral(" - ") + FRows[row].Name;
+    setWindowTitle(title);
+}
+
+void TfrmExtension::tvExtFocusedRecordChanged()
+{
+    UpdateTitle();
+    pcExt->setTabVisible(FAdvancedIndex, false);
+    FGridsLoaded = false;
+    const int row = CurrentRow();
+    if (row < 0)
+        return;
+    const TExtensionRow &r = FRows[row];
+    if (r.IsEnabled() && QFileInfo::exists(r.XmlFile)) {
+        TExtensionSettings s;
+        QString error;
+        if (ReadExtensionSettings(r.XmlFile, s, error) && HasAnySettings(s))
+            pcExt->setTabVisible(FAdvancedIndex, true);
+    }
+    mmDesc->setPlainText(r.Description);
+    edCode->setText(r.Code);
+    mmScript->setPlainText(r.Script);
+    mmStylesheet->setPlainText(r.Stylesheet);
+    pcExt2->setTabVisible(1, !r.Code.trimmed().isEmpty());
+    pcExt2->setTabVisible(2, !r.Script.trimmed().isEmpty());
+    pcExt2->setTabVisible(3, !r.Stylesheet.trimmed().isEmpty());
+}
+
+void TfrmExtension::SetRowEnabled(int Index, bool On)
+{
+    if (Index < 0 || Index >= FRows.size())
+        return;
+    StoreSettings();
+    const QString id = FRows[Index].ID;
+    SwitchExtension(FRows, Index, On, Mode(), Lib(), FContext.Settings());
+    FillList();
+    for (int i = 0; i < FRows.size(); ++i)
+        if (FRows[i].ID == id)
+            SetCurrentRow(i);
+    tvExtFocusedRecordChanged();
+    pcExt->setTabVisible(FAdvancedIndex, On && pcExt->isTabVisible(FAdvancedIndex));
+}
+
+void TfrmExtension::pcExtChange(int Index)
+{
+    if (Index != FAdvancedIndex)
+        return;
+    const int row = CurrentRow();
+    if (row < 0 || !FRows[row].IsEnabled())
+        return;
+    if (!QFileInfo::exists(FRows[row].XmlFile)) {
+        FContext.Dialogs().MessageDlg(FRows[row].XmlFile + QStringLiteral(" does not exists."), TMsgDlgType::mtError, mbOK);
+        pcExt->setCurrentIndex(0);
+        return;
+    }
+    OpenSettingsPage();
+}
+
+bool TfrmExtension::OpenSettingsPage()
+{
+    const int row = CurrentRow();
+    if (row < 0 || FRows[row].XmlFile.isEmpty())
+        return false;
+    TWaitCursor wait;
+    QString error;
+    if (!ReadExtensionSettings(FRows[row].XmlFile, FDefinition, error)) {
+        FContext.Dialogs().ShowError(error);
+        return false;
+    }
+    BuildSettingGrids();
+    // Project settings: stored values, else defaults.
+    const bool open = ProjectOpen();
+    const bool extensionMode = Mode() == TExtensionMode::Extensions;
+    QList<QVariant> json;
+    if (!extensionMode)
+        json = ValuesFromSettingsJson(FSettings, FDefinition.Project);
+    for (int i = 0; i < FDefinition.Project.size(); ++i) {
+        const TExtensionSetting &s = FDefinition.Project[i];
+        QVariant v;
+        if (open && extensionMode)
+            v = SettingToFieldValue(Lib()->GetProjectExtensionProperty(FDefinition.Name, s.Name), s);
+        if (!extensionMode && json[i].isValid())
+            v = json[i];
+        if (!v.isValid())
+            v = DefaultValue(s);
+        if (TPropRow *r = dgProj->Row(s.Name)) {
+            if (s.IsBoolean())
+                v = v.isValid() ? QVariant(v.toBool() ? QStringLiteral("True") : QStringLiteral("False")) : QVariant();
+            dgProj->SetValue(r, v.isValid() ? v.toString() : QVariant());
+            dgProj->SetReadOnly(r, !open);
+        }
+    }
+    if (extensionMode)
+        FillTableGrids();
+    FGridsLoaded = true;
+    for (int i = 0; i < pcSettings->count(); ++i)
+        if (pcSettings->isTabVisible(i)) {
+            pcSettings->setCurrentIndex(i);
+            break;
+        }
+    return true;
+}
+
+void TfrmExtension::BuildSettingGrids()
+{
+    FFilling = true;
+    dgProj->ClearRows();
+    for (const TExtensionSetting &s : FDefinition.Project) {
+        TPropRow *r = dgProj->AddRow(s.Name, s.Name, EditorOf(s, true));
+        r->Items = s.Options;
+        if (s.HasMin)
+            r->Min = s.Min;
+        if (s.HasMax)
+            r->Max = s.Max;
+        r->AllowNull = true;
+    }
+    const bool extensionMode = Mode() == TExtensionMode::Extensions;
+    const auto columns = [](QTreeWidget *Grid, QStringList Fixed, const QList<TExtensionSetting> &Settings) {
+        Grid->clear();
+        for (const TExtensionSetting &s : Settings)
+            Fixed << s.Caption;
+        Grid->setHeaderLabels(Fixed);
+    };
+    columns(dgTbl, {QStringLiteral("Table"), QStringLiteral("Type")}, FDefinition.Table);
+    columns(dgFld, {QStringLiteral("Table"), QStringLiteral("Type"), QStringLiteral("Field")}, FDefinition.Field);
+    pcSettings->setTabVisible(0, !FDefinition.Project.isEmpty());
+    pcSettings->setTabVisible(1, extensionMode && !FDefinition.Table.isEmpty());
+    pcSettings->setTabVisible(2, extensionMode && !FDefinition.Field.isEmpty());
+    FFilling = false;
+}
+
+QTreeWidgetItem *TfrmExtension::AddDataRow(QTreeWidget *Grid, const QStringList &Groups)
+{
+    QTreeWidgetItem *parent = nullptr;
+    for (const QString &g : Groups) {
+        QTreeWidgetItem *found = nullptr;
+        const int count = parent ? parent->childCount() : Grid->topLevelItemCount();
+        for (int i = 0; i < count && !found; ++i) {
+            QTreeWidgetItem *c = parent ? parent->child(i) : Grid->topLevelItem(i);
+            if (!c->data(0, RowRole).toBool() && c->text(0) == g)
+                found = c;
+        }
+        if (!found) {
+            found = parent ? new QTreeWidgetItem(parent, {g}) : new QTreeWidgetItem(Grid, {g});
+            found->setFlags(Qt::ItemIsEnabled);
+            found->setFirstColumnSpanned(true);
+        }
+        parent = found;
+    }
+    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(Grid);
+    item->setData(0, RowRole, true);
+    return item;
+}
+
+void TfrmExtension::SetCell(QTreeWidgetItem *Item, int Column, const TExtensionSetting &Setting, const QVariant &Value,
+                            bool Editable)
+{
+    Item->setData(Column, ValueRole, Value);
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (Setting.IsBoolean()) {
+        Item->setCheckState(Column, Value.isValid() && Value.toBool() ? Qt::Checked : Qt::Unchecked);
+        if (Editable)
+            flags |= Qt::ItemIsUserCheckable;
+    } else {
+        Item->setData(Column, Qt::EditRole, Value.isValid() ? Value : QVariant(QString()));
+        if (Editable)
+            flags |= Qt::ItemIsEditable;
+    }
+    Item->setFlags(Item->flags() | flags);
+    if (!Editable)
+        Item->setFlags(Item->flags() & ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
+}
+
+QVariant TfrmExtension::Cell(const QTreeWidgetItem *Item, int Column, const TExtensionSetting &Setting) const
+{
+    if (Setting.IsBoolean())
+        return Item->checkState(Column) == Qt::Checked;
+    const QVariant v = Item->data(Column, Qt::EditRole);
+    return v.toString().isEmpty() ? QVariant() : v;
+}
+
+void TfrmExtension::FillTableGrids()
+{
+    FFilling = true;
+    dgTbl->clear();
+    dgFld->clear();
+    const bool open = ProjectOpen();
+    const bool hasTable = !FDefinition.Table.isEmpty(), hasField = !FDefinition.Field.isEmpty();
+    KXPDatabase *db = open ? Lib()->Database() : nullptr;
+    if (open && db) {
+        for (int t = 1; t <= db->TableCount(); ++t) {
+            KXPTable *table = db->TableAt(t);
+            if (table->TblReportType().compare(QLatin1String("custom"), Qt::CaseInsensitive) == 0 || !table->TblLoaded())
+                continue;
+            const int code = TableTypeCode(table->TblType());
+            if (hasTable) {
+                QTreeWidgetItem *row = AddDataRow(dgTbl, {TableTypeCaption(code)});
+                row->setText(0, table->Name());
+                row->setText(1, TableTypeCaption(code));
+                for (int i = 0; i < FDefinition.Table.size(); ++i) {
+                    const TExtensionSetting &s = FDefinition.Table[i];
+                    QVariant v = SettingToFieldValue(Lib()->GetTableExtensionProperty(FDefinition.Name, table->Name(), s.Name), s);
+                    SetCell(row, FTableFixed + i, s, v.isValid() ? v : DefaultValue(s), true);
+                }
+            }
+            if (hasField) {
+                for (const auto &field : *table->Fields()) {
+                    if (!FieldPassesFilter(FDefinition.Type, *field))
+                        continue;
+                    QTreeWidgetItem *row = AddDataRow(dgFld, {TableTypeCaption(code), table->Name()});
+                    row->setText(0, table->Name());
+                    row->setText(1, TableTypeCaption(code));
+                    row->setText(2, field->Name());
+                    for (int i = 0; i < FDefinition.Field.size(); ++i) {
+                        const TExtensionSetting &s = FDefinition.Field[i];
+                        QVariant v = SettingToFieldValue(
+                            Lib()->GetFieldExtensionProperty(FDefinition.Name, table->Name(), field->Name(), s.Name), s);
+                        SetCell(row, FFieldFixed + i, s, v.isValid() ? v : DefaultValue(s), true);
+                    }
+                }
+            }
+        }
+    } else {
+        if (hasTable) {
+            QTreeWidgetItem *row = AddDataRow(dgTbl, {});
+            row->setText(0, QStringLiteral("(All)"));
+            row->setText(1, TableTypeCaption(0));
+            for (int i = 0; i < FDefinition.Table.size(); ++i)
+                SetCell(row, FTableFixed + i, FDefinition.Table[i], DefaultValue(FDefinition.Table[i]), false);
+        }
+        if (hasField) {
+            QTreeWidgetItem *row = AddDataRow(dgFld, {});
+            row->setText(0, QStringLiteral("(All)"));
+            row->setText(1, TableTypeCaption(0));
+            row->setText(2, QStringLiteral("(All)"));
+            for (int i = 0; i < FDefinition.Field.size(); ++i)
+                SetCell(row, FFieldFixed + i, FDefinition.Field[i], DefaultValue(FDefinition.Field[i]), false);
+        }
+    }
+    dgTbl->expandAll();
+    dgFld->expandAll();
+    for (QTreeWidget *g : {dgTbl, dgFld})
+        for (int c = 0; c < g->columnCount(); ++c)
+            g->resizeColumnToContents(c);
+    FFilling = false;
+}
+
+QList<QTreeWidgetItem *> TfrmExtension::DataRows(QTreeWidget *Grid) const
+{
+    QList<QTreeWidgetItem *> rows;
+    for (QTreeWidgetItemIterator it(Grid); *it; ++it)
+        if ((*it)->data(0, RowRole).toBool())
+            rows << *it;
+    return rows;
+}
+
+void TfrmExtension::StoreSettings()
+{
+    if (!FGridsLoaded || !ProjectOpen() || Mode() != TExtensionMode::Extensions)
+        return;
+    KXP *lib = Lib();
+    const QString ext = FDefinition.Name;
+    TWaitCursor wait;
+    dgProj->CloseEditor();
+    for (const TExtensionSetting &s : FDefinition.Project)
+        if (const TPropRow *r = dgProj->Row(s.Name))
+            lib->SetProjectExtensionProperty(ext, s.Name, FieldToSettingValue(r->IsNull() ? QVariant() : r->Value(), s));
+    for (QTreeWidgetItem *row : DataRows(dgTbl))
+        for (int i = 0; i < FDefinition.Table.size(); ++i)
+            lib->SetTableExtensionProperty(ext, row->text(0), FDefinition.Table[i].Name,
+                                           FieldToSettingValue(Cell(row, FTableFixed + i, FDefinition.Table[i]), FDefinition.Table[i]));
+    for (QTreeWidgetItem *row : DataRows(dgFld)) {
+        for (int i = 0; i < FDefinition.Field.size(); ++i) {
+            const TExtensionSetting &s = FDefinition.Field[i];
+            const QVariant stored = lib->GetFieldExtensionProperty(ext, row->text(0), row->text(2), s.Name);
+            const QVariant value = FieldToSettingValue(Cell(row, FFieldFixed + i, s), s);
+            if (!value.isValid() && value.toString() == stored.toString())
+                continue;
+            lib->SetFieldExtensionProperty(ext, row->text(0), row->text(2), s.Name, value);
+        }
+    }
+}
+
+void TfrmExtension::done(int Result)
+{
+    // The settings are kept whatever button closed the dialog.
+    StoreSettings();
+    QDialog::done(Result);
+}
+
+QString TfrmExtension::Settings() const
+{
+    const int row = CurrentRow();
+    QList<QVariant> values;
+    for (const TExtensionSetting &s : FDefinition.Project) {
+        const TPropRow *r = FGridsLoaded ? dgProj->Row(s.Name) : nullptr;
+        values << (r && !r->IsNull() ? r->Value() : QVariant());
+    }
+    return BuildSettingsJson(row >= 0 ? &FRows[row] : nullptr, FDefinition.Project, values,
+                             FGridsLoaded && !FDefinition.Project.isEmpty());
+}
+
+QTreeWidget *TfrmExtension::ActiveRowGrid() const
+{
+    if (pcExt->currentIndex() != FAdvancedIndex)
+        return nullptr;
+    QWidget *page = pcSettings->currentWidget();
+    return page == dgTbl ? dgTbl : page == dgFld ? dgFld : nullptr;
+}
+
+bool TfrmExtension::CanApplyColToAll() const
+{
+    QTreeWidget *g = ActiveRowGrid();
+    if (!g || !g->currentItem() || !g->currentItem()->data(0, RowRole).toBool())
+        return false;
+    return g->currentColumn() >= (g == dgTbl ? FTableFixed : FFieldFixed);
+}
+
+bool TfrmExtension::CanApplyRowToAll() const
+{
+    QTreeWidget *g = ActiveRowGrid();
+    return g && g->currentItem() && g->currentItem()->data(0, RowRole).toBool();
+}
+
+void TfrmExtension::ApplyColToAll()
+{
+    if (!CanApplyColToAll())
+        return;
+    QTreeWidget *g = ActiveRowGrid();
+    const int fixed = g == dgTbl ? FTableFixed : FFieldFixed;
+    const QList<TExtensionSetting> &settings = g == dgTbl ? FDefinition.Table : FDefinition.Field;
+    const int column = g->currentColumn();
+    const TExtensionSetting &s = settings[column - fixed];
+    QTreeWidgetItem *current = g->currentItem();
+    const QVariant value = Cell(current, column, s);
+    const QString text = value.isValid() ? (s.IsBoolean() ? (value.toBool() ? QStringLiteral("True") : QStringLiteral("False"))
+                                                          : value.toString())
+                                         : QString();
+    if (FContext.Dialogs().MessageDlg(ApplyToAllQuestion(ApplyColumnWhat(s.Name, text)), TMsgDlgType::mtConfirmation, mbYesNo)
+        != mrYes)
+        return;
+    TWaitCursor wait;
+    FFilling = true;
+    for (QTreeWidgetItem *row : DataRows(g))
+        SetCell(row, column, s, value, true);
+    FFilling = false;
+    g->setCurrentItem(current, column);
+}
+
+void TfrmExtension::ApplyRowToAll()
+{
+    if (!CanApplyRowToAll())
+        return;
+    if (FContext.Dialogs().MessageDlg(ApplyToAllQuestion(QStringLiteral("properties of current row")), TMsgDlgType::mtConfirmation,
+                                      mbYesNo)
+        != mrYes)
+        return;
+    QTreeWidget *g = ActiveRowGrid();
+    const int fixed = g == dgTbl ? FTableFixed : FFieldFixed;
+    const QList<TExtensionSetting> &settings = g == dgTbl ? FDefinition.Table : FDefinition.Field;
+    QTreeWidgetItem *current = g->currentItem();
+    const int column = g->currentColumn();
+    QList<QVariant> values;
+    for (int i = 0; i < settings.size(); ++i)
+        values << Cell(current, fixed + i, settings[i]);
+    TWaitCursor wait;
+    FFilling = true;
+    for (QTreeWidgetItem *row : DataRows(g))
+        for (int i = 0; i < settings.size(); ++i)
+            SetCell(row, fixed + i, settings[i], values[i], true);
+    FFilling = false;
+    g->setCurrentItem(current, column);
+}

@@ -1,0 +1,101 @@
+#pragma once
+// "Extensions": the extension manager. Lists the definitions of one folder,
+// switches extensions on and off (one per type), shows their notes, code,
+// scripts and style sheets, and edits their settings per project, table and
+// field. With the caption "Custom View Tag" or "Custom Edit Tag" it chooses a
+// field's tag template and edits that template's settings (Settings).
+#include "extensions/ExtensionLogic.h"
+#include <QDialog>
+
+class KXP;
+class QPlainTextEdit;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TAppContext;
+class TCodeEditor;
+class TPropertyGrid;
+
+class TfrmExtension : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmExtension(TAppContext &Context, QWidget *Parent = nullptr);
+
+    // The mode caption; set before Execute.
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString &Caption) { FCaption = Caption; }
+    // In template mode: the field's settings text on entry; read: the new one.
+    void SetSettings(const QString &Settings) { FSettings = Settings; }
+    QString Settings() const;
+
+    bool Execute();
+    // Fills the list from the mode's folder.
+    void LoadExtensions();
+    // Notes about definitions that were left out.
+    QStringList LoadNotes() const { return FNotes; }
+
+    // The list, its current row (-1 without one).
+    const QList<TExtensionRow> &Rows() const { return FRows; }
+    int CurrentRow() const;
+    void SetCurrentRow(int Index);
+    // The user ticks or clears Enabled of a row.
+    void SetRowEnabled(int Index, bool On);
+    // The current row's Code (read by the tag panels after OK).
+    QString CurrentCode() const;
+
+    // The settings pages: opened (built and filled), stored.
+    bool OpenSettingsPage();
+    void StoreSettings();
+    // Apply the focused column's value (or the focused row's values) to every row
+    // of the Tables or Fields page, after a question.
+    void ApplyColToAll();
+    void ApplyRowToAll();
+    // Whether the two commands can run now.
+    bool CanApplyColToAll() const;
+    bool CanApplyRowToAll() const;
+
+    QTabWidget *pcExt = nullptr;
+    QWidget *tsGeneral = nullptr;
+    QWidget *tsAdvanced = nullptr;
+    QTreeWidget *dgExt = nullptr;
+    QTabWidget *pcExt2 = nullptr;
+    QPlainTextEdit *mmDesc = nullptr;
+    TCodeEditor *edCode = nullptr;
+    QPlainTextEdit *mmScript = nullptr;
+    QPlainTextEdit *mmStylesheet = nullptr;
+    QTabWidget *pcSettings = nullptr;
+    TPropertyGrid *dgProj = nullptr;
+    QTreeWidget *dgTbl = nullptr;
+    QTreeWidget *dgFld = nullptr;
+
+protected:
+    void done(int Result) override;
+
+private:
+    KXP *Lib() const;
+    bool ProjectOpen() const;
+    TExtensionMode Mode() const { return ExtensionModeOf(FCaption); }
+    void FillList();
+    void UpdateTitle();
+    void tvExtFocusedRecordChanged();
+    void pcExtChange(int Index);
+    void BuildSettingGrids();
+    void FillTableGrids();
+    // The grid of the active settings page (Tables or Fields), null on another page.
+    QTreeWidget *ActiveRowGrid() const;
+    QList<QTreeWidgetItem *> DataRows(QTreeWidget *Grid) const;
+    QTreeWidgetItem *AddDataRow(QTreeWidget *Grid, const QStringList &Groups);
+    void SetCell(QTreeWidgetItem *Item, int Column, const TExtensionSetting &Setting, const QVariant &Value, bool Editable);
+    QVariant Cell(const QTreeWidgetItem *Item, int Column, const TExtensionSetting &Setting) const;
+
+    TAppContext &FContext;
+    QString FCaption = ExtensionText::Extensions;
+    QString FSettings;
+    QList<TExtensionRow> FRows;
+    QStringList FNotes;
+    TExtensionSettings FDefinition;
+    bool FGridsLoaded = false;
+    bool FFilling = false;
+    int FAdvancedIndex = 1;
+    int FTableFixed = 2, FFieldFixed = 3;
+};

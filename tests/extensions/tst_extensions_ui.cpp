@@ -1,0 +1,273 @@
+// The extension manager on a project: one extension per type, the include
+// lists, settings per project, table and field stored and kept through save
+// and reopen, the defaults of the settings store without a project, the
+// custom-tag settings text, and the rules apart from the window.
+#include "../testmain.h"
+#include "../app/testsupport_mainform.h"
+#include "extensions/ExtensionForm.h"
+#include "extensions/ExtensionLogic.h"
+#include "genlib/KXPObjects.h"
+#include "widgets/PropertyGrid.h"
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+bool WriteFile(const QString &Path, const QString &Text)
+{
+    QDir().mkpath(QFileInfo(Path).absolutePath());
+    QFile f(Path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(Text.toUtf8()) > 0;
+}
+
+const char PickerA[] = R"(<?xml version="1.0"?>
+<qv-extension id="pa" name="PickerA" version="1" type="Date/Time Picker" author="t">
+  <file>a.zip</file><script>js/a.js|js/shared.js</script><stylesheet>css/a.css</stylesheet>
+  <Project>
+    <Attribute name="theme" option="light,dark" default="light"/>
+    <Attribute name="step" type="Integer" min="1" max="60" default="5"/>
+    <Attribute name="ratio" type="Double" default="1.5"/>
+    <Attribute name="accent" type="Color" default="#FF0000"/>
+    <Database><Table>
+      <Attribute name="inline" type="Boolean" default="0"/>
+      <Field><Attribute name="format" desc="Format" category="Display"/></Field>
+    </Table></Database>
+  </Project>
+</qv-extension>)";
+const char PickerB[] = R"(<?xml version="1.0"?>
+<qv-extension name="PickerB" type="Date/Time Picker"><file>b.zip</file><script>js/b.js|js/shared.js</script></qv-extension>)";
+const char NotAnExtension[] = R"(<?xml version="1.0"?><qv-setting><group/></qv-setting>)";
+
+} // namespace
+
+class TestExtensions : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+    QString AppFolder, DbFile;
+
+    int RowOf(TfrmExtension &Form, const QString &Name)
+    {
+        for (int i = 0; i < Form.Rows().size(); ++i)
+            if (Form.Rows()[i].Name == Name)
+                return i;
+        return -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        AppFolder = Env.Dir.filePath(QStringLiteral("app")) + QLatin1Char('/');
+        QVERIFY(WriteFile(AppFolder + QStringLiteral("extensions/a.xml"), QString::fromUtf8(PickerA)));
+        QVERIFY(WriteFile(AppFolder + QStringLiteral("extensions/b.xml"), QString::fromUtf8(PickerB)));
+        QVERIFY(WriteFile(AppFolder + QStringLiteral("extensions/c.xml"), QString::fromUtf8(NotAnExtension)));
+        QVERIFY(WriteFile(AppFolder + QStringLiteral("customviewtags/a.xml"), QString::fromUtf8(PickerA)));
+        DbFile = Env.Dir.filePath(QStringLiteral("ext.db"));
+        QString error;
+        QVERIFY2(MakeSqliteFile(DbFile, {QStringLiteral("CREATE TABLE events (id INTEGER PRIMARY KEY, at TEXT, title TEXT)")}, error),
+                 qPrintable(error));
+    }
+
+    void listRules()
+    {
+        QStringList notes;
+        const QList<TExtensionRow> rows = ListExtensionDefinitions(AppFolder + QStringLiteral("extensions/"), &notes);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].ID, QStringLiteral("pa"));
+        QCOMPARE(rows[1].ID, QStringLiteral("1")); // no id: its place in the listing
+        QCOMPARE(notes.size(), 1);
+        QVERIFY(notes.first().startsWith(QLatin1String("c.xml")));
+        QCOMPARE(AddListItems(QStringLiteral("x|js/a.js"), QStringLiteral("js/a.js|js/shared.js")),
+                 QStringLiteral("js/a.js|js/shared.js|x"));
+        QCOMPARE(RemoveListItems(QStringLiteral("js/a.js|js/shared.js|x"), QStringLiteral("js/a.js")), QStringLiteral("js/shared.js|x"));
+        QCOMPARE(AddListItems(QStringLiteral("b|a"), QString()), QStringLiteral("b|a"));
+        QCOMPARE(TableTypeCode(QStringLiteral("LINKTABLE")), 6);
+        QCOMPARE(TableTypeCaption(TableTypeCode(QStringLiteral("CUSTOMVIEW"))), QStringLiteral("Custom Views"));
+        QCOMPARE(TableTypeCaption(0), QStringLiteral("(All)"));
+        QCOMPARE(ApplyToAllQuestion(ApplyColumnWhat(QStringLiteral("accent"), QStringLiteral("say \"hi\""))),
+                 QStringLiteral("Are you sure you want to apply accent=\"say \"\"hi\"\"\" to all rows? This action cannot be undone."));
+    }
+
+    void pickerFilter_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("time 4") << "Time Picker" << 4 << true;
+        QTest::newRow("time 5") << "Time Picker" << 5 << false;
+        QTest::newRow("date 5") << "Date/Time Picker" << 5 << true;
+        QTest::newRow("date 8") << "Date/Time Picker" << 8 << false;
+        QTest::newRow("other 8") << "Charts" << 8 << true;
+    }
+    void pickerFilter()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, format);
+        QFETCH(bool, listed);
+        KXPProject p;
+        KXPTable t(&p, QStringLiteral("t"), KXPTableKind::Table);
+        KXPField *f = t.Fields()->Add(QStringLiteral("at"));
+        f->setFldDateTimePicker(true);
+        f->setFldDtFormat(format);
+        QCOMPARE(FieldPassesFilter(type, *f), listed);
+    }
+
+    // Numbers in the C locale; text that is no number stays a valid JSON string;
+    // an unticked definition gives nothing.
+    void settingsText()
+    {
+        TExtensionSettings s;
+        QString error;
+        QVERIFY2(ReadExtensionSettings(AppFolder + QStringLiteral("extensions/a.xml"), s, error), qPrintable(error));
+        QCOMPARE(s.Project.size(), 4);
+        QCOMPARE(s.Field.first().Caption, QStringLiteral("Format"));
+        QCOMPARE(s.Field.first().Category, QStringLiteral("Display"));
+        TExtensionRow row;
+        row.ID = QStringLiteral("pa");
+        row.Name = QStringLiteral("PickerA");
+        row.Enabled = true;
+        const QString json = BuildSettingsJson(&row, s.Project, {QStringLiteral("dark"), 7, QStringLiteral("2,5"), QStringLiteral("#00ff00")}, true);
+        const QJsonObject o = QJsonDocument::fromJson(json.toUtf8()).object();
+        QVERIFY2(!o.isEmpty(), qPrintable(json));
+        QVERIFY(!json.contains(QLatin1Char('\n')));
+        QCOMPARE(o.value(QStringLiteral("id")).toString(), QStringLiteral("pa"));
+        QCOMPARE(o.value(QStringLiteral("step")).toInt(), 7);
+        QCOMPARE(o.value(QStringLiteral("ratio")).toString(), QStringLiteral("2,5"));
+        QCOMPARE(o.value(QStringLiteral("accent")).toString(), QStringLiteral("#00ff00"));
+        const QList<QVariant> back = ValuesFromSettingsJson(QStringLiteral(R"({"id":"pa","step":12,"ratio":0.25,"theme":null,"x":1})"), s.Project);
+        QCOMPARE(back[1].toLongLong(), 12);
+        QCOMPARE(back[2].toDouble(), 0.25);
+        QVERIFY(!back[0].isValid());
+        row.Enabled = false;
+        QVERIFY(BuildSettingsJson(&row, s.Project, {}, true).isEmpty());
+        row.Enabled = true;
+        QCOMPARE(BuildSettingsJson(&row, {}, {}, false), QStringLiteral(R"({"id":"pa","name":"PickerA"})"));
+    }
+
+    void withProject()
+    {
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        ctx.AppFolder = AppFolder;
+        form.Project()->NewProj();
+        QString error;
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("ext"), DbFile, error), qPrintable(error));
+        KXP *lib = ctx.GeneratorApp.get();
+        KXPField *at = lib->Database()->Table(QStringLiteral("events"))->Fields()->Item(QStringLiteral("at"));
+        at->setFldDateTimePicker(true);
+        at->setFldDtFormat(5);
+
+        bool ran = false;
+        form.OnExtensionDialog = [&](TfrmExtension &Ext) {
+            QTimer::singleShot(0, &Ext, [&] {
+                ran = true;
+                QCOMPARE(Ext.Rows().size(), 2);
+                const int a = RowOf(Ext, QStringLiteral("PickerA")), b = RowOf(Ext, QStringLiteral("PickerB"));
+                Ext.SetRowEnabled(a, true);
+                Ext.SetRowEnabled(a, true);
+                QCOMPARE(lib->Project()->GlobalScripts(), QStringLiteral("js/a.js|js/shared.js"));
+                // The second of the type switches the first off; the shared item stays.
+                Ext.SetRowEnabled(b, true);
+                QVERIFY(!lib->Project()->Extensions()->Item(QStringLiteral("PickerA"))->Enabled());
+                QVERIFY(!Ext.Rows()[a].IsEnabled());
+                QCOMPARE(lib->Project()->GlobalScripts(), QStringLiteral("js/a.js|js/b.js|js/shared.js"));
+                Ext.SetRowEnabled(b, false);
+                QCOMPARE(lib->Project()->GlobalScripts(), QStringLiteral("js/a.js"));
+                Ext.SetRowEnabled(a, true);
+                Ext.SetCurrentRow(a);
+                Ext.pcExt->setCurrentIndex(1);
+                QVERIFY(Ext.dgProj->Row(QStringLiteral("step")));
+                QCOMPARE(Ext.dgProj->Row(QStringLiteral("step"))->Text(), QStringLiteral("5"));
+                Ext.dgProj->SetValue(Ext.dgProj->Row(QStringLiteral("step")), QStringLiteral("9"));
+                Ext.dgProj->SetValue(Ext.dgProj->Row(QStringLiteral("accent")), QStringLiteral("#00FF00"));
+                // One table row, one field row (the picker field only).
+                QTreeWidgetItemIterator tables(Ext.dgTbl);
+                int tableRows = 0;
+                QTreeWidgetItem *tableRow = nullptr;
+                for (; *tables; ++tables)
+                    if ((*tables)->text(1) == QLatin1String("Tables") && (*tables)->text(0) == QLatin1String("events"))
+                        ++tableRows, tableRow = *tables;
+                QCOMPARE(tableRows, 1);
+                tableRow->setCheckState(2, Qt::Checked);
+                QTreeWidgetItemIterator fields(Ext.dgFld);
+                QStringList fieldNames;
+                for (; *fields; ++fields)
+                    if (!(*fields)->text(2).isEmpty()) {
+                        fieldNames << (*fields)->text(2);
+                        (*fields)->setData(3, Qt::EditRole, QStringLiteral("dd/MM HH:mm"));
+                    }
+                QCOMPARE(fieldNames, QStringList{QStringLiteral("at")});
+                Ext.reject(); // Cancel keeps the settings all the same
+            });
+        };
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnExt")));
+        QVERIFY(ran);
+        QCOMPARE(lib->GetProjectExtensionProperty(QStringLiteral("PickerA"), QStringLiteral("step")).toLongLong(), 9);
+        QCOMPARE(lib->GetProjectExtensionProperty(QStringLiteral("PickerA"), QStringLiteral("accent")).toString(), QStringLiteral("#00ff00"));
+        QCOMPARE(lib->GetTableExtensionProperty(QStringLiteral("PickerA"), QStringLiteral("events"), QStringLiteral("inline")).toBool(), true);
+        QCOMPARE(lib->GetFieldExtensionProperty(QStringLiteral("PickerA"), QStringLiteral("events"), QStringLiteral("at"), QStringLiteral("format")).toString(),
+                 QStringLiteral("dd/MM HH:mm"));
+
+        // The project file keeps extensions and every value.
+        const QString file = Env.Dir.filePath(QStringLiteral("ext.vbx"));
+        QVERIFY2(lib->SaveProject(file), qPrintable(lib->LastError));
+        QVERIFY2(lib->OpenProject(file, false), qPrintable(lib->LastError));
+        QVERIFY(lib->Project()->Extensions()->Item(QStringLiteral("PickerA"))->Enabled());
+        QVERIFY(!lib->Project()->Extensions()->Item(QStringLiteral("PickerB"))->Enabled());
+        QCOMPARE(lib->GetProjectExtensionProperty(QStringLiteral("PickerA"), QStringLiteral("step")).toLongLong(), 9);
+        QCOMPARE(lib->GetTableExtensionProperty(QStringLiteral("PickerA"), QStringLiteral("events"), QStringLiteral("inline")).toBool(), true);
+        QCOMPARE(lib->GetFieldExtensionProperty(QStringLiteral("PickerA"), QStringLiteral("events"), QStringLiteral("at"), QStringLiteral("format")).toString(),
+                 QStringLiteral("dd/MM HH:mm"));
+    }
+
+    // Without a project the settings store keeps the default of each type.
+    void withoutProject()
+    {
+        Env.ResetSettings(QStringLiteral("noproject.ini"));
+        TAppContext ctx;
+        ctx.AppFolder = AppFolder;
+        TfrmExtension form(ctx);
+        form.LoadExtensions();
+        const int a = RowOf(form, QStringLiteral("PickerA")), b = RowOf(form, QStringLiteral("PickerB"));
+        form.SetRowEnabled(a, true);
+        TSettingsStore &s = TSettingsStore::Instance();
+        const QString section = QStringLiteral("Extensions/Date/Time Picker");
+        QCOMPARE(s.ReadString(section, QStringLiteral("Name")), QStringLiteral("PickerA"));
+        QCOMPARE(s.ReadString(section, QStringLiteral("Template")), QStringLiteral("a.zip"));
+        QCOMPARE(s.ReadString(section, QStringLiteral("XmlFile")), QStringLiteral("a.xml"));
+        form.SetRowEnabled(b, false);
+        QCOMPARE(s.ReadString(section, QStringLiteral("Name")), QStringLiteral("PickerA"));
+        form.SetRowEnabled(a, false);
+        QVERIFY(s.ReadString(section, QStringLiteral("Name")).isEmpty());
+        QVERIFY(form.windowTitle().startsWith(QLatin1String("Extensions [Default]")));
+    }
+
+    // Template mode: the incoming settings choose and tick their definition and
+    // fill the settings; OK hands back the new text.
+    void templateMode()
+    {
+        TAppContext ctx;
+        ctx.AppFolder = AppFolder;
+        TfrmExtension form(ctx);
+        form.SetCaption(QStringLiteral("custom view tag"));
+        form.SetSettings(QStringLiteral(R"({"id":"pa","name":"PickerA","step":33,"theme":"dark"})"));
+        QTimer::singleShot(0, &form, [&] {
+            QCOMPARE(form.CurrentRow(), 0);
+            QVERIFY(form.Rows()[0].IsEnabled());
+            form.pcExt->setCurrentIndex(1);
+            QCOMPARE(form.dgProj->Row(QStringLiteral("step"))->Text(), QStringLiteral("33"));
+            form.accept();
+        });
+        QVERIFY(form.Execute());
+        const QJsonObject o = QJsonDocument::fromJson(form.Settings().toUtf8()).object();
+        QCOMPARE(o.value(QStringLiteral("step")).toInt(), 33);
+        QCOMPARE(o.value(QStringLiteral("theme")).toString(), QStringLiteral("dark"));
+        QCOMPARE(o.value(QStringLiteral("name")).toString(), QStringLiteral("PickerA"));
+    }
+};
+
+VBX_TEST_MAIN(TestExtensions)
+#include "tst_extensions_ui.moc"
