@@ -509,6 +509,28 @@ private slots:
         QCOMPARE(Host.Operators2.size(), 14);
     }
 
+    void lookupAllowSortResetsOperators()
+    {
+        KXPField *f = Fld(QStringLiteral("qty"));
+        f->setFldTagLnkTable(QStringLiteral("items"));
+        f->setFldTagLnkField(QStringLiteral("qty"));
+        f->setFldTagLnkDisplay(QStringLiteral("title"));
+        f->setFldTagLnkAllowSort(true);
+        f->setFldSearchOperator(QStringLiteral("LIKE"));
+        f->setFldTagLnkFilter(QStringLiteral("x > 1"));
+        Focus(QStringLiteral("qty"));
+        Panels->ApplyLookupAllowSort(QStringLiteral("False"));
+        QVERIFY(!f->FldTagLnkAllowSort());
+        QVERIFY(!Host.Operators.contains(QStringLiteral("LIKE")));
+        QCOMPARE(f->FldSearchOperator(), QStringLiteral("="));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{ShowAgainText(37)});
+        Env.Dialogs.Clear();
+        f->setFldTagLnkFilter(QString());
+        Panels->ApplyLookupAllowSearch(QStringLiteral("True"));
+        QVERIFY(f->FldTagLnkAllowSearch());
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Allow Sort/Search is disabled. This setting has no effect.")});
+    }
+
     void reportFieldRows()
     {
         KXPTable *r = P->App()->AddReport(QStringLiteral("rep"), QStringLiteral("items"));
