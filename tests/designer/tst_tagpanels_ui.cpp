@@ -222,6 +222,8 @@ private slots:
                                 << QStringList{"vgrValidate", "vgrInputAttributes"};
         QTest::newRow("TEXTAREA") << "TEXTAREA" << QStringList{"vgrTACols", "vgrTAEditor", "vgrEditCustomAttributes"}
                                   << QStringList{"vgrValidate", "vgrInputAttributes"};
+        QTest::newRow("FILE") << "FILE" << QStringList{"vgrFileUpload", "vgrFileUploadMultiple", "vgrValidateRequired", "vgrMaxFileCount"}
+                              << QStringList{"vgrValidate", "vgrMin", "vgrServerValidateArgs", "vgrLinkTable"};
         QTest::newRow("HIDDEN") << "HIDDEN" << QStringList{"vgrHiddenValue", "vgrModalLookupPageSize"}
                                 << QStringList{"vgrValidation", "vgrValidate", "vgrEditTemplate"};
     }
