@@ -97,8 +97,6 @@ const QStringList &NotYetAvailableCommands()
         QStringLiteral("dxBarBtnDeleteInvalidObjects"),
         // Tables grid and object tree display.
         QStringLiteral("dxBarBtnTableOptions"), QStringLiteral("dxBarBtnReportSettings"),
-        // Edit Tag and View Tag panels.
-        QStringLiteral("dxBarBtnViewTag"), QStringLiteral("dxBarBtnEditTag"),
         // Languages and the multi-language property editor.
         QStringLiteral("dxBarBtnLang"), QStringLiteral("dxBarBtnCaptionEditor"),
         // Tools settings dialogs and packages.

@@ -8,6 +8,7 @@
 #include "core/SettingsStore.h"
 #include "core/Startup.h"
 #include "app/Designer.h"
+#include "designer/TagPanels.h"
 #include "code/CodeHost.h"
 #include "generate/GenerateController.h"
 #include "generate/GenerateHost.h"
@@ -237,6 +238,7 @@ void TMainForm::FormCreate()
     CreateControllers();
     CreateDatabaseArea();
     CreateDesigner();
+    CreateTagPanels();
     CreateRelations();
     ConnectTreeAndDesigner();
     CreateGeneration();

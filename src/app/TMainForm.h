@@ -36,6 +36,8 @@ class TEventsEditor;
 class TStylesEditor;
 class TTemplateUpdateController;
 class TTemplateUpdateHost;
+class TTagPanels;
+class TTagPanelsHost;
 
 // The main window: creates the widgets and composes one controller per area.
 class TMainForm : public QMainWindow {
@@ -200,6 +202,13 @@ public:
     QDockWidget *dpRelationships = nullptr;
     QDockWidget *dpDatabase = nullptr;
 
+    // ---- Edit Tag and View Tag panels (MainFormTags.cpp) ----
+    TTagPanels *TagPanels() const { return FTagPanels; }
+    void dxBarBtnEditTagClick();
+    void dxBarBtnViewTagClick();
+    void dpEditTagClose();
+    void dpViewTagClose();
+
 signals:
     // "Select Database" asks the Database tab to run its show handler.
     void DatabaseTabShowRequested();
@@ -283,4 +292,8 @@ private:
     class QTimer *Timer1 = nullptr;
     QHash<QString, std::function<void()>> FHandlers;
     std::function<TShellState()> FStateSource;
+    // Edit Tag and View Tag panels (MainFormTags.cpp).
+    void CreateTagPanels();
+    std::unique_ptr<TTagPanelsHost> FTagPanelsHost;
+    TTagPanels *FTagPanels = nullptr;   // a child object of the window
 };

@@ -1,0 +1,163 @@
+// The Edit Tag and View Tag docks with the User Values and Lookup Table docks beside
+// them: the panels (designer/TagPanels) built into the docks, what they need of the
+// main window, the View menu's "&Edit Tag" and "&View Tag" and the docks' close buttons.
+#include "app/Designer.h"
+#include "app/MainMenu.h"
+#include "app/TMainForm.h"
+#include "core/AppContext.h"
+#include "core/CurrentObjects.h"
+#include "designer/FieldsGrid.h"
+#include "designer/TagPanels.h"
+#include "genlib/KXP.h"
+#include "widgets/BandedGrid.h"
+#include "widgets/CodeEditor.h"
+#include "widgets/CodeEditorDialog.h"
+#include "widgets/PropertyGrid.h"
+#include <QAction>
+#include <QDockWidget>
+#include <QEvent>
+
+namespace {
+
+class TTagPanelsAppHost : public TTagPanelsHost {
+public:
+    explicit TTagPanelsAppHost(TMainForm &Form) : F(Form) {}
+
+    TFieldsGridController *Fields() const { return F.Designer() ? F.Designer()->Fields() : nullptr; }
+
+    void SetFieldRowTag(bool EditTag, const QString &Tag) override
+    {
+        TFieldsGridController *c = Fields();
+        TGridRow *row = c && c->Grid() ? c->Grid()->FocusedRow() : nullptr;
+        if (row)
+            c->Model()->SetCell(row, c->Model()->Col(EditTag ? colEditTag : colViewTag), Tag);
+    }
+    void SetSearchOperatorLists(const QStringList &Operator, const QStringList &Operator2) override
+    {
+        if (TFieldsGridController *c = Fields()) {
+            c->Model()->SetColumnItems(c->Model()->Col(colSearchOperator), Operator);
+            c->Model()->SetColumnItems(c->Model()->Col(colSearchOperator2), Operator2);
+        }
+    }
+    void SetFieldRowOperator(const QString &FieldName, int Which, const QString &Operator) override
+    {
+        TFieldsGridController *c = Fields();
+        TGridRow *row = c && c->Grid() ? c->Grid()->FocusedRow() : nullptr;
+        if (!row || c->Model()->Cell(row, c->Model()->Col(colFieldName)) != FieldName)
+            return;
+        c->Model()->SetCell(row, c->Model()->Col(Which == 2 ? colSearchOperator2 : colSearchOperator), Operator);
+    }
+    void SetUserValuesVisible(bool Visible) override { F.dpUserValues->setVisible(Visible); }
+    bool UserValuesVisible() const override { return F.dpUserValues->isVisibleTo(&F); }
+    void SetLookupTableVisible(bool Visible) override { F.dpLookupTable->setVisible(Visible); }
+    bool LookupTableVisible() const override { return F.dpLookupTable->isVisibleTo(&F); }
+
+    bool EditCode(TTagCodeEdit &Edit) override
+    {
+        TAppContext &ctx = *F.Context();
+        TfrmCodeEditor dialog(ctx.GeneratorProject, ctx.Settings(), ctx.Dialogs(), &F);
+        dialog.SetLanguage(Edit.Html ? psHTML : psJavaScript);
+        dialog.setWindowTitle(Edit.Caption);
+        dialog.SetIncludeTabsVisible(Edit.IncludePages);
+        QString text = Edit.Text;
+        if (!dialog.EditString(text))
+            return false;
+        Edit.Text = text;
+        if (Edit.IncludePages) {
+            if (dialog.smScript->isModified())
+                Edit.GlobalScripts = JoinedLines(dialog.smScript->text());
+            if (dialog.smStylesheet->isModified())
+                Edit.GlobalStylesheets = JoinedLines(dialog.smStylesheet->text());
+        }
+        return true;
+    }
+
+private:
+    TMainForm &F;
+};
+
+// Runs a handler when a dock is closed with its own close button.
+class TDockCloseFilter : public QObject {
+public:
+    TDockCloseFilter(QDockWidget *Dock, std::function<void()> OnClose) : QObject(Dock), FOnClose(std::move(OnClose))
+    {
+        Dock->installEventFilter(this);
+    }
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Close && FOnClose)
+            FOnClose();
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    std::function<void()> FOnClose;
+};
+
+} // namespace
+
+void TMainForm::CreateTagPanels()
+{
+    FTagPanelsHost = std::make_unique<TTagPanelsAppHost>(*this);
+    FTagPanels = new TTagPanels(*FContext, *FCurrent, *FTagPanelsHost, dpEditTag->widget(), FMenu->tbEditTag,
+                                dpViewTag->widget(), FMenu->tbViewAs, dpUserValues->widget(), FMenu->tbValue, this);
+    // User Values and Lookup Table share one tabbed place; at most one of them shows.
+    const bool uv = dpUserValues->isVisibleTo(this), lt = dpLookupTable->isVisibleTo(this);
+    tabifyDockWidget(dpUserValues, dpLookupTable);
+    dpUserValues->setVisible(uv);
+    dpLookupTable->setVisible(lt);
+
+    FDesigner->ReShowTabHook = [this] {
+        FTagPanels->RefreshTagPanels();
+        FTagPanels->FillSearchOperators(FCurrent->GetCurrentField());
+        FDesigner->Fields()->LoadAutoUpdateValues();
+    };
+    FDesigner->SelectTagButtonHook = [this](const QString &Tag, bool Refresh) { FTagPanels->SelectTagButton(Tag, Refresh); };
+    FDesigner->RefreshTagPanelsHook = [this] { FTagPanels->RefreshTagPanels(); };
+
+    ConnectCommand(QStringLiteral("dxBarBtnEditTag"), [this] { dxBarBtnEditTagClick(); });
+    ConnectCommand(QStringLiteral("dxBarBtnViewTag"), [this] { dxBarBtnViewTagClick(); });
+    new TDockCloseFilter(dpEditTag, [this] { dpEditTagClose(); });
+    new TDockCloseFilter(dpViewTag, [this] { dpViewTagClose(); });
+    FTagPanels->ReShowTab();
+}
+
+void TMainForm::dxBarBtnEditTagClick()
+{
+    const bool down = Action(QStringLiteral("dxBarBtnEditTag"))->isChecked();
+    dpEditTag->setVisible(down);
+    if (!down) {
+        dpUserValues->hide();
+        dpLookupTable->hide();
+        return;
+    }
+    const QString tag = FTagPanels->GetDownTagCaption(QStringLiteral("EditTag"));
+    const QString lookup = FTagPanels->vgEditTag->Text(QStringLiteral("vgrLinkTable"));
+    if (tag == QLatin1String("Select") || tag == QLatin1String("Radio") || tag == QLatin1String("Checkbox")) {
+        dpUserValues->setVisible(lookup == QLatin1String("False"));
+        dpLookupTable->setVisible(lookup != QLatin1String("False"));
+    } else if (tag == QLatin1String("Text") || tag == QLatin1String("Hidden")) {
+        dpUserValues->hide();
+        dpLookupTable->setVisible(lookup == QLatin1String("True"));
+    } else {
+        dpUserValues->hide();
+        dpLookupTable->hide();
+    }
+}
+
+void TMainForm::dxBarBtnViewTagClick()
+{
+    dpViewTag->setVisible(Action(QStringLiteral("dxBarBtnViewTag"))->isChecked());
+}
+
+void TMainForm::dpEditTagClose()
+{
+    Action(QStringLiteral("dxBarBtnEditTag"))->setChecked(false);
+    dpUserValues->close();
+    dpLookupTable->close();
+}
+
+void TMainForm::dpViewTagClose()
+{
+    Action(QStringLiteral("dxBarBtnViewTag"))->setChecked(false);
+}

@@ -1,0 +1,119 @@
+// The Edit Tag and View Tag docks of the main window over a real SQLite file: the
+// tag bars follow the fields grid's focused field, a tag button writes the field
+// and the grid's cell, and the View menu's commands show and hide the docks.
+#include "testmain.h"
+#include "testsupport_mainform.h"
+#include "app/Designer.h"
+#include "app/ShellRules.h"
+#include "designer/FieldsGrid.h"
+#include "designer/TagPanels.h"
+#include "widgets/BandedGrid.h"
+#include "widgets/PropertyGrid.h"
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QTreeView>
+
+class TestTagPanelsMainUi : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+
+private slots:
+    void docksFollowTheFieldsGrid()
+    {
+        QVERIFY(!ShellRules::NotYetAvailableCommands().contains(QStringLiteral("dxBarBtnEditTag")));
+        QVERIFY(!ShellRules::NotYetAvailableCommands().contains(QStringLiteral("dxBarBtnViewTag")));
+        Env.ResetSettings();
+        const QString file = Env.Dir.filePath(QStringLiteral("tags.db"));
+        QString fixtureError;
+        QVERIFY2(MakeSqliteFile(file, {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(50), "
+                                                      "photo BLOB, qty INTEGER)")},
+                                fixtureError),
+                 qPrintable(fixtureError));
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.show();
+        form.Project()->NewProj();
+        QString connectError;
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("tags"), file, connectError), qPrintable(connectError));
+
+        TTagPanels *panels = form.TagPanels();
+        QVERIFY(panels);
+        QCOMPARE(panels->tbEditTag->actions().size(), 8);
+        QVERIFY(form.dpEditTag->isAncestorOf(panels->vgEditTag));
+        QVERIFY(form.dpViewTag->isAncestorOf(panels->vgViewTag));
+        QVERIFY(form.dpUserValues->isAncestorOf(panels->tlUserValues));
+
+        QAbstractItemModel *tree = form.TreeView1->model();
+        const QModelIndex tables = tree->index(0, 0, tree->index(0, 0));
+        const QModelIndex items = tree->index(0, 0, tables);
+        QCOMPARE(items.data().toString(), QStringLiteral("items"));
+        form.TreeView1->setCurrentIndex(items);
+        QTRY_COMPARE(form.StatusText(1), QStringLiteral("items"));
+        TFieldsGridController *fields = form.Designer()->Fields();
+        if (fields->Model()->TopRowCount() == 0)
+            fields->LoadFieldGrid(QStringLiteral("items"), true);
+        QVERIFY(fields->Model()->TopRowCount() > 0);
+
+        // A text field: every button, "Text" down, its rows shown.
+        QVERIFY(fields->FocusField(QStringLiteral("name")));
+        QCOMPARE(panels->GetDownTagCaption(QStringLiteral("EditTag")), QStringLiteral("Text"));
+        QCOMPARE(panels->GetDownTagCaption(QStringLiteral("ViewAs")), QStringLiteral("Formatted Text"));
+        QVERIFY(!panels->vgEditTag->isHidden());
+        QVERIFY(panels->vgEditTag->Row(QStringLiteral("vgrInputTagSize"))->Visible());
+        // The operator lists follow the field.
+        QCOMPARE(fields->Model()->Column(fields->Model()->Col(colSearchOperator)).Items.first(), QStringLiteral("USER SELECT"));
+
+        // A tag button writes the field and the grid's cell.
+        panels->TagButton(QStringLiteral("EditTag"), QStringLiteral("TextArea"))->trigger();
+        KXPField *name = ctx.GeneratorApp->Database()->Table(QStringLiteral("items"))->Fields()->Item(QStringLiteral("name"));
+        QCOMPARE(name->FldEditTag(), QStringLiteral("TEXTAREA"));
+        TGridRow *row = fields->Model()->FindFieldRow(QStringLiteral("name"));
+        QCOMPARE(fields->Model()->Cell(row, fields->Model()->Col(colEditTag)), QStringLiteral("TEXTAREA"));
+
+        // A binary field: only "File".
+        QVERIFY(fields->FocusField(QStringLiteral("photo")));
+        for (QAction *a : panels->tbEditTag->actions())
+            QVERIFY2(a->isEnabled() == (a->text() == QLatin1String("File")), qPrintable(a->text()));
+
+        // The grid's host calls reach the bars.
+        form.Designer()->SelectTagButton(QStringLiteral("IMAGE"), true);
+        QCOMPARE(panels->GetDownTagCaption(QStringLiteral("ViewAs")), QStringLiteral("Image"));
+        form.Designer()->RefreshTagPanels();
+        QCOMPARE(panels->GetDownTagCaption(QStringLiteral("ViewAs")), QStringLiteral("Formatted Text"));
+
+        // The View menu and the docks' close buttons.
+        form.PageControl1->setCurrentWidget(form.TabFields);
+        form.pcMain->setCurrentWidget(form.tsGrids);
+        QAction *editTag = form.Action(QStringLiteral("dxBarBtnEditTag"));
+        QAction *viewTag = form.Action(QStringLiteral("dxBarBtnViewTag"));
+        QVERIFY(editTag->isEnabled());
+        QVERIFY(editTag->isChecked());
+        editTag->trigger();
+        QVERIFY(!form.dpEditTag->isVisible());
+        editTag->trigger();
+        QVERIFY(form.dpEditTag->isVisible());
+        form.dpEditTag->close();
+        QVERIFY(!editTag->isChecked());
+        QVERIFY(!form.dpUserValues->isVisible());
+        viewTag->trigger();
+        QVERIFY(viewTag->isChecked());
+        QVERIFY(form.dpViewTag->isVisible());
+        form.dpViewTag->close();
+        QVERIFY(!viewTag->isChecked());
+        editTag->trigger();
+        viewTag->trigger();
+        const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS");
+        if (!shots.isEmpty()) {
+            QVERIFY(fields->FocusField(QStringLiteral("name")));
+            QVERIFY(form.grab().save(shots + QStringLiteral("/tag-docks.png")));
+        }
+        ctx.GeneratorApp->SetModified(false);
+    }
+};
+
+VBX_TEST_MAIN(TestTagPanelsMainUi)
+#include "tst_tagpanels_ui.moc"
