@@ -497,9 +497,20 @@ private slots:
         form->SetUserLevelField(QStringLiteral("level"));
         form->show();
         form->TreeView1Change(form->LevelNode(0));
-        form->grab().save(Env.Dir.filePath(QStringLiteral("advsecu.png")));
-        if (!qEnvironmentVariableIsEmpty("VBX_SHOT_DIR"))
-            form->grab().save(qEnvironmentVariable("VBX_SHOT_DIR") + QStringLiteral("/advsecu.png"));
+        const QString dir = qEnvironmentVariableIsEmpty("VBX_SHOT_DIR") ? Env.Dir.path() : qEnvironmentVariable("VBX_SHOT_DIR");
+        QVERIFY(form->grab().save(dir + QStringLiteral("/advsecu.png")));
+        form->TreeView1Change(form->RootNode(QStringLiteral("User Login Options")));
+        QVERIFY(form->grab().save(dir + QStringLiteral("/advsecu_login.png")));
+        form->TreeView1Change(form->RootNode(QStringLiteral("User Levels")));
+        form->pcUserLevels->setCurrentWidget(form->tsDynamicUserLevels);
+        form->SetUseDynamicUserLevel(true);
+        QVERIFY(form->grab().save(dir + QStringLiteral("/advsecu_dynamic.png")));
+        QWidget page;
+        page.resize(600, 450);
+        new QVBoxLayout(&page);
+        TSecurityTab tab(*Host, &page);
+        tab.TabSecurityShow();
+        QVERIFY(page.grab().save(dir + QStringLiteral("/securitytab.png")));
     }
 };
 

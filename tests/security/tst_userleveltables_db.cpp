@@ -12,7 +12,10 @@
 #include "security/AdvSecuForm.h"
 #include "security/SecurityTab.h"
 #include "security/UserLevelTables.h"
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -256,6 +259,29 @@ private slots:
                 D.btnMigrateClick();
             });
         }
+        // The Security tab through the main window's command, and the project keeps it all.
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnSecu")));
+        QCOMPARE(form.PageControl2->currentWidget(), form.TabSecurity);
+        QCOMPARE(form.SecurityTab()->cbSecuTbl->currentText(), QStringLiteral("users"));
+        form.SecurityTab()->chkSecuHardCode->click();
+        form.SecurityTab()->EditSecuUserName->setText(QStringLiteral("admin"));
+        form.SecurityTab()->EditSecuPwd->setText(QStringLiteral("pa55word"));
+        const QString projectFile = Env.Dir.filePath(QStringLiteral("ul.kxz"));
+        QVERIFY(form.Project()->SaveProjectTo(projectFile, true));
+        QFile saved(projectFile);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(!saved.readAll().contains("pa55word"));
+        saved.close();
+        const QString levels = ctx.GeneratorApp->Database()->DefaultUserLevels();
+        QVERIFY(form.Project()->CloseProj(false));
+        QVERIFY(form.Project()->OpenProjFile(projectFile, false));
+        KXPProject *reopened = ctx.GeneratorApp->Project();
+        QCOMPARE(reopened->SecurityType(), QStringLiteral("Hard Code"));
+        QCOMPARE(reopened->AdminPassword(), QStringLiteral("pa55word"));
+        QCOMPARE(ctx.GeneratorApp->Database()->DefaultUserLevels(), levels);
+        QCOMPARE(ctx.GeneratorApp->Database()->UserLevelPermissionTable(), QStringLiteral("perms"));
+        QVERIFY(ctx.GeneratorApp->Database()->UseDynamicUserLevel());
+
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
         db.setDatabaseName(file);
         QVERIFY(db.open());
