@@ -121,6 +121,13 @@ private:
     const QStringList &FChoices;
 };
 
+// Cells that are shown only.
+class TReadOnlyDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override { return nullptr; }
+};
+
 } // namespace
 
 void TDropDownCombo::showPopup()
@@ -216,6 +223,8 @@ TfrmAdvSecu::TfrmAdvSecu(TSecurityHost &Host, QWidget *Parent) : QDialog(Parent)
     setObjectName(QStringLiteral("frmAdvSecu"));
     setWindowTitle(AdvancedSecurity);
     resize(900, 600);
+    // A width of 300 or less, or a height of 200 or less, is refused.
+    setMinimumSize(301, 201);
     auto *layout = new QVBoxLayout(this);
     auto *splitter = new QSplitter(this);
     layout->addWidget(splitter, 1);
@@ -248,7 +257,9 @@ TfrmAdvSecu::TfrmAdvSecu(TSecurityHost &Host, QWidget *Parent) : QDialog(Parent)
     UserIDGrid->setRootIsDecorated(false);
     UserIDGrid->setHeaderLabels({tr("Table"), tr("User ID Field"), tr("Allow View All")});
     UserIDGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    UserIDGrid->setItemDelegateForColumn(0, new TReadOnlyDelegate(UserIDGrid));
     UserIDGrid->setItemDelegateForColumn(1, new TUserIDFieldDelegate(FUserIDFieldChoices, UserIDGrid));
+    UserIDGrid->setItemDelegateForColumn(2, new TReadOnlyDelegate(UserIDGrid));
     UserIDGrid->installEventFilter(this);
     idLayout->addWidget(UserIDGrid);
     PageControl->addWidget(tsUserID);
@@ -516,14 +527,6 @@ void TfrmAdvSecu::showEvent(QShowEvent *Event)
     QDialog::showEvent(Event);
     if (!FShowing)
         FormShow();
-}
-
-void TfrmAdvSecu::resizeEvent(QResizeEvent *Event)
-{
-    // Too small a window is refused.
-    if (width() <= 300 || height() <= 200)
-        resize(std::max(width(), 301), std::max(height(), 201));
-    QDialog::resizeEvent(Event);
 }
 
 void TfrmAdvSecu::FormShow()

@@ -143,7 +143,6 @@ public:
 protected:
     void done(int Result) override;
     void showEvent(QShowEvent *Event) override;
-    void resizeEvent(QResizeEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
