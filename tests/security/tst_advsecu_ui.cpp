@@ -491,6 +491,38 @@ private slots:
         QCOMPARE(Host->SenderShown, 1);
     }
 
+    void userLevelDialog()
+    {
+        // OK drops the bits without a box; a blank name keeps the dialog open.
+        QString name = QStringLiteral("Sales");
+        int mask = Permission::Import | Permission::List | 16;
+        {
+            TfrmUserLevel d;
+            WhenModal(this, [](QWidget *W) {
+                auto *d = qobject_cast<TfrmUserLevel *>(W);
+                QVERIFY(d->chkList->isChecked() && !d->chkAdd->isChecked());
+                d->edDesc->setText(QStringLiteral("  "));
+                d->accept();
+                QVERIFY(d->isVisible());
+                d->edDesc->setText(QStringLiteral("Clerks"));
+                d->accept();
+            });
+            QVERIFY(d.Execute(name, mask, true));
+        }
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"Name is blank."});
+        QCOMPARE(name, QStringLiteral("Clerks"));
+        QCOMPARE(mask, int(Permission::List));
+        // Cancel leaves both as they were passed in.
+        TfrmUserLevel d;
+        WhenModal(this, [](QWidget *W) {
+            qobject_cast<TfrmUserLevel *>(W)->edDesc->setText(QStringLiteral("Other"));
+            W->close();
+        });
+        QVERIFY(!d.Execute(name, mask, true));
+        QCOMPARE(name, QStringLiteral("Clerks"));
+        QCOMPARE(mask, int(Permission::List));
+    }
+
     void lookAtIt()
     {
         auto form = MakeForm();
