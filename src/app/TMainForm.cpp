@@ -18,6 +18,7 @@
 #include "options/ToolsSettings.h"
 #include "reports/ReportImport.h"
 #include "reports/ReportImportHost.h"
+#include "security/SecurityHost.h"
 #include "widgets/DbTree.h"
 #include "genlib/KXP.h"
 #include "core/DialogService.h"
@@ -255,6 +256,7 @@ void TMainForm::FormCreate()
     CreateOptions();
     CreateReports();
     CreateDialogCommands();
+    CreateSecurity();
     // 19. Database types.
     FillDbTypeList();
     UpdateMainCaption();

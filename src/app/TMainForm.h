@@ -38,6 +38,8 @@ class TTemplateUpdateController;
 class TTemplateUpdateHost;
 class TTagPanels;
 class TTagPanelsHost;
+class TSecurityHost;
+class TSecurityTab;
 
 // The main window: creates the widgets and composes one controller per area.
 class TMainForm : public QMainWindow {
@@ -289,6 +291,13 @@ private:
     std::unique_ptr<TToolsSettings> FToolsSettings;
     std::unique_ptr<TReportImportHost> FReportHost;
     std::unique_ptr<TReportImport> FReportImport;
+    // Security: the Security tab and the advanced security dialog (MainFormSecurity.cpp).
+    void CreateSecurity();
+    std::unique_ptr<TSecurityHost> FSecurityHost;
+    TSecurityTab *FSecurityTab = nullptr;   // a child object of TabSecurity
+public:
+    TSecurityTab *SecurityTab() const { return FSecurityTab; }
+private:
     class QTimer *Timer1 = nullptr;
     QHash<QString, std::function<void()>> FHandlers;
     std::function<TShellState()> FStateSource;

@@ -1,0 +1,550 @@
+// The Security tab and the advanced security dialog offscreen, over a project
+// built from a schema made here: the OK checks, the level commands, the
+// permission grid and the write-back of one whole run.
+#include "testmain.h"
+#include "core/AppContext.h"
+#include "core/CurrentObjects.h"
+#include "genlib/DbConnect.h"
+#include "genlib/KXP.h"
+#include "genlib/KXPObjects.h"
+#include "security/AdvSecuForm.h"
+#include "security/SecurityHost.h"
+#include "security/SecurityTab.h"
+#include "security/UserLevelForm.h"
+#include "widgets/PropertyGrid.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+class THost : public TSecurityHost {
+public:
+    explicit THost(TAppContext &Ctx) : FCtx(Ctx), FCur(Ctx) {}
+    TAppContext &Context() override { return FCtx; }
+    TCurrentObjects &Current() override { return FCur; }
+    QWidget *OwnerWindow() override { return nullptr; }
+    bool IsLoaded(const QString &) override { return true; }
+    QString LoadedTables(bool) override
+    {
+        QString s;
+        for (const QString &n : FCtx.ProjectObjects.Names())
+            s += n + QLatin1Char('\n');
+        return s;
+    }
+    bool OpenProjectDatabase(TDbHandle &, QString &Error) override
+    {
+        Error = QStringLiteral("no database here");
+        return false;
+    }
+    bool SynchronizeDB() override { return true; }
+    bool CreateUserLevelTablesDialog(TUserLevelCreateRequest &) override { return false; }
+    int SenderShown = 0;
+    void ShowSenderEmailSettings() override { ++SenderShown; }
+
+private:
+    TAppContext &FCtx;
+    TCurrentObjects FCur;
+};
+
+TSchemaField Field(const QString &Name, int Type)
+{
+    TSchemaField f;
+    f.Name = Name;
+    f.AdoType = Type;
+    f.NativeType = QStringLiteral("x");
+    f.Attributes = 0x4;
+    return f;
+}
+
+TSchemaTable MakeTable(const QString &Name, const QList<TSchemaField> &Fields)
+{
+    TSchemaTable t;
+    t.Name = Name;
+    t.Fields = Fields;
+    t.ForeignKeysRead = true;
+    return t;
+}
+
+// Answers the next modal dialog once it is up.
+template <class F> void WhenModal(QObject *Context, F Answer)
+{
+    QTimer::singleShot(0, Context, [Context, Answer] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w) {
+            WhenModal(Context, Answer);
+            return;
+        }
+        Answer(w);
+    });
+}
+
+} // namespace
+
+class TestAdvSecuUi : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+    TAppContext Ctx;
+    std::unique_ptr<THost> Host;
+
+    KXPDatabase *Db() const { return Ctx.GeneratorApp->Database(); }
+    KXPProject *Project() const { return Ctx.GeneratorProject; }
+
+    // A dialog filled as the driver fills it, for the checks.
+    std::unique_ptr<TfrmAdvSecu> MakeForm()
+    {
+        auto form = std::make_unique<TfrmAdvSecu>(*Host);
+        QList<QPair<QString, TTableSecurity>> levels;
+        QList<QPair<QString, int>> anonymous;
+        for (int i = 1; i <= Db()->TableCount(); ++i) {
+            TTableSecurity s;
+            s.SetText(Db()->TableAt(i)->TblSecurity());
+            levels.append({Db()->TableAt(i)->TblName(), s});
+            anonymous.append({Db()->TableAt(i)->TblName(), Db()->TableAt(i)->TblAnonymousAllow()});
+        }
+        form->SetDefaultUserLevels(Db()->DefaultUserLevels());
+        form->SetUserLevels(levels);
+        form->SetAnonymousUser(anonymous);
+        return form;
+    }
+
+    void SetRow(TfrmAdvSecu &Form, const QString &Row, const QString &Value)
+    {
+        Form.vgLogin->SetValue(Form.LoginRow(Row), Value);
+    }
+
+    // Adds a level through the User Level dialog.
+    void AnswerUserLevel(const QString &Name, bool Lookup)
+    {
+        WhenModal(this, [Name, Lookup](QWidget *W) {
+            auto *d = qobject_cast<TfrmUserLevel *>(W);
+            QVERIFY(d);
+            d->edDesc->setText(Name);
+            d->chkLookup->setChecked(Lookup);
+            d->chkList->setChecked(true);
+            d->accept();
+            // A refused name keeps the dialog open: cancel it then.
+            if (d->isVisible())
+                d->reject();
+        });
+    }
+
+private slots:
+    void init()
+    {
+        Ctx.GeneratorApp = std::make_unique<KXP>();
+        QVERIFY(Ctx.GeneratorApp->NewProject(QStringLiteral("secu")));
+        Ctx.GeneratorProject = Ctx.GeneratorApp->Project();
+        TSchema s;
+        s.Tables << MakeTable(QStringLiteral("users"),
+                              {Field(QStringLiteral("id"), 3), Field(QStringLiteral("login"), 202), Field(QStringLiteral("pwd"), 202),
+                               Field(QStringLiteral("email"), 202), Field(QStringLiteral("active"), 11),
+                               Field(QStringLiteral("level"), 3), Field(QStringLiteral("parent"), 202),
+                               Field(QStringLiteral("profile"), 203)});
+        s.Tables << MakeTable(QStringLiteral("orders"), {Field(QStringLiteral("id"), 3), Field(QStringLiteral("owner"), 3)});
+        TKXPConnection c;
+        c.Type = QStringLiteral("SQLITE");
+        c.PhysicalPath = QStringLiteral("/nonexistent/secu.db");
+        QVERIFY2(Ctx.GeneratorApp->ApplySchema(c, s), qPrintable(Ctx.GeneratorApp->LastError));
+        KXPTable *report = Db()->Tables()->Add(QStringLiteral("Sales Summary"), KXPTableKind::Report);
+        QVERIFY(report);
+        report->setTblReportType(QStringLiteral("summary"));
+        Ctx.ProjectObjects.Clear();
+        Ctx.ProjectObjects.Add(QStringLiteral("users"), okTable);
+        Ctx.ProjectObjects.Add(QStringLiteral("orders"), okTable);
+        Ctx.ProjectObjects.Add(QStringLiteral("Sales Summary"), okSummary);
+        Project()->setUserTable(QStringLiteral("users"));
+        Project()->setUserNameField(QStringLiteral("login"));
+        Project()->setPasswordField(QStringLiteral("pwd"));
+        Ctx.ShowAgainFlags.Reset();
+        Ctx.ShowAgainFlags.SetDialogs(&Env.Dialogs);
+        Host = std::make_unique<THost>(Ctx);
+        Env.Dialogs.Clear();
+        Env.Dialogs.MessageAnswers.clear();
+    }
+
+    void cleanup()
+    {
+        Host.reset();
+        Ctx.GeneratorProject = nullptr;
+        Ctx.GeneratorApp.reset();
+    }
+
+    void okChecks_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("parent without user id") << "parent" << "User ID field is disabled." << "dxBarCbUserIDField";
+        QTest::newRow("dynamic, permission field missing") << "dynamic" << "Please select Permission Field." << "cbUserLevelPrivFld";
+        QTest::newRow("registration without fields") << "register" << "Please select fields for registration page." << "edFields";
+        QTest::newRow("email not in user table") << "noemail" << "Email field does not exist in user table." << "cbEmailField";
+        QTest::newRow("recovery needs email") << "recovery" << "Please select User Email Address Field." << "cbEmailField";
+        QTest::newRow("change password without its page") << "chgemail" << "" << "";
+        QTest::newRow("activation needs a field") << "activate" << "Please select User Activated Field." << "cbActivatedField";
+        QTest::newRow("activated equals email") << "activeemail"
+                                                << "User Activated Field should not be the same as User Email Address Field."
+                                                << "cbActivatedField";
+        QTest::newRow("activated equals user level field") << "activelevel"
+                                                           << "User Activated Field should not be the same as User Level Field."
+                                                           << "cbActivatedField";
+        QTest::newRow("expiry needs profile") << "expiry" << "Please select User Profile Field." << "chkPwdExpiry";
+        QTest::newRow("reset needs tracking")
+            << "reset" << "You have enabled 'Reset login failed attempts' but 'Track failed attempts' is not enabled."
+            << "chkCheckLoginRetry";
+        QTest::newRow("all fine") << "fine" << "" << "";
+    }
+    void okChecks()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        auto form = MakeForm();
+        form->show();
+        if (setup == QLatin1String("parent")) {
+            form->SetParentUserIDField(QStringLiteral("parent"));
+        } else if (setup == QLatin1String("dynamic")) {
+            form->SetUserLevelField(QStringLiteral("level"));
+            form->SetUseDynamicUserLevel(true);
+            form->SetDynamicNames({"L", "id", "name", "P", "tn", "lv", ""});
+        } else if (setup == QLatin1String("register")) {
+            SetRow(*form, "chkRegPage", "True");
+        } else if (setup == QLatin1String("noemail")) {
+            SetRow(*form, "cbEmailField", "nope");
+        } else if (setup == QLatin1String("recovery")) {
+            SetRow(*form, "chkPwdRecoveryPage", "True");
+        } else if (setup == QLatin1String("chgemail")) {
+            SetRow(*form, "chkChgPwdEmail", "True");
+        } else if (setup == QLatin1String("activate")) {
+            SetRow(*form, "chkRegPageActivate", "True");
+        } else if (setup == QLatin1String("activeemail")) {
+            SetRow(*form, "chkRegPageActivate", "True");
+            SetRow(*form, "cbEmailField", "email");
+            SetRow(*form, "cbActivatedField", "email");
+        } else if (setup == QLatin1String("activelevel")) {
+            form->SetUserLevelField(QStringLiteral("level"));
+            SetRow(*form, "chkRegPageActivate", "True");
+            SetRow(*form, "cbActivatedField", "level");
+        } else if (setup == QLatin1String("expiry")) {
+            SetRow(*form, "chkPwdExpiry", "True");
+        } else if (setup == QLatin1String("reset")) {
+            SetRow(*form, "ResetLoginRetry", "True");
+        }
+        Env.Dialogs.Clear();
+        const bool ok = form->FormCloseQuery();
+        QCOMPARE(ok, message.isEmpty());
+        QCOMPARE(Env.Dialogs.Texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (!focus.isEmpty()) {
+            const QString focused = form->LastFocus() == form->vgLogin ? form->LastFocusRow() : form->LastFocus()->objectName();
+            QCOMPARE(focused, focus);
+        }
+        if (setup == QLatin1String("parent"))
+            QCOMPARE(form->PageControl->currentWidget(), form->tsUserID);
+        if (setup == QLatin1String("dynamic"))
+            QCOMPARE(form->pcUserLevels->currentWidget(), form->tsDynamicUserLevels);
+        if (focus.startsWith(QLatin1String("cb")) && focus != QLatin1String("cbUserLevelPrivFld"))
+            QCOMPARE(form->PageControl->currentWidget(), form->tsUserLogin);
+    }
+
+    // A numeric user ID with a string parent warns until the box silences it.
+    void parentTypeMismatch()
+    {
+        auto form = MakeForm();
+        form->show();
+        form->SetUserIDField(QStringLiteral("id"));
+        form->SetParentUserIDField(QStringLiteral("parent"));
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrOk, true);
+        QVERIFY(!form->FormCloseQuery());
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QVERIFY(Env.Dialogs.Messages.first().Text.startsWith(QStringLiteral("Data types not matching.")));
+        QCOMPARE(form->LastFocus(), form->dxBarCbParentUserIDField);
+        Env.Dialogs.Clear();
+        QVERIFY(form->FormCloseQuery());
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+    }
+
+    // The email question's Yes marks the field for registration at once.
+    void emailQuestion()
+    {
+        Db()->Table("users")->Fields()->Item("login")->setFldRegister(true);
+        auto form = MakeForm();
+        form->show();
+        SetRow(*form, "chkRegPage", "True");
+        SetRow(*form, "chkRegPageEmail", "True");
+        SetRow(*form, "cbEmailField", "email");
+        Env.Dialogs.Answer(mrYes);
+        QVERIFY(form->FormCloseQuery());
+        QVERIFY(Db()->Table("users")->Fields()->Item("email")->FldRegister());
+    }
+
+    void levels()
+    {
+        Db()->setUserLevelField(QStringLiteral("level"));
+        auto form = MakeForm();
+        form->SetUserLevelField(QStringLiteral("level"));
+        form->show();
+        QCOMPARE(form->StaticLevelNames(), QStringList{"Default"});
+        form->TreeView1Change(form->RootNode(QStringLiteral("User Levels")));
+        QVERIFY(form->AddUserLevel->isEnabled());
+
+        // Add: every list gets the level, the tree the node.
+        AnswerUserLevel(QStringLiteral("  Sales "), true);
+        form->AddUserLevelClick();
+        QCOMPARE(form->StaticLevelNames(), (QStringList{"Default", "Sales"}));
+        QCOMPARE(form->DefaultUserLevels(), QStringLiteral("0,\"Default\",0;1,\"Sales\",264"));
+        QTRY_COMPARE(form->TreeView1->currentItem(), form->LevelNode(3));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Advanced Security - User Levels (Sales)"));
+
+        // Administrator is refused even as the first added name.
+        Env.Dialogs.Clear();
+        AnswerUserLevel(QStringLiteral("administrator"), false);
+        form->AddUserLevelClick();
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"User level \"administrator\" already exists."});
+        QCOMPARE(form->StaticLevelNames().size(), 2);
+
+        // Copy and rename in place; the existing-name check skips the level's own name.
+        AnswerUserLevel(QStringLiteral("Clerk"), false);
+        form->CopyUserLevelClick();
+        QTRY_COMPARE(form->TreeView1->currentItem(), form->LevelNode(4));
+        Env.Dialogs.Clear();
+        form->LevelNode(4)->setText(0, QStringLiteral("sales"));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"User level \"sales\" already exists."});
+        QCOMPARE(form->LevelNode(4)->text(0), QStringLiteral("Clerk"));
+        form->LevelNode(4)->setText(0, QStringLiteral("Desk"));
+        QCOMPARE(form->StaticLevelNames(), (QStringList{"Default", "Sales", "Desk"}));
+
+        // Edit: the level's own name is no clash; the mask reaches every object.
+        form->TreeView1Change(form->LevelNode(4));
+        WhenModal(this, [](QWidget *W) {
+            auto *d = qobject_cast<TfrmUserLevel *>(W);
+            d->chkAdd->setChecked(true);
+            d->accept();
+        });
+        form->EditUserLevelClick();
+        QVERIFY(Env.Dialogs.Messages.size() == 1);
+        QVERIFY2(form->DefaultUserLevels().contains(QStringLiteral("2,\"Desk\",9")), qPrintable(form->DefaultUserLevels()));
+
+        // Drag Desk before Default, then read back: every list in tree order.
+        QVERIFY(form->TreeView1DragDrop(form->LevelNode(2)));
+        QCOMPARE(form->StaticLevelNames(), (QStringList{"Desk", "Default", "Sales"}));
+        const auto lists = form->UserLevels();
+        QCOMPARE(form->DefaultUserLevels(), QStringLiteral("0,\"Desk\",9;1,\"Default\",0;2,\"Sales\",264"));
+        for (const auto &o : lists)
+            QCOMPARE(o.second.Text(), form->DefaultUserLevels());
+
+        // Delete: gone from every list.
+        form->TreeView1Change(form->LevelNode(4));
+        form->DeleteUserLevelClick();
+        QCOMPARE(form->StaticLevelNames(), (QStringList{"Desk", "Default"}));
+        for (const auto &o : form->UserLevels())
+            QVERIFY(!o.second.Text().contains(QStringLiteral("Sales")));
+
+        // The first static level and the built-ins cannot be deleted.
+        form->TreeView1Change(form->LevelNode(1));
+        QVERIFY(!form->DeleteUserLevel->isEnabled());
+    }
+
+    void permissionGrid()
+    {
+        Db()->setUserLevelField(QStringLiteral("level"));
+        Db()->setDefaultUserLevels(QStringLiteral("0,\"Default\",0"));
+        auto form = MakeForm();
+        form->SetUserLevelField(QStringLiteral("level"));
+        form->show();
+        auto row = [&](const QString &Name) -> QTreeWidgetItem * {
+            const auto found = form->TableGrid->findItems(Name, Qt::MatchExactly, 0);
+            return found.isEmpty() ? nullptr : found.first();
+        };
+        // Administrator: all checked, never edited.
+        form->TreeView1Change(form->LevelNode(1));
+        QCOMPARE(form->TableGrid->topLevelItemCount(), 3);
+        QCOMPARE(row("orders")->checkState(TfrmAdvSecu::colImport), Qt::Checked);
+        form->TableGridCellClick(row("orders"), TfrmAdvSecu::colAdd);
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"Administrator level has all permissions and cannot be edited."});
+
+        // Default on orders: the click changes the object's list.
+        Env.Dialogs.Clear();
+        form->TreeView1Change(form->LevelNode(2));
+        form->TableGridCellClick(row("orders"), TfrmAdvSecu::colEdit);
+        QCOMPARE(row("orders")->checkState(TfrmAdvSecu::colEdit), Qt::Checked);
+        // A summary report takes only "List".
+        form->TableGridCellClick(row("Sales Summary"), TfrmAdvSecu::colEdit);
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"Use the 'List' column only for Reports."});
+        form->TableGridCellClick(row("Sales Summary"), TfrmAdvSecu::colList);
+        // The user table asks first; No leaves it.
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrNo);
+        form->TableGridCellClick(row("users"), TfrmAdvSecu::colView);
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QCOMPARE(row("users")->checkState(TfrmAdvSecu::colView), Qt::Unchecked);
+
+        // Select all of a column for Default.
+        form->SelectColumn(Permission::Search, true);
+        QCOMPARE(row("users")->checkState(TfrmAdvSecu::colSearch), Qt::Checked);
+        QHash<QString, QString> texts;
+        for (const auto &o : form->UserLevels())
+            texts.insert(o.first, o.second.Text());
+        QCOMPARE(texts.value("orders"), QStringLiteral("0,\"Default\",68"));
+        QCOMPARE(texts.value("Sales Summary"), QStringLiteral("0,\"Default\",72"));
+        QCOMPARE(texts.value("users"), QStringLiteral("0,\"Default\",64"));
+
+        // Anonymous: select all asks about the user table, once silenced no more.
+        Env.Dialogs.Clear();
+        form->TreeView1Change(form->LevelNode(0));
+        Env.Dialogs.Answer(mrYes, true);
+        form->SelectColumn(Permission::List, true);
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        form->SelectColumn(Permission::View, true);
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        for (const auto &a : form->AnonymousUser())
+            QCOMPARE(a.second, Permission::List | Permission::View);
+    }
+
+    void securityTab()
+    {
+        QWidget page;
+        new QVBoxLayout(&page);
+        TSecurityTab tab(*Host, &page);
+        Project()->setSecurityType(QString());
+        Project()->setLoginOptions(QStringLiteral("MULTI,auto"));
+        tab.TabSecurityShow();
+        QCOMPARE(Project()->SecurityType(), QStringLiteral("None"));
+        QVERIFY(tab.chkAutoLogin->isChecked());
+        QVERIFY(!tab.chkAutoLogin->isEnabled());
+        QCOMPARE(Project()->LoginOptions(), QStringLiteral("MULTI,auto"));
+        // Unticking takes only its own token out.
+        tab.chkAutoLogin->setChecked(false);
+        QCOMPARE(Project()->LoginOptions(), QStringLiteral("MULTI"));
+
+        tab.chkSecuUseTbl->click();
+        QCOMPARE(Project()->SecurityType(), QStringLiteral("Use Table"));
+        QVERIFY(tab.btnUserLevel->isEnabled());
+        // Another table clears the login fields, in the project too.
+        tab.cbSecuTbl->setEditText(QStringLiteral("orders"));
+        QCOMPARE(Project()->UserNameField(), QString());
+        QCOMPARE(Project()->PasswordField(), QString());
+        QVERIFY(!tab.btnUserLevel->isEnabled());
+        tab.EditSecuPwd->setText(QStringLiteral("s3cret"));
+        QCOMPARE(Project()->AdminPassword(), QStringLiteral("s3cret"));
+
+        // The preconditions of "&Advanced".
+        Env.Dialogs.Clear();
+        tab.btnUserLevelClick();
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"Please select the Login Name Field first."});
+    }
+
+    // One whole run through the Security tab's driver.
+    void driverRun()
+    {
+        QWidget page;
+        new QVBoxLayout(&page);
+        TSecurityTab tab(*Host, &page);
+        Project()->setMaxLoginRetry(5);
+        Project()->setRegisterPageEmail(true);
+        Db()->Table("orders")->setTblSecurity(QString());
+        tab.SetDialogHook([this](TfrmAdvSecu &Form) {
+            Form.SetUserLevelField(QStringLiteral("level"));
+            Form.show();
+            QCOMPARE(Form.LoginRow("chkRegPageEmail")->Text(), QStringLiteral("True"));
+            QCOMPARE(Form.LoginRow("edMaxLoginRetry")->Text(), QStringLiteral("5"));
+            SetRow(Form, "edMaxLoginRetry", "");
+            SetRow(Form, "chkRegPageEmail", "False");
+            SetRow(Form, "chkMd5", "True");
+            SetRow(Form, "edPwdExpiryDays", "30");
+            SetRow(Form, "cbProfileField", "profile");
+            Form.TreeView1Change(Form.RootNode(QStringLiteral("User Levels")));
+            AnswerUserLevel(QStringLiteral("Sales"), false);
+            Form.AddUserLevelClick();
+            Form.UserIDGrid->topLevelItem(0)->setText(1, QStringLiteral("owner"));
+            Form.UserIDGrid->topLevelItem(0)->setCheckState(2, Qt::Checked);
+            QTimer::singleShot(0, &Form, [&Form] { Form.accept(); });
+        });
+        tab.btnUserLevelClick();
+        QVERIFY(Project()->HashedPassword());
+        QCOMPARE(Project()->MaxLoginRetry(), 5);
+        QCOMPARE(Project()->PasswordExpiryDays(), 30);
+        QVERIFY(!Project()->RegisterPageEmail());
+        QCOMPARE(Db()->ProfileField(), QStringLiteral("profile"));
+        QCOMPARE(Db()->UserLevelField(), QStringLiteral("level"));
+        QCOMPARE(Db()->DefaultUserLevels(), QStringLiteral("0,\"Default\",0;1,\"Sales\",8"));
+        QCOMPARE(Db()->Table("orders")->TblSecurity(), QStringLiteral("0,\"Default\",0;1,\"Sales\",8"));
+        QCOMPARE(Db()->Table("orders")->TblUserIDField(), QStringLiteral("owner"));
+        QCOMPARE(Db()->Table("orders")->TblUserIDAllow(), 104);
+        KXPField *level = Db()->Table("users")->Fields()->Item("level");
+        QCOMPARE(level->FldTagSource(), QStringLiteral("Values"));
+        QCOMPARE(level->FldEditTag(), QStringLiteral("SELECT"));
+        QVERIFY(level->FldTagValue().startsWith(QStringLiteral("\"-2\",\"Anonymous\"\r\n\"-1\",\"Administrator\"\r\n\"0\",\"Default\"")));
+        QCOMPARE(Host->SenderShown, 0);
+
+        // Cancel with a sending option set and no sender still reminds.
+        Project()->setPasswordRecoveryPage(true);
+        Env.Dialogs.Clear();
+        tab.SetDialogHook([](TfrmAdvSecu &Form) { QTimer::singleShot(0, &Form, [&Form] { Form.reject(); }); });
+        tab.btnUserLevelClick();
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"Please enter sender email address."});
+        QCOMPARE(Host->SenderShown, 1);
+    }
+
+    void userLevelDialog()
+    {
+        // OK drops the bits without a box; a blank name keeps the dialog open.
+        QString name = QStringLiteral("Sales");
+        int mask = Permission::Import | Permission::List | 16;
+        {
+            TfrmUserLevel d;
+            WhenModal(this, [](QWidget *W) {
+                auto *d = qobject_cast<TfrmUserLevel *>(W);
+                QVERIFY(d->chkList->isChecked() && !d->chkAdd->isChecked());
+                d->edDesc->setText(QStringLiteral("  "));
+                d->accept();
+                QVERIFY(d->isVisible());
+                d->edDesc->setText(QStringLiteral("Clerks"));
+                d->accept();
+            });
+            QVERIFY(d.Execute(name, mask, true));
+        }
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"Name is blank."});
+        QCOMPARE(name, QStringLiteral("Clerks"));
+        QCOMPARE(mask, int(Permission::List));
+        // Cancel leaves both as they were passed in.
+        TfrmUserLevel d;
+        WhenModal(this, [](QWidget *W) {
+            qobject_cast<TfrmUserLevel *>(W)->edDesc->setText(QStringLiteral("Other"));
+            W->close();
+        });
+        QVERIFY(!d.Execute(name, mask, true));
+        QCOMPARE(name, QStringLiteral("Clerks"));
+        QCOMPARE(mask, int(Permission::List));
+    }
+
+    void lookAtIt()
+    {
+        auto form = MakeForm();
+        form->SetUserLevelField(QStringLiteral("level"));
+        form->show();
+        form->TreeView1Change(form->LevelNode(0));
+        const QString dir = qEnvironmentVariableIsEmpty("VBX_SHOT_DIR") ? Env.Dir.path() : qEnvironmentVariable("VBX_SHOT_DIR");
+        QVERIFY(form->grab().save(dir + QStringLiteral("/advsecu.png")));
+        form->TreeView1Change(form->RootNode(QStringLiteral("User Login Options")));
+        QVERIFY(form->grab().save(dir + QStringLiteral("/advsecu_login.png")));
+        form->TreeView1Change(form->RootNode(QStringLiteral("User Levels")));
+        form->pcUserLevels->setCurrentWidget(form->tsDynamicUserLevels);
+        form->SetUseDynamicUserLevel(true);
+        QVERIFY(form->grab().save(dir + QStringLiteral("/advsecu_dynamic.png")));
+        QWidget page;
+        page.resize(600, 450);
+        new QVBoxLayout(&page);
+        TSecurityTab tab(*Host, &page);
+        tab.TabSecurityShow();
+        QVERIFY(page.grab().save(dir + QStringLiteral("/securitytab.png")));
+    }
+};
+
+VBX_TEST_MAIN(TestAdvSecuUi)
+#include "tst_advsecu_ui.moc"

@@ -1,0 +1,298 @@
+// The user level tables on real databases: created through the table creation
+// dialog with renamed names, synchronised into the project, the dynamic combos
+// filled; static levels migrated into them twice (the second run only updates),
+// two projects side by side; refused for SQLite, where Migrate still works.
+#include "testmain.h"
+#include "testowndb.h"
+#include "../app/testsupport_mainform.h"
+#include "app/TMainForm.h"
+#include "core/AppContext.h"
+#include "database/CreateTableForm.h"
+#include "genlib/KXPObjects.h"
+#include "security/AdvSecuForm.h"
+#include "security/SecurityTab.h"
+#include "security/UserLevelTables.h"
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+template <class F> void WhenModal(QObject *Context, F Answer)
+{
+    QTimer::singleShot(0, Context, [Context, Answer] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || !qobject_cast<TfrmCreateTable *>(w)) {
+            WhenModal(Context, Answer);
+            return;
+        }
+        Answer(w);
+    });
+}
+
+// The Create Table dialog: the level table and its name field renamed, then OK.
+void RenameAndAccept(QObject *Context, const QString &Table, const QString &NameField)
+{
+    WhenModal(Context, [Table, NameField](QWidget *W) {
+        auto *form = qobject_cast<TfrmCreateTable *>(W);
+        QTreeWidgetItem *top = form->tlNames->topLevelItem(0);
+        top->setText(TfrmCreateTable::columnName, Table);
+        for (int i = 0; i < top->childCount(); ++i)
+            if (top->child(i)->text(TfrmCreateTable::columnID) == QLatin1String("UserLevelName"))
+                top->child(i)->setText(TfrmCreateTable::columnName, NameField);
+        form->accept();
+    });
+}
+
+QList<QStringList> Rows(const QSqlDatabase &Db, const QString &Sql)
+{
+    QList<QStringList> rows;
+    QSqlQuery q(Db);
+    if (!q.exec(Sql))
+        return {{QStringLiteral("error: ") + q.lastError().text()}};
+    while (q.next()) {
+        QStringList r;
+        for (int i = 0; i < q.record().count(); ++i)
+            r << q.value(i).toString();
+        rows << r;
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestUserLevelTables : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+    QString Suffix = QString::number(QCoreApplication::applicationPid());
+
+    // Opens the advanced dialog from the Security tab and runs Work in it; the
+    // dialog is then confirmed.
+    void RunAdvanced(TMainForm &Form, const std::function<void(TfrmAdvSecu &)> &Work)
+    {
+        Form.SecurityTab()->SetDialogHook([&](TfrmAdvSecu &Dialog) {
+            Dialog.show();
+            Dialog.SetUserLevelField(QStringLiteral("level"));
+            Work(Dialog);
+            QTimer::singleShot(0, &Dialog, [&Dialog] { Dialog.accept(); });
+        });
+        Form.SecurityTab()->btnUserLevelClick();
+        Form.SecurityTab()->SetDialogHook({});
+    }
+
+    void PrepareProject(TAppContext &Ctx)
+    {
+        KXPProject *p = Ctx.GeneratorProject;
+        p->setUserTable(QStringLiteral("users"));
+        p->setUserNameField(QStringLiteral("login"));
+        p->setPasswordField(QStringLiteral("pwd"));
+        p->setProjID(QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
+        KXPDatabase *db = Ctx.GeneratorApp->Database();
+        db->setDefaultUserLevels(QStringLiteral("0,\"Default\",8;1,\"Sales\",104"));
+        for (int i = 1; i <= db->TableCount(); ++i)
+            db->TableAt(i)->setTblSecurity(db->DefaultUserLevels());
+    }
+
+    void ServerRun(const QSqlDatabase &Own, const TKXPConnection &Connection)
+    {
+        TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.show();
+        form.Project()->NewProj();
+        QVERIFY2(ctx.GeneratorApp->Connect(Connection), qPrintable(ctx.GeneratorApp->LastError));
+        form.DbTree()->BrowseData();
+        PrepareProject(ctx);
+        Env.Dialogs.Clear();
+
+        // Create tables: the renamed names reach the combos and the inserts.
+        RunAdvanced(form, [&](TfrmAdvSecu &D) {
+            D.SetUseDynamicUserLevel(true);
+            RenameAndAccept(this, QStringLiteral("UL_Levels"), QStringLiteral("LvlName"));
+            D.btnCreateTablesClick();
+            QCOMPARE(Env.Dialogs.Texts(), QStringList{"Tables have been created successfully."});
+            const TUserLevelTableNames n = D.DynamicNames();
+            QCOMPARE(n.LevelTable, QStringLiteral("ul_levels"));
+            QCOMPARE(n.LevelNameField, QStringLiteral("lvlname"));
+            QCOMPARE(n.PermissionTable, QStringLiteral("userlevelpermissions"));
+            QCOMPARE(n.PermissionField, QStringLiteral("permission"));
+        });
+        KXPDatabase *db = ctx.GeneratorApp->Database();
+        QCOMPARE(db->UserLevelTable(), QStringLiteral("ul_levels"));
+        QVERIFY(db->Table(QStringLiteral("ul_levels")));
+        QVERIFY(db->Table(QStringLiteral("ul_levels"))->Fields()->Item(QStringLiteral("lvlname"))->FldRequired());
+        QVERIFY(!ctx.GeneratorProject->LoadTablesDynamically());
+        QCOMPARE(Rows(Own, "SELECT userlevelid, lvlname FROM ul_levels ORDER BY userlevelid"),
+                 (QList<QStringList>{{"-2", "Anonymous"}, {"-1", "Administrator"}, {"0", "Default"}}));
+
+        // Migrate twice: the second run finds every row and only updates.
+        const QString pid = ctx.GeneratorProject->ProjID();
+        const int objects = db->TableCount();
+        for (int run = 0; run < 2; ++run) {
+            Env.Dialogs.Clear();
+            Env.Dialogs.Answer(mrYes);
+            RunAdvanced(form, [&](TfrmAdvSecu &D) {
+                QVERIFY(D.btnMigrate->isEnabled());
+                D.btnMigrateClick();
+            });
+            QCOMPARE(Env.Dialogs.Texts().last(), QStringLiteral("User Level permissions have been migrated successfully."));
+            QCOMPARE(Rows(Own, "SELECT userlevelid, lvlname FROM ul_levels ORDER BY userlevelid"),
+                     (QList<QStringList>{{"-2", "Anonymous"}, {"-1", "Administrator"}, {"0", "Default"}, {"1", "Sales"}}));
+            QCOMPARE(Rows(Own, "SELECT COUNT(*) FROM userlevelpermissions").first().first().toInt(), objects * 3);
+        }
+        QCOMPARE(Rows(Own, QStringLiteral("SELECT permission FROM userlevelpermissions WHERE userlevelid = 1 AND tablename = '%1orders'").arg(pid)),
+                 (QList<QStringList>{{"104"}}));
+
+        // Another project's rows sit beside these and change none of them.
+        ctx.GeneratorProject->setProjID(QStringLiteral("{99999999-2222-3333-4444-555555555555}"));
+        db->Table(QStringLiteral("orders"))->setTblSecurity(QStringLiteral("0,\"Default\",1;1,\"Sales\",2"));
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrYes);
+        RunAdvanced(form, [&](TfrmAdvSecu &D) { D.btnMigrateClick(); });
+        QCOMPARE(Rows(Own, "SELECT COUNT(*) FROM userlevelpermissions").first().first().toInt(), objects * 3 * 2);
+        QCOMPARE(Rows(Own, QStringLiteral("SELECT permission FROM userlevelpermissions WHERE userlevelid = 1 AND tablename = '%1orders'").arg(pid)),
+                 (QList<QStringList>{{"104"}}));
+
+        // A deleted level leaves rows that still grant: the user is offered to delete them.
+        ctx.GeneratorProject->setProjID(pid);
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrYes);
+        Env.Dialogs.Answer(mrYes);
+        RunAdvanced(form, [&](TfrmAdvSecu &D) {
+            D.TreeView1Change(D.LevelNode(3));
+            D.DeleteUserLevelClick();
+            D.btnMigrateClick();
+        });
+        QVERIFY2(Env.Dialogs.Texts().size() == 3 && Env.Dialogs.Texts().at(1).contains(QStringLiteral("no longer exist")),
+                 qPrintable(Env.Dialogs.Texts().join(QLatin1Char('|'))));
+        QCOMPARE(Rows(Own, QStringLiteral("SELECT COUNT(*) FROM userlevelpermissions WHERE userlevelid = 1")).first().first().toInt(),
+                 objects);
+    }
+
+private slots:
+    void postgres()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        const QString schema = QStringLiteral("vbx_ulevels_") + Suffix;
+        QSqlDatabase own;
+        QString error;
+        QVERIFY2(OpenOwnPostgres(QStringLiteral("own_pg"), schema, own, error), qPrintable(error));
+        QVERIFY2(RunAll(own, {"CREATE TABLE users (id INTEGER PRIMARY KEY, login VARCHAR(50), pwd VARCHAR(50), level INTEGER)",
+                              "CREATE TABLE orders (id INTEGER PRIMARY KEY, owner INTEGER)"},
+                        error),
+                 qPrintable(error));
+        TKXPConnection c;
+        c.Type = QStringLiteral("PostgreSQL");
+        c.Name = QStringLiteral("pg");
+        c.Host = EnvVar("VBX_PG_HOST");
+        c.Port = EnvVar("VBX_PG_PORT").toInt();
+        c.User = EnvVar("VBX_PG_USER");
+        c.Password = EnvVar("VBX_PG_PASSWORD");
+        c.DatabaseName = EnvVar("VBX_PG_DB");
+        c.Schema = schema;
+        ServerRun(own, c);
+        RunAll(own, {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema)}, error);
+        own.close();
+        own = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("own_pg"));
+    }
+
+    void mariadb()
+    {
+        REQUIRE_SERVER("VBX_MY_HOST");
+        QSqlDatabase own;
+        QString error;
+        QVERIFY2(OpenOwnMariaDb(QStringLiteral("own_my"), QStringLiteral("ulevels_") + Suffix, own, error), qPrintable(error));
+        QVERIFY2(RunAll(own, {"CREATE TABLE users (id INTEGER PRIMARY KEY, login VARCHAR(50), pwd VARCHAR(50), level INTEGER)",
+                              "CREATE TABLE orders (id INTEGER PRIMARY KEY, owner INTEGER)"},
+                        error),
+                 qPrintable(error));
+        TKXPConnection c;
+        c.Type = QStringLiteral("MySQL");
+        c.Name = QStringLiteral("my");
+        c.Host = EnvVar("VBX_MY_HOST");
+        c.Port = EnvVar("VBX_MY_PORT").toInt();
+        c.User = EnvVar("VBX_MY_USER");
+        c.Password = EnvVar("VBX_MY_PASSWORD");
+        c.DatabaseName = own.databaseName();
+        ServerRun(own, c);
+        DropOwnMariaDb(own);
+        own.close();
+        own = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("own_my"));
+    }
+
+    // SQLite: no Create tables; Migrate into tables the user made.
+    void sqlite()
+    {
+        TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
+        const QString file = Env.Dir.filePath(QStringLiteral("ul.db"));
+        QString error;
+        QVERIFY2(MakeSqliteFile(file,
+                                {"CREATE TABLE users (id INTEGER PRIMARY KEY, login TEXT, pwd TEXT, level INTEGER)",
+                                 "CREATE TABLE \"level \"\"s\"\"\" (\"id\" INTEGER PRIMARY KEY, \"na'me\" TEXT)",
+                                 "CREATE TABLE perms (lv INTEGER, tn TEXT, pm INTEGER, PRIMARY KEY (lv, tn))"},
+                                error),
+                 qPrintable(error));
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.show();
+        form.Project()->NewProj();
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("ul"), file, error), qPrintable(error));
+        PrepareProject(ctx);
+        Env.Dialogs.Clear();
+        for (int run = 0; run < 2; ++run) {
+            Env.Dialogs.Answer(mrYes);
+            RunAdvanced(form, [&](TfrmAdvSecu &D) {
+                D.SetUseDynamicUserLevel(true);
+                if (run == 0) {
+                    D.btnCreateTablesClick();
+                    QCOMPARE(Env.Dialogs.Texts(), QStringList{"Database type not supported."});
+                }
+                // Names with quotes of both kinds stay names.
+                D.SetDynamicNames({"level \"s\"", "id", "na'me", "perms", "tn", "lv", "pm"});
+                D.btnMigrateClick();
+            });
+        }
+        // The Security tab through the main window's command, and the project keeps it all.
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnSecu")));
+        QCOMPARE(form.PageControl2->currentWidget(), form.TabSecurity);
+        QCOMPARE(form.SecurityTab()->cbSecuTbl->currentText(), QStringLiteral("users"));
+        form.SecurityTab()->chkSecuHardCode->click();
+        form.SecurityTab()->EditSecuUserName->setText(QStringLiteral("admin"));
+        form.SecurityTab()->EditSecuPwd->setText(QStringLiteral("pa55word"));
+        const QString projectFile = Env.Dir.filePath(QStringLiteral("ul.kxz"));
+        QVERIFY(form.Project()->SaveProjectTo(projectFile, true));
+        QFile saved(projectFile);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(!saved.readAll().contains("pa55word"));
+        saved.close();
+        const QString levels = ctx.GeneratorApp->Database()->DefaultUserLevels();
+        QVERIFY(form.Project()->CloseProj(false));
+        QVERIFY(form.Project()->OpenProjFile(projectFile, false));
+        KXPProject *reopened = ctx.GeneratorApp->Project();
+        QCOMPARE(reopened->SecurityType(), QStringLiteral("Hard Code"));
+        QCOMPARE(reopened->AdminPassword(), QStringLiteral("pa55word"));
+        QCOMPARE(ctx.GeneratorApp->Database()->DefaultUserLevels(), levels);
+        QCOMPARE(ctx.GeneratorApp->Database()->UserLevelPermissionTable(), QStringLiteral("perms"));
+        QVERIFY(ctx.GeneratorApp->Database()->UseDynamicUserLevel());
+
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QCOMPARE(Rows(db, "SELECT id, \"na'me\" FROM \"level \"\"s\"\"\" ORDER BY id"),
+                 (QList<QStringList>{{"-2", "Anonymous"}, {"-1", "Administrator"}, {"0", "Default"}, {"1", "Sales"}}));
+        QCOMPARE(Rows(db, "SELECT COUNT(*) FROM perms").first().first().toInt(), 3 * 3);
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    }
+};
+
+VBX_TEST_MAIN(TestUserLevelTables)
+#include "tst_userleveltables_db.moc"
