@@ -1001,6 +1001,9 @@ bool KXP::AddLinkTable(const QString &LinkDatabaseId, const QString &SourceTable
     T->setTblLinkSourceTable(S.Name);
     T->setTblOrder(Order + 1);
     KXPSync::MergeFields(*T, S, Source->Type());
+    return Finish({});
+}
+
 // ---- extensions ----
 
 bool KXP::AddExtension(const QString &Name, const QString &File, const QString &XmlFile)
