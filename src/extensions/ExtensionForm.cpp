@@ -356,8 +356,15 @@ void TfrmExtension::BuildSettingGrids()
     FFilling = true;
     dgProj->ClearRows();
     for (const TExtensionSetting &s : FDefinition.Project) {
-        TPropRow *r = dgProj->AddRow(s.Name, s.Name, EditorOf(s, true));
-        r->Items = s.Options;
+        TPropEditor editor = EditorOf(s, true);
+        QStringList items = s.Options;
+        if (s.Type == QLatin1String("FIELD") && Mode() != TExtensionMode::Extensions && CurrentTableFields) {
+            items = CurrentTableFields();
+            if (!items.isEmpty())
+                editor = TPropEditor::Combo;
+        }
+        TPropRow *r = dgProj->AddRow(s.Name, s.Name, editor);
+        r->Items = items;
         if (s.HasMin)
             r->Min = s.Min;
         if (s.HasMax)

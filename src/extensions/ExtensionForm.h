@@ -6,6 +6,7 @@
 // field's tag template and edits that template's settings (Settings).
 #include "extensions/ExtensionLogic.h"
 #include <QDialog>
+#include <functional>
 
 class KXP;
 class QPlainTextEdit;
@@ -27,6 +28,10 @@ public:
     // In template mode: the field's settings text on entry; read: the new one.
     void SetSettings(const QString &Settings) { FSettings = Settings; }
     QString Settings() const;
+
+    // In template mode: the fields of the current table, which a FIELD setting
+    // chooses from (unset or empty: the setting is typed).
+    std::function<QStringList()> CurrentTableFields;
 
     bool Execute();
     // Fills the list from the mode's folder.

@@ -64,6 +64,8 @@ private slots:
         QVERIFY(WriteFile(AppFolder + QStringLiteral("extensions/b.xml"), QString::fromUtf8(PickerB)));
         QVERIFY(WriteFile(AppFolder + QStringLiteral("extensions/c.xml"), QString::fromUtf8(NotAnExtension)));
         QVERIFY(WriteFile(AppFolder + QStringLiteral("customviewtags/a.xml"), QString::fromUtf8(PickerA)));
+        QVERIFY(WriteFile(AppFolder + QStringLiteral("customedittags/f.xml"),
+                          QStringLiteral(R"(<qv-extension id="f" name="F" type="Edit Tag"><Project><Attribute name="target" type="Field"/></Project></qv-extension>)")));
         DbFile = Env.Dir.filePath(QStringLiteral("ext.db"));
         QString error;
         QVERIFY2(MakeSqliteFile(DbFile, {QStringLiteral("CREATE TABLE events (id INTEGER PRIMARY KEY, at TEXT, title TEXT)")}, error),
@@ -254,6 +256,7 @@ private slots:
         TfrmExtension form(ctx);
         form.SetCaption(QStringLiteral("custom view tag"));
         form.SetSettings(QStringLiteral(R"({"id":"pa","name":"PickerA","step":33,"theme":"dark"})"));
+        form.CurrentTableFields = [] { return QStringList{QStringLiteral("id"), QStringLiteral("title")}; };
         QTimer::singleShot(0, &form, [&] {
             QCOMPARE(form.CurrentRow(), 0);
             QVERIFY(form.Rows()[0].IsEnabled());
@@ -266,6 +269,28 @@ private slots:
         QCOMPARE(o.value(QStringLiteral("step")).toInt(), 33);
         QCOMPARE(o.value(QStringLiteral("theme")).toString(), QStringLiteral("dark"));
         QCOMPARE(o.value(QStringLiteral("name")).toString(), QStringLiteral("PickerA"));
+    }
+
+    // A FIELD setting of a tag template chooses among the current table's fields.
+    void fieldSetting()
+    {
+        TAppContext ctx;
+        ctx.AppFolder = AppFolder;
+        TfrmExtension form(ctx);
+        form.SetCaption(ExtensionText::CustomEditTag);
+        form.SetSettings(QStringLiteral(R"({"id":"f","target":"title"})"));
+        form.CurrentTableFields = [] { return QStringList{QStringLiteral("id"), QStringLiteral("title")}; };
+        QTimer::singleShot(0, &form, [&] {
+            form.pcExt->setCurrentIndex(1);
+            const TPropRow *row = form.dgProj->Row(QStringLiteral("target"));
+            QVERIFY(row);
+            QCOMPARE(row->Editor, TPropEditor::Combo);
+            QCOMPARE(row->Items, (QStringList{QStringLiteral("id"), QStringLiteral("title")}));
+            QCOMPARE(row->Text(), QStringLiteral("title"));
+            form.accept();
+        });
+        QVERIFY(form.Execute());
+        QCOMPARE(form.Settings(), QStringLiteral(R"({"id":"f","name":"F","target":"title"})"));
     }
 };
 
