@@ -500,7 +500,8 @@ Qt::ItemFlags TBandedGridModel::flags(const QModelIndex &Index) const
     const TGridRow *r = RowOf(Index);
     if (!r)
         return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // Rows can be picked up; a grid starts a drag only when its owner allows one.
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     if (FFlat || r->Parent)
         f |= Qt::ItemNeverHasChildren;
     if (CanEdit(r, Index.column()))

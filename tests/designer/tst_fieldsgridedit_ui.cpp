@@ -294,6 +294,26 @@ private slots:
         QVERIFY(!State.TreeBusy);
     }
 
+    void dropZones()
+    {
+        Load(QStringLiteral("items"));
+        Grid->resize(900, 400);
+        Grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Grid.get()));
+        const QRect first = Grid->visualRect(M()->IndexOf(Row(QStringLiteral("name")), 0));
+        const auto at = [this](const QPoint &P) { return Grid->DropTargetAt(P); };
+        QCOMPARE(at(QPoint(first.left() + 2, first.center().y())).Hit, TBandedGrid::THit::RowIndent);
+        QCOMPARE(at(QPoint(first.left() + 2, first.center().y())).Row, Row(QStringLiteral("name")));
+        QCOMPARE(at(QPoint(first.right() - 2, first.center().y())).Hit, TBandedGrid::THit::Cell);
+        const QRect caption = Grid->visualRect(M()->IndexOf(Row(QStringLiteral("name")), M()->Col(colCaption)));
+        QCOMPARE(at(caption.center()).Hit, TBandedGrid::THit::Cell);
+        QCOMPARE(at(QPoint(first.center().x(), Grid->viewport()->height() - 3)).Hit, TBandedGrid::THit::Background);
+        // Rows can be picked up.
+        QVERIFY(M()->flags(M()->IndexOf(Row(QStringLiteral("name")), 0)) & Qt::ItemIsDragEnabled);
+        QVERIFY(Grid->dragEnabled());
+        QVERIFY(Grid->FrozenView()->dragEnabled());
+    }
+
     void sortByPageThenOrder()
     {
         Load(QStringLiteral("items"));
