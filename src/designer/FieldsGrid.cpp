@@ -344,7 +344,9 @@ void TFieldsGridController::tlFieldsFocusedNodeChanged(TGridRow *Row)
         FHost.FillSearchOperators(*f);
         FHost.RefreshTagPanels();
     }
-    if (t) {
+    // The tree refuses another selection while it is busy (an object selection that
+    // loads this grid, or a drag).
+    if (t && !FState.TreeBusy) {
         TFlagGuard suppressed(FState.TreeChangeSuppressed);
         FHost.SelectFieldNode(t->TblName(), name);
     }
