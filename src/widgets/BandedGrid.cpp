@@ -728,7 +728,7 @@ void TBandedGrid::mouseReleaseEvent(QMouseEvent *Event)
     const QModelIndex i = indexAt(Event->position().toPoint());
     if (Event->button() == Qt::LeftButton && FModel && i.isValid() && i == currentIndex()
         && FModel->Column(i.column()).ImmediateEdit && (FModel->flags(i) & Qt::ItemIsEditable) && state() != EditingState)
-        edit(i);
+        edit(i); // a click on an already selected row opens it through the view's own delayed edit
 }
 
 // ---- row dragging --------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include "widgets/BandedGrid.h"
 #include "widgets/SettingForm.h"
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
 #include <QTreeWidget>
@@ -312,6 +314,34 @@ private slots:
         QVERIFY(M()->flags(M()->IndexOf(Row(QStringLiteral("name")), 0)) & Qt::ItemIsDragEnabled);
         QVERIFY(Grid->dragEnabled());
         QVERIFY(Grid->FrozenView()->dragEnabled());
+    }
+
+    void editTagOpensOnFirstClickAndChecksOnCloseUp()
+    {
+        Load(QStringLiteral("items"));
+        Grid->resize(1400, 400);
+        Grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Grid.get()));
+        Focus(QStringLiteral("memo"), colEditTag);
+        const QModelIndex tag = M()->IndexOf(Row(QStringLiteral("memo")), M()->Col(colEditTag));
+        Grid->scrollTo(tag);
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(tag).center());
+        QTRY_VERIFY(Grid->viewport()->findChild<QComboBox *>());
+        auto *combo = Grid->viewport()->findChild<QComboBox *>();
+        QCOMPARE(combo->count(), 9);
+        combo->setCurrentIndex(combo->findText(QStringLiteral("FILE")));
+        emit combo->activated(combo->currentIndex());
+        KXPField *memo = F(QStringLiteral("items"), QStringLiteral("memo"));
+        QCOMPARE(memo->FldEditTag(), QStringLiteral("FILE"));
+        QCOMPARE(memo->FldFileNameField(), QStringLiteral("memo"));
+        QVERIFY(Host->Calls.contains(QStringLiteral("SelectTagButton FILE 1")));
+        // The Caption column does not open on the first click.
+        Env.Dialogs.Clear();
+        Grid->setFocus();
+        const QModelIndex cap = M()->IndexOf(Row(QStringLiteral("name")), M()->Col(colCaption));
+        Grid->scrollTo(cap);
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(cap).center());
+        QVERIFY(Grid->viewport()->findChildren<QLineEdit *>().isEmpty());
     }
 
     void sortByPageThenOrder()
