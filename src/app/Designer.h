@@ -17,6 +17,7 @@ class TCurrentObjects;
 class TFieldsGridController;
 class TMainForm;
 class TObjectSelectionController;
+class TTableColumnEditors;
 class TTablesGridController;
 
 class TDesigner : public QObject, public TDesignerHost {
@@ -74,7 +75,41 @@ public:
     void SelectTreeNode(const QString &Group, const QString &Object) override;
     void RefreshObjectStateIcons(const QString &Name) override;
 
+    // ---- fields grid editing (MainFormFields.cpp) ----
+    TTableColumnEditors *TableEditors() const { return FTableEditors; }
+    // Hooks of the tag panels, the caption editor, the reports, the custom-field commands
+    // and the table inspector; each serves as a no-op until its owner sets it.
+    std::function<void(const QString &, bool)> SelectTagButtonHook;
+    std::function<void()> RefreshTagPanelsHook;
+    std::function<void()> UpdateReportFieldEditTagRowsHook;
+    std::function<void(const KXPField &)> FillSearchOperatorsHook;
+    std::function<void(const QString &)> UpdateTreeViewOrderHook;
+    std::function<void(int)> ShowPropertyEditorHook;
+    std::function<void()> EditReportHook;
+    std::function<bool(QString &, QString &, QString &)> ExecuteDrillDownHook;
+    std::function<bool(const QList<QPair<QString, int>> &, const QString &, QString &)> ExecuteSortWizardHook;
+    std::function<void()> DeleteCustomFieldsHook;
+    std::function<void()> EditCustomFieldHook;
+    std::function<bool(const QString &, const QString &)> SetTableInspectorEditValueHook;
+    void SelectTagButton(const QString &Tag, bool Refresh) override;
+    void RefreshTagPanels() override;
+    void UpdateReportFieldEditTagRows() override;
+    void FillSearchOperators(const KXPField &Field) override;
+    void SelectFieldNode(const QString &Table, const QString &Field) override;
+    void SetFieldNodeImage(const QString &Table, const QString &Field, int Image) override;
+    void UpdateTreeViewOrder(const QString &Kind) override;
+    void ShowPropertyEditor(int Id) override;
+    void EditReport() override;
+    bool ExecuteDrillDown(QString &Report, QString &SourceFields, QString &TargetFields) override;
+    bool ExecuteSortWizard(const QList<QPair<QString, int>> &Fields, const QString &GroupFields, QString &SortFields) override;
+    void DeleteCustomFields() override;
+    void EditCustomField() override;
+    bool SetTableInspectorEditValue(const QString &Row, const QString &Text) override;
+
 private:
+    void CreateFieldsEditing();
+    QModelIndex FieldNode(const QString &Table, const QString &Field) const;
+    TTableColumnEditors *FTableEditors = nullptr;
     QWidget *Tab(TGridTab Tab) const;
 
     TMainForm &FForm;

@@ -38,6 +38,7 @@ TDesigner::TDesigner(TMainForm &Form) : FForm(Form)
     FTables->UpdateTableGridIndexes();
     FFields->UpdateFieldGridIndexes();
     Form.ConnectCommand(QStringLiteral("dxBarBtnTables"), [this] { FTables->ShowTableGrid(); });
+    CreateFieldsEditing();
 }
 
 TDesigner::~TDesigner() = default;

@@ -2,9 +2,12 @@
 // What the designer's grids and the object selection need of the main window and
 // of the neighbouring areas (table inspectors, charts, events, the object tree).
 // TDesigner implements it over TMainForm; tests implement it with a recorder.
+#include <QList>
 #include <QModelIndex>
+#include <QPair>
 #include <QString>
 
+class KXPField;
 class KXPTable;
 struct TGridRow;
 
@@ -82,4 +85,39 @@ public:
     virtual void SelectTreeNode(const QString &Group, const QString &Object) = 0;
     // Re-reads the generate icons of the named object node, or of all when empty.
     virtual void RefreshObjectStateIcons(const QString &Name) = 0;
+
+    // ---- fields grid editing: services of the tag panels, the object tree, the caption
+    // editor and the reports (each does nothing, or the least, until its owner provides it) ----
+    // Presses the tag's button in the Edit Tag or View As bar; with Refresh re-shows the panels.
+    virtual void SelectTagButton(const QString &Tag, bool Refresh) { (void)Tag; if (Refresh) ReShowTab(); }
+    // Sets both tag bars to the focused row's tags and re-shows the panels.
+    virtual void RefreshTagPanels() { ReShowTab(); }
+    // The report rows of the Edit Tag panel after a report field's Ext. Search changed.
+    virtual void UpdateReportFieldEditTagRows() {}
+    // The operator lists of the fields grid for the field; the full list stays otherwise.
+    virtual void FillSearchOperators(const KXPField &Field) { (void)Field; }
+    // Selects the field's node under the object's tree node without the selection logic.
+    virtual void SelectFieldNode(const QString &Table, const QString &Field) { (void)Table; (void)Field; }
+    // The image of a field's tree node (8 a field, 38 a key field).
+    virtual void SetFieldNodeImage(const QString &Table, const QString &Field, int Image)
+    { (void)Table; (void)Field; (void)Image; }
+    // Reorders the tree's nodes to the library's order ("FIELD": the current table's fields).
+    virtual void UpdateTreeViewOrder(const QString &Kind) { (void)Kind; }
+    // The multi-language caption editor: 1 the table caption, 2 the field caption, 3 its title.
+    virtual void ShowPropertyEditor(int Id) { (void)Id; }
+    // Opens the current report's editor.
+    virtual void EditReport() {}
+    // The drill-down dialog, preset with the three values (field lists joined by "||");
+    // true on OK with the chosen values. False while there is none.
+    virtual bool ExecuteDrillDown(QString &Report, QString &SourceFields, QString &TargetFields)
+    { (void)Report; (void)SourceFields; (void)TargetFields; return false; }
+    // The report wizard in sort-only mode: offered fields (name, ADO type), group and sort
+    // fields as comma text of name=value entries; true on OK with the new sort fields.
+    virtual bool ExecuteSortWizard(const QList<QPair<QString, int>> &Fields, const QString &GroupFields, QString &SortFields)
+    { (void)Fields; (void)GroupFields; (void)SortFields; return false; }
+    // The custom-field commands of the fields grid's row menu.
+    virtual void DeleteCustomFields() {}
+    virtual void EditCustomField() {}
+    // The table inspector's row of that name is being edited: its value becomes Text.
+    virtual bool SetTableInspectorEditValue(const QString &Row, const QString &Text) { (void)Row; (void)Text; return false; }
 };

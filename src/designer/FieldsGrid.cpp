@@ -6,6 +6,7 @@
 #include "designer/DesignerRules.h"
 #include "genlib/KXP.h"
 #include "widgets/BandedGrid.h"
+#include <QMenu>
 
 namespace {
 
@@ -24,7 +25,7 @@ const TColumnDef Defs[] = {
     COL(colFieldName, "Field Name", bandField, TGridEditor::None),
     COL(colDataType, "Data Type", bandGeneral, TGridEditor::None),
     COL(colSize, "Size", bandGeneral, TGridEditor::None),
-    COL(colExpression, "Expression", bandGeneral, TGridEditor::Text),
+    COL(colExpression, "Expression", bandGeneral, TGridEditor::None), // shown, never stored
     COL(colCaption, "Caption", bandGeneral, TGridEditor::ButtonText),
     COL(colPrimaryKey, "Primary Key", bandGeneral, CB),
     COL(colPageNo, "Page No.", bandGeneral, TGridEditor::Spin),
@@ -108,14 +109,14 @@ TFieldsGridModel::TFieldsGridModel(QObject *Parent) : TBandedGridModel(Parent)
     bands[bandDrilldown].Visible = false;
     SetLayout(cols, bands);
     UpdateFieldGridIndexes();
+    // The tag and aggregate lists open on the first click.
+    for (TFieldsColumn c : {colEditTag, colViewTag, colAggregate})
+        SetColumnImmediateEdit(Col(c), true);
     SetEditFilter([this](const TGridRow *Row, int Column) {
-        // A blank cell's setting does not apply to the field. The tag columns are
-        // changed through the tag bars, which check the field's type.
+        // The operators apply only to a searchable field, whose Ext. Search cell is
+        // never blank.
         const TFieldsColumn id = ColumnAt(Column);
-        if (id == colEditTag || id == colViewTag)
-            return false;
-        if ((id == colSearchOperator || id == colSearchOperator2 || id == colSearchDefaultValue || id == colSearchDefaultValue2)
-            && Row->Text(Col(colSearch)).isEmpty() && Row->Text(Col(colExtendedSearch)).isEmpty())
+        if ((id == colSearchOperator || id == colSearchOperator2) && Row->Text(Col(colExtendedSearch)).isEmpty())
             return false;
         return true;
     });
@@ -219,6 +220,7 @@ TFieldsGridController::TFieldsGridController(TAppContext &Context, TCurrentObjec
                              TGridColumn{QStringLiteral("colUnsupSize"), QStringLiteral("Size")}},
                             {});
     connect(FModel, &TBandedGridModel::CellEdited, this, &TFieldsGridController::tlFieldsEditValueChanged);
+    BuildMenus();
     if (FUnsupportedGrid) {
         FUnsupportedGrid->setObjectName(QStringLiteral("UnSupFieldGrid"));
         FUnsupportedGrid->SetGridModel(FUnsupported);
@@ -228,9 +230,36 @@ TFieldsGridController::TFieldsGridController(TAppContext &Context, TCurrentObjec
     FGrid->setObjectName(QStringLiteral("tlFields"));
     FGrid->SetGridModel(FModel);
     connect(FGrid, &TBandedGrid::FocusedRowChanged, this, &TFieldsGridController::tlFieldsFocusedNodeChanged);
-    connect(FGrid, &TBandedGrid::FocusedColumnChanged, this, [this](int Column) {
-        if (Column >= 0)
-            FGrid->SetMultiSelect(Column == FModel->Col(colFieldName));
+    connect(FGrid, &TBandedGrid::FocusedColumnChanged, this, &TFieldsGridController::tlFieldsFocusedColumnChanged);
+    connect(FGrid, &TBandedGrid::CellEditFinished, this, &TFieldsGridController::tlFieldsEdited);
+    connect(FGrid, &TBandedGrid::CellClicked, this, &TFieldsGridController::tlFieldsMouseUp);
+    connect(FGrid, &TBandedGrid::HeaderMenuPrepared, this, &TFieldsGridController::FieldGridPopupMenuPopup);
+    connect(FGrid, &TBandedGrid::EditorCloseUp, this, [this](TGridRow *, int Column, const QString &Text) {
+        switch (FModel->ColumnAt(Column)) {
+        case colAggregate: colAggregatePropertiesCloseUp(Text); break;
+        case colAutoUpdateValue: colAutoUpdateValuePropertiesCloseUp(Text); break;
+        case colEditTag: colEditTagPropertiesCloseUp(Text); break;
+        case colViewTag: colViewTagPropertiesCloseUp(Text); break;
+        default: break;
+        }
+    });
+    connect(FGrid, &TBandedGrid::EditButtonClicked, this, [this](TGridRow *, int Column) {
+        switch (FModel->ColumnAt(Column)) {
+        case colCaption: colCaptionPropertiesButtonClick(); break;
+        case colTitle: colTitlePropertiesButtonClick(); break;
+        case colDetailReport: colDetailReportPropertiesButtonClick(); break;
+        default: break;
+        }
+    });
+    FGrid->SetRowDragEnabled(true);
+    FGrid->CanBeginDrag = [this] { return tlFieldsBeginDragNode(); };
+    FGrid->CanDrop = [this](const TBandedGrid::TDropTarget &T) { return tlFieldsDragOver(T); };
+    FGrid->Drop = [this](const TBandedGrid::TDropTarget &T) { tlFieldsDragDrop(T); };
+    FGrid->DragEnded = [this] { tlFieldsEndDrag(); };
+    FGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &Pos) {
+        FieldGridMultiSelectPopupMenuPopup();
+        FRowMenu->popup(FGrid->viewport()->mapToGlobal(Pos));
     });
     LoadAutoUpdateValues();
 }
@@ -304,13 +333,24 @@ void TFieldsGridController::tlFieldsFocusedNodeChanged(TGridRow *Row)
 {
     if (!Row)
         return;
+    const QString name = Row->Text(FModel->Col(colFieldName));
     KXPTable *t = FCurrent.GetCurrentTable();
-    if (!t)
-        return;
-    t->Fields()->Select(Row->Text(FModel->Col(colFieldName)));
+    if (t)
+        t->Fields()->Select(name);
     FHost.UpdateStatusBar(false);
-    FHost.ReShowTab();
-    emit FieldFocused(Row->Text(FModel->Col(colFieldName)));
+    LoadAutoUpdateValues();
+    if (KXPField *f = t ? FCurrent.GetCurrentField() : nullptr) {
+        // The operator cells follow the field's type through the grid's edit filter.
+        FHost.FillSearchOperators(*f);
+        FHost.RefreshTagPanels();
+    }
+    // The tree refuses another selection while it is busy (an object selection that
+    // loads this grid, or a drag).
+    if (t && !FState.TreeBusy) {
+        TFlagGuard suppressed(FState.TreeChangeSuppressed);
+        FHost.SelectFieldNode(t->TblName(), name);
+    }
+    emit FieldFocused(name);
 }
 
 bool TFieldsGridController::FocusField(const QString &Name)
@@ -327,15 +367,20 @@ bool TFieldsGridController::FocusField(const QString &Name)
 
 void TFieldsGridController::tlFieldsEditValueChanged(TGridRow *Row, int Column, const QString &Text)
 {
-    KXPTable *t = FCurrent.GetCurrentTable();
-    KXPField *f = t && Row ? t->Fields()->Item(Row->Text(FModel->Col(colFieldName))) : nullptr;
+    KXPField *f = RowField(Row);
     if (!f)
         return;
     switch (FModel->ColumnAt(Column)) {
     case colCaption: f->setFldCaption(Text); break;
     case colPageNo: f->setFldPageNo(Text.toInt()); break;
     case colAutoUpdateValue: f->setFldAutoUpdateValue(Text); break;
-    case colAggregate: f->setFldAggregate(Text); break;
+    case colEditTag:
+        // The close-up checks the choice and puts the stored tag back when it does not apply.
+        if (!FEditTagBefore)
+            FEditTagBefore = f->FldEditTag();
+        f->setFldEditTag(Text);
+        break;
+    case colViewTag: f->setFldViewTag(Text); break;
     case colWidth: f->setFldColumnWidth(Text); break;
     case colTitle: f->setFldTitle(Text); break;
     case colDefaultValue: f->setFldDefaultValue(Text); break;
@@ -343,6 +388,6 @@ void TFieldsGridController::tlFieldsEditValueChanged(TGridRow *Row, int Column, 
     case colSearchOperator2: f->setFldSearchOperator2(Text); break;
     case colSearchDefaultValue: f->setFldSearchDefaultValue(Text); break;
     case colSearchDefaultValue2: f->setFldSearchDefaultValue2(Text); break;
-    default: break; // the expression is shown, not stored
+    default: break; // the aggregate is written when its list closes
     }
 }

@@ -5,14 +5,19 @@
 // unsupported-fields grid (UnSupFieldGrid). Reports (summary and crosstab) get
 // their own layout: fewer columns, "Show" over List, the report bands.
 #include "designer/DesignerHost.h"
+#include "widgets/BandedGrid.h"
 #include "widgets/BandedGridModel.h"
 #include <QObject>
 #include <array>
+#include <functional>
+#include <optional>
 
 class KXPField;
 class KXPTable;
 class TAppContext;
-class TBandedGrid;
+class QAction;
+class QDialog;
+class QMenu;
 class TCurrentObjects;
 
 enum TFieldsColumn : int {
@@ -89,10 +94,61 @@ public:
     // Focuses the row of the named field (first match) and runs the focus handler.
     bool FocusField(const QString &Name);
 
+    // ---- editing, focus and order ----
+    // In-place editing of a cell ended: the expression reminders of the default values.
+    void tlFieldsEdited(TGridRow *Row, int Column, const QString &Text);
+    void tlFieldsFocusedColumnChanged(int Column);
+    // Dragging rows by their Field Name cells; the grid's tag is 1 after a drop.
+    bool tlFieldsBeginDragNode();
+    bool tlFieldsDragOver(const TBandedGrid::TDropTarget &Target) const;
+    void tlFieldsDragDrop(const TBandedGrid::TDropTarget &Target);
+    void tlFieldsEndDrag();
+    int Tag() const { return FTag; }
+    // FldOrder from the grid order: the supported fields first, the unsupported after.
+    void RenumberFields();
+    // Page No. ascending, then the fields' order numbers.
+    int tlFieldsCompare(const TGridRow *A, const TGridRow *B) const;
+    // Sorts the rows by tlFieldsCompare; the order shown becomes the stored order.
+    void SortFieldGrid();
+    void tlFieldsSorted();
+
+    // ---- check boxes and menus ----
+    // A left click on a cell: the check-box rules.
+    void tlFieldsMouseUp(TGridRow *Row, int Column);
+    // The focused check-box column of every row: Value where it applies, blank elsewhere.
+    void FieldGridSetAll(bool Value);
+    void FieldGridSelectallClick() { FieldGridSetAll(true); }
+    void FieldGridUnselectallClick() { FieldGridSetAll(false); }
+    // The header menu for a popup over Column (-1: over no column).
+    void FieldGridPopupMenuPopup(int Column);
+    void FieldGridMultiSelectPopupMenuPopup();
+    // "Set field properties...": the bulk setter over the selected rows.
+    void dxBarBtnSetFieldPropClick();
+    QMenu *FieldGridPopupMenu() const;
+    QMenu *FieldGridMultiSelectPopupMenu() const { return FRowMenu; }
+
+    // ---- column editors ----
+    void colAggregatePropertiesCloseUp(const QString &Value);
+    void colAutoUpdateValuePropertiesCloseUp(const QString &Value);
+    void colEditTagPropertiesCloseUp(const QString &Value);
+    void colViewTagPropertiesCloseUp(const QString &Value);
+    void colCaptionPropertiesButtonClick() { FHost.ShowPropertyEditor(2); }
+    void colTitlePropertiesButtonClick() { FHost.ShowPropertyEditor(3); }
+    void colDetailReportPropertiesButtonClick();
+
+    // Called with every dialog before it runs modally (tests answer it from here).
+    std::function<void(QDialog &)> OnDialogShown;
+
 signals:
     void FieldFocused(const QString &Name);
 
 private:
+    KXPField *RowField(const TGridRow *Row) const;
+    void SetFocusedCell(TFieldsColumn Column, const QString &Text);
+    void PrimaryKeyClick(KXPTable *Table, KXPField &Field, TGridRow *Row);
+    void ShowExpressionNote(const QString &Value, int Id);
+    void BuildMenus();
+
     TAppContext &FContext;
     TCurrentObjects &FCurrent;
     TDesignerHost &FHost;
@@ -101,4 +157,12 @@ private:
     TBandedGrid *FUnsupportedGrid;
     TFieldsGridModel *FModel;
     TBandedGridModel *FUnsupported;
+    int FTag = 0;
+    std::optional<QString> FEditTagBefore;
+    QAction *FSelectAll = nullptr;
+    QAction *FUnselectAll = nullptr;
+    QMenu *FRowMenu = nullptr;
+    QAction *FSetFieldProp = nullptr;
+    QAction *FDeleteCustomFields = nullptr;
+    QAction *FEditCustomField = nullptr;
 };

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDrag>
+#include <QMimeData>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -232,7 +235,17 @@ QWidget *TBandedGridDelegate::createEditor(QWidget *Parent, const QStyleOptionVi
         e->setFrame(false);
         e->addItems(col.Items);
         e->setMaxVisibleItems(12);
-        connect(e, &QComboBox::activated, self, [self, e] { emit self->commitData(e); });
+        TBandedGrid *grid = FGrid;
+        connect(e, &QComboBox::activated, self, [self, e, grid, where] {
+            emit self->commitData(e);
+            if (where.isValid())
+                emit grid->EditorCloseUp(grid->GridModel()->RowOf(where), where.column(), e->currentText());
+        });
+        if (col.ImmediateEdit)
+            QTimer::singleShot(0, e, [e] {
+                if (e->isVisible())
+                    e->showPopup();
+            });
         return e;
     }
     default:
@@ -297,6 +310,10 @@ protected:
         // Keys belong to the grid underneath.
         QApplication::sendEvent(FOwner, Event);
     }
+    void startDrag(Qt::DropActions) override { FOwner->StartRowDrag(); }
+    void dragEnterEvent(QDragEnterEvent *Event) override { FOwner->dragEnterEvent(Event); }
+    void dragMoveEvent(QDragMoveEvent *Event) override { FOwner->AcceptRowDrag(viewport(), Event, false); }
+    void dropEvent(QDropEvent *Event) override { FOwner->AcceptRowDrag(viewport(), Event, true); }
 
 private:
     TBandedGrid *FOwner;
@@ -611,9 +628,9 @@ void TBandedGrid::PrepareHeaderMenu(const QPoint &Pos)
     const int col = HeaderColumnAt(Pos);
     if (col >= 0 && col != FocusedColumn())
         SetFocusedColumn(col);
-    const QList<QAction *> actions = FHeaderMenu->actions();
-    if (!actions.isEmpty())
-        actions.first()->setEnabled(FocusedColumn() >= 0);
+    if (QAction *fit = FHeaderMenu->findChild<QAction *>(QStringLiteral("Bestfit1")))
+        fit->setEnabled(FocusedColumn() >= 0);
+    emit HeaderMenuPrepared(col);
 }
 
 bool TBandedGrid::IncrementalSearch(const QString &Text)
@@ -707,6 +724,121 @@ void TBandedGrid::mouseReleaseEvent(QMouseEvent *Event)
 {
     QTreeView::mouseReleaseEvent(Event);
     HandleMouseRelease(this, Event);
+    // Columns with immediate editing open their editor on the first click.
+    const QModelIndex i = indexAt(Event->position().toPoint());
+    if (Event->button() == Qt::LeftButton && FModel && i.isValid() && i == currentIndex()
+        && FModel->Column(i.column()).ImmediateEdit && (FModel->flags(i) & Qt::ItemIsEditable) && state() != EditingState)
+        edit(i); // a click on an already selected row opens it through the view's own delayed edit
+}
+
+// ---- row dragging --------------------------------------------------------------
+
+namespace {
+const QString RowDragMime = QStringLiteral("application/x-velobrix-grid-rows");
+}
+
+void TBandedGrid::SetRowDragEnabled(bool On)
+{
+    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(this), static_cast<QAbstractItemView *>(FFrozen)}) {
+        v->setDragEnabled(On);
+        v->setAcceptDrops(On);
+        v->viewport()->setAcceptDrops(On);
+        v->setDragDropMode(On ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+        v->setDropIndicatorShown(false);
+    }
+}
+
+QList<TGridRow *> TBandedGrid::SelectedRows() const
+{
+    QList<TGridRow *> rows;
+    if (!FModel || !selectionModel())
+        return rows;
+    for (const QModelIndex &i : selectionModel()->selection().indexes()) {
+        TGridRow *r = FModel->RowOf(i);
+        if (r && !rows.contains(r))
+            rows << r;
+    }
+    return rows;
+}
+
+TBandedGrid::TDropTarget TBandedGrid::DropTargetAt(const QPoint &Pos) const
+{
+    TDropTarget t;
+    if (!FModel)
+        return t;
+    const QModelIndex i = indexAt(Pos);
+    if (!i.isValid()) {
+        if (Pos.x() >= 0 && Pos.y() >= 0 && Pos.y() < viewport()->height() && Pos.x() < viewport()->width())
+            t.Hit = THit::Background;
+        return t;
+    }
+    t.Row = FModel->RowOf(i);
+    const QRect cell = visualRect(FModel->index(i.row(), 0, i.parent()));
+    const int indent = iconSize().width() > 0 ? iconSize().width() + 6 : 22;
+    t.Hit = i.column() == 0 && Pos.x() - cell.left() < indent ? THit::RowIndent : THit::Cell;
+    return t;
+}
+
+void TBandedGrid::startDrag(Qt::DropActions)
+{
+    StartRowDrag();
+}
+
+void TBandedGrid::StartRowDrag()
+{
+    if (FDragging || !CanBeginDrag || !CanBeginDrag())
+        return;
+    FDragging = true;
+    auto *drag = new QDrag(this);
+    auto *mime = new QMimeData;
+    mime->setData(RowDragMime, QByteArray::number(reinterpret_cast<quintptr>(this)));
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction);
+    FDragging = false;
+    if (DragEnded)
+        DragEnded();
+}
+
+bool TBandedGrid::AcceptRowDrag(QWidget *View, QDropEvent *Event, bool IsDrop)
+{
+    const QMimeData *mime = Event->mimeData();
+    const bool ours = FDragging && mime && mime->data(RowDragMime) == QByteArray::number(reinterpret_cast<quintptr>(this));
+    if (!ours) {
+        Event->ignore();
+        return false;
+    }
+    const QPoint pos = viewport()->mapFrom(View, Event->position().toPoint());
+    const TDropTarget target = DropTargetAt(pos);
+    const bool accept = CanDrop && CanDrop(target);
+    if (!accept) {
+        Event->ignore();
+        return false;
+    }
+    Event->setDropAction(Qt::MoveAction);
+    Event->accept();
+    if (IsDrop && Drop)
+        Drop(target);
+    return true;
+}
+
+void TBandedGrid::dragEnterEvent(QDragEnterEvent *Event)
+{
+    // Entering only needs the drag to be ours; the zone is checked while moving.
+    const QMimeData *mime = Event->mimeData();
+    if (FDragging && mime && mime->hasFormat(RowDragMime))
+        Event->acceptProposedAction();
+    else
+        Event->ignore();
+}
+
+void TBandedGrid::dragMoveEvent(QDragMoveEvent *Event)
+{
+    AcceptRowDrag(viewport(), Event, false);
+}
+
+void TBandedGrid::dropEvent(QDropEvent *Event)
+{
+    AcceptRowDrag(viewport(), Event, true);
 }
 
 void TBandedGrid::mouseDoubleClickEvent(QMouseEvent *Event)

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTreeView>
+#include <functional>
 
 class QMenu;
 class TBandedGrid;
@@ -95,6 +96,28 @@ public:
     // the column under the pointer becomes the focused column.
     void PrepareHeaderMenu(const QPoint &Pos);
 
+    // ---- row dragging ----
+    // Where a point of the grid's viewport lies for a drop: a data cell, the indent
+    // area of a row (the picture area at the left of the first column), or the empty
+    // background below the rows.
+    enum class THit { None, Cell, RowIndent, Background };
+    struct TDropTarget {
+        THit Hit = THit::None;
+        TGridRow *Row = nullptr;
+    };
+    TDropTarget DropTargetAt(const QPoint &ViewportPos) const;
+    // Rows may be dragged (from any column; CanBeginDrag decides) and dropped back
+    // into this grid only. The owner answers and acts through the callbacks; a drag
+    // without CanBeginDrag never starts.
+    void SetRowDragEnabled(bool On);
+    std::function<bool()> CanBeginDrag;
+    std::function<bool(const TDropTarget &)> CanDrop;
+    std::function<void(const TDropTarget &)> Drop;
+    std::function<void()> DragEnded;
+    bool Dragging() const { return FDragging; }
+    // The selected rows in the order they were selected.
+    QList<TGridRow *> SelectedRows() const;
+
     void keyboardSearch(const QString &Search) override;
     void scrollTo(const QModelIndex &Index, ScrollHint Hint = EnsureVisible) override;
 
@@ -108,6 +131,10 @@ signals:
     void EditButtonClicked(TGridRow *Row, int Column);
     // An in-place editor closed after posting its value.
     void CellEditFinished(TGridRow *Row, int Column, const QString &Text);
+    // The header menu is about to show for Column (-1: no column under the pointer).
+    void HeaderMenuPrepared(int Column);
+    // A combo editor's list closed on a choice, after the choice was posted.
+    void EditorCloseUp(TGridRow *Row, int Column, const QString &Text);
 
 protected:
     void resizeEvent(QResizeEvent *Event) override;
@@ -116,12 +143,19 @@ protected:
     void currentChanged(const QModelIndex &Current, const QModelIndex &Previous) override;
     void closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint) override;
     QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
+    void startDrag(Qt::DropActions SupportedActions) override;
+    void dragEnterEvent(QDragEnterEvent *Event) override;
+    void dragMoveEvent(QDragMoveEvent *Event) override;
+    void dropEvent(QDropEvent *Event) override;
 
 private:
     friend class TFrozenGridView;
     friend class TBandedGridDelegate;
     void HandleMouseRelease(QTreeView *View, QMouseEvent *Event);
     void HandleDoubleClick(QTreeView *View, QMouseEvent *Event);
+    void StartRowDrag();
+    // Drag events of either view, the point in that view's viewport.
+    bool AcceptRowDrag(QWidget *View, QDropEvent *Event, bool Drop);
     void UpdateFrozenGeometry();
     void SyncFrozenView();
     int FrozenWidth() const;
@@ -135,4 +169,5 @@ private:
     qint64 FLastSearchMs = 0;
     TGridRow *FLastFocusedRow = nullptr;
     int FLastFocusedColumn = -1;
+    bool FDragging = false;
 };

@@ -1,5 +1,6 @@
 #include "widgets/BandedGridModel.h"
 #include "widgets/ImageList.h"
+#include <algorithm>
 
 namespace {
 const QString EmptyText;
@@ -62,6 +63,12 @@ void TBandedGridModel::SetColumnEditor(int Column, TGridEditor Editor)
 {
     if (Column >= 0 && Column < FColumns.size())
         FColumns[Column].Editor = Editor;
+}
+
+void TBandedGridModel::SetColumnImmediateEdit(int Column, bool On)
+{
+    if (Column >= 0 && Column < FColumns.size())
+        FColumns[Column].ImmediateEdit = On;
 }
 
 void TBandedGridModel::SetBandVisible(int Band, bool Visible)
@@ -154,6 +161,38 @@ void TBandedGridModel::MoveRow(TGridRow *Row, int To)
     Renumber(Row->Parent);
     if (announce)
         endMoveRows();
+}
+
+void TBandedGridModel::MoveRowsBefore(QList<TGridRow *> Rows, TGridRow *Before)
+{
+    Rows.removeAll(nullptr);
+    Rows.removeAll(Before);
+    if (Rows.isEmpty())
+        return;
+    TGridRow *parent = Before ? Before->Parent : Rows.first()->Parent;
+    for (TGridRow *r : Rows)
+        if (r->Parent != parent)
+            return;
+    // The rows keep the order they had before the move. Each move is announced on its
+    // own, so the views keep their focus and selection.
+    std::sort(Rows.begin(), Rows.end(), [](const TGridRow *A, const TGridRow *B) { return A->Position < B->Position; });
+    for (TGridRow *r : Rows) {
+        const int to = Before ? (r->Position < Before->Position ? Before->Position - 1 : Before->Position)
+                              : int(Siblings(parent).size()) - 1;
+        MoveRow(r, to);
+    }
+}
+
+void TBandedGridModel::SortRows(const std::function<bool(const TGridRow *, const TGridRow *)> &Less, TGridRow *Parent)
+{
+    auto &list = Siblings(Parent);
+    std::vector<TGridRow *> order;
+    order.reserve(list.size());
+    for (const auto &r : list)
+        order.push_back(r.get());
+    std::stable_sort(order.begin(), order.end(), Less);
+    for (size_t i = 0; i < order.size(); ++i)
+        MoveRow(order[i], int(i));
 }
 
 void TBandedGridModel::Clear()
@@ -461,7 +500,8 @@ Qt::ItemFlags TBandedGridModel::flags(const QModelIndex &Index) const
     const TGridRow *r = RowOf(Index);
     if (!r)
         return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // Rows can be picked up; a grid starts a drag only when its owner allows one.
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     if (FFlat || r->Parent)
         f |= Qt::ItemNeverHasChildren;
     if (CanEdit(r, Index.column()))

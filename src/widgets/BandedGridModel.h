@@ -36,6 +36,7 @@ struct TGridColumn {
     QStringList Items;     // Combo
     int MinValue = 0;      // Spin
     int MaxValue = 0;
+    bool ImmediateEdit = false; // the editor opens on the first click (a combo drops down)
 };
 
 struct TGridBand {
@@ -93,6 +94,7 @@ public:
     void SetColumnCaption(int Column, const QString &Caption);
     void SetColumnItems(int Column, const QStringList &Items);
     void SetColumnEditor(int Column, TGridEditor Editor);
+    void SetColumnImmediateEdit(int Column, bool On);
     void SetBandVisible(int Band, bool Visible);
     void SetBandCaption(int Band, const QString &Caption);
     // Shown: the column and its band are visible.
@@ -111,6 +113,11 @@ public:
     void RemoveRow(TGridRow *Row);
     // Moves Row to position To among its siblings.
     void MoveRow(TGridRow *Row, int To);
+    // Moves Rows (siblings of Before, or top-level rows when Before is null) so that they
+    // stand right before Before, or at the end, keeping their relative order.
+    void MoveRowsBefore(QList<TGridRow *> Rows, TGridRow *Before);
+    // Sorts the children of Parent (the top-level rows when null), stable.
+    void SortRows(const std::function<bool(const TGridRow *, const TGridRow *)> &Less, TGridRow *Parent = nullptr);
     void Clear();
     QString Cell(const TGridRow *Row, int Column) const;
     void SetCell(TGridRow *Row, int Column, const QString &Text);

@@ -1,0 +1,140 @@
+// The main window's side of the fields grid's editing and of the tables grid's
+// column editors: the object tree's field nodes, and the hooks through which the
+// tag panels, the caption editor, the reports and the table inspector take part.
+#include "app/Designer.h"
+#include "app/TMainForm.h"
+#include "core/CurrentObjects.h"
+#include "designer/FieldsGrid.h"
+#include "designer/TableColumnEditors.h"
+#include "designer/TablesGridController.h"
+#include "genlib/KXP.h"
+#include "widgets/DbTree.h"
+#include "widgets/TreeViewUtils.h"
+#include <QStandardItem>
+#include <QTreeView>
+
+void TDesigner::CreateFieldsEditing()
+{
+    TAppContext &ctx = *FForm.Context();
+    FTableEditors = new TTableColumnEditors(ctx, *FForm.Current(), *this, FTables, this);
+    connect(FTables, &TTablesGridController::CaptionEditorRequested, this,
+            [this](const QString &) { FTableEditors->colTableCaptionPropertiesButtonClick(); });
+    connect(FTables, &TTablesGridController::FilterEditorRequested, this,
+            [this](const QString &) { FTableEditors->colFilterPropertiesButtonClick(); });
+    connect(FTables, &TTablesGridController::SortEditorRequested, this,
+            [this](const QString &) { FTableEditors->colTableSortPropertiesButtonClick(); });
+}
+
+void TDesigner::SelectTagButton(const QString &Tag, bool Refresh)
+{
+    if (SelectTagButtonHook)
+        SelectTagButtonHook(Tag, Refresh);
+    else if (Refresh)
+        ReShowTab();
+}
+
+void TDesigner::RefreshTagPanels()
+{
+    if (RefreshTagPanelsHook)
+        RefreshTagPanelsHook();
+    else
+        ReShowTab();
+}
+
+void TDesigner::UpdateReportFieldEditTagRows() { if (UpdateReportFieldEditTagRowsHook) UpdateReportFieldEditTagRowsHook(); }
+void TDesigner::FillSearchOperators(const KXPField &Field) { if (FillSearchOperatorsHook) FillSearchOperatorsHook(Field); }
+void TDesigner::ShowPropertyEditor(int Id) { if (ShowPropertyEditorHook) ShowPropertyEditorHook(Id); }
+void TDesigner::EditReport() { if (EditReportHook) EditReportHook(); }
+void TDesigner::DeleteCustomFields() { if (DeleteCustomFieldsHook) DeleteCustomFieldsHook(); }
+void TDesigner::EditCustomField() { if (EditCustomFieldHook) EditCustomFieldHook(); }
+
+bool TDesigner::ExecuteDrillDown(QString &Report, QString &SourceFields, QString &TargetFields)
+{
+    return ExecuteDrillDownHook && ExecuteDrillDownHook(Report, SourceFields, TargetFields);
+}
+
+bool TDesigner::ExecuteSortWizard(const QList<QPair<QString, int>> &Fields, const QString &GroupFields, QString &SortFields)
+{
+    return ExecuteSortWizardHook && ExecuteSortWizardHook(Fields, GroupFields, SortFields);
+}
+
+bool TDesigner::SetTableInspectorEditValue(const QString &Row, const QString &Text)
+{
+    return SetTableInspectorEditValueHook && SetTableInspectorEditValueHook(Row, Text);
+}
+
+QModelIndex TDesigner::FieldNode(const QString &Table, const QString &Field) const
+{
+    TDbTreeController *tree = FForm.DbTree();
+    KXP *app = FForm.Context()->GeneratorApp.get();
+    const KXPTable *t = app && app->Database() ? app->Database()->Table(Table) : nullptr;
+    if (!tree || !t)
+        return {};
+    const QModelIndex node = tree->FindObjectNode(t, false);
+    if (!node.isValid())
+        return {};
+    const QAbstractItemModel *m = node.model();
+    for (int r = 0; r < m->rowCount(node); ++r) {
+        const QModelIndex child = m->index(r, 0, node);
+        if (child.data().toString().compare(Field, Qt::CaseInsensitive) == 0)
+            return child;
+    }
+    return {};
+}
+
+void TDesigner::SelectFieldNode(const QString &Table, const QString &Field)
+{
+    const QModelIndex node = FieldNode(Table, Field);
+    QTreeView *view = FForm.TreeView1;
+    if (!node.isValid() || !view || view->model() != node.model())
+        return;
+    TFlagGuard suppressed(FState.TreeChangeSuppressed);
+    view->setCurrentIndex(node);
+    view->scrollTo(node);
+}
+
+void TDesigner::SetFieldNodeImage(const QString &Table, const QString &Field, int Image)
+{
+    const QModelIndex node = FieldNode(Table, Field);
+    TDbTreeController *tree = FForm.DbTree();
+    if (!node.isValid() || !tree || node.model() != tree->Model())
+        return;
+    if (QStandardItem *item = tree->Model()->itemFromIndex(node))
+        item->setData(Image, DbTree::ImageRole);
+}
+
+void TDesigner::UpdateTreeViewOrder(const QString &Kind)
+{
+    if (UpdateTreeViewOrderHook) {
+        UpdateTreeViewOrderHook(Kind);
+        return;
+    }
+    if (Kind != QLatin1String("FIELD"))
+        return;
+    // The current table's field nodes in the library's field order.
+    KXP *app = FForm.Context()->GeneratorApp.get();
+    TDbTreeController *tree = FForm.DbTree();
+    KXPTable *t = FForm.Current()->GetCurrentTable();
+    if (!app || !tree || !t)
+        return;
+    const QModelIndex node = tree->FindObjectNode(t, false);
+    QStandardItem *item = node.isValid() && node.model() == tree->Model() ? tree->Model()->itemFromIndex(node) : nullptr;
+    if (!item)
+        return;
+    TFlagGuard suppressed(FState.TreeChangeSuppressed);
+    const QString current = t->Fields()->CurrentName();
+    KXPFields *fields = t->Fields();
+    for (int p = 1; p <= fields->Count(); ++p) {
+        const KXPField *f = fields->ItemAt(p);
+        if (!f)
+            continue;
+        for (int r = 0; r < item->rowCount(); ++r)
+            if (item->child(r)->text().compare(f->FldName(), Qt::CaseInsensitive) == 0) {
+                const QList<QStandardItem *> row = item->takeRow(r);
+                item->appendRow(row);
+                break;
+            }
+    }
+    if (!current.isEmpty())
+        SelectFieldNode(t->TblName(), current);
+}

@@ -1,0 +1,629 @@
+#include "testmain.h"
+#include "testsupport_designer.h"
+#include "designer/FieldsGrid.h"
+#include "designer/SQLBuilderForm.h"
+#include "designer/TableColumnEditors.h"
+#include "designer/TablesGridController.h"
+#include "widgets/BandedGrid.h"
+#include "widgets/SettingForm.h"
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QTreeWidget>
+
+// The fields grid's editing: cells written at once, check-box clicks and their
+// messages, Select all, the menus, the bulk setter, the column editors, dragging rows
+// and the order, and the tables grid's Filter, Sort and group Search type editors.
+class TEditHost : public TRecordingHost {
+public:
+    QString DrillReport, DrillSource, DrillTarget;
+    bool DrillOk = false;
+    QString WizardSort;
+    bool WizardOk = false;
+    void SelectTagButton(const QString &Tag, bool Refresh) override
+    {
+        Calls << QStringLiteral("SelectTagButton %1 %2").arg(Tag).arg(Refresh);
+    }
+    void RefreshTagPanels() override { Calls << QStringLiteral("RefreshTagPanels"); }
+    void UpdateReportFieldEditTagRows() override { Calls << QStringLiteral("UpdateReportFieldEditTagRows"); }
+    void FillSearchOperators(const KXPField &F) override { Calls << QStringLiteral("FillSearchOperators ") + F.FldName(); }
+    void SelectFieldNode(const QString &T, const QString &F) override { Calls << QStringLiteral("SelectFieldNode %1.%2").arg(T, F); }
+    void SetFieldNodeImage(const QString &T, const QString &F, int I) override
+    {
+        Calls << QStringLiteral("SetFieldNodeImage %1.%2 %3").arg(T, F).arg(I);
+    }
+    void UpdateTreeViewOrder(const QString &Kind) override { Calls << QStringLiteral("UpdateTreeViewOrder ") + Kind; }
+    void ShowPropertyEditor(int Id) override { Calls << QStringLiteral("ShowPropertyEditor %1").arg(Id); }
+    void EditReport() override { Calls << QStringLiteral("EditReport"); }
+    bool ExecuteDrillDown(QString &Report, QString &Source, QString &Target) override
+    {
+        Calls << QStringLiteral("ExecuteDrillDown");
+        Report = DrillReport;
+        Source = DrillSource;
+        Target = DrillTarget;
+        return DrillOk;
+    }
+    bool ExecuteSortWizard(const QList<QPair<QString, int>> &, const QString &, QString &Sort) override
+    {
+        Calls << QStringLiteral("ExecuteSortWizard ") + Sort;
+        Sort = WizardSort;
+        return WizardOk;
+    }
+};
+
+class TestFieldsGridEditUi : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+    std::unique_ptr<TDesignerProject> P;
+    std::unique_ptr<TEditHost> Host;
+    TDesignerState State;
+    std::unique_ptr<TBandedGrid> Grid;
+    std::unique_ptr<TBandedGrid> Unsup;
+    std::unique_ptr<TFieldsGridController> C;
+
+    TFieldsGridModel *M() const { return C->Model(); }
+    TGridRow *Row(const QString &Field) const { return M()->FindFieldRow(Field); }
+    QString Cell(const QString &Field, TFieldsColumn Col) const { return M()->Cell(Row(Field), M()->Col(Col)); }
+    KXPField *F(const QString &Table, const QString &Field) const { return P->Table(Table)->Fields()->Item(Field); }
+    QStringList Texts() const { return Env.Dialogs.Texts(); }
+
+    void Load(const QString &Table)
+    {
+        C->LoadFieldGrid(Table, true);
+        Env.Dialogs.Clear();
+        Host->Calls.clear();
+    }
+    void Focus(const QString &Field, TFieldsColumn Column)
+    {
+        Grid->SetFocusedColumn(M()->Col(Column));
+        Grid->FocusRow(Row(Field));
+    }
+    void Click(const QString &Field, TFieldsColumn Column)
+    {
+        Focus(Field, Column);
+        C->tlFieldsMouseUp(Row(Field), M()->Col(Column));
+    }
+
+private slots:
+    void init()
+    {
+        TSchema s;
+        s.Tables = {SchemaTable(QStringLiteral("items"),
+                                {SchemaField(QStringLiteral("id"), 3, 0, true, 0x10, true),
+                                 SchemaField(QStringLiteral("name"), 202, 50),
+                                 SchemaField(QStringLiteral("memo"), 201),
+                                 SchemaField(QStringLiteral("photo"), 205),
+                                 SchemaField(QStringLiteral("active"), 11),
+                                 SchemaField(QStringLiteral("price"), 5),
+                                 SchemaField(QStringLiteral("shape"), 128, 0, false, 0x4, false, QString(), false)}),
+                    SchemaTable(QStringLiteral("v_items"), {SchemaField(QStringLiteral("id"), 3), SchemaField(QStringLiteral("name"), 202)}, true),
+                    SchemaTable(QStringLiteral("orders"), {SchemaField(QStringLiteral("oid"), 3, 0, true), SchemaField(QStringLiteral("CustomerID"), 3),
+                                                           SchemaField(QStringLiteral("OrderDate"), 135)})};
+        P = std::make_unique<TDesignerProject>(Env.Dir.filePath(QStringLiteral("config")), s);
+        P->Ctx->AppFolder = TestAppFolder();
+        P->Ctx->FillDateFormats();
+        P->Ctx->ConnectionDisplayName = QStringLiteral("shop");
+        P->RegisterObjects();
+        Host = std::make_unique<TEditHost>();
+        Grid = std::make_unique<TBandedGrid>();
+        Unsup = std::make_unique<TBandedGrid>();
+        C = std::make_unique<TFieldsGridController>(*P->Ctx, *P->Cur, *Host, State, Grid.get(), Unsup.get());
+        C->UpdateFieldGridIndexes();
+        P->Ctx->ShowAgainFlags.Reset();
+        Env.Dialogs.Clear();
+        Env.Dialogs.MessageAnswers.clear();
+        Env.Dialogs.DefaultResult = mrOk;
+    }
+    void cleanup()
+    {
+        C.reset();
+        Grid.reset();
+        Unsup.reset();
+        P.reset();
+    }
+
+    void clicks_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("auto-increment Add: 4") << "items" << "id" << int(colAdd) << "This field is not updatable." << "";
+        QTest::newRow("auto-increment Edit toggles") << "items" << "id" << int(colEdit) << "" << "False";
+        QTest::newRow("Boolean key: 3") << "items" << "active" << int(colPrimaryKey) << "This field should not be used as primary key." << "";
+        QTest::newRow("last key removed: 7") << "items" << "id" << int(colPrimaryKey)
+                                             << "If no primary key is defined, only add/list/search page will be generated." << "False";
+        QTest::newRow("text key set: 2") << "items" << "name" << int(colPrimaryKey) << "Please make sure the primary key is unique." << "True";
+        QTest::newRow("Edit on a view: 6") << "v_items" << "name" << int(colEdit)
+                                           << "Databases usually do not allow updates to a view" << "True";
+        QTest::newRow("binary search: nothing") << "items" << "photo" << int(colSearch) << "" << "";
+        QTest::newRow("wrap toggles off") << "items" << "photo" << int(colWrap) << "" << "False";
+        QTest::newRow("caption: no toggle") << "items" << "name" << int(colCaption) << "" << "";
+    }
+    void clicks()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(int, column);
+        QFETCH(QString, message);
+        QFETCH(QString, cell);
+        Load(table);
+        if (table == QLatin1String("v_items"))
+            F(table, field)->setFldEdit(false), M()->SetCell(Row(field), M()->Col(colEdit), QStringLiteral("False"));
+        Click(field, TFieldsColumn(column));
+        if (message.isEmpty())
+            QCOMPARE(Env.Dialogs.Messages.size(), 0);
+        else {
+            QCOMPARE(Env.Dialogs.Messages.size(), 1);
+            QVERIFY2(Texts().first().startsWith(message), qPrintable(Texts().first()));
+        }
+        QCOMPARE(Cell(field, TFieldsColumn(column)), cell);
+        QVERIFY(Host->Calls.contains(QStringLiteral("UpdateStatusBar 0")));
+    }
+
+    void primaryKeyListImageAndTree()
+    {
+        Load(QStringLiteral("items"));
+        KXPTable *t = P->Table(QStringLiteral("items"));
+        Click(QStringLiteral("name"), colPrimaryKey);
+        QVERIFY(F(QStringLiteral("items"), QStringLiteral("name"))->FldIsPrimaryKey());
+        QCOMPARE(Row(QStringLiteral("name"))->Image, 38);
+        QVERIFY(t->TblKeyFields().contains(QStringLiteral("name")));
+        QVERIFY(Host->Calls.contains(QStringLiteral("SetFieldNodeImage items.name 38")));
+        // One of two keys off: no message.
+        Env.Dialogs.Clear();
+        Click(QStringLiteral("name"), colPrimaryKey);
+        QCOMPARE(Env.Dialogs.Messages.size(), 0);
+        QCOMPARE(Row(QStringLiteral("name"))->Image, 8);
+        QVERIFY(!t->TblKeyFields().contains(QStringLiteral("name")));
+        // A silenced message stays silent.
+        Env.Dialogs.Answer(mrOk, true);
+        Click(QStringLiteral("active"), colPrimaryKey);
+        Env.Dialogs.Clear();
+        Click(QStringLiteral("active"), colPrimaryKey);
+        QCOMPARE(Env.Dialogs.Messages.size(), 0);
+    }
+
+    void captionWritesAtOnceAndSurvivesReopen()
+    {
+        Load(QStringLiteral("items"));
+        Focus(QStringLiteral("name"), colCaption);
+        QVERIFY(M()->setData(M()->IndexOf(Row(QStringLiteral("name")), M()->Col(colCaption)), QStringLiteral("Item name")));
+        QCOMPARE(F(QStringLiteral("items"), QStringLiteral("name"))->FldCaption(), QStringLiteral("Item name"));
+        QVERIFY(M()->setData(M()->IndexOf(Row(QStringLiteral("name")), M()->Col(colEditTag)), QStringLiteral("TEXTAREA")));
+        QCOMPARE(F(QStringLiteral("items"), QStringLiteral("name"))->FldEditTag(), QStringLiteral("TEXTAREA"));
+        QVERIFY(M()->setData(M()->IndexOf(Row(QStringLiteral("name")), M()->Col(colViewTag)), QStringLiteral("IMAGE")));
+        QCOMPARE(F(QStringLiteral("items"), QStringLiteral("name"))->FldViewTag(), QStringLiteral("IMAGE"));
+        // The expression is shown, never edited.
+        QVERIFY(!(M()->flags(M()->IndexOf(Row(QStringLiteral("name")), M()->Col(colExpression))) & Qt::ItemIsEditable));
+        const QString file = Env.Dir.filePath(QStringLiteral("p.kxz"));
+        QVERIFY2(P->App()->SaveProject(file), qPrintable(P->App()->Project()->LastError));
+        KXP other;
+        other.SetConfigFolder(Env.Dir.filePath(QStringLiteral("config2")));
+        QVERIFY(other.OpenProject(file, false));
+        QCOMPARE(other.Database()->Table(QStringLiteral("items"))->Fields()->Item(QStringLiteral("name"))->FldCaption(),
+                 QStringLiteral("Item name"));
+    }
+
+    void expressionReminders()
+    {
+        Load(QStringLiteral("items"));
+        const int col = M()->Col(colDefaultValue);
+        C->tlFieldsEdited(Row(QStringLiteral("name")), col, QString());
+        QCOMPARE(Env.Dialogs.Messages.size(), 0);
+        Env.Dialogs.Answer(mrOk, true); // ticks the show-again box
+        C->tlFieldsEdited(Row(QStringLiteral("name")), col, QStringLiteral("\"x\""));
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QVERIFY(Texts().first().contains(QStringLiteral("'Default value'")));
+        C->tlFieldsEdited(Row(QStringLiteral("name")), col, QStringLiteral("\"y\""));
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        C->tlFieldsEdited(Row(QStringLiteral("name")), M()->Col(colSearchDefaultValue2), QStringLiteral("1"));
+        QVERIFY(Texts().last().contains(QStringLiteral("'Search default value 2'")));
+    }
+
+    void focusMovesCursorAndSwitches()
+    {
+        Load(QStringLiteral("items"));
+        Focus(QStringLiteral("photo"), colFieldName);
+        QCOMPARE(P->Cur->GetCurrentField()->FldName(), QStringLiteral("photo"));
+        QVERIFY(Host->Calls.contains(QStringLiteral("FillSearchOperators photo")));
+        QVERIFY(Host->Calls.contains(QStringLiteral("RefreshTagPanels")));
+        QVERIFY(Host->Calls.contains(QStringLiteral("SelectFieldNode items.photo")));
+        QVERIFY(!(M()->flags(M()->IndexOf(Row(QStringLiteral("photo")), M()->Col(colSearchOperator))) & Qt::ItemIsEditable));
+        QVERIFY(M()->flags(M()->IndexOf(Row(QStringLiteral("name")), M()->Col(colSearchOperator2))) & Qt::ItemIsEditable);
+        QVERIFY(Grid->MultiSelect());
+        Grid->SetFocusedColumn(M()->Col(colWidth));
+        QVERIFY(!Grid->MultiSelect());
+        Grid->SetFocusedColumn(M()->Col(colFieldName));
+        QVERIFY(Grid->MultiSelect());
+        QVERIFY(M()->Column(M()->Col(colEditTag)).ImmediateEdit);
+        QVERIFY(!M()->Column(M()->Col(colCaption)).ImmediateEdit);
+    }
+
+    void dropThreeRowsOnBackground()
+    {
+        Load(QStringLiteral("items"));
+        // A drag from the Caption column does not start.
+        Focus(QStringLiteral("id"), colCaption);
+        QVERIFY(!C->tlFieldsBeginDragNode());
+        Focus(QStringLiteral("id"), colFieldName);
+        auto *sel = Grid->selectionModel();
+        for (const char *n : {"name", "id", "memo"})
+            sel->select(M()->IndexOf(Row(QString::fromLatin1(n))), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY(C->tlFieldsBeginDragNode());
+        QVERIFY(State.TreeBusy);
+        TBandedGrid::TDropTarget bg;
+        bg.Hit = TBandedGrid::THit::Background;
+        TBandedGrid::TDropTarget cell;
+        cell.Hit = TBandedGrid::THit::Cell;
+        QVERIFY(C->tlFieldsDragOver(bg));
+        QVERIFY(!C->tlFieldsDragOver(cell));
+        C->tlFieldsDragDrop(bg);
+        QCOMPARE(C->Tag(), 1);
+        C->tlFieldsEndDrag();
+        QCOMPARE(C->Tag(), 0);
+        QVERIFY(!State.TreeBusy);
+        // 6 supported fields: the three dropped take 4, 5 and 6 in selection order; the
+        // unsupported field follows.
+        QCOMPARE(F(QStringLiteral("items"), QStringLiteral("photo"))->FldOrder(), 1);
+        QCOMPARE(F(QStringLiteral("items"), QStringLiteral("name"))->FldOrder(), 4);
+        QCOMPARE(F(QStringLiteral("items"), QStringLiteral("id"))->FldOrder(), 5);
+        QCOMPARE(F(QStringLiteral("items"), QStringLiteral("memo"))->FldOrder(), 6);
+        QCOMPARE(F(QStringLiteral("items"), QStringLiteral("shape"))->FldOrder(), 7);
+        QCOMPARE(M()->TopRow(5), Row(QStringLiteral("memo")));
+        QCOMPARE(Grid->SelectedRows().size(), 1);
+        QVERIFY(Host->Calls.contains(QStringLiteral("UpdateTreeViewOrder FIELD")));
+
+        // Over a row's indent area: the rows go before it, in their own order.
+        Focus(QStringLiteral("name"), colFieldName);
+        sel->select(M()->IndexOf(Row(QStringLiteral("memo"))), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY(C->tlFieldsBeginDragNode());
+        TBandedGrid::TDropTarget indent;
+        indent.Hit = TBandedGrid::THit::RowIndent;
+        indent.Row = Row(QStringLiteral("photo"));
+        C->tlFieldsDragDrop(indent);
+        C->tlFieldsEndDrag();
+        QCOMPARE(F(QStringLiteral("items"), QStringLiteral("name"))->FldOrder(), 1);
+        QCOMPARE(F(QStringLiteral("items"), QStringLiteral("memo"))->FldOrder(), 2);
+        QCOMPARE(F(QStringLiteral("items"), QStringLiteral("photo"))->FldOrder(), 3);
+
+        // A drag that ends without a drop only clears the busy flag.
+        QVERIFY(C->tlFieldsBeginDragNode());
+        C->tlFieldsEndDrag();
+        QVERIFY(!State.TreeBusy);
+    }
+
+    void dropZones()
+    {
+        Load(QStringLiteral("items"));
+        Grid->resize(900, 400);
+        Grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Grid.get()));
+        const QRect first = Grid->visualRect(M()->IndexOf(Row(QStringLiteral("name")), 0));
+        const auto at = [this](const QPoint &P) { return Grid->DropTargetAt(P); };
+        QCOMPARE(at(QPoint(first.left() + 2, first.center().y())).Hit, TBandedGrid::THit::RowIndent);
+        QCOMPARE(at(QPoint(first.left() + 2, first.center().y())).Row, Row(QStringLiteral("name")));
+        QCOMPARE(at(QPoint(first.right() - 2, first.center().y())).Hit, TBandedGrid::THit::Cell);
+        const QRect caption = Grid->visualRect(M()->IndexOf(Row(QStringLiteral("name")), M()->Col(colCaption)));
+        QCOMPARE(at(caption.center()).Hit, TBandedGrid::THit::Cell);
+        QCOMPARE(at(QPoint(first.center().x(), Grid->viewport()->height() - 3)).Hit, TBandedGrid::THit::Background);
+        // Rows can be picked up.
+        QVERIFY(M()->flags(M()->IndexOf(Row(QStringLiteral("name")), 0)) & Qt::ItemIsDragEnabled);
+        QVERIFY(Grid->dragEnabled());
+        QVERIFY(Grid->FrozenView()->dragEnabled());
+    }
+
+    void editTagOpensOnFirstClickAndChecksOnCloseUp()
+    {
+        Load(QStringLiteral("items"));
+        Grid->resize(1400, 400);
+        Grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Grid.get()));
+        Focus(QStringLiteral("memo"), colEditTag);
+        const QModelIndex tag = M()->IndexOf(Row(QStringLiteral("memo")), M()->Col(colEditTag));
+        Grid->scrollTo(tag);
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(tag).center());
+        QTRY_VERIFY(Grid->viewport()->findChild<QComboBox *>());
+        auto *combo = Grid->viewport()->findChild<QComboBox *>();
+        QCOMPARE(combo->count(), 9);
+        combo->setCurrentIndex(combo->findText(QStringLiteral("FILE")));
+        emit combo->activated(combo->currentIndex());
+        KXPField *memo = F(QStringLiteral("items"), QStringLiteral("memo"));
+        QCOMPARE(memo->FldEditTag(), QStringLiteral("FILE"));
+        QCOMPARE(memo->FldFileNameField(), QStringLiteral("memo"));
+        QVERIFY(Host->Calls.contains(QStringLiteral("SelectTagButton FILE 1")));
+        // The Caption column does not open on the first click.
+        Env.Dialogs.Clear();
+        Grid->setFocus();
+        const QModelIndex cap = M()->IndexOf(Row(QStringLiteral("name")), M()->Col(colCaption));
+        Grid->scrollTo(cap);
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(cap).center());
+        QVERIFY(Grid->viewport()->findChildren<QLineEdit *>().isEmpty());
+    }
+
+    void sortByPageThenOrder()
+    {
+        Load(QStringLiteral("items"));
+        F(QStringLiteral("items"), QStringLiteral("id"))->setFldPageNo(2);
+        M()->SetCell(Row(QStringLiteral("id")), M()->Col(colPageNo), QStringLiteral("2"));
+        C->SortFieldGrid();
+        QCOMPARE(M()->TopRow(M()->TopRowCount() - 1), Row(QStringLiteral("id")));
+        QCOMPARE(F(QStringLiteral("items"), QStringLiteral("id"))->FldOrder(), 6);
+        QCOMPARE(F(QStringLiteral("items"), QStringLiteral("name"))->FldOrder(), 1);
+    }
+
+    void selectAllOnAdd()
+    {
+        Load(QStringLiteral("items"));
+        Focus(QStringLiteral("name"), colAdd);
+        C->FieldGridSetAll(true);
+        QCOMPARE(Cell(QStringLiteral("name"), colAdd), QStringLiteral("True"));
+        QCOMPARE(Cell(QStringLiteral("id"), colAdd), QString()); // auto-increment
+        QVERIFY(F(QStringLiteral("items"), QStringLiteral("price"))->FldAdd());
+        C->FieldGridSetAll(false);
+        QCOMPARE(Cell(QStringLiteral("price"), colAdd), QStringLiteral("False"));
+        QVERIFY(!F(QStringLiteral("items"), QStringLiteral("price"))->FldAdd());
+        // Edit: an auto-increment field that is not updatable does not qualify here.
+        Focus(QStringLiteral("name"), colEdit);
+        C->FieldGridSetAll(true);
+        QCOMPARE(Cell(QStringLiteral("id"), colEdit), QString());
+        QCOMPARE(Env.Dialogs.Messages.size(), 0);
+        QCOMPARE(Grid->FocusedRow(), Row(QStringLiteral("name")));
+    }
+
+    void menus()
+    {
+        Load(QStringLiteral("items"));
+        QMenu *header = C->FieldGridPopupMenu();
+        const QList<QAction *> items = header->actions();
+        QCOMPARE(items.at(0)->text(), QStringLiteral("&Select all"));
+        QCOMPARE(items.at(1)->text(), QStringLiteral("&Unselect all"));
+        QVERIFY(items.at(2)->isSeparator());
+        QCOMPARE(items.at(3)->text(), QStringLiteral("&Best fit column"));
+        C->FieldGridPopupMenuPopup(M()->Col(colList));
+        QVERIFY(items.at(0)->isEnabled());
+        QCOMPARE(Grid->FocusedColumn(), M()->Col(colList));
+        C->FieldGridPopupMenuPopup(M()->Col(colPrimaryKey));
+        QVERIFY(!items.at(1)->isEnabled());
+        C->FieldGridPopupMenuPopup(-1);
+        QVERIFY(!items.at(0)->isEnabled());
+
+        // The row menu: custom-field commands only for custom fields.
+        F(QStringLiteral("items"), QStringLiteral("name"))->setFldSQL(QStringLiteral("upper(x)"));
+        F(QStringLiteral("items"), QStringLiteral("memo"))->setFldSQL(QStringLiteral("y"));
+        QMenu *rows = C->FieldGridMultiSelectPopupMenu();
+        QCOMPARE(rows->actions().at(0)->text(), QStringLiteral("Set field properties..."));
+        Focus(QStringLiteral("name"), colFieldName);
+        Grid->selectionModel()->select(M()->IndexOf(Row(QStringLiteral("memo"))), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        C->FieldGridMultiSelectPopupMenuPopup();
+        QVERIFY(rows->actions().at(0)->isEnabled());
+        QVERIFY(rows->actions().at(1)->isEnabled());
+        QVERIFY(!rows->actions().at(2)->isEnabled());
+        Grid->selectionModel()->select(M()->IndexOf(Row(QStringLiteral("price"))), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        C->FieldGridMultiSelectPopupMenuPopup();
+        QVERIFY(!rows->actions().at(1)->isEnabled());
+    }
+
+    void bulkSetter()
+    {
+        Load(QStringLiteral("items"));
+        Focus(QStringLiteral("name"), colFieldName);
+        Grid->selectionModel()->select(M()->IndexOf(Row(QStringLiteral("price"))), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QString title;
+        C->OnDialogShown = [&title](QDialog &D) {
+            auto &form = static_cast<TfrmSetting &>(D);
+            title = form.windowTitle();
+            QVERIFY(form.CheckMode());
+            QVERIFY(form.Grid()->HeaderWidth() >= 300);
+            TPropRow *caption = form.Grid()->Row(QStringLiteral("FldCaption"));
+            TPropRow *format = form.Grid()->Row(QStringLiteral("FldDtFormat"));
+            QVERIFY(caption && format);
+            form.Grid()->SetValue(caption, QStringLiteral("Same"));
+            form.Grid()->SetImageIndex(caption, SettingImages::Ticked);
+            form.Grid()->SetValue(format, QStringLiteral("Date"));
+            form.Grid()->SetImageIndex(format, SettingImages::Ticked);
+            QTimer::singleShot(0, &form, [&form] { form.accept(); });
+        };
+        C->dxBarBtnSetFieldPropClick();
+        QCOMPARE(title, QStringLiteral("Set Field Properties for Selected Fields"));
+        const int dateKey = P->Ctx->DateFormats.key(QStringLiteral("Date"), -1);
+        QVERIFY(dateKey > 0);
+        for (const char *n : {"name", "price"}) {
+            QCOMPARE(F(QStringLiteral("items"), QString::fromLatin1(n))->FldCaption(), QStringLiteral("Same"));
+            QCOMPARE(F(QStringLiteral("items"), QString::fromLatin1(n))->FldDtFormat(), dateKey);
+        }
+        QCOMPARE(F(QStringLiteral("items"), QStringLiteral("memo"))->FldCaption(), QString());
+        QCOMPARE(Cell(QStringLiteral("price"), colCaption), QStringLiteral("Same")); // refreshed in place
+    }
+
+    void aggregateRefusedAndReverted()
+    {
+        Load(QStringLiteral("items"));
+        Focus(QStringLiteral("name"), colAggregate);
+        const QModelIndex agg = M()->IndexOf(Row(QStringLiteral("name")), M()->Col(colAggregate));
+        QVERIFY(M()->setData(agg, QStringLiteral("TOTAL")));
+        C->colAggregatePropertiesCloseUp(QStringLiteral("TOTAL"));
+        QCOMPARE(Texts(), QStringList{QStringLiteral("The aggregate value \"TOTAL\" is not applicable to the field \"name\".")});
+        QCOMPARE(F(QStringLiteral("items"), QStringLiteral("name"))->FldAggregate(), QString());
+        QCOMPARE(Cell(QStringLiteral("name"), colAggregate), QString());
+        Env.Dialogs.Clear();
+        QVERIFY(M()->setData(agg, QStringLiteral("COUNT")));
+        C->colAggregatePropertiesCloseUp(QStringLiteral("COUNT"));
+        QCOMPARE(Env.Dialogs.Messages.size(), 0);
+        QCOMPARE(F(QStringLiteral("items"), QStringLiteral("name"))->FldAggregate(), QStringLiteral("COUNT"));
+        Focus(QStringLiteral("price"), colAggregate);
+        C->colAggregatePropertiesCloseUp(QStringLiteral("TOTAL"));
+        QCOMPARE(F(QStringLiteral("items"), QStringLiteral("price"))->FldAggregate(), QStringLiteral("TOTAL"));
+    }
+
+    void editTagCloseUp()
+    {
+        Load(QStringLiteral("items"));
+        // TEXT on a binary field: refused; the stored tag comes back.
+        Focus(QStringLiteral("photo"), colEditTag);
+        const QString before = F(QStringLiteral("items"), QStringLiteral("photo"))->FldEditTag();
+        QVERIFY(M()->setData(M()->IndexOf(Row(QStringLiteral("photo")), M()->Col(colEditTag)), QStringLiteral("TEXT")));
+        QCOMPARE(F(QStringLiteral("items"), QStringLiteral("photo"))->FldEditTag(), QStringLiteral("TEXT"));
+        C->colEditTagPropertiesCloseUp(QStringLiteral("TEXT"));
+        QCOMPARE(Texts(), QStringList{QStringLiteral("The Edit Tag value \"TEXT\" is not applicable to the field \"photo\".")});
+        QCOMPARE(F(QStringLiteral("items"), QStringLiteral("photo"))->FldEditTag(), before);
+        QVERIFY(!Host->Calls.contains(QStringLiteral("SelectTagButton TEXT 1")));
+        // FILE on a memo: stored, the file name kept in the field itself, message 13.
+        Env.Dialogs.Clear();
+        Focus(QStringLiteral("memo"), colEditTag);
+        QVERIFY(M()->setData(M()->IndexOf(Row(QStringLiteral("memo")), M()->Col(colEditTag)), QStringLiteral("FILE")));
+        C->colEditTagPropertiesCloseUp(QStringLiteral("FILE"));
+        KXPField *memo = F(QStringLiteral("items"), QStringLiteral("memo"));
+        QCOMPARE(memo->FldEditTag(), QStringLiteral("FILE"));
+        QCOMPARE(memo->FldFileNameField(), QStringLiteral("memo"));
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QVERIFY(Texts().first().contains(QStringLiteral("Upload folder")));
+        QVERIFY(Host->Calls.contains(QStringLiteral("SelectTagButton FILE 1")));
+        // The empty choice off the Edit page is stored as "NO".
+        memo->setFldEdit(false);
+        C->colEditTagPropertiesCloseUp(QString());
+        QCOMPARE(memo->FldEditTag(), QStringLiteral("NO"));
+        // View tag.
+        C->colViewTagPropertiesCloseUp(QStringLiteral("IMAGE"));
+        QCOMPARE(memo->FldViewTag(), QStringLiteral("IMAGE"));
+        C->colAutoUpdateValuePropertiesCloseUp(QStringLiteral("CurrentUser"));
+        QCOMPARE(memo->FldAutoUpdateValue(), QStringLiteral("CurrentUser"));
+    }
+
+    void buttons()
+    {
+        Load(QStringLiteral("items"));
+        Focus(QStringLiteral("name"), colCaption);
+        C->colCaptionPropertiesButtonClick();
+        C->colTitlePropertiesButtonClick();
+        QVERIFY(Host->Calls.contains(QStringLiteral("ShowPropertyEditor 2")));
+        QVERIFY(Host->Calls.contains(QStringLiteral("ShowPropertyEditor 3")));
+        C->colDetailReportPropertiesButtonClick();
+        QCOMPARE(Texts(), QStringList{QStringLiteral("This field cannot have detail report.")});
+        QVERIFY(!Host->Calls.contains(QStringLiteral("ExecuteDrillDown")));
+    }
+
+    void detailReportMarksParameters()
+    {
+        KXPTable *rep = P->App()->AddReport(QStringLiteral("sales"), QStringLiteral("items"));
+        rep->setTblReportType(QStringLiteral("summary"));
+        KXPField *f = rep->Fields()->Add(QStringLiteral("region"));
+        f->setFldType(200);
+        f->setFldList(true);
+        P->Table(QStringLiteral("orders"))->setTblGen(false);
+        Load(QStringLiteral("sales"));
+        Focus(QStringLiteral("region"), colDetailReport);
+        Host->DrillOk = true;
+        Host->DrillReport = QStringLiteral("orders");
+        Host->DrillSource = QStringLiteral("region||region");
+        Host->DrillTarget = QStringLiteral("CustomerID||OrderDate");
+        C->colDetailReportPropertiesButtonClick();
+        QCOMPARE(f->FldDrillDownReport(), QStringLiteral("orders"));
+        QCOMPARE(f->FldDrillDownTargetFields(), QStringLiteral("CustomerID||OrderDate"));
+        QVERIFY(P->Table(QStringLiteral("orders"))->TblGen());
+        QVERIFY(F(QStringLiteral("orders"), QStringLiteral("CustomerID"))->FldDrillDownParameter());
+        QVERIFY(F(QStringLiteral("orders"), QStringLiteral("OrderDate"))->FldDrillDownParameter());
+        QVERIFY(!F(QStringLiteral("orders"), QStringLiteral("oid"))->FldDrillDownParameter());
+        QVERIFY(Host->Calls.contains(QStringLiteral("RefreshObjectStateIcons orders")));
+        QCOMPARE(Cell(QStringLiteral("region"), colDetailReport), QStringLiteral("orders"));
+        // An emptied report empties both lists.
+        Host->DrillReport.clear();
+        C->colDetailReportPropertiesButtonClick();
+        QCOMPARE(f->FldDrillDownSourceFields(), QString());
+        QCOMPARE(f->FldDrillDownTargetFields(), QString());
+    }
+
+    void tablesGridEditors()
+    {
+        TTablesGridModel *tm = nullptr;
+        auto tgrid = std::make_unique<TBandedGrid>();
+        TTablesGridController tables(*P->Ctx, *P->Cur, *Host, State, tgrid.get());
+        tables.UpdateTableGridIndexes();
+        tm = tables.Model();
+        P->FillTablesGrid(*tm);
+        TTableColumnEditors ed(*P->Ctx, *P->Cur, *Host, &tables);
+        P->Db()->Tables()->Select(QStringLiteral("orders"));
+
+        // BOTH on the group row reaches every object below it; the current object stays.
+        TGridRow *group = tm->GroupRow(ObjectGroups::Tables);
+        ed.colTableSearchTypePropertiesCloseUp(group, QStringLiteral("BOTH"));
+        QCOMPARE(P->Table(QStringLiteral("items"))->TblSearchSetting(), QStringLiteral("BOTH"));
+        QCOMPARE(P->Table(QStringLiteral("orders"))->TblSearchSetting(), QStringLiteral("BOTH"));
+        QVERIFY(P->Table(QStringLiteral("v_items"))->TblSearchSetting() != QStringLiteral("BOTH"));
+        QCOMPARE(tm->Cell(tm->FindObjectRow(QStringLiteral("items")), tm->Col(colTableSearch)), QStringLiteral("BOTH"));
+        QCOMPARE(P->Db()->Tables()->CurrentName(), QStringLiteral("orders"));
+        ed.colTableSearchTypePropertiesCloseUp(tm->FindObjectRow(QStringLiteral("orders")), QStringLiteral("NONE"));
+        QCOMPARE(P->Table(QStringLiteral("orders"))->TblSearchSetting(), QStringLiteral("NONE"));
+        QCOMPARE(P->Table(QStringLiteral("items"))->TblSearchSetting(), QStringLiteral("BOTH"));
+
+        // Generate flags of every object.
+        ed.SetAllTable(false);
+        for (const auto &t : *P->Db()->Tables())
+            QVERIFY(!t->TblGen());
+        ed.SetAllTable(true);
+        QVERIFY(P->Table(QStringLiteral("v_items"))->TblGen());
+        QCOMPARE(P->Db()->Tables()->CurrentName(), QStringLiteral("orders"));
+
+        // Sort through the wizard.
+        Host->WizardOk = true;
+        Host->WizardSort = QStringLiteral("OrderDate=2,oid=1");
+        ed.colTableSortPropertiesButtonClick();
+        QCOMPARE(F(QStringLiteral("orders"), QStringLiteral("OrderDate"))->FldSortOrder(), 1);
+        QCOMPARE(F(QStringLiteral("orders"), QStringLiteral("OrderDate"))->FldSortType(), QStringLiteral("DESC"));
+        QCOMPARE(tm->Cell(tm->FindObjectRow(QStringLiteral("orders")), tm->Col(colTableSort)),
+                 QStringLiteral("\"OrderDate\" DESC, \"oid\" ASC"));
+
+        // The filter editor: the fields of the object; a field dropped at the start
+        // becomes a C# string; OK stores the trimmed text and shows the reminder.
+        QStringList offered;
+        ed.OnDialogShown = [&offered](QDialog &D) {
+            auto &form = static_cast<TSQLBuilderForm &>(D);
+            QTreeWidgetItem *root = form.tlWhereFlds->topLevelItem(0);
+            QVERIFY(root);
+            QCOMPARE(root->text(0), QStringLiteral("orders"));
+            for (int i = 0; i < root->childCount(); ++i)
+                offered << root->child(i)->text(0);
+            form.DropFieldAt(root, 0); // the root inserts nothing
+            form.mmWhere->setPlainText(QStringLiteral(" = 5 "));
+            form.DropFieldAt(root->child(0), 0);
+            QTimer::singleShot(0, &form, [&form] { form.accept(); });
+        };
+        ed.colFilterPropertiesButtonClick();
+        QCOMPARE(offered, (QStringList{"oid", "CustomerID", "OrderDate"}));
+        QCOMPARE(P->Table(QStringLiteral("orders"))->TblFilter(), QStringLiteral("\"\\\"oid\\\"\" = 5"));
+        QCOMPARE(tm->Cell(tm->FindObjectRow(QStringLiteral("orders")), tm->Col(colFilter)), P->Table(QStringLiteral("orders"))->TblFilter());
+        QVERIFY(Texts().last().contains(QStringLiteral("'Filter'")));
+    }
+
+    void filterEditorLooks()
+    {
+        P->Db()->Tables()->Select(QStringLiteral("orders"));
+        TSQLBuilderForm form(*P->Ctx, *P->Cur);
+        form.SetTableName(QStringLiteral("orders"));
+        form.mmWhere->setPlainText(QStringLiteral("\"Status = 'A'\""));
+        form.show();
+        QCOMPARE(form.windowTitle(), QStringLiteral("Filter Editor"));
+        QVERIFY(form.minimumWidth() >= 400 && form.minimumHeight() >= 300);
+        QVERIFY(form.tlWhereFlds->topLevelItem(0)->isExpanded());
+        // In the middle: the bare quoted name.
+        form.DropFieldAt(form.tlWhereFlds->topLevelItem(0)->child(1), 1);
+        QCOMPARE(form.mmWhere->toPlainText(), QStringLiteral("\"\"CustomerID\"Status = 'A'\""));
+        QCOMPARE(form.mmWhere->textCursor().position(), 13);
+        const QString png = Env.Dir.filePath(QStringLiteral("filtereditor.png"));
+        QVERIFY(form.grab().save(png));
+        if (!qEnvironmentVariableIsEmpty("VBX_KEEP_PNG"))
+            QFile::copy(png, QString::fromLocal8Bit(qgetenv("VBX_KEEP_PNG")) + QStringLiteral("/filtereditor.png"));
+        // An object that is not in the project: an empty list, the text still editable.
+        TSQLBuilderForm none(*P->Ctx, *P->Cur);
+        none.SetTableName(QStringLiteral("nope"));
+        none.FillFields();
+        QCOMPARE(none.tlWhereFlds->topLevelItemCount(), 0);
+        QVERIFY(!none.mmWhere->isReadOnly());
+    }
+};
+
+VBX_TEST_MAIN(TestFieldsGridEditUi)
+#include "tst_fieldsgridedit_ui.moc"
