@@ -45,9 +45,6 @@ public:
     std::function<QString()> TableInspectorNameHook;
     std::function<void(bool)> TableInspectorGenerateHook;
     std::function<bool(const QString &)> HasExtensionHook;
-    // The field side panels' tag bars (MainFormTags.cpp).
-    std::function<void(const QString &, bool)> SelectTagButtonHook;
-    std::function<void()> RefreshTagPanelsHook;
 
     // TDesignerHost
     void ShowGridsPage() override;
@@ -68,8 +65,6 @@ public:
     void SetTableInspectorGenerate(bool Value) override;
     void ReShowTab() override;
     bool HasExtension(const QString &Name) const override;
-    void SelectTagButton(const QString &Tag, bool Refresh) override;
-    void RefreshTagPanels() override;
     bool LoadTableOnDemand(const QString &Name) override;
     void LoadTableNode(KXPTable *Table, const QModelIndex &Node, TGridRow *Row) override;
     void SelectTreeNode(const QString &Group, const QString &Object) override;

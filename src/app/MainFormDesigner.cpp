@@ -99,8 +99,6 @@ QString TDesigner::TableInspectorName() const { return TableInspectorNameHook ? 
 void TDesigner::SetTableInspectorGenerate(bool Value) { if (TableInspectorGenerateHook) TableInspectorGenerateHook(Value); }
 void TDesigner::ReShowTab() { if (ReShowTabHook) ReShowTabHook(); }
 bool TDesigner::HasExtension(const QString &Name) const { return HasExtensionHook && HasExtensionHook(Name); }
-void TDesigner::SelectTagButton(const QString &Tag, bool Refresh) { if (SelectTagButtonHook) SelectTagButtonHook(Tag, Refresh); }
-void TDesigner::RefreshTagPanels() { if (RefreshTagPanelsHook) RefreshTagPanelsHook(); }
 
 bool TDesigner::LoadTableOnDemand(const QString &Name)
 {

@@ -114,6 +114,8 @@ void TMainForm::CreateTagPanels()
     };
     FDesigner->SelectTagButtonHook = [this](const QString &Tag, bool Refresh) { FTagPanels->SelectTagButton(Tag, Refresh); };
     FDesigner->RefreshTagPanelsHook = [this] { FTagPanels->RefreshTagPanels(); };
+    FDesigner->UpdateReportFieldEditTagRowsHook = [this] { FTagPanels->UpdateReportFieldEditTagRows(); };
+    FDesigner->FillSearchOperatorsHook = [this](const KXPField &Field) { FTagPanels->FillSearchOperators(&Field); };
 
     ConnectCommand(QStringLiteral("dxBarBtnEditTag"), [this] { dxBarBtnEditTagClick(); });
     ConnectCommand(QStringLiteral("dxBarBtnViewTag"), [this] { dxBarBtnViewTagClick(); });

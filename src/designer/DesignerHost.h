@@ -65,12 +65,6 @@ public:
     virtual void SetTableInspectorGenerate(bool Value) { (void)Value; }
     // Field side panels: re-show them for the current field.
     virtual void ReShowTab() {}
-    // ---- field side panels (Edit Tag / View Tag tool bars) ----
-    // Presses the tag's button on the "EditTag" or "ViewAs" bar and enables the bar's
-    // buttons for the current field; with Refresh the panels are rebuilt.
-    virtual void SelectTagButton(const QString &Tag, bool Refresh) { (void)Tag; (void)Refresh; }
-    // Both bars follow the current field's stored tags, then the panels are rebuilt.
-    virtual void RefreshTagPanels() {}
     virtual bool HasExtension(const QString &Name) const { (void)Name; return false; }
 
     // ---- the object tree ----
