@@ -243,6 +243,7 @@ void TMainForm::FormCreate()
     CreateHistoryAndSync();
     CreateServices();
     CreateSystemTableCommands();
+    CreateViewCommands();
     CreateCodeArea();
     // The events tree, built once from the code base.
     LoadEventTree();

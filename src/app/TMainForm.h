@@ -1,5 +1,6 @@
 #pragma once
 #include "app/ShellRules.h"
+#include "core/DbTypes.h"
 #include <QHash>
 #include <QMainWindow>
 #include <QStringList>
@@ -36,6 +37,7 @@ class TEventsEditor;
 class TStylesEditor;
 class TTemplateUpdateController;
 class TTemplateUpdateHost;
+class TfrmQueryBuilder;
 
 // The main window: creates the widgets and composes one controller per area.
 class TMainForm : public QMainWindow {
@@ -157,6 +159,16 @@ public:
     void dxBarBtnCreateEmailHistoryTableClick();
     // Runs each statement on a connection of its own to the project's database.
     bool RunOnProjectDatabase(const QStringList &Statements, QString &Error);
+    // ---- views and custom views (MainFormViews.cpp) ----
+    // Gives the query builder the main database's dialect; returns the database type.
+    TdbType SetupQueryBuilderConnection(TfrmQueryBuilder &Form);
+    void dxBarBtnAddViewClick();
+    void dxBarBtnAddCustomViewClick();
+    // Edit Custom View and Alter View: the selected object's kind decides.
+    void dxBarBtnEditCustomViewClick();
+    void dxBarBtnConvertCustomViewClick();
+    // Re-reads a report's fields from its source object and refreshes its node.
+    void RefreshReportNode(const QString &Name);
 
     // Pages and docks named by start-up.
     QTabWidget *pcMain = nullptr;
@@ -243,6 +255,9 @@ private:
     void CreateCodeArea();
     void CreateServices();
     void CreateSystemTableCommands();
+    // Views and custom views (MainFormViews.cpp).
+    void CreateViewCommands();
+    void ShowNewViewObject(const QString &Name, const QString &Group);
     void ConnectTreeAndDesigner();
     void RefreshRecentProjects();
 
