@@ -334,6 +334,36 @@ private:
     QGraphicsLineItem *FDragLine = nullptr;
 };
 
+// ---- a link between two fields: its menu sets the join's kind ----
+
+class TqbLinkItem : public QGraphicsPathItem {
+public:
+    TqbLinkItem(TQueryBuilderView *Owner, int Ref, const QPainterPath &Path) : QGraphicsPathItem(Path), FOwner(Owner), FRef(Ref) {}
+
+protected:
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent *E) override
+    {
+        QMenu menu;
+        const TJoin::TKind kinds[] = {TJoin::Inner, TJoin::Left, TJoin::Right};
+        const char *const texts[] = {"&Inner Join", "&Left Outer Join", "&Right Outer Join"};
+        QList<QAction *> actions;
+        for (const char *t : texts)
+            actions << menu.addAction(QObject::tr(t));
+        QAction *chosen = menu.exec(E->screenPos());
+        const int i = int(actions.indexOf(chosen));
+        if (i >= 0) {
+            TQueryBuilderView *owner = FOwner;
+            const int ref = FRef;
+            const TJoin::TKind kind = kinds[i];
+            QTimer::singleShot(0, owner, [owner, ref, kind] { owner->SetJoinKind(ref, kind); });
+        }
+    }
+
+private:
+    TQueryBuilderView *FOwner;
+    int FRef;
+};
+
 // ---- the builder ----
 
 TQueryBuilderView::TQueryBuilderView(QWidget *Parent) : QWidget(Parent)
@@ -606,7 +636,9 @@ void TQueryBuilderView::RebuildLinks()
             QPainterPath path(pa);
             const qreal dx = std::max<qreal>(30, std::abs(pb.x() - pa.x()) / 2);
             path.cubicTo(pa + QPointF(aLeft ? dx : -dx, 0), pb + QPointF(aLeft ? -dx : dx, 0), pb);
-            auto *item = FScene->addPath(path, QPen(join.Kind == TJoin::Inner ? QColor(0x2F, 0x6F, 0xC0) : QColor(0xC0, 0x6F, 0x2F), 1.5));
+            auto *item = new TqbLinkItem(this, j + 1, path);
+            item->setPen(QPen(join.Kind == TJoin::Inner ? QColor(0x2F, 0x6F, 0xC0) : QColor(0xC0, 0x6F, 0x2F), 1.5));
+            FScene->addItem(item);
             item->setZValue(-1);
             item->setToolTip(join.Kind == TJoin::Inner ? tr("Inner join") : join.Kind == TJoin::Left ? tr("Left outer join")
                                                                                                        : tr("Right outer join"));
@@ -912,5 +944,13 @@ void TQueryBuilderView::LinkFields(int A, const QString &FieldA, int B, const QS
     const QString cond = FieldRefText(early, fe) + QStringLiteral(" = ") + FieldRefText(late, fl);
     QString &on = FSelect.Joins[late - 1].On;
     on = on.trimmed() == QLatin1String("1 = 1") || on.trimmed().isEmpty() ? cond : on + QStringLiteral(" AND ") + cond;
+    Changed();
+}
+
+void TQueryBuilderView::SetJoinKind(int R, TJoin::TKind Kind)
+{
+    if (R < 1 || R >= RefCount() || FSelect.Joins.at(R - 1).Kind == Kind)
+        return;
+    FSelect.Joins[R - 1].Kind = Kind;
     Changed();
 }

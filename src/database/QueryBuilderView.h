@@ -54,6 +54,8 @@ public:
     bool IsFieldChecked(int Ref, const QString &Field) const;
     // Joins two boxes on two fields (a field dragged onto another).
     void LinkFields(int RefA, const QString &FieldA, int RefB, const QString &FieldB);
+    // The kind of the join of the table at position Ref (1 and on): a link's menu.
+    void SetJoinKind(int Ref, SelectSql::TJoin::TKind Kind);
     // A cell of the columns grid as the user edits it.
     void SetGridText(int Row, TGridColumn Column, const QString &Text);
     QString GridText(int Row, TGridColumn Column) const;

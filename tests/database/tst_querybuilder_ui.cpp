@@ -98,6 +98,11 @@ private slots:
         QCOMPARE(again.GridText(1, TQueryBuilderView::gcGrouping), QStringLiteral("Sum"));
         QCOMPARE(again.SqlText(), sql);
 
+        // A link's menu makes the join an outer one.
+        again.SetJoinKind(2, TJoin::Left);
+        QVERIFY(again.SqlText().contains(QStringLiteral(" LEFT OUTER JOIN \"Order Lines\" ON ")));
+        QVERIFY(again.ChangedByUser());
+
         // Removing the middle table drops its columns and the join that named it.
         again.RemoveObject(1);
         QCOMPARE(again.BoxCount(), 2);
@@ -186,6 +191,38 @@ private slots:
         QCOMPARE(Env.Dialogs.Messages.size(), 1);
         QCOMPARE(second.mmSQL->text(), outside);
         second.reject();
+    }
+
+    void loadAndSave()
+    {
+        TAppContext ctx;
+        TfrmQueryBuilder form(ctx);
+        form.SetQBMode(qbCustomView);
+        form.SetQBType(qbSQLite);
+        form.show();
+        QCoreApplication::processEvents();
+        // Saved from the builder: the builder's statement goes to the file.
+        form.pcMain->setCurrentWidget(form.tsSQL);
+        form.mmSQL->setText(QStringLiteral("SELECT a, b FROM t"));
+        form.mmSQL->setModified(true);
+        form.pcMain->setCurrentWidget(form.tsBuilder);
+        form.FQueryBuilder->SetFieldChecked(0, QStringLiteral("b"), false);
+        const QString file = Env.Dir.filePath(QStringLiteral("saved.sql"));
+        Env.Dialogs.FileAnswers << file;
+        form.SaveSQLAs();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("SELECT a FROM t"));
+        f.close();
+        // Loaded: the file's text in the editor and in the builder.
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("SELECT x\nFROM y -- note\n");
+        f.close();
+        Env.Dialogs.FileAnswers << file;
+        form.LoadSQL();
+        QCOMPARE(form.mmSQL->text(), QStringLiteral("SELECT x\nFROM y -- note\n"));
+        QCOMPARE(form.GetNormalizedSQL(), QStringLiteral("SELECT x\nFROM y -- note"));
+        form.reject();
     }
 
     void okChecks()
