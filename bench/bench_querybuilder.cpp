@@ -1,15 +1,19 @@
 // The query builder's SELECT model: parse and write a 200-line statement with 30
-// joins. Goal: under 5 ms each way.
+// joins. Goal: under 5 ms each way. The visual builder lays out 50 boxes: goal
+// under 100 ms.
 #include "benchutil.h"
+#include "database/QueryBuilderView.h"
 #include "database/SelectStatement.h"
-#include <QCoreApplication>
+#include <QApplication>
 #include <QStringList>
 
 using namespace SelectSql;
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QStringList lines;
     lines << QStringLiteral("SELECT");
     for (int i = 0; i < 120; ++i)
@@ -49,6 +53,40 @@ int main(int argc, char **argv)
     QString written;
     const TTiming write = Measure(50, [&] { written = Write(s, qbPostgreSQL); });
     ms("write", write);
+    // The builder: 50 objects of 12 fields, each joined to the one before.
+    TqbMetadata meta;
+    for (int i = 0; i < 50; ++i) {
+        TqbObject o;
+        o.Name = QStringLiteral("table_%1").arg(i);
+        o.Ident = ProjectName(o.Name, qbPostgreSQL);
+        for (int f = 0; f < 12; ++f) {
+            TqbField fld;
+            fld.Name = f == 0 ? QStringLiteral("id") : QStringLiteral("field_%1").arg(f);
+            fld.Ident = ProjectName(fld.Name, qbPostgreSQL);
+            fld.PrimaryKey = f == 0;
+            o.Fields << fld;
+        }
+        meta.Objects << o;
+        if (i > 0)
+            meta.Relations << TqbRelation{QStringLiteral("table_%1").arg(i - 1), o.Name, {QStringLiteral("id")}, {QStringLiteral("field_1")}};
+    }
+    TSelect big;
+    {
+        TQueryBuilderView builder;
+        builder.SetDialect(qbPostgreSQL);
+        builder.SetMetadata(meta);
+        for (const TqbObject &o : meta.Objects)
+            builder.AddObject(o.Name);
+        big = builder.Select();
+    }
+    TQueryBuilderView view;
+    view.resize(1200, 800);
+    view.SetDialect(qbPostgreSQL);
+    view.SetMetadata(meta);
+    const TTiming layout = Measure(20, [&] { view.SetSelect(big); });
+    const double lm = Median(layout.Wall) * 1000;
+    std::printf("layout %d boxes, %d links: %.3f ms (median of %zu)   goal < 100 ms: %s\n", view.BoxCount(), view.LinkCount(), lm,
+                layout.Wall.size(), lm < 100 ? "ok" : "SLOW");
     std::printf("peak memory %.1f MB\n", PeakMb());
     return 0;
 }

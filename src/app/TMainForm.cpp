@@ -248,6 +248,7 @@ void TMainForm::FormCreate()
     CreateSystemTableCommands();
     CreateLinkTableCommands();
     CreateExtensionCommands();
+    CreateViewCommands();
     CreateCodeArea();
     // The events tree, built once from the code base.
     LoadEventTree();

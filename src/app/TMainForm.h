@@ -1,5 +1,6 @@
 #pragma once
 #include "app/ShellRules.h"
+#include "core/DbTypes.h"
 #include <QHash>
 #include <QMainWindow>
 #include <QStringList>
@@ -40,6 +41,7 @@ class TTagPanels;
 class TTagPanelsHost;
 class TSecurityHost;
 class TSecurityTab;
+class TfrmQueryBuilder;
 
 // The main window: creates the widgets and composes one controller per area.
 class TMainForm : public QMainWindow {
@@ -171,6 +173,16 @@ public:
     void dxBarBtnExtClick();
     // Runs before the extension manager is shown (tests fill it in).
     std::function<void(class TfrmExtension &)> OnExtensionDialog;
+    // ---- views and custom views (MainFormViews.cpp) ----
+    // Gives the query builder the main database's dialect; returns the database type.
+    TdbType SetupQueryBuilderConnection(TfrmQueryBuilder &Form);
+    void dxBarBtnAddViewClick();
+    void dxBarBtnAddCustomViewClick();
+    // Edit Custom View and Alter View: the selected object's kind decides.
+    void dxBarBtnEditCustomViewClick();
+    void dxBarBtnConvertCustomViewClick();
+    // Re-reads a report's fields from its source object and refreshes its node.
+    void RefreshReportNode(const QString &Name);
 
     // Pages and docks named by start-up.
     QTabWidget *pcMain = nullptr;
@@ -267,6 +279,9 @@ private:
     void CreateLinkTableCommands();
     void CreateExtensionCommands();
     class TfrmExtension *FExtensionForm = nullptr;
+    // Views and custom views (MainFormViews.cpp).
+    void CreateViewCommands();
+    void ShowNewViewObject(const QString &Name, const QString &Group);
     void ConnectTreeAndDesigner();
     void RefreshRecentProjects();
 

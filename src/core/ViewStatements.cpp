@@ -193,3 +193,31 @@ bool DoView(KXP &Lib, const QString &Action, QString &AName, QString &SQL, bool 
         TDialogService::Instance().ShowError(error);
     return ok;
 }
+
+void MoveViewReferences(KXP &Lib, const QString &OldName, const QString &NewName)
+{
+    KXPProject *project = Lib.Project();
+    KXPDatabase *db = Lib.Database();
+    if (!db || OldName == NewName)
+        return;
+    if (project->UserTable() == OldName)
+        project->setUserTable(NewName);
+    if (db->UserLevelTable() == OldName)
+        db->setUserLevelTable(NewName);
+    if (db->UserLevelPermissionTable() == OldName)
+        db->setUserLevelPermissionTable(NewName);
+    if (project->AuditTrailTable() == OldName)
+        project->setAuditTrailTable(NewName);
+    for (int i = 1; i <= db->TableCount(); ++i) {
+        KXPTable *t = db->TableAt(i);
+        if (!t)
+            continue;
+        if (t->Kind() == KXPTableKind::Report && t->TblReportSourceTable() == OldName)
+            t->setTblReportSourceTable(NewName);
+        KXPFields *fields = t->Fields();
+        for (int f = 1; f <= fields->Count(); ++f)
+            if (KXPField *fld = fields->ItemAt(f); fld && fld->FldTagLnkTable() == OldName)
+                fld->setFldTagLnkTable(NewName);
+    }
+    project->RenameTableInRelationships(OldName, NewName);
+}

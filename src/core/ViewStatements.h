@@ -41,3 +41,9 @@ bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QStri
 // error is shown in an error box unless Quiet.
 TViewContext ViewContextOf(KXP &Lib);
 bool DoView(KXP &Lib, const QString &Action, QString &AName, QString &SQL, bool Quiet = false);
+
+// Every reference of the project to OldName moves to NewName: the user table,
+// the user-level tables, the audit-trail table, the source of reports, the lookup
+// table of fields and the ends of relationships. Used after a custom view became
+// a database view that the database names differently.
+void MoveViewReferences(KXP &Lib, const QString &OldName, const QString &NewName);

@@ -295,4 +295,36 @@ private:
     QString DiskConflict(const QString &FileName) const;
     std::unique_ptr<KXPFileLists> FFileLists;
     bool FAborted = false;
+public:
+    // ---- custom views and database views ----
+    // A custom view lives in the project only: a SELECT statement (TblCustomViewSql)
+    // whose result columns are its fields. The columns are read by running the
+    // statement wrapped as a derived table that returns no row, on a connection of
+    // its own, so nothing but a SELECT can run.
+    // Adds the custom view with its fields; with CopySettings each field takes the
+    // settings of the table field it comes from (when that is known or unique).
+    // nullptr and LastError for a taken name or a statement the database refuses.
+    KXPTable *AddCustomView(const QString &Name, const QString &SQL, bool CopySettings);
+    // Re-reads a custom view's fields from its statement. A statement the database
+    // refuses is kept in TblError (the fields stay) and the result is false with
+    // LastError; success empties TblError.
+    bool SynchronizeCustomView(const QString &Name);
+    // Adds a view that already exists in the database (read from its catalog);
+    // its definition is kept as TblViewSql. nullptr and LastError when the name is
+    // taken or the database has no such view.
+    KXPTable *AddView(const QString &Name, const QString &SQL, bool CopySettings);
+    // Puts the database view ViewName in the place of the custom view: the object,
+    // its position, its settings and the settings of its fields move to the view.
+    // The references of other objects are the caller's (they follow only when this
+    // succeeded). False and LastError, the project unchanged, when the custom view
+    // is missing or the database has no such view.
+    bool ConvertCustomView(const QString &CustomViewName, const QString &ViewName);
+    // Where custom-view columns come from (tests and tools may give their own).
+    using TQueryColumnsReader = std::function<bool(const TKXPConnection &, const QString &Sql, TSchemaTable &, QString &)>;
+    void SetQueryColumnsReader(TQueryColumnsReader Reader) { FQueryColumnsReader = std::move(Reader); }
+
+private:
+    bool ReadCustomViewColumns(const QString &Sql, TSchemaTable &Out, QString &Error);
+    void CopySourceFieldSettings(KXPTable &View, const TSchemaTable &Columns);
+    TQueryColumnsReader FQueryColumnsReader;
 };

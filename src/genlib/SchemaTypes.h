@@ -19,6 +19,7 @@ struct TSchemaField {
     bool Supported = true;  // false for types the designer cannot handle
     QString DefaultValue;
     int Attributes = 0;     // ADO field attributes (bit 4 / bit 8: updatable)
+    QString SourceTable;    // a query's result column: the table it comes from, when the driver tells
 };
 
 // A foreign key of a table (the detail) that points at another table or itself

@@ -4,6 +4,7 @@
 #include <Qsci/qscilexercss.h>
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qscilexerjavascript.h>
+#include <Qsci/qscilexersql.h>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -82,6 +83,8 @@ void TCodeEditor::SetSyntaxScheme(const QString &Scheme)
         L = new QsciLexerHTML(this);
     else if (Scheme == QLatin1String("CSS"))
         L = new QsciLexerCSS(this);
+    else if (Scheme == QLatin1String("SQL"))
+        L = new QsciLexerSQL(this);
     else if (Scheme == QLatin1String("VB"))
         L = nullptr; // no Basic lexer: plain text
     if (L) {

@@ -1,6 +1,6 @@
 #pragma once
 // The program's code editor over QScintilla: syntax schemes "CS" (C#),
-// "JavaScript", "HTML", "PHP", "CSS" and "VB", folding, line numbers, tabs of
+// "JavaScript", "HTML", "PHP", "CSS", "VB" and "SQL", folding, line numbers, tabs of
 // width 4, auto indent, the current line highlighted, and word wrap at the
 // window edge. A plain editor (no scheme, no line numbers) serves lists of
 // includes.
@@ -15,7 +15,7 @@ public:
     explicit TCodeEditor(QWidget *Parent = nullptr);
     ~TCodeEditor() override;
 
-    // "CS", "JavaScript", "HTML", "PHP", "CSS", "VB"; anything else is plain text.
+    // "CS", "JavaScript", "HTML", "PHP", "CSS", "VB", "SQL"; anything else is plain text.
     void SetSyntaxScheme(const QString &Scheme);
     QString SyntaxScheme() const { return FScheme; }
     // Plain editors have no line numbers and no folding.

@@ -1,0 +1,40 @@
+#pragma once
+// The rows of a SELECT for the query builder's "Result" page. The statement runs
+// forward-only and rows are fetched in pages as the view scrolls, so a big table
+// neither fills memory nor holds the window up.
+#include <QAbstractTableModel>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVector>
+#include <memory>
+
+class TQueryResultModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int PageSize = 256;
+
+    explicit TQueryResultModel(QObject *Parent = nullptr);
+    ~TQueryResultModel() override;
+
+    // Runs the statement on the connection and reads the first page; false with
+    // Error (the database's message) when it fails. The connection must stay
+    // open until Clear or another Open.
+    bool Open(const QSqlDatabase &Db, const QString &Sql, QString &Error);
+    // Forgets the rows and the statement.
+    void Clear();
+    bool AtEnd() const { return FAtEnd; }
+
+    int rowCount(const QModelIndex &Parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &Parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &Index, int Role = Qt::DisplayRole) const override;
+    QVariant headerData(int Section, Qt::Orientation Orientation, int Role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &Parent) const override;
+    void fetchMore(const QModelIndex &Parent) override;
+
+private:
+    std::unique_ptr<QSqlQuery> FQuery;
+    QStringList FHeaders;
+    QVector<QVector<QVariant>> FRows;
+    bool FAtEnd = true;
+};

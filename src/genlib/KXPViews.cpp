@@ -1,0 +1,292 @@
+// Custom views (SELECT statements kept in the project) and database views added,
+// re-read and converted.
+#include "genlib/AdoTypes.h"
+#include "genlib/DbConnect.h"
+#include "genlib/KXP.h"
+#include "genlib/KXPSync.h"
+#include <QSet>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// The ADO type of a result column whose table column is not known.
+TSchemaField FieldOfValueType(const QSqlField &F)
+{
+    TSchemaField S;
+    S.Name = F.name();
+    switch (F.metaType().id()) {
+    case QMetaType::Bool: S.AdoType = Ado::adBoolean; S.NativeType = QStringLiteral("boolean"); break;
+    case QMetaType::Short:
+    case QMetaType::UShort: S.AdoType = Ado::adSmallInt; S.NativeType = QStringLiteral("smallint"); break;
+    case QMetaType::Int:
+    case QMetaType::UInt: S.AdoType = Ado::adInteger; S.NativeType = QStringLiteral("integer"); break;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: S.AdoType = Ado::adBigInt; S.NativeType = QStringLiteral("bigint"); break;
+    case QMetaType::Float:
+    case QMetaType::Double: S.AdoType = Ado::adDouble; S.NativeType = QStringLiteral("double"); break;
+    case QMetaType::QDate: S.AdoType = Ado::adDBDate; S.NativeType = QStringLiteral("date"); break;
+    case QMetaType::QTime: S.AdoType = Ado::adDBTime; S.NativeType = QStringLiteral("time"); break;
+    case QMetaType::QDateTime: S.AdoType = Ado::adDBTimeStamp; S.NativeType = QStringLiteral("datetime"); break;
+    case QMetaType::QByteArray: S.AdoType = Ado::adLongVarBinary; S.NativeType = QStringLiteral("blob"); break;
+    default:
+        S.AdoType = Ado::adVarWChar;
+        S.NativeType = QStringLiteral("varchar");
+        S.Size = F.length() > 0 ? F.length() : 0;
+        break;
+    }
+    S.Attributes = Ado::adFldUnknownUpdatable | Ado::adFldIsNullable | Ado::adFldMayBeNull;
+    return S;
+}
+
+// The statement's columns, read from a derived table that returns no row: a text
+// that is not a single SELECT fails there and runs nothing.
+bool ReadQueryColumns(const TKXPConnection &Connection, const QString &Sql, TSchemaTable &Out, QString &Error)
+{
+    TDbOpenParams params;
+    if (!ParamsFromConnection(Connection, params, Error))
+        return false;
+    TDbHandle handle;
+    if (!OpenDatabase(params, handle, Error))
+        return false;
+    QString body = Sql.trimmed();
+    while (body.endsWith(QLatin1Char(';')))
+        body = body.chopped(1).trimmed();
+    {
+        QSqlQuery q(handle.Database());
+        q.setForwardOnly(true);
+        // New lines around the statement: a "--" comment at its end cannot swallow the rest.
+        if (!q.exec(QStringLiteral("SELECT * FROM (\n") + body + QStringLiteral("\n) vbx_custom_view WHERE 1 = 0"))) {
+            Error = DbErrorText(q.lastError());
+            return false;
+        }
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i) {
+            const QSqlField f = r.field(i);
+            TSchemaField s = FieldOfValueType(f);
+            if (f.tableName() != QLatin1String("vbx_custom_view"))
+                s.SourceTable = f.tableName();
+            Out.Fields << s;
+        }
+    }
+    if (Out.Fields.isEmpty()) {
+        Error = QStringLiteral("The statement returns no columns.");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool KXP::ReadCustomViewColumns(const QString &Sql, TSchemaTable &Out, QString &Error)
+{
+    KXPDatabase *D = Database();
+    if (!D) {
+        Error = QStringLiteral("The project has no database.");
+        return false;
+    }
+    Out.Fields.clear();
+    if (Sql.trimmed().isEmpty()) {
+        Error = QStringLiteral("Missing SQL.");
+        return false;
+    }
+    const TKXPConnection c = ConnectionFor(*D);
+    if (!(FQueryColumnsReader ? FQueryColumnsReader(c, Sql, Out, Error) : ReadQueryColumns(c, Sql, Out, Error)))
+        return false;
+    // A column of a project table takes that field's type; a column whose table
+    // the driver does not tell, the field of that name when one table alone has it.
+    for (TSchemaField &F : Out.Fields) {
+        const KXPField *Source = nullptr;
+        if (!F.SourceTable.isEmpty()) {
+            if (const KXPTable *T = D->Table(F.SourceTable); T && KXPSync::IsBaseObject(*T))
+                Source = T->Fields()->Item(F.Name);
+        } else {
+            int Found = 0;
+            for (const auto &T : *D->Tables()) {
+                if (!KXPSync::IsBaseObject(*T))
+                    continue;
+                if (const KXPField *Fld = T->Fields()->Item(F.Name)) {
+                    if (++Found == 1) {
+                        Source = Fld;
+                        F.SourceTable = T->Name();
+                    }
+                }
+            }
+            if (Found != 1) {
+                Source = nullptr;
+                F.SourceTable.clear();
+            }
+        }
+        if (!Source) {
+            F.SourceTable.clear();
+            continue;
+        }
+        F.AdoType = Source->FldType();
+        F.NativeType = Source->FldTypeName();
+        F.Size = Source->FldSize();
+        F.Precision = Source->FldPrecision();
+        F.Scale = Source->FldScale();
+        F.Attributes = Source->FldAttributes();
+        F.Supported = Source->FldSupported();
+    }
+    // Names twice in the result (a.id, b.id) keep the first.
+    QSet<QString> seen;
+    Out.Fields.removeIf([&](const TSchemaField &F) {
+        const QString key = F.Name.toCaseFolded();
+        if (seen.contains(key))
+            return true;
+        seen.insert(key);
+        return false;
+    });
+    return true;
+}
+
+void KXP::CopySourceFieldSettings(KXPTable &View, const TSchemaTable &Columns)
+{
+    KXPDatabase *D = Database();
+    for (const TSchemaField &C : Columns.Fields) {
+        if (C.SourceTable.isEmpty())
+            continue;
+        const KXPTable *T = D->Table(C.SourceTable);
+        const KXPField *Source = T ? T->Fields()->Item(C.Name) : nullptr;
+        KXPField *Target = View.Fields()->ExactItem(C.Name);
+        if (!Source || !Target)
+            continue;
+        const int order = Target->FldOrder();
+        Target->CopySettingsFrom(*Source);
+        Target->setFldOrder(order);
+    }
+}
+
+KXPTable *KXP::AddCustomView(const QString &Name, const QString &SQL, bool CopySettings)
+{
+    KXPDatabase *D = Database();
+    if (!D)
+        return Finish(QStringLiteral("The project has no database.")), nullptr;
+    const QString name = Name.trimmed();
+    if (name.isEmpty())
+        return Finish(QStringLiteral("The name is empty.")), nullptr;
+    if (D->TableExists(name))
+        return Finish(QStringLiteral("\"%1\" already exists.").arg(name)), nullptr;
+    TSchemaTable S;
+    S.Name = name;
+    QString Error;
+    if (!ReadCustomViewColumns(SQL, S, Error))
+        return Finish(Error), nullptr;
+    KXPTable *T = D->Tables()->Add(name, KXPTableKind::CustomView);
+    if (!T)
+        return Finish(FProject->LastError), nullptr;
+    T->setTblOrder(D->TableCount());
+    T->setTblCustomViewSql(SQL);
+    KXPSync::MergeFields(*T, S, D->Type());
+    if (CopySettings)
+        CopySourceFieldSettings(*T, S);
+    Finish({});
+    return T;
+}
+
+bool KXP::SynchronizeCustomView(const QString &Name)
+{
+    KXPDatabase *D = Database();
+    if (!D)
+        return Finish(QStringLiteral("The project has no database."));
+    KXPTable *T = D->Table(Name);
+    if (!T || T->Kind() != KXPTableKind::CustomView)
+        return Finish(QStringLiteral("Custom view \"%1\" does not exist.").arg(Name));
+    TSchemaTable S;
+    S.Name = T->Name();
+    QString Error;
+    if (!ReadCustomViewColumns(T->TblCustomViewSql(), S, Error)) {
+        T->setTblError(Error);
+        return Finish(Error);
+    }
+    T->setTblError(QString());
+    KXPSync::MergeFields(*T, S, D->Type());
+    return Finish({});
+}
+
+KXPTable *KXP::AddView(const QString &Name, const QString &SQL, bool CopySettings)
+{
+    Q_UNUSED(CopySettings);
+    KXPDatabase *D = Database();
+    if (!D)
+        return Finish(QStringLiteral("The project has no database.")), nullptr;
+    if (D->Tables()->ExactItem(Name) || (D->TableExists(Name) && D->Table(Name)->Kind() != KXPTableKind::View
+                                         && D->Table(Name)->Kind() != KXPTableKind::Table))
+        return Finish(QStringLiteral("\"%1\" already exists.").arg(Name)), nullptr;
+    TSchemaTable S;
+    bool Found = false;
+    QString Error;
+    if (!ReadOneTable(ConnectionFor(*D), Name, S, Found, Error))
+        return Finish(Error.isEmpty() ? QStringLiteral("View \"%1\" could not be read.").arg(Name) : Error), nullptr;
+    if (!Found)
+        return Finish(QStringLiteral("View \"%1\" was not found in the database.").arg(Name)), nullptr;
+    S.IsView = true;
+    if (!ApplyTable(S))
+        return nullptr;
+    KXPTable *T = D->Tables()->ExactItem(S.Name);
+    if (!T)
+        return Finish(QStringLiteral("View \"%1\" was not found in the database.").arg(Name)), nullptr;
+    if (!SQL.trimmed().isEmpty())
+        T->setTblViewSql(SQL.trimmed());
+    Finish({});
+    return T;
+}
+
+bool KXP::ConvertCustomView(const QString &CustomViewName, const QString &ViewName)
+{
+    KXPDatabase *D = Database();
+    if (!D)
+        return Finish(QStringLiteral("The project has no database."));
+    KXPTable *Old = D->Table(CustomViewName);
+    if (!Old || Old->Kind() != KXPTableKind::CustomView)
+        return Finish(QStringLiteral("Custom view \"%1\" does not exist.").arg(CustomViewName));
+    if (KXPTable *Other = D->Tables()->ExactItem(ViewName); Other && Other != Old)
+        return Finish(QStringLiteral("\"%1\" already exists.").arg(ViewName));
+    TSchemaTable S;
+    bool Found = false;
+    QString Error;
+    if (!ReadOneTable(ConnectionFor(*D), ViewName, S, Found, Error))
+        return Finish(Error.isEmpty() ? QStringLiteral("View \"%1\" could not be read.").arg(ViewName) : Error);
+    if (!Found)
+        return Finish(QStringLiteral("View \"%1\" was not found in the database.").arg(ViewName));
+    S.IsView = true;
+    if (const QString E = KXPSync::CheckTable(S); !E.isEmpty())
+        return Finish(E);
+
+    const int Position = D->Tables()->IndexOf(Old->Name());
+    const bool WasCurrent = D->Tables()->Current() == Old;
+    const QString OldName = Old->Name();
+    const QString Sql = Old->TblCustomViewSql();
+    // The custom view steps aside under a name no object can have, so the view
+    // may take its name.
+    const QString Aside = QStringLiteral("\x01") + OldName;
+    if (!D->Tables()->Rename(OldName, Aside, true))
+        return Finish(FProject->LastError);
+    KXPTable *New = D->Tables()->Add(S.Name, KXPTableKind::View, true);
+    if (!New) {
+        const QString E = FProject->LastError;
+        D->Tables()->Rename(Aside, OldName, true);
+        return Finish(E);
+    }
+    New->CopySettingsFrom(*Old);
+    New->setTblCustomViewSql(QString());
+    New->setTblError(QString());
+    New->setTblViewSql(Sql);
+    for (const auto &C : *Old->Charts())
+        if (KXPChart *Chart = New->Charts()->Add(C->Name(), true))
+            Chart->CopySettingsFrom(*C);
+    // The fields: the view's columns, each with the settings of the custom view's
+    // field of that name.
+    for (const auto &F : *Old->Fields())
+        if (KXPField *Copy = New->Fields()->Add(F->Name(), true))
+            Copy->CopySettingsFrom(*F);
+    KXPSync::MergeFields(*New, S, D->Type());
+    D->Tables()->Remove(Aside);
+    D->Tables()->Move(D->Tables()->IndexOf(New->Name()), Position);
+    if (WasCurrent)
+        D->Tables()->Select(New->Name());
+    return Finish({});
+}

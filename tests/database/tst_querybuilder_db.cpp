@@ -1,0 +1,257 @@
+// The query builder dialog and the library's custom views and views on a SQLite
+// file and the test servers: view mode creates a real view and a project object,
+// custom-view mode adds the object with its fields, a view the project refuses
+// leaves the database again, a SELECT without FROM never reaches the database,
+// the rows come back in pages, a broken statement marks the custom view, and a
+// converted custom view takes every reference with it.
+#include "testmain.h"
+#include "testowndb.h"
+#include "core/AppContext.h"
+#include "core/Quoting.h"
+#include "core/ViewStatements.h"
+#include "database/QueryBuilderForm.h"
+#include "database/QueryBuilderMetadata.h"
+#include "database/QueryResultModel.h"
+#include "genlib/KXP.h"
+#include "widgets/CodeEditor.h"
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace SelectSql;
+
+class TestQueryBuilderDb : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+    QString Suffix = QString::number(QCoreApplication::applicationPid());
+
+    // Fills the dialog, presses OK; true when it closed.
+    static bool PressOk(TfrmQueryBuilder &Form, const QString &Name, const QString &Sql)
+    {
+        Form.SetName(Name);
+        Form.SetSQL(Sql);
+        Form.show();
+        QCoreApplication::processEvents();
+        Form.btnOK->click();
+        const bool closed = !Form.isVisible();
+        if (!closed)
+            Form.reject();
+        return closed;
+    }
+
+    void Lifecycle(const TKXPConnection &Connection, const QSqlDatabase &Db, TdbType Type, TqbType Dialect)
+    {
+        QString error;
+        QVERIFY2(RunAll(Db, {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(20))"),
+                             QStringLiteral("INSERT INTO items VALUES (1, 'one')"), QStringLiteral("INSERT INTO items VALUES (2, 'two')"),
+                             QStringLiteral("INSERT INTO items VALUES (3, 'three')")},
+                         error),
+                 qPrintable(error));
+        for (int i = 4; i <= 600; ++i)
+            RunAll(Db, {QStringLiteral("INSERT INTO items VALUES (%1, 'n%1')").arg(i)}, error);
+        TAppContext ctx;
+        ctx.GeneratorApp = std::make_unique<KXP>();
+        KXP &lib = *ctx.GeneratorApp;
+        QVERIFY(lib.NewProject(QStringLiteral("qb")));
+        QVERIFY2(lib.Connect(Connection), qPrintable(lib.LastError));
+        QCOMPARE(ViewContextOf(lib).Type, Type);
+        QString qs, qe;
+        GetSQLQuote(Type, qs, qe);
+
+        // View mode: a real view and a project object.
+        {
+            TfrmQueryBuilder form(ctx);
+            form.SetQBMode(qbView);
+            form.SetQBType(Dialect);
+            QVERIFY(PressOk(form, QStringLiteral("v_items"), QStringLiteral("SELECT id, name FROM items WHERE id > 1;")));
+            QCOMPARE(form.Name(), QStringLiteral("v_items"));
+        }
+        QCOMPARE(ColumnCount(Db, QuotedName(QStringLiteral("v_items"), qs, qe)), 2);
+        KXPTable *view = lib.Database()->Table(QStringLiteral("v_items"));
+        QVERIFY(view);
+        QCOMPARE(view->Kind(), KXPTableKind::View);
+        QCOMPARE(view->Fields()->Count(), 2);
+
+        // A view the project refuses (the name is taken there) leaves the database again.
+        QVERIFY2(lib.AddCustomView(QStringLiteral("taken"), QStringLiteral("SELECT id FROM items"), false), qPrintable(lib.LastError));
+        Env.Dialogs.Clear();
+        {
+            TfrmQueryBuilder form(ctx);
+            form.SetQBMode(qbView);
+            form.SetQBType(Dialect);
+            QVERIFY(!PressOk(form, QStringLiteral("taken"), QStringLiteral("SELECT id FROM items")));
+        }
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QCOMPARE(ColumnCount(Db, QuotedName(QStringLiteral("taken"), qs, qe)), -1);
+
+        // Custom-view mode: the object with the statement's columns, the text stored as typed.
+        const QString typed = QStringLiteral("SELECT name\n  FROM items -- all of them\n WHERE id > 1 ;");
+        {
+            TfrmQueryBuilder form(ctx);
+            form.SetQBMode(qbCustomView);
+            form.SetQBType(Dialect);
+            form.SetName(QStringLiteral("cv_items"));
+            form.show();
+            QCoreApplication::processEvents();
+            form.mmSQL->setText(typed);
+            form.btnOK->click();
+            QVERIFY(!form.isVisible());
+        }
+        KXPTable *cv = lib.Database()->Table(QStringLiteral("cv_items"));
+        QVERIFY(cv);
+        QCOMPARE(cv->Kind(), KXPTableKind::CustomView);
+        QCOMPARE(cv->TblCustomViewSql(), QStringLiteral("SELECT name\n  FROM items -- all of them\n WHERE id > 1"));
+        QCOMPARE(cv->Fields()->Count(), 1);
+        QCOMPARE(cv->Fields()->ItemAt(1)->Name(), QStringLiteral("name"));
+
+        // A statement the database refuses marks the custom view and keeps its fields.
+        cv->setTblCustomViewSql(QStringLiteral("SELECT nothing_here FROM items"));
+        QVERIFY(!lib.SynchronizeCustomView(QStringLiteral("cv_items")));
+        QVERIFY(!cv->TblError().isEmpty());
+        QCOMPARE(cv->Fields()->Count(), 1);
+        cv->setTblCustomViewSql(QStringLiteral("SELECT id, name FROM items"));
+        QVERIFY2(lib.SynchronizeCustomView(QStringLiteral("cv_items")), qPrintable(lib.LastError));
+        QVERIFY(cv->TblError().isEmpty());
+        QCOMPARE(cv->Fields()->Count(), 2);
+        // Only a SELECT can run: anything else is refused and changes nothing.
+        QVERIFY(!lib.AddCustomView(QStringLiteral("cv_bad"), QStringLiteral("DELETE FROM items"), false));
+        QCOMPARE(ColumnCount(Db, QStringLiteral("items")), 2);
+
+        // Rows: a SELECT without FROM is refused before it reaches the database;
+        // a big result arrives in pages.
+        {
+            TfrmQueryBuilder form(ctx);
+            form.SetQBMode(qbSQLEditor);
+            form.SetQBType(Dialect);
+            form.show();
+            QCoreApplication::processEvents();
+            Env.Dialogs.Clear();
+            form.pcMain->setCurrentWidget(form.tsSQL);
+            form.mmSQL->setText(QStringLiteral("SELECT 1"));
+            form.ExecuteSQL();
+            QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("SELECT statement must contain a FROM clause.")});
+            Env.Dialogs.Clear();
+            form.mmSQL->setText(QStringLiteral("select id, name from items order by id"));
+            form.ExecuteSQL();
+            QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+            QCOMPARE(form.pcMain->currentWidget(), form.tsResult);
+            QCOMPARE(form.ResultModel->columnCount(), 2);
+            QCOMPARE(form.ResultModel->rowCount(), TQueryResultModel::PageSize);
+            while (form.ResultModel->canFetchMore(QModelIndex()))
+                form.ResultModel->fetchMore(QModelIndex());
+            QCOMPARE(form.ResultModel->rowCount(), 600);
+            form.reject();
+        }
+
+        // Convert: the view takes the custom view's place, settings and references.
+        QVERIFY(lib.AddCustomView(QStringLiteral("cv_conv"), QStringLiteral("SELECT id, name FROM items"), false));
+        KXPTable *conv = lib.Database()->Table(QStringLiteral("cv_conv"));
+        conv->setTblCaption(QStringLiteral("Converted"));
+        conv->Fields()->Item(QStringLiteral("name"))->setFldCaption(QStringLiteral("The name"));
+        const int position = lib.Database()->Tables()->IndexOf(QStringLiteral("cv_conv"));
+        QVERIFY(lib.AddReport(QStringLiteral("rep"), QStringLiteral("cv_conv")));
+        QVERIFY(lib.Project()->AddRelationship(QStringLiteral("items"), QStringLiteral("cv_conv")));
+        lib.Project()->setAuditTrailTable(QStringLiteral("cv_conv"));
+        lib.Database()->Table(QStringLiteral("items"))->Fields()->Item(QStringLiteral("name"))->setFldTagLnkTable(QStringLiteral("cv_conv"));
+        QString newName = QStringLiteral("cv_conv_view"), sql = conv->TblCustomViewSql();
+        QVERIFY(DoView(lib, QStringLiteral("CREATE"), newName, sql));
+        QVERIFY(!lib.ConvertCustomView(QStringLiteral("cv_conv"), QStringLiteral("no_such_view")));
+        QVERIFY(lib.Database()->Table(QStringLiteral("cv_conv")));
+        QVERIFY2(lib.ConvertCustomView(QStringLiteral("cv_conv"), newName), qPrintable(lib.LastError));
+        MoveViewReferences(lib, QStringLiteral("cv_conv"), newName);
+        QVERIFY(!lib.Database()->Table(QStringLiteral("cv_conv")));
+        KXPTable *converted = lib.Database()->Table(newName);
+        QVERIFY(converted);
+        QCOMPARE(converted->Kind(), KXPTableKind::View);
+        QCOMPARE(lib.Database()->Tables()->IndexOf(newName), position);
+        QCOMPARE(converted->TblCaption(), QStringLiteral("Converted"));
+        QCOMPARE(converted->Fields()->Item(QStringLiteral("name"))->FldCaption(), QStringLiteral("The name"));
+        QCOMPARE(lib.Database()->Table(QStringLiteral("rep"))->TblReportSourceTable(), newName);
+        QVERIFY(lib.Project()->GetRelationship(QStringLiteral("items"), newName));
+        QCOMPARE(lib.Project()->AuditTrailTable(), newName);
+        QCOMPARE(lib.Database()->Table(QStringLiteral("items"))->Fields()->Item(QStringLiteral("name"))->FldTagLnkTable(), newName);
+    }
+
+    static TKXPConnection PgConnection(const QString &Schema)
+    {
+        TKXPConnection c;
+        c.Type = QStringLiteral("PostgreSQL");
+        c.Host = EnvVar("VBX_PG_HOST");
+        c.Port = EnvVar("VBX_PG_PORT").toInt();
+        c.User = EnvVar("VBX_PG_USER");
+        c.Password = EnvVar("VBX_PG_PASSWORD");
+        c.DatabaseName = EnvVar("VBX_PG_DB");
+        c.Name = c.DatabaseName;
+        c.Schema = Schema;
+        return c;
+    }
+
+private slots:
+    void sqliteFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("qb.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("qb_sqlite"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            TKXPConnection c;
+            c.Type = QStringLiteral("SQLITE");
+            c.Name = QStringLiteral("qb");
+            c.PhysicalPath = file;
+            Lifecycle(c, db, dbSQLite, qbSQLite);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("qb_sqlite"));
+    }
+
+    void postgresql()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        const QString schema = QStringLiteral("qb_") + Suffix;
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnPostgres(QStringLiteral("qb_pg"), schema, db, error), qPrintable(error));
+        Lifecycle(PgConnection(schema), db, dbPostgreSQL, qbPostgreSQL);
+
+        // The metadata: a mixed-case name is quoted, a lower-case one is not.
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE \"Orders\" (\"Id\" INTEGER PRIMARY KEY, total INTEGER)")}, error),
+                 qPrintable(error));
+        KXP lib;
+        QVERIFY(lib.NewProject(QStringLiteral("meta")));
+        QVERIFY2(lib.Connect(PgConnection(schema)), qPrintable(lib.LastError));
+        const TqbMetadata m = LoadOfflineMetadata(*lib.Project(), qbPostgreSQL);
+        QVERIFY(m.Object(QStringLiteral("Orders")));
+        QVERIFY(m.Object(QStringLiteral("Orders"))->Ident.Quoted);
+        QVERIFY(m.Object(QStringLiteral("items")));
+        QVERIFY(!m.Object(QStringLiteral("items"))->Ident.Quoted);
+        QVERIFY(m.Object(QStringLiteral("Orders"))->Fields.at(0).Ident.Quoted);
+        QVERIFY(!m.Object(QStringLiteral("Orders"))->Fields.at(1).Ident.Quoted);
+        // Custom views and the views' own kind: only tables and views are offered.
+        QVERIFY(!m.Object(QStringLiteral("cv_items")));
+        RunAll(db, {QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema)}, error);
+        db.close();
+    }
+
+    void mariadb()
+    {
+        REQUIRE_SERVER("VBX_MY_HOST");
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnMariaDb(QStringLiteral("qb_my"), QStringLiteral("qb_") + Suffix, db, error), qPrintable(error));
+        TKXPConnection c;
+        c.Type = QStringLiteral("MySQL");
+        c.Host = EnvVar("VBX_MY_HOST");
+        c.Port = EnvVar("VBX_MY_PORT").toInt();
+        c.User = EnvVar("VBX_MY_USER");
+        c.Password = EnvVar("VBX_MY_PASSWORD");
+        c.DatabaseName = db.databaseName();
+        c.Name = c.DatabaseName;
+        Lifecycle(c, db, dbMySQL, qbMySQL);
+        DropOwnMariaDb(db);
+        db.close();
+    }
+};
+
+VBX_TEST_MAIN(TestQueryBuilderDb)
+#include "tst_querybuilder_db.moc"

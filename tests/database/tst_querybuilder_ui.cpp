@@ -1,0 +1,262 @@
+// The visual query builder offscreen: boxes from the project's objects, joins from
+// its relationships and from a field dragged onto a field, the columns grid
+// writing alias, sort, grouping and criteria, the SQL page in step both ways, and
+// a statement outside what the builder shows left on the SQL page as typed.
+#include "testmain.h"
+#include "core/AppContext.h"
+#include "database/QueryBuilderForm.h"
+#include "database/QueryBuilderView.h"
+#include "widgets/CodeEditor.h"
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTabWidget>
+
+using namespace SelectSql;
+
+namespace {
+TqbObject Object(const QString &Name, const QStringList &Fields, TqbType D = qbSQLite)
+{
+    TqbObject o;
+    o.Name = Name;
+    o.Ident = ProjectName(Name, D);
+    for (const QString &f : Fields) {
+        TqbField q;
+        q.Name = f;
+        q.Ident = ProjectName(f, D);
+        q.PrimaryKey = f == QLatin1String("id");
+        o.Fields << q;
+    }
+    return o;
+}
+
+TqbMetadata Shop(TqbType D = qbSQLite)
+{
+    TqbMetadata m;
+    m.Objects << Object(QStringLiteral("customers"), {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("city")}, D)
+              << Object(QStringLiteral("orders"), {QStringLiteral("id"), QStringLiteral("customer_id"), QStringLiteral("total")}, D)
+              << Object(QStringLiteral("Order Lines"), {QStringLiteral("id"), QStringLiteral("order_id"), QStringLiteral("qty")}, D);
+    m.Relations << TqbRelation{QStringLiteral("customers"), QStringLiteral("orders"), {QStringLiteral("id")}, {QStringLiteral("customer_id")}};
+    return m;
+}
+} // namespace
+
+class TestQueryBuilderUi : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+
+private slots:
+    void builderWritesTheStatement()
+    {
+        TQueryBuilderView b;
+        b.resize(900, 600);
+        b.SetDialect(qbSQLite);
+        b.SetMetadata(Shop());
+        QCOMPARE(b.AddObject(QStringLiteral("customers")), 0);
+        QCOMPARE(b.AddObject(QStringLiteral("orders")), 1);
+        QCOMPARE(b.AddObject(QStringLiteral("Order Lines")), 2);
+        QCOMPARE(b.AddObject(QStringLiteral("nothing")), -1);
+        QCOMPARE(b.BoxCount(), 3);
+        // The relationship joins orders; Order Lines has none until a field is dragged.
+        QCOMPARE(b.LinkCount(), 1);
+        b.LinkFields(2, QStringLiteral("order_id"), 1, QStringLiteral("id"));
+        QCOMPARE(b.LinkCount(), 2);
+        b.SetFieldChecked(0, QStringLiteral("name"), true);
+        b.SetFieldChecked(1, QStringLiteral("total"), true);
+        b.SetFieldChecked(2, QStringLiteral("qty"), true);
+        QVERIFY(b.IsFieldChecked(1, QStringLiteral("total")));
+        QCOMPARE(b.ColumnsGrid()->rowCount(), 3);
+        b.SetGridText(0, TQueryBuilderView::gcAlias, QStringLiteral("customer"));
+        b.SetGridText(0, TQueryBuilderView::gcGrouping, QStringLiteral("Group By"));
+        b.SetGridText(1, TQueryBuilderView::gcGrouping, QStringLiteral("Sum"));
+        b.SetGridText(2, TQueryBuilderView::gcGrouping, QStringLiteral("Max"));
+        b.SetGridText(0, TQueryBuilderView::gcSort, QStringLiteral("Descending"));
+        b.SetGridText(0, TQueryBuilderView::gcCriteria, QStringLiteral("LIKE 'A%'"));
+        QVERIFY(b.ChangedByUser());
+        const QString sql = b.SqlText();
+        QCOMPARE(sql, QStringLiteral("SELECT customers.name AS customer, SUM(orders.total), MAX(\"Order Lines\".qty) FROM customers "
+                                     "INNER JOIN orders ON customers.id = orders.customer_id INNER JOIN \"Order Lines\" ON "
+                                     "orders.id = \"Order Lines\".order_id WHERE customers.name LIKE 'A%' GROUP BY customers.name "
+                                     "ORDER BY customers.name DESC"));
+
+        // Read back, the grid shows the same and the writer gives the same text.
+        TSelect parsed;
+        TParserError error;
+        QVERIFY2(Parse(sql, qbSQLite, parsed, error), qPrintable(error.ErrMsg));
+        TQueryBuilderView again;
+        again.SetDialect(qbSQLite);
+        again.SetMetadata(Shop());
+        again.SetSelect(parsed);
+        QVERIFY(!again.ChangedByUser());
+        QCOMPARE(again.BoxCount(), 3);
+        QCOMPARE(again.LinkCount(), 2);
+        QCOMPARE(again.GridText(0, TQueryBuilderView::gcCriteria), QStringLiteral("LIKE 'A%'"));
+        QCOMPARE(again.GridText(0, TQueryBuilderView::gcSort), QStringLiteral("Descending"));
+        QCOMPARE(again.GridText(0, TQueryBuilderView::gcGrouping), QStringLiteral("Group By"));
+        QCOMPARE(again.GridText(1, TQueryBuilderView::gcGrouping), QStringLiteral("Sum"));
+        QCOMPARE(again.SqlText(), sql);
+
+        // A link's menu makes the join an outer one.
+        again.SetJoinKind(2, TJoin::Left);
+        QVERIFY(again.SqlText().contains(QStringLiteral(" LEFT OUTER JOIN \"Order Lines\" ON ")));
+        QVERIFY(again.ChangedByUser());
+
+        // Removing the middle table drops its columns and the join that named it.
+        again.RemoveObject(1);
+        QCOMPARE(again.BoxCount(), 2);
+        QCOMPARE(again.Select().Columns.size(), 2);
+        QCOMPARE(again.Select().Joins.first().On, QStringLiteral("1 = 1"));
+
+        // A look at it.
+        b.show();
+        QCoreApplication::processEvents();
+        const QString shots = qEnvironmentVariable("VBX_SCREENSHOT_DIR");
+        // Three boxes side by side, none on another.
+        QSet<qreal> lefts;
+        for (QGraphicsItem *i : b.Scene()->items())
+            if (i->type() == QGraphicsItem::UserType)
+                lefts.insert(i->scenePos().x());
+        QCOMPARE(lefts.size(), 3);
+        if (!shots.isEmpty())
+            QVERIFY(b.grab().save(shots + QStringLiteral("/querybuilder.png")));
+    }
+
+    void postgresNamesAreQuoted()
+    {
+        TQueryBuilderView b;
+        b.SetDialect(qbPostgreSQL);
+        TqbMetadata m;
+        m.Objects << Object(QStringLiteral("Orders"), {QStringLiteral("Id"), QStringLiteral("total")}, qbPostgreSQL);
+        b.SetMetadata(m);
+        b.AddObject(QStringLiteral("Orders"));
+        b.SetFieldChecked(0, QStringLiteral("Id"), true);
+        b.SetFieldChecked(0, QStringLiteral("total"), true);
+        QCOMPARE(b.SqlText(), QStringLiteral("SELECT \"Orders\".\"Id\", \"Orders\".total FROM \"Orders\""));
+        b.SetFieldChecked(0, QStringLiteral("Id"), false);
+        QCOMPARE(b.SqlText(), QStringLiteral("SELECT \"Orders\".total FROM \"Orders\""));
+    }
+
+    void pagesStayInStep()
+    {
+        TAppContext ctx;
+        TfrmQueryBuilder form(ctx);
+        form.SetQBMode(qbCustomView);
+        form.SetQBType(qbSQLite);
+        form.SetName(QStringLiteral("cv"));
+        // A statement inside the subset opens on the builder, the user's text kept.
+        const QString typed = QStringLiteral("select name\nfrom customers   where city = 'Bern'");
+        form.SetSQL(typed);
+        form.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(form.pcMain->currentWidget(), form.tsBuilder);
+        QCOMPARE(form.mmSQL->text(), typed);
+        form.pcMain->setCurrentWidget(form.tsSQL);
+        QCOMPARE(form.mmSQL->text(), typed);
+        QCOMPARE(form.GetNormalizedSQL(), typed);
+
+        // Edited on the SQL page, the builder follows when the page changes.
+        form.mmSQL->setText(QStringLiteral("SELECT name, city FROM customers"));
+        form.mmSQL->setModified(true);
+        form.pcMain->setCurrentWidget(form.tsBuilder);
+        QCOMPARE(form.pcMain->currentWidget(), form.tsBuilder);
+        QCOMPARE(form.FQueryBuilder->Select().Columns.size(), 2);
+        // A change in the builder reaches the editor.
+        form.FQueryBuilder->SetFieldChecked(0, QStringLiteral("city"), false);
+        QCOMPARE(form.mmSQL->text(), QStringLiteral("SELECT name FROM customers"));
+
+        // Outside the subset: the warning, the SQL page, the text untouched.
+        Env.Dialogs.Clear();
+        form.pcMain->setCurrentWidget(form.tsSQL);
+        const QString outside = QStringLiteral("SELECT name FROM customers UNION SELECT name FROM orders");
+        form.mmSQL->setText(outside);
+        form.mmSQL->setModified(true);
+        form.pcMain->setCurrentWidget(form.tsBuilder);
+        QCOMPARE(form.pcMain->currentWidget(), form.tsSQL);
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QVERIFY(Env.Dialogs.Texts().first().startsWith(QStringLiteral("The SQL cannot be parsed and displayed visually by query builder.")));
+        QCOMPARE(form.mmSQL->text(), outside);
+        QCOMPARE(form.GetNormalizedSQL(), outside);
+        form.reject();
+
+        // Opened on such a statement: the SQL page and the warning.
+        Env.Dialogs.Clear();
+        TfrmQueryBuilder second(ctx);
+        second.SetQBMode(qbView);
+        second.SetSQL(outside);
+        second.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(second.pcMain->currentWidget(), second.tsSQL);
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QCOMPARE(second.mmSQL->text(), outside);
+        second.reject();
+    }
+
+    void loadAndSave()
+    {
+        TAppContext ctx;
+        TfrmQueryBuilder form(ctx);
+        form.SetQBMode(qbCustomView);
+        form.SetQBType(qbSQLite);
+        form.show();
+        QCoreApplication::processEvents();
+        // Saved from the builder: the builder's statement goes to the file.
+        form.pcMain->setCurrentWidget(form.tsSQL);
+        form.mmSQL->setText(QStringLiteral("SELECT a, b FROM t"));
+        form.mmSQL->setModified(true);
+        form.pcMain->setCurrentWidget(form.tsBuilder);
+        form.FQueryBuilder->SetFieldChecked(0, QStringLiteral("b"), false);
+        const QString file = Env.Dir.filePath(QStringLiteral("saved.sql"));
+        Env.Dialogs.FileAnswers << file;
+        form.SaveSQLAs();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("SELECT a FROM t"));
+        f.close();
+        // Loaded: the file's text in the editor and in the builder.
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("SELECT x\nFROM y -- note\n");
+        f.close();
+        Env.Dialogs.FileAnswers << file;
+        form.LoadSQL();
+        QCOMPARE(form.mmSQL->text(), QStringLiteral("SELECT x\nFROM y -- note\n"));
+        QCOMPARE(form.GetNormalizedSQL(), QStringLiteral("SELECT x\nFROM y -- note"));
+        form.reject();
+    }
+
+    void okChecks()
+    {
+        TAppContext ctx;
+        ctx.ProjectObjects.Add(QStringLiteral("customers"), okTable);
+        ctx.ProjectObjects.Add(QStringLiteral("cv"), okCustomView);
+        TfrmQueryBuilder form(ctx);
+        form.SetQBMode(qbCustomView);
+        form.SetName(QStringLiteral("cv"));
+        form.SetEditMode(true);
+        form.show();
+        QCoreApplication::processEvents();
+        const auto refused = [&](const QString &Name, const QString &Sql, const QString &Message) {
+            Env.Dialogs.Clear();
+            form.edName->setText(Name);
+            form.mmSQL->setText(Sql);
+            form.pcMain->setCurrentWidget(form.tsSQL);
+            QVERIFY(!form.CheckClose());
+            QCOMPARE(Env.Dialogs.Texts(), QStringList{Message});
+        };
+        refused(QStringLiteral("  "), QStringLiteral("SELECT 1"), QStringLiteral("Please enter name for the Custom View."));
+        refused(QStringLiteral("a\"b"), QStringLiteral("SELECT 1"), QStringLiteral("Custom View name must not contain non-alphanumeric characters."));
+        // Editing keeps the statement required.
+        refused(QStringLiteral("CV"), QStringLiteral(" ; "), QStringLiteral("Please enter SELECT statement for the Custom View."));
+        refused(QStringLiteral("Customers"), QStringLiteral("SELECT 1"), QStringLiteral("The name \"Customers\" already exists."));
+        Env.Dialogs.Clear();
+        form.edName->setText(QStringLiteral("CV"));
+        form.mmSQL->setText(QStringLiteral("SELECT a FROM t"));
+        QVERIFY(form.CheckClose());
+        QVERIFY(Env.Dialogs.Texts().isEmpty());
+        form.reject();
+    }
+};
+
+VBX_TEST_MAIN(TestQueryBuilderUi)
+#include "tst_querybuilder_ui.moc"
