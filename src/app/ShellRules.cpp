@@ -84,16 +84,12 @@ const QStringList &NotYetAvailableCommands()
     static const QStringList names = {
         // Project lifecycle: new, open, save, close, default settings.
         // Object tree commands (Edit menu and the tree's popup menu).
-        QStringLiteral("dxBarBtnAddCustomField"),
-        QStringLiteral("dxBarBtnDeleteCustomField"), QStringLiteral("dxBarBtnEditCustomField"),
-        QStringLiteral("dxBarBtnAddLinkTable"), QStringLiteral("dxBarBtnDeleteLinkTable"),
-        QStringLiteral("dxBarBtnAddView"), QStringLiteral("dxBarBtnAlterView"), QStringLiteral("dxBarBtnDeleteView"),
-        QStringLiteral("dxBarBtnAddCustomView"), QStringLiteral("dxBarBtnDeleteCustomView"),
+        QStringLiteral("dxBarBtnAddLinkTable"),
+        QStringLiteral("dxBarBtnAddView"), QStringLiteral("dxBarBtnAlterView"),
+        QStringLiteral("dxBarBtnAddCustomView"),
         QStringLiteral("dxBarBtnEditCustomView"), QStringLiteral("dxBarBtnConvertCustomView"),
         QStringLiteral("dxBarBtnAddReport"), QStringLiteral("dxBarBtnAddReportC"), QStringLiteral("dxBarBtnAddReportD"),
-        QStringLiteral("dxBarBtnDeleteReport"), QStringLiteral("dxBarBtnEditReport"),
-        QStringLiteral("dxBarBtnAddFile"), QStringLiteral("dxBarBtnDeleteFile"), QStringLiteral("dxBarBtnEditFile"),
-        QStringLiteral("dxBarBtnDeleteInvalidObjects"),
+        QStringLiteral("dxBarBtnEditReport"),
         // Tables grid and object tree display.
         QStringLiteral("dxBarBtnTableOptions"), QStringLiteral("dxBarBtnReportSettings"),
         // Edit Tag and View Tag panels.
@@ -104,9 +100,6 @@ const QStringList &NotYetAvailableCommands()
         QStringLiteral("dxBarBtnExt"), QStringLiteral("miApplyColToAll"), QStringLiteral("miApplyRowToAll"),
         // Tools settings dialogs and packages.
         QStringLiteral("dxBarBtnComposer"),
-        // Copy settings and table order.
-        QStringLiteral("dxBarBtnCopyTableSettings"), QStringLiteral("dxBarBtnCopyFieldSettings"),
-        QStringLiteral("dxBarBtnSortTables"),
         // Audit-trail and email-history tables.
         QStringLiteral("dxBarBtnCreateReportHistoryTable"),
         // Project option pages.

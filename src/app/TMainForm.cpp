@@ -251,6 +251,7 @@ void TMainForm::FormCreate()
     CreateOptions();
     CreateReports();
     CreateDialogCommands();
+    CreateObjectCommands();
     // 19. Database types.
     FillDbTypeList();
     UpdateMainCaption();
