@@ -124,7 +124,7 @@ TObjectTreeState TMainForm::ObjectTreeState() const
         if (const KXPField *f = FCurrent->GetCurrentField())
             s.CurrentFieldIsCustom = !f->FldSQL().trimmed().isEmpty();
     s.CanShowObjectProperties = FDbTree && FDbTree->CanShowObjectProperties();
-    // Any node, in tree order, with an error image or drawn disabled.
+    // Any object node, in tree order, with an error image or drawn disabled.
     if (const QAbstractItemModel *m = TreeView1 ? TreeView1->model() : nullptr) {
         QList<QModelIndex> pending{QModelIndex()};
         while (!pending.isEmpty() && !s.HasInvalidNode) {
@@ -133,7 +133,7 @@ TObjectTreeState TMainForm::ObjectTreeState() const
                 const QModelIndex i = m->index(r, 0, parent);
                 if (ObjectRules::IsInvalidNodeImage(i.data(DbTree::ImageRole).toInt()) || i.data(DbTree::DrawDisabledRole).toBool())
                     s.HasInvalidNode = true;
-                else if (LevelOf(i) < DbTree::Field)
+                else if (LevelOf(i) < DbTree::Object)   // field nodes carry neither
                     pending << i;
             }
         }

@@ -9,6 +9,8 @@
 #include "app/ObjectRules.h"
 #include "app/ShellRules.h"
 #include "core/CurrentObjects.h"
+#include "designer/FieldsGrid.h"
+#include "widgets/BandedGrid.h"
 #include "designer/TablesGridController.h"
 #include "designer/TablesGridModel.h"
 #include "widgets/ImageList.h"
@@ -331,6 +333,33 @@ private slots:
         QVERIFY(!orders->Fields()->Exists(QStringLiteral("vat_note")));
         QVERIFY(!NodeOf(*f, "Tables", "orders", "vat_note").isValid());
         QVERIFY(NodeOf(*f, "Tables", "orders", "net").isValid());
+    }
+
+    void deleteCustomFieldsOfTheFieldsGrid()
+    {
+        auto f = Make();
+        TMainForm &form = *f->Form;
+        KXPTable *orders = f->Db()->Table(QStringLiteral("orders"));
+        QVERIFY(f->App()->AddCustomField(QStringLiteral("orders"), QStringLiteral("vat"), QStringLiteral("total * 0.2")));
+        QVERIFY(Select(*f, NodeOf(*f, "Tables", "orders")));
+        TFieldsGridController *fields = form.Designer()->Fields();
+        fields->LoadFieldGrid(QStringLiteral("orders"), true);
+        QItemSelectionModel *selection = fields->Grid()->selectionModel();
+        selection->clearSelection();
+        for (const char *name : {"vat", "net"})
+            selection->select(fields->Model()->IndexOf(fields->Model()->FindFieldRow(QLatin1String(name))),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        // Cancel keeps them; OK deletes every selected one after one question.
+        form.dxBarBtnDeleteCustomFieldsClick();
+        QVERIFY(orders->Fields()->Exists(QStringLiteral("vat")));
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrOk);
+        form.dxBarBtnDeleteCustomFieldsClick();
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Delete selected Custom Field(s)?")});
+        QVERIFY(!orders->Fields()->Exists(QStringLiteral("vat")));
+        QVERIFY(!orders->Fields()->Exists(QStringLiteral("net")));
+        QVERIFY(orders->Fields()->Exists(QStringLiteral("total")));
+        QVERIFY(!NodeOf(*f, "Tables", "orders", "net").isValid());
     }
 
     void customFiles()
