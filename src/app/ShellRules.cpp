@@ -85,23 +85,14 @@ const QStringList &NotYetAvailableCommands()
     static const QStringList names = {
         // Project lifecycle: new, open, save, close, default settings.
         // Object tree commands (Edit menu and the tree's popup menu).
-        QStringLiteral("dxBarBtnAddCustomField"),
-        QStringLiteral("dxBarBtnDeleteCustomField"), QStringLiteral("dxBarBtnEditCustomField"),
-        QStringLiteral("dxBarBtnDeleteLinkTable"),
-        QStringLiteral("dxBarBtnDeleteView"), QStringLiteral("dxBarBtnDeleteCustomView"),
         QStringLiteral("dxBarBtnAddReport"), QStringLiteral("dxBarBtnAddReportC"), QStringLiteral("dxBarBtnAddReportD"),
-        QStringLiteral("dxBarBtnDeleteReport"), QStringLiteral("dxBarBtnEditReport"),
-        QStringLiteral("dxBarBtnAddFile"), QStringLiteral("dxBarBtnDeleteFile"), QStringLiteral("dxBarBtnEditFile"),
-        QStringLiteral("dxBarBtnDeleteInvalidObjects"),
+        QStringLiteral("dxBarBtnEditReport"),
         // Tables grid and object tree display.
         QStringLiteral("dxBarBtnTableOptions"), QStringLiteral("dxBarBtnReportSettings"),
         // Languages and the multi-language property editor.
         QStringLiteral("dxBarBtnLang"), QStringLiteral("dxBarBtnCaptionEditor"),
         // Tools settings dialogs and packages.
         QStringLiteral("dxBarBtnComposer"),
-        // Copy settings and table order.
-        QStringLiteral("dxBarBtnCopyTableSettings"), QStringLiteral("dxBarBtnCopyFieldSettings"),
-        QStringLiteral("dxBarBtnSortTables"),
         // Audit-trail and email-history tables.
         QStringLiteral("dxBarBtnCreateReportHistoryTable"),
         // Project option pages.

@@ -258,6 +258,7 @@ void TMainForm::FormCreate()
     CreateReports();
     CreateDialogCommands();
     CreateSecurity();
+    CreateObjectCommands();
     // 19. Database types.
     FillDbTypeList();
     UpdateMainCaption();

@@ -15,6 +15,8 @@ class QDockWidget;
 class QAction;
 class QSqlDatabase;
 class QToolBar;
+class QMenu;
+class QModelIndex;
 class TAppContext;
 class TMainMenu;
 class TCurrentObjects;
@@ -184,6 +186,40 @@ public:
     // Re-reads a report's fields from its source object and refreshes its node.
     void RefreshReportNode(const QString &Name);
 
+    // ---- Object commands (MainFormObjects.cpp): custom fields and custom files, the one
+    // delete routine, invalid objects, object properties, the Edit menu and the object
+    // tree's popup menu, copying table and field settings, sorting the objects. ----
+    // The Edit menu's view of the tree and the library at this moment.
+    struct TObjectTreeState ObjectTreeState() const;
+    // Enables every command of the Edit menu and the popup as they open.
+    void TreeViewPopupMenuPopup();
+    // A right click on Node (invalid: on no node): selects it and opens the popup a
+    // moment later; false (no menu) for an object node the library no longer knows.
+    bool TreeView1NodeContextMenu(const QModelIndex &Node);
+    void Timer2Timer();
+    QMenu *TreeViewPopupMenu = nullptr;
+    class QTimer *Timer2 = nullptr;
+    // Custom fields: the tree commands and the fields grid's edit command.
+    void dxBarBtnAddCustomFieldClick();
+    void dxBarBtnEditCustomFieldClick();
+    void dxBarBtnEditACustomFieldClick();
+    void dxBarBtnDeleteCustomFieldClick();
+    // The fields grid's command: the custom fields of its selected rows.
+    void dxBarBtnDeleteCustomFieldsClick();
+    // Custom files.
+    void dxBarBtnAddFileClick();
+    void dxBarBtnEditFileClick();
+    void dxBarBtnDeleteFileClick();
+    // The one delete routine of views, custom views, reports and linked tables.
+    void dxBarBtnDeleteCustomViewClick();
+    void dxBarBtnDeleteInvalidObjectsClick();
+    void dxBarBtnPropertiesClick();
+    // Reports whose source object is gone show their error image (and back).
+    void RefreshReportNodeImages();
+    void dxBarBtnCopyTableSettingsClick();
+    void dxBarBtnCopyFieldSettingsClick();
+    void dxBarBtnSortTablesClick();
+
     // Pages and docks named by start-up.
     QTabWidget *pcMain = nullptr;
     QWidget *tsSettings = nullptr;
@@ -282,6 +318,8 @@ private:
     // Views and custom views (MainFormViews.cpp).
     void CreateViewCommands();
     void ShowNewViewObject(const QString &Name, const QString &Group);
+    // Object commands and the tree's popup menu (MainFormObjects.cpp).
+    void CreateObjectCommands();
     void ConnectTreeAndDesigner();
     void RefreshRecentProjects();
 

@@ -247,6 +247,29 @@ public:
     // through the password callback when none is known.
     TKXPConnection ConnectionFor(KXPDatabase &Database);
 
+    // ---- custom fields, copied settings, report sources (KXPObjectCommands.cpp) ----
+    // A calculated field of an object of the main database: Field becomes a field of
+    // Table whose FldSQL is Expression (its trimmed text; blank is refused). The name
+    // must be letters, digits and "_" and not yet a field of the object (letter case
+    // ignored). False and LastError otherwise.
+    bool AddCustomField(const QString &Table, const QString &Field, const QString &Expression);
+    // A new expression for a custom field; ordinary fields are refused.
+    bool UpdateCustomField(const QString &Table, const QString &Field, const QString &Expression);
+    // Removes a custom field; ordinary fields are refused.
+    bool DeleteCustomField(const QString &Table, const QString &Field);
+    // Every setting of Source that describes the generated pages goes to Target; what
+    // makes each object what it is (its kind's SQL, source, report type, order,
+    // error, link) stays. Both must be objects of the main database and differ.
+    bool CopyTableSettings(const QString &Source, const QString &Target);
+    // The page settings of one field go to a field of another (or the same) object;
+    // the target keeps its schema description and expression.
+    bool CopyFieldSettings(const QString &SourceTable, const QString &SourceField, const QString &TargetTable,
+                           const QString &TargetField);
+    // Reports whose source object is gone carry an error text naming it; one whose
+    // source is back loses that text again. Returns the names of the reports whose
+    // error text changed.
+    QStringList RefreshReportSourceErrors();
+
 private:
     // A connection the linked-database calls accept (it opens), else false with LastError.
     bool CheckLinkConnection(const TKXPConnection &Connection);

@@ -492,7 +492,7 @@ bool TfrmSetting::CanClose()
 {
     const QString caption = windowTitle();
     KXP *app = FContext.GeneratorApp.get();
-    if (caption == QLatin1String("Copy Field Settings")) {
+    if (caption == QLatin1String("Copy Field Settings") || caption == QLatin1String("Copy Table Settings")) {
         const QString source = rSourceTable ? rSourceTable->Text() : QString();
         const QString target = rTargetTable ? rTargetTable->Text() : QString();
         if (source.isEmpty())

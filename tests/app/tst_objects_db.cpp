@@ -1,0 +1,108 @@
+// "Dr&op View" on PostgreSQL: the view goes from the database first, and a DROP the
+// server refuses (another view depends on it) changes nothing in the project.
+#include "testmain.h"
+#include "testowndb.h"
+#include "testsupport_mainform.h"
+#include "app/Designer.h"
+#include "designer/TablesGridController.h"
+#include "designer/TablesGridModel.h"
+#include <QTreeView>
+
+class TestObjectsDb : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+    const QString Schema = QStringLiteral("vbx_objcmds_%1").arg(QCoreApplication::applicationPid());
+    QSqlDatabase Db;
+
+    // The views of the test's schema, by name.
+    QStringList Views()
+    {
+        QSqlQuery q(Db);
+        q.prepare(QStringLiteral("SELECT table_name FROM information_schema.views WHERE table_schema = ? ORDER BY table_name"));
+        q.addBindValue(Schema);
+        QStringList out;
+        if (q.exec())
+            while (q.next())
+                out << q.value(0).toString();
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        QString error;
+        QVERIFY2(OpenOwnPostgres(QStringLiteral("objcmds"), Schema, Db, error), qPrintable(error));
+        QVERIFY2(RunAll(Db, {QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, total NUMERIC(10,2))"),
+                             QStringLiteral("CREATE VIEW v_plain AS SELECT id FROM orders"),
+                             QStringLiteral("CREATE VIEW v_base AS SELECT id, total FROM orders"),
+                             QStringLiteral("CREATE VIEW v_dep AS SELECT id FROM v_base")},
+                     error),
+                 qPrintable(error));
+    }
+
+    void cleanupTestCase()
+    {
+        if (Db.isOpen()) {
+            QString error;
+            RunAll(Db, {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(Schema)}, error);
+            Db.close();
+        }
+    }
+
+    void dropView()
+    {
+        TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.show();
+        form.Project()->NewProj();
+        TKXPConnection c;
+        c.Type = QStringLiteral("PostgreSQL");
+        c.Name = QStringLiteral("objcmds");
+        c.Host = EnvVar("VBX_PG_HOST");
+        c.Port = EnvVar("VBX_PG_PORT").toInt();
+        c.User = EnvVar("VBX_PG_USER");
+        c.Password = EnvVar("VBX_PG_PASSWORD");
+        c.DatabaseName = EnvVar("VBX_PG_DB");
+        c.Schema = Schema;
+        QVERIFY2(ctx.GeneratorApp->Connect(c), qPrintable(ctx.GeneratorApp->LastError));
+        form.DbTree()->BrowseData();
+        KXPDatabase *db = ctx.GeneratorApp->Database();
+        QVERIFY(db->Table(QStringLiteral("v_base")));
+        TTablesGridModel *rows = form.Designer()->Tables()->Model();
+        const auto node = [&form](const QString &Name) {
+            QStandardItem *i = form.DbTree()->Model()->ObjectItem(QStringLiteral("Views"), Name);
+            return i ? i->index() : QModelIndex();
+        };
+
+        // Refused by the server: the error shown, nothing in the project changes.
+        form.TreeView1->setCurrentIndex(node(QStringLiteral("v_base")));
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrYes);
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnDeleteView")));
+        QCOMPARE(Env.Dialogs.Messages.size(), 2);
+        QVERIFY2(Env.Dialogs.Messages.at(1).Text.contains(QStringLiteral("v_base")), qPrintable(Env.Dialogs.Messages.at(1).Text));
+        QVERIFY(db->Table(QStringLiteral("v_base")));
+        QVERIFY(node(QStringLiteral("v_base")).isValid());
+        QVERIFY(rows->FindObjectRow(QStringLiteral("v_base"), QStringLiteral("Views")));
+        QVERIFY(ctx.ProjectObjects.Contains(QStringLiteral("v_base")));
+        QCOMPARE(Views(), (QStringList{"v_base", "v_dep", "v_plain"}));
+
+        // Dropped in the database, then removed from the project.
+        form.TreeView1->setCurrentIndex(node(QStringLiteral("v_plain")));
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrYes);
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnDeleteView")));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Are you sure you want to delete 'v_plain'?")});
+        QCOMPARE(Views(), (QStringList{"v_base", "v_dep"}));
+        QVERIFY(!db->Table(QStringLiteral("v_plain")));
+        QVERIFY(!node(QStringLiteral("v_plain")).isValid());
+        QVERIFY(!rows->FindObjectRow(QStringLiteral("v_plain")));
+        QVERIFY(!ctx.ProjectObjects.Contains(QStringLiteral("v_plain")));
+    }
+};
+
+VBX_TEST_MAIN(TestObjectsDb)
+#include "tst_objects_db.moc"
