@@ -110,10 +110,7 @@ const QStringList &NotYetAvailableCommands()
         // Audit-trail and email-history tables.
         QStringLiteral("dxBarBtnCreateReportHistoryTable"),
         // Project option pages.
-        QStringLiteral("dxBarBtnCodeGeneral"), QStringLiteral("dxBarBtnScriptListOption"),
-        QStringLiteral("dxBarBtnEmailSettings"),
-        // HTML tab pages.
-        QStringLiteral("dxBarBtnHTMLGeneral"), QStringLiteral("dxBarBtnTbl"),
+        QStringLiteral("dxBarBtnScriptListOption"),
     };
     return names;
 }
