@@ -47,9 +47,11 @@ void TMainForm::CreateHtmlArea()
     plWB->setObjectName(QStringLiteral("plWB"));
     auto *wbLayout = new QVBoxLayout(plWB);
     wbLayout->setContentsMargins(0, 0, 0, 0);
+    plWB->setMinimumWidth(240);
     split->addWidget(plWB);
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);
+    split->setSizes({420, 560});
     TabHTML->layout()->addWidget(split);
 
     FThemeEditor = new TThemeEditor(*FThemesHost, pcHTML);
