@@ -4,11 +4,16 @@
 #include "app/ProjectController.h"
 #include "code/StylesEditor.h"
 #include "core/AppContext.h"
+#include "core/WaitCursor.h"
+#include "genlib/KXP.h"
+#include "genlib/KXPObjects.h"
+#include "widgets/CodeEditor.h"
 #include "themes/HtmlOptions.h"
 #include "themes/ThemeEditor.h"
 #include "themes/ThemePreview.h"
 #include "themes/ThemesHost.h"
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QLayout>
 #include <QSplitter>
 #include <QTabWidget>
@@ -61,9 +66,23 @@ void TMainForm::CreateHtmlArea()
     TabHTMLGeneral->layout()->addWidget(FHtmlOptions);
     static_cast<QVBoxLayout *>(TabHTMLGeneral->layout())->addStretch();
 
+    // The Styles page: the user's style-sheet file and "Compile styles" above the editors.
+    if (TabHTMLStyles && FStyles) {
+        FStylesBar = new TUserStylesheetBar(*FThemesHost, TabHTMLStyles);
+        static_cast<QVBoxLayout *>(TabHTMLStyles->layout())->insertWidget(0, FStylesBar);
+        const auto enableCompile = [this] {
+            FStylesBar->btnCompileUserStyles->setEnabled(FStyles->pcStyles->currentWidget() == FStyles->tsUserStyles);
+        };
+        connect(FStyles->pcStyles, &QTabWidget::currentChanged, this, enableCompile);
+        enableCompile();
+        FStylesBar->OnCompile = [this] { btnCompileUserStylesClick(); };
+    }
+
     FPreview = new TThemePreview(*FContext, this);
     FThemeEditor->SchedulePreview = [this] { FPreview->SchedulePreview(); };
     FHtmlOptions->SchedulePreview = [this] { FPreview->SchedulePreview(); };
+    if (FStylesBar)
+        FStylesBar->SchedulePreview = [this] { FPreview->SchedulePreview(); };
     FPreview->ShowPage = [this](const QString &File, bool Reload) { ShowPreviewPage(File, Reload); };
     FPreview->ShowSystemStyles = [this](const QString &Text) {
         if (FStyles)
@@ -91,8 +110,22 @@ void TMainForm::CreateHtmlArea()
 
 void TMainForm::TabHTMLShowIfCurrent()
 {
-    if (pcMain->currentWidget() == tsSettings && PageControl2->currentWidget() == TabHTML && FHtmlOptions)
+    if (pcMain->currentWidget() == tsSettings && PageControl2->currentWidget() == TabHTML && FHtmlOptions) {
+        if (FStylesBar)
+            FStylesBar->Load();
         FHtmlOptions->TabHTMLShow();
+    }
+}
+
+void TMainForm::btnCompileUserStylesClick()
+{
+    if (!FContext->GeneratorApp || !FContext->GeneratorApp->ProjectOpen())
+        return;
+    TWaitCursor wait;
+    FContext->GeneratorProject->setUserStyles(FStyles->mmUserStyles->text());
+    FPreview->BuildPreview();
+    FStyles->pcStyles->setCurrentWidget(FStyles->tsSystemStyles);
+    FStyles->mmStyles->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
 }
 
 void TMainForm::ShowPreviewPage(const QString &File, bool Reload)

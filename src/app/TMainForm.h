@@ -178,6 +178,9 @@ public:
     void dxBarBtnTblClick();
     void TabHTMLShowIfCurrent();
     void ShowPreviewPage(const QString &File, bool Reload);
+    // "Compile styles": stores the user styles and rebuilds the preview at once.
+    void btnCompileUserStylesClick();
+    class TUserStylesheetBar *StylesBar() const { return FStylesBar; }
     QWidget *TabTheme = nullptr;
     QWidget *plWB = nullptr;
     QWidget *PreviewBrowser = nullptr;   // created with the first preview page
@@ -300,6 +303,7 @@ private:
     class THtmlOptions *FHtmlOptions = nullptr;   // children of their pages
     class TThemeEditor *FThemeEditor = nullptr;
     class TThemePreview *FPreview = nullptr;
+    class TUserStylesheetBar *FStylesBar = nullptr;
     class QTimer *Timer1 = nullptr;
     QHash<QString, std::function<void()>> FHandlers;
     std::function<TShellState()> FStateSource;

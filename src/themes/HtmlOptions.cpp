@@ -15,6 +15,9 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QLabel>
+#include <QPushButton>
+#include "widgets/CodeEditorDialog.h"
 
 namespace {
 QWidget *WithButton(QWidget *Parent, QLineEdit *Box, QToolButton *&Button, const char *Name)
@@ -198,4 +201,78 @@ void THtmlOptions::TabHTMLShow()
     FLoading = false;
     // 7. The preview follows.
     Schedule();
+}
+
+TUserStylesheetBar::TUserStylesheetBar(TThemesHost &Host, QWidget *Parent) : QWidget(Parent), FHost(Host)
+{
+    setObjectName(QStringLiteral("UserStylesheetBar"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(tr("User stylesheet"), this));
+    edCSS = Box(this, "edCSS");
+    layout->addWidget(edCSS, 1);
+    edCSSBrowse = new QToolButton(this);
+    edCSSBrowse->setObjectName(QStringLiteral("edCSSBrowse"));
+    edCSSBrowse->setText(QStringLiteral("..."));
+    layout->addWidget(edCSSBrowse);
+    edCSSEdit = new QToolButton(this);
+    edCSSEdit->setObjectName(QStringLiteral("edCSSEdit"));
+    edCSSEdit->setText(tr("Edit"));
+    layout->addWidget(edCSSEdit);
+    btnCompileUserStyles = new QPushButton(tr("Compile styles"), this);
+    btnCompileUserStyles->setObjectName(QStringLiteral("btnCompileUserStyles"));
+    layout->addWidget(btnCompileUserStyles);
+    connect(edCSS, &QLineEdit::textChanged, this, [this](const QString &Text) {
+        TAppContext &ctx = FHost.Context();
+        if (FLoading || !ctx.GeneratorApp || !ctx.GeneratorApp->ProjectOpen())
+            return;
+        ctx.GeneratorProject->setUserStylesheet(Text.trimmed());
+        if (SchedulePreview)
+            SchedulePreview();
+    });
+    connect(edCSSBrowse, &QToolButton::clicked, this, [this] { edCSSButtonClick(0); });
+    connect(edCSSEdit, &QToolButton::clicked, this, [this] { edCSSButtonClick(1); });
+    connect(btnCompileUserStyles, &QPushButton::clicked, this, [this] {
+        if (OnCompile)
+            OnCompile();
+    });
+}
+
+void TUserStylesheetBar::Load()
+{
+    TAppContext &ctx = FHost.Context();
+    const bool open = ctx.GeneratorApp && ctx.GeneratorApp->ProjectOpen();
+    setEnabled(open);
+    FLoading = true;
+    edCSS->setText(open ? ctx.GeneratorProject->UserStylesheet() : QString());
+    FLoading = false;
+}
+
+void TUserStylesheetBar::edCSSButtonClick(int Index)
+{
+    TAppContext &ctx = FHost.Context();
+    const QString path = edCSS->text().trimmed();
+    if (Index == 0) {
+        TFileDialogRequest request;
+        request.Mode = TFileDialogRequest::Open;
+        request.Filter = QStringLiteral("Cascading Style Sheet (*.css *.CSS)");
+        if (!path.isEmpty() && QFileInfo(QFileInfo(path).path()).isDir())
+            request.Folder = QFileInfo(path).path();
+        const QString file = ctx.Dialogs().FileDialog(request);
+        if (!file.isEmpty())
+            edCSS->setText(file);
+    } else {
+        if (path.isEmpty())
+            return;
+        if (!QFileInfo(path).isFile()) {
+            ctx.Dialogs().ShowError(QStringLiteral("File does not exist."));
+            return;
+        }
+        TfrmCodeEditor editor(ctx.GeneratorApp && ctx.GeneratorApp->ProjectOpen() ? ctx.GeneratorProject : nullptr,
+                              ctx.Settings(), ctx.Dialogs(), window());
+        editor.SetLanguage(psCSS);
+        editor.EditFile(path);
+    }
+    if (SchedulePreview)
+        SchedulePreview();
 }

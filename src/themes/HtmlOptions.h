@@ -15,6 +15,29 @@ class KXPProject;
 class TThemeEditor;
 class TThemesHost;
 
+// The Styles page's top row: the user's style-sheet file (browse and edit buttons) and
+// "Compile styles", which stores the user styles and rebuilds the preview at once.
+class TUserStylesheetBar : public QWidget {
+    Q_OBJECT
+public:
+    TUserStylesheetBar(TThemesHost &Host, QWidget *Parent = nullptr);
+    void Load();
+    // Button 0 browses, button 1 edits the file.
+    void edCSSButtonClick(int Index);
+
+    QLineEdit *edCSS = nullptr;
+    QToolButton *edCSSBrowse = nullptr, *edCSSEdit = nullptr;
+    class QPushButton *btnCompileUserStyles = nullptr;
+
+    std::function<void()> SchedulePreview;
+    // "Compile styles" pressed.
+    std::function<void()> OnCompile;
+
+private:
+    TThemesHost &FHost;
+    bool FLoading = false;
+};
+
 class THtmlOptions : public QWidget {
     Q_OBJECT
 public:

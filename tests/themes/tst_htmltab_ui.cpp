@@ -6,6 +6,9 @@
 #include "app/ShellRules.h"
 #include "genlib/KXPObjects.h"
 #include "themes/HtmlOptions.h"
+#include "code/StylesEditor.h"
+#include "widgets/CodeEditor.h"
+#include <QPushButton>
 #include "themes/ThemeEditor.h"
 #include "themes/ThemePreview.h"
 #include "widgets/PropertyGrid.h"
@@ -215,6 +218,37 @@ private slots:
         QString css;
         QVERIFY(LoadUtf8Text(QDir(preview->TempFolder).filePath(m.captured(1)), css));
         QVERIFY2(css.contains(QStringLiteral("#505050")), qPrintable(css.left(400)));
+        // "Compile styles": the user styles are stored and compiled at once.
+        s->Form.dxBarBtnHTMLClick();
+        TStylesEditor *styles = s->Form.Styles();
+        styles->pcStyles->setCurrentWidget(styles->tsUserStyles);
+        QVERIFY(s->Form.StylesBar()->btnCompileUserStyles->isEnabled());
+        styles->mmUserStyles->setText(QStringLiteral(".mine { color: #abcdef; }"));
+        const int before = preview->BuildCount();
+        s->Form.StylesBar()->btnCompileUserStyles->click();
+        QCOMPARE(preview->BuildCount(), before + 1);
+        QCOMPARE(s->Ctx.GeneratorProject->UserStyles(), QStringLiteral(".mine { color: #abcdef; }"));
+        QCOMPARE(styles->pcStyles->currentWidget(), styles->tsSystemStyles);
+        QVERIFY(!s->Form.StylesBar()->btnCompileUserStyles->isEnabled());
+        QVERIFY2(styles->mmStyles->text().contains(QStringLiteral(".mine")), qPrintable(styles->mmStyles->text().right(200)));
+        // The edit button with no file does nothing.
+        Env.Dialogs.Clear();
+        s->Form.StylesBar()->edCSSButtonClick(1);
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+        QVERIFY(!preview->Timer5->isActive());
+        // A user style sheet is copied beside the page and linked.
+        const QString sheet = Env.Dir.filePath(QStringLiteral("site.css"));
+        QFile f(sheet);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("body { margin: 0; }");
+        f.close();
+        s->Form.StylesBar()->edCSS->setText(sheet);
+        QCOMPARE(s->Ctx.GeneratorProject->UserStylesheet(), sheet);
+        QVERIFY(preview->BuildPreview());
+        QVERIFY(LoadUtf8Text(preview->PageFile(), page));
+        QVERIFY(page.contains(QStringLiteral("href=\"site.css\"")));
+        QVERIFY(QFileInfo::exists(QDir(preview->TempFolder).filePath(QStringLiteral("site.css"))));
+
         // A project without a database is not previewed.
         auto bare = Start(false);
         bare->Form.Preview()->SchedulePreview();
