@@ -42,7 +42,6 @@ void TMainForm::CreateProjectOptions()
     FProjectOptions = new TProjectOptions(*FProjectOptionsHost, TabASP);
     TabASP->layout()->addWidget(FProjectOptions);
     PageControl2->setTabText(PageControl2->indexOf(TabASP), tr("ASP.NET"));
-    FProjectOptions->OnLanguagesCommand = [this] { RunCommand(QStringLiteral("dxBarBtnLang")); };
     connect(PageControl2, &QTabWidget::currentChanged, this, [this] { PageControl2Change(); });
     connect(pcMain, &QTabWidget::currentChanged, this, [this] { PageControl2Change(); });
     if (FProject) {
@@ -54,6 +53,7 @@ void TMainForm::CreateProjectOptions()
     FProjectOptions->TabASPShow();
     ConnectCommand(QStringLiteral("dxBarBtnCodeGeneral"), [this] { dxBarBtnCodeGeneralClick(); });
     ConnectCommand(QStringLiteral("dxBarBtnEmailSettings"), [this] { dxBarBtnEmailSettingsClick(); });
+    ConnectCommand(QStringLiteral("dxBarBtnLang"), [this] { FProjectOptions->dxBarBtnLangClick(); });
 }
 
 void TMainForm::PageControl2Change()

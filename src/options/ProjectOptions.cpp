@@ -247,10 +247,7 @@ void TProjectOptions::ConnectHandlers()
     connect(chkMultiLang, &QCheckBox::toggled, this, [this] { chkMultiLangPropertiesChange(); });
     cbDefLang->OnDropDown = [this] { cbDefLangDropDown(); };
     connect(cbDefLang, &QComboBox::currentIndexChanged, this, [this] { cbDefLangChange(); });
-    connect(cbDefLangButton, &QToolButton::clicked, this, [this] {
-        if (OnLanguagesCommand)
-            OnLanguagesCommand();
-    });
+    connect(cbDefLangButton, &QToolButton::clicked, this, [this] { dxBarBtnLangClick(); });
 }
 
 void TProjectOptions::WritePath(QLineEdit *Box, const std::function<void(KXPProject &, const QString &)> &Write)
@@ -562,4 +559,44 @@ void TProjectOptions::chkMultiLangPropertiesChange()
     p->setCharset(QStringLiteral("utf-8"));
     FHost.Context().ShowAgainFlags.ShowAgainMessage(33, TMsgDlgType::mtInformation, ShowAgainText(33));
     SelectDefaultLanguage();
+}
+
+void TProjectOptions::dxBarBtnLangClick()
+{
+    KXPProject *p = Project();
+    if (!p)
+        return;
+    TAppContext &ctx = FHost.Context();
+    const QList<TLangProp> files = GetLanguageFiles();
+    QList<TLanguageFileItem> items;
+    for (const TLangProp &f : files)
+        items.append({f.XmlFile, f.Selected});
+    TfrmSetting form(ctx, window());
+    form.setWindowTitle(QStringLiteral("Languages"));
+    form.LoadFromFiles(items);
+    if (OnLanguagesShown)
+        OnLanguagesShown(form);
+    if (!form.Execute())
+        return;
+    QStringList chosen;
+    for (TPropRow *row : form.Grid()->EditorRows()) {
+        if (!TextToBool(row->Text()))
+            continue;
+        bool ok = false;
+        const int index = row->Name.mid(1).toInt(&ok);
+        if (ok && index >= 0 && index < files.size())
+            chosen << files.at(index).XmlFile;
+    }
+    p->setLanguageFiles(chosen.join(QLatin1Char(',')));
+    // With no language chosen the default language stays as it was.
+    if (p->MultiLanguage() && !chosen.isEmpty()) {
+        bool listed = false;
+        for (const QString &c : chosen)
+            listed = listed || c.compare(p->DefaultLanguage(), Qt::CaseInsensitive) == 0;
+        if (!listed) {
+            p->setDefaultLanguage(chosen.first());
+            if (TabASPGeneralOptions->isVisible())
+                SelectDefaultLanguage();
+        }
+    }
 }

@@ -50,6 +50,10 @@ public:
     QList<TLangProp> GetLanguageFiles();
     void cbDefLangDropDown();
     void SelectDefaultLanguage();
+    // "&Languages": the project's languages chosen from the installed files.
+    void dxBarBtnLangClick();
+    // Called with the dialog before it runs (tests drive it from here).
+    std::function<void(class TfrmSetting &)> OnLanguagesShown;
 
     // Audit trail.
     void chkAuditTrailToDbPropertiesChange();
@@ -86,8 +90,6 @@ public:
               *edSMTPServerUsername = nullptr, *edSMTPServerPassword = nullptr, *edToEmail = nullptr;
     QComboBox *cbSMTPSecure = nullptr;
 
-    // The "&Languages" command, run by the default-language box's button (unset: nothing).
-    std::function<void()> OnLanguagesCommand;
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;

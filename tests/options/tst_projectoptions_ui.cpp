@@ -294,7 +294,9 @@ private slots:
         p->cbAuditTrailTableButtonClick();
         QCOMPARE(s->Ctx.GeneratorApp->GetSetting(QStringLiteral("AuditTrailFieldUser")).toString(), QStringLiteral("Action"));
         QVERIFY(Env.Dialogs.Messages.isEmpty());
-        p->grab().save(Env.Dir.filePath(QStringLiteral("audit.png")));
+        QVERIFY(p->grab().save(qEnvironmentVariable("VBX_SHOT_DIR", Env.Dir.path()) + QStringLiteral("/audit_trail.png")));
+        p->pcOptions->setCurrentWidget(p->TabEmailSettings);
+        QVERIFY(p->grab().save(qEnvironmentVariable("VBX_SHOT_DIR", Env.Dir.path()) + QStringLiteral("/email.png")));
     }
 
     void multiLanguage()
@@ -314,8 +316,24 @@ private slots:
         QCOMPARE(Env.Dialogs.Messages.size(), 1);
         // Now only the chosen languages: none chosen, none listed.
         QCOMPARE(p->cbDefLang->count(), 0);
+        // Languages: two chosen; the default not among them becomes the first chosen.
+        QVERIFY(!ShellRules::NotYetAvailableCommands().contains(QStringLiteral("dxBarBtnLang")));
+        prj->setDefaultLanguage(QStringLiteral("english.xml"));
+        p->OnLanguagesShown = [](TfrmSetting &Form) {
+            QCOMPARE(Form.windowTitle(), QStringLiteral("Languages"));
+            QCOMPARE(Form.Grid()->EditorRows().size(), 3);
+            for (TPropRow *row : Form.Grid()->EditorRows())
+                if (row->Name != QLatin1String("_0"))
+                    Form.Grid()->Model()->PostValue(row, QStringLiteral("True"));
+            QTimer::singleShot(0, &Form, [&Form] { Form.accept(); });
+        };
+        QVERIFY(s->Form.RunCommand(QStringLiteral("dxBarBtnLang")));
+        QCOMPARE(prj->LanguageFiles(), QStringLiteral("french.xml,german.xml"));
+        QCOMPARE(prj->DefaultLanguage(), QStringLiteral("french.xml"));
+        QCOMPARE(p->cbDefLang->count(), 2);
         p->chkMultiLang->setChecked(false);
         QVERIFY(!prj->MultiLanguage());
+        QCOMPARE(p->cbDefLang->count(), 2);
     }
 };
 
