@@ -53,10 +53,9 @@ bool TThemeEditor::BuildThemeGrid()
     TAppContext &ctx = FHost.Context();
     IXMLQvthemeType def;
     QString error;
-    if (!LoadQvtheme(ctx.AppFolder + QStringLiteral("themes/theme.xml"), def, error)) {
-        ctx.Dialogs().ShowError(error);
+    // Without the definition file the program starts without a theme grid.
+    if (!LoadQvtheme(ctx.AppFolder + QStringLiteral("themes/theme.xml"), def, error))
         return false;
-    }
     vgTheme->BeginUpdate();
     vgTheme->ClearRows();
     for (int c = 0; c < def.Count(); ++c) {

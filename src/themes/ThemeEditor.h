@@ -26,7 +26,7 @@ class TThemeEditor : public QWidget {
 public:
     TThemeEditor(TThemesHost &Host, QWidget *Parent = nullptr);
 
-    // Start-up: the grid from the definition file (false, reported, when it cannot be
+    // Start-up: the grid from the definition file (false, silently, when it cannot be
     // read) and the list of theme files.
     bool BuildThemeGrid();
     void LoadThemeList();
