@@ -19,6 +19,7 @@ PACKAGES=(
   xdg-utils
   libqscintilla2-qt6-dev
   qtkeychain-qt6-dev gnome-keyring dbus-daemon
+  qt6-webengine-dev xvfb xauth
 )
 
 install_packages() {

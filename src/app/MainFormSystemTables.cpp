@@ -1,5 +1,6 @@
 // System tables the program creates in the project's database from the SQL
-// templates: the email-history table (Tools, "Create email history table").
+// templates: the email-history table (Tools, "Create email history table") and
+// the audit-trail table ("Create Table" of the Audit Trail options page).
 #include "app/SyncController.h"
 #include "app/TMainForm.h"
 #include "core/AppContext.h"
@@ -8,6 +9,7 @@
 #include "core/UniDac.h"
 #include "core/WaitCursor.h"
 #include "database/CreateTableForm.h"
+#include "database/SqlTemplates.h"
 #include "genlib/DbConnect.h"
 #include "genlib/KXP.h"
 #include "genlib/SchemaLoader.h"
@@ -50,12 +52,16 @@ bool TMainForm::RunOnProjectDatabase(const QStringList &Statements, QString &Err
     return true;
 }
 
-void TMainForm::dxBarBtnCreateEmailHistoryTableClick()
+bool TMainForm::CreateSystemTable(const QString &StatementId, QString &Table, QStringList &FieldIds,
+                                  QStringList &FieldNames)
 {
+    Table.clear();
+    FieldIds.clear();
+    FieldNames.clear();
     KXP *lib = FContext->GeneratorApp.get();
     KXPDatabase *db = lib ? lib->Database() : nullptr;
     if (!db)
-        return;
+        return false;
     TMainDatabase main;
     main.DatabaseCount = lib->DatabaseCount();
     main.Assigned = true;
@@ -65,50 +71,80 @@ void TMainForm::dxBarBtnCreateEmailHistoryTableClick()
     fill.Type = GetDbType(main);
     if (SqlTemplateAttribute(fill.Type).isEmpty()) {
         FContext->Dialogs().MessageDlg(tr("Database type not supported."), TMsgDlgType::mtInformation, mbOK);
-        return;
+        return false;
     }
     fill.QuoteStart = db->QuoteStart();
     fill.QuoteEnd = db->QuoteEnd();
     fill.Schema = db->Schema();
 
-    QString sql, table;
-    static const char *const ids[] = {"DateTime", "IP", "Sender", "Recipient", "Subject", "Message"};
-    static const char *const settings[] = {"EmailLogFieldDateTime",  "EmailLogFieldIp",      "EmailLogFieldSender",
-                                           "EmailLogFieldRecipient", "EmailLogFieldSubject", "EmailLogFieldMessage"};
-    QStringList fields;
+    QString sql;
     {
         TfrmCreateTable form(FContext->AppFolder, fill, this);
-        const int row = form.AddStatement(QStringLiteral("EmailHistory"));
+        const int row = form.AddStatement(StatementId);
         if (!form.Execute())
-            return;
+            return false;
         sql = form.GetSQL(row);
-        table = form.GetName(row);
-        for (const char *id : ids)
-            fields << form.GetName(row, QString::fromLatin1(id));
+        Table = form.GetName(row);
+        TSqlTemplates templates;
+        TSqlTemplateStatement statement;
+        QString loadError;
+        if (templates.Load(form.XmlFile, loadError) && templates.Statement(StatementId, statement))
+            for (const TSqlTemplateField &f : statement.Fields) {
+                FieldIds << f.Id;
+                FieldNames << form.GetName(row, f.Id);
+            }
     }
     if (sql.trimmed().isEmpty())
-        return;
+        return false;
 
+    TDynamicLoadingOff dynamic(*lib->Project());
+    QString error;
     {
-        TDynamicLoadingOff dynamic(*lib->Project());
-        QString error;
-        {
-            TWaitCursor wait;
-            if (!RunOnProjectDatabase(SplitSqlStatements(sql), error)) {
-                FContext->Dialogs().ShowError(error);
-                return;
-            }
-        }
-        // The new table becomes a project object.
-        if (!FSync->SynchronizeDB(false)) {
-            FContext->Dialogs().ShowError(lib->Project()->LastError);
-            return;
+        TWaitCursor wait;
+        if (!RunOnProjectDatabase(SplitSqlStatements(sql), error)) {
+            FContext->Dialogs().ShowError(error);
+            return false;
         }
     }
+    // The new table becomes a project object.
+    if (!FSync->SynchronizeDB(false)) {
+        FContext->Dialogs().ShowError(lib->Project()->LastError);
+        return false;
+    }
+    return true;
+}
+
+void TMainForm::dxBarBtnCreateEmailHistoryTableClick()
+{
+    QString table;
+    QStringList ids, names;
+    if (!CreateSystemTable(QStringLiteral("EmailHistory"), table, ids, names))
+        return;
+    KXP *lib = FContext->GeneratorApp.get();
+    static const char *const fieldIds[] = {"DateTime", "IP", "Sender", "Recipient", "Subject", "Message"};
+    static const char *const settings[] = {"EmailLogFieldDateTime",  "EmailLogFieldIp",      "EmailLogFieldSender",
+                                           "EmailLogFieldRecipient", "EmailLogFieldSubject", "EmailLogFieldMessage"};
     lib->SetSetting(QStringLiteral("EmailLogTable"), table);
-    for (int i = 0; i < fields.size(); ++i)
-        lib->SetSetting(QString::fromLatin1(settings[i]), fields.at(i));
+    for (int i = 0; i < 6; ++i) {
+        const int at = ids.indexOf(QString::fromLatin1(fieldIds[i]));
+        lib->SetSetting(QString::fromLatin1(settings[i]), at < 0 ? QString() : names.at(at));
+    }
     FContext->Dialogs().MessageDlg(tr("Email history table has been created successfully."), TMsgDlgType::mtInformation, mbOK);
+}
+
+bool TMainForm::btnCreateAuditTrailTableClick(QString &TableName)
+{
+    QString table;
+    QStringList ids, names;
+    if (!CreateSystemTable(QStringLiteral("AuditTrail"), table, ids, names))
+        return false;
+    KXP *lib = FContext->GeneratorApp.get();
+    lib->Project()->setAuditTrailTable(table);
+    for (int i = 0; i < ids.size(); ++i)
+        lib->SetSetting(ids.at(i), names.at(i));
+    TableName = table;
+    FContext->Dialogs().MessageDlg(tr("Table has been created successfully."), TMsgDlgType::mtInformation, mbOK);
+    return true;
 }
 
 void TMainForm::CreateSystemTableCommands()

@@ -90,16 +90,13 @@ const QStringList &NotYetAvailableCommands()
         // Tables grid and object tree display.
         QStringLiteral("dxBarBtnTableOptions"), QStringLiteral("dxBarBtnReportSettings"),
         // Languages and the multi-language property editor.
-        QStringLiteral("dxBarBtnLang"), QStringLiteral("dxBarBtnCaptionEditor"),
+        QStringLiteral("dxBarBtnCaptionEditor"),
         // Tools settings dialogs and packages.
         QStringLiteral("dxBarBtnComposer"),
         // Audit-trail and email-history tables.
         QStringLiteral("dxBarBtnCreateReportHistoryTable"),
         // Project option pages.
-        QStringLiteral("dxBarBtnCodeGeneral"), QStringLiteral("dxBarBtnScriptListOption"),
-        QStringLiteral("dxBarBtnEmailSettings"),
-        // HTML tab pages.
-        QStringLiteral("dxBarBtnHTMLGeneral"), QStringLiteral("dxBarBtnTbl"),
+        QStringLiteral("dxBarBtnScriptListOption"),
     };
     return names;
 }

@@ -15,6 +15,8 @@
 #include "generate/TemplateUpdateHost.h"
 #include "database/DatabaseTab.h"
 #include "options/OptionsHost.h"
+#include "options/ProjectOptionsHost.h"
+#include "themes/ThemesHost.h"
 #include "options/ToolsSettings.h"
 #include "reports/ReportImport.h"
 #include "reports/ReportImportHost.h"
@@ -255,6 +257,8 @@ void TMainForm::FormCreate()
     CreateTemplateUpdate();
     CreateMenuEditor();
     CreateOptions();
+    CreateProjectOptions();
+    CreateHtmlArea();
     CreateReports();
     CreateDialogCommands();
     CreateSecurity();

@@ -220,6 +220,33 @@ public:
     void dxBarBtnCopyFieldSettingsClick();
     void dxBarBtnSortTablesClick();
 
+    // ---- Project option pages and the audit-trail table (MainFormProjectOptions.cpp,
+    // MainFormSystemTables.cpp) ----
+    // Creates the table of a statement of the SQL templates (dynamic loading off meanwhile)
+    // and synchronises: true with the table's name and the statement's column ids and names.
+    bool CreateSystemTable(const QString &StatementId, QString &Table, QStringList &FieldIds, QStringList &FieldNames);
+    // "Create Table" of the Audit Trail page: the table and its column names stored.
+    bool btnCreateAuditTrailTableClick(QString &TableName);
+    class TProjectOptions *ProjectOptions() const { return FProjectOptions; }
+    void dxBarBtnCodeGeneralClick();
+    void dxBarBtnEmailSettingsClick();
+    // The settings area's page changed.
+    void PageControl2Change();
+    // HTML tab: General and Theme pages, the live preview (MainFormHtml.cpp).
+    class THtmlOptions *HtmlOptions() const { return FHtmlOptions; }
+    class TThemeEditor *ThemeEditor() const { return FThemeEditor; }
+    class TThemePreview *Preview() const { return FPreview; }
+    void dxBarBtnHTMLGeneralClick();
+    void dxBarBtnTblClick();
+    void TabHTMLShowIfCurrent();
+    void ShowPreviewPage(const QString &File, bool Reload);
+    // "Compile styles": stores the user styles and rebuilds the preview at once.
+    void btnCompileUserStylesClick();
+    class TUserStylesheetBar *StylesBar() const { return FStylesBar; }
+    QWidget *TabTheme = nullptr;
+    QWidget *plWB = nullptr;
+    QWidget *PreviewBrowser = nullptr;   // created with the first preview page
+
     // Pages and docks named by start-up.
     QTabWidget *pcMain = nullptr;
     QWidget *tsSettings = nullptr;
@@ -351,6 +378,16 @@ private:
 public:
     TSecurityTab *SecurityTab() const { return FSecurityTab; }
 private:
+    // Project option pages (MainFormProjectOptions.cpp).
+    void CreateProjectOptions();
+    std::unique_ptr<class TProjectOptionsHost> FProjectOptionsHost;
+    class TProjectOptions *FProjectOptions = nullptr;   // a child of TabASP
+    void CreateHtmlArea();
+    std::unique_ptr<class TThemesHost> FThemesHost;
+    class THtmlOptions *FHtmlOptions = nullptr;   // children of their pages
+    class TThemeEditor *FThemeEditor = nullptr;
+    class TThemePreview *FPreview = nullptr;
+    class TUserStylesheetBar *FStylesBar = nullptr;
     class QTimer *Timer1 = nullptr;
     QHash<QString, std::function<void()>> FHandlers;
     std::function<TShellState()> FStateSource;

@@ -304,6 +304,40 @@ bool IsAbsolutePath(const QString &Path)
     return longUnc.match(Path).hasMatch() || network.match(Path).hasMatch() || drive.match(Path).hasMatch();
 }
 
+QString CleanPath(const QString &Path, QChar Delimiter)
+{
+    QString p = Path.trimmed();
+    for (const QChar quote : {QLatin1Char('"'), QLatin1Char('\'')}) {
+        if (p.size() >= 2 && p.startsWith(quote) && p.endsWith(quote)) {
+            p = p.mid(1, p.size() - 2);
+            p.replace(QString(2, quote), QString(quote));
+        }
+    }
+    if (p.isEmpty())
+        return p;
+    if (p.startsWith(QLatin1Char('/')) && !p.startsWith(QLatin1String("//")))
+        Delimiter = QLatin1Char('/');
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString out;
+    out.reserve(p.size() + 1);
+    for (int i = 0; i < p.size(); ++i) {
+        if (p.at(i) != QLatin1Char('/')) {
+            out += p.at(i);
+            continue;
+        }
+        int run = 1;
+        while (i + run < p.size() && p.at(i + run) == QLatin1Char('/'))
+            ++run;
+        // A network path's "//" and a URL's "://" stay double.
+        const bool keepDouble = run >= 2 && (i == 0 || p.at(i - 1) == QLatin1Char(':'));
+        out += keepDouble ? QString(2, Delimiter) : QString(Delimiter);
+        i += run - 1;
+    }
+    while (out.endsWith(Delimiter))
+        out.chop(1);
+    return out + Delimiter;
+}
+
 bool LoadUtf8Text(const QString &FileName, QString &Text)
 {
     Text.clear();

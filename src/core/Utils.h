@@ -74,6 +74,13 @@ QString ColorToHex(int Color);
 // carry: a network path ("\\server\..." or "\\?\UNC\server\...") or a drive path
 // ("C:\x", also "\\.\C:\x"; "/" accepted in place of "\").
 bool IsAbsolutePath(const QString &Path);
+// A folder path normalised: trimmed; one pair of surrounding double quotes, then of
+// single quotes, removed (doubled inner quotes become single); "/" and "\" both taken
+// as separators and written as Delimiter; repeated separators collapsed, except the
+// "//" after a ":" (a URL's scheme) and the leading "//" of a network path; exactly
+// one trailing Delimiter. A "/"-rooted path is a POSIX path: it keeps "/" whatever
+// Delimiter says, so no backslash is ever written into it. Empty stays empty.
+QString CleanPath(const QString &Path, QChar Delimiter);
 // The file read as UTF-8 (a leading byte-order mark dropped) with every line break (CR LF,
 // CR or LF) normalised to "\n". False, and Text empty, when the file cannot be read.
 bool LoadUtf8Text(const QString &FileName, QString &Text);

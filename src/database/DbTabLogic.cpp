@@ -230,33 +230,6 @@ bool SecurityTypeHasHardCode(const QString &SecurityType)
         || SecurityType.compare(QLatin1String("Both"), Qt::CaseInsensitive) == 0;
 }
 
-QString CleanPath(const QString &Path, QChar Delimiter)
-{
-    QString p = Path.trimmed();
-    if (p.size() >= 2 && p.startsWith(QLatin1Char('"')) && p.endsWith(QLatin1Char('"')))
-        p = p.mid(1, p.size() - 2);
-    if (p.size() >= 2 && p.startsWith(QLatin1Char('\'')) && p.endsWith(QLatin1Char('\'')))
-        p = p.mid(1, p.size() - 2);
-    if (p.isEmpty())
-        return p;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const bool network = p.startsWith(QLatin1String("//"));
-    QString out;
-    out.reserve(p.size() + 1);
-    for (const QChar c : p) {
-        if (c == QLatin1Char('/') && out.endsWith(Delimiter))
-            continue;
-        out += c == QLatin1Char('/') ? Delimiter : c;
-    }
-    if (network)
-        out.prepend(Delimiter);
-    while (out.endsWith(Delimiter) && out.size() > 1)
-        out.chop(1);
-    if (out != QString(Delimiter))
-        out += Delimiter;
-    return out;
-}
-
 QString FindOdbcAdministrator()
 {
     for (const char *name : {"ODBCManageDataSourcesQ5", "ODBCManageDataSourcesQ4", "odbcad"}) {

@@ -6,6 +6,7 @@
 #include "core/ConnStr.h"
 #include "core/ConnectionCheck.h"
 #include "core/DbTypes.h"
+#include "core/Utils.h"   // CleanPath
 #include "genlib/ConnStrSyntax.h"
 #include <QString>
 #include <QStringList>
@@ -116,11 +117,6 @@ bool NeedsPassword(const KXPDatabase &Db);
 QString SecurityTypeAfterRemove(bool HardCodeChecked);
 // Whether a security type includes the hard-coded administrator login.
 bool SecurityTypeHasHardCode(const QString &SecurityType);
-
-// A folder path normalised: trimmed, surrounding quotes removed, "/" and "\"
-// both taken as the delimiter, repeated delimiters collapsed (a leading "//" of
-// a network path kept), exactly one trailing delimiter; empty stays empty.
-QString CleanPath(const QString &Path, QChar Delimiter);
 
 // The ODBC administrator program found on PATH, empty when none is installed.
 QString FindOdbcAdministrator();

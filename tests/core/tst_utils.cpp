@@ -595,6 +595,35 @@ private slots:
         QFETCH(QString, setting);
         QCOMPARE(IsInternetConnected(setting), IsInternetConnected());
     }
+
+    void cleanPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << "" << "/" << "";
+        QTest::newRow("blank") << "   " << "/" << "";
+        QTest::newRow("relative") << "uploads" << "/" << "uploads/";
+        QTest::newRow("double quotes, double backslash") << "\"up\\\\img\"" << "/" << "up/img/";
+        QTest::newRow("single quotes") << "'logs/'" << "/" << "logs/";
+        QTest::newRow("doubled inner quotes") << "\"a\"\"b\"" << "/" << "a\"b/";
+        QTest::newRow("trailing delimiters") << "a\\b\\\\" << "/" << "a/b/";
+        QTest::newRow("repeated slashes") << "a//b///c" << "/" << "a/b/c/";
+        QTest::newRow("root") << "/" << "/" << "/";
+        QTest::newRow("rooted keeps slash") << "/srv//app\\data" << "\\" << "/srv/app/data/";
+        QTest::newRow("rooted") << "/var/www/" << "/" << "/var/www/";
+        QTest::newRow("windows drive") << "C:\\web\\\\site" << "/" << "C:/web/site/";
+        QTest::newRow("windows drive, backslash asked") << "C:/web//site/" << "\\" << "C:\\web\\site\\";
+        QTest::newRow("network path") << "\\\\srv\\share" << "/" << "//srv/share/";
+        QTest::newRow("url keeps scheme") << "http://host//files" << "/" << "http://host/files/";
+    }
+
+    void cleanPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, delimiter);
+        QTEST(CleanPath(path, delimiter.at(0)), "expected");
+    }
 };
 
 VBX_TEST_MAIN(TestUtils)

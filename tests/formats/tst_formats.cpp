@@ -296,8 +296,11 @@ private slots:
                 && n.compare(QLatin1String("AdminLTE"), Qt::CaseInsensitive) != 0)
                 listed << t.Name();
         }
-        // "Silver" is the default application theme of the settings store.
-        QCOMPARE(listed, QStringList{QStringLiteral("Silver")});
+        // "Silver" is the default application theme of the settings store; the colour
+        // themes come with it.
+        listed.sort();
+        QCOMPARE(listed, (QStringList{QStringLiteral("Forest"), QStringLiteral("Midnight"), QStringLiteral("Ocean"),
+                                      QStringLiteral("Silver")}));
     }
 
     void languageFiles()

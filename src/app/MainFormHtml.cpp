@@ -1,0 +1,170 @@
+// The main window's side of the HTML tab: the "General" and "Theme" pages, the live
+// preview beside them, and the toolbar shortcuts "HTML General Settings" and "Theme".
+#include "app/TMainForm.h"
+#include "app/ProjectController.h"
+#include "code/StylesEditor.h"
+#include "core/AppContext.h"
+#include "core/WaitCursor.h"
+#include "genlib/KXP.h"
+#include "genlib/KXPObjects.h"
+#include "widgets/CodeEditor.h"
+#include "themes/HtmlOptions.h"
+#include "themes/ThemeEditor.h"
+#include "themes/ThemePreview.h"
+#include "themes/ThemesHost.h"
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QLayout>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <unistd.h>
+#ifdef VBX_HAVE_WEBENGINE
+#include <QWebEngineView>
+#endif
+
+namespace {
+class TMainFormThemesHost : public TThemesHost {
+public:
+    explicit TMainFormThemesHost(TMainForm &Form) : FForm(Form) {}
+    TAppContext &Context() override { return *FForm.Context(); }
+    void ShowPropertyEditor(int Id) override
+    {
+        Q_UNUSED(Id);
+        FForm.RunCommand(QStringLiteral("dxBarBtnCaptionEditor"));
+    }
+
+private:
+    TMainForm &FForm;
+};
+} // namespace
+
+void TMainForm::CreateHtmlArea()
+{
+    FThemesHost = std::make_unique<TMainFormThemesHost>(*this);
+    // The pages on the left, the preview on the right.
+    auto *split = new QSplitter(Qt::Horizontal, TabHTML);
+    split->setObjectName(QStringLiteral("spHTML"));
+    TabHTML->layout()->removeWidget(pcHTML);
+    split->addWidget(pcHTML);
+    plWB = new QWidget(split);
+    plWB->setObjectName(QStringLiteral("plWB"));
+    auto *wbLayout = new QVBoxLayout(plWB);
+    wbLayout->setContentsMargins(0, 0, 0, 0);
+    plWB->setMinimumWidth(240);
+    split->addWidget(plWB);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+    split->setSizes({420, 560});
+    TabHTML->layout()->addWidget(split);
+
+    FThemeEditor = new TThemeEditor(*FThemesHost, pcHTML);
+    pcHTML->insertTab(pcHTML->indexOf(TabHTMLGeneral) + 1, FThemeEditor, tr("Theme"));
+    TabTheme = FThemeEditor;
+    FHtmlOptions = new THtmlOptions(*FThemesHost, *FThemeEditor, TabHTMLGeneral);
+    TabHTMLGeneral->layout()->addWidget(FHtmlOptions);
+    static_cast<QVBoxLayout *>(TabHTMLGeneral->layout())->addStretch();
+
+    // The Styles page: the user's style-sheet file and "Compile styles" above the editors.
+    if (TabHTMLStyles && FStyles) {
+        FStylesBar = new TUserStylesheetBar(*FThemesHost, TabHTMLStyles);
+        static_cast<QVBoxLayout *>(TabHTMLStyles->layout())->insertWidget(0, FStylesBar);
+        const auto enableCompile = [this] {
+            FStylesBar->btnCompileUserStyles->setEnabled(FStyles->pcStyles->currentWidget() == FStyles->tsUserStyles);
+        };
+        connect(FStyles->pcStyles, &QTabWidget::currentChanged, this, enableCompile);
+        enableCompile();
+        FStylesBar->OnCompile = [this] { btnCompileUserStylesClick(); };
+    }
+
+    FPreview = new TThemePreview(*FContext, this);
+    FThemeEditor->SchedulePreview = [this] { FPreview->SchedulePreview(); };
+    FHtmlOptions->SchedulePreview = [this] { FPreview->SchedulePreview(); };
+    if (FStylesBar)
+        FStylesBar->SchedulePreview = [this] { FPreview->SchedulePreview(); };
+    FPreview->ShowPage = [this](const QString &File, bool Reload) { ShowPreviewPage(File, Reload); };
+    FPreview->ShowSystemStyles = [this](const QString &Text) {
+        if (FStyles)
+            FStyles->SetSystemStyles(Text);
+    };
+
+    FThemeEditor->BuildThemeGrid();
+    FThemeEditor->LoadThemeList();
+
+    connect(PageControl2, &QTabWidget::currentChanged, this, [this] { TabHTMLShowIfCurrent(); });
+    connect(pcMain, &QTabWidget::currentChanged, this, [this] { TabHTMLShowIfCurrent(); });
+    connect(pcHTML, &QTabWidget::currentChanged, this, [this] {
+        if (pcHTML->currentWidget() == TabTheme)
+            FThemeEditor->TabThemeShow();
+    });
+    if (FProject)
+        for (auto signal : {&TProjectController::ProjectCreated, &TProjectController::ProjectOpened,
+                            &TProjectController::ProjectCleared})
+            connect(FProject.get(), signal, this, [this] { TabHTMLShowIfCurrent(); });
+    FHtmlOptions->TabHTMLShow();
+
+    ConnectCommand(QStringLiteral("dxBarBtnHTMLGeneral"), [this] { dxBarBtnHTMLGeneralClick(); });
+    ConnectCommand(QStringLiteral("dxBarBtnTbl"), [this] { dxBarBtnTblClick(); });
+}
+
+void TMainForm::TabHTMLShowIfCurrent()
+{
+    if (pcMain->currentWidget() == tsSettings && PageControl2->currentWidget() == TabHTML && FHtmlOptions) {
+        if (FStylesBar)
+            FStylesBar->Load();
+        FHtmlOptions->TabHTMLShow();
+    }
+}
+
+void TMainForm::btnCompileUserStylesClick()
+{
+    if (!FContext->GeneratorApp || !FContext->GeneratorApp->ProjectOpen())
+        return;
+    TWaitCursor wait;
+    FContext->GeneratorProject->setUserStyles(FStyles->mmUserStyles->text());
+    FPreview->BuildPreview();
+    FStyles->pcStyles->setCurrentWidget(FStyles->tsSystemStyles);
+    FStyles->mmStyles->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+}
+
+void TMainForm::ShowPreviewPage(const QString &File, bool Reload)
+{
+#ifdef VBX_HAVE_WEBENGINE
+    // The browser starts with the first page; an offscreen session has no surface for it.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    if (!PreviewBrowser) {
+        if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        auto *view = new QWebEngineView(plWB);
+        view->setObjectName(QStringLiteral("PreviewBrowser"));
+        plWB->layout()->addWidget(view);
+        PreviewBrowser = view;
+        Reload = false;
+    }
+    auto *view = static_cast<QWebEngineView *>(PreviewBrowser);
+    if (Reload && view->url() == QUrl::fromLocalFile(File))
+        view->reload();
+    else
+        view->load(QUrl::fromLocalFile(File));
+#else
+    Q_UNUSED(File);
+    Q_UNUSED(Reload);
+#endif
+}
+
+void TMainForm::dxBarBtnHTMLGeneralClick()
+{
+    if (pcMain->currentWidget() != tsSettings || PageControl2->currentWidget() != TabHTML)
+        dxBarBtnHTMLClick();
+    pcHTML->setCurrentWidget(TabHTMLGeneral);
+}
+
+void TMainForm::dxBarBtnTblClick()
+{
+    if (pcMain->currentWidget() != tsSettings || PageControl2->currentWidget() != TabHTML)
+        dxBarBtnHTMLClick();
+    pcHTML->setCurrentWidget(TabTheme);
+}

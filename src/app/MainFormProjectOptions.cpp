@@ -1,0 +1,79 @@
+// The main window's side of the project option pages: the ASP.NET page of the
+// settings area, its host, its loading when shown and the toolbar shortcuts to
+// its sub-pages.
+#include "app/ProjectController.h"
+#include "app/TMainForm.h"
+#include "core/AppContext.h"
+#include "options/ProjectOptions.h"
+#include "options/ProjectOptionsHost.h"
+#include <QLayout>
+#include <QTabWidget>
+
+namespace {
+class TMainFormProjectOptionsHost : public TProjectOptionsHost {
+public:
+    explicit TMainFormProjectOptionsHost(TMainForm &Form) : FForm(Form) {}
+    TAppContext &Context() override { return *FForm.Context(); }
+    void ShowStatusHint(const QString &Text) override { FForm.ShowStatusMessage(Text, true); }
+    QString StatusHint() const override { return FForm.StatusText(3); }
+    QStringList AuditTrailTableChoices() const override
+    {
+        QStringList names;
+        const TProjectObjects &objects = FForm.Context()->ProjectObjects;
+        for (int i = 0; i < objects.Count(); ++i) {
+            const TObjectKind kind = objects.KindAt(i);
+            if ((kind == okTable || kind == okView || kind == okCustomView || kind == okLinkTable)
+                && FForm.IsLoaded(objects.Name(i)))
+                names << objects.Name(i);
+        }
+        return names;
+    }
+    bool CreateAuditTrailTable(QString &TableName) override { return FForm.btnCreateAuditTrailTableClick(TableName); }
+    void ShowAspNetPage() override { FForm.dxBarBtnCodeClick(); }
+
+private:
+    TMainForm &FForm;
+};
+} // namespace
+
+void TMainForm::CreateProjectOptions()
+{
+    FProjectOptionsHost = std::make_unique<TMainFormProjectOptionsHost>(*this);
+    FProjectOptions = new TProjectOptions(*FProjectOptionsHost, TabASP);
+    TabASP->layout()->addWidget(FProjectOptions);
+    PageControl2->setTabText(PageControl2->indexOf(TabASP), tr("ASP.NET"));
+    connect(PageControl2, &QTabWidget::currentChanged, this, [this] { PageControl2Change(); });
+    connect(pcMain, &QTabWidget::currentChanged, this, [this] { PageControl2Change(); });
+    if (FProject) {
+        // A page on show follows the project that is now open.
+        for (auto signal : {&TProjectController::ProjectCreated, &TProjectController::ProjectOpened,
+                            &TProjectController::ProjectCleared})
+            connect(FProject.get(), signal, this, [this] { PageControl2Change(); });
+    }
+    FProjectOptions->TabASPShow();
+    ConnectCommand(QStringLiteral("dxBarBtnCodeGeneral"), [this] { dxBarBtnCodeGeneralClick(); });
+    ConnectCommand(QStringLiteral("dxBarBtnEmailSettings"), [this] { dxBarBtnEmailSettingsClick(); });
+    ConnectCommand(QStringLiteral("dxBarBtnLang"), [this] { FProjectOptions->dxBarBtnLangClick(); });
+}
+
+void TMainForm::PageControl2Change()
+{
+    if (pcMain->currentWidget() != tsSettings)
+        return;
+    if (PageControl2->currentWidget() == TabASP && FProjectOptions)
+        FProjectOptions->TabASPShow();
+}
+
+void TMainForm::dxBarBtnCodeGeneralClick()
+{
+    if (pcMain->currentWidget() != tsSettings || PageControl2->currentWidget() != TabASP)
+        dxBarBtnCodeClick();
+    FProjectOptions->ShowGeneralOptions();
+}
+
+void TMainForm::dxBarBtnEmailSettingsClick()
+{
+    if (pcMain->currentWidget() != tsSettings || PageControl2->currentWidget() != TabASP)
+        dxBarBtnCodeClick();
+    FProjectOptions->ShowEmailSettings();
+}

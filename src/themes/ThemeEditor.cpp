@@ -1,0 +1,344 @@
+#include "themes/ThemeEditor.h"
+#include "core/AppContext.h"
+#include "core/DialogService.h"
+#include "core/Utils.h"
+#include "core/WaitCursor.h"
+#include "formats/Qvtheme.h"
+#include "genlib/KXP.h"
+#include "genlib/KXPObjects.h"
+#include "themes/ThemeLogic.h"
+#include "themes/ThemesHost.h"
+#include "widgets/PropertyGrid.h"
+#include "widgets/WebColorDialog.h"
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+TThemeEditor::TThemeEditor(TThemesHost &Host, QWidget *Parent) : QWidget(Parent), FHost(Host)
+{
+    setObjectName(QStringLiteral("TabTheme"));
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout();
+    layout->addLayout(top);
+    top->addWidget(new QLabel(tr("Theme"), this));
+    cbTheme = new QComboBox(this);
+    cbTheme->setObjectName(QStringLiteral("cbTheme"));
+    cbTheme->setMinimumWidth(180);
+    top->addWidget(cbTheme, 1);
+    btnImportTheme = new QPushButton(tr("Import theme"), this);
+    btnImportTheme->setObjectName(QStringLiteral("btnImportTheme"));
+    top->addWidget(btnImportTheme);
+    btnExportTheme = new QPushButton(tr("Export theme"), this);
+    btnExportTheme->setObjectName(QStringLiteral("btnExportTheme"));
+    top->addWidget(btnExportTheme);
+    vgTheme = new TPropertyGrid(this);
+    vgTheme->setObjectName(QStringLiteral("vgTheme"));
+    vgTheme->SetHeaderWidth(170);
+    layout->addWidget(vgTheme, 1);
+    vgTheme->SetColorChooser([this](const QColor &Current, QWidget *) { return ChooseColor(Current); });
+
+    connect(cbTheme, &QComboBox::activated, this, [this] { cbThemeChange(); });
+    connect(vgTheme, &TPropertyGrid::ValueChanged, this, [this](TPropRow *Row) { vgThemeValueChanged(Row); });
+    connect(btnImportTheme, &QPushButton::clicked, this, [this] { btnImportThemeClick(); });
+    connect(btnExportTheme, &QPushButton::clicked, this, [this] { btnExportThemeClick(); });
+}
+
+bool TThemeEditor::BuildThemeGrid()
+{
+    TAppContext &ctx = FHost.Context();
+    IXMLQvthemeType def;
+    QString error;
+    // Without the definition file the program starts without a theme grid.
+    if (!LoadQvtheme(ctx.AppFolder + QStringLiteral("themes/theme.xml"), def, error))
+        return false;
+    vgTheme->BeginUpdate();
+    vgTheme->ClearRows();
+    for (int c = 0; c < def.Count(); ++c) {
+        const IXMLCategoryType &category = def.Category(c);
+        if (vgTheme->Row(category.Name()))
+            continue;
+        TPropRow *cat = vgTheme->AddCategory(QString(), category.Name());
+        for (int s = 0; s < category.Count(); ++s) {
+            const qvtheme::IXMLStyleType &style = category.Style(s);
+            if (style.Id().isEmpty() || vgTheme->Row(style.Id()))
+                continue;
+            const QString type = style.TypeUpper();
+            TPropEditor editor = TPropEditor::Text;
+            if (!style.OptionList().isEmpty())
+                editor = TPropEditor::Combo;
+            else if (type == QLatin1String("BOOLEAN"))
+                editor = TPropEditor::Check;
+            else if (type == QLatin1String("INTEGER"))
+                editor = TPropEditor::Spin;
+            else if (type == QLatin1String("DOUBLE") || type == QLatin1String("FLOAT"))
+                editor = TPropEditor::Float;
+            else if (type == QLatin1String("COLOR"))
+                editor = TPropEditor::Color;
+            else if (type == QLatin1String("FONT"))
+                editor = TPropEditor::Font;
+            TPropRow *row = vgTheme->AddRow(style.Id(), style.Name(), editor, cat);
+            if (editor == TPropEditor::Combo)
+                row->Items = style.OptionList();
+            if (editor == TPropEditor::Check) {
+                row->CheckedValue = QStringLiteral("1");
+                row->UncheckedValue = QStringLiteral("0");
+            }
+            if (editor == TPropEditor::Spin) {
+                row->Min = style.HasMin() ? style.Min() : 0;
+                row->Max = style.HasMax() ? style.Max() : 9999;
+            }
+            if (editor == TPropEditor::Color)
+                row->Tag = ThemeRowTag::Color;
+            if (type == QLatin1String("IMAGE"))
+                row->Tag = ThemeRowTag::Picture;
+        }
+    }
+    vgTheme->EndUpdate();
+    vgTheme->expandAll();
+    return true;
+}
+
+void TThemeEditor::LoadThemeList()
+{
+    const QString folder = FHost.Context().AppFolder + QStringLiteral("themes/");
+    cbTheme->clear();
+    FThemeFiles.clear();
+    QList<QPair<QString, QString>> items;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files)) {
+        IXMLThemeType theme;
+        QString error;
+        // Definition files and unreadable files are left out silently.
+        if (!LoadTheme(folder + name, theme, error))
+            continue;
+        const QString title = theme.Name().trimmed();
+        if (title.isEmpty() || title.compare(QLatin1String("Bootstrap"), Qt::CaseInsensitive) == 0
+            || title.compare(QLatin1String("AdminLTE"), Qt::CaseInsensitive) == 0)
+            continue;
+        items.append({theme.Name(), folder + name});
+    }
+    std::sort(items.begin(), items.end(),
+              [](const auto &A, const auto &B) { return A.first.compare(B.first, Qt::CaseInsensitive) < 0; });
+    for (const auto &item : items) {
+        cbTheme->addItem(item.first);
+        FThemeFiles.append(item.second);
+    }
+    cbTheme->setCurrentIndex(-1);
+}
+
+QString TThemeEditor::ThemeFile(int Index) const
+{
+    return Index >= 0 && Index < FThemeFiles.size() ? FThemeFiles.at(Index) : QString();
+}
+
+void TThemeEditor::LoadFromProject(const QString &ThemeName)
+{
+    int index = -1;
+    for (int i = 0; i < cbTheme->count(); ++i)
+        if (cbTheme->itemText(i).compare(ThemeName, Qt::CaseInsensitive) == 0) {
+            index = i;
+            break;
+        }
+    cbTheme->setCurrentIndex(index);
+    if (index >= 0) {
+        cbThemeChange();
+        return;
+    }
+    KXP *lib = FHost.Context().GeneratorApp.get();
+    if (!lib)
+        return;
+    FApplying = true;
+    vgTheme->BeginUpdate();
+    for (TPropRow *row : vgTheme->EditorRows())
+        SetThemeRowValue(row, lib->GetSetting(row->Name).toString());
+    vgTheme->EndUpdate();
+    FApplying = false;
+}
+
+void TThemeEditor::cbThemeChange()
+{
+    const int index = cbTheme->currentIndex();
+    if (index < 0)
+        return;
+    TAppContext &ctx = FHost.Context();
+    KXP *lib = ctx.GeneratorApp.get();
+    if (lib && lib->ProjectOpen())
+        lib->Project()->setTheme(cbTheme->itemText(index));
+    const QString file = ThemeFile(index);
+    if (!QFileInfo(file).isFile()) {
+        ctx.Dialogs().ShowError(QStringLiteral("File ") + file + QStringLiteral(" not found,"));
+        return;
+    }
+    // The chosen theme, then the base themes: their values win for the keys they share.
+    for (const QString &f : {file, ctx.AppFolder + QStringLiteral("themes/bootstrap.xml"),
+                             ctx.AppFolder + QStringLiteral("themes/adminlte.xml")}) {
+        if (!QFileInfo(f).isFile())
+            continue;
+        IXMLThemeType theme;
+        QString error;
+        if (LoadTheme(f, theme, error))
+            ApplyThemeXml(theme);
+        else
+            ctx.Dialogs().ShowError(error);
+    }
+    if (cbTheme->isVisible())
+        cbTheme->setFocus();
+    if (SchedulePreview)
+        SchedulePreview();
+}
+
+void TThemeEditor::ApplyThemeXml(const IXMLThemeType &Theme)
+{
+    TWaitCursor wait;
+    FApplying = true;
+    vgTheme->BeginUpdate();
+    for (int i = 0; i < Theme.Count(); ++i) {
+        TPropRow *row = vgTheme->Row(Theme.Style(i).Id());
+        if (!row || row->IsCategory)
+            continue;
+        SetThemeRowValue(row, Theme.Style(i).Value());
+        StoreRow(row);
+    }
+    vgTheme->EndUpdate();
+    FApplying = false;
+}
+
+void TThemeEditor::SetThemeRowValue(TPropRow *Row, const QString &Text)
+{
+    if (!Row)
+        return;
+    const QString text = Text.trimmed();
+    if (Row->Tag != ThemeRowTag::Color) {
+        vgTheme->SetValue(Row, text.isEmpty() ? QVariant() : QVariant(text));
+        return;
+    }
+    // A colour row holds a colour, or any other text (an SCSS variable) in a plain editor.
+    const bool isColor = text.isEmpty() || ThemeLogic::IsColorText(text);
+    const TPropEditor editor = isColor ? TPropEditor::Color : TPropEditor::Text;
+    if (Row->Editor != editor) {
+        Row->Editor = editor;
+        vgTheme->RowChanged(Row);
+    }
+    vgTheme->SetValue(Row, text.isEmpty() ? QVariant() : QVariant(ThemeLogic::NormalizeColor(text)));
+}
+
+QString TThemeEditor::GetThemeRowValue(const TPropRow *Row) const
+{
+    if (!Row)
+        return QString();
+    const QString text = Row->Text();
+    if (Row->Tag == ThemeRowTag::Color && IsInt64Text(text))
+        return ColorToHtml(int(text.toLongLong()));
+    return text;
+}
+
+void TThemeEditor::StoreRow(TPropRow *Row)
+{
+    KXP *lib = FHost.Context().GeneratorApp.get();
+    if (lib && lib->ProjectOpen())
+        lib->SetSetting(Row->Name, GetThemeRowValue(Row));
+}
+
+void TThemeEditor::vgThemeValueChanged(TPropRow *Row)
+{
+    if (!Row || Row->IsCategory)
+        return;
+    if (Row->Tag == ThemeRowTag::Color)
+        SetThemeRowValue(Row, Row->Text());
+    StoreRow(Row);
+    // A value set by hand makes the values the project's own.
+    if (!FApplying) {
+        KXP *lib = FHost.Context().GeneratorApp.get();
+        if (lib && lib->ProjectOpen() && !lib->Project()->Theme().isEmpty())
+            lib->Project()->setTheme(QString());
+        cbTheme->setCurrentIndex(-1);
+    }
+    if (SchedulePreview)
+        SchedulePreview();
+}
+
+QColor TThemeEditor::ChooseColor(const QColor &Current)
+{
+    TPropRow *row = vgTheme->FocusedRow();
+    const QRect rect = row ? vgTheme->visualRect(vgTheme->Model()->IndexOf(row, 1)) : QRect();
+    int left = vgTheme->viewport()->width() - WebColorFormWidth() - 2;
+    if (vgTheme->verticalScrollBar()->isVisible())
+        left -= 19;
+    const QPoint at = vgTheme->viewport()->mapToGlobal(QPoint(left, rect.top() + 1));
+    TWebColordlg picker(this);
+    picker.ScreenLeft = at.x();
+    picker.ScreenTop = at.y();
+    picker.OffsetY = rect.height();
+    const QString start = Current.isValid() ? Current.name(QColor::HexRgb).toLower() : QStringLiteral("#ffffff");
+    const QString chosen = picker.Execute(start);
+    return ThemeLogic::IsColorText(chosen) ? QColor(ThemeLogic::NormalizeColor(chosen)) : QColor();
+}
+
+void TThemeEditor::btnExportThemeClick()
+{
+    TAppContext &ctx = FHost.Context();
+    IXMLThemeType theme = NewTheme();
+    for (TPropRow *row : vgTheme->EditorRows()) {
+        auto &style = theme.Add();
+        style.SetId(row->Name);
+        style.SetValue(GetThemeRowValue(row));
+    }
+    TFileDialogRequest request;
+    request.Mode = TFileDialogRequest::Save;
+    request.Filter = QStringLiteral("XML Files (*.xml *.XML)");
+    request.DefaultSuffix = QStringLiteral("xml");
+    QString file = ctx.Dialogs().FileDialog(request);
+    if (file.isEmpty())
+        return;
+    const QFileInfo info(file);
+    file = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xml");
+    theme.SetName(info.completeBaseName());
+    theme.SetVersion(ctx.ProgramVersion);
+    QString author = qEnvironmentVariable("USER");
+    if (author.isEmpty())
+        author = qEnvironmentVariable("LOGNAME");
+    theme.SetAuthor(author);
+    QString error;
+    if (!theme.Save(file, error))
+        ctx.Dialogs().ShowError(error);
+}
+
+void TThemeEditor::btnImportThemeClick()
+{
+    TAppContext &ctx = FHost.Context();
+    TFileDialogRequest request;
+    request.Mode = TFileDialogRequest::Open;
+    request.Filter = QStringLiteral("XML Files (*.xml *.XML)");
+    const QString file = ctx.Dialogs().FileDialog(request);
+    if (file.isEmpty())
+        return;
+    if (!QFileInfo(file).isFile()) {
+        ctx.Dialogs().ShowError(QStringLiteral("File ") + file + QStringLiteral(" does not exist."));
+        return;
+    }
+    IXMLThemeType theme;
+    QString error;
+    if (!LoadTheme(file, theme, error)) {
+        ctx.Dialogs().ShowError(error);
+        return;
+    }
+    ApplyThemeXml(theme);
+    cbTheme->setCurrentIndex(-1);
+    KXP *lib = ctx.GeneratorApp.get();
+    if (lib && lib->ProjectOpen())
+        lib->Project()->setTheme(QString());
+    if (SchedulePreview)
+        SchedulePreview();
+    if (cbTheme->isVisible())
+        cbTheme->setFocus();
+}
+
+void TThemeEditor::TabThemeShow()
+{
+    if (vgTheme->isVisible())
+        vgTheme->setFocus();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The live preview of the generated site's look: every change asks for a rebuild
+// (SchedulePreview); a burst of requests within 250 ms gives one rebuild, which
+// compiles the project style sheet, fills the preview page template and writes the
+// page into the temporary folder for the view to show.
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+
+class TAppContext;
+
+class TThemePreview : public QObject {
+    Q_OBJECT
+public:
+    explicit TThemePreview(TAppContext &Context, QObject *Parent = nullptr);
+
+    // Nothing without the library, or while the open project has no database.
+    void SchedulePreview();
+    // Rebuilds at once; false (the old page kept) when no style sheet was compiled.
+    bool BuildPreview();
+
+    // Where the page and its files go (default: the system's temporary folder).
+    QString TempFolder;
+    QString PageFile() const;
+    int BuildCount() const { return FBuildCount; }
+    QTimer *Timer5 = nullptr;
+
+    // The page was written: the view shows (Reload false) or refreshes (true) it.
+    std::function<void(const QString &File, bool Reload)> ShowPage;
+    // The compiled system and user sections, for the Styles page.
+    std::function<void(const QString &Text)> ShowSystemStyles;
+
+private:
+    QString Temp() const;
+    TAppContext &FContext;
+    int FBuildCount = 0;
+    bool FShown = false;
+    bool FBuilding = false;
+};

@@ -1,0 +1,341 @@
+// The ASP.NET page of the settings area on a SQLite project: every control writes
+// its setting and shows it again after save and reopen, the number boxes refuse
+// what is not a number, the folder boxes store their cleaned form, the audit-trail
+// controls create and map the table, and the toolbar shortcuts open their pages.
+#include "testmain.h"
+#include "../app/testsupport_mainform.h"
+#include "app/ShellRules.h"
+#include "database/CreateTableForm.h"
+#include "genlib/KXPObjects.h"
+#include "options/ProjectOptions.h"
+#include "widgets/SettingForm.h"
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+class TestProjectOptions : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+
+    struct TSession {
+        TAppContext Ctx;
+        TMainForm Form{&Ctx};
+    };
+
+    std::unique_ptr<TSession> Start(const QString &DbFile)
+    {
+        auto s = std::make_unique<TSession>();
+        CreateMainForm(s->Ctx, s->Form, Env.Dir.path());
+        s->Form.show();
+        s->Form.Project()->NewProj();
+        QString error;
+        if (!DbFile.isEmpty())
+            [&] { QVERIFY2(ConnectSqlite(s->Ctx, s->Form, QStringLiteral("opts"), DbFile, error), qPrintable(error)); }();
+        return s;
+    }
+
+    QString MakeDb(const QString &Name)
+    {
+        const QString file = Env.Dir.filePath(Name);
+        QString error;
+        if (!QFileInfo::exists(file))
+            [&] { QVERIFY2(MakeSqliteFile(file, {QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, note TEXT)")}, error), qPrintable(error)); }();
+        return file;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Env.ResetSettings();
+        TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
+    }
+
+    void init() { Env.Dialogs.Clear(); }
+
+    void commandsOpenTheirPages()
+    {
+        auto s = Start(QString());
+        TMainForm &form = s->Form;
+        for (const char *name : {"dxBarBtnCodeGeneral", "dxBarBtnEmailSettings"}) {
+            QVERIFY(!ShellRules::NotYetAvailableCommands().contains(QString::fromLatin1(name)));
+            QVERIFY(form.Action(QString::fromLatin1(name))->isEnabled());
+        }
+        form.PageControl2->setCurrentWidget(form.TabDatabase);
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnEmailSettings")));
+        QCOMPARE(form.PageControl2->currentWidget(), form.TabASP);
+        TProjectOptions *page = form.ProjectOptions();
+        QCOMPARE(page->pcOptions->currentWidget(), page->TabEmailSettings);
+        form.pcMain->setCurrentWidget(form.tsGrids);
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnCodeGeneral")));
+        QCOMPARE(form.pcMain->currentWidget(), form.tsSettings);
+        QCOMPARE(page->pcOptions->currentWidget(), page->TabASPGeneralOptions);
+        QVERIFY(page->isEnabled());
+    }
+
+    void everyControlSurvivesSaveAndReopen()
+    {
+        const QString projectFile = Env.Dir.filePath(QStringLiteral("projects/opts.kxz"));
+        {
+            auto s = Start(MakeDb(QStringLiteral("opts.db")));
+            TMainForm &form = s->Form;
+            QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnCodeGeneral")));
+            TProjectOptions *p = form.ProjectOptions();
+            p->ChkBxNoCache->setChecked(false);
+            p->edUploadPath->setText(QStringLiteral("files"));
+            p->edMaxFileSize->setText(QStringLiteral("4096"));
+            p->edAllowedFileType->setText(QStringLiteral("png,pdf"));
+            p->chkDeleteUploadedFile->setChecked(true);
+            p->chkLogInOutAuditTrail->setChecked(true);
+            p->edAuditTrailFolder->setText(QStringLiteral("logs"));
+            p->chkClientSideValidate->setChecked(false);
+            p->chkServerSideValidate->setChecked(true);
+            p->edFromEmail->setText(QStringLiteral("from@example.org"));
+            p->edSMTPServer->setText(QStringLiteral("mail.example.org"));
+            p->edSMTPServerPort->setText(QStringLiteral("587"));
+            p->edSMTPServerUsername->setText(QStringLiteral("mailer"));
+            p->edSMTPServerPassword->setText(QStringLiteral("s3cret"));
+            p->edToEmail->setText(QStringLiteral("to@example.org"));
+            p->cbSMTPSecure->setCurrentIndex(0);
+            KXPProject *prj = s->Ctx.GeneratorProject;
+            QCOMPARE(prj->EnableCache(), true);
+            QCOMPARE(prj->UploadFolder(), QStringLiteral("files/"));
+            QCOMPARE(s->Ctx.GeneratorApp->Database()->MaxFileSize(), 4096);
+            QCOMPARE(prj->SmtpServerPort(), qint64(587));
+            QCOMPARE(prj->SmtpSecure(), QStringLiteral("ssl"));
+            QVERIFY(form.Project()->SaveProjectTo(projectFile));
+            QVERIFY(form.Project()->CloseProj(false));
+            QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('|'))));
+            // Without a project the page shows nothing to edit.
+            form.dxBarBtnCodeClick();
+            QVERIFY(!p->isEnabled());
+        }
+        auto s = Start(QString());
+        TMainForm &form = s->Form;
+        QVERIFY(form.Project()->OpenProjFile(projectFile, false));
+        form.dxBarBtnCodeClick();
+        TProjectOptions *p = form.ProjectOptions();
+        QVERIFY(p->isEnabled());
+        QCOMPARE(p->ChkBxNoCache->isChecked(), false);
+        QCOMPARE(p->edUploadPath->text(), QStringLiteral("files/"));
+        QCOMPARE(p->edMaxFileSize->text(), QStringLiteral("4096"));
+        QCOMPARE(p->edAllowedFileType->text(), QStringLiteral("png,pdf"));
+        QCOMPARE(p->chkDeleteUploadedFile->isChecked(), true);
+        QCOMPARE(p->chkLogInOutAuditTrail->isChecked(), true);
+        QCOMPARE(p->edAuditTrailFolder->text(), QStringLiteral("logs/"));
+        QCOMPARE(p->chkClientSideValidate->isChecked(), false);
+        QCOMPARE(p->chkServerSideValidate->isChecked(), true);
+        QCOMPARE(p->edFromEmail->text(), QStringLiteral("from@example.org"));
+        QCOMPARE(p->edSMTPServer->text(), QStringLiteral("mail.example.org"));
+        QCOMPARE(p->edSMTPServerPort->text(), QStringLiteral("587"));
+        QCOMPARE(p->edSMTPServerUsername->text(), QStringLiteral("mailer"));
+        QCOMPARE(p->edSMTPServerPassword->text(), QStringLiteral("s3cret"));
+        QCOMPARE(p->edSMTPServerPassword->echoMode(), QLineEdit::Password);
+        QCOMPARE(p->edToEmail->text(), QStringLiteral("to@example.org"));
+        QCOMPARE(p->cbSMTPSecure->currentText(), QStringLiteral("SSL"));
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+        // A value the list does not hold, in any case, shows an empty box.
+        s->Ctx.GeneratorProject->setSmtpSecure(QStringLiteral("tls"));
+        p->TabASPShow();
+        QCOMPARE(p->cbSMTPSecure->currentText(), QString());
+    }
+
+    void numberBoxes()
+    {
+        auto s = Start(MakeDb(QStringLiteral("numbers.db")));
+        TMainForm &form = s->Form;
+        form.dxBarBtnEmailSettingsClick();
+        TProjectOptions *p = form.ProjectOptions();
+        KXPProject *prj = s->Ctx.GeneratorProject;
+        // An emptied port stores 0.
+        p->edSMTPServerPort->clear();
+        QCOMPARE(prj->SmtpServerPort(), qint64(0));
+        // A letter cannot be typed.
+        p->edSMTPServerPort->setFocus();
+        QTest::keyClicks(p->edSMTPServerPort, QStringLiteral("2a"));
+        QCOMPARE(p->edSMTPServerPort->text(), QStringLiteral("2"));
+        QCOMPARE(prj->SmtpServerPort(), qint64(2));
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+        // Text that reaches the box past the validator is refused with the message.
+        p->edSMTPServerPort->setText(QStringLiteral("2a"));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Port is not a valid integer.")});
+        QCOMPARE(prj->SmtpServerPort(), qint64(2));
+
+        Env.Dialogs.Clear();
+        const int size = s->Ctx.GeneratorApp->Database()->MaxFileSize();
+        p->edMaxFileSize->clear();
+        QTest::keyClicks(p->edMaxFileSize, QStringLiteral("x1y2"));
+        QCOMPARE(p->edMaxFileSize->text(), QStringLiteral("12"));
+        QCOMPARE(s->Ctx.GeneratorApp->Database()->MaxFileSize(), 12);
+        p->edMaxFileSize->setText(QStringLiteral("1e3"));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Max file size is not a valid integer")});
+        QCOMPARE(s->Ctx.GeneratorApp->Database()->MaxFileSize(), 12);
+        Q_UNUSED(size);
+    }
+
+    void maxFileSizeNeedsDatabase()
+    {
+        auto s = Start(QString());
+        s->Form.dxBarBtnCodeGeneralClick();
+        TProjectOptions *p = s->Form.ProjectOptions();
+        p->edMaxFileSize->setText(QStringLiteral("77"));
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+        QCOMPARE(s->Ctx.GeneratorApp->DatabaseCount(), 0);
+    }
+
+    void folderBoxes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("quoted, backslashes") << "\"uploads\\\\images\"" << "uploads/images/";
+        QTest::newRow("single quotes") << " 'files' " << "files/";
+        QTest::newRow("rooted") << "/var//www/up\\" << "/var/www/up/";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void folderBoxes()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        auto s = Start(QString());
+        s->Form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s->Form));
+        s->Form.dxBarBtnCodeGeneralClick();
+        TProjectOptions *p = s->Form.ProjectOptions();
+        p->pcGeneralOptions->setCurrentWidget(p->tsFileUpload);
+        p->edUploadPath->setFocus();
+        p->edUploadPath->setText(typed);
+        QCOMPARE(s->Ctx.GeneratorProject->UploadFolder(), stored);
+        // Leaving the box shows the stored form.
+        p->edAllowedFileType->setFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(p->edUploadPath->text(), stored);
+        // A stored uncleaned path is cleaned when the page is shown.
+        s->Ctx.GeneratorProject->setAuditTrailFolder(typed);
+        p->TabASPShow();
+        QCOMPARE(s->Ctx.GeneratorProject->AuditTrailFolder(), stored);
+        QCOMPARE(p->edAuditTrailFolder->text(), stored);
+    }
+
+    void statusHints()
+    {
+        auto s = Start(QString());
+        s->Form.dxBarBtnCodeGeneralClick();
+        TProjectOptions *p = s->Form.ProjectOptions();
+        p->ShowPathHint(p->edUploadPath);
+        QCOMPARE(s->Form.StatusText(3), QStringLiteral("This path should be relative to wwwroot, e.g. \"uploads/\""));
+        p->ShowPathHint(p->edAuditTrailFolder);
+        QCOMPARE(s->Form.StatusText(3), QStringLiteral("This path should be a subfolder relative to wwwroot, e.g. \"logs/\""));
+        s->Form.Timer1Timer();
+        QCOMPARE(s->Form.StatusText(3), QString());
+    }
+
+    void auditTrailTable()
+    {
+        auto s = Start(MakeDb(QStringLiteral("audit.db")));
+        TMainForm &form = s->Form;
+        form.dxBarBtnCodeGeneralClick();
+        TProjectOptions *p = form.ProjectOptions();
+        KXPProject *prj = s->Ctx.GeneratorProject;
+        p->pcGeneralOptions->setCurrentWidget(p->tsAuditTrail);
+        QVERIFY(!p->cbAuditTrailTable->isEnabled());
+        QVERIFY(p->edAuditTrailFolder->isEnabled());
+        // Ticking with no table chosen stores only the flag.
+        p->chkAuditTrailToDb->setChecked(true);
+        QVERIFY(prj->AuditTrailToDatabase());
+        QCOMPARE(prj->AuditTrailTable(), QString());
+        QVERIFY(p->cbAuditTrailTable->isEnabled());
+        QVERIFY(p->btnCreateAuditTrailTable->isEnabled());
+        QVERIFY(!p->edAuditTrailFolder->isEnabled());
+
+        // The field names need a table first.
+        p->cbAuditTrailTableButtonClick();
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Please select the Audit Trail Table first.")});
+
+        // Create Table: the dialog's name, the table synchronised, the names stored.
+        Env.Dialogs.Clear();
+        QTimer::singleShot(0, this, [] {
+            auto *dlg = qobject_cast<TfrmCreateTable *>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            dlg->tlNames->topLevelItem(0)->setText(TfrmCreateTable::columnName, QStringLiteral("Trail"));
+            dlg->accept();
+        });
+        prj->setLoadTablesDynamically(true);
+        p->btnCreateAuditTrailTableClick();
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Table has been created successfully.")});
+        QVERIFY(s->Ctx.GeneratorApp->Database()->Table(QStringLiteral("Trail")));
+        QCOMPARE(prj->AuditTrailTable(), QStringLiteral("Trail"));
+        QCOMPARE(p->cbAuditTrailTable->currentText(), QStringLiteral("Trail"));
+        QCOMPARE(s->Ctx.GeneratorApp->GetSetting(QStringLiteral("AuditTrailFieldUser")).toString(), QStringLiteral("User"));
+        QVERIFY(prj->LoadTablesDynamically());
+
+        // The drop-down lists the loaded tables after one empty item.
+        p->cbAuditTrailTableDropDown();
+        QCOMPARE(p->cbAuditTrailTable->itemText(0), QString());
+        QVERIFY(p->cbAuditTrailTable->findText(QStringLiteral("orders")) > 0);
+        QVERIFY(p->cbAuditTrailTable->findText(QStringLiteral("Trail")) > 0);
+        QCOMPARE(p->cbAuditTrailTable->currentText(), QStringLiteral("Trail"));
+
+        // The field-names dialog: its rows are the template's columns; OK writes them.
+        Env.Dialogs.Clear();
+        QTimer::singleShot(0, this, [] {
+            auto *dlg = qobject_cast<TfrmSetting *>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            QCOMPARE(dlg->windowTitle(), QStringLiteral("Field Names (Audit Trail Table)"));
+            TPropRow *row = dlg->Grid()->Row(QStringLiteral("AuditTrailFieldUser"));
+            QVERIFY(row);
+            QCOMPARE(row->Text(), QStringLiteral("User"));
+            dlg->Grid()->Model()->PostValue(row, QStringLiteral("Action"));
+            dlg->accept();
+        });
+        p->cbAuditTrailTableButtonClick();
+        QCOMPARE(s->Ctx.GeneratorApp->GetSetting(QStringLiteral("AuditTrailFieldUser")).toString(), QStringLiteral("Action"));
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+        QVERIFY(p->grab().save(qEnvironmentVariable("VBX_SHOT_DIR", Env.Dir.path()) + QStringLiteral("/audit_trail.png")));
+        p->pcOptions->setCurrentWidget(p->TabEmailSettings);
+        QVERIFY(p->grab().save(qEnvironmentVariable("VBX_SHOT_DIR", Env.Dir.path()) + QStringLiteral("/email.png")));
+    }
+
+    void multiLanguage()
+    {
+        auto s = Start(QString());
+        s->Form.dxBarBtnCodeGeneralClick();
+        TProjectOptions *p = s->Form.ProjectOptions();
+        KXPProject *prj = s->Ctx.GeneratorProject;
+        // With multi-language off every installed language is offered.
+        QVERIFY(p->cbDefLang->count() >= 2);
+        QVERIFY(!prj->DefaultLanguage().isEmpty());
+        prj->setCharset(QStringLiteral("iso-8859-1"));
+        p->chkMultiLang->setChecked(true);
+        QVERIFY(prj->MultiLanguage());
+        QCOMPARE(prj->Charset(), QStringLiteral("utf-8"));
+        QCOMPARE(prj->CodePage(), 65001);
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        // Now only the chosen languages: none chosen, none listed.
+        QCOMPARE(p->cbDefLang->count(), 0);
+        // Languages: two chosen; the default not among them becomes the first chosen.
+        QVERIFY(!ShellRules::NotYetAvailableCommands().contains(QStringLiteral("dxBarBtnLang")));
+        prj->setDefaultLanguage(QStringLiteral("english.xml"));
+        p->OnLanguagesShown = [](TfrmSetting &Form) {
+            QCOMPARE(Form.windowTitle(), QStringLiteral("Languages"));
+            QCOMPARE(Form.Grid()->EditorRows().size(), 3);
+            for (TPropRow *row : Form.Grid()->EditorRows())
+                if (row->Name != QLatin1String("_0"))
+                    Form.Grid()->Model()->PostValue(row, QStringLiteral("True"));
+            QTimer::singleShot(0, &Form, [&Form] { Form.accept(); });
+        };
+        QVERIFY(s->Form.RunCommand(QStringLiteral("dxBarBtnLang")));
+        QCOMPARE(prj->LanguageFiles(), QStringLiteral("french.xml,german.xml"));
+        QCOMPARE(prj->DefaultLanguage(), QStringLiteral("french.xml"));
+        QCOMPARE(p->cbDefLang->count(), 2);
+        p->chkMultiLang->setChecked(false);
+        QVERIFY(!prj->MultiLanguage());
+        QCOMPARE(p->cbDefLang->count(), 2);
+    }
+};
+
+VBX_TEST_MAIN(TestProjectOptions)
+#include "tst_projectoptions_ui.moc"

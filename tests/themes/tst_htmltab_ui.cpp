@@ -1,0 +1,260 @@
+// The HTML tab of a project: the theme grid from the definition file, the theme list,
+// choosing, editing, importing and exporting a theme, the General page's settings,
+// and the debounced preview built with the real SCSS compiler.
+#include "testmain.h"
+#include "../app/testsupport_mainform.h"
+#include "app/ShellRules.h"
+#include "genlib/KXPObjects.h"
+#include "themes/HtmlOptions.h"
+#include "code/StylesEditor.h"
+#include "widgets/CodeEditor.h"
+#include <QPushButton>
+#include "themes/ThemeEditor.h"
+#include "themes/ThemePreview.h"
+#include "widgets/PropertyGrid.h"
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFontComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTabWidget>
+
+class TestHtmlTab : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+
+    struct TSession {
+        TAppContext Ctx;
+        TMainForm Form{&Ctx};
+    };
+
+    std::unique_ptr<TSession> Start(bool WithDatabase)
+    {
+        auto s = std::make_unique<TSession>();
+        CreateMainForm(s->Ctx, s->Form, Env.Dir.path());
+        s->Form.show();
+        s->Form.Project()->NewProj();
+        if (WithDatabase) {
+            const QString file = Env.Dir.filePath(QStringLiteral("html.db"));
+            QString error;
+            if (!QFileInfo::exists(file))
+                MakeSqliteFile(file, {QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY)")}, error);
+            ConnectSqlite(s->Ctx, s->Form, QStringLiteral("html"), file, error);
+        }
+        s->Form.Preview()->TempFolder = Env.Dir.filePath(QStringLiteral("preview"));
+        QDir().mkpath(s->Form.Preview()->TempFolder);
+        return s;
+    }
+    QString Setting(TSession &S, const char *Name) { return S.Ctx.GeneratorApp->GetSetting(QString::fromLatin1(Name)).toString(); }
+
+private slots:
+    void initTestCase()
+    {
+        Env.ResetSettings();
+        TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
+    }
+    void init() { Env.Dialogs.Clear(); }
+
+    void gridAndList()
+    {
+        auto s = Start(false);
+        TThemeEditor *t = s->Form.ThemeEditor();
+        TPropertyGrid *grid = t->vgTheme;
+        TPropRow *primary = grid->Row(QStringLiteral("ThemePrimary"));
+        QVERIFY(primary);
+        QCOMPARE(primary->Tag, int(ThemeRowTag::Color));
+        QCOMPARE(primary->Editor, TPropEditor::Color);
+        QCOMPARE(grid->Row(QStringLiteral("ThemeNavbarClass"))->Editor, TPropEditor::Combo);
+        QCOMPARE(grid->Row(QStringLiteral("ThemeNavbarBorder"))->Editor, TPropEditor::Check);
+        QCOMPARE(grid->Row(QStringLiteral("ThemeNavbarBorder"))->CheckedValue, QStringLiteral("1"));
+        QCOMPARE(grid->Row(QStringLiteral("ThemeGridLineWidth"))->Editor, TPropEditor::Spin);
+        QCOMPARE(grid->Row(QStringLiteral("ThemeGridLineWidth"))->Max, std::optional<int>(10));
+        QCOMPARE(grid->Row(QStringLiteral("ThemeBorderRadius"))->Editor, TPropEditor::Float);
+        QCOMPARE(grid->Row(QStringLiteral("ThemeHeadingsFontFamily"))->Editor, TPropEditor::Font);
+        QCOMPARE(grid->Row(QStringLiteral("ThemeLoginBackgroundImage"))->Tag, int(ThemeRowTag::Picture));
+        QStringList names;
+        for (int i = 0; i < t->cbTheme->count(); ++i)
+            names << t->cbTheme->itemText(i);
+        for (const char *n : {"Forest", "Midnight", "Ocean", "Silver"})
+            QVERIFY2(names.contains(QString::fromLatin1(n)), qPrintable(names.join(QLatin1Char(','))));
+        QVERIFY(!names.contains(QStringLiteral("Bootstrap")));
+        QVERIFY(!names.contains(QStringLiteral("AdminLTE")));
+        for (const char *name : {"dxBarBtnHTMLGeneral", "dxBarBtnTbl"})
+            QVERIFY(!ShellRules::NotYetAvailableCommands().contains(QString::fromLatin1(name)));
+        QVERIFY(s->Form.RunCommand(QStringLiteral("dxBarBtnTbl")));
+        QCOMPARE(s->Form.PageControl2->currentWidget(), s->Form.TabHTML);
+        QCOMPARE(s->Form.pcHTML->currentWidget(), s->Form.TabTheme);
+        QVERIFY(s->Form.RunCommand(QStringLiteral("dxBarBtnHTMLGeneral")));
+        QCOMPARE(s->Form.pcHTML->currentWidget(), s->Form.TabHTMLGeneral);
+    }
+
+    void chooseEditImportExport()
+    {
+        auto s = Start(false);
+        s->Form.dxBarBtnTblClick();
+        TThemeEditor *t = s->Form.ThemeEditor();
+        KXPProject *p = s->Ctx.GeneratorProject;
+        // A new project shows the program's default theme.
+        QCOMPARE(t->cbTheme->currentText(), QStringLiteral("Silver"));
+        QCOMPARE(p->Theme(), QStringLiteral("Silver"));
+        t->cbTheme->setCurrentIndex(t->cbTheme->findText(QStringLiteral("Ocean")));
+        t->cbThemeChange();
+        QCOMPARE(p->Theme(), QStringLiteral("Ocean"));
+        QCOMPARE(Setting(*s, "ThemeNavbarClass"), QStringLiteral("navbar-info"));
+        QCOMPARE(Setting(*s, "ThemeBodyBgColor"), QStringLiteral("#f1f7fa"));
+        // The base theme's values come with it.
+        QCOMPARE(Setting(*s, "ThemePrimary"), QStringLiteral("#007bff"));
+
+        // A colour row takes an SCSS variable in a text editor, and a short hash colour back.
+        TPropRow *link = t->vgTheme->Row(QStringLiteral("ThemeLinkColor"));
+        t->SetThemeRowValue(link, QStringLiteral("$primary"));
+        QCOMPARE(link->Editor, TPropEditor::Text);
+        QCOMPARE(link->Text(), QStringLiteral("$primary"));
+        t->SetThemeRowValue(link, QStringLiteral("#AbC"));
+        QCOMPARE(link->Editor, TPropEditor::Color);
+        QCOMPARE(t->GetThemeRowValue(link), QStringLiteral("#aabbcc"));
+
+        // An edit by hand: the project keeps the value and has its own theme now.
+        t->vgTheme->Model()->PostValue(link, QStringLiteral("#112233"));
+        QCOMPARE(Setting(*s, "ThemeLinkColor"), QStringLiteral("#112233"));
+        QCOMPARE(p->Theme(), QString());
+        QCOMPARE(t->cbTheme->currentIndex(), -1);
+        // Shown again, the project's own values stay.
+        s->Form.HtmlOptions()->TabHTMLShow();
+        QCOMPARE(t->cbTheme->currentIndex(), -1);
+        QCOMPARE(t->vgTheme->Row(QStringLiteral("ThemeLinkColor"))->Text(), QStringLiteral("#112233"));
+
+        // Export to a name typed as ".txt": a ".xml" file named after the bare name.
+        const QString typed = Env.Dir.filePath(QStringLiteral("mine.txt"));
+        Env.Dialogs.FileAnswers.append(typed);
+        t->btnExportThemeClick();
+        const QString written = Env.Dir.filePath(QStringLiteral("mine.xml"));
+        IXMLThemeType theme;
+        QString error;
+        QVERIFY2(LoadTheme(written, theme, error), qPrintable(error));
+        QCOMPARE(theme.Name(), QStringLiteral("mine"));
+        QCOMPARE(theme.FindStyle(QStringLiteral("ThemeLinkColor"))->Value(), QStringLiteral("#112233"));
+        QCOMPARE(theme.Count(), t->vgTheme->EditorRows().size());
+
+        // Import: the values come back, no theme chosen.
+        t->cbTheme->setCurrentIndex(t->cbTheme->findText(QStringLiteral("Forest")));
+        t->cbThemeChange();
+        QCOMPARE(Setting(*s, "ThemeLinkColor"), QStringLiteral("#2e7d32"));
+        Env.Dialogs.FileAnswers.append(written);
+        t->btnImportThemeClick();
+        QCOMPARE(Setting(*s, "ThemeLinkColor"), QStringLiteral("#112233"));
+        QCOMPARE(t->cbTheme->currentIndex(), -1);
+        QCOMPARE(p->Theme(), QString());
+        // A file that is not there.
+        Env.Dialogs.FileAnswers.append(Env.Dir.filePath(QStringLiteral("gone.xml")));
+        t->btnImportThemeClick();
+        QCOMPARE(Env.Dialogs.Texts().last(), QStringLiteral("File ") + Env.Dir.filePath(QStringLiteral("gone.xml")) + QStringLiteral(" does not exist."));
+    }
+
+    void generalPage()
+    {
+        auto s = Start(false);
+        KXPProject *p = s->Ctx.GeneratorProject;
+        p->setFontSize(QStringLiteral("12"));
+        p->setHTMLTitle(QStringLiteral("Shop"));
+        s->Form.dxBarBtnHTMLGeneralClick();
+        THtmlOptions *h = s->Form.HtmlOptions();
+        QCOMPARE(p->FontSize(), QStringLiteral("0.875"));
+        QCOMPARE(h->CbBxFontSize->value(), 0.875);
+        QCOMPARE(h->EditHTMLTitle->text(), QStringLiteral("Shop"));
+        // Typing keeps the text; the code page follows the list, letter case counting.
+        h->cbCharSet->setEditText(QStringLiteral("UTF-8"));
+        QCOMPARE(p->Charset(), QStringLiteral("UTF-8"));
+        QCOMPARE(p->CodePage(), 0);
+        const int row = h->cbCharSet->findData(QStringLiteral("utf-8"));
+        QVERIFY(row > 0);
+        h->cbCharSet->setCurrentIndex(row);
+        emit h->cbCharSet->activated(row);
+        QCOMPARE(p->Charset(), QStringLiteral("utf-8"));
+        QCOMPARE(p->CodePage(), 65001);
+        emit h->cbCharSet->activated(0);
+        QCOMPARE(p->Charset(), QString());
+        QCOMPARE(p->CodePage(), 0);
+        h->CbBxFontSize->setValue(1.125);
+        QCOMPARE(p->FontSize(), QStringLiteral("1.125"));
+        h->edBrandHref->setText(QStringLiteral("https://example.org/"));
+        QCOMPARE(p->BrandHref(), QStringLiteral("https://example.org/"));
+        h->edFooterText->setText(QStringLiteral("(c) Shop"));
+        QCOMPARE(p->FooterText(), QStringLiteral("(c) Shop"));
+        // The logo picker: the chosen file is stored.
+        const QString logo = Env.Dir.filePath(QStringLiteral("logo.png"));
+        QImage(4, 4, QImage::Format_RGB32).save(logo);
+        Env.Dialogs.FileAnswers.append(logo);
+        h->PickImage(false);
+        QCOMPARE(p->BrandLogo(), logo);
+        QCOMPARE(h->edHeaderSiteLogo->text(), logo);
+        QCOMPARE(Env.Dialogs.FileDialogs.last().Filter.contains(QStringLiteral("*.png")), true);
+    }
+
+    void previewIsDebounced()
+    {
+        auto s = Start(true);
+        TThemePreview *preview = s->Form.Preview();
+        s->Form.dxBarBtnTblClick();
+        QTRY_COMPARE_WITH_TIMEOUT(preview->BuildCount(), 1, 20000);
+        QFile::remove(preview->PageFile());
+        // Five edits within the timer's time: one build.
+        TThemeEditor *t = s->Form.ThemeEditor();
+        const char *colors[] = {"#101010", "#202020", "#303030", "#404040", "#505050"};
+        for (const char *c : colors)
+            t->vgTheme->Model()->PostValue(t->vgTheme->Row(QStringLiteral("ThemeBodyBgColor")), QString::fromLatin1(c));
+        QVERIFY(preview->Timer5->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->Timer5->isActive(), 5000);
+        QCOMPARE(preview->BuildCount(), 2);
+        QString page;
+        QVERIFY(LoadUtf8Text(preview->PageFile(), page));
+        QVERIFY(page.contains(QStringLiteral("<style>")));
+        QVERIFY(page.contains(QStringLiteral("rel=\"stylesheet\"")));
+        QVERIFY(!page.contains(QStringLiteral("{ThemeNavbarClass}")));
+        // The compiled sheet holds the last colour.
+        const QRegularExpression href(QStringLiteral("href=\"(preview[^\"]+\\.css)\""));
+        const auto m = href.match(page);
+        QVERIFY(m.hasMatch());
+        QString css;
+        QVERIFY(LoadUtf8Text(QDir(preview->TempFolder).filePath(m.captured(1)), css));
+        QVERIFY2(css.contains(QStringLiteral("#505050")), qPrintable(css.left(400)));
+        // "Compile styles": the user styles are stored and compiled at once.
+        s->Form.dxBarBtnHTMLClick();
+        TStylesEditor *styles = s->Form.Styles();
+        styles->pcStyles->setCurrentWidget(styles->tsUserStyles);
+        QVERIFY(s->Form.StylesBar()->btnCompileUserStyles->isEnabled());
+        styles->mmUserStyles->setText(QStringLiteral(".mine { color: #abcdef; }"));
+        const int before = preview->BuildCount();
+        s->Form.StylesBar()->btnCompileUserStyles->click();
+        QCOMPARE(preview->BuildCount(), before + 1);
+        QCOMPARE(s->Ctx.GeneratorProject->UserStyles(), QStringLiteral(".mine { color: #abcdef; }"));
+        QCOMPARE(styles->pcStyles->currentWidget(), styles->tsSystemStyles);
+        QVERIFY(!s->Form.StylesBar()->btnCompileUserStyles->isEnabled());
+        QVERIFY2(styles->mmStyles->text().contains(QStringLiteral(".mine")), qPrintable(styles->mmStyles->text().right(200)));
+        // The edit button with no file does nothing.
+        Env.Dialogs.Clear();
+        s->Form.StylesBar()->edCSSButtonClick(1);
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+        QVERIFY(!preview->Timer5->isActive());
+        // A user style sheet is copied beside the page and linked.
+        const QString sheet = Env.Dir.filePath(QStringLiteral("site.css"));
+        QFile f(sheet);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("body { margin: 0; }");
+        f.close();
+        s->Form.StylesBar()->edCSS->setText(sheet);
+        QCOMPARE(s->Ctx.GeneratorProject->UserStylesheet(), sheet);
+        QVERIFY(preview->BuildPreview());
+        QVERIFY(LoadUtf8Text(preview->PageFile(), page));
+        QVERIFY(page.contains(QStringLiteral("href=\"site.css\"")));
+        QVERIFY(QFileInfo::exists(QDir(preview->TempFolder).filePath(QStringLiteral("site.css"))));
+
+        // A project without a database is not previewed.
+        auto bare = Start(false);
+        bare->Form.Preview()->SchedulePreview();
+        QVERIFY(!bare->Form.Preview()->Timer5->isActive());
+    }
+};
+
+VBX_TEST_MAIN(TestHtmlTab)
+#include "tst_htmltab_ui.moc"
