@@ -68,6 +68,8 @@ public:
     void LoadTableNode(KXPTable *Table, const QModelIndex &Node, TGridRow *Row) override;
     void SelectTreeNode(const QString &Group, const QString &Object) override;
     void RefreshObjectStateIcons(const QString &Name) override;
+    // The object tree follows the library's order (MainFormTable.cpp).
+    void UpdateTreeViewOrder(const QString &AType) override;
 
 private:
     QWidget *Tab(TGridTab Tab) const;

@@ -95,7 +95,7 @@ const QStringList &NotYetAvailableCommands()
         QStringLiteral("dxBarBtnAddFile"), QStringLiteral("dxBarBtnDeleteFile"), QStringLiteral("dxBarBtnEditFile"),
         QStringLiteral("dxBarBtnDeleteInvalidObjects"),
         // Tables grid and object tree display.
-        QStringLiteral("dxBarBtnTableOptions"), QStringLiteral("dxBarBtnReportSettings"),
+        QStringLiteral("dxBarBtnReportSettings"),
         // Edit Tag and View Tag panels.
         QStringLiteral("dxBarBtnViewTag"), QStringLiteral("dxBarBtnEditTag"),
         // Languages and the multi-language property editor.
@@ -110,7 +110,7 @@ const QStringList &NotYetAvailableCommands()
         // Audit-trail and email-history tables.
         QStringLiteral("dxBarBtnCreateReportHistoryTable"),
         // Project option pages.
-        QStringLiteral("dxBarBtnCodeGeneral"), QStringLiteral("dxBarBtnScriptListOption"),
+        QStringLiteral("dxBarBtnCodeGeneral"),
         QStringLiteral("dxBarBtnEmailSettings"),
         // HTML tab pages.
         QStringLiteral("dxBarBtnHTMLGeneral"), QStringLiteral("dxBarBtnTbl"),

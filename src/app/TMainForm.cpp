@@ -237,6 +237,7 @@ void TMainForm::FormCreate()
     CreateControllers();
     CreateDatabaseArea();
     CreateDesigner();
+    CreateTableTab();
     CreateRelations();
     ConnectTreeAndDesigner();
     CreateGeneration();

@@ -76,4 +76,9 @@ public:
     virtual void SelectTreeNode(const QString &Group, const QString &Object) = 0;
     // Re-reads the generate icons of the named object node, or of all when empty.
     virtual void RefreshObjectStateIcons(const QString &Name) = 0;
+
+    // ---- ordering ----
+    // Brings the object tree's nodes of a group (caption), or the current table's
+    // field nodes ("FIELD"), into the library's order.
+    virtual void UpdateTreeViewOrder(const QString &AType) { (void)AType; }
 };
