@@ -99,7 +99,7 @@ const QStringList &NotYetAvailableCommands()
         // Edit Tag and View Tag panels.
         QStringLiteral("dxBarBtnViewTag"), QStringLiteral("dxBarBtnEditTag"),
         // Languages and the multi-language property editor.
-        QStringLiteral("dxBarBtnLang"), QStringLiteral("dxBarBtnCaptionEditor"),
+        QStringLiteral("dxBarBtnCaptionEditor"),
         // Extensions and their grid commands.
         QStringLiteral("dxBarBtnExt"), QStringLiteral("miApplyColToAll"), QStringLiteral("miApplyRowToAll"),
         // Tools settings dialogs and packages.

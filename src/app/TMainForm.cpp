@@ -238,6 +238,7 @@ void TMainForm::FormCreate()
     CreateDatabaseArea();
     CreateDesigner();
     CreateTableTab();
+    CreateCaptions();
     CreateRelations();
     ConnectTreeAndDesigner();
     CreateGeneration();

@@ -264,6 +264,13 @@ private:
     class TGlobalPageOptions *FGlobalPageOptions = nullptr;
     QMainWindow *FTableDockSite = nullptr;
 
+    // ---- Languages and captions (MainFormCaptions.cpp) ----
+public:
+    class TLanguagesCommand *Languages() const { return FLanguages; }
+private:
+    void CreateCaptions();
+    class TLanguagesCommand *FLanguages = nullptr;
+
     TMainMenu *FMenu = nullptr;
     std::unique_ptr<TCurrentObjects> FCurrent;
     std::unique_ptr<TProjectController> FProject;
