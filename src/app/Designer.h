@@ -69,6 +69,8 @@ public:
     void LoadTableNode(KXPTable *Table, const QModelIndex &Node, TGridRow *Row) override;
     void SelectTreeNode(const QString &Group, const QString &Object) override;
     void RefreshObjectStateIcons(const QString &Name) override;
+    // The object tree follows the library's order (MainFormTable.cpp).
+    void UpdateTreeViewOrder(const QString &AType) override;
 
     // ---- fields grid editing (MainFormFields.cpp) ----
     TTableColumnEditors *TableEditors() const { return FTableEditors; }
@@ -78,7 +80,6 @@ public:
     std::function<void()> RefreshTagPanelsHook;
     std::function<void()> UpdateReportFieldEditTagRowsHook;
     std::function<void(const KXPField &)> FillSearchOperatorsHook;
-    std::function<void(const QString &)> UpdateTreeViewOrderHook;
     std::function<void(int)> ShowPropertyEditorHook;
     std::function<void()> EditReportHook;
     std::function<bool(QString &, QString &, QString &)> ExecuteDrillDownHook;
@@ -92,7 +93,6 @@ public:
     void FillSearchOperators(const KXPField &Field) override;
     void SelectFieldNode(const QString &Table, const QString &Field) override;
     void SetFieldNodeImage(const QString &Table, const QString &Field, int Image) override;
-    void UpdateTreeViewOrder(const QString &Kind) override;
     void ShowPropertyEditor(int Id) override;
     void EditReport() override;
     bool ExecuteDrillDown(QString &Report, QString &SourceFields, QString &TargetFields) override;

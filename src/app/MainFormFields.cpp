@@ -103,38 +103,3 @@ void TDesigner::SetFieldNodeImage(const QString &Table, const QString &Field, in
         item->setData(Image, DbTree::ImageRole);
 }
 
-void TDesigner::UpdateTreeViewOrder(const QString &Kind)
-{
-    if (UpdateTreeViewOrderHook) {
-        UpdateTreeViewOrderHook(Kind);
-        return;
-    }
-    if (Kind != QLatin1String("FIELD"))
-        return;
-    // The current table's field nodes in the library's field order.
-    KXP *app = FForm.Context()->GeneratorApp.get();
-    TDbTreeController *tree = FForm.DbTree();
-    KXPTable *t = FForm.Current()->GetCurrentTable();
-    if (!app || !tree || !t)
-        return;
-    const QModelIndex node = tree->FindObjectNode(t, false);
-    QStandardItem *item = node.isValid() && node.model() == tree->Model() ? tree->Model()->itemFromIndex(node) : nullptr;
-    if (!item)
-        return;
-    TFlagGuard suppressed(FState.TreeChangeSuppressed);
-    const QString current = t->Fields()->CurrentName();
-    KXPFields *fields = t->Fields();
-    for (int p = 1; p <= fields->Count(); ++p) {
-        const KXPField *f = fields->ItemAt(p);
-        if (!f)
-            continue;
-        for (int r = 0; r < item->rowCount(); ++r)
-            if (item->child(r)->text().compare(f->FldName(), Qt::CaseInsensitive) == 0) {
-                const QList<QStandardItem *> row = item->takeRow(r);
-                item->appendRow(row);
-                break;
-            }
-    }
-    if (!current.isEmpty())
-        SelectFieldNode(t->TblName(), current);
-}

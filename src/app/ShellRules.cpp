@@ -88,7 +88,7 @@ const QStringList &NotYetAvailableCommands()
         QStringLiteral("dxBarBtnAddReport"), QStringLiteral("dxBarBtnAddReportC"), QStringLiteral("dxBarBtnAddReportD"),
         QStringLiteral("dxBarBtnEditReport"),
         // Tables grid and object tree display.
-        QStringLiteral("dxBarBtnTableOptions"), QStringLiteral("dxBarBtnReportSettings"),
+        QStringLiteral("dxBarBtnReportSettings"),
         // Languages and the multi-language property editor.
         QStringLiteral("dxBarBtnCaptionEditor"),
         // Tools settings dialogs and packages.
@@ -96,7 +96,6 @@ const QStringList &NotYetAvailableCommands()
         // Audit-trail and email-history tables.
         QStringLiteral("dxBarBtnCreateReportHistoryTable"),
         // Project option pages.
-        QStringLiteral("dxBarBtnScriptListOption"),
     };
     return names;
 }

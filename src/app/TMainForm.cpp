@@ -242,6 +242,8 @@ void TMainForm::FormCreate()
     CreateDatabaseArea();
     CreateDesigner();
     CreateTagPanels();
+    CreateTableTab();
+    CreateCaptions();
     CreateRelations();
     ConnectTreeAndDesigner();
     CreateGeneration();

@@ -350,6 +350,25 @@ private:
     void ConnectTreeAndDesigner();
     void RefreshRecentProjects();
 
+    // ---- Table tab: table inspector, table-specific options, global page options (MainFormTable.cpp) ----
+public:
+    class TTableInspector *TableInspector() const { return FTableInspector; }
+    class TGlobalPageOptions *GlobalPageOptions() const { return FGlobalPageOptions; }
+    QDockWidget *dpTable = nullptr;
+    QDockWidget *dpTableOptions = nullptr;
+    // "Table-specific Options": the dock is visible exactly while the button is down.
+    void dxBarBtnTableOptionsClick();
+    // "Page Options (Global)": the ASP.NET page with its global page options.
+    void dxBarBtnScriptListOptionClick();
+private:
+    void CreateTableTab();
+    // The global page options page under the ASP.NET page's "pcOptions" (made when missing).
+    void EnsureGlobalPageOptionsPage();
+    class TTableInspector *FTableInspector = nullptr;
+    class TGlobalPageOptions *FGlobalPageOptions = nullptr;
+    QMainWindow *FTableDockSite = nullptr;
+
+
     TMainMenu *FMenu = nullptr;
     std::unique_ptr<TCurrentObjects> FCurrent;
     std::unique_ptr<TProjectController> FProject;

@@ -170,6 +170,8 @@ void TObjectSelectionController::TreeView1Change(const QModelIndex &Node)
     KXPTable *table = db ? db->Table(name) : nullptr;
     if (!table)
         return;
+    // The object is current before its options and fields are shown.
+    db->Tables()->Select(name);
 
     TBandedGrid *fieldsGrid = FFields->Grid();
     {

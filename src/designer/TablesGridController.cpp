@@ -4,9 +4,13 @@
 #include "core/ShowAgain.h"
 #include "core/Utils.h"
 #include "designer/DesignerRules.h"
+#include "designer/TableOptions.h"
 #include "genlib/KXP.h"
 #include "widgets/BandedGrid.h"
 #include "core/DialogService.h"
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTreeView>
 #include <algorithm>
 
 namespace {
@@ -81,6 +85,9 @@ TTablesGridController::TTablesGridController(TAppContext &Context, TCurrentObjec
             emit SortEditorRequested(t->TblName());
     });
     FGrid->SetMultiSelect(true);
+    FGrid->viewport()->installEventFilter(this);
+    if (FGrid->FrozenView())
+        FGrid->FrozenView()->viewport()->installEventFilter(this);
 }
 
 KXPDatabase *TTablesGridController::Database() const
@@ -192,6 +199,8 @@ void TTablesGridController::SaveTableOrder()
             if (tables[i]->TblOrder() != orders[i])
                 tables[i]->setTblOrder(orders[i]);
     }
+    // The library lists its objects by their order numbers.
+    db->Tables()->SortByOrder();
 }
 
 void TTablesGridController::tlTablesFocusedNodeChanged(TGridRow *Row)
@@ -301,12 +310,8 @@ void TTablesGridController::WarnOnSet(TTablesColumn Column, bool ViewKind, const
         flags.ShowNumbered(6);
     switch (Column) {
     case colTableMultiUpdate:
-        if (!Group && Table) {
-            const auto &fields = *Table->Fields();
-            const bool flagged = std::any_of(fields.begin(), fields.end(), [](const auto &F) { return F->FldMultiUpdate(); });
-            if (!flagged)
-                flags.ShowNumbered(29);
-        }
+        if (!Group && Table && !TableHasFlaggedField(Table))
+            flags.ShowNumbered(29);
         break;
     case colTableAddCaptcha:
     case colTableEditCaptcha:
@@ -479,4 +484,162 @@ void TTablesGridController::DefaultCommand(TGridRow *Row, int Column)
                 FModel->SetCell(R, Column, FalseText);
         });
     FModel->EndUpdate();
+}
+
+// ---------------------------------------------------------------------------
+// Reordering by drag
+
+QList<TGridRow *> TTablesGridController::SelectedRows() const
+{
+    QList<TGridRow *> rows;
+    if (!FGrid || !FGrid->selectionModel())
+        return rows;
+    for (const QModelIndex &i : FGrid->selectionModel()->selectedRows())
+        if (TGridRow *r = FModel->RowOf(i); r && !rows.contains(r))
+            rows << r;
+    return rows;
+}
+
+bool TTablesGridController::tlTablesBeginDragNode() const
+{
+    return FGrid && FGrid->FocusedColumn() == FModel->Col(colTableName) && FDropMarker == 0;
+}
+
+bool TTablesGridController::tlTablesDragOver(const QList<TGridRow *> &Selected, const TGridRow *Target) const
+{
+    if (Selected.isEmpty())
+        return false;
+    if (!Target)
+        return true;
+    const TGridRow *first = Selected.first();
+    const TGridRow *group = first->Parent ? first->Parent : first;
+    return Target->Parent && Target->Parent == group;
+}
+
+void TTablesGridController::tlTablesDragDrop(const QList<TGridRow *> &Selected, TGridRow *Target)
+{
+    FDropMarker = 1;
+    if (Selected.isEmpty() || !tlTablesDragOver(Selected, Target))
+        return;
+    TGridRow *group = Selected.first()->Parent;
+    if (!group)
+        return;
+    // Only object rows of that group move; the grouping by kind always holds.
+    QList<TGridRow *> moving;
+    for (TGridRow *r : Selected)
+        if (r->Parent == group && !moving.contains(r))
+            moving << r;
+    if (!Target) {
+        const bool anyLeft = std::any_of(group->Children.begin(), group->Children.end(),
+                                         [&](const auto &R) { return !moving.contains(R.get()); });
+        if (!anyLeft)
+            return;
+        for (TGridRow *r : moving)
+            FModel->MoveRow(r, int(group->Children.size()) - 1);
+        return;
+    }
+    if (moving.contains(Target))
+        return;
+    // Before the target, the dragged rows in their grid order.
+    std::sort(moving.begin(), moving.end(), [](const TGridRow *A, const TGridRow *B) { return A->Position < B->Position; });
+    for (TGridRow *r : moving) {
+        const int from = r->Position;
+        int to = Target->Position;
+        if (from < to)
+            --to;
+        FModel->MoveRow(r, to);
+    }
+}
+
+void TTablesGridController::tlTablesEndDrag()
+{
+    struct TReset {
+        int &Marker;
+        ~TReset() { Marker = 0; }
+    } reset{FDropMarker};
+    if (FDropMarker != 1)
+        return;
+    FHost.SetWaitCursor(true);
+    struct TCursor {
+        TDesignerHost &Host;
+        ~TCursor() { Host.SetWaitCursor(false); }
+    } cursor{FHost};
+    SaveTableOrder();
+    TGridRow *focused = FGrid ? FGrid->FocusedRow() : nullptr;
+    if (!focused)
+        return;
+    tlTablesFocusedNodeChanged(focused);
+    if (focused->Parent) {
+        FHost.UpdateTreeViewOrder(FModel->GroupOf(focused));
+        FHost.RefreshObjectStateIcons(QString());
+    }
+}
+
+bool TTablesGridController::eventFilter(QObject *Watched, QEvent *Event)
+{
+    auto *viewport = qobject_cast<QWidget *>(Watched);
+    auto *view = viewport ? qobject_cast<QTreeView *>(viewport->parentWidget()) : nullptr;
+    if (!view)
+        return QObject::eventFilter(Watched, Event);
+    switch (Event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *e = static_cast<QMouseEvent *>(Event);
+        const QModelIndex i = view->indexAt(e->position().toPoint());
+        FDragPending = e->button() == Qt::LeftButton && i.isValid() && i.column() == FModel->Col(colTableName)
+                       && FModel->RowOf(i) && FModel->RowOf(i)->Parent;
+        FDragging = false;
+        FDragStart = e->position().toPoint();
+        // A press on a selected row keeps the selection, so several rows can be dragged.
+        FPressKept = FDragPending && view->selectionModel() && view->selectionModel()->isSelected(i)
+                     && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) && SelectedRows().size() > 1;
+        if (FPressKept)
+            return true;
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto *e = static_cast<QMouseEvent *>(Event);
+        if (!FDragPending || !(e->buttons() & Qt::LeftButton))
+            break;
+        if (!FDragging && (e->position().toPoint() - FDragStart).manhattanLength() >= QApplication::startDragDistance()) {
+            if (!tlTablesBeginDragNode()) {
+                FDragPending = false;
+                break;
+            }
+            FDragging = true;
+            view->viewport()->setCursor(Qt::DragMoveCursor);
+        }
+        if (FDragging)
+            return true;
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *e = static_cast<QMouseEvent *>(Event);
+        const bool dragging = FDragging;
+        const bool kept = FPressKept;
+        FDragPending = false;
+        FDragging = false;
+        FPressKept = false;
+        if (!dragging) {
+            // A plain click on one of several selected rows selects that row alone.
+            if (kept && FGrid)
+                if (TGridRow *r = FModel->RowOf(view->indexAt(e->position().toPoint())))
+                    FGrid->FocusRow(r, true);
+            break;
+        }
+        view->viewport()->unsetCursor();
+        const QModelIndex i = view->indexAt(e->position().toPoint());
+        TGridRow *target = i.isValid() ? FModel->RowOf(i.siblingAtColumn(0)) : nullptr;
+        const QList<TGridRow *> selected = SelectedRows();
+        if (i.isValid() && !target)
+            return true;
+        if (tlTablesDragOver(selected, target)) {
+            tlTablesDragDrop(selected, target);
+            tlTablesEndDrag();
+        }
+        return true;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(Watched, Event);
 }

@@ -6,6 +6,7 @@
 #include "designer/DesignerHost.h"
 #include "designer/TablesGridModel.h"
 #include <QObject>
+#include <QPoint>
 
 class KXPDatabase;
 class TAppContext;
@@ -50,6 +51,21 @@ public:
     // The object a row names; null for a group row or an unknown name.
     KXPTable *TableOf(const TGridRow *Row) const;
 
+    // ---- reordering rows by drag (inside one group) ----
+    // The rows selected in the grid, in selection order.
+    QList<TGridRow *> SelectedRows() const;
+    // A drag may start from the Table Name column while no drop is being processed.
+    bool tlTablesBeginDragNode() const;
+    // Target null: the empty area below the rows. Accepted for an object row of the
+    // first selected row's group, or for the empty area.
+    bool tlTablesDragOver(const QList<TGridRow *> &Selected, const TGridRow *Target) const;
+    // Moves the selected rows of the first selected row's group: before Target, or to
+    // the end of the group (Target null); sets the drop marker.
+    void tlTablesDragDrop(const QList<TGridRow *> &Selected, TGridRow *Target);
+    // After a drop: the order numbers, the current object and the tree follow.
+    void tlTablesEndDrag();
+    int DropMarker() const { return FDropMarker; }
+
 signals:
     // The editors of other areas, asked for by buttons and double clicks.
     void CaptionEditorRequested(const QString &Name);
@@ -73,4 +89,13 @@ private:
     TBandedGrid *FGrid;
     TTablesGridModel *FModel;
     bool FFocusHandlerDetached = false;
+    int FDropMarker = 0;
+    // A drag of rows with the mouse (from the Table Name column).
+    QPoint FDragStart;
+    bool FDragPending = false;
+    bool FDragging = false;
+    bool FPressKept = false;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 };

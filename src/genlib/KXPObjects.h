@@ -442,6 +442,11 @@ public:
     {
         return Insert(std::make_unique<KXPTable>(FProject, Name, Kind), CaseTwins);
     }
+    // Lists the objects in ascending order of their order numbers (stable).
+    void SortByOrder()
+    {
+        Sort([](const KXPTable &A, const KXPTable &B) { return A.TblOrder() < B.TblOrder(); });
+    }
 };
 
 class KXPDatabase : public KXPSettingsObject {

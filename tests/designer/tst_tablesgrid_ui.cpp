@@ -2,6 +2,8 @@
 #include "testsupport_designer.h"
 #include "designer/TablesGridController.h"
 #include "widgets/BandedGrid.h"
+#include "designer/TableOrder.h"
+#include <QTreeView>
 #include <QMenu>
 
 // The tables grid: bands and columns, group check states, what each object kind may
@@ -403,6 +405,185 @@ private slots:
         QCOMPARE(total, Grid->viewport()->width());
         // The band captions sit above their columns.
         QVERIFY(Grid->BandedHeader()->BandRect(1).contains(QPoint(x, 2)));
+    }
+
+    void failedLoadOnDemandChangesNothing()
+    {
+        KXPTable *o = P->Table(QStringLiteral("orders"));
+        o->setTblLoaded(false);
+        P->Db()->Tables()->Select(QStringLiteral("customers"));
+        Host->LoadOnDemandResult = false;
+        C->tlTablesMouseUp(Row(QStringLiteral("orders")), M()->Col(colGridAdd));
+        QVERIFY(!o->TblGridAdd());
+        QCOMPARE(CellOf(QStringLiteral("orders"), colGridAdd), QStringLiteral("False"));
+        QVERIFY(Host->Calls.contains(QStringLiteral("LoadTableOnDemand orders")));
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        // The library's own text, shown as it is.
+        QCOMPARE(Env.Dialogs.Messages.first().Text, P->App()->LastError);
+        QVERIFY(!Env.Dialogs.Messages.first().Text.isEmpty());
+        QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtError);
+        // Loaded on demand: the option is set after the load.
+        Env.Dialogs.Clear();
+        Host->LoadOnDemandResult = true;
+        C->tlTablesMouseUp(Row(QStringLiteral("orders")), M()->Col(colGridAdd));
+        QVERIFY(o->TblGridAdd());
+        QVERIFY(Host->Calls.contains(QStringLiteral("LoadTableNode orders")));
+        QCOMPARE(P->Cur->GetCurrentTable()->TblName(), QStringLiteral("customers"));
+    }
+
+    // ---- reordering inside a group ----
+    void reorderKeepsTheGroupsOrderNumbers_data()
+    {
+        QTest::addColumn<QString>("moved");
+        QTest::addColumn<QString>("target");   // empty: the area below the rows
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("last to top") << "products" << "customers" << QStringList{"products", "customers", "orders"};
+        QTest::newRow("first before last") << "customers" << "products" << QStringList{"orders", "customers", "products"};
+        QTest::newRow("to the end") << "customers" << "" << QStringList{"orders", "products", "customers"};
+    }
+    void reorderKeepsTheGroupsOrderNumbers()
+    {
+        QFETCH(QString, moved);
+        QFETCH(QString, target);
+        QFETCH(QStringList, order);
+        P->Table(QStringLiteral("customers"))->setTblOrder(3);
+        P->Table(QStringLiteral("orders"))->setTblOrder(8);
+        P->Table(QStringLiteral("products"))->setTblOrder(9);
+        P->Db()->Tables()->Select(QStringLiteral("v_sales"));
+        QVERIFY(C->tlTablesDragOver({Row(moved)}, target.isEmpty() ? nullptr : Row(target)));
+        C->tlTablesDragDrop({Row(moved)}, target.isEmpty() ? nullptr : Row(target));
+        QCOMPARE(C->DropMarker(), 1);
+        C->tlTablesEndDrag();
+        QCOMPARE(C->DropMarker(), 0);
+        TGridRow *group = M()->GroupRow(ObjectGroups::Tables);
+        QStringList rows;
+        for (const auto &r : group->Children)
+            rows << r->Text(0);
+        QCOMPARE(rows, order);
+        const QList<int> numbers = {3, 8, 9};
+        for (int i = 0; i < order.size(); ++i)
+            QCOMPARE(P->Table(order.at(i))->TblOrder(), numbers.at(i));
+        // The library lists the group in its new order.
+        QStringList listed;
+        for (const auto &t : *P->Db()->Tables())
+            if (t->Kind() == KXPTableKind::Table)
+                listed << t->TblName();
+        QCOMPARE(listed, order);
+    }
+
+    void dropsOutsideTheGroupAreRefused()
+    {
+        const QList<TGridRow *> sel = {Row(QStringLiteral("products"))};
+        QVERIFY(!C->tlTablesDragOver(sel, Row(QStringLiteral("v_sales"))));
+        QVERIFY(!C->tlTablesDragOver(sel, M()->GroupRow(ObjectGroups::Tables)));
+        QVERIFY(!C->tlTablesDragOver({}, Row(QStringLiteral("customers"))));
+        C->tlTablesDragDrop(sel, Row(QStringLiteral("v_sales")));
+        C->tlTablesEndDrag();
+        QCOMPARE(M()->GroupRow(ObjectGroups::Tables)->Children.back()->Text(0), QStringLiteral("products"));
+        QCOMPARE(M()->GroupRow(ObjectGroups::Views)->Children.size(), size_t(1));
+    }
+
+    void severalRowsMoveInSelectionOrder()
+    {
+        P->Db()->Tables()->Select(QStringLiteral("orders"));
+        // Selection order products, customers: both go to the end in that order.
+        C->tlTablesDragDrop({Row(QStringLiteral("products")), Row(QStringLiteral("customers"))}, nullptr);
+        C->tlTablesEndDrag();
+        QStringList rows;
+        for (const auto &r : M()->GroupRow(ObjectGroups::Tables)->Children)
+            rows << r->Text(0);
+        QCOMPARE(rows, QStringList({QStringLiteral("orders"), QStringLiteral("products"), QStringLiteral("customers")}));
+        // With every row of the group selected nothing moves.
+        C->tlTablesDragDrop({Row(QStringLiteral("customers")), Row(QStringLiteral("orders")), Row(QStringLiteral("products"))}, nullptr);
+        C->tlTablesEndDrag();
+        rows.clear();
+        for (const auto &r : M()->GroupRow(ObjectGroups::Tables)->Children)
+            rows << r->Text(0);
+        QCOMPARE(rows, QStringList({QStringLiteral("orders"), QStringLiteral("products"), QStringLiteral("customers")}));
+    }
+
+    void dragStartsOnlyFromTheNameColumn()
+    {
+        Grid->FocusRow(Row(QStringLiteral("orders")));
+        Grid->SetFocusedColumn(M()->Col(colTableName));
+        QVERIFY(C->tlTablesBeginDragNode());
+        Grid->SetFocusedColumn(M()->Col(colGenerate));
+        QVERIFY(!C->tlTablesBeginDragNode());
+    }
+
+    void endOfDragBringsTheTreeAlong()
+    {
+        struct THost : TRecordingHost {
+            void UpdateTreeViewOrder(const QString &AType) override { Calls << QStringLiteral("UpdateTreeViewOrder ") + AType; }
+        } host;
+        host.App = P->App();
+        host.TablesModel = M();
+        TBandedGrid grid;
+        TTablesGridController c(*P->Ctx, *P->Cur, host, *State, &grid);
+        c.UpdateTableGridIndexes();
+        P->FillTablesGrid(*c.Model());
+        grid.FocusRow(c.Model()->FindObjectRow(QStringLiteral("products")));
+        host.Calls.clear();
+        c.tlTablesDragDrop({c.Model()->FindObjectRow(QStringLiteral("products"))}, c.Model()->FindObjectRow(QStringLiteral("customers")));
+        c.tlTablesEndDrag();
+        QVERIFY(host.Calls.contains(QStringLiteral("UpdateTreeViewOrder Tables")));
+        QVERIFY(host.Calls.contains(QStringLiteral("RefreshObjectStateIcons ")));
+        QVERIFY(host.Calls.contains(QStringLiteral("LoadTableOptions")));
+        QCOMPARE(P->Cur->GetCurrentTable()->TblName(), QStringLiteral("products"));
+        // Without a drop the end of a drag does nothing.
+        host.Calls.clear();
+        c.tlTablesEndDrag();
+        QVERIFY(host.Calls.isEmpty());
+    }
+
+    void treeFollowsTheLibraryOrder()
+    {
+        QTreeView tree;
+        auto *m = BuildObjectTree(*P->Db(), &tree);
+        tree.setModel(m);
+        const QModelIndex root = m->index(0, 0);
+        const QModelIndex tablesNode = m->index(0, 0, root);
+        QCOMPARE(tablesNode.data().toString(), ObjectGroups::Tables);
+        tree.expand(root);
+        tree.expand(tablesNode);
+        const QModelIndex customers = m->index(0, 0, tablesNode);
+        QCOMPARE(customers.data().toString(), QStringLiteral("customers"));
+        tree.expand(customers);
+        P->Db()->Tables()->Select(QStringLiteral("orders"));
+        M()->MoveRow(Row(QStringLiteral("customers")), 2);
+        C->SaveTableOrder();
+        UpdateTreeViewOrder(&tree, P->Db(), P->Cur->GetCurrentTable(), ObjectGroups::Tables);
+        QStringList nodes;
+        for (int i = 0; i < m->rowCount(tablesNode); ++i)
+            nodes << m->index(i, 0, tablesNode).data().toString();
+        QCOMPARE(nodes, QStringList({QStringLiteral("orders"), QStringLiteral("products"), QStringLiteral("customers")}));
+        QVERIFY(tree.isExpanded(m->index(2, 0, tablesNode)));
+        QVERIFY(!tree.isExpanded(m->index(0, 0, tablesNode)));
+        QCOMPARE(GroupObjectKind(QStringLiteral("Custom Files")), QString());
+    }
+
+    void mouseDragInTheGrid()
+    {
+        Grid->resize(900, 400);
+        Grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Grid.get()));
+        Grid->ExpandGroups();
+        P->Db()->Tables()->Select(QStringLiteral("customers"));
+        const int nameCol = M()->Col(colTableName);
+        QTreeView *view = Grid->FrozenView() && Grid->FrozenView()->isVisible() ? Grid->FrozenView() : static_cast<QTreeView *>(Grid.get());
+        const QRect from = view->visualRect(M()->IndexOf(Row(QStringLiteral("products")), nameCol));
+        const QRect to = view->visualRect(M()->IndexOf(Row(QStringLiteral("customers")), nameCol));
+        QVERIFY(from.isValid() && to.isValid());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, from.center());
+        QCOMPARE(Grid->FocusedRow(), Row(QStringLiteral("products")));
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from.center());
+        QMouseEvent move(QEvent::MouseMove, QPointF(to.center()), view->viewport()->mapToGlobal(QPointF(to.center())),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to.center());
+        QCOMPARE(M()->GroupRow(ObjectGroups::Tables)->Children.front()->Text(0), QStringLiteral("products"));
+        QCOMPARE(P->Table(QStringLiteral("products"))->TblOrder(), 1);
+        QCOMPARE(C->DropMarker(), 0);
     }
 };
 

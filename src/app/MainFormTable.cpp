@@ -1,0 +1,114 @@
+// The Table tab: "Table Options" and "Table-specific Options" docks over the current
+// object, the button that shows the table-specific options, and the command that
+// opens the global page options.
+#include "app/Designer.h"
+#include "app/TMainForm.h"
+#include "core/AppContext.h"
+#include "designer/GlobalPageOptions.h"
+#include "designer/TableInspector.h"
+#include "designer/TableOrder.h"
+#include "core/CurrentObjects.h"
+#include "genlib/KXP.h"
+#include "designer/TablesGridController.h"
+#include "widgets/PropertyGrid.h"
+#include <QAction>
+#include <QDockWidget>
+#include <QLayout>
+#include <QMainWindow>
+#include <QTabWidget>
+
+void TMainForm::CreateTableTab()
+{
+    // The tab holds its own dock site, so its panels dock inside the page.
+    FTableDockSite = new QMainWindow(TabTable);
+    FTableDockSite->setObjectName(QStringLiteral("TableDockSite"));
+    FTableDockSite->setWindowFlags(Qt::Widget);
+    FTableDockSite->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
+    TabTable->layout()->setContentsMargins(0, 0, 0, 0);
+    TabTable->layout()->addWidget(FTableDockSite);
+    auto *centre = new QWidget(FTableDockSite);
+    centre->setMaximumWidth(0);
+    FTableDockSite->setCentralWidget(centre);
+
+    dpTable = new QDockWidget(tr("Table Options"), FTableDockSite);
+    dpTable->setObjectName(QStringLiteral("dpTable"));
+    dpTable->setFeatures(QDockWidget::DockWidgetMovable);
+    auto *vgTable = new TPropertyGrid(dpTable);
+    dpTable->setWidget(vgTable);
+    FTableDockSite->addDockWidget(Qt::LeftDockWidgetArea, dpTable);
+
+    dpTableOptions = new QDockWidget(tr("Table-specific Options"), FTableDockSite);
+    dpTableOptions->setObjectName(QStringLiteral("dpTableOptions"));
+    dpTableOptions->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    auto *vgTableOptions = new TPropertyGrid(dpTableOptions);
+    dpTableOptions->setWidget(vgTableOptions);
+    FTableDockSite->addDockWidget(Qt::RightDockWidgetArea, dpTableOptions);
+    FTableDockSite->resizeDocks({dpTable, dpTableOptions}, {3, 2}, Qt::Horizontal);
+
+    FTableInspector = new TTableInspector(*FContext, *FCurrent, *FDesigner, FDesigner->Tables()->Model(), vgTable,
+                                          vgTableOptions, this);
+    TTableInspector *inspector = FTableInspector;
+    auto previous = FDesigner->LoadTableOptionsHook;
+    FDesigner->LoadTableOptionsHook = [previous, inspector] {
+        inspector->LoadTableOptions();
+        if (previous)
+            previous();
+    };
+    FDesigner->TableInspectorNameHook = [inspector] { return inspector->InspectorName(); };
+    FDesigner->TableInspectorGenerateHook = [inspector](bool Value) { inspector->SetGenerate(Value); };
+
+    ConnectCommand(QStringLiteral("dxBarBtnTableOptions"), [this] { dxBarBtnTableOptionsClick(); });
+    if (QAction *a = Action(QStringLiteral("dxBarBtnTableOptions")); a && a->isCheckable())
+        a->setChecked(true);
+    // Closing the dock releases the button.
+    connect(dpTableOptions, &QDockWidget::visibilityChanged, this, [this](bool) {
+        if (QAction *a = Action(QStringLiteral("dxBarBtnTableOptions")); a && a->isCheckable() && !FDestroyed)
+            a->setChecked(!dpTableOptions->isHidden());
+    });
+
+    EnsureGlobalPageOptionsPage();
+    ConnectCommand(QStringLiteral("dxBarBtnScriptListOption"), [this] { dxBarBtnScriptListOptionClick(); });
+}
+
+void TMainForm::dxBarBtnTableOptionsClick()
+{
+    QAction *a = Action(QStringLiteral("dxBarBtnTableOptions"));
+    const bool down = !a || !a->isCheckable() || a->isChecked();
+    dpTableOptions->setVisible(down);
+    if (down)
+        dpTableOptions->raise();
+}
+
+void TMainForm::EnsureGlobalPageOptionsPage()
+{
+    if (FGlobalPageOptions)
+        return;
+    auto *pcOptions = TabASP->findChild<QTabWidget *>(QStringLiteral("pcOptions"));
+    if (!pcOptions) {
+        pcOptions = new QTabWidget(TabASP);
+        pcOptions->setObjectName(QStringLiteral("pcOptions"));
+        TabASP->layout()->addWidget(pcOptions);
+    }
+    FGlobalPageOptions = new TGlobalPageOptions(*FContext, pcOptions);
+    pcOptions->addTab(FGlobalPageOptions, tr("Page Options (Global)"));
+}
+
+void TMainForm::dxBarBtnScriptListOptionClick()
+{
+    EnsureGlobalPageOptionsPage();
+    if (pcMain->currentWidget() != tsSettings || PageControl2->currentWidget() != TabASP)
+        dxBarBtnCodeClick();
+    if (auto *pcOptions = qobject_cast<QTabWidget *>(FGlobalPageOptions->parentWidget()
+                                                         ? FGlobalPageOptions->parentWidget()->parentWidget()
+                                                         : nullptr))
+        pcOptions->setCurrentWidget(FGlobalPageOptions);
+    FGlobalPageOptions->Load();
+}
+
+void TDesigner::UpdateTreeViewOrder(const QString &AType)
+{
+    KXP *app = FForm.Context()->GeneratorApp.get();
+    TBookmarkGuard bookmark(*FForm.Current());
+    TFlagGuard suppressed(FState.TreeChangeSuppressed);
+    ::UpdateTreeViewOrder(FForm.TreeView1, app ? app->Database() : nullptr, FForm.Current()->GetCurrentTable(), AType);
+}

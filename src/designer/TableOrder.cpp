@@ -1,0 +1,77 @@
+#include "designer/TableOrder.h"
+#include "genlib/KXP.h"
+#include <QStandardItemModel>
+#include <QTreeView>
+
+QString GroupObjectKind(const QString &GroupCaption)
+{
+    static const QList<QPair<QString, QString>> kinds = {
+        {QStringLiteral("Tables"), QStringLiteral("TABLE")},
+        {QStringLiteral("Views"), QStringLiteral("VIEW")},
+        {QStringLiteral("Custom Views"), QStringLiteral("CUSTOMVIEW")},
+        {QStringLiteral("Reports"), QStringLiteral("REPORT")},
+        {QStringLiteral("Linked Tables"), QStringLiteral("LINKTABLE")},
+    };
+    for (const auto &k : kinds)
+        if (k.first.compare(GroupCaption, Qt::CaseInsensitive) == 0)
+            return k.second;
+    return {};
+}
+
+namespace {
+
+QStandardItem *ChildNamed(QStandardItem *Parent, const QString &Text)
+{
+    for (int i = 0; Parent && i < Parent->rowCount(); ++i)
+        if (QStandardItem *c = Parent->child(i); c && c->text().compare(Text, Qt::CaseInsensitive) == 0)
+            return c;
+    return nullptr;
+}
+
+// Moves Node to the end of its parent's children, keeping it (one level) expanded.
+void MoveToEnd(QTreeView *Tree, QStandardItem *Parent, QStandardItem *Node)
+{
+    const bool expanded = Tree->isExpanded(Node->index());
+    const QList<QStandardItem *> row = Parent->takeRow(Node->row());
+    Parent->appendRow(row);
+    if (expanded)
+        Tree->expand(row.first()->index());
+}
+
+} // namespace
+
+void UpdateTreeViewOrder(QTreeView *Tree, const KXPDatabase *Database, const KXPTable *Current, const QString &AType)
+{
+    auto *model = Tree ? qobject_cast<QStandardItemModel *>(Tree->model()) : nullptr;
+    if (!model || model->rowCount() == 0 || !Database)
+        return;
+    QStandardItem *root = model->item(0);
+    if (AType.compare(QLatin1String("FIELD"), Qt::CaseInsensitive) != 0) {
+        const QString kind = GroupObjectKind(AType);
+        QStandardItem *group = ChildNamed(root, AType);
+        if (!group || kind.isEmpty())
+            return;
+        for (int p = 1; p <= Database->TableCount(); ++p) {
+            const KXPTable *t = Database->TableAt(p);
+            if (!t || t->TblType() != kind)
+                continue;
+            if (QStandardItem *node = ChildNamed(group, t->TblName()))
+                MoveToEnd(Tree, group, node);
+        }
+        return;
+    }
+    QStandardItem *node = model->itemFromIndex(Tree->currentIndex());
+    int depth = 0;
+    for (QStandardItem *i = node; i && i->parent(); i = i->parent())
+        ++depth;
+    if (!node || depth < 2 || !Current)
+        return;
+    if (depth == 3)
+        node = node->parent();
+    if (Current->TblName() != node->text())
+        return;
+    for (int p = 1; p <= Current->Fields()->Count(); ++p)
+        if (const KXPField *f = Current->Fields()->ItemAt(p))
+            if (QStandardItem *fieldNode = ChildNamed(node, f->FldName()))
+                MoveToEnd(Tree, node, fieldNode);
+}

@@ -1,0 +1,94 @@
+// The Table tab of the main window over a real SQLite file: selecting an object
+// shows its options in the Table tab, edits reach the library, the table-specific
+// options dock follows its button, and "Page Options (Global)" opens its page.
+#include "testmain.h"
+#include "testsupport_mainform.h"
+#include "app/ProjectController.h"
+#include "app/TMainForm.h"
+#include "app/ShellRules.h"
+#include "core/AppContext.h"
+#include "designer/GlobalPageOptions.h"
+#include "designer/TableInspector.h"
+#include "genlib/KXP.h"
+#include "widgets/PropertyGrid.h"
+#include <QAction>
+#include <QDockWidget>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeView>
+
+class TestTableTab : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+
+private slots:
+    void tableTabShowsAndEditsTheSelectedObject()
+    {
+        Env.ResetSettings();
+        const QString file = Env.Dir.filePath(QStringLiteral("shop.db"));
+        QString fixtureError;
+        QVERIFY2(MakeSqliteFile(file, {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(50))"),
+                                       QStringLiteral("CREATE TABLE orders (no INTEGER PRIMARY KEY, total DECIMAL(10,2))")},
+                                fixtureError),
+                 qPrintable(fixtureError));
+        QVERIFY(!ShellRules::NotYetAvailableCommands().contains(QStringLiteral("dxBarBtnTableOptions")));
+        QVERIFY(!ShellRules::NotYetAvailableCommands().contains(QStringLiteral("dxBarBtnScriptListOption")));
+
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.resize(1200, 800);
+        form.show();
+        form.Project()->NewProj();
+        QString connectError;
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("shop"), file, connectError), qPrintable(connectError));
+
+        TTableInspector *inspector = form.TableInspector();
+        QVERIFY(inspector);
+        QCOMPARE(form.dpTable->widget(), inspector->vgTable());
+        QAbstractItemModel *tree = form.TreeView1->model();
+        const QModelIndex tables = tree->index(0, 0, tree->index(0, 0));
+        const QModelIndex orders = tree->index(1, 0, tables);
+        QCOMPARE(orders.data().toString(), QStringLiteral("orders"));
+        form.TreeView1->setCurrentIndex(orders);
+        QTRY_COMPARE(form.StatusText(1), QStringLiteral("orders"));
+        QTRY_COMPARE(inspector->vgTable()->Text(QStringLiteral("vgrTableName")), QStringLiteral("orders"));
+        form.PageControl1->setCurrentWidget(form.TabTable);
+
+        // An edit in the inspector reaches the object.
+        TPropRow *caption = inspector->vgTable()->Row(QStringLiteral("vgrTblCaption"));
+        inspector->vgTable()->Model()->PostValue(caption, QStringLiteral("All orders"));
+        QCOMPARE(ctx.GeneratorApp->Database()->Table(QStringLiteral("orders"))->TblCaption(), QStringLiteral("All orders"));
+
+        // The dock and its button stay in step.
+        QAction *button = form.Action(QStringLiteral("dxBarBtnTableOptions"));
+        QVERIFY(button->isCheckable());
+        QVERIFY(button->isChecked());
+        QTRY_VERIFY(form.dpTableOptions->isVisible());
+        form.dpTableOptions->close();
+        QTRY_VERIFY(!button->isChecked());
+        button->setChecked(true);
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnTableOptions")));
+        QTRY_VERIFY(form.dpTableOptions->isVisible());
+
+        const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS");
+        if (!shots.isEmpty())
+            QVERIFY(form.grab().save(shots + QStringLiteral("/table-tab.png")));
+
+        // "Page Options (Global)" shows its page on the ASP.NET page.
+        ctx.GeneratorApp->Project()->setRecPerPage(42);
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnScriptListOption")));
+        QCOMPARE(form.pcMain->currentWidget(), form.tsSettings);
+        QCOMPARE(form.PageControl2->currentWidget(), form.TabASP);
+        TGlobalPageOptions *page = form.GlobalPageOptions();
+        QVERIFY(page);
+        QTRY_VERIFY(page->isVisible());
+        QCOMPARE(page->edRecPerPageGlobal->value(), 42);
+        if (!shots.isEmpty())
+            QVERIFY(form.grab().save(shots + QStringLiteral("/global-page-options.png")));
+        ctx.GeneratorApp->SetModified(false);
+    }
+};
+
+VBX_TEST_MAIN(TestTableTab)
+#include "tst_tabletab_ui.moc"
