@@ -243,7 +243,6 @@ void TMainForm::FormCreate()
     CreateDesigner();
     CreateTagPanels();
     CreateTableTab();
-    CreateCaptions();
     CreateRelations();
     ConnectTreeAndDesigner();
     CreateGeneration();

@@ -54,16 +54,10 @@ bool VariantToBool(const QVariant &V)
 
 // ---- drop-down combo box ----
 
-TDropDownComboBox::TDropDownComboBox(QWidget *Parent) : QComboBox(Parent)
+TDropDownComboBox::TDropDownComboBox(QWidget *Parent) : TDropDownCombo(Parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-}
-
-void TDropDownComboBox::showPopup()
-{
-    emit DropDown();
-    QComboBox::showPopup();
 }
 
 void TDropDownComboBox::SetItems(const QStringList &Items, bool ClearText)

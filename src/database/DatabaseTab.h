@@ -8,6 +8,7 @@
 // settings store. A reopened server project asks for its password once.
 #include "core/ConnectionCheck.h"
 #include "core/DbTypes.h"
+#include "widgets/DropDownCombo.h"
 #include <QComboBox>
 #include <QObject>
 #include <functional>
@@ -26,16 +27,12 @@ class TDbTreeController;
 
 // An editable combo box that announces its list is about to open, so the list
 // can be filled first.
-class TDropDownComboBox : public QComboBox {
+class TDropDownComboBox : public TDropDownCombo {
     Q_OBJECT
 public:
     explicit TDropDownComboBox(QWidget *Parent = nullptr);
-    void showPopup() override;
     // Replaces the list; the typed text stays unless ClearText.
     void SetItems(const QStringList &Items, bool ClearText = false);
-
-signals:
-    void DropDown();
 };
 
 // What the tab needs from the main window.

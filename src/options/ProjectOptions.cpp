@@ -73,13 +73,6 @@ QValidator *DigitsValidator(int MaxDigits, QObject *Parent)
 
 } // namespace
 
-void TDropDownCombo::showPopup()
-{
-    if (OnDropDown)
-        OnDropDown();
-    QComboBox::showPopup();
-}
-
 TProjectOptions::TProjectOptions(TProjectOptionsHost &Host, QWidget *Parent) : QWidget(Parent), FHost(Host)
 {
     setObjectName(QStringLiteral("ProjectOptions"));
@@ -236,7 +229,7 @@ void TProjectOptions::ConnectHandlers()
             p->setSmtpSecure(Text.toLower());
     });
     connect(chkAuditTrailToDb, &QCheckBox::toggled, this, [this] { chkAuditTrailToDbPropertiesChange(); });
-    cbAuditTrailTable->OnDropDown = [this] { cbAuditTrailTableDropDown(); };
+    connect(cbAuditTrailTable, &TDropDownCombo::DropDown, this, [this] { cbAuditTrailTableDropDown(); });
     connect(cbAuditTrailTable, &QComboBox::editTextChanged, this, [this](const QString &Text) {
         if (KXPProject *p = Project(); p && !FLoading)
             p->setAuditTrailTable(Text);
@@ -245,7 +238,7 @@ void TProjectOptions::ConnectHandlers()
     connect(static_cast<QPushButton *>(btnCreateAuditTrailTable), &QPushButton::clicked, this,
             [this] { btnCreateAuditTrailTableClick(); });
     connect(chkMultiLang, &QCheckBox::toggled, this, [this] { chkMultiLangPropertiesChange(); });
-    cbDefLang->OnDropDown = [this] { cbDefLangDropDown(); };
+    connect(cbDefLang, &TDropDownCombo::DropDown, this, [this] { cbDefLangDropDown(); });
     connect(cbDefLang, &QComboBox::currentIndexChanged, this, [this] { cbDefLangChange(); });
     connect(cbDefLangButton, &QToolButton::clicked, this, [this] { dxBarBtnLangClick(); });
 }

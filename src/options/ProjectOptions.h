@@ -1,4 +1,5 @@
 #pragma once
+#include "widgets/DropDownCombo.h"
 // The ASP.NET page of the settings area: "General Options" (with the inner pages
 // "File Upload", "Audit Trail" and "Validation") and "Email Settings". Every value
 // lives in the open project; each control writes its setting the moment it changes
@@ -20,14 +21,6 @@ class TProjectOptionsHost;
 
 // An editable or fixed list that announces the opening of its list first, so its items
 // can be refilled (the list-opening events of the option pages).
-class TDropDownCombo : public QComboBox {
-    Q_OBJECT
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> OnDropDown;
-    void showPopup() override;
-};
-
 // One installed language file: its file name below "languages/" and whether the project
 // has chosen it.
 struct TLangProp {

@@ -130,12 +130,6 @@ public:
 
 } // namespace
 
-void TDropDownCombo::showPopup()
-{
-    emit DropDown();
-    QComboBox::showPopup();
-}
-
 TLevelTree::TLevelTree(TfrmAdvSecu &Form, QWidget *Parent) : QTreeWidget(Parent), FForm(Form)
 {
     setDragEnabled(true);

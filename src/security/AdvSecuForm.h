@@ -1,4 +1,5 @@
 #pragma once
+#include "widgets/DropDownCombo.h"
 // "Advanced Security": user IDs of the tables, static and dynamic user levels with
 // their permissions per object, and the login options. The Security tab's driver
 // fills it, shows it once and reads it back.
@@ -25,15 +26,6 @@ class TSecurityHost;
 class TfrmAdvSecu;
 
 // A combo that announces that its list is about to drop down.
-class TDropDownCombo : public QComboBox {
-    Q_OBJECT
-public:
-    using QComboBox::QComboBox;
-    void showPopup() override;
-signals:
-    void DropDown();
-};
-
 // The tree of the dialog: levels are reordered by dragging within "User Levels".
 class TLevelTree : public QTreeWidget {
     Q_OBJECT

@@ -1,0 +1,7 @@
+#include "widgets/DropDownCombo.h"
+
+void TDropDownCombo::showPopup()
+{
+    emit DropDown();
+    QComboBox::showPopup();
+}
