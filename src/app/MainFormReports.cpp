@@ -180,6 +180,8 @@ void TMainForm::dxBarBtnAddReportClick()
         FContext->Dialogs().MessageDlg(app->LastError, TMsgDlgType::mtError, mbOK);
         return;
     }
+    // The new report takes its fields from its source object.
+    app->SynchronizeReport(report->TblName());
     report->setTblReportType(QStringLiteral("summary"));
     WriteSummaryReport(*report, form.Data());
     ShowNewReport(report);
@@ -199,6 +201,8 @@ void TMainForm::dxBarBtnAddReportCClick()
         FContext->Dialogs().MessageDlg(app->LastError, TMsgDlgType::mtError, mbOK);
         return;
     }
+    // The new report takes its fields from its source object.
+    app->SynchronizeReport(report->TblName());
     report->setTblReportType(QStringLiteral("crosstab"));
     WriteCrosstabReport(*report, form.Data());
     ShowNewReport(report);

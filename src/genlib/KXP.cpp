@@ -380,13 +380,6 @@ KXPTable *KXP::AddReport(const QString &Name, const QString &SourceTable)
         return Finish(FProject->LastError), nullptr;
     T->setTblReportSourceTable(SourceTable);
     T->setTblOrder(D->TableCount());
-    if (const KXPTable *Source = SourceTable.isEmpty() ? nullptr : D->Table(SourceTable); Source && Source != T) {
-        TSchemaTable S = KXPSync::SchemaTableOf(*Source);
-        S.IsView = false;
-        S.ViewSql.clear();
-        QList<KXPSync::TChange> Changes;
-        KXPSync::SynchronizeLinkTable(*T, S, D->Type(), Changes);
-    }
     Finish({});
     return T;
 }

@@ -160,8 +160,7 @@ public:
     // The changes of the last comparison or synchronisation.
     const QList<KXPSync::TChange> &LastChanges() const { return FLastChanges; }
 
-    // A report object named Name built on SourceTable, its fields read from the
-    // source object when that exists.
+    // A report object named Name built on SourceTable.
     KXPTable *AddReport(const QString &Name, const QString &SourceTable);
     // Brings the reports of a report project (an XML file whose "Report" elements carry
     // "Name", "Type" and "SourceTable") into the main database as report objects. The

@@ -7,6 +7,7 @@
 #include "genlib/KXP.h"
 #include "reports/ChartDialogs.h"
 #include "reports/ReportsHost.h"
+#include "widgets/WebColorDialog.h"
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -110,6 +111,16 @@ TChartsPanel::TChartsPanel(TAppContext &Context, TCurrentObjects &Current, TRepo
     vgChartAdvanced->SetHeaderWidth(203);
     al->addWidget(vgChartAdvanced);
     PcChart->addTab(tsChartAdvanced, QStringLiteral("Advanced"));
+
+    // Colour rows choose through the web colour picker.
+    const auto webColor = [](const QColor &Current, QWidget *) {
+        TWebColordlg picker;
+        const QString start = Current.isValid() ? Current.name() : QStringLiteral("#000000");
+        const QColor chosen(picker.Execute(start));
+        return chosen.isValid() && chosen.name() != start ? chosen : QColor();
+    };
+    inspChart->SetColorChooser(webColor);
+    vgChartAdvanced->SetColorChooser(webColor);
 
     BuildRows();
     connect(inspChart, &TPropertyGrid::ValueChanged, this, &TChartsPanel::inspChartEditValueChanged);

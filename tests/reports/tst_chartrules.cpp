@@ -9,6 +9,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+// A report on a source object, with the source's fields.
+inline KXPTable *AddReportOn(KXP &Lib, const QString &Name, const QString &Source)
+{
+    KXPTable *t = Lib.AddReport(Name, Source);
+    if (t)
+        Lib.SynchronizeReport(Name);
+    return t;
+}
+
 namespace {
 TSchemaField Field(const char *Name, int Type) { return TSchemaField{QString::fromLatin1(Name), Type, QStringLiteral("X")}; }
 
@@ -170,7 +179,7 @@ private slots:
     {
         KXP lib;
         MakeProject(lib, Env.Dir.filePath(QStringLiteral("c1")));
-        KXPTable *t = lib.AddReport(QStringLiteral("Report1"), QStringLiteral("sales"));
+        KXPTable *t = AddReportOn(lib, QStringLiteral("Report1"), QStringLiteral("sales"));
         QVERIFY(t);
         QCOMPARE(t->Fields()->Count(), 3); // the source's fields
         QCOMPARE(GetNewChartName(t), QStringLiteral("Chart1"));
@@ -215,7 +224,7 @@ private slots:
     {
         KXP lib;
         MakeProject(lib, Env.Dir.filePath(QStringLiteral("c2")));
-        KXPTable *t = lib.AddReport(QStringLiteral("Report1"), QStringLiteral("sales"));
+        KXPTable *t = AddReportOn(lib, QStringLiteral("Report1"), QStringLiteral("sales"));
         t->setTblReportType(QStringLiteral("summary"));
         KXPChart *a = lib.AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1"));
         a->setXFieldName(QStringLiteral("region"));
@@ -258,7 +267,7 @@ private slots:
     {
         KXP lib;
         MakeProject(lib, Env.Dir.filePath(QStringLiteral("c3")));
-        lib.AddReport(QStringLiteral("R"), QStringLiteral("sales"));
+        AddReportOn(lib, QStringLiteral("R"), QStringLiteral("sales"));
         KXPChart *c = lib.AddChart(QStringLiteral("Chart1"), QStringLiteral("R"));
         c->setYFieldName(QStringLiteral("amount|year"));
         c->setSummaryFunction(QStringLiteral("AVG,SUM"));
@@ -276,7 +285,7 @@ private slots:
         {
             KXP lib;
             MakeProject(lib, Env.Dir.filePath(QStringLiteral("c4")));
-            KXPTable *r = lib.AddReport(QStringLiteral("Report1"), QStringLiteral("sales"));
+            KXPTable *r = AddReportOn(lib, QStringLiteral("Report1"), QStringLiteral("sales"));
             r->setTblReportType(QStringLiteral("summary"));
             KXPChart *c = lib.AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1"));
             c->setChartType(4021);

@@ -24,6 +24,15 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+// A report on a source object, with the source's fields.
+inline KXPTable *AddReportOn(KXP &Lib, const QString &Name, const QString &Source)
+{
+    KXPTable *t = Lib.AddReport(Name, Source);
+    if (t)
+        Lib.SynchronizeReport(Name);
+    return t;
+}
+
 class TestChartsUi : public QObject {
     Q_OBJECT
     TTestEnvironment Env;
@@ -87,7 +96,7 @@ private slots:
     {
         // With Report1 and Report3 present the new report is Report2.
         for (const char *name : {"Report1", "Report3"})
-            Lib().AddReport(QString::fromLatin1(name), QStringLiteral("sales"))->setTblReportType(QStringLiteral("summary"));
+            AddReportOn(Lib(), QString::fromLatin1(name), QStringLiteral("sales"))->setTblReportType(QStringLiteral("summary"));
         Form->DbTree()->BrowseData();
         QString proposed;
         Form->ExecuteReportWizard = [&](TfrmRptWiz &W) {
@@ -106,6 +115,8 @@ private slots:
                 return false;
             W.tlSummary->item(1, 1)->setCheckState(Qt::Checked);   // amount: Sum
             W.tlSummary->item(0, 5)->setCheckState(Qt::Checked);   // region: Count
+            if (const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS"); !shots.isEmpty())
+                W.grab().save(shots + QStringLiteral("/report-wizard-summary.png"));
             W.ShowPage(TfrmRptWiz::pgGeneral);   // the lists survive every page rebuild
             W.ShowPage(TfrmRptWiz::pgGroup);
             W.done(QDialog::Accepted);
@@ -174,6 +185,10 @@ private slots:
             W.ChooseField(2, 2, QStringLiteral("net=1,x"));
             W.cbSummaryValue[2]->setCurrentText(QStringLiteral("COUNT"));
             W.chkGrandSummary->setChecked(true);
+            if (const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS"); !shots.isEmpty()) {
+                W.pcCrosstab->setCurrentIndex(3);
+                W.grab().save(shots + QStringLiteral("/crosstab-values.png"));
+            }
             W.done(QDialog::Accepted);
             return W.result() == QDialog::Accepted;
         };
@@ -224,6 +239,8 @@ private slots:
             W.gDashboard->setCellWidget(1, 0, new QComboBox(W.gDashboard));
             W.gDashboard->setCellWidget(1, 1, new QLineEdit(W.gDashboard));
             W.gDashboard->setCellWidget(1, 2, new QLineEdit(W.gDashboard));
+            if (const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS"); !shots.isEmpty())
+                W.grab().save(shots + QStringLiteral("/dashboard.png"));
             W.done(QDialog::Accepted);
             return W.result() == QDialog::Accepted;
         };
@@ -283,7 +300,7 @@ private slots:
 
     void chartsTab()
     {
-        KXPTable *r = Lib().AddReport(QStringLiteral("Report1"), QStringLiteral("sales"));
+        KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
         r->setTblReportType(QStringLiteral("summary"));
         r->Fields()->Item(QStringLiteral("region"))->setFldCaption(QStringLiteral("Sales region"));
         r->Fields()->Item(QStringLiteral("region"))->setFldGroupByLevel(1);
@@ -410,6 +427,14 @@ private slots:
         charts->EditColorPalette();
         QCOMPARE(first->ColorPalette(), QStringLiteral("#ff0000|#0000ff|#00ff00"));
 
+        const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS");
+        if (!shots.isEmpty()) {
+            QVERIFY(Form->grab().save(shots + QStringLiteral("/charts-general.png")));
+            Form->pcChart->setCurrentWidget(charts->tsChartAdvanced);
+            QVERIFY(Form->grab().save(shots + QStringLiteral("/charts-advanced.png")));
+            Form->pcChart->setCurrentIndex(0);
+        }
+
         // Advanced options are stored under their own names.
         TPropRow *color = charts->vgChartAdvanced->Row(QStringLiteral("options_title_fontColor"));
         charts->vgChartAdvanced->Model()->PostValue(color, QStringLiteral("#a0b0c0"));
@@ -442,9 +467,6 @@ private slots:
         QCOMPARE(r->Charts()->Count(), 0);
         QVERIFY(!charts->inspChart->isEnabled());
         QVERIFY(charts->inspChart->Text(QStringLiteral("rChartName")).isEmpty());
-        const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS");
-        if (!shots.isEmpty())
-            QVERIFY(Form->grab().save(shots + QStringLiteral("/charts-tab.png")));
     }
 };
 

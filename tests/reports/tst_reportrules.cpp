@@ -4,6 +4,15 @@
 #include "genlib/KXP.h"
 #include "reports/ReportRules.h"
 
+// A report on a source object, with the source's fields.
+inline KXPTable *AddReportOn(KXP &Lib, const QString &Name, const QString &Source)
+{
+    KXPTable *t = Lib.AddReport(Name, Source);
+    if (t)
+        Lib.SynchronizeReport(Name);
+    return t;
+}
+
 namespace {
 TSchemaField Field(const QString &Name, int Type) { return TSchemaField{Name, Type, QStringLiteral("X")}; }
 
@@ -58,7 +67,7 @@ private slots:
         QFETCH(int, image);
         KXP lib;
         MakeProject(lib, Env.Dir.filePath(QStringLiteral("k")));
-        KXPTable *r = lib.AddReport(QStringLiteral("R"), QStringLiteral("t"));
+        KXPTable *r = AddReportOn(lib, QStringLiteral("R"), QStringLiteral("t"));
         r->setTblReportType(type);
         QCOMPARE(int(GetReportType(*r)), kind);
         QCOMPARE(GetReportImageIndex(*r), image);
@@ -74,7 +83,7 @@ private slots:
     {
         KXP lib;
         MakeProject(lib, Env.Dir.filePath(QStringLiteral("f")));
-        KXPTable *r = lib.AddReport(QStringLiteral("R"), QStringLiteral("t"));
+        KXPTable *r = AddReportOn(lib, QStringLiteral("R"), QStringLiteral("t"));
         r->setTblReportType(QStringLiteral("crosstab"));
         KXPField *a = r->Fields()->Item(QStringLiteral("a"));
         a->setFldCrosstabRow(7);
@@ -97,7 +106,7 @@ private slots:
     {
         KXP lib;
         MakeProject(lib, Env.Dir.filePath(QStringLiteral("s")));
-        KXPTable *r = lib.AddReport(QStringLiteral("R"), QStringLiteral("t"));
+        KXPTable *r = AddReportOn(lib, QStringLiteral("R"), QStringLiteral("t"));
         r->setTblReportType(QStringLiteral("summary"));
         TSummaryReportData d;
         d.TableName = QStringLiteral("t");
@@ -145,7 +154,7 @@ private slots:
     {
         KXP lib;
         MakeProject(lib, Env.Dir.filePath(QStringLiteral("c")));
-        KXPTable *r = lib.AddReport(QStringLiteral("X"), QStringLiteral("t"));
+        KXPTable *r = AddReportOn(lib, QStringLiteral("X"), QStringLiteral("t"));
         r->setTblReportType(QStringLiteral("crosstab"));
         TCrosstabData d;
         d.TableName = QStringLiteral("t");
