@@ -85,10 +85,6 @@ const QStringList &NotYetAvailableCommands()
     static const QStringList names = {
         // Project lifecycle: new, open, save, close, default settings.
         // Object tree commands (Edit menu and the tree's popup menu).
-        QStringLiteral("dxBarBtnAddReport"), QStringLiteral("dxBarBtnAddReportC"), QStringLiteral("dxBarBtnAddReportD"),
-        QStringLiteral("dxBarBtnEditReport"),
-        // Tables grid and object tree display.
-        QStringLiteral("dxBarBtnReportSettings"),
         // Languages and the multi-language property editor.
         QStringLiteral("dxBarBtnCaptionEditor"),
         // Tools settings dialogs and packages.

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/ShellRules.h"
 #include "core/DbTypes.h"
+#include "reports/ReportsHost.h"
 #include <QHash>
 #include <QMainWindow>
 #include <QStringList>
@@ -18,6 +19,7 @@ class QToolBar;
 class QMenu;
 class QModelIndex;
 class TAppContext;
+class KXPTable;
 class TMainMenu;
 class TCurrentObjects;
 class TRelationsHost;
@@ -44,6 +46,11 @@ class TTagPanelsHost;
 class TSecurityHost;
 class TSecurityTab;
 class TfrmQueryBuilder;
+class TChartsPanel;
+class TReportsHost;
+class TfrmRptWiz;
+class TfrmCrosstab;
+class TfrmDashboard;
 
 // The main window: creates the widgets and composes one controller per area.
 class TMainForm : public QMainWindow {
@@ -247,6 +254,25 @@ public:
     QWidget *plWB = nullptr;
     QWidget *PreviewBrowser = nullptr;   // created with the first preview page
 
+    // ---- Reports and charts (MainFormReports.cpp, MainFormCharts.cpp) ----
+    TChartsPanel *Charts() const { return FCharts; }
+    void dxBarBtnAddReportClick();
+    void dxBarBtnAddReportCClick();
+    void dxBarBtnAddReportDClick();
+    // Edits the current report by its type (summary, crosstab, dashboard).
+    void dxBarBtnEditReportClick();
+    void EditSummaryReport();
+    void EditCrosstabReport();
+    void EditDashboardReport();
+    // The library re-reads the report; its tree node and grid row follow.
+    void RefreshReportNode(const QString &ReportName);
+    // Report nodes whose source object is gone show their report image.
+    void RefreshReportNodeImages();
+    // The report dialogs are shown through these when set (tests answer them).
+    std::function<bool(TfrmRptWiz &)> ExecuteReportWizard;
+    std::function<bool(TfrmCrosstab &)> ExecuteCrosstab;
+    std::function<bool(TfrmDashboard &)> ExecuteDashboard;
+
     // Pages and docks named by start-up.
     QTabWidget *pcMain = nullptr;
     QWidget *tsSettings = nullptr;
@@ -330,8 +356,18 @@ private:
     void CreateMenuEditor();
     // Advanced Settings, Locale Settings, NuGet Packages (MainFormOptions.cpp).
     void CreateOptions();
-    // Import of report projects (MainFormReports.cpp).
+    // Import of report projects, report commands and the Charts tab
+    // (MainFormReports.cpp, MainFormCharts.cpp).
     void CreateReports();
+    void CreateCharts();
+    void CreateReportCommands();
+    // A new report joins the tree, the grid and the object list and is selected.
+    void ShowNewReport(KXPTable *Report);
+    // Renames a report in the library, then in the tree, the grid and the object
+    // list; false (the library's error shown) when the library refused.
+    bool RenameReport(const QString &OldName, const QString &NewName);
+    std::unique_ptr<TReportsHost> FReportsHost;
+    TChartsPanel *FCharts = nullptr;
     // Commands that open the small shared dialogs (MainFormDialogs.cpp).
     void CreateDialogCommands();
     void CreateDatabaseArea();

@@ -90,34 +90,6 @@ bool IsMySQL(const KXPDatabase *Database)
     return t.contains(QLatin1String("mysql"), Qt::CaseInsensitive) || t.contains(QLatin1String("mariadb"), Qt::CaseInsensitive);
 }
 
-static bool IsReportOfType(const KXPTable *Table, QLatin1String Type)
-{
-    return Table && Table->IsReport() && Table->TblReportType().compare(Type, Qt::CaseInsensitive) == 0;
-}
-
-bool IsSummaryReport(const KXPTable *Table) { return IsReportOfType(Table, QLatin1String("summary")); }
-bool IsCrosstabReport(const KXPTable *Table) { return IsReportOfType(Table, QLatin1String("crosstab")); }
-bool IsDashboardReport(const KXPTable *Table) { return IsReportOfType(Table, QLatin1String("dashboard")); }
-bool IsCustomReport(const KXPTable *Table) { return IsReportOfType(Table, QLatin1String("custom")); }
-
-bool IsCrosstabField(const KXPTable *Table, const KXPField &Field)
-{
-    if (!IsCrosstabReport(Table))
-        return false;
-    const int row = Field.FldCrosstabRow();
-    return (row >= 1 && row <= 6) || Field.FldCrosstabColumn() == 1 || Field.FldCrosstabValue() > 0 || Field.FldExtendedSearch();
-}
-
-bool IsCrosstabSummaryField(const KXPTable *Table, const KXPField &Field)
-{
-    return IsCrosstabField(Table, Field) && Field.FldCrosstabValue() > 0;
-}
-
-bool IsNotCrosstabField(const KXPTable *Table, const KXPField &Field)
-{
-    return IsCrosstabReport(Table) && !IsCrosstabField(Table, Field);
-}
-
 namespace ObjectGroups {
 const QStringList &All()
 {
@@ -146,22 +118,6 @@ QString ObjectGroup(const KXPTable &Table)
     case KXPTableKind::LinkTable: return ObjectGroups::LinkedTables;
     }
     return {};
-}
-
-int GetReportImageIndex(const KXPTable &Table)
-{
-    if (!Table.IsReport())
-        return 0;
-    const bool error = !Table.TblError().isEmpty();
-    if (IsSummaryReport(&Table))
-        return error ? 78 : 69;
-    if (IsCrosstabReport(&Table))
-        return error ? 104 : 103;
-    if (IsDashboardReport(&Table))
-        return 127;
-    if (IsCustomReport(&Table))
-        return 120;
-    return 0;
 }
 
 int ObjectImageIndex(const KXPTable &Table)

@@ -2,6 +2,7 @@
 // Rules of the table and field designer that need no window: the ADO data-type
 // sets, type descriptions, field updatability, report kinds, the groups objects
 // belong to and the sort text of an object.
+#include "core/ReportKinds.h"
 #include <QString>
 #include <QStringList>
 
@@ -30,16 +31,7 @@ bool IsUpdatableField(const KXPField &Field);
 // The database is a MySQL (or MariaDB) database.
 bool IsMySQL(const KXPDatabase *Database);
 
-// Report kinds by the object's report type ("summary", "crosstab", "dashboard",
-// "custom"); all false for an object that is not a report.
-bool IsSummaryReport(const KXPTable *Table);
-bool IsCrosstabReport(const KXPTable *Table);
-bool IsDashboardReport(const KXPTable *Table);
-bool IsCustomReport(const KXPTable *Table);
-bool IsCrosstabField(const KXPTable *Table, const KXPField &Field);
-bool IsCrosstabSummaryField(const KXPTable *Table, const KXPField &Field);
-bool IsNotCrosstabField(const KXPTable *Table, const KXPField &Field);
-
+// Report kinds and report field roles live one floor down.
 // The object groups of the tables grid and the object tree, in display order.
 namespace ObjectGroups {
 inline const QString Tables = QStringLiteral("Tables");
@@ -58,10 +50,6 @@ QString ObjectGroup(const KXPTable &Table);
 // The image of an object's row or node: tables 20, views 27, custom views 71 (79
 // with an error text), custom files 120, reports by report type, linked tables 122.
 int ObjectImageIndex(const KXPTable &Table);
-// The report image by report type: summary 69 (78 with an error text), crosstab 103
-// (104), dashboard 127, custom 120; 0 otherwise.
-int GetReportImageIndex(const KXPTable &Table);
-
 // Sort positions 1 to 6: the first field with that sort order gives its name in the
 // database's identifier quotes (closing quote doubled inside), a blank and its sort
 // type; entries joined by ", ". Empty for no table or no sorted field.

@@ -450,6 +450,73 @@ KXPChart *KXP::AddChart(const QString &Name, const QString &TableName)
     return C;
 }
 
+KXPChart *KXP::CopyChart(const QString &Source, const QString &Name, const QString &TableName)
+{
+    KXPTable *T = Database() ? Database()->Table(TableName) : nullptr;
+    if (!T)
+        return Finish(QStringLiteral("\"%1\" does not exist.").arg(TableName)), nullptr;
+    const KXPChart *From = T->Charts()->Item(Source);
+    if (!From)
+        return Finish(QStringLiteral("The chart \"%1\" does not exist.").arg(Source)), nullptr;
+    KXPChart *C = T->Charts()->Add(Name);
+    if (!C)
+        return Finish(FProject->LastError), nullptr;
+    C->CopyFrom(*From);
+    C->setOrder(T->Charts()->Count());
+    Finish({});
+    return C;
+}
+
+bool KXP::RenameChart(const QString &TableName, const QString &OldName, const QString &NewName)
+{
+    KXPTable *T = Database() ? Database()->Table(TableName) : nullptr;
+    if (!T)
+        return Finish(QStringLiteral("\"%1\" does not exist.").arg(TableName));
+    const KXPChart *C = T->Charts()->Item(OldName);
+    if (!C)
+        return Finish(QStringLiteral("The chart \"%1\" does not exist.").arg(OldName));
+    const QString Old = C->Name();
+    if (!T->Charts()->Rename(Old, NewName))
+        return Finish(FProject->LastError);
+    for (const auto &Other : *Database()->Tables())
+        Other->RenameChartInDashboardItems(T->Name(), Old, NewName);
+    return Finish({});
+}
+
+bool KXP::RemoveChart(const QString &TableName, const QString &Name)
+{
+    KXPTable *T = Database() ? Database()->Table(TableName) : nullptr;
+    if (!T)
+        return Finish(QStringLiteral("\"%1\" does not exist.").arg(TableName));
+    if (!T->Charts()->Remove(Name))
+        return Finish(FProject->LastError);
+    int Order = 0;
+    for (const auto &C : *T->Charts())
+        C->setOrder(++Order);
+    return Finish({});
+}
+
+QString KXP::GetChartExtensionProperty(const QString &Extension, const QString &TableName, const QString &ChartName,
+                                       const QString &Name) const
+{
+    const KXPTable *T = Database() ? Database()->Table(TableName) : nullptr;
+    const KXPChart *C = T ? T->Charts()->Item(ChartName) : nullptr;
+    return C ? C->ExtensionProperty(Extension, Name) : QString();
+}
+
+bool KXP::SetChartExtensionProperty(const QString &Extension, const QString &TableName, const QString &ChartName,
+                                    const QString &Name, const QString &Value)
+{
+    KXPTable *T = Database() ? Database()->Table(TableName) : nullptr;
+    KXPChart *C = T ? T->Charts()->Item(ChartName) : nullptr;
+    if (!C)
+        return Finish(QStringLiteral("The chart \"%1\" of \"%2\" does not exist.").arg(ChartName, TableName));
+    if (Extension.isEmpty() || Name.isEmpty())
+        return Finish(QStringLiteral("An extension property needs an extension and a name."));
+    C->SetExtensionProperty(Extension, Name, Value);
+    return Finish({});
+}
+
 // ---- history ----
 
 int KXP::LoadHistory(const QString &FileName, int MaxCount)

@@ -201,6 +201,22 @@ public:
     // A chart of the named object.
     KXPChart *AddChart(const QString &Name, const QString &TableName);
 
+    // ---- charts: copy, rename, remove, extension properties ----
+    // A new chart Name of the object, a copy of its chart Source (settings,
+    // trendlines, extension properties), placed last.
+    KXPChart *CopyChart(const QString &Source, const QString &Name, const QString &TableName);
+    // False (LastError) for an unknown object or chart, an empty or taken name.
+    // Dashboard items naming the chart follow the new name.
+    bool RenameChart(const QString &TableName, const QString &OldName, const QString &NewName);
+    // Removes the chart; the others keep their order, renumbered 1, 2, 3 ...
+    bool RemoveChart(const QString &TableName, const QString &Name);
+    // An option of a chart extension stored with the chart; empty when the chart
+    // or the option does not exist.
+    QString GetChartExtensionProperty(const QString &Extension, const QString &TableName, const QString &ChartName,
+                                      const QString &Name) const;
+    bool SetChartExtensionProperty(const QString &Extension, const QString &TableName, const QString &ChartName,
+                                   const QString &Name, const QString &Value);
+
     using TProgress = std::function<void(const QString &)>;
     void SetProgressCallback(TProgress Callback) { FProgress = std::move(Callback); }
     TProgress ProgressCallback() const { return FProgress; }

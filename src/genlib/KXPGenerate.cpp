@@ -409,6 +409,53 @@ QString KXP::WriteGenerationScript()
                 Put(O, QStringLiteral("linkDatabase"), L->Var());
             Put(O, QStringLiteral("sourceTable"), T->TblLinkSourceTable().isEmpty() ? T->Name() : T->TblLinkSourceTable());
         }
+        if (T->IsReport()) {
+            Put(O, QStringLiteral("reportType"), T->TblReportType());
+            Put(O, QStringLiteral("reportSourceTable"), T->TblReportSourceTable());
+            Put(O, QStringLiteral("dashboardType"), T->TblDashboardType());
+            if (T->DashboardItemCount() > 0) {
+                QJsonArray Items;
+                for (int i = 1; i <= T->DashboardItemCount(); ++i) {
+                    const KXPDashboardItem &I = *T->GetDashboardItem(i);
+                    QJsonObject Item{{QStringLiteral("name"), I.Name},
+                                     {QStringLiteral("type"), I.ItemType},
+                                     {QStringLiteral("table"), I.TableName},
+                                     {QStringLiteral("width"), I.Width},
+                                     {QStringLiteral("height"), I.Height}};
+                    Put(Item, QStringLiteral("chart"), I.ChartName);
+                    Items.append(Item);
+                }
+                O.insert(QStringLiteral("dashboardItems"), Items);
+            }
+        }
+        if (T->Charts()->Count() > 0) {
+            const auto SettingsOf = [](const KXPSettingsObject &Obj) {
+                QJsonObject Values;
+                const KXPSchema &S = Obj.SettingSchema();
+                for (int Id = 0; Id < S.Count(); ++Id)
+                    Values.insert(S.Def(Id).Name, JsonValue(Obj.Value(Id)));
+                return Values;
+            };
+            QJsonArray Charts;
+            for (const auto &C : *T->Charts()) {
+                QJsonObject Chart{{QStringLiteral("name"), C->Name()}, {QStringLiteral("settings"), SettingsOf(*C)}};
+                QJsonArray Lines;
+                for (int i = 1; i <= C->TrendlineCount(); ++i)
+                    Lines.append(SettingsOf(*C->Trendlines(i)));
+                if (!Lines.isEmpty())
+                    Chart.insert(QStringLiteral("trendlines"), Lines);
+                QJsonObject Ext;
+                for (const KXPChart::TExtensionProperty &P : C->ExtensionProperties()) {
+                    QJsonObject E = Ext.value(P.Extension).toObject();
+                    E.insert(P.Name, P.Value);
+                    Ext.insert(P.Extension, E);
+                }
+                if (!Ext.isEmpty())
+                    Chart.insert(QStringLiteral("extensions"), Ext);
+                Charts.append(Chart);
+            }
+            O.insert(QStringLiteral("charts"), Charts);
+        }
         Tables.append(O);
         AddFiles(Files(T.get()), T->Name(), QString());
         for (const auto &C : *T->Charts())

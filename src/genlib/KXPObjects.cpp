@@ -48,6 +48,15 @@ const KXPSchema &KXPChart::Settings()
     return S;
 }
 
+const KXPSchema &KXPChartTrendline::Settings()
+{
+    static const KXPSettingDecl Decls[] = {
+#include "genlib/KXPTrendlineSettings.def"
+    };
+    static const KXPSchema S("Trendline", Decls, int(std::size(Decls)));
+    return S;
+}
+
 #undef KXP_SETTING
 
 void KXPSetError(KXPProject *Project, const QString &Error)
@@ -539,6 +548,8 @@ bool KXPProject::RenameTable(const QString &OldName, const QString &NewName)
         return false;
     RenameTableInRelationships(OldName, NewName);
     FExtensionValues.RenameTable(OldName, NewName);
+    for (const auto &T : *D->Tables())
+        T->RenameInDashboardItems(OldName, NewName);
     return true;
 }
 
@@ -551,4 +562,107 @@ bool KXPProject::RenameField(const QString &Table, const QString &OldName, const
         return false;
     RenameFieldInRelationships(T->Name(), OldName, NewName);
     return true;
+}
+
+// ---- chart trendlines and extension properties ----
+
+KXPChartTrendline *KXPChart::AddTrendline()
+{
+    FTrendlines.push_back(std::make_unique<KXPChartTrendline>(Project()));
+    KXPSetModified(Project());
+    return FTrendlines.back().get();
+}
+
+bool KXPChart::DeleteTrendline(int Index)
+{
+    if (!Trendlines(Index))
+        return Fail(QStringLiteral("There is no trendline %1.").arg(Index));
+    FTrendlines.erase(FTrendlines.begin() + (Index - 1));
+    KXPSetModified(Project());
+    KXPSetError(Project(), QString());
+    return true;
+}
+
+QString KXPChart::ExtensionProperty(const QString &Extension, const QString &Name) const
+{
+    for (const TExtensionProperty &P : FExtensionProperties)
+        if (P.Extension.compare(Extension, Qt::CaseInsensitive) == 0 && P.Name.compare(Name, Qt::CaseInsensitive) == 0)
+            return P.Value;
+    return {};
+}
+
+void KXPChart::SetExtensionProperty(const QString &Extension, const QString &Name, const QString &Value)
+{
+    for (int i = 0; i < FExtensionProperties.size(); ++i) {
+        TExtensionProperty &P = FExtensionProperties[i];
+        if (P.Extension.compare(Extension, Qt::CaseInsensitive) != 0 || P.Name.compare(Name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (Value.isEmpty())
+            FExtensionProperties.removeAt(i);
+        else if (P.Value == Value)
+            return;
+        else
+            P.Value = Value;
+        KXPSetModified(Project());
+        return;
+    }
+    if (Value.isEmpty())
+        return;
+    FExtensionProperties.append({Extension, Name, Value});
+    KXPSetModified(Project());
+}
+
+void KXPChart::CopyFrom(const KXPChart &Other)
+{
+    if (&Other == this)
+        return;
+    CopySettingsFrom(Other);
+    FTrendlines.clear();
+    for (int i = 1; i <= Other.TrendlineCount(); ++i)
+        AddTrendline()->CopySettingsFrom(*Other.Trendlines(i));
+    FExtensionProperties = Other.FExtensionProperties;
+    KXPSetModified(Project());
+}
+
+// ---- dashboard items ----
+
+bool KXPTable::AddDashboardItem(const QString &Name, const QString &ItemType, const QString &TableName,
+                                const QString &ChartName, int Width, int Height)
+{
+    if (TableName.isEmpty())
+        return Fail(QStringLiteral("A dashboard item needs an object name."));
+    if (ItemType != QLatin1String("Chart") && ItemType != QLatin1String("Table"))
+        return Fail(QStringLiteral("\"%1\" is not a dashboard item type.").arg(ItemType));
+    FDashboardItems.append({Name, ItemType, TableName, ChartName, Width, Height});
+    KXPSetModified(Project());
+    KXPSetError(Project(), QString());
+    return true;
+}
+
+bool KXPTable::DeleteDashboardItem(int Index)
+{
+    if (!GetDashboardItem(Index))
+        return Fail(QStringLiteral("There is no dashboard item %1.").arg(Index));
+    FDashboardItems.removeAt(Index - 1);
+    KXPSetModified(Project());
+    KXPSetError(Project(), QString());
+    return true;
+}
+
+void KXPTable::RenameInDashboardItems(const QString &OldTable, const QString &NewTable)
+{
+    for (KXPDashboardItem &I : FDashboardItems)
+        if (I.TableName.compare(OldTable, Qt::CaseInsensitive) == 0) {
+            I.TableName = NewTable;
+            KXPSetModified(Project());
+        }
+}
+
+void KXPTable::RenameChartInDashboardItems(const QString &Table, const QString &OldChart, const QString &NewChart)
+{
+    for (KXPDashboardItem &I : FDashboardItems)
+        if (I.TableName.compare(Table, Qt::CaseInsensitive) == 0 && I.ChartName.compare(OldChart, Qt::CaseInsensitive) == 0) {
+            I.ChartName = NewChart;
+            KXPSetModified(Project());
+        }
 }

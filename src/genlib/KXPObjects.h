@@ -359,6 +359,22 @@ protected:
     bool SetSpecial(const QString &Name, const QVariant &Value, bool &Result) override;
 };
 
+// A trendline of a chart (a line or zone drawn across the value axis).
+class KXPChartTrendline : public KXPSettingsObject {
+public:
+    enum SettingId : int {
+#define KXP_SETTING KXP_SETTING_ID
+#include "genlib/KXPTrendlineSettings.def"
+#undef KXP_SETTING
+        SettingCount
+    };
+    static const KXPSchema &Settings();
+    explicit KXPChartTrendline(KXPProject *Project) : KXPSettingsObject(Settings(), Project) {}
+#define KXP_SETTING KXP_SETTING_ACCESSORS
+#include "genlib/KXPTrendlineSettings.def"
+#undef KXP_SETTING
+};
+
 class KXPChart : public KXPNamedObject {
 public:
     enum SettingId : int {
@@ -373,9 +389,33 @@ public:
 #include "genlib/KXPChartSettings.def"
 #undef KXP_SETTING
 
+    // ---- trendlines and extension properties ----
+    // Trendlines by 1-based number; nullptr out of range.
+    int TrendlineCount() const { return int(FTrendlines.size()); }
+    KXPChartTrendline *Trendlines(int Index) const
+    {
+        return Index >= 1 && Index <= TrendlineCount() ? FTrendlines[size_t(Index - 1)].get() : nullptr;
+    }
+    KXPChartTrendline *AddTrendline();
+    bool DeleteTrendline(int Index);
+    // Options of a chart extension ("Chartjs") by property name (a dotted path),
+    // kept as text in the order they were first set. An empty value removes one.
+    struct TExtensionProperty {
+        QString Extension, Name, Value;
+    };
+    QString ExtensionProperty(const QString &Extension, const QString &Name) const;
+    void SetExtensionProperty(const QString &Extension, const QString &Name, const QString &Value);
+    const QList<TExtensionProperty> &ExtensionProperties() const { return FExtensionProperties; }
+    // Takes over the settings, trendlines and extension properties of another chart.
+    void CopyFrom(const KXPChart &Other);
+
 protected:
     bool GetSpecial(const QString &Name, QVariant &Value) const override;
     bool SetSpecial(const QString &Name, const QVariant &Value, bool &Result) override;
+
+private:
+    std::vector<std::unique_ptr<KXPChartTrendline>> FTrendlines;
+    QList<TExtensionProperty> FExtensionProperties;
 };
 
 class KXPFields : public KXPCollection<KXPField> {
@@ -396,6 +436,14 @@ public:
     {
         return Insert(std::make_unique<KXPChart>(FProject, Name), CaseTwins);
     }
+};
+
+// One item of a dashboard: a report (ItemType "Table", ChartName empty) or a chart
+// of an object (ItemType "Chart"), with its size in pixels.
+struct KXPDashboardItem {
+    QString Name, ItemType, TableName, ChartName;
+    int Width = 0, Height = 0;
+    bool operator==(const KXPDashboardItem &) const = default;
 };
 
 // A table, view, custom view, report or linked table of a database.
@@ -423,6 +471,22 @@ public:
 #include "genlib/KXPTableSettings.def"
 #undef KXP_SETTING
 
+    // ---- dashboard items ----
+    // Items of a dashboard, 1-based; nullptr out of range.
+    int DashboardItemCount() const { return int(FDashboardItems.size()); }
+    const KXPDashboardItem *GetDashboardItem(int Index) const
+    {
+        return Index >= 1 && Index <= DashboardItemCount() ? &FDashboardItems[Index - 1] : nullptr;
+    }
+    // Appends an item; false (LastError) for an empty table name or an item type
+    // other than "Chart" and "Table".
+    bool AddDashboardItem(const QString &Name, const QString &ItemType, const QString &TableName,
+                          const QString &ChartName, int Width, int Height);
+    bool DeleteDashboardItem(int Index);
+    // Items naming an object or a chart follow its new name.
+    void RenameInDashboardItems(const QString &OldTable, const QString &NewTable);
+    void RenameChartInDashboardItems(const QString &Table, const QString &OldChart, const QString &NewChart);
+
 protected:
     // Also "TblName", "TblType" (read-only) and "TblPageCaption" + n (label of page n).
     bool GetSpecial(const QString &Name, QVariant &Value) const override;
@@ -432,6 +496,7 @@ private:
     KXPTableKind FKind;
     KXPFields FFields;
     KXPCharts FCharts;
+    QList<KXPDashboardItem> FDashboardItems;
 };
 
 class KXPTables : public KXPCollection<KXPTable> {

@@ -14,7 +14,8 @@ namespace {
 const QLatin1String RootTag("velobrix-project"), ProjectTag("project"), SettingTag("setting"),
     DatabaseTag("database"), TableTag("table"), FieldTag("field"), ChartTag("chart"), ValueTag("value"),
     ScriptTag("script"), RelationshipTag("relationship"), PairTag("pair"), MenuItemTag("menuitem"),
-    ExtensionTag("extension"), ExtensionValueTag("extvalue");
+    ExtensionTag("extension"), ExtensionValueTag("extvalue"), TrendlineTag("trendline"), ExtPropTag("extprop"),
+    DashboardItemTag("dashboarditem");
 // Keys of a <script>, in KXPScriptKey order.
 const QLatin1String ScriptAttrs[] = {QLatin1String("type"), QLatin1String("codetype"), QLatin1String("name"),
                                      QLatin1String("language"), QLatin1String("id"), QLatin1String("table"),
@@ -232,8 +233,18 @@ private:
                 if (!Named(FieldTag, *F))
                     return false;
             for (const auto &C : *T->Charts())
-                if (!Named(ChartTag, *C))
+                if (!Chart(*C))
                     return false;
+            for (int i = 1; i <= T->DashboardItemCount(); ++i) {
+                const KXPDashboardItem &I = *T->GetDashboardItem(i);
+                W.writeEmptyElement(DashboardItemTag);
+                Text(QStringLiteral("name"), I.Name);
+                Text(QStringLiteral("type"), I.ItemType);
+                Text(QStringLiteral("table"), I.TableName);
+                Text(QStringLiteral("chart"), I.ChartName);
+                W.writeAttribute(QStringLiteral("width"), QString::number(I.Width));
+                W.writeAttribute(QStringLiteral("height"), QString::number(I.Height));
+            }
             W.writeEndElement();
         }
         W.writeEndElement();
@@ -299,6 +310,29 @@ private:
         W.writeAttribute(QStringLiteral("order"), QString::number(M.DisplayOrder));
         Text(QStringLiteral("iconclass"), M.IconClass);
         W.writeAttribute(QStringLiteral("navbar"), boolText(M.Navbar));
+    }
+
+    // A chart with its trendlines and extension properties.
+    bool Chart(const KXPChart &C)
+    {
+        W.writeStartElement(ChartTag);
+        Name(C.Name());
+        if (!Settings(C))
+            return false;
+        for (int i = 1; i <= C.TrendlineCount(); ++i) {
+            W.writeStartElement(TrendlineTag);
+            if (!Settings(*C.Trendlines(i)))
+                return false;
+            W.writeEndElement();
+        }
+        for (const KXPChart::TExtensionProperty &P : C.ExtensionProperties()) {
+            W.writeEmptyElement(ExtPropTag);
+            Text(QStringLiteral("extension"), P.Extension);
+            Text(QStringLiteral("name"), P.Name);
+            Text(QStringLiteral("value"), P.Value);
+        }
+        W.writeEndElement();
+        return true;
     }
 
     bool Named(QLatin1String Tag, const KXPNamedObject &O)
@@ -553,7 +587,9 @@ private:
             if (R.name() == FieldTag)
                 ReadNamed(*T->Fields(), QLatin1String("field"), Place);
             else if (R.name() == ChartTag)
-                ReadNamed(*T->Charts(), QLatin1String("chart"), Place);
+                ReadChart(*T, Place);
+            else if (R.name() == DashboardItemTag)
+                ReadDashboardItem(*T, Place);
             else if (R.name() == ValueTag)
                 UnsafeValue(*T, Place);
             else
@@ -644,6 +680,80 @@ private:
             else
                 R.skipCurrentElement();
         }
+    }
+
+    // A text attribute or its Base64 form (attribute name + "64").
+    bool TextAttribute(const QXmlStreamAttributes &A, const QString &Name, QString &Out, const TPlace &Place)
+    {
+        if (A.hasAttribute(Name + QStringLiteral("64")))
+            return Decode(A.value(Name + QStringLiteral("64")), Out, Place);
+        Out = A.value(Name).toString();
+        return true;
+    }
+
+    void ReadChart(KXPTable &T, const TPlace &Owner)
+    {
+        TPlace Place{QLatin1String("chart"), {}, &Owner};
+        if (!ReadName(Place))
+            return;
+        KXPChart *C = T.Charts()->Add(Place.Name, true);
+        if (!C) {
+            Fail(QStringLiteral("%1: %2").arg(Place.Text(), FProject->LastError));
+            return;
+        }
+        if (!Attributes(*C, Place))
+            return;
+        while (R.readNextStartElement()) {
+            if (R.name() == ValueTag)
+                UnsafeValue(*C, Place);
+            else if (R.name() == TrendlineTag) {
+                const TPlace LinePlace{QLatin1String("trendline"), QString::number(C->TrendlineCount() + 1), &Place};
+                KXPChartTrendline *L = C->AddTrendline();
+                if (!Attributes(*L, LinePlace))
+                    return;
+                while (R.readNextStartElement()) {
+                    if (R.name() == ValueTag)
+                        UnsafeValue(*L, LinePlace);
+                    else
+                        R.skipCurrentElement();
+                }
+            } else if (R.name() == ExtPropTag) {
+                const QXmlStreamAttributes A = R.attributes();
+                QString Ext, Name, Value;
+                if (!TextAttribute(A, QStringLiteral("extension"), Ext, Place) || !TextAttribute(A, QStringLiteral("name"), Name, Place)
+                    || !TextAttribute(A, QStringLiteral("value"), Value, Place))
+                    return;
+                if (Ext.isEmpty() || Name.isEmpty()) {
+                    Fail(QStringLiteral("An extension property of %1 has no extension or name.").arg(Place.Text()));
+                    return;
+                }
+                C->SetExtensionProperty(Ext, Name, Value);
+                R.skipCurrentElement();
+            } else
+                R.skipCurrentElement();
+        }
+    }
+
+    void ReadDashboardItem(KXPTable &T, const TPlace &Owner)
+    {
+        const TPlace Place{QLatin1String("dashboard item"), QString::number(T.DashboardItemCount() + 1), &Owner};
+        const QXmlStreamAttributes A = R.attributes();
+        QString Name, Type, Table, Chart;
+        if (!TextAttribute(A, QStringLiteral("name"), Name, Place) || !TextAttribute(A, QStringLiteral("type"), Type, Place)
+            || !TextAttribute(A, QStringLiteral("table"), Table, Place) || !TextAttribute(A, QStringLiteral("chart"), Chart, Place))
+            return;
+        bool WOk = false, HOk = false;
+        const int Width = A.value(QStringLiteral("width")).toInt(&WOk);
+        const int Height = A.value(QStringLiteral("height")).toInt(&HOk);
+        if (!WOk || !HOk) {
+            Fail(QStringLiteral("%1 has no valid width or height.").arg(Place.Text()));
+            return;
+        }
+        if (!T.AddDashboardItem(Name, Type, Table, Chart, Width, Height)) {
+            Fail(QStringLiteral("%1: %2").arg(Place.Text(), FProject->LastError));
+            return;
+        }
+        R.skipCurrentElement();
     }
 
     // The element's name attribute (or its Base64 form) into Place.Name.

@@ -1,0 +1,358 @@
+// The window-free chart rules and the library's chart, trendline, extension
+// property and dashboard members, with their trip through the project file and
+// the generation script.
+#include "testmain.h"
+#include "core/AppContext.h"
+#include "genlib/KXP.h"
+#include "reports/ChartRules.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+// A report on a source object, with the source's fields.
+inline KXPTable *AddReportOn(KXP &Lib, const QString &Name, const QString &Source)
+{
+    KXPTable *t = Lib.AddReport(Name, Source);
+    if (t)
+        Lib.SynchronizeReport(Name);
+    return t;
+}
+
+namespace {
+TSchemaField Field(const char *Name, int Type) { return TSchemaField{QString::fromLatin1(Name), Type, QStringLiteral("X")}; }
+
+// A project with one table "sales" (region text, year integer, amount numeric).
+void MakeProject(KXP &Lib, const QString &ConfigDir)
+{
+    Lib.SetConfigFolder(ConfigDir);
+    QVERIFY(Lib.NewProject(QStringLiteral("shop")));
+    TKXPConnection c;
+    c.Type = QStringLiteral("SQLITE");
+    c.Name = QStringLiteral("shop.db");
+    TSchema s;
+    TSchemaTable t;
+    t.Name = QStringLiteral("sales");
+    t.Fields = {Field("region", 202), Field("year", 3), Field("amount", 131)};
+    s.Tables.append(t);
+    QVERIFY(Lib.ApplySchema(c, s));
+}
+}
+
+class TestChartRules : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+    TAppContext Ctx;
+
+private slots:
+    void initTestCase() { Ctx.RegisterChartTypes(); }
+
+    void registryLists()
+    {
+        TChartTypeRegistry r(Ctx.ChartTypes);
+        QCOMPARE(r.Names().size(), 16);
+        QCOMPARE(r.Names().first(), QStringLiteral("Column 2D Chart"));
+        QCOMPARE(r.Names().at(2), QStringLiteral("Pie 2D Chart"));
+        QVERIFY(!r.IsMultiSeries(1001));
+        QVERIFY(r.IsMultiSeries(3001) && !r.IsCombination(3001));
+        QVERIFY(r.IsMultiSeries(4021) && r.IsCombination(4021) && !r.IsDualY(4021));
+        QVERIFY(r.IsDualY(4031));
+        QCOMPARE(r.Code(QStringLiteral("Stacked Bar 2D Chart")), 3004);
+        QCOMPARE(r.Name(5099), QString());
+    }
+
+    void rowsPerType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("seriesType");
+        QTest::addColumn<QString>("shown"); // V value, N name, C candlestick, S series group, T series type, F series field, L series fields, 2 title 2, X forced
+        QTest::newRow("column") << 1001 << 0 << "V";
+        QTest::newRow("candlestick") << 5099 << 0 << "NC";
+        QTest::newRow("multi, series field") << 2001 << 0 << "VSTF";
+        QTest::newRow("multi, per field") << 2001 << 1 << "STL";
+        QTest::newRow("4021 forces per field") << 4021 << 0 << "SLX";
+        QTest::newRow("dual y") << 4031 << 1 << "SL2X";
+    }
+    void rowsPerType()
+    {
+        QFETCH(int, type);
+        QFETCH(int, seriesType);
+        QFETCH(QString, shown);
+        const TChartRows r = ChartRowsFor(TChartTypeRegistry(Ctx.ChartTypes), type, seriesType);
+        QCOMPARE(r.ValueField, shown.contains(QLatin1Char('V')));
+        QCOMPARE(r.NameField, shown.contains(QLatin1Char('N')));
+        QCOMPARE(r.Candlestick, shown.contains(QLatin1Char('C')));
+        QCOMPARE(r.SeriesCategory, shown.contains(QLatin1Char('S')));
+        QCOMPARE(r.SeriesType, shown.contains(QLatin1Char('T')));
+        QCOMPARE(r.SeriesField, shown.contains(QLatin1Char('F')));
+        QCOMPARE(r.SeriesColumns, shown.contains(QLatin1Char('L')));
+        QCOMPARE(r.Title2, shown.contains(QLatin1Char('2')));
+        QCOMPARE(r.ForceSeriesPerField, shown.contains(QLatin1Char('X')));
+    }
+
+    void colorsAndPalette_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("hash") << "#ff8000" << "FF8000";
+        QTest::newRow("bare") << "00ff00" << "00FF00";
+        QTest::newRow("short") << "#0f0" << "00FF00";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("not a colour") << "red" << "";
+    }
+    void colorsAndPalette()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        QCOMPARE(ChartColorToStore(text), stored);
+        if (!stored.isEmpty())
+            QCOMPARE(ChartColorToRow(stored), QLatin1Char('#') + stored.toLower());
+    }
+
+    void paletteSplitsAtBarsOnly()
+    {
+        QCOMPARE(SplitPalette(QStringLiteral("#ff0000|#00ff00")), (QStringList{QStringLiteral("#ff0000"), QStringLiteral("#00ff00")}));
+        // Blanks belong to a colour (a named colour with a blank stays whole).
+        QCOMPARE(SplitPalette(QStringLiteral(" light blue |  |#000000")), (QStringList{QStringLiteral("light blue"), QStringLiteral("#000000")}));
+        QCOMPARE(JoinPalette({QStringLiteral(" #ff0000 "), QString(), QStringLiteral("#00ff00")}), QStringLiteral("#ff0000|#00ff00"));
+        QVERIFY(IsChartColorRow(QStringLiteral("rTrendlineColor1")) && IsChartColorRow(QStringLiteral("rChartBgColor")));
+        QVERIFY(!IsChartColorRow(QStringLiteral("rChartColorPalette")));
+    }
+
+    void codedTexts()
+    {
+        QCOMPARE(ChartPositionText(3), QStringLiteral("Right"));
+        QCOMPARE(ChartPositionText(9), QString());
+        QCOMPARE(ChartPositionCode(QStringLiteral("Bottom")), 4);
+        QCOMPARE(ChartSortTypeText(7), QStringLiteral("NO SORT"));
+        QCOMPARE(ChartSortTypeCode(QStringLiteral("RUN TIME")), 5);
+        QCOMPARE(ChartSeriesTypeCode(QStringLiteral("anything")), 0);
+    }
+
+    void optionCaptions_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("rest kept") << "options.plugins.title.text" << "Title" << "plugins.title.text";
+        QTest::newRow("category cut") << "options.plugins.title.text" << "Plugins" << "title.text";
+        QTest::newRow("no dot") << "responsive" << "General" << "responsive";
+    }
+    void optionCaptions()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, category);
+        QFETCH(QString, caption);
+        QCOMPARE(ChartOptionCaption(name, category), caption);
+    }
+
+    void optionsFromDefinition()
+    {
+        IXMLQvextensionType ext;
+        auto &attrs = ext.Project().Database().Table().Chart().AttributeList();
+        const auto add = [&](const char *Name, const char *Type, const char *Category) {
+            auto &a = attrs.Add();
+            a.SetName(QString::fromLatin1(Name));
+            if (Type)
+                a.SetType(QString::fromLatin1(Type));
+            if (Category)
+                a.SetCategory(QString::fromLatin1(Category));
+        };
+        add("options.legend.display", "Boolean", "Legend");
+        add("options.font_family", nullptr, nullptr);
+        add("options.legend.display", "Integer", "Other");
+        add("options.title.fontColor", "Color", "Title");
+        const QList<TChartOption> L = ChartOptionsOf(ext);
+        QCOMPARE(L.size(), 3);
+        QCOMPARE(L[0].Category, QStringLiteral("Legend"));
+        QCOMPARE(L[1].Category, QStringLiteral("General"));
+        // A name with "_" keeps its own name for storing.
+        QCOMPARE(L[1].Name, QStringLiteral("options.font_family"));
+        QCOMPARE(L[1].RowName, QStringLiteral("options_font_family"));
+        QCOMPARE(L[2].Tag, 1);
+        QCOMPARE(ChartOptionToStore(L[2], QStringLiteral("#a0b0c0")), QStringLiteral("A0B0C0"));
+        QCOMPARE(ChartOptionToRow(L[2], QStringLiteral("A0B0C0")), QStringLiteral("#a0b0c0"));
+        QCOMPARE(ChartOptionToRow(L[0], QStringLiteral("yes")), QString());
+        QCOMPARE(ChartOptionToRow(L[0], QStringLiteral("1")), QStringLiteral("1"));
+    }
+
+    void newNamesMovesAndCopies()
+    {
+        KXP lib;
+        MakeProject(lib, Env.Dir.filePath(QStringLiteral("c1")));
+        KXPTable *t = AddReportOn(lib, QStringLiteral("Report1"), QStringLiteral("sales"));
+        QVERIFY(t);
+        QCOMPARE(t->Fields()->Count(), 3); // the source's fields
+        QCOMPARE(GetNewChartName(t), QStringLiteral("Chart1"));
+        QVERIFY(lib.AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1")));
+        QVERIFY(lib.AddChart(QStringLiteral("Chart3"), QStringLiteral("Report1")));
+        QCOMPARE(GetNewChartName(t), QStringLiteral("Chart2"));
+        QVERIFY(lib.AddChart(QStringLiteral("Chart2"), QStringLiteral("Report1")));
+        QVERIFY(!MoveChart(*t, QStringLiteral("Chart1"), true));
+        QVERIFY(MoveChart(*t, QStringLiteral("Chart1"), false));
+        QCOMPARE(t->Charts()->Names(), (QStringList{QStringLiteral("Chart3"), QStringLiteral("Chart1"), QStringLiteral("Chart2")}));
+        QCOMPARE(t->Charts()->Item(QStringLiteral("Chart3"))->Order(), 1);
+        QCOMPARE(t->Charts()->Item(QStringLiteral("Chart2"))->Order(), 3);
+
+        KXPChart *c = t->Charts()->Item(QStringLiteral("Chart1"));
+        c->setChartType(2001);
+        c->AddTrendline()->setColor(QStringLiteral("FF0000"));
+        c->SetExtensionProperty(QStringLiteral("Chartjs"), QStringLiteral("options.title.text"), QStringLiteral("Sales"));
+        KXPChart *copy = lib.CopyChart(QStringLiteral("Chart1"), QStringLiteral("Chart4"), QStringLiteral("Report1"));
+        QVERIFY(copy);
+        QCOMPARE(copy->ChartType(), 2001);
+        QCOMPARE(copy->TrendlineCount(), 1);
+        QCOMPARE(copy->ExtensionProperty(QStringLiteral("Chartjs"), QStringLiteral("options.title.text")), QStringLiteral("Sales"));
+        QCOMPARE(copy->Order(), 4);
+        QVERIFY(!lib.CopyChart(QStringLiteral("Nope"), QStringLiteral("Chart5"), QStringLiteral("Report1")));
+        QVERIFY(!lib.LastError.isEmpty());
+
+        // A dashboard's items follow a renamed chart and a renamed report.
+        KXPTable *d = lib.AddReport(QStringLiteral("Dashboard1"), QString());
+        d->setTblReportType(QStringLiteral("dashboard"));
+        QVERIFY(d->AddDashboardItem(QStringLiteral("Item1"), QStringLiteral("Chart"), QStringLiteral("Report1"), QStringLiteral("Chart4"), 300, 200));
+        QVERIFY(!d->AddDashboardItem(QStringLiteral("Item2"), QStringLiteral("Pie"), QStringLiteral("Report1"), QString(), 0, 0));
+        QVERIFY(lib.RenameChart(QStringLiteral("Report1"), QStringLiteral("Chart4"), QStringLiteral("Totals")));
+        QVERIFY(!lib.RenameChart(QStringLiteral("Report1"), QStringLiteral("Totals"), QStringLiteral("chart1")));
+        QVERIFY(lib.Project()->RenameTable(QStringLiteral("Report1"), QStringLiteral("Sales Report")));
+        QCOMPARE(d->GetDashboardItem(1)->ChartName, QStringLiteral("Totals"));
+        QCOMPARE(d->GetDashboardItem(1)->TableName, QStringLiteral("Sales Report"));
+        QVERIFY(lib.RemoveChart(QStringLiteral("Sales Report"), QStringLiteral("Chart3")));
+        QCOMPARE(t->Charts()->Item(QStringLiteral("Chart1"))->Order(), 1);
+    }
+
+    void checkCharts()
+    {
+        KXP lib;
+        MakeProject(lib, Env.Dir.filePath(QStringLiteral("c2")));
+        KXPTable *t = AddReportOn(lib, QStringLiteral("Report1"), QStringLiteral("sales"));
+        t->setTblReportType(QStringLiteral("summary"));
+        KXPChart *a = lib.AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1"));
+        a->setXFieldName(QStringLiteral("region"));
+        a->setXAxisCaption(QStringLiteral("Region"));
+        a->setYFieldName(QStringLiteral("year|amount"));
+        a->setYAxisCaption(QStringLiteral("Y"));
+        KXPChart *b = lib.AddChart(QStringLiteral("Chart2"), QStringLiteral("Report1"));
+        b->setXFieldName(QStringLiteral("year"));
+        b->setYFieldName(QStringLiteral("region"));
+        b->setYAxisCaption(QStringLiteral("R"));
+        t->Fields()->Item(QStringLiteral("region"))->setFldList(false);
+        t->Fields()->Select(QStringLiteral("amount"));
+        CheckCharts(*t);
+        QCOMPARE(a->XFieldName(), QString());
+        QCOMPARE(a->XAxisCaption(), QString());
+        QCOMPARE(a->YFieldName(), QStringLiteral("year|amount"));   // a "|" list is never cleared
+        QCOMPARE(b->XFieldName(), QStringLiteral("year"));
+        QCOMPARE(b->YFieldName(), QString());
+        QCOMPARE(b->YAxisCaption(), QString());
+        QCOMPARE(t->Fields()->CurrentName(), QStringLiteral("amount"));
+
+        // A crosstab keeps row or column categories and value fields only.
+        t->setTblReportType(QStringLiteral("crosstab"));
+        t->Fields()->Item(QStringLiteral("year"))->setFldCrosstabColumn(1);
+        t->Fields()->Item(QStringLiteral("amount"))->setFldCrosstabValue(1);
+        b->setYFieldName(QStringLiteral("amount"));
+        a->setXFieldName(QStringLiteral("region"));
+        CheckCharts(*t);
+        QCOMPARE(a->XFieldName(), QString());
+        QCOMPARE(b->XFieldName(), QStringLiteral("year"));
+        QCOMPARE(b->YFieldName(), QStringLiteral("amount"));
+        const TChartFieldLists lists = ChartFieldLists(t);
+        QCOMPARE(lists.Category, QStringList{QStringLiteral("year")});
+        QCOMPARE(lists.Value, QStringList{QStringLiteral("amount")});
+        QCOMPARE(lists.Series, (QStringList{QString(), QStringLiteral("year")}));
+        QVERIFY(IsAllowedSeriesField(*t, QStringLiteral("year"), QStringLiteral("region")));
+    }
+
+    void keepFirstSeries()
+    {
+        KXP lib;
+        MakeProject(lib, Env.Dir.filePath(QStringLiteral("c3")));
+        AddReportOn(lib, QStringLiteral("R"), QStringLiteral("sales"));
+        KXPChart *c = lib.AddChart(QStringLiteral("Chart1"), QStringLiteral("R"));
+        c->setYFieldName(QStringLiteral("amount|year"));
+        c->setSummaryFunction(QStringLiteral("AVG,SUM"));
+        c->setSeriesYAxis(QStringLiteral("2,1"));
+        QCOMPARE(KeepFirstSeries(*c, {QStringLiteral("amount")}), QStringLiteral("amount"));
+        QCOMPARE(c->SummaryFunction(), QStringLiteral("AVG"));
+        QCOMPARE(c->SeriesYAxis(), QStringLiteral("2"));
+        c->setYFieldName(QStringLiteral("gone|year"));
+        QCOMPARE(KeepFirstSeries(*c, {QStringLiteral("amount")}), QString());
+    }
+
+    void chartsSurviveSaveReopenAndScript()
+    {
+        const QString file = Env.Dir.filePath(QStringLiteral("charts.kxz"));
+        {
+            KXP lib;
+            MakeProject(lib, Env.Dir.filePath(QStringLiteral("c4")));
+            KXPTable *r = AddReportOn(lib, QStringLiteral("Report1"), QStringLiteral("sales"));
+            r->setTblReportType(QStringLiteral("summary"));
+            KXPChart *c = lib.AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1"));
+            c->setChartType(4021);
+            c->setColorPalette(QStringLiteral("#ff0000|#00ff00"));
+            KXPChartTrendline *line = c->AddTrendline();
+            line->setShow(true);
+            line->setStartValue(2.5);
+            line->setToolText(QStringLiteral("target <&>"));
+            QVERIFY(lib.SetChartExtensionProperty(QStringLiteral("Chartjs"), QStringLiteral("Report1"), QStringLiteral("Chart1"),
+                                                  QStringLiteral("options.title.text"), QStringLiteral("a\u0001b")));
+            QVERIFY(!lib.SetChartExtensionProperty(QStringLiteral("Chartjs"), QStringLiteral("Report1"), QStringLiteral("Nope"),
+                                                   QStringLiteral("x"), QStringLiteral("1")));
+            KXPTable *d = lib.AddReport(QStringLiteral("Dashboard1"), QString());
+            d->setTblReportType(QStringLiteral("dashboard"));
+            d->setTblDashboardType(QStringLiteral("vertical"));
+            QVERIFY(d->AddDashboardItem(QStringLiteral("Item1"), QStringLiteral("Table"), QStringLiteral("Report1"), QString(), 0, 0));
+            QVERIFY(d->AddDashboardItem(QStringLiteral("Item2"), QStringLiteral("Chart"), QStringLiteral("Report1"), QStringLiteral("Chart1"), 400, 300));
+            QVERIFY2(lib.SaveProject(file), qPrintable(lib.LastError));
+        }
+        KXP lib;
+        lib.SetConfigFolder(Env.Dir.filePath(QStringLiteral("c4")));
+        QVERIFY2(lib.OpenProject(file, false), qPrintable(lib.LastError));
+        KXPTable *r = lib.Database()->Table(QStringLiteral("Report1"));
+        const KXPChart *c = r->Charts()->Item(QStringLiteral("Chart1"));
+        QVERIFY(c);
+        QCOMPARE(c->ChartType(), 4021);
+        QCOMPARE(c->TrendlineCount(), 1);
+        QVERIFY(c->Trendlines(1)->Show());
+        QCOMPARE(c->Trendlines(1)->StartValue(), 2.5);
+        QCOMPARE(c->Trendlines(1)->ToolText(), QStringLiteral("target <&>"));
+        QCOMPARE(lib.GetChartExtensionProperty(QStringLiteral("Chartjs"), QStringLiteral("Report1"), QStringLiteral("Chart1"),
+                                               QStringLiteral("options.title.text")),
+                 QStringLiteral("a\u0001b"));
+        const KXPTable *d = lib.Database()->Table(QStringLiteral("Dashboard1"));
+        QCOMPARE(d->DashboardItemCount(), 2);
+        QCOMPARE(*d->GetDashboardItem(2), (KXPDashboardItem{QStringLiteral("Item2"), QStringLiteral("Chart"), QStringLiteral("Report1"),
+                                                             QStringLiteral("Chart1"), 400, 300}));
+
+        lib.Project()->setDestinationFolder(Env.Dir.filePath(QStringLiteral("web/")));
+        lib.Project()->setTemplateFile(Env.Dir.filePath(QStringLiteral("t.zip")));
+        const QString script = lib.WriteGenerationScript();
+        QVERIFY2(!script.isEmpty(), qPrintable(lib.LastError));
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QJsonArray tables = QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("tables")).toArray();
+        f.close();
+        QFile::remove(script);
+        QJsonObject report, dashboard;
+        for (const QJsonValue &v : tables) {
+            if (v[QStringLiteral("name")].toString() == QLatin1String("Report1"))
+                report = v.toObject();
+            if (v[QStringLiteral("name")].toString() == QLatin1String("Dashboard1"))
+                dashboard = v.toObject();
+        }
+        QCOMPARE(report.value(QStringLiteral("reportType")).toString(), QStringLiteral("summary"));
+        QCOMPARE(report.value(QStringLiteral("reportSourceTable")).toString(), QStringLiteral("sales"));
+        const QJsonObject chart = report.value(QStringLiteral("charts")).toArray().at(0).toObject();
+        QCOMPARE(chart.value(QStringLiteral("settings")).toObject().value(QStringLiteral("ChartType")).toInt(), 4021);
+        QCOMPARE(chart.value(QStringLiteral("trendlines")).toArray().size(), 1);
+        QCOMPARE(chart.value(QStringLiteral("extensions")).toObject().value(QStringLiteral("Chartjs")).toObject().value(QStringLiteral("options.title.text")).toString(),
+                 QStringLiteral("a\u0001b"));
+        QCOMPARE(dashboard.value(QStringLiteral("dashboardType")).toString(), QStringLiteral("vertical"));
+        QCOMPARE(dashboard.value(QStringLiteral("dashboardItems")).toArray().size(), 2);
+        QCOMPARE(dashboard.value(QStringLiteral("dashboardItems")).toArray().at(1).toObject().value(QStringLiteral("chart")).toString(),
+                 QStringLiteral("Chart1"));
+    }
+};
+
+VBX_TEST_MAIN(TestChartRules)
+#include "tst_chartrules.moc"

@@ -1,0 +1,474 @@
+// Reports and charts in the main window over a real SQLite file: the report
+// commands with their dialogs, the Charts tab with its inspector, dialogs and
+// advanced options, and every report kind through save, reopen and the
+// generation script.
+#include "testmain.h"
+#include "../app/testsupport_mainform.h"
+#include "app/Designer.h"
+#include "core/CurrentObjects.h"
+#include "designer/TablesGridController.h"
+#include "designer/TablesGridModel.h"
+#include "reports/ChartDialogs.h"
+#include "reports/ChartsPanel.h"
+#include "reports/ReportDialogs.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+
+// A report on a source object, with the source's fields.
+inline KXPTable *AddReportOn(KXP &Lib, const QString &Name, const QString &Source)
+{
+    KXPTable *t = Lib.AddReport(Name, Source);
+    if (t)
+        Lib.SynchronizeReport(Name);
+    return t;
+}
+
+class TestChartsUi : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+    std::unique_ptr<TAppContext> Ctx;
+    std::unique_ptr<TMainForm> Form;
+
+    KXP &Lib() { return *Ctx->GeneratorApp; }
+    KXPTable *Object(const QString &Name) { return Lib().Database()->Table(Name); }
+
+    // Makes the named report the current object through the object tree.
+    void SelectReport(const QString &Name)
+    {
+        QStandardItem *node = Form->DbTree()->Model()->ObjectItem(DbTree::Reports, Name);
+        QVERIFY2(node, qPrintable(Name));
+        Form->TreeView1->setCurrentIndex(node->index());
+        QTRY_VERIFY(Form->Current()->GetCurrentTable() && Form->Current()->GetCurrentTable()->TblName() == Name);
+    }
+
+    TPropRow *Row(const char *Name) { return Form->Charts()->inspChart->Row(QString::fromLatin1(Name)); }
+    // A value chosen in the inspector as the user would.
+    void Post(const char *Name, const QString &Value) { Form->Charts()->inspChart->Model()->PostValue(Row(Name), Value); }
+
+private slots:
+    void init()
+    {
+        Env.ResetSettings();
+        Env.Dialogs.Clear();
+        Env.Dialogs.MessageAnswers.clear();
+        const QString file = Env.Dir.filePath(QStringLiteral("sales.db"));
+        QFile::remove(file);
+        QString error;
+        QVERIFY2(MakeSqliteFile(file, {QStringLiteral("CREATE TABLE sales (id INTEGER PRIMARY KEY, region VARCHAR(20), "
+                                                      "\"net=1,x\" INTEGER, amount DECIMAL(10,2), sold DATE)")},
+                                error),
+                 qPrintable(error));
+        Ctx = std::make_unique<TAppContext>();
+        Form = std::make_unique<TMainForm>(Ctx.get());
+        CreateMainForm(*Ctx, *Form, Env.Dir.path());
+        Form->show();
+        Form->Project()->NewProj();
+        QVERIFY2(ConnectSqlite(*Ctx, *Form, QStringLiteral("sales"), file, error), qPrintable(error));
+    }
+
+    void cleanup()
+    {
+        if (Ctx && Ctx->GeneratorApp)
+            Ctx->GeneratorApp->SetModified(false);
+        Form.reset();
+        Ctx.reset();
+    }
+
+    void commandsAreConnected()
+    {
+        for (const char *name : {"dxBarBtnAddReport", "dxBarBtnAddReportC", "dxBarBtnAddReportD", "dxBarBtnEditReport", "dxBarBtnReportSettings"}) {
+            QVERIFY2(Form->IsCommandAvailable(QString::fromLatin1(name)), name);
+            QVERIFY(!ShellRules::NotYetAvailableCommands().contains(QString::fromLatin1(name)));
+        }
+    }
+
+    void summaryReportThroughTheWizard()
+    {
+        // With Report1 and Report3 present the new report is Report2.
+        for (const char *name : {"Report1", "Report3"})
+            AddReportOn(Lib(), QString::fromLatin1(name), QStringLiteral("sales"))->setTblReportType(QStringLiteral("summary"));
+        Form->DbTree()->BrowseData();
+        QString proposed;
+        Form->ExecuteReportWizard = [&](TfrmRptWiz &W) {
+            proposed = W.ReportName;
+            W.show();
+            W.ChooseTable(QStringLiteral("sales"));
+            W.SelectFields({QStringLiteral("region"), QStringLiteral("net=1,x"), QStringLiteral("amount")});
+            W.ShowPage(TfrmRptWiz::pgGroup);
+            W.edGpFld[1]->setCurrentIndex(W.edGpFld[1]->findText(QStringLiteral("net=1,x")));   // level 2 only
+            W.btnGrpFldOrder[1]->click();
+            W.chkGpFldSummary[1]->setChecked(true);
+            W.ShowPage(TfrmRptWiz::pgSort);
+            W.edSortField[0]->setCurrentIndex(W.edSortField[0]->findText(QStringLiteral("region")));
+            W.ShowPage(TfrmRptWiz::pgSummary);
+            if (W.tlSummary->rowCount() != 2)
+                return false;
+            W.tlSummary->item(1, 1)->setCheckState(Qt::Checked);   // amount: Sum
+            W.tlSummary->item(0, 5)->setCheckState(Qt::Checked);   // region: Count
+            if (const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS"); !shots.isEmpty())
+                W.grab().save(shots + QStringLiteral("/report-wizard-summary.png"));
+            W.ShowPage(TfrmRptWiz::pgGeneral);   // the lists survive every page rebuild
+            W.ShowPage(TfrmRptWiz::pgGroup);
+            W.done(QDialog::Accepted);
+            return W.result() == QDialog::Accepted;
+        };
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnAddReport")));
+        QCOMPARE(proposed, QStringLiteral("Report2"));
+        KXPTable *r = Object(QStringLiteral("Report2"));
+        QVERIFY(r);
+        QCOMPARE(r->TblReportType(), QStringLiteral("summary"));
+        KXPField *net = r->Fields()->Item(QStringLiteral("net=1,x"));
+        QCOMPARE(net->FldGroupByLevel(), 1);
+        QCOMPARE(net->FldSortType(), QStringLiteral("DESC"));
+        QVERIFY(net->FldGroupSummary());
+        QCOMPARE(r->Fields()->Item(QStringLiteral("region"))->FldSortOrder(), 1);
+        QVERIFY(r->Fields()->Item(QStringLiteral("region"))->FldSummaryCount());
+        QVERIFY(r->Fields()->Item(QStringLiteral("amount"))->FldSummarySum());
+        QVERIFY(!r->Fields()->Item(QStringLiteral("id"))->FldList());
+        QCOMPARE(int(Ctx->ProjectObjects.Kind(QStringLiteral("Report2"))), 7);
+        QVERIFY(Form->DbTree()->Model()->ObjectItem(DbTree::Reports, QStringLiteral("Report2")));
+        QVERIFY(Form->Designer()->Tables()->Model()->FindObjectRow(QStringLiteral("Report2"), DbTree::Reports));
+
+        // Editing: deselecting a field drops its settings; a taken name is refused.
+        SelectReport(QStringLiteral("Report2"));
+        Form->ExecuteReportWizard = [&](TfrmRptWiz &W) {
+            if (W.edTableName->isEnabled() || W.SelectedFields.size() != 3)
+                return false;
+            W.show();
+            W.DeselectFields({QStringLiteral("region")});
+            W.ReportName = QStringLiteral("report1");
+            W.done(QDialog::Accepted);
+            if (W.result() == QDialog::Accepted)
+                return false;
+            W.ReportName = QStringLiteral("Sales by net");
+            W.done(QDialog::Accepted);
+            return W.result() == QDialog::Accepted;
+        };
+        Env.Dialogs.Clear();
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnEditReport")));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("\"report1\" already exists.")});
+        QVERIFY(!Object(QStringLiteral("Report2")));
+        r = Object(QStringLiteral("Sales by net"));
+        QVERIFY(r);
+        KXPField *region = r->Fields()->Item(QStringLiteral("region"));
+        QVERIFY(!region->FldList() && region->FldSortOrder() == 0 && !region->FldSummaryCount());
+        QVERIFY(Ctx->ProjectObjects.Contains(QStringLiteral("Sales by net")));
+        QVERIFY(!Ctx->ProjectObjects.Contains(QStringLiteral("Report2")));
+        QVERIFY(Form->DbTree()->Model()->ObjectItem(DbTree::Reports, QStringLiteral("Sales by net")));
+        QVERIFY(Form->Designer()->Tables()->Model()->FindObjectRow(QStringLiteral("Sales by net"), DbTree::Reports));
+    }
+
+    void crosstabAndDashboard()
+    {
+        Form->ExecuteCrosstab = [&](TfrmCrosstab &W) {
+            W.show();
+            W.SetTableName(QStringLiteral("sales"));
+            W.ChooseField(1, 0, QStringLiteral("sold"));
+            if (W.cbInterval->currentText() != QLatin1String("Quarter") || !W.chkYearSelect->isEnabled())
+                return false;
+            W.ChooseField(0, 0, QStringLiteral("sold"));   // refused: it is the column field
+            if (!W.cbRow[0]->currentText().isEmpty())
+                return false;
+            W.ChooseField(0, 2, QStringLiteral("region"));
+            W.ChooseField(2, 0, QStringLiteral("amount"));
+            W.ChooseField(2, 2, QStringLiteral("region"));   // refused: a row field
+            W.ChooseField(2, 2, QStringLiteral("net=1,x"));
+            W.cbSummaryValue[2]->setCurrentText(QStringLiteral("COUNT"));
+            W.chkGrandSummary->setChecked(true);
+            if (const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS"); !shots.isEmpty()) {
+                W.pcCrosstab->setCurrentIndex(3);
+                W.grab().save(shots + QStringLiteral("/crosstab-values.png"));
+            }
+            W.done(QDialog::Accepted);
+            return W.result() == QDialog::Accepted;
+        };
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnAddReportC")));
+        QCOMPARE(Env.Dialogs.Texts(), (QStringList{QStringLiteral("The field \"sold\" has already been selected as column heading."),
+                                                   QStringLiteral("The field \"region\" has already been selected as row heading.")}));
+        KXPTable *x = Object(QStringLiteral("Crosstab1"));
+        QVERIFY(x);
+        QCOMPARE(x->Fields()->Item(QStringLiteral("region"))->FldCrosstabRow(), 1);
+        QCOMPARE(x->Fields()->Item(QStringLiteral("sold"))->FldCrosstabColumnDateType(), QStringLiteral("q"));
+        QCOMPARE(x->TblCrosstabSummaries(), QStringLiteral("SUM||COUNT"));
+        QVERIFY(x->TblRptShowGrandTotal());
+        QCOMPARE(int(Ctx->ProjectObjects.Kind(QStringLiteral("Crosstab1"))), 8);
+
+        // Editing reads slots 1 and 3 back with their own functions.
+        SelectReport(QStringLiteral("Crosstab1"));
+        QStringList seen;
+        Form->ExecuteCrosstab = [&](TfrmCrosstab &W) {
+            W.show();
+            seen << W.cbValue[0]->currentText() + QLatin1Char(':') + W.cbSummaryValue[0]->currentText()
+                 << W.cbValue[2]->currentText() + QLatin1Char(':') + W.cbSummaryValue[2]->currentText();
+            W.cbSummaryValue[0]->setCurrentText(QStringLiteral("AVG"));
+            W.done(QDialog::Accepted);
+            return W.result() == QDialog::Accepted;
+        };
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnEditReport")));
+        QCOMPARE(seen, (QStringList{QStringLiteral("amount:SUM"), QStringLiteral("net=1,x:COUNT")}));
+        QCOMPARE(x->TblCrosstabSummaries(), QStringLiteral("AVG||COUNT"));
+
+        // A dashboard with rows 1 and 3 filled gets Item1 and Item2.
+        QVERIFY(Lib().AddChart(QStringLiteral("Chart1"), QStringLiteral("Crosstab1")));
+        Form->ExecuteDashboard = [&](TfrmDashboard &W) {
+            W.show();
+            if (W.Choices() != QStringList{QString(), QStringLiteral("Crosstab1"), QStringLiteral("Crosstab1|Chart1")})
+                return false;
+            W.SetRow(0, QStringLiteral("Crosstab1"), QStringLiteral("400"), QString());
+            W.SetRow(1, QString(), QStringLiteral("1"), QStringLiteral("1"));
+            W.gDashboard->setRowCount(3);
+            return false;
+        };
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnAddReportD")));   // cancelled: nothing added
+        QVERIFY(!Object(QStringLiteral("Dashboard1")));
+        Form->ExecuteDashboard = [&](TfrmDashboard &W) {
+            W.show();
+            W.SetRow(0, QStringLiteral("Crosstab1"), QStringLiteral("400"), QString());
+            W.SetRow(1, QStringLiteral("Crosstab1|Chart1"), QString(), QStringLiteral("250"));
+            W.gDashboard->insertRow(1);   // an empty row between them
+            W.gDashboard->setCellWidget(1, 0, new QComboBox(W.gDashboard));
+            W.gDashboard->setCellWidget(1, 1, new QLineEdit(W.gDashboard));
+            W.gDashboard->setCellWidget(1, 2, new QLineEdit(W.gDashboard));
+            if (const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS"); !shots.isEmpty())
+                W.grab().save(shots + QStringLiteral("/dashboard.png"));
+            W.done(QDialog::Accepted);
+            return W.result() == QDialog::Accepted;
+        };
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnAddReportD")));
+        KXPTable *d = Object(QStringLiteral("Dashboard1"));
+        QVERIFY(d);
+        QCOMPARE(d->TblDashboardType(), QStringLiteral("vertical"));
+        QCOMPARE(d->DashboardItemCount(), 2);
+        QCOMPARE(*d->GetDashboardItem(1), (KXPDashboardItem{QStringLiteral("Item1"), QStringLiteral("Table"), QStringLiteral("Crosstab1"), QString(), 400, 0}));
+        QCOMPARE(*d->GetDashboardItem(2), (KXPDashboardItem{QStringLiteral("Item2"), QStringLiteral("Chart"), QStringLiteral("Crosstab1"), QStringLiteral("Chart1"), 0, 250}));
+        QCOMPARE(int(Ctx->ProjectObjects.Kind(QStringLiteral("Dashboard1"))), 9);
+
+        // Editing offers at least as many rows as items and warns before dropping one.
+        QVERIFY(d->AddDashboardItem(QStringLiteral("Item3"), QStringLiteral("Table"), QStringLiteral("Gone"), QString(), 1, 1));
+        SelectReport(QStringLiteral("Dashboard1"));
+        int rows = 0;
+        Form->ExecuteDashboard = [&](TfrmDashboard &W) {
+            W.show();
+            rows = W.gDashboard->rowCount();
+            W.SetRow(2, QString(), QString(), QString());
+            Env.Dialogs.Answer(mrNo);
+            W.done(QDialog::Accepted);
+            if (W.result() == QDialog::Accepted)
+                return false;
+            Env.Dialogs.Answer(mrYes);
+            W.done(QDialog::Accepted);
+            return W.result() == QDialog::Accepted;
+        };
+        Env.Dialogs.Clear();
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnEditReport")));
+        QCOMPARE(rows, 3);
+        QCOMPARE(Env.Dialogs.Texts().size(), 2);
+        QCOMPARE(d->DashboardItemCount(), 2);
+
+        // Every kind survives save, reopen and the generation script.
+        const QString file = Env.Dir.filePath(QStringLiteral("kinds.kxz"));
+        QVERIFY2(Lib().SaveProject(file, true), qPrintable(Lib().LastError));
+        KXP other;
+        other.SetConfigFolder(Env.Dir.filePath(QStringLiteral("config")));
+        QVERIFY2(other.OpenProject(file, false), qPrintable(other.LastError));
+        QCOMPARE(other.Database()->Table(QStringLiteral("Crosstab1"))->TblCrosstabSummaries(), QStringLiteral("AVG||COUNT"));
+        QCOMPARE(other.Database()->Table(QStringLiteral("Dashboard1"))->DashboardItemCount(), 2);
+        other.Project()->setDestinationFolder(Env.Dir.filePath(QStringLiteral("web/")));
+        other.Project()->setTemplateFile(Env.Dir.filePath(QStringLiteral("t.zip")));
+        const QString script = other.WriteGenerationScript();
+        QVERIFY2(!script.isEmpty(), qPrintable(other.LastError));
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QStringList kinds;
+        for (const QJsonValue &v : QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("tables")).toArray())
+            if (v[QStringLiteral("type")].toString() == QLatin1String("REPORT"))
+                kinds << v[QStringLiteral("name")].toString() + QLatin1Char('=') + v[QStringLiteral("reportType")].toString();
+        f.close();
+        QFile::remove(script);
+        QCOMPARE(kinds, (QStringList{QStringLiteral("Crosstab1=crosstab"), QStringLiteral("Dashboard1=dashboard")}));
+    }
+
+    void chartsTab()
+    {
+        KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
+        r->setTblReportType(QStringLiteral("summary"));
+        r->Fields()->Item(QStringLiteral("region"))->setFldCaption(QStringLiteral("Sales region"));
+        r->Fields()->Item(QStringLiteral("region"))->setFldGroupByLevel(1);
+        KXPChart *first = Lib().AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1"));
+        first->setCaption(QStringLiteral("Chart 1"));
+        first->setBackgroundColor(QStringLiteral("#ff0000"));
+        Lib().AddChart(QStringLiteral("Chart3"), QStringLiteral("Report1"))->setShow(false);
+        KXPMenuItem menu;
+        menu.Id = 1;
+        menu.Text = QStringLiteral("Chart 1");
+        menu.Url = QStringLiteral("Report1|Chart1");
+        QVERIFY(Lib().Menus()->Add(menu));
+        // The advanced options come from the application folder's definition file.
+        const QString app = Env.Dir.filePath(QStringLiteral("app/"));
+        QVERIFY(QDir().mkpath(app + QStringLiteral("extensions")));
+        {
+            QFile x(app + QStringLiteral("extensions/chartjs.xml"));
+            QVERIFY(x.open(QIODevice::WriteOnly));
+            x.write("<qv-extension id=\"chartjs\" name=\"Chartjs\"><Project><Database><Table><Chart>"
+                    "<Attribute name=\"options.title.fontColor\" type=\"Color\" category=\"Title\"/>"
+                    "<Attribute name=\"options.title.display\" type=\"Boolean\" category=\"Title\"/>"
+                    "<Attribute name=\"options.line_tension\" type=\"Double\"/>"
+                    "</Chart></Table></Database></Project></qv-extension>");
+        }
+        Ctx->AppFolder = app;
+        Form->DbTree()->BrowseData();
+        SelectReport(QStringLiteral("Report1"));
+        Form->PageControl1->setCurrentWidget(Form->TabCharts);
+        TChartsPanel *charts = Form->Charts();
+        QTRY_COMPARE(charts->ChartNames(), (QStringList{QStringLiteral("Chart1"), QStringLiteral("Chart3")}));
+        QCOMPARE(charts->ctChart->topLevelItem(1)->checkState(0), Qt::Unchecked);
+        QCOMPARE(charts->inspChart->Text(QStringLiteral("rChartName")), QStringLiteral("Chart1"));
+        // Loading strips the "#" of a stored colour.
+        QCOMPARE(first->BackgroundColor(), QStringLiteral("ff0000"));
+        QCOMPARE(first->SummaryFunction(), QStringLiteral("SUM"));
+        QCOMPARE(charts->vgChartAdvanced->EditorRows().size(), 3);
+        QVERIFY(charts->vgChartAdvanced->Row(QStringLiteral("options_line_tension")));
+
+        // Add makes Chart2; Move renumbers and selects.
+        charts->dxBarBtnAddChartClick();
+        QCOMPARE(charts->ChartNames(), (QStringList{QStringLiteral("Chart1"), QStringLiteral("Chart3"), QStringLiteral("Chart2")}));
+        QCOMPARE(charts->SelectedChartName(), QStringLiteral("Chart2"));
+        charts->SelectChart(QStringLiteral("Chart1"));
+        charts->dxBarBtnMoveUpChartClick();   // the first does not move
+        charts->dxBarBtnMoveDownChartClick();
+        QCOMPARE(charts->ChartNames(), (QStringList{QStringLiteral("Chart3"), QStringLiteral("Chart1"), QStringLiteral("Chart2")}));
+        QCOMPARE(charts->SelectedChartName(), QStringLiteral("Chart1"));
+        QCOMPARE(charts->inspChart->Text(QStringLiteral("rChartName")), QStringLiteral("Chart1"));
+        QCOMPARE(r->Charts()->Item(QStringLiteral("Chart3"))->Order(), 1);
+        QCOMPARE(r->Charts()->Item(QStringLiteral("Chart1"))->Order(), 2);
+        QCOMPARE(r->Charts()->Item(QStringLiteral("Chart2"))->Order(), 3);
+        QCOMPARE(Form->Current()->GetCurrentChart(), first);
+
+        // A caption that mirrored the name follows a rename, and so does its menu item.
+        QVERIFY(charts->RenameChart(QStringLiteral("Sales")));
+        QCOMPARE(first->Name(), QStringLiteral("Sales"));
+        QCOMPARE(first->Caption(), QStringLiteral("Sales"));
+        QCOMPARE(charts->SelectedChartName(), QStringLiteral("Sales"));
+        Env.Dialogs.Clear();
+        QVERIFY(!charts->RenameChart(QStringLiteral("chart2")));
+        QVERIFY(!charts->RenameChart(QStringLiteral(" ")));
+        QCOMPARE(Env.Dialogs.Texts(), (QStringList{QStringLiteral("\"chart2\" already exists."), QStringLiteral("Please enter a chart name.")}));
+        QCOMPARE(charts->inspChart->Text(QStringLiteral("rChartName")), QStringLiteral("Sales"));
+        QCOMPARE(first->Name(), QStringLiteral("Sales"));
+
+        // Category field: its caption becomes the X title. Colours lose their "#".
+        Post("rChartXFieldName", QStringLiteral("region"));
+        QCOMPARE(first->XFieldName(), QStringLiteral("region"));
+        QCOMPARE(first->XAxisCaption(), QStringLiteral("Sales region"));
+        Post("rChartBgColor", QStringLiteral("#00ff00"));
+        QCOMPARE(first->BackgroundColor(), QStringLiteral("00FF00"));
+        Post("rChartPosition", QStringLiteral("Left"));
+        QCOMPARE(first->Position(), 2);
+
+        // Type 4021 shows the series fields and forces one series per field.
+        Post("rChartType", QStringLiteral("Stacked Column 2D + Line Single Y Axis Chart"));
+        QCOMPARE(first->ChartType(), 4021);
+        QCOMPARE(first->SeriesType(), 1);
+        QVERIFY(Row("rChartSeriesColumns")->Visible());
+        QVERIFY(!Row("rChartSeriesType")->Visible());
+        QVERIFY(!Row("rChartYFieldName")->Visible());
+
+        // The series fields dialog fills SUM and Y axis 1 for a chosen field.
+        charts->ExecuteChartFields = [&](TfrmChartFields &W) {
+            if (!W.RenderAsVisible() || W.YAxisVisible() || W.RowCount() != 5 || W.RenderAsItems().size() != 2)
+                return false;
+            W.SetField(0, QStringLiteral("amount"));
+            W.SetField(2, QStringLiteral("net=1,x"));
+            return W.Summary(0) == QLatin1String("SUM") && W.YAxis(0) == QLatin1String("1");
+        };
+        charts->EditSeriesFields();
+        QCOMPARE(first->YFieldName(), QStringLiteral("amount|net=1,x"));
+        QCOMPARE(first->SummaryFunction(), QStringLiteral("SUM,SUM"));
+        QCOMPARE(charts->inspChart->Text(QStringLiteral("rChartSeriesColumns")), QStringLiteral("amount,net=1,x"));
+
+        // A chart loaded with type 4021 and series type 0 stores 1.
+        first->setSeriesType(0);
+        charts->LoadChart(first);
+        QCOMPARE(first->SeriesType(), 1);
+
+        // Switching a multi-series chart to "Series Field" keeps the first series.
+        Post("rChartType", QStringLiteral("Multi-series Column 2D Chart"));
+        QVERIFY(Row("rChartSeriesType")->Visible());
+        Post("rChartSeriesType", QStringLiteral("Series Field"));
+        QCOMPARE(first->SeriesType(), 0);
+        QCOMPARE(first->YFieldName(), QStringLiteral("amount"));
+        QCOMPARE(first->SummaryFunction(), QStringLiteral("SUM"));
+        QVERIFY(Row("rChartSeriesFieldName")->Visible());
+        Post("rChartSeriesFieldName", QStringLiteral("amount"));   // group level 0 < the category's 1
+        QCOMPARE(Env.Dialogs.Texts().last(), QStringLiteral("The field 'amount' cannot be used for series."));
+        QCOMPARE(first->SeriesFieldName(), QString());
+
+        // The palette round-trips through its dialog.
+        first->setColorPalette(QStringLiteral("#ff0000|#00ff00"));
+        charts->LoadChart(first);
+        charts->ExecutePalette = [&](TfrmPalette &W) {
+            if (W.inspPalette->EditorRows().size() != 2 || W.Colors() != QLatin1String("#ff0000|#00ff00"))
+                return false;
+            W.plButtonButtonClick(0);
+            W.inspPalette->SetValue(W.inspPalette->FocusedRow(), QStringLiteral("#0000ff"));
+            W.plButtonButtonClick(2);   // up one place
+            return W.inspPalette->EditorRows().at(1)->Caption == QLatin1String("2");
+        };
+        charts->EditColorPalette();
+        QCOMPARE(first->ColorPalette(), QStringLiteral("#ff0000|#0000ff|#00ff00"));
+
+        const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS");
+        if (!shots.isEmpty()) {
+            QVERIFY(Form->grab().save(shots + QStringLiteral("/charts-general.png")));
+            Form->pcChart->setCurrentWidget(charts->tsChartAdvanced);
+            QVERIFY(Form->grab().save(shots + QStringLiteral("/charts-advanced.png")));
+            Form->pcChart->setCurrentIndex(0);
+        }
+
+        // Advanced options are stored under their own names.
+        TPropRow *color = charts->vgChartAdvanced->Row(QStringLiteral("options_title_fontColor"));
+        charts->vgChartAdvanced->Model()->PostValue(color, QStringLiteral("#a0b0c0"));
+        TPropRow *tension = charts->vgChartAdvanced->Row(QStringLiteral("options_line_tension"));
+        charts->vgChartAdvanced->Model()->PostValue(tension, QStringLiteral("0.4"));
+        QCOMPARE(Lib().GetChartExtensionProperty(QStringLiteral("Chartjs"), QStringLiteral("Report1"), QStringLiteral("Sales"),
+                                                 QStringLiteral("options.title.fontColor")),
+                 QStringLiteral("A0B0C0"));
+        QCOMPARE(Lib().GetChartExtensionProperty(QStringLiteral("Chartjs"), QStringLiteral("Report1"), QStringLiteral("Sales"),
+                                                 QStringLiteral("options.line_tension")),
+                 QStringLiteral("0.4"));
+        const int builds = charts->AdvancedGridBuilds();
+        charts->SelectChart(QStringLiteral("Chart3"));
+        charts->SelectChart(QStringLiteral("Sales"));
+        QCOMPARE(charts->AdvancedGridBuilds(), builds);
+        QCOMPARE(color->Text(), QStringLiteral("#a0b0c0"));
+
+        // Copy (named by the smallest free number, its caption the new name), show flag, remove.
+        charts->dxBarBtnCopyChartClick();
+        QCOMPARE(charts->SelectedChartName(), QStringLiteral("Chart1"));
+        QCOMPARE(r->Charts()->Item(QStringLiteral("Chart1"))->Caption(), QStringLiteral("Chart1"));
+        QCOMPARE(r->Charts()->Item(QStringLiteral("Chart1"))->ColorPalette(), first->ColorPalette());
+        charts->ToggleChartShow(charts->ctChart->currentItem());
+        QVERIFY(!r->Charts()->Item(QStringLiteral("Chart1"))->Show());
+        QCOMPARE(charts->inspChart->Text(QStringLiteral("rChartShow")), QStringLiteral("False"));
+        while (charts->ctChart->topLevelItemCount() > 0) {
+            charts->ctChart->setCurrentItem(charts->ctChart->topLevelItem(0));
+            charts->dxBarBtnRemoveChartClick();
+        }
+        QCOMPARE(r->Charts()->Count(), 0);
+        QVERIFY(!charts->inspChart->isEnabled());
+        QVERIFY(charts->inspChart->Text(QStringLiteral("rChartName")).isEmpty());
+    }
+};
+
+VBX_TEST_MAIN(TestChartsUi)
+#include "tst_charts_ui.moc"
