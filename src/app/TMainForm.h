@@ -38,6 +38,8 @@ class TTemplateUpdateController;
 class TTemplateUpdateHost;
 class TTagPanels;
 class TTagPanelsHost;
+class TLookupTablePanel;
+class TLookupTableHost;
 
 // The main window: creates the widgets and composes one controller per area.
 class TMainForm : public QMainWindow {
@@ -198,6 +200,12 @@ public:
     void dxBarBtnViewTagClick();
     void dpEditTagClose();
     void dpViewTagClose();
+
+    // ---- Lookup Table panel (MainFormLookup.cpp) ----
+    TLookupTablePanel *LookupTablePanel() const { return FLookupTablePanel; }
+    void CreateLookupTablePanel();
+    std::unique_ptr<TLookupTableHost> FLookupTableHost;
+    TLookupTablePanel *FLookupTablePanel = nullptr;   // a child object of the window
 
 signals:
     // "Select Database" asks the Database tab to run its show handler.
