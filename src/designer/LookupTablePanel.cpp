@@ -151,10 +151,6 @@ void TLookupTablePanel::LoadLookupTablePanel()
     Set("vgrLinkDistinct", BoolText(f->FldTagLnkDistinct()));
     Set("vgrLinkFilter", f->FldTagLnkFilter());
     for (int n = 1; n <= 4; ++n) {
-        if (n > 1) {
-            const bool used = !ParentTable(*f, n).isEmpty() || !ParentField(*f, n).isEmpty() || !FilterField(*f, n).isEmpty();
-            vgLookupTable->setExpanded(vgLookupTable->Model()->IndexOf(R(QStringLiteral("vgrParentFilterFld%1").arg(n))), used);
-        }
         TPropRow *tbl = R(QStringLiteral("vgrParentTbl%1").arg(n));
         vgLookupTable->SetRowVisible(tbl, parents);
         vgLookupTable->SetValue(tbl, ParentTable(*f, n));
@@ -170,6 +166,11 @@ void TLookupTablePanel::LoadLookupTablePanel()
     }
     SetSortSearchRows(!f->FldTagLnkFilter().trimmed().isEmpty(), f);
     vgLookupTable->EndUpdate();
+    // Pairs 2 to 4 are open exactly when they hold something.
+    for (int n = 2; n <= 4; ++n) {
+        const bool used = !ParentTable(*f, n).isEmpty() || !ParentField(*f, n).isEmpty() || !FilterField(*f, n).isEmpty();
+        vgLookupTable->setExpanded(vgLookupTable->Model()->IndexOf(R(QStringLiteral("vgrParentFilterFld%1").arg(n))), used);
+    }
     --FLoading;
     UpdateChildLookupButton(f);
 }
