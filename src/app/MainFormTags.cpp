@@ -7,6 +7,7 @@
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "designer/FieldsGrid.h"
+#include "designer/LookupTablePanel.h"
 #include "designer/TagPanels.h"
 #include "genlib/KXP.h"
 #include "widgets/BandedGrid.h"
@@ -51,6 +52,11 @@ public:
     bool UserValuesVisible() const override { return F.dpUserValues->isVisibleTo(&F); }
     void SetLookupTableVisible(bool Visible) override { F.dpLookupTable->setVisible(Visible); }
     bool LookupTableVisible() const override { return F.dpLookupTable->isVisibleTo(&F); }
+    void LoadLookupTablePanel() override
+    {
+        if (TLookupTablePanel *panel = F.LookupTablePanel())
+            panel->LoadLookupTablePanel();
+    }
 
     bool EditCode(TTagCodeEdit &Edit) override
     {
@@ -104,6 +110,7 @@ void TMainForm::CreateTagPanels()
     // User Values and Lookup Table share one tabbed place; at most one of them shows.
     const bool uv = dpUserValues->isVisibleTo(this), lt = dpLookupTable->isVisibleTo(this);
     tabifyDockWidget(dpUserValues, dpLookupTable);
+    CreateLookupTablePanel();
     dpUserValues->setVisible(uv);
     dpLookupTable->setVisible(lt);
 

@@ -8,6 +8,7 @@
 #include "core/SettingsStore.h"
 #include "core/Startup.h"
 #include "app/Designer.h"
+#include "designer/LookupTablePanel.h"
 #include "designer/TagPanels.h"
 #include "code/CodeHost.h"
 #include "generate/GenerateController.h"

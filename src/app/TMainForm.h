@@ -51,6 +51,8 @@ class TReportsHost;
 class TfrmRptWiz;
 class TfrmCrosstab;
 class TfrmDashboard;
+class TLookupTablePanel;
+class TLookupTableHost;
 
 // The main window: creates the widgets and composes one controller per area.
 class TMainForm : public QMainWindow {
@@ -311,6 +313,12 @@ public:
     void dxBarBtnViewTagClick();
     void dpEditTagClose();
     void dpViewTagClose();
+
+    // ---- Lookup Table panel (MainFormLookup.cpp) ----
+    TLookupTablePanel *LookupTablePanel() const { return FLookupTablePanel; }
+    void CreateLookupTablePanel();
+    std::unique_ptr<TLookupTableHost> FLookupTableHost;
+    TLookupTablePanel *FLookupTablePanel = nullptr;   // a child object of the window
 
 signals:
     // "Select Database" asks the Database tab to run its show handler.

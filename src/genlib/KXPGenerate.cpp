@@ -396,6 +396,38 @@ QString KXP::WriteGenerationScript()
                           {QStringLiteral("edit"), F->FldEdit()},
                           {QStringLiteral("view"), F->FldView()}};
             Put(O, QStringLiteral("caption"), F->FldCaption());
+            if (!F->FldTagLnkTable().isEmpty()) {
+                // The lookup: where the field's options come from and how they are chosen.
+                QJsonArray Display, Parents;
+                for (const QString &D : {F->FldTagLnkDisplay(), F->FldTagLnkDisp2(), F->FldTagLnkDisp3(), F->FldTagLnkDisp4()})
+                    if (!D.isEmpty())
+                        Display.append(D);
+                for (int N = 1; N <= 4; ++N) {
+                    const QString Pt = F->GetPropertyValue(QStringLiteral("FldTagLnkParentTable%1").arg(N)).toString();
+                    const QString Pf = F->GetPropertyValue(QStringLiteral("FldTagLnkParentField%1").arg(N)).toString();
+                    const QString Ff = F->GetPropertyValue(QStringLiteral("FldTagLnkFilterField%1").arg(N)).toString();
+                    if (!Pf.isEmpty() || !Ff.isEmpty())
+                        Parents.append(QJsonObject{{QStringLiteral("table"), Pt}, {QStringLiteral("field"), Pf},
+                                                   {QStringLiteral("filterField"), Ff}});
+                }
+                QJsonObject L{{QStringLiteral("table"), F->FldTagLnkTable()},
+                              {QStringLiteral("linkField"), F->FldTagLnkField()},
+                              {QStringLiteral("displayFields"), Display},
+                              {QStringLiteral("parents"), Parents},
+                              {QStringLiteral("distinct"), F->FldTagLnkDistinct()},
+                              {QStringLiteral("allowAdd"), F->FldTagLnkAllowAdd()},
+                              {QStringLiteral("autoFill"), F->FldTagLnkAutoFill()},
+                              {QStringLiteral("allowSort"), F->FldTagLnkAllowSort()},
+                              {QStringLiteral("allowSearch"), F->FldTagLnkAllowSearch()}};
+                Put(L, QStringLiteral("orderBy"), F->FldTagLnkOrderBy());
+                Put(L, QStringLiteral("orderType"), F->FldTagLnkOrderType());
+                Put(L, QStringLiteral("filter"), F->FldTagLnkFilter());
+                Put(L, QStringLiteral("autoFillSource"), F->FldTagLnkAutoFillSource());
+                Put(L, QStringLiteral("autoFillTarget"), F->FldTagLnkAutoFillTarget());
+                O.insert(QStringLiteral("lookup"), L);
+            }
+            if (F->FldAddOpt())
+                O.insert(QStringLiteral("addOption"), true);
             Fields.append(O);
         }
         QJsonObject O{{QStringLiteral("name"), T->Name()},

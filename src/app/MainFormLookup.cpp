@@ -1,0 +1,66 @@
+// The Lookup Table dock: the panel (designer/LookupTablePanel) built into the dock
+// beside User Values, and what it needs of the main window.
+#include "app/Designer.h"
+#include "app/TMainForm.h"
+#include "core/AppContext.h"
+#include "core/CurrentObjects.h"
+#include "designer/FieldsGrid.h"
+#include "designer/LookupTablePanel.h"
+#include "designer/TagPanels.h"
+#include "genlib/KXP.h"
+#include "widgets/BandedGrid.h"
+#include <QDockWidget>
+
+namespace {
+
+class TLookupTableAppHost : public TLookupTableHost {
+public:
+    explicit TLookupTableAppHost(TMainForm &Form) : F(Form) {}
+
+    bool IsLoaded(const QString &Name) override { return F.IsLoaded(Name); }
+    void ApplyLookupAllowSort(const QString &Value) override
+    {
+        if (F.TagPanels())
+            F.TagPanels()->ApplyLookupAllowSort(Value);
+    }
+    void ApplyLookupAllowSearch(const QString &Value) override
+    {
+        if (F.TagPanels())
+            F.TagPanels()->ApplyLookupAllowSearch(Value);
+    }
+    void ShowExpressionReminder(const QString &Value, int Id) override
+    {
+        if (F.TagPanels())
+            F.TagPanels()->ShowExpressionReminder(Value, Id);
+    }
+    // The fields grid's "Edit Tag" cells follow the fields' stored edit tags ("NO" shows
+    // as an empty cell); rows of fields the table no longer has stay as they are.
+    void RefreshEditTagColumn() override
+    {
+        TFieldsGridController *c = F.Designer() ? F.Designer()->Fields() : nullptr;
+        KXPTable *t = F.Current() ? F.Current()->GetCurrentTable() : nullptr;
+        if (!c || !t)
+            return;
+        TBookmarkGuard guard(*F.Current());
+        TFieldsGridModel *m = c->Model();
+        const int name = m->Col(colFieldName), tag = m->Col(colEditTag);
+        m->ForEachRow([&](TGridRow *Row) {
+            const KXPField *f = t->Fields()->Item(m->Cell(Row, name));
+            if (!f)
+                return;
+            const QString text = f->FldEditTag();
+            m->SetCell(Row, tag, text == QLatin1String("NO") ? QString() : text);
+        });
+    }
+
+private:
+    TMainForm &F;
+};
+
+} // namespace
+
+void TMainForm::CreateLookupTablePanel()
+{
+    FLookupTableHost = std::make_unique<TLookupTableAppHost>(*this);
+    FLookupTablePanel = new TLookupTablePanel(*FContext, *FCurrent, *FLookupTableHost, dpLookupTable->widget(), this);
+}
