@@ -449,7 +449,7 @@ void TMainForm::dxBarBtnDeleteCustomViewClick()
     TreeView1->model()->removeRow(node.row(), node.parent());
     DeleteRelationshipsNaming(*app->Project(), name);
     if (ObjectRules::RefreshesReportImages(kind))
-        RefreshReportNodeImages();
+        RefreshReportSourceImages();
     UpdateStatusBar(false);
     FDesigner->Tables()->SaveTableOrder();
     FDesigner->Tables()->SetupTableGridColumns();
@@ -498,7 +498,7 @@ void TMainForm::dxBarBtnDeleteInvalidObjectsClick()
             DeleteRelationshipsNaming(*app->Project(), o.Name);
             refreshImages = refreshImages || ObjectRules::RefreshesReportImages(o.Kind);
             if (ObjectRules::RefreshesReportImages(o.Kind))
-                RefreshReportNodeImages();
+                RefreshReportSourceImages();
         }
         rows->UpdateAllGroupCheckStates();
         FDesigner->Tables()->SetupTableGridColumns();
@@ -506,21 +506,6 @@ void TMainForm::dxBarBtnDeleteInvalidObjectsClick()
     FDesigner->Tables()->SaveTableOrder();
     UpdateStatusBar(false);
     UpdateCommandStates();
-}
-
-void TMainForm::RefreshReportNodeImages()
-{
-    KXP *app = FContext->GeneratorApp.get();
-    KXPDatabase *db = app ? app->Database() : nullptr;
-    if (!db)
-        return;
-    for (const QString &name : app->RefreshReportSourceErrors()) {
-        KXPTable *report = db->Table(name);
-        if (!report)
-            continue;
-        QStandardItem *node = FDbTree->Model()->ObjectItem(ObjectNodeInfo(*report).Group, name);
-        FDbTree->LoadTableNode(report, node);
-    }
 }
 
 void TMainForm::dxBarBtnPropertiesClick()
@@ -643,4 +628,12 @@ void TMainForm::dxBarBtnSortTablesClick()
     }
     FDbTree->BrowseData();
     FDbTree->SelectFirstNode();
+}
+
+void TMainForm::RefreshReportSourceImages()
+{
+    // Reports whose source object is gone carry that as their error, and lose it when it is back.
+    if (KXP *app = FContext->GeneratorApp.get(); app && app->Database())
+        app->RefreshReportSourceErrors();
+    RefreshReportNodeImages();
 }

@@ -110,5 +110,10 @@ void TDesigner::UpdateTreeViewOrder(const QString &AType)
     KXP *app = FForm.Context()->GeneratorApp.get();
     TBookmarkGuard bookmark(*FForm.Current());
     TFlagGuard suppressed(FState.TreeChangeSuppressed);
-    ::UpdateTreeViewOrder(FForm.TreeView1, app ? app->Database() : nullptr, FForm.Current()->GetCurrentTable(), AType);
+    KXPTable *table = FForm.Current()->GetCurrentTable();
+    const QString field = table && AType == QLatin1String("FIELD") ? table->Fields()->CurrentName() : QString();
+    ::UpdateTreeViewOrder(FForm.TreeView1, app ? app->Database() : nullptr, table, AType);
+    // The current field's node stays the tree's current node.
+    if (!field.isEmpty())
+        SelectFieldNode(table->TblName(), field);
 }

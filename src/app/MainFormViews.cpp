@@ -113,18 +113,6 @@ void TMainForm::dxBarBtnAddCustomViewClick()
     ShowNewViewObject(name, DbTree::CustomViews);
 }
 
-void TMainForm::RefreshReportNode(const QString &Name)
-{
-    KXP *lib = FContext->GeneratorApp.get();
-    if (!lib || !lib->Database())
-        return;
-    lib->SynchronizeReport(Name);
-    KXPTable *report = lib->Database()->Table(Name);
-    if (!report)
-        return;
-    FDbTree->LoadTableNode(report, FDbTree->Model()->itemFromIndex(FDbTree->FindObjectNode(report, false)));
-}
-
 void TMainForm::dxBarBtnEditCustomViewClick()
 {
     KXP *lib = FContext->GeneratorApp.get();

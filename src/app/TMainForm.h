@@ -225,6 +225,8 @@ public:
     void dxBarBtnPropertiesClick();
     // Reports whose source object is gone show their error image (and back).
     void RefreshReportNodeImages();
+    // The reports' source errors brought up to date first (after objects were deleted).
+    void RefreshReportSourceImages();
     void dxBarBtnCopyTableSettingsClick();
     void dxBarBtnCopyFieldSettingsClick();
     void dxBarBtnSortTablesClick();
@@ -266,10 +268,6 @@ public:
     void EditSummaryReport();
     void EditCrosstabReport();
     void EditDashboardReport();
-    // The library re-reads the report; its tree node and grid row follow.
-    void RefreshReportNode(const QString &ReportName);
-    // Report nodes whose source object is gone show their report image.
-    void RefreshReportNodeImages();
     // The report dialogs are shown through these when set (tests answer them).
     std::function<bool(TfrmRptWiz &)> ExecuteReportWizard;
     std::function<bool(TfrmCrosstab &)> ExecuteCrosstab;

@@ -321,11 +321,12 @@ private slots:
         prj->setDefaultLanguage(QStringLiteral("english.xml"));
         p->OnLanguagesShown = [](TfrmSetting &Form) {
             QCOMPARE(Form.windowTitle(), QStringLiteral("Languages"));
-            QCOMPARE(Form.Grid()->EditorRows().size(), 3);
-            for (TPropRow *row : Form.Grid()->EditorRows())
-                if (row->Name != QLatin1String("_0"))
-                    Form.Grid()->Model()->PostValue(row, QStringLiteral("True"));
+            // Every shipped language, in file-name order: english, french, german ...
             QTimer::singleShot(0, &Form, [&Form] { Form.accept(); });
+            QVERIFY(Form.Grid()->EditorRows().size() >= 3);
+            for (TPropRow *row : Form.Grid()->EditorRows())
+                if (row->Name == QLatin1String("_1") || row->Name == QLatin1String("_2"))
+                    Form.Grid()->Model()->PostValue(row, QStringLiteral("True"));
         };
         QVERIFY(s->Form.RunCommand(QStringLiteral("dxBarBtnLang")));
         QCOMPARE(prj->LanguageFiles(), QStringLiteral("french.xml,german.xml"));
