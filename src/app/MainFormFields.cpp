@@ -8,6 +8,8 @@
 #include "designer/TableColumnEditors.h"
 #include "designer/TablesGridController.h"
 #include "genlib/KXP.h"
+#include "genlib/KXPObjects.h"
+#include "reports/ChartDialogs.h"
 #include "widgets/DbTree.h"
 #include "widgets/TreeViewUtils.h"
 #include <QStandardItem>
@@ -103,3 +105,29 @@ void TDesigner::SetFieldNodeImage(const QString &Table, const QString &Field, in
         item->setData(Image, DbTree::ImageRole);
 }
 
+
+void TMainForm::ConnectFieldsGridServices()
+{
+    if (!FDesigner)
+        return;
+    FDesigner->EditReportHook = [this] { dxBarBtnEditReportClick(); };
+    FDesigner->DeleteCustomFieldsHook = [this] { dxBarBtnDeleteCustomFieldsClick(); };
+    FDesigner->EditCustomFieldHook = [this] { dxBarBtnEditACustomFieldClick(); };
+    FDesigner->HasExtensionHook = [this](const QString &Name) {
+        KXP *app = FContext->GeneratorApp.get();
+        const KXPExtension *e = app ? app->Project()->Extensions()->Item(Name) : nullptr;
+        return e && e->Enabled();
+    };
+    FDesigner->ExecuteDrillDownHook = [this](QString &Report, QString &SourceFields, QString &TargetFields) {
+        TfrmDrillDown form(*FContext, *FCurrent, this);
+        form.SetDetailReport(Report);
+        form.SetSourceFields(SourceFields);
+        form.SetTargetFields(TargetFields);
+        if (!form.Execute())
+            return false;
+        Report = form.DetailReport();
+        SourceFields = form.SourceFields();
+        TargetFields = form.TargetFields();
+        return true;
+    };
+}

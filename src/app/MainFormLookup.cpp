@@ -6,6 +6,7 @@
 #include "core/CurrentObjects.h"
 #include "designer/FieldsGrid.h"
 #include "designer/LookupTablePanel.h"
+#include "designer/SQLBuilderForm.h"
 #include "designer/TagPanels.h"
 #include "genlib/KXP.h"
 #include "widgets/BandedGrid.h"
@@ -51,6 +52,20 @@ public:
             const QString text = f->FldEditTag();
             m->SetCell(Row, tag, text == QLatin1String("NO") ? QString() : text);
         });
+    }
+
+    // The filter editor over the lookup table's fields.
+    bool EditLookupFilter(const QString &Table, QString &Where) override
+    {
+        if (!F.Current())
+            return false;
+        TSQLBuilderForm form(*F.Context(), *F.Current(), &F);
+        form.SetTableName(Table);
+        form.mmWhere->setPlainText(Where);
+        if (!form.Execute())
+            return false;
+        Where = form.mmWhere->toPlainText().trimmed();
+        return true;
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "app/Designer.h"
 #include "app/MainMenu.h"
 #include "app/TMainForm.h"
+#include "extensions/ExtensionForm.h"
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "designer/FieldsGrid.h"
@@ -47,6 +48,27 @@ public:
         if (!row || c->Model()->Cell(row, c->Model()->Col(colFieldName)) != FieldName)
             return;
         c->Model()->SetCell(row, c->Model()->Col(Which == 2 ? colSearchOperator2 : colSearchOperator), Operator);
+    }
+    // The extension manager in template mode: the field's template and its settings.
+    bool EditTemplateDefinition(const QString &Caption, QString &Settings, QString &Code) override
+    {
+        TfrmExtension form(*F.Context(), &F);
+        form.SetCaption(Caption);
+        form.SetSettings(Settings);
+        form.CurrentTableFields = [this] {
+            QStringList names;
+            if (const KXPTable *t = F.Current() ? F.Current()->GetCurrentTable() : nullptr)
+                for (const auto &f : *t->Fields())
+                    names << f->Name();
+            return names;
+        };
+        if (F.OnExtensionDialog)
+            F.OnExtensionDialog(form);
+        if (!form.Execute())
+            return false;
+        Settings = form.Settings();
+        Code = form.CurrentCode();
+        return true;
     }
     void SetUserValuesVisible(bool Visible) override { F.dpUserValues->setVisible(Visible); }
     bool UserValuesVisible() const override { return F.dpUserValues->isVisibleTo(&F); }

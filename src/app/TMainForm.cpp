@@ -265,6 +265,7 @@ void TMainForm::FormCreate()
     CreateDialogCommands();
     CreateSecurity();
     CreateObjectCommands();
+    ConnectFieldsGridServices();
     // 19. Database types.
     FillDbTypeList();
     UpdateMainCaption();

@@ -383,6 +383,8 @@ private:
     void CreateSystemTableCommands();
     void CreateLinkTableCommands();
     void CreateExtensionCommands();
+    // The services the fields grid asks of the other areas.
+    void ConnectFieldsGridServices();
     class TfrmExtension *FExtensionForm = nullptr;
     // Views and custom views (MainFormViews.cpp).
     void CreateViewCommands();
