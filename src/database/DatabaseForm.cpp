@@ -22,14 +22,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString SQLiteFilter = QStringLiteral(
-    "SQLite database (*.db, *.db3, *.sqlite, *.sqlite3) (*.db *.DB *.db3 *.DB3 *.sqlite *.SQLITE *.sqlite3 *.SQLITE3);;"
-    "All files (*.*) (*)");
-
-} // namespace
-
 TfrmDatabase::TfrmDatabase(TAppContext &Context, const QStringList &TypeItems, QWidget *Parent)
     : QDialog(Parent), FContext(Context)
 {
@@ -300,21 +292,7 @@ void TfrmDatabase::done(int Result)
 
 void TfrmDatabase::FileOpenEditButtonClick()
 {
-    TFileDialogRequest r;
-    r.Mode = TFileDialogRequest::Open;
-    if (cbDbType->currentText() == DbTypeText::SQLite)
-        r.Filter = SQLiteFilter;
-    const QString current = FileOpenEdit->currentText().trimmed();
-    if (!current.isEmpty()) {
-        const QFileInfo fi(current);
-        if (fi.absoluteDir().exists()) {
-            r.Folder = fi.absolutePath();
-            r.FileName = fi.fileName();
-        }
-    }
-    const QString chosen = FContext.Dialogs().FileDialog(r);
-    if (!chosen.isEmpty())
-        FileOpenEdit->setEditText(chosen);
+    ChooseDatabaseFile(FileOpenEdit, cbDbType->currentText() == DbTypeText::SQLite);
 }
 
 void TfrmDatabase::FileOpenEditDropDown()

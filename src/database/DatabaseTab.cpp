@@ -420,13 +420,13 @@ void TDatabaseTab::FileOpenEditDropDown()
     FileOpenEdit->SetItems(FContext.Settings().ReadList(MRU::DbList));
 }
 
-void TDatabaseTab::FileOpenEditButtonClick()
+void ChooseDatabaseFile(QComboBox *Box, bool SQLite)
 {
     TFileDialogRequest r;
     r.Mode = TFileDialogRequest::Open;
-    if (cbDbType->currentText() == DbTypeText::SQLite)
+    if (SQLite)
         r.Filter = DbTabText::SQLiteFilter;
-    const QString current = FileOpenEdit->currentText().trimmed();
+    const QString current = Box->currentText().trimmed();
     if (!current.isEmpty()) {
         const QFileInfo fi(current);
         if (fi.absoluteDir().exists()) {
@@ -436,7 +436,12 @@ void TDatabaseTab::FileOpenEditButtonClick()
     }
     const QString chosen = TDialogService::Instance().FileDialog(r);
     if (!chosen.isEmpty())
-        FileOpenEdit->setEditText(chosen);
+        Box->setEditText(chosen);
+}
+
+void TDatabaseTab::FileOpenEditButtonClick()
+{
+    ChooseDatabaseFile(FileOpenEdit, cbDbType->currentText() == DbTypeText::SQLite);
 }
 
 void TDatabaseTab::TabDatabaseShow()

@@ -35,6 +35,11 @@ public:
     void SetItems(const QStringList &Items, bool ClearText = false);
 };
 
+// The open-file dialog of a database-file box: starts in the folder of the file
+// the box names (when that folder exists), SQLite's filter for SQLite; a chosen
+// file replaces the box's text.
+void ChooseDatabaseFile(QComboBox *Box, bool SQLite);
+
 // What the tab needs from the main window.
 struct TDbTabHost {
     std::function<void(int Panel, const QString &Text)> SetStatusText;
