@@ -56,16 +56,7 @@ public:
         KXPDatabase *db = lib ? lib->Database() : nullptr;
         if (!db)
             return false;
-        TMainDatabase main;
-        main.DatabaseCount = lib->DatabaseCount();
-        main.Assigned = true;
-        main.Provider = db->Provider();
-        main.Type = db->Type();
-        TSqlFillContext fill;
-        fill.Type = GetDbType(main);
-        fill.QuoteStart = db->QuoteStart();
-        fill.QuoteEnd = db->QuoteEnd();
-        fill.Schema = db->Schema();
+        const TSqlFillContext fill = SqlFillContextOf(*db, lib->DatabaseCount());
         TfrmCreateTable form(ctx.AppFolder, fill, &FForm);
         const int levels = form.AddStatement(QStringLiteral("UserLevels"));
         const int permissions = form.AddStatement(QStringLiteral("UserLevelPermissions"));

@@ -62,20 +62,11 @@ bool TMainForm::CreateSystemTable(const QString &StatementId, QString &Table, QS
     KXPDatabase *db = lib ? lib->Database() : nullptr;
     if (!db)
         return false;
-    TMainDatabase main;
-    main.DatabaseCount = lib->DatabaseCount();
-    main.Assigned = true;
-    main.Provider = db->Provider();
-    main.Type = db->Type();
-    TSqlFillContext fill;
-    fill.Type = GetDbType(main);
+    const TSqlFillContext fill = SqlFillContextOf(*db, lib->DatabaseCount());
     if (SqlTemplateAttribute(fill.Type).isEmpty()) {
         FContext->Dialogs().MessageDlg(tr("Database type not supported."), TMsgDlgType::mtInformation, mbOK);
         return false;
     }
-    fill.QuoteStart = db->QuoteStart();
-    fill.QuoteEnd = db->QuoteEnd();
-    fill.Schema = db->Schema();
 
     QString sql;
     {

@@ -1,4 +1,5 @@
 #include "database/SqlTemplates.h"
+#include "genlib/KXPObjects.h"
 #include "core/Quoting.h"
 #include <QDir>
 #include <QDomDocument>
@@ -174,4 +175,19 @@ QStringList SplitSqlStatements(const QString &Sql)
     if (!cur.trimmed().isEmpty())
         parts << cur.trimmed();
     return parts;
+}
+
+TSqlFillContext SqlFillContextOf(const KXPDatabase &Db, int DatabaseCount)
+{
+    TMainDatabase main;
+    main.DatabaseCount = DatabaseCount;
+    main.Assigned = true;
+    main.Provider = Db.Provider();
+    main.Type = Db.Type();
+    TSqlFillContext fill;
+    fill.Type = GetDbType(main);
+    fill.QuoteStart = Db.QuoteStart();
+    fill.QuoteEnd = Db.QuoteEnd();
+    fill.Schema = Db.Schema();
+    return fill;
 }

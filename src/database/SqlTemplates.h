@@ -62,6 +62,9 @@ struct TSqlFillContext {
 QString FillSqlTemplate(const QString &Text, const TSqlTemplateStatement &Statement, const TSqlTemplates &Templates,
                         const TSqlFillContext &Context);
 QString QuoteSqlName(const QString &Name, const TSqlFillContext &Context);
+// The fill context of a project's main database: its type, quotes and schema.
+class KXPDatabase;
+TSqlFillContext SqlFillContextOf(const KXPDatabase &Db, int DatabaseCount);
 
 // A text of several statements split at ";" outside strings, quoted names and
 // comments; empty pieces are dropped.
