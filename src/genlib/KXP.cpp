@@ -393,6 +393,26 @@ KXPTable *KXP::AddReport(const QString &Name, const QString &SourceTable)
     return T;
 }
 
+bool KXP::ExportCaptions(const QString &FileName)
+{
+    if (!FProject)
+        return false;
+    QString Error;
+    if (!KXPCaptionFile::Write(*FProject->Language(), FileName, Error))
+        return Finish(QStringLiteral("Cannot write %1: %2").arg(FileName, Error));
+    return Finish({});
+}
+
+bool KXP::ImportCaptions(const QString &FileName)
+{
+    if (!FProject)
+        return false;
+    QString Error;
+    if (!KXPCaptionFile::Read(*FProject->Language(), FileName, Error))
+        return Finish(Error);
+    return Finish({});
+}
+
 bool KXP::ImportReportProject(const QString &FileName)
 {
     QFile File(FileName);
@@ -480,6 +500,7 @@ bool KXP::RenameChart(const QString &TableName, const QString &OldName, const QS
         return Finish(FProject->LastError);
     for (const auto &Other : *Database()->Tables())
         Other->RenameChartInDashboardItems(T->Name(), Old, NewName);
+    FProject->Language()->RenameChart(T->Name(), Old, NewName);
     return Finish({});
 }
 

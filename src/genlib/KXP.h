@@ -198,6 +198,11 @@ public:
     // (default false: an object of the same name is kept and the report skipped).
     // False with LastError when the file cannot be read or the project has no database.
     bool ImportReportProject(const QString &FileName);
+    // Every translation of the project to a caption file, and back: an import
+    // replaces the phrases the file holds and keeps the others. False with
+    // LastError when there is no project or the file cannot be written or read.
+    bool ExportCaptions(const QString &FileName);
+    bool ImportCaptions(const QString &FileName);
     // A chart of the named object.
     KXPChart *AddChart(const QString &Name, const QString &TableName);
 

@@ -548,6 +548,7 @@ bool KXPProject::RenameTable(const QString &OldName, const QString &NewName)
         return false;
     RenameTableInRelationships(OldName, NewName);
     FExtensionValues.RenameTable(OldName, NewName);
+    FLanguage.RenameTable(OldName, NewName);
     for (const auto &T : *D->Tables())
         T->RenameInDashboardItems(OldName, NewName);
     return true;
@@ -561,6 +562,7 @@ bool KXPProject::RenameField(const QString &Table, const QString &OldName, const
     if (!T->Fields()->Rename(OldName, NewName))
         return false;
     RenameFieldInRelationships(T->Name(), OldName, NewName);
+    FLanguage.RenameField(T->Name(), OldName, NewName);
     return true;
 }
 

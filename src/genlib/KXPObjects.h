@@ -19,6 +19,7 @@
 #include "genlib/KXPScripts.h"
 #include "genlib/KXPMenus.h"
 #include "genlib/KXPExtensions.h"
+#include "genlib/KXPLanguage.h"
 #include "genlib/KXPSettings.h"
 #include "genlib/SchemaLoader.h"
 #include <QHash>
@@ -752,6 +753,9 @@ public:
     const KXPExtensions *Extensions() const { return &FExtensions; }
     KXPExtensionValues *ExtensionValues() { return &FExtensionValues; }
     const KXPExtensionValues *ExtensionValues() const { return &FExtensionValues; }
+    // The translations of a multi-language project.
+    KXPLanguage *Language() { return &FLanguage; }
+    const KXPLanguage *Language() const { return &FLanguage; }
 #define KXP_SETTING KXP_SETTING_ACCESSORS
 #include "genlib/KXPProjectSettings.def"
 #undef KXP_SETTING
@@ -763,6 +767,7 @@ private:
     KXPMenus FMenus{this};
     KXPExtensions FExtensions{this};
     KXPExtensionValues FExtensionValues{this};
+    KXPLanguage FLanguage{this};
     bool FModified = false;
     QString FFileName;
     struct TNamed {

@@ -15,7 +15,7 @@ const QLatin1String RootTag("velobrix-project"), ProjectTag("project"), SettingT
     DatabaseTag("database"), TableTag("table"), FieldTag("field"), ChartTag("chart"), ValueTag("value"),
     ScriptTag("script"), RelationshipTag("relationship"), PairTag("pair"), MenuItemTag("menuitem"),
     ExtensionTag("extension"), ExtensionValueTag("extvalue"), TrendlineTag("trendline"), ExtPropTag("extprop"),
-    DashboardItemTag("dashboarditem");
+    DashboardItemTag("dashboarditem"), PhraseTag("phrase");
 // Keys of a <script>, in KXPScriptKey order.
 const QLatin1String ScriptAttrs[] = {QLatin1String("type"), QLatin1String("codetype"), QLatin1String("name"),
                                      QLatin1String("language"), QLatin1String("id"), QLatin1String("table"),
@@ -85,6 +85,8 @@ public:
                 Extension(*E);
             for (const KXPExtensionValue &V : P.ExtensionValues()->Values())
                 ExtensionValue(V);
+            for (const KXPPhrase &Ph : P.Language()->Phrases())
+                Phrase(Ph);
         }
         W.writeEndElement();
         W.writeEndElement();
@@ -193,6 +195,23 @@ private:
         W.writeAttribute(TypeAttr, KXPValue::TypeName(T));
         for (int I = 0; I < 5; ++I)
             if (!Texts[I].isEmpty() || I == 4)
+                W.writeAttribute(QLatin1String(Attrs[I]), Safe ? Texts[I] : ToBase64(Texts[I]));
+    }
+
+    // <phrase kind lang object item property text/>; texts in Base64 when XML cannot hold one.
+    void Phrase(const KXPPhrase &P)
+    {
+        const QString Texts[] = {P.LangId, P.Object, P.Item, P.Property, P.Text};
+        const char *Attrs[] = {"lang", "object", "item", "property", "text"};
+        bool Safe = true;
+        for (const QString &S : Texts)
+            Safe = Safe && IsXmlSafe(S);
+        W.writeEmptyElement(PhraseTag);
+        if (!Safe)
+            W.writeAttribute(EncodingAttr, Base64);
+        W.writeAttribute(QLatin1String("kind"), KXPPhraseKindText(P.Kind));
+        for (int I = 0; I < 5; ++I)
+            if (!Texts[I].isEmpty())
                 W.writeAttribute(QLatin1String(Attrs[I]), Safe ? Texts[I] : ToBase64(Texts[I]));
     }
 
@@ -468,6 +487,8 @@ private:
                 ReadExtension();
             else if (R.name() == ExtensionValueTag)
                 ReadExtensionValue();
+            else if (R.name() == PhraseTag)
+                ReadPhrase();
             else if (R.name() == ValueTag)
                 UnsafeValue(*FProject, Place);
             else
@@ -501,6 +522,28 @@ private:
             return;
         }
         FProject->Extensions()->Add(T[0], T[1], T[2])->setEnabled(R.attributes().value(QLatin1String("enabled")) == QLatin1String("1"));
+        R.skipCurrentElement();
+    }
+
+    void ReadPhrase()
+    {
+        const TPlace Place{QLatin1String("phrase"), {}, nullptr};
+        static const char *const Attrs[] = {"lang", "object", "item", "property", "text"};
+        QString T[5];
+        if (!ReadTexts(Attrs, 5, T, Place))
+            return;
+        KXPPhrase P;
+        if (!KXPPhraseKindFromText(R.attributes().value(QLatin1String("kind")), P.Kind) || T[0].isEmpty()
+            || T[3].isEmpty()) {
+            Fail(QStringLiteral("A <phrase> element is not valid."));
+            return;
+        }
+        P.LangId = T[0];
+        P.Object = T[1];
+        P.Item = T[2];
+        P.Property = T[3];
+        P.Text = T[4];
+        FProject->Language()->Set(P);
         R.skipCurrentElement();
     }
 

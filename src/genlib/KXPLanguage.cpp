@@ -1,0 +1,345 @@
+#include "genlib/KXPLanguage.h"
+#include "genlib/KXPObjects.h"
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+const char *const KindNames[] = {"project", "menu", "table", "chart", "field"};
+const QChar Sep(u'\x1f');
+} // namespace
+
+QString KXPPhraseKindText(KXPPhraseKind Kind)
+{
+    return QString::fromLatin1(KindNames[int(Kind)]);
+}
+
+bool KXPPhraseKindFromText(QStringView Text, KXPPhraseKind &Kind)
+{
+    for (int i = 0; i < 5; ++i)
+        if (Text.compare(QLatin1String(KindNames[i]), Qt::CaseInsensitive) == 0) {
+            Kind = KXPPhraseKind(i);
+            return true;
+        }
+    return false;
+}
+
+QString KXPLanguage::Key(KXPPhraseKind Kind, const QString &LangId, const QString &Object, const QString &Item,
+                         const QString &Property)
+{
+    return QString::number(int(Kind)) + Sep + Object.toLower() + Sep + Item.toLower() + Sep + Property.toLower() + Sep
+        + LangId.toLower();
+}
+
+QString KXPLanguage::Get(KXPPhraseKind Kind, const QString &LangId, const QString &Object, const QString &Item,
+                         const QString &Property) const
+{
+    const auto It = FPhrases.constFind(Key(Kind, LangId, Object, Item, Property));
+    return It == FPhrases.cend() ? QString() : It->Text;
+}
+
+void KXPLanguage::Set(const KXPPhrase &Phrase)
+{
+    if (Phrase.LangId.isEmpty() || Phrase.Property.isEmpty())
+        return;
+    const QString K = Key(Phrase);
+    auto It = FPhrases.find(K);
+    if (Phrase.Text.isEmpty()) {
+        if (It == FPhrases.end())
+            return;
+        FPhrases.erase(It);
+    } else if (It == FPhrases.end()) {
+        FPhrases.insert(K, Phrase);
+    } else {
+        if (It->Text == Phrase.Text)
+            return;
+        It->Text = Phrase.Text;
+    }
+    KXPSetModified(FProject);
+}
+
+QString KXPLanguage::GetProjectPhrase(const QString &LangId, const QString &Property) const
+{
+    return Get(KXPPhraseKind::Project, LangId, {}, {}, Property);
+}
+
+void KXPLanguage::SetProjectPhrase(const QString &LangId, const QString &Property, const QString &Text)
+{
+    Set({KXPPhraseKind::Project, LangId, {}, {}, Property, Text});
+}
+
+QString KXPLanguage::GetMenuPhrase(const QString &LangId, int MenuId, const QString &Property) const
+{
+    return Get(KXPPhraseKind::Menu, LangId, {}, QString::number(MenuId), Property);
+}
+
+void KXPLanguage::SetMenuPhrase(const QString &LangId, int MenuId, const QString &Property, const QString &Text)
+{
+    Set({KXPPhraseKind::Menu, LangId, {}, QString::number(MenuId), Property, Text});
+}
+
+QString KXPLanguage::GetTablePhrase(const QString &LangId, const QString &Table, const QString &Property) const
+{
+    return Get(KXPPhraseKind::Table, LangId, Table, {}, Property);
+}
+
+void KXPLanguage::SetTablePhrase(const QString &LangId, const QString &Table, const QString &Property, const QString &Text)
+{
+    if (!Table.isEmpty())
+        Set({KXPPhraseKind::Table, LangId, Table, {}, Property, Text});
+}
+
+QString KXPLanguage::GetChartPhrase(const QString &LangId, const QString &Table, const QString &Chart,
+                                    const QString &Property) const
+{
+    return Get(KXPPhraseKind::Chart, LangId, Table, Chart, Property);
+}
+
+void KXPLanguage::SetChartPhrase(const QString &LangId, const QString &Table, const QString &Chart, const QString &Property,
+                                 const QString &Text)
+{
+    if (!Table.isEmpty() && !Chart.isEmpty())
+        Set({KXPPhraseKind::Chart, LangId, Table, Chart, Property, Text});
+}
+
+QString KXPLanguage::GetFieldPhrase(const QString &LangId, const QString &Table, const QString &Field,
+                                    const QString &Property) const
+{
+    return Get(KXPPhraseKind::Field, LangId, Table, Field, Property);
+}
+
+void KXPLanguage::SetFieldPhrase(const QString &LangId, const QString &Table, const QString &Field, const QString &Property,
+                                 const QString &Text)
+{
+    if (!Table.isEmpty() && !Field.isEmpty())
+        Set({KXPPhraseKind::Field, LangId, Table, Field, Property, Text});
+}
+
+bool KXPLanguage::Has(KXPPhraseKind Kind, const QString &Property) const
+{
+    for (const KXPPhrase &P : FPhrases)
+        if (P.Kind == Kind && P.Property.compare(Property, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void KXPLanguage::Reset(KXPPhraseKind Kind, const QString &Property)
+{
+    bool Changed = false;
+    for (auto It = FPhrases.begin(); It != FPhrases.end();) {
+        if (It->Kind == Kind && It->Property.compare(Property, Qt::CaseInsensitive) == 0) {
+            It = FPhrases.erase(It);
+            Changed = true;
+        } else {
+            ++It;
+        }
+    }
+    if (Changed)
+        KXPSetModified(FProject);
+}
+
+QList<KXPPhrase> KXPLanguage::Phrases() const
+{
+    return FPhrases.values();
+}
+
+void KXPLanguage::Clear()
+{
+    FPhrases.clear();
+}
+
+// Applies Change to every phrase (true when it changed it) and files the changed
+// ones under their new keys.
+template <class Pred> void KXPLanguage::Rekey(Pred Change)
+{
+    QList<KXPPhrase> Moved;
+    for (auto It = FPhrases.begin(); It != FPhrases.end();) {
+        KXPPhrase P = *It;
+        if (Change(P)) {
+            It = FPhrases.erase(It);
+            if (!P.Object.isEmpty())
+                Moved.append(P);
+        } else {
+            ++It;
+        }
+    }
+    for (const KXPPhrase &P : Moved)
+        FPhrases.insert(Key(P), P);
+    if (!Moved.isEmpty())
+        KXPSetModified(FProject);
+}
+
+void KXPLanguage::RenameTable(const QString &OldName, const QString &NewName)
+{
+    if (OldName.compare(NewName, Qt::CaseSensitive) == 0)
+        return;
+    Rekey([&](KXPPhrase &P) {
+        if (P.Object.isEmpty() || P.Object.compare(OldName, Qt::CaseInsensitive) != 0)
+            return false;
+        P.Object = NewName;
+        return true;
+    });
+}
+
+void KXPLanguage::RenameField(const QString &Table, const QString &OldName, const QString &NewName)
+{
+    Rekey([&](KXPPhrase &P) {
+        if (P.Kind != KXPPhraseKind::Field || P.Object.compare(Table, Qt::CaseInsensitive) != 0
+            || P.Item.compare(OldName, Qt::CaseInsensitive) != 0)
+            return false;
+        P.Item = NewName;
+        return true;
+    });
+}
+
+void KXPLanguage::RenameChart(const QString &Table, const QString &OldName, const QString &NewName)
+{
+    Rekey([&](KXPPhrase &P) {
+        if (P.Kind != KXPPhraseKind::Chart || P.Object.compare(Table, Qt::CaseInsensitive) != 0
+            || P.Item.compare(OldName, Qt::CaseInsensitive) != 0)
+            return false;
+        P.Item = NewName;
+        return true;
+    });
+}
+
+void KXPLanguage::RemoveTable(const QString &Table)
+{
+    Rekey([&](KXPPhrase &P) {
+        if (P.Object.isEmpty() || P.Object.compare(Table, Qt::CaseInsensitive) != 0)
+            return false;
+        P.Object.clear(); // dropped, not refiled
+        return true;
+    });
+}
+
+// ---- the caption file ----
+
+namespace KXPCaptionFile {
+
+namespace {
+const QString RootTag = QStringLiteral("captions");
+const QString PhraseTag = QStringLiteral("phrase");
+
+// Texts XML cannot carry as they are (control characters, a carriage return the
+// reader would fold, broken surrogates) are written in Base64.
+bool TextSafe(QStringView S)
+{
+    for (qsizetype i = 0; i < S.size(); ++i) {
+        const QChar C = S[i];
+        if (C.unicode() < 0x20 && C != u'\t' && C != u'\n')
+            return false;
+        if (C.unicode() == 0xFFFE || C.unicode() == 0xFFFF)
+            return false;
+        if (C.isHighSurrogate()) {
+            if (i + 1 >= S.size() || !S[i + 1].isLowSurrogate())
+                return false;
+            ++i;
+        } else if (C.isLowSurrogate()) {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool Write(const KXPLanguage &Language, const QString &FileName, QString &Error)
+{
+    QSaveFile F(FileName);
+    if (!F.open(QIODevice::WriteOnly)) {
+        Error = F.errorString();
+        return false;
+    }
+    QXmlStreamWriter W(&F);
+    W.setAutoFormatting(true);
+    W.setAutoFormattingIndent(1);
+    W.writeStartDocument();
+    W.writeStartElement(RootTag);
+    W.writeAttribute(QStringLiteral("version"), QStringLiteral("1"));
+    for (const KXPPhrase &P : Language.Phrases()) {
+        W.writeStartElement(PhraseTag);
+        W.writeAttribute(QStringLiteral("kind"), KXPPhraseKindText(P.Kind));
+        W.writeAttribute(QStringLiteral("lang"), P.LangId);
+        if (!P.Object.isEmpty())
+            W.writeAttribute(QStringLiteral("object"), P.Object);
+        if (!P.Item.isEmpty())
+            W.writeAttribute(QStringLiteral("item"), P.Item);
+        W.writeAttribute(QStringLiteral("property"), P.Property);
+        if (TextSafe(P.Text)) {
+            W.writeCharacters(P.Text);
+        } else {
+            W.writeAttribute(QStringLiteral("encoding"), QStringLiteral("base64"));
+            W.writeCharacters(QString::fromLatin1(P.Text.toUtf8().toBase64()));
+        }
+        W.writeEndElement();
+    }
+    W.writeEndElement();
+    W.writeEndDocument();
+    if (W.hasError() || !F.commit()) {
+        Error = F.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool Read(KXPLanguage &Language, const QString &FileName, QString &Error)
+{
+    QFile F(FileName);
+    if (!F.open(QIODevice::ReadOnly)) {
+        Error = F.errorString();
+        return false;
+    }
+    QXmlStreamReader R(&F);
+    QList<KXPPhrase> Read;
+    if (!R.readNextStartElement() || R.name() != RootTag) {
+        Error = QStringLiteral("%1 is not a caption file.").arg(FileName);
+        return false;
+    }
+    while (R.readNextStartElement()) {
+        if (R.name() != PhraseTag) {
+            R.skipCurrentElement();
+            continue;
+        }
+        const QXmlStreamAttributes A = R.attributes();
+        KXPPhrase P;
+        const bool KindOk = KXPPhraseKindFromText(A.value(QStringLiteral("kind")), P.Kind);
+        P.LangId = A.value(QStringLiteral("lang")).toString();
+        P.Object = A.value(QStringLiteral("object")).toString();
+        P.Item = A.value(QStringLiteral("item")).toString();
+        P.Property = A.value(QStringLiteral("property")).toString();
+        const qint64 Line = R.lineNumber();
+        const bool Encoded = A.value(QStringLiteral("encoding")) == QLatin1String("base64");
+        P.Text = R.readElementText();
+        if (Encoded) {
+            const auto Decoded = QByteArray::fromBase64Encoding(P.Text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            if (!Decoded) {
+                Error = QStringLiteral("%1, line %2: the phrase is not valid.").arg(FileName).arg(Line);
+                return false;
+            }
+            P.Text = QString::fromUtf8(*Decoded);
+        }
+        const bool NeedsObject = P.Kind == KXPPhraseKind::Table || P.Kind == KXPPhraseKind::Chart
+            || P.Kind == KXPPhraseKind::Field;
+        const bool NeedsItem = P.Kind != KXPPhraseKind::Project && P.Kind != KXPPhraseKind::Table;
+        if (!KindOk || P.LangId.isEmpty() || P.Property.isEmpty() || (NeedsObject && P.Object.isEmpty())
+            || (NeedsItem && P.Item.isEmpty())) {
+            Error = QStringLiteral("%1, line %2: the phrase is not valid.").arg(FileName).arg(Line);
+            return false;
+        }
+        if (!NeedsObject)
+            P.Object.clear();
+        if (!NeedsItem)
+            P.Item.clear();
+        Read.append(P);
+    }
+    if (R.hasError()) {
+        Error = QStringLiteral("%1, line %2: %3").arg(FileName).arg(R.lineNumber()).arg(R.errorString());
+        return false;
+    }
+    for (const KXPPhrase &P : Read)
+        Language.Set(P);
+    return true;
+}
+
+} // namespace KXPCaptionFile
