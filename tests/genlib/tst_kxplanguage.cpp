@@ -1,0 +1,191 @@
+// Translations of a project's texts: the phrase store, its place in the project
+// file, caption files, and phrases following renamed objects.
+#include "testmain.h"
+#include "genlib/KXP.h"
+
+class TestKxpLanguage : public QObject {
+    Q_OBJECT
+    QTemporaryDir Dir;
+
+    QString Path(const QString &Name) const { return Dir.filePath(Name); }
+
+    static TSchema Schema()
+    {
+        TSchemaField Id{QStringLiteral("id"), 3, QStringLiteral("int"), 4};
+        Id.PrimaryKey = true;
+        TSchemaField Name{QStringLiteral("name"), 202, QStringLiteral("varchar(50)"), 50};
+        TSchema S;
+        S.Tables.append({QStringLiteral("orders"), {}, false, {}, {Id, Name}});
+        return S;
+    }
+
+    void MakeProject(KXP &App)
+    {
+        QVERIFY(App.NewProject(QStringLiteral("demo")));
+        TKXPConnection C;
+        C.Name = C.DatabaseName = QStringLiteral("shop");
+        C.Type = QStringLiteral("SQLite");
+        QVERIFY(App.ApplySchema(C, Schema()));
+        QVERIFY(App.AddChart(QStringLiteral("By name"), QStringLiteral("orders")));
+    }
+
+    // One phrase of every kind, with texts XML cannot carry as they are.
+    static void Fill(KXPLanguage &L)
+    {
+        L.SetProjectPhrase(QStringLiteral("de-DE"), QStringLiteral("BodyTitle"), QStringLiteral("Größe & <Laden>"));
+        L.SetMenuPhrase(QStringLiteral("ja-JP"), 12, QStringLiteral("MenuText"), QStringLiteral("日本語のメニュー"));
+        L.SetTablePhrase(QStringLiteral("fr-FR"), QStringLiteral("orders"), QStringLiteral("TblCaption"),
+                         QStringLiteral("Commandes \U0001F600"));
+        L.SetTablePhrase(QStringLiteral("fr-FR"), QStringLiteral("orders"), QStringLiteral("TblPageCaption3"),
+                         QStringLiteral("Page trois"));
+        L.SetChartPhrase(QStringLiteral("es-ES"), QStringLiteral("orders"), QStringLiteral("By name"),
+                         QStringLiteral("ChartCaption"), QStringLiteral("Por nombre\r\nsegunda línea"));
+        L.SetFieldPhrase(QStringLiteral("de-DE"), QStringLiteral("orders"), QStringLiteral("name"),
+                         QStringLiteral("FldTagCaption2"), QStringLiteral("Zwei\x07\tTab"));
+    }
+
+    static QStringList Dump(const KXPLanguage &L)
+    {
+        QStringList Out;
+        for (const KXPPhrase &P : L.Phrases())
+            Out << QStringList{KXPPhraseKindText(P.Kind), P.LangId, P.Object, P.Item, P.Property, P.Text}.join(u'|');
+        return Out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(Dir.isValid());
+        qputenv("VBX_CONFIG_DIR", Path(QStringLiteral("config")).toLocal8Bit());
+    }
+
+    void storeRules()
+    {
+        KXP App;
+        MakeProject(App);
+        KXPLanguage &L = *App.Project()->Language();
+        App.Project()->SetModified(false);
+        QVERIFY(!L.HasFieldPhrases(QStringLiteral("FldCaption")));
+        L.SetFieldPhrase(QStringLiteral("de-DE"), QStringLiteral("orders"), QStringLiteral("name"),
+                         QStringLiteral("FldCaption"), QStringLiteral("Name"));
+        QVERIFY(App.Project()->Modified());
+        // Names, languages and properties compare without regard to case.
+        QCOMPARE(L.GetFieldPhrase(QStringLiteral("DE-de"), QStringLiteral("ORDERS"), QStringLiteral("Name"),
+                                  QStringLiteral("fldcaption")),
+                 QStringLiteral("Name"));
+        QVERIFY(L.HasFieldPhrases(QStringLiteral("FLDCAPTION")));
+        // Kinds are apart: a table phrase of the same property is not a field phrase.
+        QVERIFY(!L.HasTablePhrases(QStringLiteral("FldCaption")));
+        QCOMPARE(L.GetTablePhrase(QStringLiteral("de-DE"), QStringLiteral("orders"), QStringLiteral("FldCaption")), QString());
+        // Another language is another phrase; an empty text removes one.
+        L.SetFieldPhrase(QStringLiteral("fr-FR"), QStringLiteral("orders"), QStringLiteral("name"),
+                         QStringLiteral("FldCaption"), QStringLiteral("Nom"));
+        QCOMPARE(L.Count(), 2);
+        L.SetFieldPhrase(QStringLiteral("fr-FR"), QStringLiteral("orders"), QStringLiteral("name"),
+                         QStringLiteral("FldCaption"), QString());
+        QCOMPARE(L.Count(), 1);
+        // Reset removes the property's phrases of that kind only.
+        L.SetTablePhrase(QStringLiteral("de-DE"), QStringLiteral("orders"), QStringLiteral("FldCaption"), QStringLiteral("x"));
+        L.ResetFieldPhrases(QStringLiteral("fldcaption"));
+        QVERIFY(!L.HasFieldPhrases(QStringLiteral("FldCaption")));
+        QVERIFY(L.HasTablePhrases(QStringLiteral("FldCaption")));
+    }
+
+    void projectFileKeepsPhrases()
+    {
+        KXP App;
+        MakeProject(App);
+        Fill(*App.Project()->Language());
+        const QString File = Path(QStringLiteral("demo.kxz"));
+        QVERIFY2(App.SaveProject(File), qPrintable(App.LastError));
+        KXP Other;
+        QVERIFY2(Other.OpenProject(File, false), qPrintable(Other.LastError));
+        QCOMPARE(Other.Project()->LoadError, QString());
+        QCOMPARE(Dump(*Other.Project()->Language()), Dump(*App.Project()->Language()));
+        QCOMPARE(Other.Project()->Language()->Count(), 6);
+    }
+
+    void captionFileRoundTrip()
+    {
+        KXP App;
+        MakeProject(App);
+        Fill(*App.Project()->Language());
+        const QString File = Path(QStringLiteral("captions.xml"));
+        QVERIFY2(App.ExportCaptions(File), qPrintable(App.LastError));
+
+        KXP Other;
+        MakeProject(Other);
+        KXPLanguage &L = *Other.Project()->Language();
+        // An import replaces the phrases the file holds and keeps the others.
+        L.SetProjectPhrase(QStringLiteral("de-DE"), QStringLiteral("BodyTitle"), QStringLiteral("old"));
+        L.SetProjectPhrase(QStringLiteral("de-DE"), QStringLiteral("FooterText"), QStringLiteral("kept"));
+        QVERIFY2(Other.ImportCaptions(File), qPrintable(Other.LastError));
+        QStringList Expected = Dump(*App.Project()->Language());
+        Expected << QStringLiteral("project|de-DE|||FooterText|kept");
+        Expected.sort();
+        QStringList Got = Dump(L);
+        Got.sort();
+        QCOMPARE(Got, Expected);
+    }
+
+    void badCaptionFiles_data()
+    {
+        QTest::addColumn<QByteArray>("Content");
+        QTest::newRow("not xml") << QByteArray("not a caption file");
+        QTest::newRow("other root") << QByteArray("<velobrix-project/>");
+        QTest::newRow("unknown kind") << QByteArray(
+            "<captions><phrase kind=\"page\" lang=\"de\" property=\"P\">x</phrase></captions>");
+        QTest::newRow("field without field") << QByteArray(
+            "<captions><phrase kind=\"field\" lang=\"de\" object=\"orders\" property=\"FldCaption\">x</phrase></captions>");
+        QTest::newRow("broken base64") << QByteArray(
+            "<captions><phrase kind=\"project\" lang=\"de\" property=\"BodyTitle\" encoding=\"base64\">%%%</phrase></captions>");
+        QTest::newRow("cut off") << QByteArray(
+            "<captions><phrase kind=\"project\" lang=\"de\" property=\"BodyTitle\">a</phrase><phrase");
+    }
+
+    void badCaptionFiles()
+    {
+        QFETCH(QByteArray, Content);
+        const QString File = Path(QStringLiteral("bad.xml"));
+        QFile F(File);
+        QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        F.write(Content);
+        F.close();
+        KXP App;
+        MakeProject(App);
+        KXPLanguage &L = *App.Project()->Language();
+        L.SetProjectPhrase(QStringLiteral("de"), QStringLiteral("BodyTitle"), QStringLiteral("before"));
+        QVERIFY(!App.ImportCaptions(File));
+        QVERIFY(!App.LastError.isEmpty());
+        // Nothing of a bad file is taken.
+        QCOMPARE(Dump(L), QStringList{QStringLiteral("project|de|||BodyTitle|before")});
+        QVERIFY(!App.ImportCaptions(Path(QStringLiteral("missing.xml"))));
+        QVERIFY(!App.ExportCaptions(Path(QStringLiteral("no/such/folder/c.xml"))));
+    }
+
+    void phrasesFollowRenames()
+    {
+        KXP App;
+        MakeProject(App);
+        KXPLanguage &L = *App.Project()->Language();
+        Fill(L);
+        QVERIFY(App.Project()->RenameField(QStringLiteral("orders"), QStringLiteral("name"), QStringLiteral("title")));
+        QVERIFY(App.RenameChart(QStringLiteral("orders"), QStringLiteral("By name"), QStringLiteral("By title")));
+        QVERIFY(App.Project()->RenameTable(QStringLiteral("orders"), QStringLiteral("purchases")));
+        QCOMPARE(L.Count(), 6);
+        QCOMPARE(L.GetFieldPhrase(QStringLiteral("de-DE"), QStringLiteral("purchases"), QStringLiteral("title"),
+                                  QStringLiteral("FldTagCaption2")),
+                 QStringLiteral("Zwei\x07\tTab"));
+        QCOMPARE(L.GetChartPhrase(QStringLiteral("es-ES"), QStringLiteral("purchases"), QStringLiteral("By title"),
+                                  QStringLiteral("ChartCaption")),
+                 QStringLiteral("Por nombre\r\nsegunda línea"));
+        QCOMPARE(L.GetTablePhrase(QStringLiteral("fr-FR"), QStringLiteral("purchases"), QStringLiteral("TblPageCaption3")),
+                 QStringLiteral("Page trois"));
+        QCOMPARE(L.GetTablePhrase(QStringLiteral("fr-FR"), QStringLiteral("orders"), QStringLiteral("TblCaption")), QString());
+        // Project and menu phrases belong to no object.
+        QCOMPARE(L.GetMenuPhrase(QStringLiteral("ja-JP"), 12, QStringLiteral("MenuText")), QStringLiteral("日本語のメニュー"));
+    }
+};
+
+VBX_TEST_MAIN(TestKxpLanguage)
+#include "tst_kxplanguage.moc"
