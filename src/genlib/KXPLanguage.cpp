@@ -182,21 +182,10 @@ void KXPLanguage::RenameTable(const QString &OldName, const QString &NewName)
     });
 }
 
-void KXPLanguage::RenameField(const QString &Table, const QString &OldName, const QString &NewName)
+void KXPLanguage::RenameItem(KXPPhraseKind Kind, const QString &Table, const QString &OldName, const QString &NewName)
 {
     Rekey([&](KXPPhrase &P) {
-        if (P.Kind != KXPPhraseKind::Field || P.Object.compare(Table, Qt::CaseInsensitive) != 0
-            || P.Item.compare(OldName, Qt::CaseInsensitive) != 0)
-            return false;
-        P.Item = NewName;
-        return true;
-    });
-}
-
-void KXPLanguage::RenameChart(const QString &Table, const QString &OldName, const QString &NewName)
-{
-    Rekey([&](KXPPhrase &P) {
-        if (P.Kind != KXPPhraseKind::Chart || P.Object.compare(Table, Qt::CaseInsensitive) != 0
+        if (P.Kind != Kind || P.Object.compare(Table, Qt::CaseInsensitive) != 0
             || P.Item.compare(OldName, Qt::CaseInsensitive) != 0)
             return false;
         P.Item = NewName;

@@ -64,13 +64,20 @@ public:
 
     // Phrases follow their objects: a renamed object or field, a removed object.
     void RenameTable(const QString &OldName, const QString &NewName);
-    void RenameField(const QString &Table, const QString &OldName, const QString &NewName);
-    void RenameChart(const QString &Table, const QString &OldName, const QString &NewName);
+    void RenameField(const QString &Table, const QString &OldName, const QString &NewName)
+    {
+        RenameItem(KXPPhraseKind::Field, Table, OldName, NewName);
+    }
+    void RenameChart(const QString &Table, const QString &OldName, const QString &NewName)
+    {
+        RenameItem(KXPPhraseKind::Chart, Table, OldName, NewName);
+    }
     void RemoveTable(const QString &Table);
 
 private:
     bool Has(KXPPhraseKind Kind, const QString &Property) const;
     void Reset(KXPPhraseKind Kind, const QString &Property);
+    void RenameItem(KXPPhraseKind Kind, const QString &Table, const QString &OldName, const QString &NewName);
     static QString Key(KXPPhraseKind Kind, const QString &LangId, const QString &Object, const QString &Item,
                        const QString &Property);
     static QString Key(const KXPPhrase &P) { return Key(P.Kind, P.LangId, P.Object, P.Item, P.Property); }
