@@ -11,29 +11,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include "benchutil.h"
+#include "benchdesigner.h"
 #include "../tests/testschema.h"
 #include <cstdio>
 #include <vector>
 
 namespace {
-
-class TBenchHost : public TDesignerHost {
-public:
-    void ShowGridsPage() override {}
-    void ShowSettingsPage() override {}
-    void SetGridTabVisible(TGridTab, bool) override {}
-    bool IsGridTabVisible(TGridTab) const override { return true; }
-    void ActivateGridTab(TGridTab) override {}
-    bool IsGridTabActive(TGridTab) const override { return false; }
-    int ActiveGridPageIndex() const override { return 0; }
-    void PostGridPage(int) override {}
-    void UpdateStatusBar(bool) override {}
-    bool LoadTableOnDemand(const QString &) override { return true; }
-    void LoadTableNode(KXPTable *, const QModelIndex &, TGridRow *) override {}
-    void SelectTreeNode(const QString &, const QString &) override {}
-    void RefreshObjectStateIcons(const QString &) override {}
-};
 
 void Line(const char *What, const std::vector<double> &Ms, double GoalMs)
 {

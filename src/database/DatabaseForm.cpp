@@ -1,4 +1,5 @@
 #include "database/DatabaseForm.h"
+#include "database/ConnFieldFocus.h"
 #include "core/AppContext.h"
 #include "core/ConnStr.h"
 #include "core/DialogService.h"
@@ -175,22 +176,7 @@ void TfrmDatabase::cbDbTypeChange()
 
 void TfrmDatabase::FocusField(TConnField Field, bool SelectText)
 {
-    QWidget *w = nullptr;
-    switch (Field) {
-    case TConnField::DbType: w = cbDbType; break;
-    case TConnField::DatabaseFile: w = FileOpenEdit; break;
-    case TConnField::DSN: w = edDSN; break;
-    case TConnField::OracleServiceName: w = edOracleServiceName; break;
-    case TConnField::Server: w = cbDbServer; break;
-    case TConnField::Database: w = cbDbName; break;
-    case TConnField::Schema: w = cbSchema; break;
-    default: break;
-    }
-    if (!w || !w->isVisible() || !w->isEnabled())
-        return;
-    w->setFocus();
-    if (SelectText && w == FileOpenEdit && FileOpenEdit->lineEdit())
-        FileOpenEdit->lineEdit()->selectAll();
+    FocusConnWidget(ConnFieldWidget(*this, Field), SelectText);
 }
 
 void TfrmDatabase::ShowError(const QString &Text)

@@ -1,4 +1,5 @@
 #include "database/DatabaseTab.h"
+#include "database/ConnFieldFocus.h"
 #include "core/WaitCursor.h"
 #include "core/AppContext.h"
 #include "core/SettingsStore.h"
@@ -314,24 +315,7 @@ QString TDatabaseTab::ServiceNameCaption() const
 
 void TDatabaseTab::FocusField(TConnField Field, bool SelectText)
 {
-    QWidget *w = nullptr;
-    switch (Field) {
-    case TConnField::DbType: w = cbDbType; break;
-    case TConnField::DatabaseFile: w = FileOpenEdit; break;
-    case TConnField::DSN: w = edDSN; break;
-    case TConnField::ConnectionString: w = edConnStr; break;
-    case TConnField::OracleServiceName: w = edOracleServiceName; break;
-    case TConnField::Server: w = cbDbServer; break;
-    case TConnField::Database: w = cbDbName; break;
-    case TConnField::Schema: w = cbSchema; break;
-    default: break;
-    }
-    if (!w || !w->isVisible() || !w->isEnabled())
-        return;
-    w->setFocus();
-    if (SelectText)
-        if (auto *box = qobject_cast<QComboBox *>(w); box && box->lineEdit())
-            box->lineEdit()->selectAll();
+    FocusConnWidget(ConnFieldWidget(*this, Field), SelectText);
 }
 
 // ---- layout and display ----

@@ -1,0 +1,37 @@
+#pragma once
+// What the designer benchmarks share: a designer host that does nothing, so the
+// grids run without the main window, and timing a step in milliseconds.
+#include "designer/DesignerHost.h"
+#include "benchutil.h"
+#include <QElapsedTimer>
+#include <vector>
+
+class TBenchHost : public TDesignerHost {
+public:
+    void ShowGridsPage() override {}
+    void ShowSettingsPage() override {}
+    void SetGridTabVisible(TGridTab, bool) override {}
+    bool IsGridTabVisible(TGridTab) const override { return true; }
+    void ActivateGridTab(TGridTab) override {}
+    bool IsGridTabActive(TGridTab) const override { return false; }
+    int ActiveGridPageIndex() const override { return 0; }
+    void PostGridPage(int) override {}
+    void UpdateStatusBar(bool) override {}
+    bool LoadTableOnDemand(const QString &) override { return true; }
+    void LoadTableNode(KXPTable *, const QModelIndex &, TGridRow *) override {}
+    void SelectTreeNode(const QString &, const QString &) override {}
+    void RefreshObjectStateIcons(const QString &) override {}
+};
+
+// Median of several rounds of Run, in milliseconds.
+template <class F> double MedianMs(int Rounds, F Run)
+{
+    std::vector<double> t;
+    for (int i = 0; i < Rounds; ++i) {
+        QElapsedTimer e;
+        e.start();
+        Run();
+        t.push_back(e.nsecsElapsed() / 1e6);
+    }
+    return Median(t);
+}
