@@ -270,6 +270,20 @@ private slots:
         QVERIFY(Env.Dialogs.Texts().size() == 1);
     }
 
+    // Not a check: the editor as a user sees it, for a look by hand (VBX_GRAB=folder).
+    void grab()
+    {
+        const QString folder = qEnvironmentVariable("VBX_GRAB");
+        if (folder.isEmpty())
+            QSKIP("VBX_GRAB not set");
+        Lang()->SetFieldPhrase("de-DE", "customers", "name", "FldCaption", "Kundenname");
+        for (const char *p : {"Field Captions", "Field User Values", "Menu Text"}) {
+            auto f = Open(QString::fromLatin1(p));
+            f->show();
+            QVERIFY(f->grab().save(folder + QStringLiteral("/captions_%1.png").arg(f->LoadedProperty())));
+        }
+    }
+
     void findIncludesCollapsedRows()
     {
         auto f = Open(QStringLiteral("Field Captions"));
