@@ -273,6 +273,23 @@ private:
     TfrmCaptions *FForm;
 };
 
+// A selected entry of the property list that has translations keeps the window's text
+// colour, so its bold face reads as "translated" on the highlight too.
+class TPropertyListDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *Option, const QModelIndex &Index) const override
+    {
+        QStyledItemDelegate::initStyleOption(Option, Index);
+        if (Option->font.bold() && (Option->state & QStyle::State_Selected)) {
+            Option->palette.setColor(QPalette::Highlight, Option->palette.color(QPalette::Midlight));
+            Option->palette.setColor(QPalette::HighlightedText, Option->palette.color(QPalette::WindowText));
+        }
+    }
+};
+
 // ---- the editor ---------------------------------------------------------------------
 
 TfrmCaptions::TfrmCaptions(TAppContext &Context, TCurrentObjects &Current, TCaptionsHost &Host, QWidget *Parent)
@@ -309,6 +326,7 @@ TfrmCaptions::TfrmCaptions(TAppContext &Context, TCurrentObjects &Current, TCapt
     tvProperty->setHeaderHidden(true);
     tvProperty->setRootIsDecorated(false);
     tvProperty->setColumnCount(1);
+    tvProperty->setItemDelegate(new TPropertyListDelegate(tvProperty));
     Grid = new QTreeWidget(split);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setSortingEnabled(false);
