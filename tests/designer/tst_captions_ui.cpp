@@ -217,9 +217,13 @@ private slots:
         QCOMPARE(Lang()->GetFieldPhrase("fr-FR", "customers", "city", "FldCaption"), QStringLiteral("City"));
         QVERIFY(f->IsPropertyBold(2));
         QVERIFY(!f->IsPropertyBold(3));
-        // Closing asks too when the grid was edited.
+        // Closing asks too when the grid was edited; an open cell editor is posted first.
         Env.Dialogs.Clear();
-        Row(*f, {"orders"})->setText(2, QStringLiteral("Commandes"));
+        f->show();
+        f->Grid->editItem(Row(*f, {"orders"}), 2);
+        auto *editor = f->Grid->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("Commandes"));
         Env.Dialogs.Answer(mrYes);
         f->reject();
         QCOMPARE(Env.Dialogs.Texts(), QStringList{"Save the changes for Table Captions?"});
@@ -230,6 +234,11 @@ private slots:
     void rowsOfUserValuesPagesMenusAndDisplayFields()
     {
         auto f = Open(QStringLiteral("Field User Values"));
+        const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS");
+        if (!shots.isEmpty()) {
+            f->show();
+            QVERIFY(f->grab().save(shots + QStringLiteral("/captions-user-values.png")));
+        }
         // Only fields with user values, one row per value under its field.
         QCOMPARE(Children(*f, nullptr), (QStringList{"customers", "orders"}));
         QCOMPARE(Children(*f, Row(*f, {"orders"})), QStringList{"status"});
@@ -268,20 +277,6 @@ private slots:
         f->Grid->setCurrentItem(Row(*f, {"orders", "total"}));
         QVERIFY(f->ComboItems().isEmpty());
         QVERIFY(Env.Dialogs.Texts().size() == 1);
-    }
-
-    // Not a check: the editor as a user sees it, for a look by hand (VBX_GRAB=folder).
-    void grab()
-    {
-        const QString folder = qEnvironmentVariable("VBX_GRAB");
-        if (folder.isEmpty())
-            QSKIP("VBX_GRAB not set");
-        Lang()->SetFieldPhrase("de-DE", "customers", "name", "FldCaption", "Kundenname");
-        for (const char *p : {"Field Captions", "Field User Values", "Menu Text"}) {
-            auto f = Open(QString::fromLatin1(p));
-            f->show();
-            QVERIFY(f->grab().save(folder + QStringLiteral("/captions_%1.png").arg(f->LoadedProperty())));
-        }
     }
 
     void findIncludesCollapsedRows()
