@@ -337,6 +337,7 @@ TfrmCaptions::TfrmCaptions(TAppContext &Context, TCurrentObjects &Current, TCapt
     Grid->header()->setSectionsMovable(false);
     FDelegate = new TCaptionsDelegate(this);
     Grid->setItemDelegate(FDelegate);
+    connect(FDelegate, &QAbstractItemDelegate::closeEditor, this, [this] { FDelegate->Editor = nullptr; });
     split->addWidget(tvProperty);
     split->addWidget(Grid);
     split->setStretchFactor(0, 0);
@@ -449,8 +450,6 @@ bool TfrmCaptions::SelectProperty(const QString &Text)
 
 void TfrmCaptions::tvPropertyChange(QTreeWidgetItem *Current, QTreeWidgetItem *Previous)
 {
-    if (FSwitching)
-        return;
     if (Previous)
         SaveProperty(Previous->data(0, RoleId).toInt());
     if (Current)

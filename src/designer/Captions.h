@@ -155,7 +155,6 @@ private:
     QList<TLangProp> SL2;   // the project's languages, read
     QByteArray FOld, FNew;
     int FLoaded = 0;
-    bool FSwitching = false;
     QStringList FComboItems;
     TCaptionsDelegate *FDelegate = nullptr;
 };
