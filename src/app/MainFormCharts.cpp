@@ -18,6 +18,11 @@ public:
         if (FForm.Designer())
             FForm.Designer()->RefreshObjectStateIcons(Name);
     }
+    void ShowPropertyEditor(int Id, const QString &Name) override
+    {
+        Q_UNUSED(Name);
+        FForm.ShowPropertyEditor(Id);
+    }
 
 private:
     TMainForm &FForm;

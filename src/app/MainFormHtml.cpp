@@ -29,11 +29,7 @@ class TMainFormThemesHost : public TThemesHost {
 public:
     explicit TMainFormThemesHost(TMainForm &Form) : FForm(Form) {}
     TAppContext &Context() override { return *FForm.Context(); }
-    void ShowPropertyEditor(int Id) override
-    {
-        Q_UNUSED(Id);
-        FForm.RunCommand(QStringLiteral("dxBarBtnCaptionEditor"));
-    }
+    void ShowPropertyEditor(int Id) override { FForm.ShowPropertyEditor(Id); }
 
 private:
     TMainForm &FForm;

@@ -19,6 +19,7 @@ public:
     explicit TLookupTableAppHost(TMainForm &Form) : F(Form) {}
 
     bool IsLoaded(const QString &Name) override { return F.IsLoaded(Name); }
+    void ShowPropertyEditor(int Id) override { F.ShowPropertyEditor(Id); }
     void ApplyLookupAllowSort(const QString &Value) override
     {
         if (F.TagPanels())

@@ -74,6 +74,7 @@ public:
     bool UserValuesVisible() const override { return F.dpUserValues->isVisibleTo(&F); }
     void SetLookupTableVisible(bool Visible) override { F.dpLookupTable->setVisible(Visible); }
     bool LookupTableVisible() const override { return F.dpLookupTable->isVisibleTo(&F); }
+    void ShowPropertyEditor(int Id) override { F.ShowPropertyEditor(Id); }
     void LoadLookupTablePanel() override
     {
         if (TLookupTablePanel *panel = F.LookupTablePanel())

@@ -85,8 +85,6 @@ const QStringList &NotYetAvailableCommands()
     static const QStringList names = {
         // Project lifecycle: new, open, save, close, default settings.
         // Object tree commands (Edit menu and the tree's popup menu).
-        // Languages and the multi-language property editor.
-        QStringLiteral("dxBarBtnCaptionEditor"),
         // Tools settings dialogs and packages.
         QStringLiteral("dxBarBtnComposer"),
         // Audit-trail and email-history tables.

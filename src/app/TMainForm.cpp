@@ -8,6 +8,7 @@
 #include "core/SettingsStore.h"
 #include "core/Startup.h"
 #include "app/Designer.h"
+#include "designer/Captions.h"
 #include "designer/LookupTablePanel.h"
 #include "designer/TagPanels.h"
 #include "code/CodeHost.h"
@@ -266,6 +267,7 @@ void TMainForm::FormCreate()
     CreateSecurity();
     CreateObjectCommands();
     ConnectFieldsGridServices();
+    CreateLanguages();
     // 19. Database types.
     FillDbTypeList();
     UpdateMainCaption();

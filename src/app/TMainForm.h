@@ -239,6 +239,13 @@ public:
     // "Create Table" of the Audit Trail page: the table and its column names stored.
     bool btnCreateAuditTrailTableClick(QString &TableName);
     class TProjectOptions *ProjectOptions() const { return FProjectOptions; }
+    // ---- Languages (MainFormLanguages.cpp) ----
+    // The multi-language property editor on property AId (1 to 19); while the project
+    // is not multi-language it says so and shows the "Multi-language" check box instead.
+    void ShowPropertyEditor(int AId);
+    void dxBarBtnCaptionEditorClick() { ShowPropertyEditor(1); }
+    // Runs with the editor before it is shown (tests inspect and close it from here).
+    std::function<void(class TfrmCaptions &)> OnCaptionsShown;
     void dxBarBtnCodeGeneralClick();
     void dxBarBtnEmailSettingsClick();
     // The settings area's page changed.
@@ -444,6 +451,9 @@ private:
     // Project option pages (MainFormProjectOptions.cpp).
     void CreateProjectOptions();
     std::unique_ptr<class TProjectOptionsHost> FProjectOptionsHost;
+    // The property editor's host and the callers that reach it (MainFormLanguages.cpp).
+    void CreateLanguages();
+    std::unique_ptr<class TCaptionsHost> FCaptionsHost;
     class TProjectOptions *FProjectOptions = nullptr;   // a child of TabASP
     void CreateHtmlArea();
     std::unique_ptr<class TThemesHost> FThemesHost;

@@ -46,3 +46,10 @@ bool LoadQvlanguage(const QString &FileName, IXMLQvlanguageType &Out, QString &E
 using lang::IXMLPhraseType;
 using lang::IXMLQvlanguageType;
 using lang::LoadQvlanguage;
+
+// One installed language file: its file name below "languages/", whether the project
+// has chosen it, and (once the file has been read) its id and description.
+struct TLangProp {
+    QString Id, Desc, XmlFile;
+    bool Selected = false;
+};

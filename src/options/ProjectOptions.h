@@ -1,4 +1,5 @@
 #pragma once
+#include "formats/Qvlanguage.h"
 #include "widgets/DropDownCombo.h"
 // The ASP.NET page of the settings area: "General Options" (with the inner pages
 // "File Upload", "Audit Trail" and "Validation") and "Email Settings". Every value
@@ -21,12 +22,6 @@ class TProjectOptionsHost;
 
 // An editable or fixed list that announces the opening of its list first, so its items
 // can be refilled (the list-opening events of the option pages).
-// One installed language file: its file name below "languages/" and whether the project
-// has chosen it.
-struct TLangProp {
-    QString XmlFile;
-    bool Selected = false;
-};
 
 class TProjectOptions : public QWidget {
     Q_OBJECT

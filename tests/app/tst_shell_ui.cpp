@@ -113,6 +113,7 @@ private slots:
         row("languages: project", "dxBarBtnLang", {"project"}, true);
         row("languages: none", "dxBarBtnLang", {}, false);
         row("caption editor: none", "dxBarBtnCaptionEditor", {}, false);
+        row("caption editor: project", "dxBarBtnCaptionEditor", {"project"}, true);
         row("menu editor: project", "dxBarBtnMenuEditor", {"project"}, true);
         row("scripts: none", "dxBarBtnScripts", {}, false);
         row("generate all: project", "dxBarBtnGenerateAll", {"project"}, true);

@@ -1,0 +1,937 @@
+#include "designer/Captions.h"
+#include "core/AppContext.h"
+#include "core/CurrentObjects.h"
+#include "core/DialogService.h"
+#include "core/SettingsStore.h"
+#include "core/WaitCursor.h"
+#include "designer/TableOptions.h"
+#include "genlib/KXP.h"
+#include "genlib/KXPObjects.h"
+#include "widgets/FormPlacement.h"
+#include "widgets/ImageList.h"
+#include <QAction>
+#include <QComboBox>
+#include <QDataStream>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace {
+
+// The text of the Find box, kept for the whole run of the program.
+QString GFindText;
+
+// Column 0 of an editable row carries its cell list.
+constexpr int RoleCells = Qt::UserRole + 1;
+constexpr int RoleId = Qt::UserRole;
+
+struct TPropertyDef {
+    const char *Property;
+    const char *Display;
+    const char *FirstColumn;
+};
+
+const TPropertyDef Defs[CaptionProperties::Count] = {
+    {"TblCaption", "Table Captions", "Table"},
+    {"FldCaption", "Field Captions", "Table/Field"},
+    {"FldTitle", "Field Edit Tag Title", "Table/Field"},
+    {"FldErrMsg", "Field Error Message", "Table/Field"},
+    {"FldAlt", "Field Image Tag Alt", "Table/Field"},
+    {"FldTagValue", "Field User Values", "Table/Field"},
+    {"BodyTitle", "Site Title", "Property"},
+    {"FooterText", "Site Footer Text", "Property"},
+    {"MenuText", "Menu Text", "Menu"},
+    {"ChartCaption", "Chart Caption", "Chart"},
+    {"ChartXAxisName", "Chart X Axis Title", "Chart"},
+    {"ChartYAxisName", "Chart Y Axis Title", "Chart"},
+    {"ChartPYAxisName", "Chart Primary Y Axis Title", "Chart"},
+    {"ChartSYAxisName", "Chart Secondary Y Axis Title", "Chart"},
+    {"TblPageCaption", "Table Page Names", "Table/Field"},
+    {"FldTagLnkDisplay", "Field Display Field #1", "Table/Field"},
+    {"FldTagLnkDisp2", "Field Display Field #2", "Table/Field"},
+    {"FldTagLnkDisp3", "Field Display Field #3", "Table/Field"},
+    {"FldTagLnkDisp4", "Field Display Field #4", "Table/Field"},
+};
+
+const QString UserValuePrefix = QStringLiteral("FldTagCaption");
+const QString PagePrefix = QStringLiteral("TblPageCaption");
+
+bool Valid(int Id) { return Id >= 1 && Id <= CaptionProperties::Count; }
+bool IsFieldId(int Id) { return (Id >= 2 && Id <= 6) || (Id >= 16 && Id <= 19); }
+bool IsChartId(int Id) { return Id >= 10 && Id <= 14; }
+bool IsComboId(int Id) { return Id >= 16 && Id <= 19; }
+
+// A comma list with double quotes as quote character and the comma as its only
+// separator: a quoted item has its doubled quotes made single, a trailing comma gives
+// an empty last item.
+QStringList SplitCommaPair(const QString &Text)
+{
+    QStringList items;
+    int i = 0;
+    const int n = int(Text.size());
+    while (i < n) {
+        QString item;
+        if (Text.at(i) == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (Text.at(i) == QLatin1Char('"')) {
+                    if (i + 1 < n && Text.at(i + 1) == QLatin1Char('"')) {
+                        item += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += Text.at(i++);
+            }
+        } else {
+            const int start = i;
+            while (i < n && Text.at(i) != QLatin1Char(','))
+                ++i;
+            item = Text.mid(start, i - start);
+        }
+        items << item;
+        if (i < n && Text.at(i) == QLatin1Char(',')) {
+            ++i;
+            if (i == n)
+                items << QString();
+        }
+    }
+    return items;
+}
+
+QIcon ObjectIcon(const KXPTable &Table)
+{
+    switch (Table.Kind()) {
+    case KXPTableKind::View: return ImageListIcon(Images::View);
+    case KXPTableKind::CustomView: return ImageListIcon(Images::CustomView);
+    case KXPTableKind::LinkTable: return ImageListIcon(Images::LinkTable);
+    case KXPTableKind::Report: {
+        const QString type = Table.TblReportType();
+        if (type.compare(QLatin1String("crosstab"), Qt::CaseInsensitive) == 0)
+            return ImageListIcon(Images::CrosstabReport);
+        if (type.compare(QLatin1String("dashboard"), Qt::CaseInsensitive) == 0)
+            return ImageListIcon(Images::Dashboard);
+        if (type.compare(QLatin1String("custom"), Qt::CaseInsensitive) == 0)
+            return ImageListIcon(Images::CustomFile);
+        return ImageListIcon(Images::SummaryReport);
+    }
+    default: return ImageListIcon(Images::Table);
+    }
+}
+
+} // namespace
+
+// ---- the property table and the window-free rules ------------------------------------
+
+namespace CaptionProperties {
+
+QString PropertyName(int Id) { return Valid(Id) ? QString::fromLatin1(Defs[Id - 1].Property) : QString(); }
+QString DisplayName(int Id) { return Valid(Id) ? QString::fromLatin1(Defs[Id - 1].Display) : QString(); }
+QString FirstColumn(int Id) { return Valid(Id) ? QString::fromLatin1(Defs[Id - 1].FirstColumn) : QString(); }
+
+int IdOfDisplayName(const QString &Text)
+{
+    for (int id = 1; id <= Count; ++id)
+        if (DisplayName(id).compare(Text, Qt::CaseInsensitive) == 0)
+            return id;
+    return 0;
+}
+
+const QList<int> &ListOrder()
+{
+    static const QList<int> order = {1, 15, 2, 3, 4, 5, 6, 16, 17, 18, 19, 10, 11, 12, 13, 14, 9, 7, 8};
+    return order;
+}
+
+QList<TCaptionUserValue> ParseUserValues(const QString &Text)
+{
+    QString text = Text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    text = text.trimmed();
+    QList<TCaptionUserValue> values;
+    int position = 0;
+    for (const QString &piece : text.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        ++position;
+        const QStringList parts = SplitCommaPair(piece);
+        if (parts.size() != 2)
+            continue;
+        QString value = parts.at(0);
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2);
+        values.append({position, value, parts.at(1)});
+    }
+    return values;
+}
+
+int HighestNumbered(const KXPLanguage &Language, KXPPhraseKind Kind, const QString &Prefix)
+{
+    int highest = 0;
+    for (const KXPPhrase &p : Language.Phrases()) {
+        if (p.Kind != Kind || !p.Property.startsWith(Prefix, Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const int n = p.Property.mid(Prefix.size()).toInt(&ok);
+        if (ok && n > highest)
+            highest = n;
+    }
+    return highest;
+}
+
+QString ChartDefault(const KXPChart &Chart, const QString &Property)
+{
+    const auto is = [&](const char *Name) { return Property.compare(QLatin1String(Name), Qt::CaseInsensitive) == 0; };
+    if (is("ChartCaption"))
+        return Chart.Caption();
+    if (is("ChartXAxisName"))
+        return Chart.XAxisCaption();
+    // The Y axis titles: "primary|secondary" on charts with two value axes.
+    const QStringList y = Chart.YAxisCaption().split(QLatin1Char('|'));
+    if (is("ChartYAxisName") || is("ChartPYAxisName"))
+        return y.value(0);
+    if (is("ChartSYAxisName"))
+        return y.value(1);
+    const QVariant v = Chart.GetPropertyValue(Property);
+    return v.isValid() ? v.toString() : QString();
+}
+
+QString ProjectDefault(const KXP &App, const QString &Property)
+{
+    if (Property.compare(QLatin1String("BodyTitle"), Qt::CaseInsensitive) == 0) {
+        const QString own = App.GetSetting(Property).toString();
+        return own.isEmpty() ? App.GetSetting(QStringLiteral("HTMLTitle")).toString() : own;
+    }
+    return App.GetSetting(Property).toString();
+}
+
+QString ForceXmlExtension(const QString &FileName)
+{
+    const int slash = int(FileName.lastIndexOf(QLatin1Char('/')));
+    const int dot = int(FileName.lastIndexOf(QLatin1Char('.')));
+    const QString stem = dot > slash ? FileName.left(dot) : FileName;
+    return stem + QStringLiteral(".xml");
+}
+
+} // namespace CaptionProperties
+
+using namespace CaptionProperties;
+
+// ---- the grid's editors -------------------------------------------------------------
+
+class TCaptionsDelegate : public QStyledItemDelegate {
+public:
+    explicit TCaptionsDelegate(TfrmCaptions *Form) : QStyledItemDelegate(Form), FForm(Form) {}
+    bool Combo = false;
+    mutable QPointer<QWidget> Editor;
+
+    QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        if (Index.column() < 1 || !Index.siblingAtColumn(0).data(RoleCells).isValid())
+            return nullptr;
+        QWidget *w = nullptr;
+        if (Combo) {
+            auto *box = new QComboBox(Parent);
+            box->setEditable(true);
+            box->addItems(FForm->ComboItems());
+            w = box;
+        } else {
+            w = QStyledItemDelegate::createEditor(Parent, Option, Index);
+        }
+        Editor = w;
+        return w;
+    }
+    void setEditorData(QWidget *W, const QModelIndex &Index) const override
+    {
+        if (auto *box = qobject_cast<QComboBox *>(W))
+            box->setCurrentText(Index.data(Qt::EditRole).toString());
+        else
+            QStyledItemDelegate::setEditorData(W, Index);
+    }
+    void setModelData(QWidget *W, QAbstractItemModel *Model, const QModelIndex &Index) const override
+    {
+        if (auto *box = qobject_cast<QComboBox *>(W))
+            Model->setData(Index, box->currentText(), Qt::EditRole);
+        else
+            QStyledItemDelegate::setModelData(W, Model, Index);
+    }
+
+private:
+    TfrmCaptions *FForm;
+};
+
+// A selected entry of the property list that has translations keeps the window's text
+// colour, so its bold face reads as "translated" on the highlight too.
+class TPropertyListDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *Option, const QModelIndex &Index) const override
+    {
+        QStyledItemDelegate::initStyleOption(Option, Index);
+        if (Option->font.bold() && (Option->state & QStyle::State_Selected)) {
+            Option->palette.setColor(QPalette::Highlight, Option->palette.color(QPalette::Midlight));
+            Option->palette.setColor(QPalette::HighlightedText, Option->palette.color(QPalette::WindowText));
+        }
+    }
+};
+
+// ---- the editor ---------------------------------------------------------------------
+
+TfrmCaptions::TfrmCaptions(TAppContext &Context, TCurrentObjects &Current, TCaptionsHost &Host, QWidget *Parent)
+    : QDialog(Parent), FContext(Context), FCurrent(Current), FHost(Host)
+{
+    setObjectName(QStringLiteral("frmCaptions"));
+    setWindowTitle(QStringLiteral("Unicode Property Editor"));
+    setMinimumSize(763, 484);
+    setSizeGripEnabled(true);
+
+    auto *layout = new QVBoxLayout(this);
+    Toolbar = new QToolBar(this);
+    Toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    miFullExpand = Toolbar->addAction(QStringLiteral("Expand all"));
+    miFullCollapse = Toolbar->addAction(QStringLiteral("Collapse all"));
+    Toolbar->addSeparator();
+    Toolbar->addWidget(new QLabel(QStringLiteral("Find "), Toolbar));
+    miFind = new QLineEdit(Toolbar);
+    miFind->setObjectName(QStringLiteral("miFind"));
+    miFind->setFixedWidth(150);
+    miFind->setClearButtonEnabled(true);
+    Toolbar->addWidget(miFind);
+    miPrev = Toolbar->addAction(QStringLiteral("Previous"));
+    miNext = Toolbar->addAction(QStringLiteral("Next"));
+    Toolbar->addSeparator();
+    miReset = Toolbar->addAction(QStringLiteral("Reset"));
+    miExport = Toolbar->addAction(QStringLiteral("Export"));
+    miImport = Toolbar->addAction(QStringLiteral("Import"));
+    layout->addWidget(Toolbar);
+
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    tvProperty = new QTreeWidget(split);
+    tvProperty->setObjectName(QStringLiteral("tvProperty"));
+    tvProperty->setHeaderHidden(true);
+    tvProperty->setRootIsDecorated(false);
+    tvProperty->setColumnCount(1);
+    tvProperty->setItemDelegate(new TPropertyListDelegate(tvProperty));
+    Grid = new QTreeWidget(split);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setSortingEnabled(false);
+    Grid->setAlternatingRowColors(true);
+    Grid->setUniformRowHeights(true);
+    Grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                          | QAbstractItemView::SelectedClicked | QAbstractItemView::AnyKeyPressed);
+    Grid->header()->setSectionsMovable(false);
+    FDelegate = new TCaptionsDelegate(this);
+    Grid->setItemDelegate(FDelegate);
+    connect(FDelegate, &QAbstractItemDelegate::closeEditor, this, [this] { FDelegate->Editor = nullptr; });
+    split->addWidget(tvProperty);
+    split->addWidget(Grid);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({210, 540});
+    layout->addWidget(split, 1);
+
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    close->setObjectName(QStringLiteral("btnClose"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    connect(miFullExpand, &QAction::triggered, this, [this] { miFullExpandClick(); });
+    connect(miFullCollapse, &QAction::triggered, this, [this] { miFullCollapseClick(); });
+    connect(miPrev, &QAction::triggered, this, [this] { miPrevClick(); });
+    connect(miNext, &QAction::triggered, this, [this] { miNextClick(); });
+    connect(miReset, &QAction::triggered, this, [this] { miResetClick(); });
+    connect(miExport, &QAction::triggered, this, [this] { miExportClick(); });
+    connect(miImport, &QAction::triggered, this, [this] { miImportClick(); });
+    connect(miFind, &QLineEdit::textEdited, this, [this](const QString &Text) { miFindChange(Text); });
+    // Leaving the box shows the stored text again.
+    connect(miFind, &QLineEdit::editingFinished, this, [this] { miFind->setText(GFindText); });
+    miFind->setText(GFindText);
+    miPrev->setEnabled(!GFindText.isEmpty());
+    miNext->setEnabled(!GFindText.isEmpty());
+
+    // The languages: every installed file, the project's own read for id and description.
+    // A chosen file that cannot be read is left out.
+    SL1 = FHost.GetLanguageFiles();
+    const QString folder = FContext.AppFolder + QStringLiteral("languages/");
+    for (const TLangProp &file : SL1) {
+        if (!file.Selected)
+            continue;
+        IXMLQvlanguageType language;
+        QString error;
+        if (!LoadQvlanguage(folder + file.XmlFile, language, error))
+            continue;
+        TLangProp p = file;
+        p.Id = language.Id();
+        p.Desc = language.Desc();
+        if (p.Desc.isEmpty())
+            p.Desc = language.Name().isEmpty() ? file.XmlFile : language.Name();
+        SL2.append(p);
+    }
+
+    for (int id : ListOrder()) {
+        auto *item = new QTreeWidgetItem(tvProperty, {DisplayName(id)});
+        item->setData(0, RoleId, id);
+    }
+    RefreshBold();
+    connect(tvProperty, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *Current, QTreeWidgetItem *Previous) { tvPropertyChange(Current, Previous); });
+    connect(Grid, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *Item) { GridFocusedNodeChanged(Item); });
+
+    if (!LoadFormPlacement(this, PlacementKeys::CaptionEditor, FContext.Settings()))
+        resize(900, 560);
+}
+
+TfrmCaptions::~TfrmCaptions() = default;
+
+bool TfrmCaptions::Execute()
+{
+    exec();
+    return false;
+}
+
+void TfrmCaptions::done(int Result)
+{
+    SaveProperty(FLoaded);
+    SaveFormPlacement(this, PlacementKeys::CaptionEditor, FContext.Settings());
+    QDialog::done(Result);
+}
+
+KXP *TfrmCaptions::Lib() const
+{
+    KXP *app = FContext.GeneratorApp.get();
+    return app && app->ProjectOpen() ? app : nullptr;
+}
+
+KXPLanguage *TfrmCaptions::Language() const
+{
+    KXP *app = Lib();
+    return app && app->Project() ? app->Project()->Language() : nullptr;
+}
+
+bool TfrmCaptions::HasDatabase() const
+{
+    KXP *app = Lib();
+    return app && app->DatabaseCount() > 0 && app->Database();
+}
+
+int TfrmCaptions::SelectedId() const
+{
+    const QTreeWidgetItem *item = tvProperty->currentItem();
+    return item ? item->data(0, RoleId).toInt() : 0;
+}
+
+bool TfrmCaptions::SelectProperty(const QString &Text)
+{
+    for (int i = 0; i < tvProperty->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = tvProperty->topLevelItem(i);
+        if (item->text(0).compare(Text, Qt::CaseInsensitive) == 0) {
+            tvProperty->setCurrentItem(item);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TfrmCaptions::tvPropertyChange(QTreeWidgetItem *Current, QTreeWidgetItem *Previous)
+{
+    if (Previous)
+        SaveProperty(Previous->data(0, RoleId).toInt());
+    if (Current)
+        LoadProperty(Current->data(0, RoleId).toInt());
+}
+
+bool TfrmCaptions::IsPropertyBold(int AId) const
+{
+    for (int i = 0; i < tvProperty->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = tvProperty->topLevelItem(i);
+        if (item->data(0, RoleId).toInt() == AId)
+            return item->font(0).bold();
+    }
+    return false;
+}
+
+void TfrmCaptions::RefreshBold()
+{
+    const KXPLanguage *lang = HasDatabase() ? Language() : nullptr;
+    for (int i = 0; i < tvProperty->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = tvProperty->topLevelItem(i);
+        const int id = item->data(0, RoleId).toInt();
+        const QString prop = PropertyName(id);
+        bool bold = false;
+        if (lang) {
+            if (id == 1)
+                bold = lang->HasTablePhrases(prop);
+            else if (id == 6)
+                bold = lang->HasFieldPhrases(UserValuePrefix + QLatin1Char('1'));
+            else if (IsFieldId(id))
+                bold = lang->HasFieldPhrases(prop);
+            else if (id == 7 || id == 8)
+                bold = lang->HasProjectPhrases(prop);
+            else if (id == 9)
+                bold = lang->HasMenuPhrases(prop);
+            else if (IsChartId(id))
+                bold = lang->HasChartPhrases(prop);
+            else if (id == 15)
+                bold = lang->HasTablePhrases(PagePrefix + QLatin1Char('1'));
+        }
+        QFont f = item->font(0);
+        f.setBold(bold);
+        item->setFont(0, f);
+    }
+}
+
+TCellList TfrmCaptions::CellList(const QTreeWidgetItem *Item)
+{
+    return Item ? Item->data(0, RoleCells).value<TCellList>() : TCellList();
+}
+
+void TfrmCaptions::PostEdit()
+{
+    if (QWidget *editor = FDelegate->Editor) {
+        emit FDelegate->commitData(editor);
+        emit FDelegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        FDelegate->Editor = nullptr;
+    }
+}
+
+QList<QTreeWidgetItem *> TfrmCaptions::AllRows() const
+{
+    QList<QTreeWidgetItem *> rows;
+    for (QTreeWidgetItemIterator it(Grid); *it; ++it)
+        rows << *it;
+    return rows;
+}
+
+QByteArray TfrmCaptions::Snapshot() const
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << qint32(Grid->columnCount());
+    for (const QTreeWidgetItem *row : AllRows()) {
+        out << qint32(row->childCount());
+        for (int c = 0; c < Grid->columnCount(); ++c)
+            out << row->text(c);
+    }
+    return bytes;
+}
+
+QTreeWidgetItem *TfrmCaptions::AddRow(QTreeWidgetItem *Parent, const QString &Text, const QIcon &Icon)
+{
+    auto *row = Parent ? new QTreeWidgetItem(Parent) : new QTreeWidgetItem(Grid);
+    row->setText(0, Text);
+    row->setIcon(0, Icon);
+    return row;
+}
+
+void TfrmCaptions::SetCells(QTreeWidgetItem *Row, const TCellList &Cells, const QStringList &Texts)
+{
+    Row->setData(0, RoleCells, QVariant::fromValue(Cells));
+    Row->setFlags(Row->flags() | Qt::ItemIsEditable);
+    for (int c = 0; c < Texts.size(); ++c)
+        Row->setText(c + 1, Texts.at(c));
+}
+
+void TfrmCaptions::LoadProperty(int AId)
+{
+    if (!Valid(AId))
+        return;
+    PostEdit();
+    Grid->clear();
+    FComboItems.clear();
+    FDelegate->Combo = IsComboId(AId);
+    QStringList headers{FirstColumn(AId)};
+    for (const TLangProp &l : SL2)
+        headers << l.Desc;
+    Grid->setColumnCount(int(headers.size()));
+    Grid->setHeaderLabels(headers);
+
+    TWaitCursor wait;
+    TBookmarkGuard bookmark(FCurrent);
+    Grid->setUpdatesEnabled(false);
+    if (AId == 7 || AId == 8)
+        FillProject(AId);
+    else if (AId == 9)
+        FillMenu();
+    else
+        FillObjects(AId);
+    FLoaded = AId;
+    setWindowTitle(QStringLiteral("Multi-Language Property Editor (") + DisplayName(AId) + QLatin1Char(')'));
+    Grid->setUpdatesEnabled(true);
+    Grid->expandAll();
+    for (int c = 0; c < Grid->columnCount(); ++c) {
+        Grid->resizeColumnToContents(c);
+        Grid->setColumnWidth(c, qMax(Grid->columnWidth(c) + 16, c == 0 ? 180 : 140));
+    }
+    FOld = Snapshot();
+}
+
+void TfrmCaptions::FillObjects(int AId)
+{
+    KXP *app = Lib();
+    KXPLanguage *lang = Language();
+    if (!HasDatabase() || !lang)
+        return;
+    const QString prop = PropertyName(AId);
+    KXPDatabase *db = app->Database();
+    for (KXPTableKind kind : {KXPTableKind::Table, KXPTableKind::View, KXPTableKind::CustomView, KXPTableKind::Report,
+                              KXPTableKind::LinkTable}) {
+        for (int i = 1; i <= db->TableCount(); ++i) {
+            KXPTable *t = db->TableAt(i);
+            if (!t || t->Kind() != kind || !t->TblLoaded())
+                continue;
+            if (AId == 15 && !IsMultiPage(t))
+                continue;
+            if (IsChartId(AId) && t->Charts()->Count() < 1)
+                continue;
+            const QString table = t->TblName();
+            QTreeWidgetItem *objectRow = AddRow(nullptr, table, ObjectIcon(*t));
+            if (AId == 1) {
+                TCellList cells;
+                QStringList texts;
+                const QString def = t->GetPropertyValue(prop).toString();
+                for (int c = 0; c < SL2.size(); ++c) {
+                    const QString langId = SL2.at(c).Id;
+                    cells.insert(QString::number(c + 1), {table, QString(), prop, langId});
+                    const QString text = lang->GetTablePhrase(langId, table, prop);
+                    texts << (text.isEmpty() ? def : text);
+                }
+                SetCells(objectRow, cells, texts);
+            } else if (IsFieldId(AId)) {
+                for (int f = 1; f <= t->Fields()->Count(); ++f) {
+                    const KXPField *field = t->Fields()->ItemAt(f);
+                    if (!field)
+                        break;
+                    const QString name = field->FldName();
+                    if (AId == 6) {
+                        if (field->FldTagValue().isEmpty())
+                            continue;
+                        QTreeWidgetItem *fieldRow = AddRow(objectRow, name, ImageListIcon(Images::Field));
+                        for (const TCaptionUserValue &v : ParseUserValues(field->FldTagValue())) {
+                            QTreeWidgetItem *valueRow = AddRow(fieldRow, v.Value, QIcon());
+                            const QString id = UserValuePrefix + QString::number(v.Position);
+                            TCellList cells;
+                            QStringList texts;
+                            for (int c = 0; c < SL2.size(); ++c) {
+                                const QString langId = SL2.at(c).Id;
+                                cells.insert(QString::number(c + 1), {table, name, id, langId});
+                                const QString text = lang->GetFieldPhrase(langId, table, name, id);
+                                texts << (text.isEmpty() ? v.Label : text);
+                            }
+                            SetCells(valueRow, cells, texts);
+                        }
+                        continue;
+                    }
+                    QTreeWidgetItem *fieldRow = AddRow(objectRow, name, ImageListIcon(Images::Field));
+                    const QString def = field->GetPropertyValue(prop).toString();
+                    TCellList cells;
+                    QStringList texts;
+                    for (int c = 0; c < SL2.size(); ++c) {
+                        const QString langId = SL2.at(c).Id;
+                        cells.insert(QString::number(c + 1), {table, name, prop, langId});
+                        const QString text = lang->GetFieldPhrase(langId, table, name, prop);
+                        texts << (text.isEmpty() ? def : text);
+                    }
+                    SetCells(fieldRow, cells, texts);
+                }
+            } else if (IsChartId(AId)) {
+                for (int k = 1; k <= t->Charts()->Count(); ++k) {
+                    const KXPChart *chart = t->Charts()->ItemAt(k);
+                    if (!chart)
+                        break;
+                    const QString name = chart->Name();
+                    QTreeWidgetItem *chartRow = AddRow(objectRow, name, ImageListIcon(Images::Dashboard));
+                    const QString def = ChartDefault(*chart, prop);
+                    TCellList cells;
+                    QStringList texts;
+                    for (int c = 0; c < SL2.size(); ++c) {
+                        const QString langId = SL2.at(c).Id;
+                        cells.insert(QString::number(c + 1), {table, name, prop, langId});
+                        const QString text = lang->GetChartPhrase(langId, table, name, prop);
+                        texts << (text.isEmpty() ? def : text);
+                    }
+                    SetCells(chartRow, cells, texts);
+                }
+            } else if (AId == 15) {
+                const int pages = GetPageCount(t);
+                for (int p = 1; p <= pages; ++p) {
+                    const QString pageName = QStringLiteral("Page ") + QString::number(p);
+                    QTreeWidgetItem *pageRow = AddRow(objectRow, pageName, ImageListIcon(Images::CustomFile));
+                    const QString id = PagePrefix + QString::number(p);
+                    QString def = t->GetPropertyValue(id).toString();
+                    if (def.isEmpty())
+                        def = pageName;
+                    TCellList cells;
+                    QStringList texts;
+                    for (int c = 0; c < SL2.size(); ++c) {
+                        const QString langId = SL2.at(c).Id;
+                        cells.insert(QString::number(c + 1), {table, QString(), id, langId});
+                        const QString text = lang->GetTablePhrase(langId, table, id);
+                        texts << (text.isEmpty() ? def : text);
+                    }
+                    SetCells(pageRow, cells, texts);
+                }
+            }
+        }
+    }
+}
+
+void TfrmCaptions::FillMenu()
+{
+    KXP *app = Lib();
+    KXPLanguage *lang = Language();
+    if (!app || !lang)
+        return;
+    const KXPProject *project = app->Project();
+    const QString prop = PropertyName(9);
+    QSet<int> placed;
+    std::function<void(QTreeWidgetItem *, int)> add = [&](QTreeWidgetItem *Parent, int ParentId) {
+        for (int i = 1; i <= project->MenuItemCount(); ++i) {
+            const KXPMenuItem *item = project->GetMenuItem(i);
+            if (!item || !item->Show || item->ParentId != ParentId || placed.contains(item->Id))
+                continue;
+            placed.insert(item->Id);
+            QTreeWidgetItem *row = AddRow(Parent, item->Text,
+                                          ImageListIcon(item->Source.isEmpty() ? Images::Field : Images::CustomField));
+            TCellList cells;
+            QStringList texts;
+            const QString id = QString::number(item->Id);
+            for (int c = 0; c < SL2.size(); ++c) {
+                const QString langId = SL2.at(c).Id;
+                cells.insert(QString::number(c + 1), {QString(), QString(), id, langId});
+                const QString text = lang->GetMenuPhrase(langId, item->Id, prop);
+                texts << (text.isEmpty() ? item->Text : text);
+            }
+            SetCells(row, cells, texts);
+            add(row, item->Id);
+        }
+    };
+    add(nullptr, -1);
+}
+
+void TfrmCaptions::FillProject(int AId)
+{
+    KXP *app = Lib();
+    KXPLanguage *lang = Language();
+    if (!app || !lang)
+        return;
+    const QString prop = PropertyName(AId);
+    QTreeWidgetItem *row = AddRow(nullptr, DisplayName(AId), ImageListIcon(Images::Database));
+    const QString def = ProjectDefault(*app, prop);
+    TCellList cells;
+    QStringList texts;
+    for (int c = 0; c < SL2.size(); ++c) {
+        const QString langId = SL2.at(c).Id;
+        cells.insert(QString::number(c + 1), {QString(), QString(), prop, langId});
+        const QString text = lang->GetProjectPhrase(langId, prop);
+        texts << (text.isEmpty() ? def : text);
+    }
+    SetCells(row, cells, texts);
+}
+
+void TfrmCaptions::SaveProperty(int AId)
+{
+    if (!Valid(AId) || AId != FLoaded)
+        return;
+    PostEdit();
+    FNew = Snapshot();
+    if (FNew.size() == FOld.size() && FNew == FOld)
+        return;
+    const int answer = FContext.Dialogs().MessageDlg(
+        QStringLiteral("Save the changes for ") + DisplayName(AId) + QStringLiteral("?"), TMsgDlgType::mtConfirmation, mbYesNo);
+    if (answer != mrYes)
+        return;
+    TWaitCursor wait;
+    for (const QTreeWidgetItem *row : AllRows())
+        WriteRow(AId, row);
+    FOld = FNew;
+    RefreshBold();
+}
+
+void TfrmCaptions::WriteRow(int AId, const QTreeWidgetItem *Row)
+{
+    KXPLanguage *lang = Language();
+    const TCellList cells = CellList(Row);
+    if (!lang || cells.isEmpty())
+        return;
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+        const int column = it.key().toInt();
+        if (column < 1 || column >= Grid->columnCount())
+            continue;
+        const TCellProp &cell = it.value();
+        const QString text = Row->text(column);
+        if (AId == 1 || AId == 15)
+            lang->SetTablePhrase(cell.LangId, cell.TableName, cell.PropId, text);
+        else if (IsFieldId(AId))
+            lang->SetFieldPhrase(cell.LangId, cell.TableName, cell.FieldName, cell.PropId, text);
+        else if (IsChartId(AId))
+            lang->SetChartPhrase(cell.LangId, cell.TableName, cell.FieldName, cell.PropId, text);
+        else if (AId == 9)
+            lang->SetMenuPhrase(cell.LangId, cell.PropId.toInt(), PropertyName(9), text);
+        else
+            lang->SetProjectPhrase(cell.LangId, cell.PropId, text);
+    }
+}
+
+void TfrmCaptions::GridFocusedNodeChanged(QTreeWidgetItem *Item)
+{
+    if (!IsComboId(FLoaded))
+        return;
+    FComboItems.clear();
+    const TCellList cells = CellList(Item);
+    KXP *app = Lib();
+    if (cells.isEmpty() || !HasDatabase())
+        return;
+    const TCellProp &cell = cells.first();
+    const KXPTable *t = app->Database()->Table(cell.TableName);
+    const KXPField *f = t ? t->Fields()->Item(cell.FieldName) : nullptr;
+    if (!f || f->FldTagLnkTable().isEmpty())
+        return;
+    TFieldList list;
+    FCurrent.GetLnkFld(f->FldTagLnkTable(), list);
+    FComboItems = FieldListNames(list);
+}
+
+// ---- commands -----------------------------------------------------------------------
+
+void TfrmCaptions::miFullExpandClick() { Grid->expandAll(); }
+void TfrmCaptions::miFullCollapseClick() { Grid->collapseAll(); }
+
+void TfrmCaptions::miFindChange(const QString &Text)
+{
+    GFindText = Text;
+    miPrev->setEnabled(!Text.isEmpty());
+    miNext->setEnabled(!Text.isEmpty());
+    if (Text.isEmpty()) {
+        Grid->setCurrentItem(nullptr);
+        Grid->clearSelection();
+        return;
+    }
+    Find(0, 1);
+}
+
+void TfrmCaptions::Find(int From, int Step)
+{
+    const QList<QTreeWidgetItem *> rows = AllRows();
+    if (GFindText.isEmpty())
+        return;
+    for (int i = From; i >= 0 && i < rows.size(); i += Step) {
+        QTreeWidgetItem *row = rows.at(i);
+        if (!row->text(0).contains(GFindText, Qt::CaseInsensitive))
+            continue;
+        for (QTreeWidgetItem *p = row->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        Grid->setCurrentItem(row);
+        Grid->scrollToItem(row, QAbstractItemView::PositionAtTop);
+        return;
+    }
+}
+
+void TfrmCaptions::miNextClick()
+{
+    const QList<QTreeWidgetItem *> rows = AllRows();
+    const int at = int(rows.indexOf(Grid->currentItem()));
+    // Without a focused row the search starts at the first row.
+    Find(at < 0 ? 0 : at + 1, 1);
+}
+
+void TfrmCaptions::miPrevClick()
+{
+    const QList<QTreeWidgetItem *> rows = AllRows();
+    const int at = int(rows.indexOf(Grid->currentItem()));
+    // Without a focused row the search starts at the last row.
+    Find(at < 0 ? int(rows.size()) - 1 : at - 1, -1);
+}
+
+void TfrmCaptions::miResetClick()
+{
+    const int id = SelectedId();
+    KXPLanguage *lang = Language();
+    if (!Valid(id) || !lang)
+        return;
+    const QString text = QStringLiteral("Reset all unicode phrases for '%1'? This action cannot be undone.").arg(DisplayName(id));
+    if (FContext.Dialogs().MessageDlg(text, TMsgDlgType::mtConfirmation, mbOKCancel) == mrCancel)
+        return;
+    miReset->setEnabled(false);
+    const QString prop = PropertyName(id);
+    if (id == 1) {
+        lang->ResetTablePhrases(prop);
+    } else if (id == 6) {
+        // Every numbered caption up to the highest one that has phrases, gaps included.
+        const int last = HighestNumbered(*lang, KXPPhraseKind::Field, UserValuePrefix);
+        for (int k = 1; k <= last; ++k)
+            lang->ResetFieldPhrases(UserValuePrefix + QString::number(k));
+    } else if (id == 7 || id == 8) {
+        lang->ResetProjectPhrases(prop);
+    } else if (id == 9) {
+        lang->ResetMenuPhrases(prop);
+    } else if (IsChartId(id)) {
+        lang->ResetChartPhrases(prop);
+    } else if (id == 15) {
+        const int last = HighestNumbered(*lang, KXPPhraseKind::Table, PagePrefix);
+        for (int p = 1; p <= last; ++p)
+            lang->ResetTablePhrases(PagePrefix + QString::number(p));
+    } else {
+        lang->ResetFieldPhrases(prop);
+    }
+    miReset->setEnabled(true);
+    LoadProperty(id);
+    RefreshBold();
+}
+
+void TfrmCaptions::miExportClick()
+{
+    KXP *app = Lib();
+    if (!app)
+        return;
+    SaveProperty(FLoaded);
+    TFileDialogRequest request;
+    request.Mode = TFileDialogRequest::Save;
+    request.Filter = QStringLiteral("XML Files (*.xml)");
+    request.DefaultSuffix = QStringLiteral("xml");
+    QString name = FContext.Dialogs().FileDialog(request);
+    if (name.isEmpty())
+        return;
+    name = ForceXmlExtension(name);
+    if (!app->ExportCaptions(name))
+        FContext.Dialogs().ShowError(QStringLiteral("Failed to save ") + name);
+}
+
+void TfrmCaptions::miImportClick()
+{
+    KXP *app = Lib();
+    if (!app)
+        return;
+    TFileDialogRequest request;
+    request.Mode = TFileDialogRequest::Open;
+    request.Filter = QStringLiteral("XML Files (*.xml)");
+    const QString name = FContext.Dialogs().FileDialog(request);
+    if (name.isEmpty())
+        return;
+    if (!QFileInfo(name).isFile()) {
+        FContext.Dialogs().ShowError(QStringLiteral("File ") + name + QStringLiteral(" does not exists."));
+        return;
+    }
+    if (!app->ImportCaptions(name)) {
+        FContext.Dialogs().ShowError(QStringLiteral("Failed to load ") + name);
+        return;
+    }
+    // The imported phrases replace what the grid shows; its unsaved edits are dropped.
+    LoadProperty(FLoaded ? FLoaded : SelectedId());
+    RefreshBold();
+}

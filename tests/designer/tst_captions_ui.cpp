@@ -1,0 +1,396 @@
+#include "testmain.h"
+#include "testsupport_designer.h"
+#include "designer/Captions.h"
+#include "genlib/KXPObjects.h"
+#include <QAction>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+// The multi-language property editor on a small project: language columns, defaults
+// of untranslated cells, the save question and what Yes writes, the rows of user
+// values, pages and menus, reset, and the caption file's export and import.
+class TestCaptionsUi : public QObject {
+    Q_OBJECT
+
+    class THost : public TCaptionsHost {
+    public:
+        QList<TLangProp> Files;
+        QList<TLangProp> GetLanguageFiles() override { return Files; }
+    };
+
+    TTestEnvironment Env;
+    std::unique_ptr<TDesignerProject> P;
+    THost Host;
+    QString AppFolder;
+
+    KXPLanguage *Lang() const { return P->App()->Project()->Language(); }
+    std::unique_ptr<TfrmCaptions> Open(const QString &Property)
+    {
+        auto f = std::make_unique<TfrmCaptions>(*P->Ctx, *P->Cur, Host);
+        if (!Property.isEmpty())
+            f->SelectProperty(Property);
+        return f;
+    }
+    static QTreeWidgetItem *Row(const TfrmCaptions &F, const QStringList &Path)
+    {
+        QTreeWidgetItem *at = nullptr;
+        for (const QString &name : Path) {
+            QTreeWidgetItem *next = nullptr;
+            const int n = at ? at->childCount() : F.Grid->topLevelItemCount();
+            for (int i = 0; i < n && !next; ++i) {
+                QTreeWidgetItem *c = at ? at->child(i) : F.Grid->topLevelItem(i);
+                if (c->text(0) == name)
+                    next = c;
+            }
+            if (!next)
+                return nullptr;
+            at = next;
+        }
+        return at;
+    }
+    static QStringList Children(const TfrmCaptions &F, QTreeWidgetItem *Parent)
+    {
+        QStringList names;
+        const int n = Parent ? Parent->childCount() : F.Grid->topLevelItemCount();
+        for (int i = 0; i < n; ++i)
+            names << (Parent ? Parent->child(i) : F.Grid->topLevelItem(i))->text(0);
+        return names;
+    }
+    static void WriteLanguage(const QString &File, const QString &Id, const QString &Desc)
+    {
+        QFile f(File);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<qv-language id=\"%1\" name=\"%2\" desc=\"%2\">"
+                               "<phrase id=\"AddLink\" value=\"x\"/></qv-language>\n")
+                    .arg(Id, Desc)
+                    .toUtf8());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // An application folder of its own: two readable languages, one broken file the
+        // project has chosen too, and one the project has not chosen.
+        AppFolder = Env.Dir.filePath(QStringLiteral("app")) + QLatin1Char('/');
+        QVERIFY(QDir().mkpath(AppFolder + QStringLiteral("languages")));
+        WriteLanguage(AppFolder + QStringLiteral("languages/a_german.xml"), QStringLiteral("de-DE"), QStringLiteral("Deutsch (DE)"));
+        WriteLanguage(AppFolder + QStringLiteral("languages/b_french.xml"), QStringLiteral("fr-FR"), QStringLiteral("Français (FR)"));
+        WriteLanguage(AppFolder + QStringLiteral("languages/d_italian.xml"), QStringLiteral("it-IT"), QStringLiteral("Italiano"));
+        QFile bad(AppFolder + QStringLiteral("languages/c_broken.xml"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("<qv-language id=\"xx\"");
+        bad.close();
+        for (const char *name : {"a_german.xml", "b_french.xml", "c_broken.xml", "d_italian.xml"}) {
+            TLangProp p;
+            p.XmlFile = QString::fromLatin1(name);
+            p.Selected = p.XmlFile != QLatin1String("d_italian.xml");
+            Host.Files << p;
+        }
+    }
+
+    void init()
+    {
+        Env.Dialogs.Clear();
+        Env.Dialogs.MessageAnswers.clear();
+        Env.Dialogs.FileAnswers.clear();
+        TSchema s;
+        s.Tables = {SchemaTable(QStringLiteral("customers"), {SchemaField(QStringLiteral("id"), 3, 0, true), SchemaField(QStringLiteral("name"), 200, 50),
+                                                             SchemaField(QStringLiteral("city"), 200, 50)}),
+                    SchemaTable(QStringLiteral("orders"), {SchemaField(QStringLiteral("no"), 3, 0, true), SchemaField(QStringLiteral("total"), 131),
+                                                          SchemaField(QStringLiteral("status"), 3), SchemaField(QStringLiteral("customer"), 3)})};
+        P = std::make_unique<TDesignerProject>(Env.Dir.filePath(QStringLiteral("config")), s);
+        P->Ctx->AppFolder = AppFolder;
+        P->RegisterObjects();
+        KXPTable *c = P->Table(QStringLiteral("customers"));
+        c->Fields()->Item(QStringLiteral("name"))->setFldCaption(QStringLiteral("Customer name"));
+        c->Fields()->Item(QStringLiteral("city"))->setFldCaption(QStringLiteral("City"));
+        KXPTable *o = P->Table(QStringLiteral("orders"));
+        const char *fields[] = {"no", "total", "status", "customer"};
+        const int pages[] = {1, 2, 3, 3};
+        for (int i = 0; i < 4; ++i)
+            o->Fields()->Item(QString::fromLatin1(fields[i]))->setFldPageNo(pages[i]);
+        o->Fields()->Item(QStringLiteral("status"))->setFldTagValue(QStringLiteral("1,One|2,Two"));
+        o->Fields()->Item(QStringLiteral("customer"))->setFldTagLnkTable(QStringLiteral("customers"));
+        o->setTblPageCaption(QStringLiteral("|Totals"));
+        KXPProject *prj = P->App()->Project();
+        const auto menu = [prj](int Id, const QString &Text, int Parent, bool Show) {
+            KXPMenuItem m;
+            m.Id = Id;
+            m.Text = Text;
+            m.ParentId = Parent;
+            m.Show = Show;
+            QVERIFY(prj->AddMenuItem(m));
+        };
+        menu(1, QStringLiteral("Home"), -1, true);
+        menu(2, QStringLiteral("Admin"), -1, false);
+        menu(3, QStringLiteral("Users"), 2, true);
+        menu(4, QStringLiteral("Orders"), 1, true);
+        menu(5, QStringLiteral("Hidden"), 1, false);
+    }
+    void cleanup() { P.reset(); }
+
+    void userValuePieces_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("rows");   // position:value:label
+        QTest::newRow("two values") << "1,One|2,Two" << QStringList{"1:1:One", "2:2:Two"};
+        QTest::newRow("not a pair still counts") << "1,One|odd|3,Three" << QStringList{"1:1:One", "3:3:Three"};
+        QTest::newRow("empty pieces dropped") << "|1,One||2,Two|" << QStringList{"1:1:One", "2:2:Two"};
+        QTest::newRow("quoted parts") << "\"a,b\",\"Say \"\"hi\"\"\"" << QStringList{"1:a,b:Say \"hi\""};
+        QTest::newRow("three parts") << "1,One,Extra|2,Two" << QStringList{"2:2:Two"};
+        QTest::newRow("trailing comma is a second part") << "1," << QStringList{"1:1:"};
+        QTest::newRow("line breaks trimmed") << "\n1,One|2,Two\r\n" << QStringList{"1:1:One", "2:2:Two"};
+    }
+    void userValuePieces()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, rows);
+        QStringList got;
+        for (const auto &v : CaptionProperties::ParseUserValues(stored))
+            got << QStringLiteral("%1:%2:%3").arg(v.Position).arg(v.Value, v.Label);
+        QCOMPARE(got, rows);
+    }
+
+    void listColumnsAndCaption()
+    {
+        auto f = Open(QStringLiteral("field captions"));
+        QCOMPARE(f->minimumSize(), QSize(763, 484));
+        QCOMPARE(f->miFind->minimumWidth(), 150);
+        QCOMPARE(f->miFind->maximumWidth(), 150);
+        QStringList list;
+        for (int i = 0; i < f->tvProperty->topLevelItemCount(); ++i)
+            list << f->tvProperty->topLevelItem(i)->text(0);
+        QCOMPARE(list, (QStringList{"Table Captions", "Table Page Names", "Field Captions", "Field Edit Tag Title",
+                                    "Field Error Message", "Field Image Tag Alt", "Field User Values", "Field Display Field #1",
+                                    "Field Display Field #2", "Field Display Field #3", "Field Display Field #4", "Chart Caption",
+                                    "Chart X Axis Title", "Chart Y Axis Title", "Chart Primary Y Axis Title",
+                                    "Chart Secondary Y Axis Title", "Menu Text", "Site Title", "Site Footer Text"}));
+        QCOMPARE(f->LoadedProperty(), 2);
+        QCOMPARE(f->windowTitle(), QStringLiteral("Multi-Language Property Editor (Field Captions)"));
+        // The chosen languages in file-name order, captioned with their descriptions; the
+        // unreadable file and the unchosen one are left out.
+        QStringList headers;
+        for (int c = 0; c < f->Grid->columnCount(); ++c)
+            headers << f->Grid->headerItem()->text(c);
+        QCOMPARE(headers, (QStringList{"Table/Field", "Deutsch (DE)", "Français (FR)"}));
+        QCOMPARE(f->Languages().size(), 2);
+        QCOMPARE(f->Languages().at(1).Id, QStringLiteral("fr-FR"));
+        // Objects group, fields carry the cells; a field caption shows the field's caption.
+        QCOMPARE(Children(*f, nullptr), (QStringList{"customers", "orders"}));
+        QVERIFY(TfrmCaptions::CellList(Row(*f, {"customers"})).isEmpty());
+        QTreeWidgetItem *name = Row(*f, {"customers", "name"});
+        QVERIFY(name);
+        QCOMPARE(name->text(1), QStringLiteral("Customer name"));
+        QCOMPARE(name->text(2), QStringLiteral("Customer name"));
+        const TCellList cells = TfrmCaptions::CellList(name);
+        QCOMPARE(cells.value(QStringLiteral("2")), (TCellProp{"customers", "name", "FldCaption", "fr-FR"}));
+        // Column 0 is never edited.
+        QVERIFY(!f->Grid->itemDelegate()->createEditor(f->Grid->viewport(), {}, f->Grid->indexFromItem(name, 0)));
+        QVERIFY(!f->Grid->itemDelegate()->createEditor(f->Grid->viewport(), {}, f->Grid->indexFromItem(Row(*f, {"orders"}), 1)));
+    }
+
+    void saveQuestionAndWhatYesWrites()
+    {
+        auto f = Open(QStringLiteral("Field Captions"));
+        QVERIFY(!f->IsPropertyBold(2));
+        // Switching without an edit asks nothing.
+        f->SelectProperty(QStringLiteral("Field Edit Tag Title"));
+        f->SelectProperty(QStringLiteral("Field Captions"));
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+        // No discards the edit.
+        Row(*f, {"customers", "city"})->setText(2, QStringLiteral("Ville"));
+        Env.Dialogs.Answer(mrNo);
+        f->SelectProperty(QStringLiteral("Table Captions"));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"Save the changes for Field Captions?"});
+        QCOMPARE(Lang()->Count(), 0);
+        // One edit, one question; Yes writes every cell, untranslated ones with the default.
+        Env.Dialogs.Clear();
+        f->SelectProperty(QStringLiteral("Field Captions"));
+        Row(*f, {"customers", "name"})->setText(1, QStringLiteral("Kundenname"));
+        Env.Dialogs.Answer(mrYes);
+        f->SelectProperty(QStringLiteral("Table Captions"));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"Save the changes for Field Captions?"});
+        QCOMPARE(Lang()->GetFieldPhrase("de-DE", "customers", "name", "FldCaption"), QStringLiteral("Kundenname"));
+        QCOMPARE(Lang()->GetFieldPhrase("fr-FR", "customers", "name", "FldCaption"), QStringLiteral("Customer name"));
+        QCOMPARE(Lang()->GetFieldPhrase("fr-FR", "customers", "city", "FldCaption"), QStringLiteral("City"));
+        QVERIFY(f->IsPropertyBold(2));
+        QVERIFY(!f->IsPropertyBold(3));
+        // Closing asks too when the grid was edited; an open cell editor is posted first.
+        Env.Dialogs.Clear();
+        f->show();
+        f->Grid->editItem(Row(*f, {"orders"}), 2);
+        auto *editor = f->Grid->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("Commandes"));
+        Env.Dialogs.Answer(mrYes);
+        f->reject();
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"Save the changes for Table Captions?"});
+        QCOMPARE(Lang()->GetTablePhrase("fr-FR", "orders", "TblCaption"), QStringLiteral("Commandes"));
+        QVERIFY(TSettingsStore::Instance().ReadValue(PlacementKeys::CaptionEditor, QStringLiteral("Geometry")).isValid());
+    }
+
+    void rowsOfUserValuesPagesMenusAndDisplayFields()
+    {
+        auto f = Open(QStringLiteral("Field User Values"));
+        const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS");
+        if (!shots.isEmpty()) {
+            f->show();
+            QVERIFY(f->grab().save(shots + QStringLiteral("/captions-user-values.png")));
+        }
+        // Only fields with user values, one row per value under its field.
+        QCOMPARE(Children(*f, nullptr), (QStringList{"customers", "orders"}));
+        QCOMPARE(Children(*f, Row(*f, {"orders"})), QStringList{"status"});
+        QVERIFY(TfrmCaptions::CellList(Row(*f, {"orders", "status"})).isEmpty());
+        QCOMPARE(Children(*f, Row(*f, {"orders", "status"})), (QStringList{"1", "2"}));
+        QTreeWidgetItem *two = Row(*f, {"orders", "status", "2"});
+        QCOMPARE(two->text(1), QStringLiteral("Two"));
+        QCOMPARE(TfrmCaptions::CellList(two).value(QStringLiteral("1")).PropId, QStringLiteral("FldTagCaption2"));
+        two->setText(1, QStringLiteral("Zwei"));
+        Env.Dialogs.Answer(mrYes);
+        // Pages: the multi-page table only, labels or "Page n".
+        f->SelectProperty(QStringLiteral("Table Page Names"));
+        QCOMPARE(Lang()->GetFieldPhrase("de-DE", "orders", "status", "FldTagCaption2"), QStringLiteral("Zwei"));
+        QCOMPARE(Lang()->GetFieldPhrase("de-DE", "orders", "status", "FldTagCaption1"), QStringLiteral("One"));
+        QVERIFY(f->IsPropertyBold(6));
+        QCOMPARE(Children(*f, nullptr), QStringList{"orders"});
+        QCOMPARE(Children(*f, Row(*f, {"orders"})), (QStringList{"Page 1", "Page 2", "Page 3"}));
+        QCOMPARE(Row(*f, {"orders", "Page 1"})->text(1), QStringLiteral("Page 1"));
+        QCOMPARE(Row(*f, {"orders", "Page 2"})->text(2), QStringLiteral("Totals"));
+        QCOMPARE(TfrmCaptions::CellList(Row(*f, {"orders", "Page 3"})).value(QStringLiteral("1")).PropId,
+                 QStringLiteral("TblPageCaption3"));
+        // Menus: shown items only; nothing under a hidden parent.
+        f->SelectProperty(QStringLiteral("Menu Text"));
+        QCOMPARE(f->Grid->headerItem()->text(0), QStringLiteral("Menu"));
+        QCOMPARE(Children(*f, nullptr), QStringList{"Home"});
+        QCOMPARE(Children(*f, Row(*f, {"Home"})), QStringList{"Orders"});
+        QCOMPARE(TfrmCaptions::CellList(Row(*f, {"Home", "Orders"})).value(QStringLiteral("1")).PropId, QStringLiteral("4"));
+        // Project rows: the site title from the project's settings.
+        P->App()->Project()->setHTMLTitle(QStringLiteral("Shop"));
+        f->SelectProperty(QStringLiteral("Site Title"));
+        QCOMPARE(Row(*f, {"Site Title"})->text(2), QStringLiteral("Shop"));
+        // Display fields: the focused row's lookup table offers its linkable fields.
+        f->SelectProperty(QStringLiteral("Field Display Field #1"));
+        f->Grid->setCurrentItem(Row(*f, {"orders", "customer"}));
+        QCOMPARE(f->ComboItems(), (QStringList{"", "id", "name", "city"}));
+        f->Grid->setCurrentItem(Row(*f, {"orders", "total"}));
+        QVERIFY(f->ComboItems().isEmpty());
+        QVERIFY(Env.Dialogs.Texts().size() == 1);
+    }
+
+    void findIncludesCollapsedRows()
+    {
+        auto f = Open(QStringLiteral("Field Captions"));
+        f->miFullCollapseClick();
+        f->miFindChange(QStringLiteral("CIT"));
+        QCOMPARE(f->Grid->currentItem(), Row(*f, {"customers", "city"}));
+        f->miNextClick();
+        QCOMPARE(f->Grid->currentItem(), Row(*f, {"customers", "city"}));
+        f->miFindChange(QStringLiteral("o"));
+        QCOMPARE(f->Grid->currentItem()->text(0), QStringLiteral("customers"));
+        f->miNextClick();
+        QCOMPARE(f->Grid->currentItem()->text(0), QStringLiteral("orders"));
+        f->miPrevClick();
+        QCOMPARE(f->Grid->currentItem()->text(0), QStringLiteral("customers"));
+        // The text stays for the next editor.
+        auto g = Open(QString());
+        QCOMPARE(g->miFind->text(), QStringLiteral("o"));
+        QVERIFY(g->miNext->isEnabled());
+        g->miFindChange(QString());
+        QVERIFY(!g->miNext->isEnabled());
+    }
+
+    void resetClearsEveryNumberedCaptionAcrossGaps()
+    {
+        Lang()->SetFieldPhrase("de-DE", "orders", "status", "FldTagCaption1", "Eins");
+        Lang()->SetFieldPhrase("de-DE", "orders", "status", "FldTagCaption3", "Drei");
+        Lang()->SetFieldPhrase("de-DE", "orders", "status", "FldCaption", "Status");
+        Lang()->SetTablePhrase("de-DE", "orders", "TblPageCaption2", "Summen");
+        auto f = Open(QStringLiteral("Field User Values"));
+        QCOMPARE(Row(*f, {"orders", "status", "1"})->text(1), QStringLiteral("Eins"));
+        // Cancel keeps them.
+        Env.Dialogs.Answer(mrCancel);
+        f->miResetClick();
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"Reset all unicode phrases for 'Field User Values'? This action cannot be undone."});
+        QCOMPARE(Lang()->Count(), 4);
+        Env.Dialogs.Answer(mrOk);
+        f->miResetClick();
+        QVERIFY(!Lang()->HasFieldPhrases("FldTagCaption1"));
+        QVERIFY(!Lang()->HasFieldPhrases("FldTagCaption3"));
+        QCOMPARE(Lang()->GetFieldPhrase("de-DE", "orders", "status", "FldCaption"), QStringLiteral("Status"));
+        QCOMPARE(Row(*f, {"orders", "status", "1"})->text(1), QStringLiteral("One"));
+        QVERIFY(!f->IsPropertyBold(6));
+        QVERIFY(f->miReset->isEnabled());
+        // Pages the same way, from page 1 on although only page 2 has phrases.
+        f->SelectProperty(QStringLiteral("Table Page Names"));
+        Env.Dialogs.Answer(mrOk);
+        f->miResetClick();
+        QCOMPARE(Lang()->Count(), 1);
+    }
+
+    void importOfAMissingFileSaysSo()
+    {
+        auto f = Open(QStringLiteral("Table Captions"));
+        const QString missing = Env.Dir.filePath(QStringLiteral("nowhere.xml"));
+        Env.Dialogs.FileAnswers << missing;
+        f->miImportClick();
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("File ") + missing + QStringLiteral(" does not exists.")});
+        // A file that is not a caption file fails to load.
+        Env.Dialogs.Clear();
+        const QString other = AppFolder + QStringLiteral("languages/a_german.xml");
+        Env.Dialogs.FileAnswers << other;
+        f->miImportClick();
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Failed to load ") + other});
+        QCOMPARE(Lang()->Count(), 0);
+    }
+
+    void exportThenImportRoundTrips()
+    {
+        auto f = Open(QStringLiteral("Table Captions"));
+        Row(*f, {"customers"})->setText(1, QStringLiteral("Größe"));
+        Row(*f, {"orders"})->setText(2, QStringLiteral("日本語 « commandes »"));
+        Env.Dialogs.Answer(mrYes);
+        f->SelectProperty(QStringLiteral("Menu Text"));
+        Row(*f, {"Home", "Orders"})->setText(1, QStringLiteral("Bestellungen & <Aufträge>"));
+        Env.Dialogs.Answer(mrYes);
+        f->SelectProperty(QStringLiteral("Site Footer Text"));
+        Row(*f, {"Site Footer Text"})->setText(2, QStringLiteral("Pied de page\tdeux"));
+        // Export saves the open property first; the name gets ".xml".
+        Env.Dialogs.Answer(mrYes);
+        Env.Dialogs.FileAnswers << Env.Dir.filePath(QStringLiteral("captions.txt"));
+        f->miExportClick();
+        QCOMPARE(Env.Dialogs.Texts(), (QStringList{"Save the changes for Table Captions?", "Save the changes for Menu Text?",
+                                                   "Save the changes for Site Footer Text?"}));
+        const QString file = Env.Dir.filePath(QStringLiteral("captions.xml"));
+        QVERIFY(QFileInfo::exists(file));
+        const QList<KXPPhrase> before = Lang()->Phrases();
+        QVERIFY(before.size() >= 6);
+        Lang()->Clear();
+        f->SelectProperty(QStringLiteral("Table Captions"));
+        QCOMPARE(Row(*f, {"customers"})->text(1), QString());
+        // Import reloads the grid without asking, although it was edited.
+        Row(*f, {"orders"})->setText(1, QStringLiteral("unsaved"));
+        Env.Dialogs.Clear();
+        Env.Dialogs.FileAnswers << file;
+        f->miImportClick();
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+        QCOMPARE(Row(*f, {"customers"})->text(1), QStringLiteral("Größe"));
+        QCOMPARE(Row(*f, {"orders"})->text(2), QStringLiteral("日本語 « commandes »"));
+        const QList<KXPPhrase> after = Lang()->Phrases();
+        QCOMPARE(after.size(), before.size());
+        for (int i = 0; i < before.size(); ++i) {
+            QCOMPARE(after.at(i).Kind, before.at(i).Kind);
+            QCOMPARE(after.at(i).Item, before.at(i).Item);
+            QCOMPARE(after.at(i).Property, before.at(i).Property);
+            QCOMPARE(after.at(i).Text, before.at(i).Text);
+        }
+        // A file that cannot be written.
+        Env.Dialogs.FileAnswers << Env.Dir.filePath(QStringLiteral("no/such/folder/c.xml"));
+        f->miExportClick();
+        QCOMPARE(Env.Dialogs.Texts().last(), QStringLiteral("Failed to save ") + Env.Dir.filePath(QStringLiteral("no/such/folder/c.xml")));
+    }
+};
+
+VBX_TEST_MAIN(TestCaptionsUi)
+#include "tst_captions_ui.moc"
