@@ -389,7 +389,7 @@ void TMainForm::dxBarBtnDeleteFileClick()
     const QString name = node.data(Qt::DisplayRole).toString();
     if (FContext->Dialogs().MessageDlg(AskDeleteText(name), TMsgDlgType::mtConfirmation, mbYesNo) != mrYes)
         return;
-    app->Database()->Tables()->Remove(name);
+    app->Project()->RemoveTable(name);
     FContext->ProjectObjects.Remove(name);
     TTablesGridModel *rows = FDesigner->Tables()->Model();
     if (TGridRow *row = rows->FindObjectRow(name, DbTree::CustomFiles)) {
@@ -436,7 +436,7 @@ void TMainForm::dxBarBtnDeleteCustomViewClick()
         if (!DoView(*app, QStringLiteral("DROP"), viewName, sql))
             return;
     }
-    app->Database()->Tables()->Remove(name);
+    app->Project()->RemoveTable(name);
     const TObjectKind kind = FContext->ProjectObjects.Contains(name) ? FContext->ProjectObjects.Kind(name) : okNone;
     FContext->ProjectObjects.Remove(name);
     const QString group = ObjectRules::GroupOfKind(kind);
@@ -486,7 +486,7 @@ void TMainForm::dxBarBtnDeleteInvalidObjectsClick()
         for (const TNoted &o : std::as_const(noted)) {
             if (FContext->Dialogs().MessageDlg(AskDeleteText(o.Name), TMsgDlgType::mtConfirmation, mbYesNo) != mrYes)
                 continue;
-            db->Tables()->Remove(o.Name);
+            app->Project()->RemoveTable(o.Name);
             FContext->ProjectObjects.Remove(o.Name);
             // Every kind loses its row and node, looked up afresh for each object.
             if (!o.Group.isEmpty()) {

@@ -554,6 +554,22 @@ bool KXPProject::RenameTable(const QString &OldName, const QString &NewName)
     return true;
 }
 
+bool KXPProject::RemoveTable(const QString &Name)
+{
+    KXPDatabase *D = Database();
+    if (!D)
+        return KXPSetError(this, QStringLiteral("The project has no database.")), false;
+    const KXPTable *T = D->Table(Name);
+    if (!T)
+        return KXPSetError(this, QStringLiteral("\"%1\" does not exist.").arg(Name)), false;
+    const QString Stored = T->Name();
+    if (!D->Tables()->Remove(Stored))
+        return false;
+    FLanguage.RemoveTable(Stored);
+    FExtensionValues.RemoveTable(Stored);
+    return true;
+}
+
 bool KXPProject::RenameField(const QString &Table, const QString &OldName, const QString &NewName)
 {
     KXPTable *T = Database() ? Database()->Table(Table) : nullptr;

@@ -736,6 +736,9 @@ public:
     // A table renamed in the main database, its relationships with it; false and
     // LastError when the collection refuses the name.
     bool RenameTable(const QString &OldName, const QString &NewName);
+    // An object removed from the main database with its translations and extension
+    // values; false and LastError when there is no such object.
+    bool RemoveTable(const QString &Name);
     // A field renamed, with the field pairs that name it.
     bool RenameField(const QString &Table, const QString &OldName, const QString &NewName);
     // Appends a relationship as read from a file (no checks against the database).

@@ -184,6 +184,12 @@ private slots:
         QCOMPARE(L.GetTablePhrase(QStringLiteral("fr-FR"), QStringLiteral("orders"), QStringLiteral("TblCaption")), QString());
         // Project and menu phrases belong to no object.
         QCOMPARE(L.GetMenuPhrase(QStringLiteral("ja-JP"), 12, QStringLiteral("MenuText")), QStringLiteral("日本語のメニュー"));
+
+        // A removed object takes its phrases along; a new object of the name starts bare.
+        QVERIFY(App.Project()->RemoveTable(QStringLiteral("PURCHASES")));
+        QCOMPARE(Dump(L), (QStringList{QStringLiteral("project|de-DE|||BodyTitle|Größe & <Laden>"),
+                                       QStringLiteral("menu|ja-JP||12|MenuText|日本語のメニュー")}));
+        QVERIFY(!App.Project()->RemoveTable(QStringLiteral("purchases")));
     }
 };
 
