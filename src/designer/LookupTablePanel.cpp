@@ -47,8 +47,10 @@ TLookupTablePanel::TLookupTablePanel(TAppContext &Context, TCurrentObjects &Curr
     g->AddRow(QStringLiteral("vgrLinkTableName"), QStringLiteral("Table name"), TPropEditor::Combo);
     g->AddRow(QStringLiteral("vgrLinkFld"), QStringLiteral("Link field"), TPropEditor::Combo);
     TPropRow *disp = g->AddCategory(QStringLiteral("vgrDisplayFields"), QStringLiteral("Display Fields"));
+    // Each display field's button opens its translations.
     for (int n = 1; n <= 4; ++n)
-        g->AddRow(QStringLiteral("vgrLinkDispFld%1").arg(n), QStringLiteral("Display field #%1").arg(n), TPropEditor::Combo, disp);
+        g->AddRow(QStringLiteral("vgrLinkDispFld%1").arg(n), QStringLiteral("Display field #%1").arg(n), TPropEditor::Combo, disp)
+            ->ListButton = true;
     for (int n = 1; n <= 4; ++n) {
         TPropRow *cat = g->AddCategory(QStringLiteral("vgrParentFilterFld%1").arg(n), QStringLiteral("Parent/Filter #%1").arg(n));
         g->AddRow(QStringLiteral("vgrParentTbl%1").arg(n), QStringLiteral("Parent table"), TPropEditor::Combo, cat);

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QStylePainter>
 #include <QToolButton>
 #include <climits>
 
@@ -430,6 +431,38 @@ public:
     QList<QToolButton *> ButtonList;
 };
 
+// A fixed list with an editor button at its right end. It stays a combo box to
+// everything that edits the row; only its face leaves room for the button.
+class TPropListButton : public QComboBox {
+public:
+    explicit TPropListButton(QWidget *Parent) : QComboBox(Parent)
+    {
+        Button = new QToolButton(this);
+        Button->setObjectName(QStringLiteral("PropButton0"));
+        Button->setText(QStringLiteral("..."));
+        Button->setFocusPolicy(Qt::NoFocus);
+        Button->setCursor(Qt::ArrowCursor);
+    }
+    QToolButton *Button;
+
+protected:
+    void resizeEvent(QResizeEvent *Event) override
+    {
+        QComboBox::resizeEvent(Event);
+        const int w = qMax(Button->sizeHint().width(), height());
+        Button->setGeometry(width() - w, 0, w, height());
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter p(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        opt.rect.setWidth(qMax(0, width() - Button->width()));
+        p.drawComplexControl(QStyle::CC_ComboBox, opt);
+        p.drawControl(QStyle::CE_ComboBoxLabel, opt);
+    }
+};
+
 TPropRow *RowAt(const QModelIndex &Index)
 {
     return static_cast<TPropRow *>(Index.data(TPropertyGridModel::RowRole).value<void *>());
@@ -485,9 +518,15 @@ QWidget *TPropertyGridDelegate::createEditor(QWidget *Parent, const QStyleOption
     }
     case TPropEditor::Combo:
     case TPropEditor::EditCombo: {
-        auto *e = new QComboBox(Parent);
+        const bool listButton = row->Editor == TPropEditor::Combo && row->ListButton;
+        auto *e = listButton ? new TPropListButton(Parent) : new QComboBox(Parent);
         e->setFrame(false);
         e->setEditable(row->Editor == TPropEditor::EditCombo);
+        if (listButton) {
+            TPropertyGrid *grid = FGrid;
+            connect(static_cast<TPropListButton *>(e)->Button, &QToolButton::clicked, this,
+                    [grid, row] { emit grid->ButtonClicked(row, 0); });
+        }
         e->addItems(row->Items);
         e->setMaxVisibleItems(qMax(1, row->DropDownRows));
         if (e->isEditable())

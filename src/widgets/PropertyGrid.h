@@ -53,6 +53,8 @@ public:
     int ButtonCount = 1;          // Button: 1 or 2
     QStringList ButtonCaptions;   // Button: the captions ("..." when empty)
     bool TextReadOnly = false;    // Button, Color: the text itself cannot be typed into
+    bool ListButton = false;      // Combo: an editor button ("...") beside the list; a
+                                  // press is announced by ButtonClicked as button 0
     int DropDownRows = 8;         // Combo, EditCombo, Font
     int Height = 0;               // row height in pixels; 0 for the default (Memo: 75)
     int Tag = 0;                  // free for the caller

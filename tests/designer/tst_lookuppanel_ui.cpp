@@ -1,4 +1,6 @@
 #include "testmain.h"
+#include <QComboBox>
+#include <QToolButton>
 #include "testsupport_designer.h"
 #include "designer/ChildFieldForm.h"
 #include "designer/LookupRules.h"
@@ -20,6 +22,7 @@ public:
     void ApplyLookupAllowSort(const QString &V) override { Calls << QStringLiteral("Sort ") + V; }
     void ApplyLookupAllowSearch(const QString &V) override { Calls << QStringLiteral("Search ") + V; }
     void RefreshEditTagColumn() override { Calls << QStringLiteral("RefreshEditTagColumn"); }
+    void ShowPropertyEditor(int Id) override { Calls << QStringLiteral("Captions %1").arg(Id); }
 };
 
 // The Lookup Table panel and its dialogs on a project of their own: "orders" (the
@@ -93,6 +96,19 @@ private slots:
         Post("vgrLinkFld", QStringLiteral("cid"));
         Post("vgrLinkDispFld1", QStringLiteral("name"));
         QVERIFY(Panel->dxBarBtnLookupAdvanced->isEnabled());
+        // A display field's list keeps its editor button: the translations of that field.
+        Site->show();
+        Panel->vgLookupTable->EditRow(R("vgrLinkDispFld2"));
+        auto *list = qobject_cast<QComboBox *>(Panel->vgLookupTable->OpenEditor());
+        QVERIFY(list);
+        auto *button = list->findChild<QToolButton *>(QStringLiteral("PropButton0"));
+        QVERIFY(button);
+        if (const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS"); !shots.isEmpty())
+            QVERIFY(Site->grab().save(shots + QStringLiteral("/lookup-display-field.png")));
+        button->click();
+        QCOMPARE(Host.Calls, QStringList{QStringLiteral("Captions 17")});
+        Panel->vgLookupTable->CloseEditor();
+        Host.Calls.clear();
         // A new table keeps the link and display fields.
         Post("vgrLinkTableName", QStringLiteral("orders"));
         QCOMPARE(f->FldTagLnkField(), QStringLiteral("cid"));
