@@ -10,6 +10,7 @@
 #include "genlib/KXP.h"
 #include "genlib/KXPObjects.h"
 #include "reports/ChartDialogs.h"
+#include "reports/ReportDialogs.h"
 #include "widgets/DbTree.h"
 #include "widgets/TreeViewUtils.h"
 #include <QStandardItem>
@@ -128,6 +129,23 @@ void TMainForm::ConnectFieldsGridServices()
         Report = form.DetailReport();
         SourceFields = form.SourceFields();
         TargetFields = form.TargetFields();
+        return true;
+    };
+    // The sort editor of an object: the summary report wizard in sort-only mode.
+    FDesigner->ExecuteSortWizardHook = [this](const QList<QPair<QString, int>> &Fields, const QString &GroupFields,
+                                              QString &SortFields) {
+        TfrmRptWiz form(*FContext, *FCurrent, FReportsHost.get(), this);
+        for (const auto &[name, type] : Fields)
+            form.SelectedFields.append({name, type});
+        form.GroupFields = GroupFields;
+        form.SortFields = SortFields;
+        // Last: the mode shows the sort page from the lists.
+        form.SetSortOnly(true);
+        if (OnSortWizardShown)
+            OnSortWizardShown(form);
+        if (!form.Execute())
+            return false;
+        SortFields = form.SortFields;
         return true;
     };
 }

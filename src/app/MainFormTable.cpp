@@ -3,6 +3,7 @@
 // opens the global page options.
 #include "app/Designer.h"
 #include "app/TMainForm.h"
+#include "designer/TableColumnEditors.h"
 #include "core/AppContext.h"
 #include "designer/GlobalPageOptions.h"
 #include "designer/TableInspector.h"
@@ -56,6 +57,20 @@ void TMainForm::CreateTableTab()
     };
     FDesigner->TableInspectorNameHook = [inspector] { return inspector->InspectorName(); };
     FDesigner->TableInspectorGenerateHook = [inspector](bool Value) { inspector->SetGenerate(Value); };
+    // The Filter and Sort rows edit through the same editors as the tables grid's
+    // cells, and those editors show their result in the inspector's row too.
+    FDesigner->SetTableInspectorEditValueHook = [inspector](const QString &Row, const QString &Text) {
+        TPropRow *row = inspector->vgTable()->Row(Row);
+        if (!row)
+            return false;
+        inspector->vgTable()->SetValue(row, Text);
+        return true;
+    };
+    TTableColumnEditors *editors = FDesigner->TableEditors();
+    connect(inspector, &TTableInspector::FilterEditorRequested, this,
+            [editors](const QString &) { editors->colFilterPropertiesButtonClick(); });
+    connect(inspector, &TTableInspector::SortEditorRequested, this,
+            [editors](const QString &) { editors->colTableSortPropertiesButtonClick(); });
 
     ConnectCommand(QStringLiteral("dxBarBtnTableOptions"), [this] { dxBarBtnTableOptionsClick(); });
     if (QAction *a = Action(QStringLiteral("dxBarBtnTableOptions")); a && a->isCheckable())

@@ -246,6 +246,8 @@ public:
     void dxBarBtnCaptionEditorClick() { ShowPropertyEditor(1); }
     // Runs with the editor before it is shown (tests inspect and close it from here).
     std::function<void(class TfrmCaptions &)> OnCaptionsShown;
+    // Called with the sort editor of an object before it runs (tests drive it from here).
+    std::function<void(class TfrmRptWiz &)> OnSortWizardShown;
     void dxBarBtnCodeGeneralClick();
     void dxBarBtnEmailSettingsClick();
     // The settings area's page changed.

@@ -6,15 +6,21 @@
 #include "app/ProjectController.h"
 #include "app/TMainForm.h"
 #include "app/ShellRules.h"
+#include "app/Designer.h"
 #include "core/AppContext.h"
 #include "designer/GlobalPageOptions.h"
 #include "designer/TableInspector.h"
+#include "designer/TablesGridController.h"
+#include "designer/TablesGridModel.h"
+#include "reports/ReportDialogs.h"
 #include "genlib/KXP.h"
 #include "widgets/PropertyGrid.h"
 #include <QAction>
 #include <QDockWidget>
 #include <QSpinBox>
+#include <QComboBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 
 class TestTableTab : public QObject {
@@ -59,6 +65,38 @@ private slots:
         TPropRow *caption = inspector->vgTable()->Row(QStringLiteral("vgrTblCaption"));
         inspector->vgTable()->Model()->PostValue(caption, QStringLiteral("All orders"));
         QCOMPARE(ctx.GeneratorApp->Database()->Table(QStringLiteral("orders"))->TblCaption(), QStringLiteral("All orders"));
+
+        // The inspector's Sort button opens the sort editor on the object's fields; the
+        // choice reaches the fields, the inspector's row and the tables grid's cell.
+        TPropRow *sortRow = inspector->vgTable()->Row(QStringLiteral("vgrTableSort"));
+        QVERIFY(sortRow);
+        // (The grid page the selection posted has come and gone first.)
+        QCoreApplication::processEvents();
+        form.PageControl1->setCurrentWidget(form.TabTable);
+        QStringList offered;
+        QString wizardCaption;
+        form.OnSortWizardShown = [&](TfrmRptWiz &W) {
+            QTimer::singleShot(0, &W, [&W, &offered, &wizardCaption] {
+                wizardCaption = W.windowTitle();
+                for (int i = 0; i < W.edSortField[0]->count(); ++i)
+                    offered << W.edSortField[0]->itemText(i);
+                W.edSortField[0]->setCurrentIndex(W.edSortField[0]->findText(QStringLiteral("total")));
+                W.accept();
+            });
+        };
+        emit inspector->vgTable()->ButtonClicked(sortRow, 0);
+        QCOMPARE(wizardCaption, QStringLiteral("Sort"));
+        QCOMPARE(offered, (QStringList{QString(), QStringLiteral("no"), QStringLiteral("total")}));
+        const KXPTable *ordersTable = ctx.GeneratorApp->Database()->Table(QStringLiteral("orders"));
+        QCOMPARE(ordersTable->Fields()->Item(QStringLiteral("total"))->FldSortOrder(), 1);
+        QCOMPARE(ordersTable->Fields()->Item(QStringLiteral("no"))->FldSortOrder(), 0);
+        QVERIFY2(sortRow->Text().contains(QStringLiteral("total")), qPrintable(sortRow->Text()));
+        TTablesGridModel *grid = form.Designer()->Tables()->Model();
+        const TGridRow *gridRow = grid->FindObjectRow(QStringLiteral("orders"));
+        QVERIFY(gridRow);
+        QCOMPARE(gridRow->Text(grid->Col(colTableSort)), sortRow->Text());
+        form.OnSortWizardShown = nullptr;
+        QCOMPARE(form.PageControl1->currentWidget(), form.TabTable);
 
         // The dock and its button stay in step.
         QAction *button = form.Action(QStringLiteral("dxBarBtnTableOptions"));
