@@ -209,7 +209,6 @@ bool KXP::SynchronizeCustomView(const QString &Name)
 
 KXPTable *KXP::AddView(const QString &Name, const QString &SQL, bool CopySettings)
 {
-    Q_UNUSED(CopySettings);
     KXPDatabase *D = Database();
     if (!D)
         return Finish(QStringLiteral("The project has no database.")), nullptr;
@@ -229,8 +228,15 @@ KXPTable *KXP::AddView(const QString &Name, const QString &SQL, bool CopySetting
     KXPTable *T = D->Tables()->ExactItem(S.Name);
     if (!T)
         return Finish(QStringLiteral("View \"%1\" was not found in the database.").arg(Name)), nullptr;
-    if (!SQL.trimmed().isEmpty())
+    if (!SQL.trimmed().isEmpty()) {
         T->setTblViewSql(SQL.trimmed());
+        // The columns' source tables come from the statement; one that cannot be
+        // read only leaves the new fields with their defaults.
+        TSchemaTable Columns;
+        QString Ignored;
+        if (CopySettings && ReadCustomViewColumns(SQL, Columns, Ignored))
+            CopySourceFieldSettings(*T, Columns);
+    }
     Finish({});
     return T;
 }

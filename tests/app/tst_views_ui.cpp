@@ -154,12 +154,18 @@ private slots:
         QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAlterView")));
         QCOMPARE(lib.Database()->Table(QStringLiteral("Priced"))->Fields()->Count(), 3);
 
-        // Create View: a new view in the database and its node under "Views".
+        // Create View: a new view in the database and its node under "Views"; with
+        // "Copy field settings" on (the builder's default) its field takes the source
+        // field's settings.
+        lib.Database()->Table(QStringLiteral("items"))->Fields()->Item(QStringLiteral("name"))->setFldCaption(
+            QStringLiteral("Item name"));
         AnswerBuilder(QString(), QStringLiteral("SELECT name FROM items"));
         QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAddView")));
         QCOMPARE(Seen.last(), QStringLiteral("View - View1"));
         QVERIFY(lib.Database()->Table(QStringLiteral("View1")));
         QVERIFY(form.DbTree()->Model()->ObjectItem(DbTree::Views, QStringLiteral("View1")));
+        QCOMPARE(lib.Database()->Table(QStringLiteral("View1"))->Fields()->Item(QStringLiteral("name"))->FldCaption(),
+                 QStringLiteral("Item name"));
 
         // With the question silenced, Add Custom View goes straight to the builder.
         Env.Dialogs.Clear();
