@@ -539,6 +539,21 @@ QTreeWidgetItem *TfrmCaptions::AddRow(QTreeWidgetItem *Parent, const QString &Te
     return row;
 }
 
+void TfrmCaptions::FillCells(QTreeWidgetItem *Row, const TCellProp &Cell, const QString &Default,
+                             const std::function<QString(const QString &LangId)> &Phrase)
+{
+    TCellList cells;
+    QStringList texts;
+    for (int c = 0; c < SL2.size(); ++c) {
+        TCellProp cell = Cell;
+        cell.LangId = SL2.at(c).Id;
+        cells.insert(QString::number(c + 1), cell);
+        const QString text = Phrase(cell.LangId);
+        texts << (text.isEmpty() ? Default : text);
+    }
+    SetCells(Row, cells, texts);
+}
+
 void TfrmCaptions::SetCells(QTreeWidgetItem *Row, const TCellList &Cells, const QStringList &Texts)
 {
     Row->setData(0, RoleCells, QVariant::fromValue(Cells));
@@ -602,16 +617,8 @@ void TfrmCaptions::FillObjects(int AId)
             const QString table = t->TblName();
             QTreeWidgetItem *objectRow = AddRow(nullptr, table, ObjectIcon(*t));
             if (AId == 1) {
-                TCellList cells;
-                QStringList texts;
-                const QString def = t->GetPropertyValue(prop).toString();
-                for (int c = 0; c < SL2.size(); ++c) {
-                    const QString langId = SL2.at(c).Id;
-                    cells.insert(QString::number(c + 1), {table, QString(), prop, langId});
-                    const QString text = lang->GetTablePhrase(langId, table, prop);
-                    texts << (text.isEmpty() ? def : text);
-                }
-                SetCells(objectRow, cells, texts);
+                FillCells(objectRow, {table, QString(), prop, QString()}, t->GetPropertyValue(prop).toString(),
+                          [&](const QString &langId) { return lang->GetTablePhrase(langId, table, prop); });
             } else if (IsFieldId(AId)) {
                 for (int f = 1; f <= t->Fields()->Count(); ++f) {
                     const KXPField *field = t->Fields()->ItemAt(f);
@@ -625,29 +632,15 @@ void TfrmCaptions::FillObjects(int AId)
                         for (const TCaptionUserValue &v : ParseUserValues(field->FldTagValue())) {
                             QTreeWidgetItem *valueRow = AddRow(fieldRow, v.Value, QIcon());
                             const QString id = UserValuePrefix + QString::number(v.Position);
-                            TCellList cells;
-                            QStringList texts;
-                            for (int c = 0; c < SL2.size(); ++c) {
-                                const QString langId = SL2.at(c).Id;
-                                cells.insert(QString::number(c + 1), {table, name, id, langId});
-                                const QString text = lang->GetFieldPhrase(langId, table, name, id);
-                                texts << (text.isEmpty() ? v.Label : text);
-                            }
-                            SetCells(valueRow, cells, texts);
+                            FillCells(valueRow, {table, name, id, QString()}, v.Label,
+                                      [&](const QString &langId) { return lang->GetFieldPhrase(langId, table, name, id); });
                         }
                         continue;
                     }
                     QTreeWidgetItem *fieldRow = AddRow(objectRow, name, ImageListIcon(Images::Field));
                     const QString def = field->GetPropertyValue(prop).toString();
-                    TCellList cells;
-                    QStringList texts;
-                    for (int c = 0; c < SL2.size(); ++c) {
-                        const QString langId = SL2.at(c).Id;
-                        cells.insert(QString::number(c + 1), {table, name, prop, langId});
-                        const QString text = lang->GetFieldPhrase(langId, table, name, prop);
-                        texts << (text.isEmpty() ? def : text);
-                    }
-                    SetCells(fieldRow, cells, texts);
+                    FillCells(fieldRow, {table, name, prop, QString()}, def,
+                              [&](const QString &langId) { return lang->GetFieldPhrase(langId, table, name, prop); });
                 }
             } else if (IsChartId(AId)) {
                 for (int k = 1; k <= t->Charts()->Count(); ++k) {
@@ -657,15 +650,8 @@ void TfrmCaptions::FillObjects(int AId)
                     const QString name = chart->Name();
                     QTreeWidgetItem *chartRow = AddRow(objectRow, name, ImageListIcon(Images::Dashboard));
                     const QString def = ChartDefault(*chart, prop);
-                    TCellList cells;
-                    QStringList texts;
-                    for (int c = 0; c < SL2.size(); ++c) {
-                        const QString langId = SL2.at(c).Id;
-                        cells.insert(QString::number(c + 1), {table, name, prop, langId});
-                        const QString text = lang->GetChartPhrase(langId, table, name, prop);
-                        texts << (text.isEmpty() ? def : text);
-                    }
-                    SetCells(chartRow, cells, texts);
+                    FillCells(chartRow, {table, name, prop, QString()}, def,
+                              [&](const QString &langId) { return lang->GetChartPhrase(langId, table, name, prop); });
                 }
             } else if (AId == 15) {
                 const int pages = GetPageCount(t);
@@ -676,15 +662,8 @@ void TfrmCaptions::FillObjects(int AId)
                     QString def = t->GetPropertyValue(id).toString();
                     if (def.isEmpty())
                         def = pageName;
-                    TCellList cells;
-                    QStringList texts;
-                    for (int c = 0; c < SL2.size(); ++c) {
-                        const QString langId = SL2.at(c).Id;
-                        cells.insert(QString::number(c + 1), {table, QString(), id, langId});
-                        const QString text = lang->GetTablePhrase(langId, table, id);
-                        texts << (text.isEmpty() ? def : text);
-                    }
-                    SetCells(pageRow, cells, texts);
+                    FillCells(pageRow, {table, QString(), id, QString()}, def,
+                              [&](const QString &langId) { return lang->GetTablePhrase(langId, table, id); });
                 }
             }
         }
@@ -708,16 +687,9 @@ void TfrmCaptions::FillMenu()
             placed.insert(item->Id);
             QTreeWidgetItem *row = AddRow(Parent, item->Text,
                                           ImageListIcon(item->Source.isEmpty() ? Images::Field : Images::CustomField));
-            TCellList cells;
-            QStringList texts;
             const QString id = QString::number(item->Id);
-            for (int c = 0; c < SL2.size(); ++c) {
-                const QString langId = SL2.at(c).Id;
-                cells.insert(QString::number(c + 1), {QString(), QString(), id, langId});
-                const QString text = lang->GetMenuPhrase(langId, item->Id, prop);
-                texts << (text.isEmpty() ? item->Text : text);
-            }
-            SetCells(row, cells, texts);
+            FillCells(row, {QString(), QString(), id, QString()}, item->Text,
+                      [&](const QString &langId) { return lang->GetMenuPhrase(langId, item->Id, prop); });
             add(row, item->Id);
         }
     };
@@ -733,15 +705,8 @@ void TfrmCaptions::FillProject(int AId)
     const QString prop = PropertyName(AId);
     QTreeWidgetItem *row = AddRow(nullptr, DisplayName(AId), ImageListIcon(Images::Database));
     const QString def = ProjectDefault(*app, prop);
-    TCellList cells;
-    QStringList texts;
-    for (int c = 0; c < SL2.size(); ++c) {
-        const QString langId = SL2.at(c).Id;
-        cells.insert(QString::number(c + 1), {QString(), QString(), prop, langId});
-        const QString text = lang->GetProjectPhrase(langId, prop);
-        texts << (text.isEmpty() ? def : text);
-    }
-    SetCells(row, cells, texts);
+    FillCells(row, {QString(), QString(), prop, QString()}, def,
+              [&](const QString &langId) { return lang->GetProjectPhrase(langId, prop); });
 }
 
 void TfrmCaptions::SaveProperty(int AId)

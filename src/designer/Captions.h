@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QAction;
 class QLineEdit;
@@ -141,6 +142,10 @@ private:
     // Row builders.
     QTreeWidgetItem *AddRow(QTreeWidgetItem *Parent, const QString &Text, const QIcon &Icon);
     void SetCells(QTreeWidgetItem *Row, const TCellList &Cells, const QStringList &Texts);
+    // One cell per language of Cell's object and property: the language's phrase, or
+    // Default when it has none.
+    void FillCells(QTreeWidgetItem *Row, const TCellProp &Cell, const QString &Default,
+                   const std::function<QString(const QString &LangId)> &Phrase);
     void FillObjects(int AId);
     void FillMenu();
     void FillProject(int AId);
