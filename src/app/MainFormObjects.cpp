@@ -541,20 +541,32 @@ void TMainForm::dxBarBtnPropertiesClick()
 
 // ---- copy settings, sort -------------------------------------------------------------------
 
+// The dialog of both copy commands: the loaded objects offered (custom files too when
+// asked), then the chosen source and target; true on OK.
+bool TMainForm::ExecuteCopySettingsForm(TfrmSetting &Form, const QString &Caption, const QString &Help, bool IncludeCustomFiles,
+                                        QString &Source, QString &Target)
+{
+    Form.setWindowTitle(Caption);
+    Form.Help = Help;
+    Form.setSizeGripEnabled(false);
+    Form.SetTableItems(QStringList{QString()} + LoadedTables(IncludeCustomFiles).split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+    if (!Form.Execute())
+        return false;
+    Source = Form.rSourceTable ? Form.rSourceTable->Text() : QString();
+    Target = Form.rTargetTable ? Form.rTargetTable->Text() : QString();
+    return true;
+}
+
 void TMainForm::dxBarBtnCopyTableSettingsClick()
 {
     KXP *app = FContext->GeneratorApp.get();
     if (!app || !app->Database())
         return;
     TfrmSetting form(*FContext);
-    form.setWindowTitle(QStringLiteral("Copy Table Settings"));
-    form.Help = QStringLiteral("tools.htm#copyt");
-    form.setSizeGripEnabled(false);
-    form.SetTableItems(QStringList{QString()} + LoadedTables(true).split(QLatin1Char('\n'), Qt::SkipEmptyParts));
-    if (!form.Execute())
+    QString source, target;
+    if (!ExecuteCopySettingsForm(form, QStringLiteral("Copy Table Settings"), QStringLiteral("tools.htm#copyt"), true, source,
+                                 target))
         return;
-    const QString source = form.rSourceTable ? form.rSourceTable->Text() : QString();
-    const QString target = form.rTargetTable ? form.rTargetTable->Text() : QString();
     bool ok = false;
     {
         TWaitCursor wait;
@@ -576,14 +588,10 @@ void TMainForm::dxBarBtnCopyFieldSettingsClick()
     if (!app || !app->Database())
         return;
     TfrmSetting form(*FContext);
-    form.setWindowTitle(QStringLiteral("Copy Field Settings"));
-    form.Help = QStringLiteral("tools.htm#copy");
-    form.setSizeGripEnabled(false);
-    form.SetTableItems(QStringList{QString()} + LoadedTables(false).split(QLatin1Char('\n'), Qt::SkipEmptyParts));
-    if (!form.Execute())
+    QString source, target;
+    if (!ExecuteCopySettingsForm(form, QStringLiteral("Copy Field Settings"), QStringLiteral("tools.htm#copy"), false, source,
+                                 target))
         return;
-    const QString source = form.rSourceTable ? form.rSourceTable->Text() : QString();
-    const QString target = form.rTargetTable ? form.rTargetTable->Text() : QString();
     QList<ObjectRules::TFieldCopy> rows;
     if (form.rTargetTable)
         for (int i = 0; i < form.rTargetTable->ChildCount(); ++i) {

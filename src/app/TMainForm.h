@@ -229,6 +229,8 @@ public:
     void RefreshReportSourceImages();
     void dxBarBtnCopyTableSettingsClick();
     void dxBarBtnCopyFieldSettingsClick();
+    bool ExecuteCopySettingsForm(class TfrmSetting &Form, const QString &Caption, const QString &Help, bool IncludeCustomFiles,
+                                 QString &Source, QString &Target);
     void dxBarBtnSortTablesClick();
 
     // ---- Project option pages and the audit-trail table (MainFormProjectOptions.cpp,
