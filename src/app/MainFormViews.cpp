@@ -75,15 +75,24 @@ void TMainForm::dxBarBtnAddViewClick()
         TfrmQueryBuilder form(*FContext, this);
         form.SetQBMode(qbView);
         SetupQueryBuilderConnection(form);
-        form.SetName(FDbTree->GetNewName(QStringLiteral("View")));
-        form.SetSQL(QString());
-        form.SetEditMode(false);
-        form.SetNameEnabled(true);
-        if (!form.Execute())
+        if (!ExecuteNewViewBuilder(form, QStringLiteral("View"), name))
             return;
-        name = form.Name();
     }
     ShowNewViewObject(name, DbTree::Views);
+}
+
+// The builder on a new object, named Prefix and the first free number; true on OK
+// with the name the user gave it.
+bool TMainForm::ExecuteNewViewBuilder(TfrmQueryBuilder &Form, const QString &Prefix, QString &Name)
+{
+    Form.SetName(FDbTree->GetNewName(Prefix));
+    Form.SetSQL(QString());
+    Form.SetEditMode(false);
+    Form.SetNameEnabled(true);
+    if (!Form.Execute())
+        return false;
+    Name = Form.Name();
+    return true;
 }
 
 void TMainForm::dxBarBtnAddCustomViewClick()
@@ -102,13 +111,8 @@ void TMainForm::dxBarBtnAddCustomViewClick()
             dxBarBtnAddViewClick();
             return;
         }
-        form.SetName(FDbTree->GetNewName(QStringLiteral("CustomView")));
-        form.SetSQL(QString());
-        form.SetEditMode(false);
-        form.SetNameEnabled(true);
-        if (!form.Execute())
+        if (!ExecuteNewViewBuilder(form, QStringLiteral("CustomView"), name))
             return;
-        name = form.Name();
     }
     ShowNewViewObject(name, DbTree::CustomViews);
 }

@@ -189,6 +189,7 @@ public:
     TdbType SetupQueryBuilderConnection(TfrmQueryBuilder &Form);
     void dxBarBtnAddViewClick();
     void dxBarBtnAddCustomViewClick();
+    bool ExecuteNewViewBuilder(class TfrmQueryBuilder &Form, const QString &Prefix, QString &Name);
     // Edit Custom View and Alter View: the selected object's kind decides.
     void dxBarBtnEditCustomViewClick();
     void dxBarBtnConvertCustomViewClick();

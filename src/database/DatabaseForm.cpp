@@ -320,16 +320,7 @@ void TfrmDatabase::cbSchemaDropDown()
 {
     if (!CheckInput(false))
         return;
-    const TConnectionFields f = Fields();
-    const TSchemaListQuery q = SchemaListQuery(f);
-    if (!q.Valid)
-        return;
-    cbSchema->SetItems({}, q.ClearText);
-    QStringList names;
     QString error;
-    if (!FetchSchemaNames(f, FContext.DbClients, names, error)) {
+    if (!FillSchemaList(*cbSchema, Fields(), FContext.DbClients, error))
         ShowError(error);
-        return;
-    }
-    cbSchema->SetItems(names, q.ClearText);
 }

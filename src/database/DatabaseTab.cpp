@@ -462,22 +462,26 @@ bool TDatabaseTab::CheckFields(bool CheckDb)
     return r.Ok;
 }
 
+bool FillSchemaList(TDropDownComboBox &Box, const TConnectionFields &Fields, const TDbClients &Clients, QString &Error)
+{
+    const TSchemaListQuery q = SchemaListQuery(Fields);
+    if (!q.Valid)
+        return true;
+    Box.SetItems({}, q.ClearText);
+    QStringList names;
+    if (!FetchSchemaNames(Fields, Clients, names, Error))
+        return false;
+    Box.SetItems(names, q.ClearText);
+    return true;
+}
+
 void TDatabaseTab::cbSchemaDropDown()
 {
     if (!CheckFields(false))
         return;
-    const TConnectionFields f = Fields();
-    const TSchemaListQuery q = SchemaListQuery(f);
-    if (!q.Valid)
-        return;
-    cbSchema->SetItems({}, q.ClearText);
-    QStringList names;
     QString error;
-    if (!FetchSchemaNames(f, FContext.DbClients, names, error)) {
+    if (!FillSchemaList(*cbSchema, Fields(), FContext.DbClients, error))
         ShowError(error);
-        return;
-    }
-    cbSchema->SetItems(names, q.ClearText);
 }
 
 void TDatabaseTab::cbDbNameDropDown()

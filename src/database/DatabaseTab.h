@@ -35,6 +35,11 @@ public:
     void SetItems(const QStringList &Items, bool ClearText = false);
 };
 
+// Refills a schema list from the server: emptied first (the typed text too where
+// the database type asks for it), then the schema names. True and nothing done for a
+// type without schemas; false with Error when the names could not be read.
+bool FillSchemaList(TDropDownComboBox &Box, const TConnectionFields &Fields, const TDbClients &Clients, QString &Error);
+
 // The open-file dialog of a database-file box: starts in the folder of the file
 // the box names (when that folder exists), SQLite's filter for SQLite; a chosen
 // file replaces the box's text.
