@@ -306,14 +306,9 @@ void TfrmDatabase::cbDbNameDropDown()
 {
     if (!CheckInput(false))
         return;
-    cbDbName->SetItems({});
-    QStringList names;
     QString error;
-    if (!FetchDatabaseNames(Lib(), Fields(), FContext.DbClients, names, error)) {
+    if (!FillDatabaseList(*cbDbName, Lib(), Fields(), FContext.DbClients, error))
         ShowError(error);
-        return;
-    }
-    cbDbName->SetItems(names);
 }
 
 void TfrmDatabase::cbSchemaDropDown()

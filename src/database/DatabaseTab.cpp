@@ -475,6 +475,17 @@ bool FillSchemaList(TDropDownComboBox &Box, const TConnectionFields &Fields, con
     return true;
 }
 
+bool FillDatabaseList(TDropDownComboBox &Box, KXP *Lib, const TConnectionFields &Fields, const TDbClients &Clients,
+                      QString &Error)
+{
+    Box.SetItems({});
+    QStringList names;
+    if (!FetchDatabaseNames(Lib, Fields, Clients, names, Error))
+        return false;
+    Box.SetItems(names);
+    return true;
+}
+
 void TDatabaseTab::cbSchemaDropDown()
 {
     if (!CheckFields(false))
@@ -488,14 +499,9 @@ void TDatabaseTab::cbDbNameDropDown()
 {
     if (!CheckFields(false))
         return;
-    cbDbName->SetItems({});
-    QStringList names;
     QString error;
-    if (!FetchDatabaseNames(App(), Fields(), FContext.DbClients, names, error)) {
+    if (!FillDatabaseList(*cbDbName, App(), Fields(), FContext.DbClients, error))
         ShowError(error);
-        return;
-    }
-    cbDbName->SetItems(names);
 }
 
 void TDatabaseTab::edDSNDropDown()

@@ -39,6 +39,10 @@ public:
 // the database type asks for it), then the schema names. True and nothing done for a
 // type without schemas; false with Error when the names could not be read.
 bool FillSchemaList(TDropDownComboBox &Box, const TConnectionFields &Fields, const TDbClients &Clients, QString &Error);
+// Refills a database-name list from the server (emptied first, the typed text kept);
+// false with Error when the names could not be read.
+bool FillDatabaseList(TDropDownComboBox &Box, KXP *Lib, const TConnectionFields &Fields, const TDbClients &Clients,
+                      QString &Error);
 
 // The open-file dialog of a database-file box: starts in the folder of the file
 // the box names (when that folder exists), SQLite's filter for SQLite; a chosen
