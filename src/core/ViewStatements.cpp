@@ -5,6 +5,7 @@
 #include "genlib/DbConnect.h"
 #include "genlib/KXP.h"
 #include "genlib/SchemaLoader.h"
+#include "genlib/SqlScan.h"
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -102,8 +103,17 @@ bool Exec(QSqlQuery &Q, const QString &Statement, const QVariantList &Binds, QSt
 bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QString &SQL, const TViewContext &C, QString &Error)
 {
     Error.clear();
+    // A view is made of one SELECT statement: nothing after it ever reaches the database.
+    QString body = SQL;
+    if (Action == QLatin1String("CREATE") || Action == QLatin1String("ALTER")) {
+        QString message;
+        if (!SqlScan::SingleSelect(SQL, body, message)) {
+            Error = AName + QStringLiteral(": ") + message;
+            return false;
+        }
+    }
     QVariantList binds;
-    const QString statement = ViewStatement(Action, AName, SQL, C, &binds);
+    const QString statement = ViewStatement(Action, AName, body, C, &binds);
     if (statement.isEmpty()) {
         if (Action == QLatin1String("SHOW"))
             SQL.clear();

@@ -33,7 +33,9 @@ QString ParseCreateViewSQL(const QString &Sql);
 // Runs an action on an open connection. CREATE: AName becomes the name as the
 // database lists it. SHOW: SQL becomes the definition when the view is found.
 // ALTER on SQLite and PostgreSQL drops and re-creates inside one transaction, so
-// a failed create keeps the old view. Errors go to Error as "AName: message".
+// a failed create keeps the old view. CREATE and ALTER take one SELECT statement
+// only; any other text is refused before it reaches the database. Errors go to
+// Error as "AName: message".
 bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QString &SQL, const TViewContext &Context,
             QString &Error);
 

@@ -4,6 +4,7 @@
 #include "genlib/DbConnect.h"
 #include "genlib/KXP.h"
 #include "genlib/KXPSync.h"
+#include "genlib/SqlScan.h"
 #include <QSet>
 #include <QSqlError>
 #include <QSqlField>
@@ -41,8 +42,9 @@ TSchemaField FieldOfValueType(const QSqlField &F)
     return S;
 }
 
-// The statement's columns, read from a derived table that returns no row: a text
-// that is not a single SELECT fails there and runs nothing.
+// The statement's columns, read from a derived table that returns no row, inside
+// a transaction that can change nothing: a function with side effects fails.
+// The caller has checked that the text is one SELECT statement.
 bool ReadQueryColumns(const TKXPConnection &Connection, const QString &Sql, TSchemaTable &Out, QString &Error)
 {
     TDbOpenParams params;
@@ -51,18 +53,29 @@ bool ReadQueryColumns(const TKXPConnection &Connection, const QString &Sql, TSch
     TDbHandle handle;
     if (!OpenDatabase(params, handle, Error))
         return false;
-    QString body = Sql.trimmed();
-    while (body.endsWith(QLatin1Char(';')))
-        body = body.chopped(1).trimmed();
+    const bool server = handle.Engine() == TDbEngine::PostgreSQL || handle.Engine() == TDbEngine::MySQL;
     {
         QSqlQuery q(handle.Database());
         q.setForwardOnly(true);
-        // New lines around the statement: a "--" comment at its end cannot swallow the rest.
-        if (!q.exec(QStringLiteral("SELECT * FROM (\n") + body + QStringLiteral("\n) vbx_custom_view WHERE 1 = 0"))) {
+        if (server && !q.exec(QStringLiteral("START TRANSACTION READ ONLY"))) {
             Error = DbErrorText(q.lastError());
             return false;
         }
+        if (handle.Engine() == TDbEngine::SQLite)
+            q.exec(QStringLiteral("PRAGMA query_only = ON"));
+        // New lines around the statement: a "--" comment at its end cannot swallow the rest.
+        const bool ok = q.exec(QStringLiteral("SELECT * FROM (\n") + Sql + QStringLiteral("\n) vbx_custom_view WHERE 1 = 0"));
+        if (!ok)
+            Error = DbErrorText(q.lastError());
         const QSqlRecord r = q.record();
+        q.finish();
+        QSqlQuery end(handle.Database());
+        if (server)
+            end.exec(QStringLiteral("ROLLBACK"));
+        if (handle.Engine() == TDbEngine::SQLite)
+            end.exec(QStringLiteral("PRAGMA query_only = OFF"));
+        if (!ok)
+            return false;
         for (int i = 0; i < r.count(); ++i) {
             const QSqlField f = r.field(i);
             TSchemaField s = FieldOfValueType(f);
@@ -92,8 +105,11 @@ bool KXP::ReadCustomViewColumns(const QString &Sql, TSchemaTable &Out, QString &
         Error = QStringLiteral("Missing SQL.");
         return false;
     }
+    QString body;
+    if (!SqlScan::SingleSelect(Sql, body, Error))
+        return false;
     const TKXPConnection c = ConnectionFor(*D);
-    if (!(FQueryColumnsReader ? FQueryColumnsReader(c, Sql, Out, Error) : ReadQueryColumns(c, Sql, Out, Error)))
+    if (!(FQueryColumnsReader ? FQueryColumnsReader(c, body, Out, Error) : ReadQueryColumns(c, body, Out, Error)))
         return false;
     // A column of a project table takes that field's type; a column whose table
     // the driver does not tell, the field of that name when one table alone has it.

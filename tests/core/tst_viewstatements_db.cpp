@@ -58,6 +58,18 @@ class TestViewStatements : public QObject {
         QCOMPARE(DoView(Db, QStringLiteral("SHOW"), missing, kept, c, error), Type != dbMySQL);
         QCOMPARE(kept, QStringLiteral("given"));
 
+        // A second statement after the view's own never runs, on create or alter.
+        QVERIFY2(RunAll(Db, {QStringLiteral("CREATE TABLE victim (a INTEGER)")}, error), qPrintable(error));
+        for (const QString &action : {QStringLiteral("CREATE"), QStringLiteral("ALTER")}) {
+            QString target = action == QLatin1String("CREATE") ? QStringLiteral("w") + Suffix : name;
+            QString attack = QStringLiteral("SELECT 1 AS a; DROP TABLE victim");
+            QVERIFY(!DoView(Db, action, target, attack, c, error));
+            QVERIFY2(error.contains(QStringLiteral("follows the \";\"")), qPrintable(error));
+            QCOMPARE(ColumnCount(Db, QStringLiteral("victim")), 1);
+        }
+        QCOMPARE(ColumnCount(Db, QStringLiteral("w") + Suffix), -1);
+        RunAll(Db, {QStringLiteral("DROP TABLE victim")}, error);
+
         QString none;
         QVERIFY2(DoView(Db, QStringLiteral("DROP"), name, none, c, error), qPrintable(error));
         QCOMPARE(ColumnCount(Db, QuotedName(name, c.QuoteStart, c.QuoteEnd)), -1);

@@ -116,6 +116,29 @@ class TestQueryBuilderDb : public QObject {
         // Only a SELECT can run: anything else is refused and changes nothing.
         QVERIFY(!lib.AddCustomView(QStringLiteral("cv_bad"), QStringLiteral("DELETE FROM items"), false));
         QCOMPARE(ColumnCount(Db, QStringLiteral("items")), 2);
+        // A second statement hidden after the first, however it closes the first, never runs.
+        QVERIFY2(RunAll(Db, {QStringLiteral("CREATE TABLE victim (a INTEGER)"), QStringLiteral("INSERT INTO victim VALUES (7)")}, error),
+                 qPrintable(error));
+        for (const QString &attack : {QStringLiteral("SELECT 1 AS a) x; DROP TABLE victim; SELECT * FROM (SELECT 1"),
+                                      QStringLiteral("SELECT 1 AS a; DROP TABLE victim"),
+                                      QStringLiteral("SELECT '\\'; DROP TABLE victim; -- '"),
+                                      QStringLiteral("SELECT 1 # '\n; DROP TABLE victim; -- '")}) {
+            QVERIFY2(!lib.AddCustomView(QStringLiteral("cv_bad"), attack, false), qPrintable(attack));
+            QVERIFY(!lib.LastError.isEmpty());
+            QCOMPARE(ColumnCount(Db, QStringLiteral("victim")), 1);
+        }
+        // A statement that would change data is read inside a transaction that cannot.
+        if (Type == dbPostgreSQL) {
+            QVERIFY(!lib.AddCustomView(QStringLiteral("cv_bad"),
+                                       QStringLiteral("WITH gone AS (DELETE FROM victim RETURNING a) SELECT a FROM gone"), false));
+            QVERIFY(lib.LastError.contains(QStringLiteral("read-only")));
+        }
+        {
+            QSqlQuery rows(Db);
+            QVERIFY(rows.exec(QStringLiteral("SELECT COUNT(*) FROM victim")) && rows.next());
+            QCOMPARE(rows.value(0).toInt(), 1);
+        }
+        QVERIFY(!lib.Database()->Table(QStringLiteral("cv_bad")));
 
         // Rows: a SELECT without FROM is refused before it reaches the database;
         // a big result arrives in pages.

@@ -1,0 +1,176 @@
+#include "genlib/SqlScan.h"
+
+namespace SqlScan {
+
+namespace {
+
+// One reading of the text.
+struct TReading {
+    bool Backslash = false;      // a backslash escapes the next character in strings and names
+    bool NestedComments = false; // "/*" inside a block comment opens another level
+    bool HashComments = false;   // "#" starts a comment up to the end of the line
+    bool DashNeedsBlank = false; // "--" starts a comment only when a blank follows
+    bool DollarQuotes = false;   // $tag$ ... $tag$ is a string
+};
+
+bool IsWordChar(QChar C)
+{
+    return C.isLetterOrNumber() || C == QLatin1Char('_') || C == QLatin1Char('$');
+}
+
+enum TVerdict { vOk, vNotSelect, vAfterEnd, vUnbalanced };
+
+TVerdict Scan(const QString &S, const TReading &R)
+{
+    const int n = int(S.size());
+    int depth = 0;
+    bool first = true;
+    int i = 0;
+    while (i < n) {
+        const QChar c = S.at(i);
+        const QChar next = i + 1 < n ? S.at(i + 1) : QChar();
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        // Comments.
+        if (c == QLatin1Char('-') && next == QLatin1Char('-')
+            && (!R.DashNeedsBlank || i + 2 >= n || S.at(i + 2).isSpace() || S.at(i + 2).unicode() < 32)) {
+            while (i < n && S.at(i) != QLatin1Char('\n'))
+                ++i;
+            continue;
+        }
+        if (c == QLatin1Char('#') && R.HashComments) {
+            while (i < n && S.at(i) != QLatin1Char('\n'))
+                ++i;
+            continue;
+        }
+        if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            // "/*!" holds text a server runs: it is read as statement text.
+            if (i + 2 < n && (S.at(i + 2) == QLatin1Char('!') || S.at(i + 2) == QLatin1Char('M'))) {
+                i += 3;
+                continue;
+            }
+            int level = 1;
+            i += 2;
+            while (i < n && level > 0) {
+                if (S.at(i) == QLatin1Char('*') && i + 1 < n && S.at(i + 1) == QLatin1Char('/')) {
+                    --level;
+                    i += 2;
+                } else if (R.NestedComments && S.at(i) == QLatin1Char('/') && i + 1 < n && S.at(i + 1) == QLatin1Char('*')) {
+                    ++level;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            }
+            continue;
+        }
+        if (first) {
+            if (c == QLatin1Char('(')) {
+                ++depth;
+                ++i;
+                continue;
+            }
+            int j = i;
+            while (j < n && IsWordChar(S.at(j)))
+                ++j;
+            const QString word = S.mid(i, j - i).toUpper();
+            if (word != QLatin1String("SELECT") && word != QLatin1String("WITH"))
+                return vNotSelect;
+            first = false;
+            i = j;
+            continue;
+        }
+        // Strings and quoted names: they end at their own quote, doubled to stand for itself.
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            int j = i + 1;
+            while (j < n) {
+                const QChar d = S.at(j);
+                if (R.Backslash && d == QLatin1Char('\\')) {
+                    j += 2;
+                    continue;
+                }
+                if (d == close) {
+                    if (j + 1 < n && S.at(j + 1) == close) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            i = j + 1;
+            continue;
+        }
+        if (c == QLatin1Char('$') && R.DollarQuotes && (i == 0 || !IsWordChar(S.at(i - 1)))) {
+            int j = i + 1;
+            while (j < n && (S.at(j).isLetterOrNumber() || S.at(j) == QLatin1Char('_')))
+                ++j;
+            if (j < n && S.at(j) == QLatin1Char('$') && !(j > i + 1 && S.at(i + 1).isDigit())) {
+                const QString tag = S.mid(i, j + 1 - i);
+                const qsizetype end = S.indexOf(tag, j + 1);
+                i = end < 0 ? n : int(end + tag.size());
+                continue;
+            }
+        }
+        if (IsWordChar(c)) {
+            while (i < n && IsWordChar(S.at(i)))
+                ++i;
+            continue;
+        }
+        if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            if (--depth < 0)
+                return vUnbalanced;
+        } else if (c == QLatin1Char(';')) {
+            for (int j = i + 1; j < n; ++j)
+                if (!S.at(j).isSpace() && S.at(j) != QLatin1Char(';'))
+                    return vAfterEnd;
+            break;
+        }
+        ++i;
+    }
+    if (first)
+        return vNotSelect;
+    return depth == 0 ? vOk : vUnbalanced;
+}
+
+} // namespace
+
+bool SingleSelect(const QString &Sql, QString &Body, QString &Error)
+{
+    Error.clear();
+    Body = Sql.trimmed();
+    while (Body.endsWith(QLatin1Char(';')))
+        Body = Body.chopped(1).trimmed();
+    TVerdict worst = vOk;
+    for (int mask = 0; mask < 32 && worst == vOk; ++mask) {
+        TReading r;
+        r.Backslash = mask & 1;
+        r.NestedComments = mask & 2;
+        r.HashComments = mask & 4;
+        r.DashNeedsBlank = mask & 8;
+        r.DollarQuotes = mask & 16;
+        worst = Scan(Sql, r);
+    }
+    switch (worst) {
+    case vOk:
+        return true;
+    case vNotSelect:
+        Error = QStringLiteral("Only a SELECT statement can be used here.");
+        break;
+    case vAfterEnd:
+        Error = QStringLiteral("Only one SELECT statement can be used here: remove what follows the \";\".");
+        break;
+    case vUnbalanced:
+        Error = QStringLiteral("The parentheses of the statement do not match.");
+        break;
+    }
+    Body.clear();
+    return false;
+}
+
+} // namespace SqlScan
