@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
 bool TSqlTemplates::Load(const QString &FileName, QString &Error)
 {
@@ -92,39 +93,62 @@ QString QuoteSqlName(const QString &Name, const TSqlFillContext &Context)
 }
 
 namespace {
-void ReplaceKey(QString &Text, const QString &Key, const QString &Value)
+bool IsKeyChar(QChar C)
 {
-    if (Key.isEmpty())
-        return;
-    const QRegularExpression re(QStringLiteral(":") + QRegularExpression::escape(Key) + QStringLiteral("(?![A-Za-z0-9_])"));
-    QString out;
-    qsizetype last = 0;
-    auto it = re.globalMatch(Text);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out += QStringView(Text).mid(last, m.capturedStart() - last);
-        out += Value;
-        last = m.capturedEnd();
-    }
-    out += QStringView(Text).mid(last);
-    Text = out;
+    return (C.unicode() < 128 && C.isLetterOrNumber()) || C == QLatin1Char('_');
 }
 } // namespace
 
 QString FillSqlTemplate(const QString &Text, const TSqlTemplateStatement &Statement, const TSqlTemplates &Templates,
                         const TSqlFillContext &Context)
 {
-    QString sql = Text;
+    // Every key with its value; the first value of a key counts (the table, then
+    // the fields, then the data types).
+    QHash<QString, QString> values;
+    const auto add = [&](const QString &Key, const QString &Value) {
+        if (!Key.isEmpty() && !values.contains(Key))
+            values.insert(Key, Value);
+    };
     QString table = QuoteSqlName(Statement.Name, Context);
     if (Context.Type == dbMSSQL && !Context.Schema.trimmed().isEmpty() && !table.contains(QLatin1Char('.')))
         table = QuoteSqlName(Context.Schema, Context) + QLatin1Char('.') + table;
-    ReplaceKey(sql, Statement.Id, table);
+    add(Statement.Id, table);
     for (const TSqlTemplateField &f : Statement.Fields)
-        ReplaceKey(sql, f.Id, QuoteSqlName(f.Name, Context));
+        add(f.Id, QuoteSqlName(f.Name, Context));
     const QString attr = SqlTemplateAttribute(Context.Type);
     for (const TSqlTemplates::TDataType &t : Templates.DataTypes())
         if (t.Texts.contains(attr))
-            ReplaceKey(sql, t.Id, t.Texts.value(attr));
+            add(t.Id, t.Texts.value(attr));
+    QStringList keys = values.keys();
+    std::sort(keys.begin(), keys.end(), [](const QString &A, const QString &B) { return A.size() > B.size(); });
+
+    // One pass over the template's own text: a value put in is never read again,
+    // so a name holding ":" and a key stays the name it is.
+    QString sql;
+    const qsizetype n = Text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = Text.at(i);
+        if (c == QLatin1Char(':')) {
+            const QString *found = nullptr;
+            qsizetype length = 0;
+            for (const QString &k : keys) {
+                const qsizetype end = i + 1 + k.size();
+                if (QStringView(Text).mid(i + 1, k.size()) == k && (end >= n || !IsKeyChar(Text.at(end)))) {
+                    found = &k;
+                    length = k.size();
+                    break;
+                }
+            }
+            if (found) {
+                sql += values.value(*found);
+                i += 1 + length;
+                continue;
+            }
+        }
+        sql += c;
+        ++i;
+    }
     return sql;
 }
 

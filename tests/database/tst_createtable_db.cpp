@@ -116,6 +116,9 @@ private slots:
         QTest::newRow("whole keys only") << int(dbSQLite) << "" << "t" << ":ID, :IDX, :T" << "\"id\", :IDX, \"t\"";
         QTest::newRow("unknown stays") << int(dbSQLite) << "" << "t" << ":Nothing(:T)" << ":Nothing(\"t\")";
         QTest::newRow("data types") << int(dbPostgreSQL) << "" << "t" << ":ID :TypeLongText, :TypeDateTime" << "\"id\" TEXT, TIMESTAMP";
+        QTest::newRow("key inside the table name") << int(dbSQLite) << "" << "h:ID" << ":T (:ID)" << "\"h:ID\" (\"id\")";
+        QTest::newRow("type key inside the table name") << int(dbSQLite) << "" << "u:TypeInteger" << ":T (:ID :TypeInteger)"
+                                                        << "\"u:TypeInteger\" (\"id\" INTEGER)";
         QTest::newRow("data types sqlite") << int(dbSQLite) << "" << "t" << ":TypeAutoIncrement" << "INTEGER PRIMARY KEY AUTOINCREMENT";
     }
 
@@ -206,6 +209,28 @@ private slots:
         db.setDatabaseName(dir.filePath(QStringLiteral("sys.db")));
         QVERIFY(db.open());
         CheckSystemTables(db, dbSQLite, QStringLiteral("Audit_") + Suffix, QStringLiteral("Audit_") + Suffix);
+
+        // Names that hold another placeholder's key are taken as names, whatever they hold.
+        QString error, created;
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE victim (a INTEGER)")}, error), qPrintable(error));
+        const QString column = QStringLiteral("(a/**/int);DROP/**/TABLE/**/victim;--");
+        {
+            TfrmCreateTable form(TestAppFolder(), Fill(dbSQLite));
+            const int row = form.AddStatement(QStringLiteral("EmailHistory"));
+            AnswerDialog(this, {{QStringLiteral("Email history table"), QStringLiteral("h:IP")}, {QStringLiteral("IP address"), column}});
+            QVERIFY(form.Execute());
+            QCOMPARE(form.GetName(row), QStringLiteral("h:IP"));
+            QCOMPARE(form.GetName(row, QStringLiteral("IP")), column);
+            QVERIFY2(RunAll(db, SplitSqlStatements(form.GetSQL(row)), error), qPrintable(error));
+        }
+        QCOMPARE(ColumnCount(db, QStringLiteral("victim")), 1);
+        QCOMPARE(ColumnCount(db, QStringLiteral("\"h:IP\"")), 6);
+        QSqlQuery probe(db);
+        QVERIFY(probe.exec(QStringLiteral("SELECT %1 FROM \"h:IP\"").arg(QuotedName(column, QStringLiteral("\""), QStringLiteral("\"")))));
+        QVERIFY2(CreateOn(db, dbSQLite, QStringLiteral("UserLevels"), QStringLiteral("u:TypeInteger"), created, error), qPrintable(error));
+        QCOMPARE(created, QStringLiteral("u:TypeInteger"));
+        QCOMPARE(ColumnCount(db, QStringLiteral("\"u:TypeInteger\"")), 2);
+        QCOMPARE(ColumnCount(db, QStringLiteral("uINTEGER")), -1);
         db.close();
     }
 
