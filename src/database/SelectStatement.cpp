@@ -272,7 +272,10 @@ private:
                 const bool sign = p.Kind == tkSymbol && (p.Text == QLatin1String("-") || p.Text == QLatin1String("+"))
                                   && (!pp || (pp->Kind == tkSymbol && pp->Text != QLatin1String(")"))
                                       || (pp->Kind == tkWord && Keywords().contains(pp->Upper)));
-                if (!noSpace && !sign)
+                // Two tokens side by side never open a comment ("- -5" stays apart).
+                const QString next = TokenText(t);
+                const QString joint = s.right(1) + next.left(1);
+                if ((!noSpace && !sign) || joint == QLatin1String("--") || joint == QLatin1String("/*"))
                     s += QLatin1Char(' ');
             }
             s += TokenText(t);

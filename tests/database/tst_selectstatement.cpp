@@ -29,6 +29,8 @@ private slots:
                                                   << "SELECT c, COUNT(*) AS n, SUM(DISTINCT x.v) FROM x GROUP BY c HAVING COUNT(*) > 1 ORDER BY n DESC, c";
         QTest::newRow("distinct where") << int(qbSQL) << "SELECT DISTINCT a FROM t WHERE a > -1 AND b IN (1, 2) OR c IS NOT NULL;;"
                                         << "SELECT DISTINCT a FROM t WHERE a > -1 AND b IN (1, 2) OR c IS NOT NULL";
+        QTest::newRow("signs never join into a comment") << int(qbSQL) << "SELECT - -a AS n FROM t WHERE b > - -5 AND c = 2 - -3"
+                                                         << "SELECT - -a AS n FROM t WHERE b > - -5 AND c = 2 - -3";
         QTest::newRow("strings kept") << int(qbSQL) << "SELECT a FROM t WHERE b = 'It''s  --  here'"
                                       << "SELECT a FROM t WHERE b = 'It''s  --  here'";
         QTest::newRow("postgres mixed case") << int(qbPostgreSQL) << "SELECT \"Name\", title FROM public.\"Album\" \"A\""
