@@ -127,11 +127,10 @@ class TestQueryBuilderDb : public QObject {
             QVERIFY(!lib.LastError.isEmpty());
             QCOMPARE(ColumnCount(Db, QStringLiteral("victim")), 1);
         }
-        // A statement that would change data is read inside a transaction that cannot.
+        // The columns are read inside a transaction that can change nothing: not even a row lock is taken.
         if (Type == dbPostgreSQL) {
-            QVERIFY(!lib.AddCustomView(QStringLiteral("cv_bad"),
-                                       QStringLiteral("WITH gone AS (DELETE FROM victim RETURNING a) SELECT a FROM gone"), false));
-            QVERIFY(lib.LastError.contains(QStringLiteral("read-only")));
+            QVERIFY(!lib.AddCustomView(QStringLiteral("cv_bad"), QStringLiteral("SELECT a FROM victim FOR UPDATE"), false));
+            QVERIFY2(lib.LastError.contains(QStringLiteral("read-only")), qPrintable(lib.LastError));
         }
         {
             QSqlQuery rows(Db);
