@@ -29,6 +29,20 @@ int TDialogService::MessageDlg(const QString &Text, TMsgDlgType Type, TMsgDlgBut
     return Message(r).Result;
 }
 
+int TDialogService::Choice(const QString &Caption, const QString &Text, const QString &Buttons)
+{
+    TMessageRequest r;
+    r.Caption = Caption;
+    r.Text = Text;
+    r.Type = TMsgDlgType::mtConfirmation;
+    const QStringList captions = Buttons.split(QLatin1Char(','));
+    r.Buttons = captions.size() == 3 ? mbYesNoCancel : mbYesNo;
+    if (captions.size() == 2 || captions.size() == 3)
+        for (const QString &c : captions)
+            r.ButtonTitles << c.trimmed();
+    return Message(r).Result;
+}
+
 void TDialogService::ShowMessage(const QString &Text)
 {
     MessageDlg(Text, TMsgDlgType::mtCustom, mbOK);

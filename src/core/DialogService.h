@@ -75,6 +75,11 @@ public:
     // Asks for a password; a service that cannot ask answers cancelled.
     virtual TPasswordAnswer PasswordPrompt(const TPasswordRequest &Request) { Q_UNUSED(Request); return {}; }
 
+    // A question whose buttons the caller names, "Yes,No" (answers mrYes, mrNo) or
+    // three captions (mrYes, mrNo, mrCancel). The program asks it in its choice
+    // dialog; this default asks it as a message with those button captions.
+    virtual int Choice(const QString &Caption, const QString &Text, const QString &Buttons);
+
     // Conveniences over Message().
     int MessageDlg(const QString &Text, TMsgDlgType Type, TMsgDlgButtons Buttons, int HelpContext = 0);
     void ShowMessage(const QString &Text);

@@ -1,10 +1,12 @@
 #include "core/ScssCompiler.h"
 #include "core/DialogService.h"
 #include "core/Startup.h"
+#include "core/ThemeValues.h"
 #include "core/Utils.h"
 #include "formats/Qvtheme.h"
 #include "formats/Theme.h"
 #include "genlib/KXP.h"
+#include "genlib/FileSafety.h"
 #include "genlib/KXPGenerate.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -16,9 +18,11 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -86,6 +90,8 @@ TScssCompiler::TScssCompiler(KXP &Lib, const QString &AppFolder, const QString &
 {
 }
 
+TScssCompiler::~TScssCompiler() = default;
+
 QStringList TScssCompiler::BootstrapColorNames()
 {
     return {QStringLiteral("ThemePrimary"), QStringLiteral("ThemeSecondary"), QStringLiteral("ThemeSuccess"),
@@ -152,8 +158,11 @@ void TScssCompiler::LoadThemeRows() const
         return;
     for (int c = 0; c < def.Count(); ++c) {
         const IXMLCategoryType &cat = def.Category(c);
-        for (int s = 0; s < cat.Count(); ++s)
+        for (int s = 0; s < cat.Count(); ++s) {
             FRows.insert(cat.Style(s).Id(), cat.Style(s).TypeUpper());
+            if (!cat.Style(s).OptionList().isEmpty())
+                FOptions.insert(cat.Style(s).Id(), cat.Style(s).OptionList());
+        }
     }
 }
 
@@ -165,8 +174,27 @@ bool TScssCompiler::HasThemeRow(const QString &Name) const
 
 QString TScssCompiler::Temp() const
 {
-    const QString t = TempFolder.isEmpty() ? QDir::tempPath() : TempFolder;
-    return WithSlash(t);
+    if (!TempFolder.isEmpty())
+        return WithSlash(TempFolder);
+    // Nobody else can put a file into a folder of our own: the shared temporary
+    // folder only holds that folder.
+    if (!FPrivateTemp)
+        FPrivateTemp = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/velobrix-scss-XXXXXX"));
+    return FPrivateTemp->isValid() ? WithSlash(FPrivateTemp->path()) : QString();
+}
+
+bool TScssCompiler::OutputAllowed(const QString &OutFile) const
+{
+    const QString root = FLib.Project() ? FLib.Project()->DestinationFolder().trimmed() : QString();
+    if (!FileSafety::IsBelow(root, OutFile))
+        return false;
+    // The nearest folder on the way that exists must resolve below the destination
+    // too, so a folder that does not exist yet is not made through a link.
+    const QString top = QDir::cleanPath(QDir(root).absolutePath());
+    QString folder = QFileInfo(QDir::cleanPath(OutFile)).path();
+    while (folder != top && !QFileInfo(folder).exists())
+        folder = QFileInfo(folder).path();
+    return folder == top || FileSafety::IsBelow(root, folder + QStringLiteral("/x"));
 }
 
 void TScssCompiler::Line(const QString &Text, int Kind) const
@@ -225,7 +253,11 @@ bool TScssCompiler::CompileScss(const QStringList &Source, bool Compress, const 
             fresh.close();
             compile = RunTool(SasscProgram(), arguments + QStringList{source.fileName(), fresh.fileName()}, FAppFolder);
             if (compile.Started && compile.ExitOk && QFileInfo(fresh.fileName()).size() > 0) {
-                // The new sheet takes the old one's place in one step.
+                // The new sheet takes the old one's place in one step, readable as
+                // any file written here (the temporary file was private).
+                const mode_t mask = ::umask(0);
+                ::umask(mask);
+                ::chmod(QFile::encodeName(fresh.fileName()).constData(), 0666 & ~mask);
                 std::error_code renameError;
                 std::filesystem::rename(fresh.fileName().toStdString(), OutFile.toStdString(), renameError);
                 if (!renameError) {
@@ -328,7 +360,7 @@ bool TScssCompiler::WriteVariablesScss(bool Force)
     QString bootstrap, adminlte;
     LoadUtf8Text(FAppFolder + QStringLiteral("themes/_bootstrap_variables.scss"), bootstrap);
     LoadUtf8Text(FAppFolder + QStringLiteral("themes/_adminlte_variables.scss"), adminlte);
-    if (!WriteUtf8(Temp() + QStringLiteral("_variables.scss"), ReplaceThemePlaceholders(bootstrap + adminlte)))
+    if (Temp().isEmpty() || !WriteUtf8(Temp() + QStringLiteral("_variables.scss"), ReplaceThemePlaceholders(bootstrap + adminlte)))
         return false;
     FVariablesWritten = true;
     return true;
@@ -338,16 +370,12 @@ bool TScssCompiler::ConfirmMissingTheme()
 {
     if (FMissingAnswer == 0) {
         bool yes = false;
-        if (AskYesNo) {
+        if (AskYesNo)
             yes = AskYesNo(ScssTexts::MissingThemeCaption, ScssTexts::MissingTheme);
-        } else {
-            TMessageRequest r;
-            r.Caption = ScssTexts::MissingThemeCaption;
-            r.Text = ScssTexts::MissingTheme;
-            r.Type = TMsgDlgType::mtWarning;
-            r.Buttons = mbYesNo;
-            yes = TDialogService::Instance().Message(r).Result == mrYes;
-        }
+        else
+            yes = TDialogService::Instance().Choice(ScssTexts::MissingThemeCaption, ScssTexts::MissingTheme,
+                                                     QStringLiteral("Yes,No"))
+                  == mrYes;
         FMissingAnswer = yes ? 1 : 2;
         if (!yes)
             Line(ScssTexts::MissingThemeAborted, lnError);
@@ -355,64 +383,138 @@ bool TScssCompiler::ConfirmMissingTheme()
     return FMissingAnswer == 1;
 }
 
+QString TScssCompiler::BaseThemeValue(const QString &Name) const
+{
+    if (!FBaseLoaded) {
+        FBaseLoaded = true;
+        for (const char *file : {"themes/bootstrap.xml", "themes/adminlte.xml"}) {
+            IXMLThemeType theme;
+            QString error;
+            if (LoadTheme(FAppFolder + QString::fromLatin1(file), theme, error))
+                for (int i = 0; i < theme.Count(); ++i)
+                    if (!FBaseValues.contains(theme.Item(i).Id()))
+                        FBaseValues.insert(theme.Item(i).Id(), theme.Item(i).Value());
+        }
+    }
+    return FBaseValues.value(Name);
+}
+
+void TScssCompiler::Refuse(const QString &Name) const
+{
+    if (!FRefused.contains(Name))
+        FRefused << Name;
+}
+
+QString TScssCompiler::ThemeValue(const QString &Name, bool Quoted) const
+{
+    if (!Name.startsWith(QLatin1String("Theme"))) {
+        const QString v = Setting(Name);
+        if (ThemeValues::IsValid(QString(), v))
+            return Quoted ? ThemeValues::ScssString(v) : v;
+        Refuse(Name);
+        return Quoted ? QStringLiteral("\"\"") : QString();
+    }
+    QString v;
+    if (Name == QLatin1String("ThemeFontFamilyBase")) {
+        // Each font a string of its own; the system fonts when none is left.
+        const QString names = FLib.Project() ? FLib.Project()->FontName().trimmed() : QString();
+        QStringList parts;
+        for (const QString &part : names.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            if (ThemeValues::IsValid(QStringLiteral("FONT"), part))
+                parts << ThemeValues::ScssString(part);
+            else
+                Refuse(QStringLiteral("FontName"));
+        }
+        if (parts.isEmpty())
+            parts << ThemeValues::ScssString(QStringLiteral("$font-family-sans-serif"));
+        return parts.join(QStringLiteral(", "));
+    }
+    if (Name == QLatin1String("ThemeFontSizeBase")) {
+        const QString size = FLib.Project() ? FLib.Project()->FontSize() : QString();
+        if (IsFloatText(size)) {
+            QString s = size;
+            s.replace(QLocale().decimalPoint(), QStringLiteral("."));
+            v = s + QStringLiteral("rem");
+        } else {
+            v = QStringLiteral("0.875rem");
+        }
+        return Quoted ? ThemeValues::ScssString(v) : v;
+    }
+    if (HasThemeRow(Name)) {
+        const QString kind = FRows.value(Name);
+        v = Setting(Name).trimmed();
+        if (!ThemeValues::IsValid(kind, v, FOptions.value(Name))) {
+            Refuse(Name);
+            v = kind == QLatin1String("COLOR") && ThemeValues::IsValid(kind, BaseThemeValue(Name)) ? BaseThemeValue(Name).trimmed()
+                                                                                                : QString();
+        }
+        bool isInt = false;
+        const int colour = v.toInt(&isInt);
+        if (kind == QLatin1String("COLOR") && isInt)
+            v = ColorToHtml(colour);
+        if (Name.contains(QLatin1String("Color")) && v.isEmpty())
+            v = QStringLiteral("inherit");
+    }
+    if (Name == QLatin1String("ThemeNavbarClass"))
+        v = GetNavbarClass(v);
+    return Quoted ? ThemeValues::ScssString(v) : v;
+}
+
 QString TScssCompiler::ReplaceThemePlaceholders(const QString &Text) const
 {
-    static const QRegularExpression placeholder(QStringLiteral("\\{(\\w+)\\}"));
-    QString result = Text;
-    QHash<QString, QString> done;
+    // One pass over the source's own text: a placeholder in double quotes becomes
+    // a whole SCSS string, one outside quotes a checked value.
+    static const QRegularExpression placeholder(QStringLiteral("\"\\{(\\w+)\\}\"|\\{(\\w+)\\}"));
+    QString result;
+    qsizetype last = 0;
     auto it = placeholder.globalMatch(Text);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
-        const QString whole = m.captured(0);
-        if (done.contains(whole))
-            continue;
-        const QString n = m.captured(1);
-        QString v;
-        if (n.startsWith(QLatin1String("Theme"))) {
-            if (HasThemeRow(n)) {
-                v = Setting(n);
-                bool isInt = false;
-                const int colour = v.trimmed().toInt(&isInt);
-                if (FRows.value(n) == QLatin1String("COLOR") && isInt)
-                    v = ColorToHtml(colour);
-                if (n.contains(QLatin1String("Color")) && v.isEmpty())
-                    v = QStringLiteral("inherit");
-            }
-            if (n == QLatin1String("ThemeFontFamilyBase")) {
-                QString names = FLib.Project() ? FLib.Project()->FontName().trimmed() : QString();
-                if (names.isEmpty())
-                    names = QStringLiteral("$font-family-sans-serif");
-                QStringList parts;
-                for (const QString &part : names.split(QLatin1Char(',')))
-                    parts << QLatin1Char('"') + part + QLatin1Char('"');
-                v = parts.join(QStringLiteral(", "));
-            } else if (n == QLatin1String("ThemeFontSizeBase")) {
-                const QString size = FLib.Project() ? FLib.Project()->FontSize() : QString();
-                if (IsFloatText(size)) {
-                    QString s = size;
-                    s.replace(QLocale().decimalPoint(), QStringLiteral("."));
-                    v = s + QStringLiteral("rem");
-                } else {
-                    v = QStringLiteral("0.875rem");
-                }
-            } else if (n == QLatin1String("ThemeNavbarClass")) {
-                v = GetNavbarClass(v);
-            }
-        } else {
-            v = Setting(n);
-        }
-        done.insert(whole, v);
-        result.replace(whole, v);
+        result += QStringView(Text).mid(last, m.capturedStart() - last);
+        const bool quoted = !m.captured(1).isEmpty();
+        result += ThemeValue(quoted ? m.captured(1) : m.captured(2), quoted);
+        last = m.capturedEnd();
     }
+    result += QStringView(Text).mid(last);
     return result;
+}
+
+void TScssCompiler::ReportRefused()
+{
+    if (FRefused.size() <= FRefusedReported)
+        return;
+    const QStringList fresh = FRefused.mid(FRefusedReported);
+    FRefusedReported = int(FRefused.size());
+    const QString text = QStringLiteral("These settings have values that do not fit their kind and were left out of the style sheets: %1.")
+                             .arg(fresh.join(QStringLiteral(", ")));
+    Line(text, lnWarning);
+    TMessageRequest r;
+    r.Text = text;
+    r.Type = TMsgDlgType::mtWarning;
+    TDialogService::Instance().Message(r);
 }
 
 bool TScssCompiler::CompileSheet(const QString &Label, const QStringList &Source, const QString &IncludePaths,
                                  const QString &OutFile, bool Compress)
 {
     Line(QStringLiteral("Compiling ") + Label + QStringLiteral("..."), lnNormal);
-    WriteVariablesScss();
-    return CompileScss(Source, Compress, IncludePaths, OutFile);
+    if (!OutputAllowed(OutFile)) {
+        const QString text = QStringLiteral("%1 is not below the destination folder %2: it was not written.")
+                                 .arg(QDir::toNativeSeparators(OutFile),
+                                      QDir::toNativeSeparators(FLib.Project() ? FLib.Project()->DestinationFolder() : QString()));
+        Line(text, lnError);
+        TDialogService::Instance().ShowError(text);
+        return false;
+    }
+    if (!WriteVariablesScss()) {
+        const QString text = QStringLiteral("Cannot write %1.").arg(QDir::toNativeSeparators(Temp() + QStringLiteral("_variables.scss")));
+        Line(text, lnError);
+        TDialogService::Instance().ShowError(text);
+        return false;
+    }
+    const bool ok = CompileScss(Source, Compress, IncludePaths, OutFile);
+    ReportRefused();
+    return ok;
 }
 
 bool TScssCompiler::CompileProjectStyleSheets(const std::function<bool()> &CheckAborted)
@@ -501,7 +603,8 @@ void TScssCompiler::BuildProjectCss(const QString &ScssText, bool Compress, bool
         if (!user.contains(QLatin1String("/*END_USER_STYLES*/"), Qt::CaseInsensitive))
             source << QStringLiteral("/*END_USER_STYLES*/");
     }
-    WriteVariablesScss(true);
+    if (!WriteVariablesScss(true))
+        return;
     QTemporaryFile out(Temp() + QStringLiteral("previewXXXXXX.css"));
     if (!out.open())
         return;

@@ -7,8 +7,9 @@
 // and the user's own styles added; the Bootstrap and AdminLTE sheets come from
 // their sources under "themes/"; every other ".scss" file the generator script
 // wrote is compiled beside itself. Missing colour sets are filled from the base
-// themes, and the shared variables file "_variables.scss" is written into the
-// folder the sources are compiled from.
+// themes, and the variables file "_variables.scss" is written into the private
+// temporary folder the sources are compiled from. Style sheets are written only
+// below the project's destination folder.
 //
 // Every outside tool runs with an argument list. A compile is written to a new
 // file first and replaces the output only when the compiler succeeded and wrote
@@ -17,6 +18,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class QTemporaryDir;
 
 class KXP;
 
@@ -44,11 +48,14 @@ public:
     std::function<void(const QString &Text, int Line)> Console;
     // Status-bar panel 3.
     std::function<void(const QString &Text)> StatusText;
-    // The missing-theme question: true for Yes. Default: the dialog service.
+    // The missing-theme question: true for Yes. Default: the dialog service's
+    // choice dialog.
     std::function<bool(const QString &Caption, const QString &Text)> AskYesNo;
-    // Where the variables file and the temporary sources go (default: the
-    // system's temporary folder).
+    // Where the variables file and the temporary sources go (default: a private
+    // folder of this compiler's own in the system's temporary folder, removed
+    // with it).
     QString TempFolder;
+    ~TScssCompiler();
 
     // The theme grid's rows: key -> kind ("COLOR", "BOOLEAN" ...). Read from
     // "themes/theme.xml" of the application folder when not set by the caller.
@@ -70,7 +77,12 @@ public:
     bool WriteVariablesScss(bool Force = false);
     // Asks once per run; false when the user answered No (the run is to stop).
     bool ConfirmMissingTheme();
+    // The placeholders "{Name}" of a source in one pass over its text. Values are
+    // checked against the kind of their theme setting; "\"{Name}\"" becomes an
+    // escaped SCSS string. A value that does not fit is left out (a colour takes
+    // the base theme's) and its setting's name is kept in RefusedValues.
     QString ReplaceThemePlaceholders(const QString &Text) const;
+    QStringList RefusedValues() const { return FRefused; }
 
     // The style-sheet step of a generation run. CheckAborted answers whether the
     // run was cancelled (it reports that itself). False when the run is to stop.
@@ -92,6 +104,11 @@ private:
     void FillFromTheme(const QString &ThemeFile);
     void LoadThemeRows() const;
     QString Temp() const;
+    QString BaseThemeValue(const QString &Name) const;
+    void Refuse(const QString &Name) const;
+    QString ThemeValue(const QString &Name, bool Quoted) const;
+    bool OutputAllowed(const QString &OutFile) const;
+    void ReportRefused();
     void Line(const QString &Text, int Kind) const;
     void Status(const QString &Text) const;
     bool RunNode(const QString &Script, const QStringList &Arguments, QString *Output = nullptr) const;
@@ -103,6 +120,12 @@ private:
     QString FNodeFolder;
     mutable QHash<QString, QString> FRows;
     mutable bool FRowsLoaded = false;
+    mutable QHash<QString, QStringList> FOptions;
+    mutable QHash<QString, QString> FBaseValues;
+    mutable bool FBaseLoaded = false;
+    mutable QStringList FRefused;
+    int FRefusedReported = 0;
+    mutable std::unique_ptr<QTemporaryDir> FPrivateTemp;
     bool FVariablesWritten = false;
     int FMissingAnswer = 0;   // 0 not asked, 1 yes, 2 no
     QString FLastOutput;

@@ -1,6 +1,7 @@
 #include "themes/ThemeEditor.h"
 #include "core/AppContext.h"
 #include "core/DialogService.h"
+#include "core/ThemeValues.h"
 #include "core/Utils.h"
 #include "core/WaitCursor.h"
 #include "formats/Qvtheme.h"
@@ -58,6 +59,7 @@ bool TThemeEditor::BuildThemeGrid()
         return false;
     vgTheme->BeginUpdate();
     vgTheme->ClearRows();
+    FKinds.clear();
     for (int c = 0; c < def.Count(); ++c) {
         const IXMLCategoryType &category = def.Category(c);
         if (vgTheme->Row(category.Name()))
@@ -82,6 +84,7 @@ bool TThemeEditor::BuildThemeGrid()
             else if (type == QLatin1String("FONT"))
                 editor = TPropEditor::Font;
             TPropRow *row = vgTheme->AddRow(style.Id(), style.Name(), editor, cat);
+            FKinds.insert(style.Id().toCaseFolded(), type);
             if (editor == TPropEditor::Combo)
                 row->Items = style.OptionList();
             if (editor == TPropEditor::Check) {
@@ -193,18 +196,30 @@ void TThemeEditor::cbThemeChange()
 
 void TThemeEditor::ApplyThemeXml(const IXMLThemeType &Theme)
 {
-    TWaitCursor wait;
-    FApplying = true;
-    vgTheme->BeginUpdate();
-    for (int i = 0; i < Theme.Count(); ++i) {
-        TPropRow *row = vgTheme->Row(Theme.Style(i).Id());
-        if (!row || row->IsCategory)
-            continue;
-        SetThemeRowValue(row, Theme.Style(i).Value());
-        StoreRow(row);
+    QStringList refused;
+    {
+        TWaitCursor wait;
+        FApplying = true;
+        vgTheme->BeginUpdate();
+        for (int i = 0; i < Theme.Count(); ++i) {
+            TPropRow *row = vgTheme->Row(Theme.Style(i).Id());
+            if (!row || row->IsCategory)
+                continue;
+            // A value that does not fit its setting's kind is not taken.
+            if (!ThemeValues::IsValid(FKinds.value(row->Name.toCaseFolded()), Theme.Style(i).Value(),
+                                      row->Editor == TPropEditor::Combo ? row->Items : QStringList())) {
+                refused << QStringLiteral("%1 (%2)").arg(row->Caption, row->Name);
+                continue;
+            }
+            SetThemeRowValue(row, Theme.Style(i).Value());
+            StoreRow(row);
+        }
+        vgTheme->EndUpdate();
+        FApplying = false;
     }
-    vgTheme->EndUpdate();
-    FApplying = false;
+    if (!refused.isEmpty())
+        FHost.Context().Dialogs().ShowError(
+            QStringLiteral("These values of the theme do not fit their settings and were not taken:\n") + refused.join(QLatin1Char('\n')));
 }
 
 void TThemeEditor::SetThemeRowValue(TPropRow *Row, const QString &Text)

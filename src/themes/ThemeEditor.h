@@ -5,6 +5,7 @@
 // as an XML file. Every value the grid shows is the project's named setting of the
 // row's name; each edit writes it and asks for a preview.
 #include "formats/Theme.h"
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -58,5 +59,6 @@ private:
 
     TThemesHost &FHost;
     QStringList FThemeFiles;   // by list index
+    QHash<QString, QString> FKinds;   // case-folded row name -> kind of value ("COLOR" ...)
     bool FApplying = false;
 };

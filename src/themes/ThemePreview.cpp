@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 TThemePreview::TThemePreview(TAppContext &Context, QObject *Parent) : QObject(Parent), FContext(Context)
 {
@@ -20,10 +21,20 @@ TThemePreview::TThemePreview(TAppContext &Context, QObject *Parent) : QObject(Pa
     connect(Timer5, &QTimer::timeout, this, [this] { BuildPreview(); });
 }
 
+TThemePreview::~TThemePreview()
+{
+    if (!FLastCss.isEmpty())
+        QFile::remove(FLastCss);
+}
+
 QString TThemePreview::Temp() const
 {
-    const QString folder = TempFolder.isEmpty() ? QDir::tempPath() : TempFolder;
-    return QDir(folder).absolutePath() + QLatin1Char('/');
+    if (!TempFolder.isEmpty())
+        return QDir(TempFolder).absolutePath() + QLatin1Char('/');
+    // A folder of our own: no other user can put a file where the page is read from.
+    if (!FPrivateTemp)
+        FPrivateTemp = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/velobrix-preview-XXXXXX"));
+    return FPrivateTemp->isValid() ? FPrivateTemp->path() + QLatin1Char('/') : QString();
 }
 
 QString TThemePreview::PageFile() const
@@ -51,6 +62,8 @@ bool TThemePreview::BuildPreview()
     FBuilding = true;
     const auto done = qScopeGuard([this] { FBuilding = false; });
     const QString app = FContext.AppFolder;
+    if (Temp().isEmpty())
+        return false;
     QString templ, scss, adminlte;
     if (!LoadUtf8Text(app + QStringLiteral("themes/preview/qv.htm"), templ)
         || !LoadUtf8Text(app + QStringLiteral("themes/qv.scss"), scss))
@@ -64,6 +77,8 @@ bool TThemePreview::BuildPreview()
     compiler.BuildProjectCss(scss, false, false, css);
     if (css.isEmpty() || !QFileInfo(css).isFile())
         return false;
+    // The sheet is removed again unless the new page comes to show it.
+    auto dropCss = qScopeGuard([&css] { QFile::remove(css); });
     ++FBuildCount;
 
     ThemeLogic::TPreviewParts parts;
@@ -76,7 +91,8 @@ bool TThemePreview::BuildPreview()
             const QString copy = Temp() + QFileInfo(sheet).fileName();
             if (QFileInfo(copy).absoluteFilePath() != QFileInfo(sheet).absoluteFilePath()) {
                 QFile::remove(copy);
-                QFile::copy(sheet, copy);
+                if (!QFile::copy(sheet, copy))
+                    return false;
             }
             parts.UserSheetFileName = QFileInfo(sheet).fileName();
         }
@@ -90,6 +106,10 @@ bool TThemePreview::BuildPreview()
     out.write(page.toUtf8());
     if (!out.commit())
         return false;
+    dropCss.dismiss();
+    if (!FLastCss.isEmpty() && FLastCss != css)
+        QFile::remove(FLastCss);
+    FLastCss = css;
     if (ShowPage)
         ShowPage(PageFile(), FShown);
     FShown = true;

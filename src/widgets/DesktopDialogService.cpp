@@ -1,4 +1,5 @@
 #include "widgets/DesktopDialogService.h"
+#include "widgets/ChoiceDialog.h"
 #include "widgets/MessageBoxDlg.h"
 #include <QApplication>
 #include <QDesktopServices>
@@ -43,6 +44,11 @@ TMessageAnswer TDesktopDialogService::Message(const TMessageRequest &Request)
     box.ShowAgainBox = false;
     box.ShowAgain = true;
     return a;
+}
+
+int TDesktopDialogService::Choice(const QString &Caption, const QString &Text, const QString &Buttons)
+{
+    return ShowChoiceDialog(Caption, Text, Buttons, QApplication::activeWindow());
 }
 
 QString TDesktopDialogService::FileDialog(const TFileDialogRequest &Request)

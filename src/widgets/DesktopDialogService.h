@@ -4,13 +4,15 @@
 
 class TqvMessageBoxDlg;
 
-// The program's own dialogs: the shared message box, Qt file dialogs, the desktop's URL handler.
+// The program's own dialogs: the shared message box, the choice dialog, Qt file dialogs, the desktop's URL handler.
 class TDesktopDialogService : public TDialogService {
 public:
     TDesktopDialogService();
     ~TDesktopDialogService() override;
 
     TMessageAnswer Message(const TMessageRequest &Request) override;
+    // The question in the choice dialog.
+    int Choice(const QString &Caption, const QString &Text, const QString &Buttons) override;
     QString FileDialog(const TFileDialogRequest &Request) override;
     bool OpenUrl(const QUrl &Url) override;
     TPasswordAnswer PasswordPrompt(const TPasswordRequest &Request) override;

@@ -1,6 +1,7 @@
 // Theme placeholders, colour sets and the missing-theme question of the style-sheet compiler.
 #include "testmain.h"
 #include "core/ScssCompiler.h"
+#include "core/ThemeValues.h"
 #include "genlib/KXP.h"
 #include <QLocale>
 
@@ -13,7 +14,10 @@ class TestScss : public QObject {
         return {{QStringLiteral("ThemePrimary"), QStringLiteral("COLOR")},
                 {QStringLiteral("ThemeBodyBgColor"), QStringLiteral("COLOR")},
                 {QStringLiteral("ThemeNavbarClass"), QString()},
-                {QStringLiteral("ThemeBorderRadius"), QStringLiteral("DOUBLE")}};
+                {QStringLiteral("ThemeBorderRadius"), QStringLiteral("DOUBLE")},
+                {QStringLiteral("ThemeLoginBackgroundImage"), QStringLiteral("IMAGE")},
+                {QStringLiteral("ThemeNavbarBorder"), QStringLiteral("BOOLEAN")},
+                {QStringLiteral("ThemeHeadingsFontFamily"), QStringLiteral("FONT")}};
     }
 
 private slots:
@@ -36,6 +40,24 @@ private slots:
         QTest::newRow("navbar dark") << "ThemeNavbarClass" << "navbar-primary" << "{ThemeNavbarClass}" << "navbar-primary navbar-dark";
         QTest::newRow("navbar light") << "ThemeNavbarClass" << "navbar-white" << "{ThemeNavbarClass}" << "navbar-white navbar-light";
         QTest::newRow("no braces") << "" << "" << "{ not-a-word }" << "{ not-a-word }";
+        // A value goes in as a value of its kind; in quotes as one escaped string.
+        QTest::newRow("image in quotes") << "ThemeLoginBackgroundImage" << "img/bg 1.png#top"
+                                         << "url(\"{ThemeLoginBackgroundImage}\")" << "url(\"img/bg 1.png\\23 top\")";
+        QTest::newRow("image breaking out")
+            << "ThemeLoginBackgroundImage" << "x\"); } @import \"/some/local/file\"; body{background:url(\"//elsewhere/t"
+            << "url(\"{ThemeLoginBackgroundImage}\")" << "url(\"\")";
+        QTest::newRow("boolean breaking out") << "ThemeNavbarBorder" << "1\", 0, 0); } @import \"x\"; a { b: if(\"1"
+                                              << "if(\"{ThemeNavbarBorder}\" == \"1\")" << "if(\"\" == \"1\")";
+        QTest::newRow("font with a quote") << "ThemeHeadingsFontFamily" << "Ar\"ial" << "$h: \"{ThemeHeadingsFontFamily}\";"
+                                           << "$h: \"\";";
+        QTest::newRow("font with an apostrophe") << "ThemeHeadingsFontFamily" << "O'Neil Sans" << "\"{ThemeHeadingsFontFamily}\""
+                                                 << "\"O'Neil Sans\"";
+        QTest::newRow("colour breaking out takes the base colour")
+            << "ThemePrimary" << "red; } @import \"x\"; a { b: red" << "$primary: {ThemePrimary};" << "$primary: #007bff;";
+        QTest::newRow("colour variable") << "ThemePrimary" << "$blue" << "{ThemePrimary}" << "$blue";
+        QTest::newRow("colour function") << "ThemePrimary" << "rgba(0, 0, 0, .5)" << "{ThemePrimary}" << "rgba(0, 0, 0, .5)";
+        QTest::newRow("number breaking out") << "ThemeBorderRadius" << "1\"; @import \"x" << "\"{ThemeBorderRadius}\"" << "\"\"";
+        QTest::newRow("other setting breaking out") << "CompressCss" << "a; } @import \"x\"" << "[{CompressCss}]" << "[]";
     }
 
     void placeholders()
@@ -51,6 +73,59 @@ private slots:
         TScssCompiler scss(lib, TestAppFolder(), QString());
         scss.SetThemeRows(Rows());
         QCOMPARE(scss.ReplaceThemePlaceholders(text), expected);
+        // What was left out is named.
+        const bool refused = value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('"'));
+        QCOMPARE(scss.RefusedValues(), refused ? QStringList{setting} : QStringList());
+    }
+
+    void valueKinds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("colour hex") << "COLOR" << "#a1B2c3" << true;
+        QTest::newRow("colour short") << "COLOR" << "#abc" << true;
+        QTest::newRow("colour name") << "COLOR" << "teal" << true;
+        QTest::newRow("colour number") << "COLOR" << "16711680" << true;
+        QTest::newRow("colour with rule") << "COLOR" << "red; } a { b: c" << false;
+        QTest::newRow("colour with comment") << "COLOR" << "red /* x" << false;
+        QTest::newRow("colour nested call") << "COLOR" << "darken(rgb(1,2,3), 5%)" << false;
+        QTest::newRow("boolean") << "BOOLEAN" << "True" << true;
+        QTest::newRow("boolean word") << "BOOLEAN" << "yes" << false;
+        QTest::newRow("integer") << "INTEGER" << "-12" << true;
+        QTest::newRow("integer with unit") << "INTEGER" << "12px" << false;
+        QTest::newRow("double comma") << "DOUBLE" << "0,25" << true;
+        QTest::newRow("double two points") << "DOUBLE" << "1.2.3" << false;
+        QTest::newRow("font list") << "FONT" << "Georgia, serif" << true;
+        QTest::newRow("font accent") << "FONT" << "Linux Libertine Ö" << true;
+        QTest::newRow("font quote") << "FONT" << "A\"B" << false;
+        QTest::newRow("font brace") << "FONT" << "A{B" << false;
+        QTest::newRow("url") << "IMAGE" << "https://example.org/a/b.png?x=1&y=2#z" << true;
+        QTest::newRow("url parenthesis") << "IMAGE" << "a.png) x" << false;
+        QTest::newRow("url backslash") << "IMAGE" << "a\\b.png" << false;
+        QTest::newRow("url new line") << "IMAGE" << "a\nb.png" << false;
+        QTest::newRow("empty") << "COLOR" << "" << true;
+    }
+
+    void valueKinds()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, value);
+        QFETCH(bool, valid);
+        QCOMPARE(ThemeValues::IsValid(kind, value), valid);
+    }
+
+    void listValuesAreOneOfTheChoices()
+    {
+        const QStringList choices{QStringLiteral("navbar-dark"), QStringLiteral("navbar-light")};
+        QVERIFY(ThemeValues::IsValid(QString(), QStringLiteral("navbar-dark"), choices));
+        QVERIFY(!ThemeValues::IsValid(QString(), QStringLiteral("navbar-blue"), choices));
+    }
+
+    void scssStrings()
+    {
+        QCOMPARE(ThemeValues::ScssString(QStringLiteral("plain text")), QStringLiteral("\"plain text\""));
+        QCOMPARE(ThemeValues::ScssString(QStringLiteral("a\"b\\c#{d}\ne")), QStringLiteral("\"a\\22 b\\5c c\\23 {d}\\a e\""));
     }
 
     void fontPlaceholders_data()
@@ -62,6 +137,8 @@ private slots:
         QTest::newRow("no font") << "" << "abc" << "\"$font-family-sans-serif\"" << "0.875rem";
         QTest::newRow("two fonts") << "Arial, Verdana" << "1.2" << "\"Arial\", \" Verdana\"" << "1.2rem";
         QTest::newRow("blanks trimmed") << "  Georgia " << "1" << "\"Georgia\"" << "1rem";
+        QTest::newRow("a font with a quote is left out") << "Ar\"ial, Verdana" << "1" << "\" Verdana\"" << "1rem";
+        QTest::newRow("no font left") << "a;b" << "1" << "\"$font-family-sans-serif\"" << "1rem";
     }
 
     void fontPlaceholders()

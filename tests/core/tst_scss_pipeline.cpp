@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace {
 
@@ -154,6 +155,105 @@ private slots:
         QVERIFY(!QFileInfo::exists(off.Out(QStringLiteral("wwwroot/css/site.css"))));
         QVERIFY(QFileInfo::exists(off.Out(QStringLiteral("wwwroot/css/bootstrap.css"))));
         QVERIFY(QFileInfo::exists(off.Out(QStringLiteral("wwwroot/css/adminlte.css"))));
+    }
+
+    void injectedThemeValuesStayOut()
+    {
+        TRun r;
+        const QString local = r.Dir.filePath(QStringLiteral("local.scss"));
+        Write(local, ".stolen { color: red; }\n");
+        QVERIFY(r.Lib.SetSetting(QStringLiteral("CompressCss"), false));
+        QVERIFY(r.Lib.SetSetting(QStringLiteral("ThemeLoginBackgroundImage"),
+                                 QStringLiteral("x\"); } @import \"%1\"; body{background:url(\"//elsewhere/t").arg(local)));
+        QVERIFY(r.Lib.SetSetting(QStringLiteral("ThemeNavbarBorder"),
+                                 QStringLiteral("1\", 0, 0); } @import \"%1\"; .navbar-x { b: if(\"1").arg(local)));
+        QVERIFY(r.Lib.SetSetting(QStringLiteral("ThemeHeadingsFontFamily"), QStringLiteral("Ar\"ial")));
+        r.Lib.Project()->setFontName(QStringLiteral("Cal\"ibri, O'Neil Sans"));
+        QVERIFY(r.Lib.UpdateFileLists());
+        QVERIFY(r.Scss->CompileProjectStyleSheets(nullptr));
+        const QString site = Read(r.Out(QStringLiteral("wwwroot/css/site.css")));
+        QVERIFY2(site.contains(QStringLiteral(".vbx-login")), qPrintable(site));
+        for (const char *injected : {"stolen", "elsewhere", "@import", "navbar-x"})
+            QVERIFY2(!site.contains(QLatin1String(injected)), injected);
+        const QString bootstrap = Read(r.Out(QStringLiteral("wwwroot/css/bootstrap.css")));
+        QVERIFY2(bootstrap.contains(QStringLiteral("O'Neil Sans")) && !bootstrap.contains(QStringLiteral("Cal")), qPrintable(bootstrap.left(600)));
+        // The settings left out are named.
+        const QString said = Env.Dialogs.Texts().join(QLatin1Char('\n'));
+        for (const char *name : {"ThemeLoginBackgroundImage", "ThemeNavbarBorder", "ThemeHeadingsFontFamily", "FontName"})
+            QVERIFY2(said.contains(QLatin1String(name)), qPrintable(said));
+        QVERIFY(r.Scss->LastCompilerOutput().isEmpty());
+    }
+
+    void nothingIsWrittenThroughALinkedFolder()
+    {
+        TRun r;
+        const QString elsewhere = r.Dir.filePath(QStringLiteral("elsewhere"));
+        QDir().mkpath(elsewhere);
+        QDir().mkpath(r.Out(QStringLiteral("wwwroot")));
+        QVERIFY(QFile::link(elsewhere, r.Out(QStringLiteral("wwwroot/css"))));
+        Write(elsewhere + QStringLiteral("/site.css"), "kept");
+        QVERIFY(r.Lib.UpdateFileLists());
+        r.Scss->CompileProjectStyleSheets(nullptr);
+        QCOMPARE(Read(elsewhere + QStringLiteral("/site.css")), QStringLiteral("kept"));
+        QCOMPARE(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("site.css")});
+        QVERIFY(!Env.Dialogs.Messages.isEmpty());
+        QVERIFY2(Env.Dialogs.Texts().first().contains(QStringLiteral("not below the destination folder")),
+                 qPrintable(Env.Dialogs.Texts().first()));
+        // A folder still to be made is not made through a link either.
+        TRun deeper;
+        const QString away = deeper.Dir.filePath(QStringLiteral("away"));
+        QDir().mkpath(away);
+        QDir().mkpath(deeper.Out(QString()));
+        QVERIFY(QFile::link(away, deeper.Out(QStringLiteral("wwwroot"))));
+        QVERIFY(deeper.Lib.UpdateFileLists());
+        deeper.Scss->CompileProjectStyleSheets(nullptr);
+        QCOMPARE(QDir(away).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    void compiledSheetsHaveTheUsualMode()
+    {
+        TRun r;
+        const mode_t saved = ::umask(022);
+        const QString out = r.Out(QStringLiteral("css/a.css"));
+        const bool ok = r.Scss->CompileScss({QStringLiteral("p { color: red; }")}, false, QString(), out);
+        ::umask(saved);
+        QVERIFY(ok);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(out).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0644));
+    }
+
+    void temporaryFilesStayInAFolderOfTheirOwn()
+    {
+        // The system's temporary folder of this test.
+        const QString shared = Env.Dir.filePath(QStringLiteral("shared-tmp"));
+        QDir().mkpath(shared);
+        const QByteArray savedTmp = qgetenv("TMPDIR");
+        {
+            TRun r;
+            qputenv("TMPDIR", QFile::encodeName(shared));
+            r.Scss->TempFolder.clear();
+            QVERIFY(r.Lib.SetSetting(QStringLiteral("CompressCss"), false));
+            QVERIFY(r.Lib.UpdateFileLists());
+            QVERIFY(r.Scss->CompileProjectStyleSheets(nullptr));
+            QVERIFY(Read(r.Out(QStringLiteral("wwwroot/css/site.css"))).contains(QStringLiteral(".vbx-login")));
+            // No file of a fixed name in the shared folder, only a folder nobody else may enter.
+            const QStringList entries = QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            QCOMPARE(entries.size(), 1);
+            const QFileInfo own(shared + QLatin1Char('/') + entries.first());
+            QVERIFY2(own.isDir(), qPrintable(entries.first()));
+            QCOMPARE(own.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                     QFile::Permissions());
+            // The preview's sheet is a temporary file of that folder too.
+            QString css;
+            r.Scss->BuildProjectCss(QStringLiteral("a { color: red; }"), false, false, css);
+            QVERIFY(css.startsWith(own.absoluteFilePath() + QLatin1Char('/')));
+        }
+        if (savedTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTmp);
+        QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 };
 

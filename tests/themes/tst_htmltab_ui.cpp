@@ -145,6 +145,35 @@ private slots:
         QCOMPARE(Setting(*s, "ThemeLinkColor"), QStringLiteral("#112233"));
         QCOMPARE(t->cbTheme->currentIndex(), -1);
         QCOMPARE(p->Theme(), QString());
+        // Values that do not fit their settings are not taken, and named.
+        const QString bad = Env.Dir.filePath(QStringLiteral("bad.xml"));
+        {
+            IXMLThemeType badTheme = NewTheme();
+            badTheme.SetName(QStringLiteral("bad"));
+            const QList<QPair<QString, QString>> values = {
+                {QStringLiteral("ThemeLoginBackgroundImage"),
+                 QStringLiteral("x\"); } @import \"/some/local/file\"; body{background:url(\"//elsewhere/t")},
+                {QStringLiteral("ThemeNavbarClass"), QStringLiteral("navbar-nothing")},
+                {QStringLiteral("ThemeLinkColor"), QStringLiteral("#445566")}};
+            for (const auto &v : values) {
+                auto &style = badTheme.Add();
+                style.SetId(v.first);
+                style.SetValue(v.second);
+            }
+            QVERIFY2(badTheme.Save(bad, error), qPrintable(error));
+        }
+        const QString navbar = Setting(*s, "ThemeNavbarClass");
+        Env.Dialogs.Clear();
+        Env.Dialogs.FileAnswers.append(bad);
+        QTest::mouseClick(t->btnImportTheme, Qt::LeftButton);
+        QCOMPARE(Setting(*s, "ThemeLinkColor"), QStringLiteral("#445566"));
+        QCOMPARE(Setting(*s, "ThemeLoginBackgroundImage"), QString());
+        QCOMPARE(Setting(*s, "ThemeNavbarClass"), navbar);
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QVERIFY2(Env.Dialogs.Texts().first().contains(QStringLiteral("ThemeLoginBackgroundImage"))
+                     && Env.Dialogs.Texts().first().contains(QStringLiteral("ThemeNavbarClass"))
+                     && !Env.Dialogs.Texts().first().contains(QStringLiteral("ThemeLinkColor")),
+                 qPrintable(Env.Dialogs.Texts().first()));
         // A file that is not there.
         Env.Dialogs.FileAnswers.append(Env.Dir.filePath(QStringLiteral("gone.xml")));
         t->btnImportThemeClick();
@@ -218,6 +247,9 @@ private slots:
         QString css;
         QVERIFY(LoadUtf8Text(QDir(preview->TempFolder).filePath(m.captured(1)), css));
         QVERIFY2(css.contains(QStringLiteral("#505050")), qPrintable(css.left(400)));
+        // Only the sheet the page shows is kept.
+        QCOMPARE(QDir(preview->TempFolder).entryList({QStringLiteral("preview*.css")}, QDir::Files),
+                 QStringList{m.captured(1)});
         // "Compile styles": the user styles are stored and compiled at once.
         s->Form.dxBarBtnHTMLClick();
         TStylesEditor *styles = s->Form.Styles();
@@ -248,6 +280,27 @@ private slots:
         QVERIFY(LoadUtf8Text(preview->PageFile(), page));
         QVERIFY(page.contains(QStringLiteral("href=\"site.css\"")));
         QVERIFY(QFileInfo::exists(QDir(preview->TempFolder).filePath(QStringLiteral("site.css"))));
+
+        // Without a folder given, the page and its files go into a folder of the preview's own.
+        const QString shared = Env.Dir.filePath(QStringLiteral("shared-tmp"));
+        QDir().mkpath(shared);
+        const QByteArray savedTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(shared));
+        {
+            TThemePreview own(s->Ctx);
+            const bool built = own.BuildPreview();
+            const QFileInfo ownPage(own.PageFile());
+            if (savedTmp.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", savedTmp);
+            QVERIFY(built);
+            QVERIFY(ownPage.isFile());
+            QCOMPARE(QFileInfo(ownPage.absolutePath()).absolutePath(), QDir(shared).absolutePath());
+            QCOMPARE(QFileInfo(ownPage.absolutePath()).permissions() & (QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+            QCOMPARE(QDir(shared).entryList(QDir::Files), QStringList());
+        }
+        QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 
         // A project without a database is not previewed.
         auto bare = Start(false);

@@ -1,7 +1,9 @@
 #include "testmain.h"
 #include "core/AppContext.h"
+#include "core/ScssCompiler.h"
 #include "genlib/KXP.h"
 #include "widgets/ChoiceDialog.h"
+#include "widgets/DesktopDialogService.h"
 #include "widgets/PropertyGrid.h"
 #include "widgets/SmallDialogs.h"
 #include <QDir>
@@ -74,6 +76,50 @@ private slots:
         }, nullptr, &shown);
         QCOMPARE(answer, result);
         QCOMPARE(shown, captions);
+    }
+
+    void missingThemeIsAskedInTheChoiceDialog_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("yes") << "btn1" << true;
+        QTest::newRow("no") << "btn2" << false;
+    }
+
+    void missingThemeIsAskedInTheChoiceDialog()
+    {
+        QFETCH(QString, press);
+        QFETCH(bool, goOn);
+        Env.Dialogs.Clear();
+        TDesktopDialogService desktop;
+        TDialogService::Install(&desktop);
+        KXP lib;
+        lib.NewProject(QStringLiteral("p"));
+        TScssCompiler scss(lib, QStringLiteral("/nonexistent/app/"), QString());
+        QString caption, text;
+        QStringList captions;
+        QTimer::singleShot(0, [&] {
+            auto *form = qobject_cast<TDLLForm *>(QApplication::activeModalWidget());
+            if (!form) {
+                if (QWidget *other = QApplication::activeModalWidget())
+                    other->close();
+                return;
+            }
+            caption = form->windowTitle();
+            text = form->Label1->text();
+            for (QPushButton *b : {form->btn1, form->btn2, form->btnCancel})
+                if (!b->isHidden())
+                    captions << b->text();
+            QPushButton *button = form->findChild<QPushButton *>(press);
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        const bool answer = scss.ConfirmMissingTheme();
+        TDialogService::Install(&Env.Dialogs);
+        QCOMPARE(caption, ScssTexts::MissingThemeCaption);
+        QCOMPARE(text, ScssTexts::MissingTheme);
+        QCOMPARE(captions, (QStringList{QStringLiteral("Yes"), QStringLiteral("No")}));
+        QCOMPARE(answer, goOn);
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
     }
 
     void ChoiceDialogGrowsWithText()
