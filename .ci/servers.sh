@@ -8,11 +8,19 @@
 # Everything lives below $VBX_SERVERS_DIR (default /tmp/vbx-servers-<uid>); logs
 # go to $VBX_SERVERS_DIR/servers.log. The test password is made at random on the
 # first start and kept in the state folder, so a second `start` prints the same.
+#
+# Ports: VBX_PG_TEST_PORT and VBX_MY_TEST_PORT, when set, are used as they are.
+# Otherwise a running server of this state folder keeps its port, and a server that
+# has to start takes the port it had last time or the default (55432, 53306) unless
+# something else listens there; then the next free port above the default. The
+# export lines name the ports in use.
 set -euo pipefail
 
 BASE=${VBX_SERVERS_DIR:-/tmp/vbx-servers-$(id -u)}
-PG_PORT=${VBX_PG_TEST_PORT:-55432}
-MY_PORT=${VBX_MY_TEST_PORT:-53306}
+PG_DEFAULT_PORT=55432
+MY_DEFAULT_PORT=53306
+PG_PORT=${VBX_PG_TEST_PORT:-}
+MY_PORT=${VBX_MY_TEST_PORT:-}
 TEST_USER=vbx_test
 TEST_DB=vbx_test
 LOG=$BASE/servers.log
@@ -25,6 +33,33 @@ fail() {
   echo "servers.sh: $* (see $LOG)" >&2
   printf 'export VBX_SERVERS_ERROR=%q\n' "$* (see $LOG)"
   exit 1
+}
+
+# Whether anything listens on TCP port $1 (any address, so a bind to 127.0.0.1 would fail).
+port_busy() {
+  local port=$1
+  if command -v ss >/dev/null 2>&1; then
+    [ -n "$(ss -Htln "sport = :$port" 2>/dev/null)" ] && return 0
+  fi
+  # Without ss, or to catch what ss does not show: does anything answer on loopback?
+  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null
+}
+
+# The port a server that is about to start takes: the one recorded in state file $1
+# (else default $2) when it is free, else the first free port above the default.
+choose_port() {
+  local state=$1 default=$2 port
+  port=$(cat "$state" 2>/dev/null || true)
+  case "$port" in ''|*[!0-9]*) port=$default ;; esac
+  if ! port_busy "$port"; then
+    echo "$port"
+    return 0
+  fi
+  log "port $port is in use by another program"
+  for port in $(seq $((default + 1)) $((default + 200))); do
+    port_busy "$port" || { echo "$port"; return 0; }
+  done
+  return 1
 }
 
 # Runs a command as the unprivileged owner of a server's files when we are root.
@@ -84,14 +119,22 @@ pg_start() {
       || fail "initdb failed"
   fi
   as_owner "$owner" mkdir -p "$BASE/pg/run"
-  if ! pg_running "$bin"; then
+  if pg_running "$bin"; then
+    # Ours, already up: the port it listens on (line 4 of its lock file).
+    [ -n "$PG_PORT" ] || PG_PORT=$(sed -n 4p "$BASE/pg/data/postmaster.pid")
+  else
+    if [ -z "$PG_PORT" ]; then
+      PG_PORT=$(choose_port "$BASE/pg/port" "$PG_DEFAULT_PORT") || fail "no free port for PostgreSQL"
+    fi
     # A server killed without shutdown leaves its lock files behind.
-    rm -f "$BASE/pg/data/postmaster.pid" "$BASE/pg/run/.s.PGSQL.$PG_PORT" "$BASE/pg/run/.s.PGSQL.$PG_PORT.lock"
+    rm -f "$BASE/pg/data/postmaster.pid" "$BASE"/pg/run/.s.PGSQL.*
     log "starting PostgreSQL on 127.0.0.1:$PG_PORT"
     as_owner "$owner" "$bin/pg_ctl" -D "$BASE/pg/data" -l "$BASE/pg/server.log" -w -t 60 \
       -o "-c listen_addresses=127.0.0.1 -p $PG_PORT -c unix_socket_directories=$BASE/pg/run -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=100 -c max_locks_per_transaction=256" \
       start >>"$LOG" 2>&1 || fail "PostgreSQL did not start"
   fi
+  case "$PG_PORT" in ''|*[!0-9]*) fail "the port of the running PostgreSQL is not known" ;; esac
+  echo "$PG_PORT" >"$BASE/pg/port"
   local psql=( "$bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$BASE/pg/run" -p "$PG_PORT" -U postgres -d postgres )
   local i
   for i in $(seq 1 60); do
@@ -148,7 +191,13 @@ my_start() {
     "$install" --no-defaults --datadir="$BASE/my/data" "${userarg[@]}" --skip-test-db \
       --auth-root-authentication-method=socket >>"$LOG" 2>&1 || fail "mariadb-install-db failed"
   fi
-  if ! my_running; then
+  if my_running; then
+    # Ours, already up: ask it for its port.
+    [ -n "$MY_PORT" ] || MY_PORT=$("$client" --no-defaults --socket="$BASE/my/run/mysqld.sock" -uroot -N -B -e 'SELECT @@port' 2>>"$LOG" || true)
+  else
+    if [ -z "$MY_PORT" ]; then
+      MY_PORT=$(choose_port "$BASE/my/port" "$MY_DEFAULT_PORT") || fail "no free port for MariaDB"
+    fi
     rm -f "$BASE/my/run/mysqld.sock" "$BASE/my/run/mysqld.sock.lock" "$BASE/my/run/mysqld.pid"
     log "starting MariaDB on 127.0.0.1:$MY_PORT"
     local userarg=()
@@ -167,6 +216,8 @@ my_start() {
     done
     my_running || fail "MariaDB did not start"
   fi
+  case "$MY_PORT" in ''|*[!0-9]*) fail "the port of the running MariaDB is not known" ;; esac
+  echo "$MY_PORT" >"$BASE/my/port"
   "$client" --no-defaults --socket="$BASE/my/run/mysqld.sock" -uroot >>"$LOG" 2>&1 <<SQL || fail "MariaDB test user set-up failed"
 CREATE DATABASE IF NOT EXISTS $TEST_DB CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
 CREATE USER IF NOT EXISTS '$TEST_USER'@'%' IDENTIFIED BY '$pw';

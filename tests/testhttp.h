@@ -5,7 +5,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 class TTestHttpServer : public QObject {
 public:
@@ -13,6 +15,13 @@ public:
     std::function<QByteArray(const QString &Target)> Answer = [](const QString &) { return QByteArray("{}"); };
     QStringList Targets;    // every request target, in arrival order
     QStringList UserAgents;
+    // Requests are recorded but never answered.
+    bool NeverAnswer = false;
+    // Above 0: every request is answered with a body of this many bytes, sent as the
+    // client takes it (with or without a Content-Length header).
+    qint64 HugeBody = 0;
+    bool DeclareLength = true;
+    qint64 BytesSent = 0;   // body bytes of HugeBody answers handed to the connection
 
     TTestHttpServer()
     {
@@ -42,6 +51,29 @@ private:
             if (l.toLower().startsWith("user-agent:"))
                 UserAgents << QString::fromUtf8(l.mid(11).trimmed());
         Targets << target;
+        if (NeverAnswer)
+            return;
+        if (HugeBody > 0) {
+            S->write("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nConnection: close\r\n");
+            if (DeclareLength)
+                S->write("Content-Length: " + QByteArray::number(HugeBody) + "\r\n");
+            S->write("\r\n[");
+            // The next piece only once the last has left: the server never holds it all.
+            auto sent = std::make_shared<qint64>(1);
+            auto more = [this, S, sent] {
+                if (S->bytesToWrite() > 0 || *sent >= HugeBody || S->state() != QAbstractSocket::ConnectedState)
+                    return;
+                const qint64 n = std::min<qint64>(64 * 1024, HugeBody - *sent);
+                S->write(QByteArray(n, ' '));
+                *sent += n;
+                BytesSent = *sent;
+                if (*sent >= HugeBody)
+                    S->disconnectFromHost();
+            };
+            connect(S, &QTcpSocket::bytesWritten, S, more);
+            more();
+            return;
+        }
         const QByteArray body = Answer(target);
         S->write("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nConnection: close\r\nContent-Length: "
                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 class TUpdateServer : public QObject {
@@ -18,6 +19,8 @@ public:
     int CheckStatus = 200;
     QMap<QString, QByteArray> Files;      // path -> body, e.g. "/velobrix/template/aspnet20200update.zip"
     QStringList DropPaths;                // paths answered by closing the connection
+    QStringList DripPaths;                // paths answered with one byte every DripIntervalMs, never ending
+    int DripIntervalMs = 200;
     QStringList Paths;                    // every request's path, in order
     QByteArray LastQ;                     // the raw (still encoded) value of the last check's "q"
 
@@ -67,6 +70,15 @@ private:
         FBuffers.remove(Socket);
         if (DropPaths.contains(path)) {
             Socket->abort();
+            return;
+        }
+        if (DripPaths.contains(path)) {
+            // Headers that promise a large body, then a byte at a time: each byte keeps
+            // a per-transfer timeout from firing.
+            Socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 100000000\r\n\r\n");
+            auto *timer = new QTimer(Socket);
+            connect(timer, &QTimer::timeout, Socket, [Socket] { Socket->write("A"); });
+            timer->start(DripIntervalMs);
             return;
         }
         int status = 404;

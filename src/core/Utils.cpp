@@ -11,21 +11,51 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
+#include <limits>
 
 // ---- Version numbers -------------------------------------------------------------
 
-int ParseVersion(const QString &Text)
+namespace {
+// The packed sum of the parts at the start of Text, computed in 64 bits; false without
+// a match. Longest says how many digits the longest part has.
+bool PackedVersionSum(const QString &Text, quint64 &Sum, qsizetype &Longest)
 {
     static const QRegularExpression re(QStringLiteral("^(\\d+)(?:\\.(\\d+)(?:\\.(\\d+)(?:\\.(\\d+))?)?)?"));
     const auto m = re.match(Text);
     if (!m.hasMatch())
-        return 0;
-    quint64 sum = 0;
+        return false;
+    Sum = 0;
+    Longest = 0;
     const quint64 weights[4] = {1000000, 10000, 100, 1};
     for (int i = 0; i < 4; ++i)
-        if (m.capturedLength(i + 1) > 0)
-            sum += static_cast<quint64>(m.captured(i + 1).toLongLong()) * weights[i];
+        if (m.capturedLength(i + 1) > 0) {
+            Sum += static_cast<quint64>(m.captured(i + 1).toLongLong()) * weights[i];
+            Longest = std::max(Longest, m.capturedLength(i + 1));
+        }
+    return true;
+}
+} // namespace
+
+int ParseVersion(const QString &Text)
+{
+    quint64 sum = 0;
+    qsizetype longest = 0;
+    if (!PackedVersionSum(Text, sum, longest))
+        return 0;
     return static_cast<int>(static_cast<quint32>(sum));
+}
+
+bool ParseVersionInRange(const QString &Text, int &Packed)
+{
+    quint64 sum = 0;
+    qsizetype longest = 0;
+    // A part of more than ten digits is out of range whatever the 64-bit sum says.
+    if (!PackedVersionSum(Text, sum, longest) || longest > 10
+        || sum > static_cast<quint64>(std::numeric_limits<qint32>::max()))
+        return false;
+    Packed = static_cast<int>(sum);
+    return true;
 }
 
 int PackVersion(int a, int b, int c, int d)

@@ -14,6 +14,10 @@ class TSettingsStore;
 // as a*1000000 + b*10000 + c*100 + d, absent parts counting 0; 0 when the text does not
 // start with a digit. Each part is read as a 64-bit integer and the sum kept in 32 bits.
 int ParseVersion(const QString &Text);
+// The same reading for a version that is compared or stored: false (Packed untouched)
+// when the text does not start with a digit or the packed number leaves the positive
+// 32-bit range, where ParseVersion would wrap round.
+bool ParseVersionInRange(const QString &Text, int &Packed);
 // a*1000000 + b*10000 + c*100 + d; a part of 100 or more spills into the next position.
 int PackVersion(int a, int b, int c, int d);
 

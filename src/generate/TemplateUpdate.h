@@ -13,6 +13,8 @@ namespace TemplateUpdateTexts {
 inline const QString UpToDate = QStringLiteral("Existing template is up-to-date.");
 inline const QString DoesNotExist = QStringLiteral(" does not exist.");   // after the template file's path
 inline const QString NoVersion = QStringLiteral("Failed to get version number from server.");
+// A version the server names that does not fit a packed version number.
+inline const QString BadVersion = QStringLiteral("The server named a template version out of range: ");
 inline const QString Downloading = QStringLiteral("Downloading template...");
 inline const QString Updating = QStringLiteral("Updating template...");
 inline const QString ReplaceQuestion = QStringLiteral("New template found. Replace %1?");

@@ -58,8 +58,9 @@ QString SafePrefix(const QString &Name)
 } // namespace
 
 TTemplateUpdateController::TTemplateUpdateController(TAppContext &Context, TTemplateUpdateHost &Host, QObject *Parent)
-    : QObject(Parent), FContext(Context), FHost(Host), FNetwork(new QNetworkAccessManager(this))
+    : QObject(Parent), FContext(Context), FHost(Host), FNetwork(new QNetworkAccessManager(this)), FDeadline(new QTimer(this))
 {
+    FDeadline->setSingleShot(true);
     FHost.ConnectCommand(QStringLiteral("dxBarBtnUpdateTemplate"), [this] { dxBarBtnUpdateTemplateClick(); });
     FHost.ConnectCommand(QStringLiteral("dxBarBtnDeleteTemplateCache"), [this] { dxBarBtnDeleteTemplateCacheClick(); });
 }
@@ -91,8 +92,23 @@ void TTemplateUpdateController::SetBusy(bool Busy)
     FHost.UpdateCommandStates();
 }
 
+void TTemplateUpdateController::StartDeadline(QNetworkReply *Reply, int Milliseconds)
+{
+    FDeadline->disconnect(this);
+    QPointer<QNetworkReply> guarded(Reply);
+    connect(FDeadline, &QTimer::timeout, this, [this, guarded, Milliseconds] {
+        if (!guarded || guarded->isFinished())
+            return;
+        if (FDownloadError.isEmpty())
+            FDownloadError = QStringLiteral("the server did not finish within %1 seconds").arg((Milliseconds + 999) / 1000);
+        guarded->abort();
+    });
+    FDeadline->start(Milliseconds);
+}
+
 void TTemplateUpdateController::End()
 {
+    FDeadline->stop();
     SetBusy(false);
     emit Finished();
 }
@@ -160,6 +176,7 @@ void TTemplateUpdateController::BuildUpdateCheckRequest()
     FDownloadError.clear();
     QNetworkReply *reply = FNetwork->get(MakeRequest(url, FTimeoutMs));
     FCheckReply = reply;
+    StartDeadline(reply, FCheckDeadlineMs);
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         FCheckBody += reply->readAll();
         if (FCheckBody.size() > FCheckReplyLimit && FDownloadError.isEmpty()) {
@@ -176,6 +193,7 @@ void TTemplateUpdateController::CheckReplyFinished()
     if (!reply)
         return;
     FCheckReply = nullptr;
+    FDeadline->stop();
     reply->deleteLater();
     if (FDownloadError.isEmpty() && reply->bytesAvailable() > 0)
         FCheckBody += reply->readAll();
@@ -207,10 +225,14 @@ void TTemplateUpdateController::HttpGrabber3DoneStream(const QByteArray &Body)
     if (!reply.HasTemplate)
         return;
     const QString v = reply.Template;
-    if (IsTemplateVersion(v)) {
+    int offered = 0;
+    if (IsTemplateVersion(v) && !ParseVersionInRange(v, offered)) {
+        // Packed, it would wrap round and compare as an old version.
+        ShowUpdateTemplateStatus(BadVersion + v, int(TMsgDlgType::mtError));
+    } else if (IsTemplateVersion(v)) {
         const QString file = CurrentTemplateFile();
         if (QFileInfo(file).isFile()) {
-            if (ParseVersion(ReadZipComment(file)) >= ParseVersion(v))
+            if (ParseVersion(ReadZipComment(file)) >= offered)
                 ShowUpdateTemplateStatus(UpToDate, int(TMsgDlgType::mtInformation));
             else
                 StartDownload();
@@ -248,6 +270,7 @@ void TTemplateUpdateController::StartDownload()
     FHost.SetStatusText(3, Downloading);
     QNetworkReply *reply = FNetwork->get(MakeRequest(url, FTimeoutMs));
     FDownloadReply = reply;
+    StartDeadline(reply, FDownloadDeadlineMs);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > FPackageLimit && FDownloadError.isEmpty()) {
@@ -278,6 +301,7 @@ void TTemplateUpdateController::DownloadFinished()
     if (!reply || !FDownloadFile)
         return;
     FDownloadReply = nullptr;
+    FDeadline->stop();
     reply->deleteLater();
     if (FDownloadError.isEmpty() && reply->bytesAvailable() > 0) {
         const QByteArray data = reply->readAll();
@@ -336,7 +360,23 @@ void TTemplateUpdateController::HttpGrabberDoneFile(const QString &FileName)
     const QString newFile = x + QLatin1Char('/') + FContext.TemplateZipName;
     const QString cur = CurrentTemplateFile();
     if (QFileInfo(newFile).isFile() && QFileInfo(cur).isFile()) {
-        const int nn = ParseVersion(ReadZipComment(newFile));
+        // The new package must be a zip whose comment is a version that packs without
+        // wrapping round; anything else is a broken update, never "up-to-date".
+        QString readError;
+        const QString newComment = ReadZipComment(newFile, &readError);
+        int nn = 0;
+        QString refused;
+        if (!readError.isEmpty())
+            refused = QStringLiteral("the new template package is not a zip file (%1)").arg(readError);
+        else if (newComment.trimmed().isEmpty())
+            refused = QStringLiteral("the new template package has no version");
+        else if (!IsTemplateVersion(newComment.trimmed()) || !ParseVersionInRange(newComment.trimmed(), nn))
+            refused = QStringLiteral("the new template package's version is not valid: ") + newComment.left(80);
+        if (!refused.isEmpty()) {
+            ShowUpdateTemplateStatus(UpdateFailed + refused, int(TMsgDlgType::mtError));
+            finish();
+            return;
+        }
         const int cn = ParseVersion(ReadZipComment(cur));
         if (cn < nn) {
             if (FContext.Dialogs().MessageDlg(ReplaceQuestion.arg(cur), TMsgDlgType::mtConfirmation, mbOKCancel) != mrOk) {

@@ -14,6 +14,7 @@
 class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 class TAppContext;
 class TTemplateUpdateHost;
 
@@ -48,7 +49,11 @@ public:
     void SetCheckReplyLimit(qint64 Bytes) { FCheckReplyLimit = Bytes; }
     void SetPackageLimit(qint64 Bytes) { FPackageLimit = Bytes; }
     void SetUnpackLimit(qint64 Bytes) { FUnpackLimit = Bytes; }
+    // The longest pause between two pieces of a reply.
     void SetTimeout(int Milliseconds) { FTimeoutMs = Milliseconds; }
+    // The longest time a whole request may take, however steadily the server sends.
+    void SetCheckDeadline(int Milliseconds) { FCheckDeadlineMs = Milliseconds; }
+    void SetDownloadDeadline(int Milliseconds) { FDownloadDeadlineMs = Milliseconds; }
 
 signals:
     // The check, with its download and installation, has ended.
@@ -68,6 +73,8 @@ private:
     void CheckReplyFinished();
     void DownloadFinished();
     void SetBusy(bool Busy);
+    // Aborts Reply once Milliseconds have passed, with a fault naming the deadline.
+    void StartDeadline(QNetworkReply *Reply, int Milliseconds);
     void End();
 
     TAppContext &FContext;
@@ -84,4 +91,7 @@ private:
     qint64 FPackageLimit = qint64(256) * 1024 * 1024;
     qint64 FUnpackLimit = qint64(1024) * 1024 * 1024;
     int FTimeoutMs = 30000;
+    int FCheckDeadlineMs = 60000;
+    int FDownloadDeadlineMs = 15 * 60000;
+    QTimer *FDeadline = nullptr;
 };

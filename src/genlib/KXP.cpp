@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <QXmlStreamReader>
 
 KXP::KXP() : FProject(std::make_unique<KXPProject>()) {}
 
@@ -413,15 +414,41 @@ bool KXP::ImportCaptions(const QString &FileName)
     return Finish({});
 }
 
+// A report project is read whole into a document: its size and nesting are checked
+// first, in one pass, so a hostile file is refused before it costs time or memory.
+static constexpr qint64 ReportProjectMaxSize = 32 * 1024 * 1024;
+static constexpr int ReportProjectMaxDepth = 64;
+
+static QString ReportProjectFault(const QByteArray &Data)
+{
+    QXmlStreamReader R(Data);
+    int Depth = 0;
+    while (!R.atEnd()) {
+        const QXmlStreamReader::TokenType T = R.readNext();
+        if (T == QXmlStreamReader::StartElement && ++Depth > ReportProjectMaxDepth)
+            return QStringLiteral("elements are nested deeper than %1 levels (line %2)")
+                .arg(ReportProjectMaxDepth).arg(R.lineNumber());
+        if (T == QXmlStreamReader::EndElement)
+            --Depth;
+    }
+    return QString();   // a syntax fault is named by the document's own reading
+}
+
 bool KXP::ImportReportProject(const QString &FileName)
 {
     QFile File(FileName);
     if (!File.open(QIODevice::ReadOnly))
         return Finish(QStringLiteral("Cannot read the report project %1: %2").arg(FileName, File.errorString()));
+    const QByteArray Data = File.read(ReportProjectMaxSize + 1);
+    if (Data.size() > ReportProjectMaxSize)
+        return Finish(QStringLiteral("The report project %1 is larger than %2 MB.").arg(FileName).arg(ReportProjectMaxSize / (1024 * 1024)));
+    const QString Fault = ReportProjectFault(Data);
+    if (!Fault.isEmpty())
+        return Finish(QStringLiteral("The report project %1 is not accepted: %2.").arg(FileName, Fault));
     QDomDocument Doc;
     QString Message;
     int Line = 0, Column = 0;
-    if (!Doc.setContent(&File, &Message, &Line, &Column))
+    if (!Doc.setContent(Data, &Message, &Line, &Column))
         return Finish(QStringLiteral("The report project %1 is not valid XML (line %2, column %3): %4")
                           .arg(FileName).arg(Line).arg(Column).arg(Message));
     KXPDatabase *D = Database();

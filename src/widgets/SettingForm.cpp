@@ -133,8 +133,10 @@ TfrmSetting::TfrmSetting(TAppContext &Context, QWidget *Owner) : QDialog(Owner),
 
 TfrmSetting::~TfrmSetting()
 {
-    if (FReply)
+    if (FReply) {
+        FReply->disconnect(this);
         FReply->abort();
+    }
 }
 
 QList<QIcon> TfrmSetting::MakeImages() const
@@ -669,8 +671,11 @@ void TfrmSetting::StartSearch()
     if (!local) {
         const QString check = FContext.GeneratorApp
             ? VariantText(FContext.GeneratorApp->GetSetting(QStringLiteral("CheckInternetConnection"))) : QString();
-        if (!IsInternetConnected(check))
+        if (!IsInternetConnected(check)) {
+            if (Button)
+                Button->setEnabled(true);
             return;
+        }
     }
     if (FReply) {
         FReply->disconnect(this);
@@ -681,24 +686,68 @@ void TfrmSetting::StartSearch()
         FHttp = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Velobrix/") + FContext.ProgramVersion);
+    // A service that stalls between two pieces ends well before the whole deadline.
+    request.setTransferTimeout(FSearchDeadlineMs);
     ++FRequestCount;
     setCursor(Qt::WaitCursor);
+    FSearchBody.clear();
+    FSearchRefused = false;
     QNetworkReply *reply = FHttp->get(request);
     FReply = reply;
+    // The body is taken piece by piece, never more than the limit.
+    reply->setReadBufferSize(64 * 1024);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > FSearchReplyLimit)
+            RefuseSearch(reply);
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        if (FSearchRefused)
+            return;
+        FSearchBody += reply->read(FSearchReplyLimit + 1 - FSearchBody.size());
+        if (FSearchBody.size() > FSearchReplyLimit)
+            RefuseSearch(reply);
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { SearchReply(reply); });
+    FSearchDeadline.setSingleShot(true);
+    FSearchDeadline.disconnect(this);
+    connect(&FSearchDeadline, &QTimer::timeout, this, [this, reply] {
+        if (FReply == reply)
+            RefuseSearch(reply);
+    });
+    FSearchDeadline.start(FSearchDeadlineMs);
+}
+
+void TfrmSetting::RefuseSearch(QNetworkReply *Reply)
+{
+    if (FSearchRefused || FReply != Reply)
+        return;
+    FSearchRefused = true;
+    FSearchBody.clear();
+    // finished follows at once and ends the search without a list.
+    Reply->abort();
 }
 
 void TfrmSetting::SearchReply(QNetworkReply *Reply)
 {
     Reply->deleteLater();
-    if (FReply == Reply)
+    if (FReply == Reply) {
         FReply = nullptr;
+        FSearchDeadline.stop();
+    }
     unsetCursor();
     if (Button)
         Button->setEnabled(true);
-    if (Reply->error() == QNetworkReply::NoError) {
+    if (!FSearchRefused && Reply->error() == QNetworkReply::NoError) {
+        FSearchBody += Reply->read(FSearchReplyLimit + 1 - FSearchBody.size());
+        if (FSearchBody.size() > FSearchReplyLimit)
+            FSearchRefused = true;
+    }
+    const QByteArray body = FSearchBody;
+    FSearchBody.clear();
+    if (!FSearchRefused && Reply->error() == QNetworkReply::NoError) {
         // The service answers UTF-8 JSON.
-        const QJsonDocument doc = QJsonDocument::fromJson(Reply->readAll());
+        const QJsonDocument doc = QJsonDocument::fromJson(body);
         const QJsonObject root = doc.object();
         const QJsonValue hits = root.value(QStringLiteral("totalHits"));
         const bool noHits = hits.isDouble() && hits.toDouble() < 1;
@@ -721,6 +770,7 @@ void TfrmSetting::SearchReply(QNetworkReply *Reply)
                 edSearch->showPopup();
         }
     }
+    FSearchRefused = false;
     emit SearchFinished();
 }
 

@@ -93,6 +93,13 @@ public:
     // The address a search for Text asks.
     QUrl SearchRequestUrl(const QString &Text) const;
     int SearchRequestCount() const { return FRequestCount; }
+    // A search ends after DeadlineMs whatever the service does, and a reply larger than
+    // MaxBytes is refused as soon as it is known to be (tests make both small).
+    void SetSearchLimits(int DeadlineMs, qint64 MaxBytes)
+    {
+        FSearchDeadlineMs = DeadlineMs;
+        FSearchReplyLimit = MaxBytes;
+    }
     QStringList SearchItems() const;
     // Presses "Add" (package mode) or "Clear".
     void ButtonClick();
@@ -126,6 +133,8 @@ private:
     void Timer1Timer();
     void StartSearch();
     void SearchReply(QNetworkReply *Reply);
+    // Stops the search under way: its reply is dropped, Add is enabled again.
+    void RefuseSearch(QNetworkReply *Reply);
     void SourceTableChanged();
     void TargetTableChanged();
     QStringList FieldNames(const QString &Table);
@@ -147,6 +156,11 @@ private:
     bool FAllowAdd = false;
     QNetworkAccessManager *FHttp = nullptr;
     QPointer<QNetworkReply> FReply;
+    QByteArray FSearchBody;
+    bool FSearchRefused = false;
+    QTimer FSearchDeadline;
+    int FSearchDeadlineMs = 15000;
+    qint64 FSearchReplyLimit = 4 * 1024 * 1024;
     int FRequestCount = 0;
     // Audit-trail rows whose stored field name is not a field of the table: the name
     // is dropped on OK, never before.

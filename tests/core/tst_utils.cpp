@@ -51,12 +51,39 @@ private slots:
         QTest::newRow("trailing text") << "2.1.1-preview" << 2010100;
         QTest::newRow("empty") << "" << 0;
         QTest::newRow("dot first") << ".5" << 0;
+        QTest::newRow("kept in 32 bits") << "9999.99.99.99" << 1410065407;
+        QTest::newRow("past the signed range") << "2148.0.0.0" << -2146967296;
     }
     void parseVersion()
     {
         QFETCH(QString, text);
         QFETCH(int, expected);
         QCOMPARE(ParseVersion(text), expected);
+    }
+
+    void parseVersionInRange_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fits");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("template") << "2020.0.4.0" << true << 2020000400;
+        QTest::newRow("largest") << "2147.48.36.47" << true << 2147483647;
+        QTest::newRow("one more") << "2147.48.36.48" << false << 0;
+        QTest::newRow("2148") << "2148.0.0.0" << false << 0;
+        QTest::newRow("wraps to small") << "9999.99.99.99" << false << 0;
+        QTest::newRow("wraps exactly") << "4294.96.72.96" << false << 0;
+        QTest::newRow("long part") << "0.0.0.00000000000000000000001" << false << 0;
+        QTest::newRow("no digit") << "v2.1" << false << 0;
+        QTest::newRow("short") << "2.1" << true << 2010000;
+    }
+    void parseVersionInRange()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, fits);
+        QFETCH(int, expected);
+        int packed = 0;
+        QCOMPARE(ParseVersionInRange(text, packed), fits);
+        QCOMPARE(packed, expected);
     }
 
     void packVersion()

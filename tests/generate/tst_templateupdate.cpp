@@ -494,6 +494,89 @@ private slots:
         QVERIFY(scene.TempClean());
     }
 
+    // A server that keeps sending, a byte at a time, is cut off at the request's
+    // deadline; the check reports it and can start again.
+    void dripStopsAtDeadline_data()
+    {
+        QTest::addColumn<bool>("download");
+        QTest::newRow("check") << false;
+        QTest::newRow("download") << true;
+    }
+
+    void dripStopsAtDeadline()
+    {
+        QFETCH(bool, download);
+        TScene scene;
+        scene.Reply("{\"template\":\"2021.0.0.0\"}");
+        scene.ServePackage("2021.0.0.0");
+        scene.Server.DripPaths << (download ? PackagePath : QStringLiteral("/check2020.php"));
+        scene.Controller->SetTimeout(1500);
+        scene.Controller->SetCheckDeadline(2000);
+        scene.Controller->SetDownloadDeadline(2000);
+        const QByteArray oldPackage = FileBytes(scene.Cur);
+        QVERIFY(scene.Run(umInteractive));
+        QVERIFY(!scene.Controller->Running());
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{download ? QStringLiteral("Failed to download template: the server did not finish within 2 seconds")
+                                                           : QStringLiteral("Failed to get version number from server.")});
+        QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtError);
+        QCOMPARE(FileBytes(scene.Cur), oldPackage);
+        QVERIFY(scene.TempClean());
+        // "Update Template" works again.
+        Env.Dialogs.Clear();
+        scene.Server.DripPaths.clear();
+        scene.Reply("{\"template\":\"2020.0.4.0\"}");
+        QVERIFY(scene.Run(umInteractive));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Existing template is up-to-date.")});
+    }
+
+    // Versions that do not pack into a version number, and inner packages without a
+    // readable version, are failures; none is taken for "up-to-date".
+    void badVersionsFail_data()
+    {
+        QTest::addColumn<QByteArray>("offered");
+        QTest::addColumn<QString>("inner");   // "" no template inside, "zip:<comment>", "raw:<bytes>"
+        QTest::addColumn<QString>("message");
+        QTest::newRow("offered overflows") << QByteArray("2148.0.0.0") << QString()
+                                           << "The server named a template version out of range: 2148.0.0.0";
+        QTest::newRow("offered wraps") << QByteArray("4294.0.0.0") << QString()
+                                       << "The server named a template version out of range: 4294.0.0.0";
+        QTest::newRow("inner wraps") << QByteArray("2021.0.0.0") << "zip:9999.99.99.99"
+                                     << "Failed to update template: the new template package's version is not valid: 9999.99.99.99";
+        QTest::newRow("inner negative") << QByteArray("2021.0.0.0") << "zip:2148.0.0.0"
+                                        << "Failed to update template: the new template package's version is not valid: 2148.0.0.0";
+        QTest::newRow("inner text") << QByteArray("2021.0.0.0") << "zip:hello"
+                                    << "Failed to update template: the new template package's version is not valid: hello";
+        QTest::newRow("inner no comment") << QByteArray("2021.0.0.0") << "zip:"
+                                          << "Failed to update template: the new template package has no version";
+        QTest::newRow("inner not a zip") << QByteArray("2021.0.0.0") << "raw:just text"
+                                         << "Failed to update template: the new template package is not a zip file";
+    }
+
+    void badVersionsFail()
+    {
+        QFETCH(QByteArray, offered);
+        QFETCH(QString, inner);
+        QFETCH(QString, message);
+        TScene scene;
+        scene.Reply("{\"template\":\"" + offered + "\"}");
+        QList<TZipEntry> entries{{"velobrix.js", "new script"}};
+        if (inner.startsWith(QLatin1String("zip:")))
+            entries << TZipEntry{"aspnet20200.zip", ZipBytes(scene.Dir.path(), {{"Program.cs", "new program"}}, inner.mid(4).toUtf8())};
+        else if (inner.startsWith(QLatin1String("raw:")))
+            entries << TZipEntry{"aspnet20200.zip", inner.mid(4).toUtf8()};
+        scene.Server.Files.insert(PackagePath, ZipBytes(scene.Dir.path(), entries));
+        const QByteArray oldPackage = FileBytes(scene.Cur);
+        QVERIFY(scene.Run(umInteractive));
+        QCOMPARE(Env.Dialogs.Texts().size(), 1);
+        QVERIFY2(Env.Dialogs.Texts().first().startsWith(message), qPrintable(Env.Dialogs.Texts().first()));
+        QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtError);
+        QCOMPARE(scene.Server.CountOf(PackagePath), inner.isEmpty() ? 0 : 1);
+        QCOMPARE(FileBytes(scene.Cur), oldPackage);
+        QCOMPARE(FileBytes(scene.Script), QByteArray("old script"));
+        QVERIFY(scene.TempClean());
+        QVERIFY(!scene.Controller->Running());
+    }
+
     void badReplies_data()
     {
         QTest::addColumn<QByteArray>("body");

@@ -438,6 +438,47 @@ private slots:
         QVERIFY(form.Grid()->EditorRows().isEmpty());
     }
 
+    // A service that never answers, or answers more than the limit, ends the search
+    // without a list; Add works again either way.
+    void PackageSearchLimits_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("never answers") << "silent";
+        QTest::newRow("huge, length declared") << "declared";
+        QTest::newRow("huge, length unknown") << "undeclared";
+    }
+
+    void PackageSearchLimits()
+    {
+        QFETCH(QString, server);
+        TTestHttpServer http;
+        const qint64 huge = qint64(64) * 1024 * 1024;
+        http.NeverAnswer = server == QLatin1String("silent");
+        http.HugeBody = http.NeverAnswer ? 0 : huge;
+        http.DeclareLength = server == QLatin1String("declared");
+        TSettingsStore::Instance().WriteString(Sections::General, PackageSearchUrlSetting, http.BaseUrl());
+        QWidget owner;
+        TfrmSetting form(Ctx, &owner);
+        form.SetAllowAdd(true);
+        form.SetSearchLimits(1500, 256 * 1024);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QSignalSpy done(&form, &TfrmSetting::SearchFinished);
+        QTest::keyClicks(form.SearchBox()->lineEdit(), QStringLiteral("json"));
+        QTRY_COMPARE(http.Targets.size(), 1);
+        if (http.NeverAnswer)
+            QVERIFY(!form.SearchButton()->isEnabled());   // while the search waits
+        QVERIFY(done.count() > 0 || done.wait(20000));
+        QVERIFY(form.SearchButton()->isEnabled());
+        QVERIFY(form.SearchItems().isEmpty());
+        if (!http.NeverAnswer)
+            QVERIFY2(http.BytesSent < huge, qPrintable(QString::number(http.BytesSent)));
+        // Add takes the typed name.
+        QTest::mouseClick(form.SearchButton(), Qt::LeftButton);
+        QCOMPARE(form.Grid()->EditorRows().size(), 1);
+        QCOMPARE(form.Grid()->EditorRows().last()->Caption, QStringLiteral("json"));
+    }
+
     void ScreenshotOfSettings()
     {
         QWidget owner;
