@@ -6,6 +6,7 @@
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "core/DbTypes.h"
+#include "core/MainDatabase.h"
 #include "core/Quoting.h"
 #include "genlib/KXP.h"
 #include "relations/RelationsHost.h"
@@ -34,14 +35,8 @@ public:
     }
     QString QuotedName(const QString &Name) override
     {
-        const KXP *app = FForm.Context()->GeneratorApp.get();
-        const KXPDatabase *db = app ? app->Database() : nullptr;
-        TMainDatabase main;
-        main.DatabaseCount = app ? app->DatabaseCount() : 0;
-        main.Assigned = db != nullptr;
-        main.Type = db ? db->Type() : QString();
         QString start, end;
-        GetSQLQuote(GetDbType(main), start, end);
+        GetSQLQuote(GetDbType(MainDatabaseOf(FForm.Context()->GeneratorApp.get())), start, end);
         return ::QuotedName(Name, start, end);
     }
     void OpenHelpFile(const QString &Page) override { FForm.OpenHelpFile(Page); }

@@ -1,5 +1,8 @@
 #include "core/DbTypes.h"
+#include "core/MainDatabase.h"
 #include "core/ConnStr.h"
+#include "genlib/KXP.h"
+#include "genlib/KXPObjects.h"
 #include "genlib/OdbcApi.h"
 #include <QSqlDatabase>
 
@@ -110,6 +113,19 @@ TdbType GetDbType(const TMainDatabase &Db)
     if (has("ODBC") || is("ODBC"))
         return dbODBC;
     return dbOther;
+}
+
+TMainDatabase MainDatabaseOf(const KXP *Lib)
+{
+    TMainDatabase main;
+    const KXPDatabase *db = Lib ? Lib->Database() : nullptr;
+    main.DatabaseCount = Lib ? Lib->DatabaseCount() : 0;
+    main.Assigned = db != nullptr;
+    if (db) {
+        main.Provider = db->Provider();
+        main.Type = db->Type();
+    }
+    return main;
 }
 
 namespace {

@@ -34,7 +34,7 @@ TfrmDatabase::TfrmDatabase(TAppContext &Context, const QStringList &TypeItems, Q
 
     cbDbType = new QComboBox(this);
     cbDbType->setObjectName(QStringLiteral("cbDbType"));
-    cbDbType->addItems(TypeItems);
+    cbDbType->addItems(LinkDialogTypeItems(TypeItems));
     FForm->addRow(QStringLiteral("Database type"), cbDbType);
 
     auto *fileRow = new QWidget(this);

@@ -81,6 +81,13 @@ TConnectionFields LinkFieldsOf(const KXPDatabase &Db, const QStringList &TypeIte
     return f;
 }
 
+QStringList LinkDialogTypeItems(const QStringList &TabItems)
+{
+    QStringList items = TabItems;
+    items.removeAll(DbTypeText::ConnectionString);
+    return items;
+}
+
 TConnCheckResult CheckLinkFields(const TConnectionFields &Fields, bool CheckDb)
 {
     TConnectionFields f = Fields;

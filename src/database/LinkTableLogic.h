@@ -19,6 +19,10 @@ class TProjectObjects;
 // switch, no connection-string box).
 TDbTabLayout LinkDialogLayoutFor(const QString &Type);
 
+// The types the connection dialog offers: the Database tab's, less those its fields
+// cannot describe ("Connection String": the dialog has no connection-string box).
+QStringList LinkDialogTypeItems(const QStringList &TabItems);
+
 // The record the dialog hands to the library; the connection string carries the
 // database name for every type. dbName is the dialog's display name.
 TConnectionInfo LinkConnectionInfo(const TConnectionFields &Fields, const TDbClients &Clients);

@@ -267,9 +267,7 @@ TFieldsGridController::TFieldsGridController(TAppContext &Context, TCurrentObjec
 void TFieldsGridController::LoadAutoUpdateValues()
 {
     QStringList items = {QString()};
-    const QString list = FContext.Settings().ReadString(Sections::General, SettingNames::AutoUpdateValues, QString());
-    for (const QString &v : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        items << v;
+    items << TGeneralSettings(FContext.Settings()).AutoUpdateValues();
     FModel->SetColumnItems(FModel->Col(colAutoUpdateValue), items);
 }
 

@@ -52,7 +52,8 @@ TGlobalPageOptions::TGlobalPageOptions(TAppContext &Context, QWidget *Parent) : 
 
     edRecPerPageGlobal = new QSpinBox(body);
     edRecPerPageGlobal->setObjectName(QStringLiteral("edRecPerPageGlobal"));
-    edRecPerPageGlobal->setRange(1, INT_MAX);
+    // The same range as the table-level rows: -1 is a valid count.
+    edRecPerPageGlobal->setRange(-1, INT_MAX);
     left->addRow(tr("Records per page"), edRecPerPageGlobal);
     edPageSizesGlobal = new QLineEdit(body);
     edPageSizesGlobal->setObjectName(QStringLiteral("edPageSizesGlobal"));
@@ -78,7 +79,8 @@ TGlobalPageOptions::TGlobalPageOptions(TAppContext &Context, QWidget *Parent) : 
     left->addRow(tr("Multi-Column"), edRecPerRowGlobal);
     edGroupsPerPage = new QSpinBox(body);
     edGroupsPerPage->setObjectName(QStringLiteral("edGroupsPerPage"));
-    edGroupsPerPage->setRange(1, INT_MAX);
+    // The same range as the table-level rows: -1 is a valid count.
+    edGroupsPerPage->setRange(-1, INT_MAX);
     left->addRow(tr("Groups per page"), WithNote(edGroupsPerPage, tr("(for reports)")));
     edGroupPageSizes = new QLineEdit(body);
     edGroupPageSizes->setObjectName(QStringLiteral("edGroupPageSizes"));
@@ -239,9 +241,4 @@ void TGlobalPageOptions::Load()
         chkListExport->setChecked(p->ListPageExport());
         FLoading = false;
     }
-    // A stored count below 1 becomes what the spin edit now holds.
-    if (p->RecPerPage() < 1)
-        p->setRecPerPage(edRecPerPageGlobal->value());
-    if (p->GroupPerPage() < 1)
-        p->setGroupPerPage(edGroupsPerPage->value());
 }

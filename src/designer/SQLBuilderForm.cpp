@@ -2,6 +2,7 @@
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "core/DbTypes.h"
+#include "core/MainDatabase.h"
 #include "core/Quoting.h"
 #include "designer/FieldsGridRules.h"
 #include "genlib/KXP.h"
@@ -186,13 +187,8 @@ void TSQLBuilderForm::DropFieldAt(const QTreeWidgetItem *Node, int Position)
     if (!Node || !Node->parent())
         return;
     KXP *app = FContext.GeneratorApp.get();
-    const KXPDatabase *db = app ? app->Database() : nullptr;
-    TMainDatabase main;
-    main.DatabaseCount = app ? app->DatabaseCount() : 0;
-    main.Assigned = db != nullptr;
-    main.Type = db ? db->Type() : QString();
     QString start, end;
-    GetSQLQuote(GetDbType(main), start, end);
+    GetSQLQuote(GetDbType(MainDatabaseOf(app)), start, end);
     const QString language = app && app->Project() ? app->Project()->CodeLanguage() : QString();
     const QString text = FieldsGridRules::FilterInsertText(Node->text(0), start, end, Position == 0, language);
     QTextCursor c = mmWhere->textCursor();

@@ -1319,8 +1319,26 @@ void TTagPanels::UpdateUserValues()
     f->setFldTagValue(EncodeUserValues(values));
 }
 
+void TTagPanels::CommitUserValueEditor()
+{
+    // The open cell editor is the viewport's child over the current cell; the view
+    // ignores a widget that is not its editor.
+    if (!tlUserValues->currentIndex().isValid())
+        return;
+    QAbstractItemDelegate *delegate = tlUserValues->itemDelegateForIndex(tlUserValues->currentIndex());
+    const QList<QWidget *> children = tlUserValues->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *w : children) {
+        if (!w->isVisible() || tlUserValues->indexAt(w->geometry().center()) != tlUserValues->currentIndex())
+            continue;
+        emit delegate->commitData(w);
+        emit delegate->closeEditor(w, QAbstractItemDelegate::NoHint);
+        return;
+    }
+}
+
 void TTagPanels::dxBarBtnAddClick()
 {
+    CommitUserValueEditor();
     auto *it = new QTreeWidgetItem(tlUserValues);
     SetUserValueRow(it, QString(), QString());
     tlUserValues->setCurrentItem(it, 0);
@@ -1331,6 +1349,7 @@ void TTagPanels::dxBarBtnAddClick()
 
 void TTagPanels::dxBarBtnRemoveClick()
 {
+    CommitUserValueEditor();
     if (QTreeWidgetItem *it = tlUserValues->currentItem())
         delete it;
     UpdateUserValues();
@@ -1340,6 +1359,7 @@ void TTagPanels::dxBarBtnRemoveClick()
 
 void TTagPanels::dxBarBtnUpClick()
 {
+    CommitUserValueEditor();
     QTreeWidgetItem *it = tlUserValues->currentItem();
     const int i = it ? tlUserValues->indexOfTopLevelItem(it) : -1;
     if (i <= 0)
@@ -1354,6 +1374,7 @@ void TTagPanels::dxBarBtnUpClick()
 
 void TTagPanels::dxBarDownClick()
 {
+    CommitUserValueEditor();
     QTreeWidgetItem *it = tlUserValues->currentItem();
     const int i = it ? tlUserValues->indexOfTopLevelItem(it) : -1;
     if (i < 0 || i >= tlUserValues->topLevelItemCount() - 1)
@@ -1368,6 +1389,7 @@ void TTagPanels::dxBarDownClick()
 
 void TTagPanels::dxBarBtnTranslateClick()
 {
+    CommitUserValueEditor();
     UpdateUserValues();
     FHost.ShowPropertyEditor(6);
 }

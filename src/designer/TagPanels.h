@@ -174,6 +174,8 @@ private:
     void ShowOptionSourcePanels(bool WithUserValues);
     void FinishEditShow(const QString &Tag, const char *FocusName);
     QString CurrentUserValueText(QTreeWidgetItem *Item, int Column) const;
+    // Ends an open User Values cell editor, keeping what was typed.
+    void CommitUserValueEditor();
     void SetUserValueRow(QTreeWidgetItem *Item, const QString &Value, const QString &Label);
 
     TAppContext &FContext;

@@ -8,6 +8,7 @@
 #include "genlib/KXPObjects.h"
 #include "widgets/CodeEditor.h"
 #include "widgets/PropertyGrid.h"
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -126,6 +127,16 @@ TfrmExtension::TfrmExtension(TAppContext &Context, QWidget *Parent) : QDialog(Pa
             menu.exec(g->viewport()->mapToGlobal(Pos));
         });
     }
+    // A grid that loses the focus to a control outside it stores what it holds.
+    FFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *Old, QWidget *Now) {
+        const auto within = [](QWidget *W, QWidget *Grid) { return W && (W == Grid || Grid->isAncestorOf(W)); };
+        if (within(Old, dgProj) && !within(Now, dgProj))
+            dgProjExit();
+        else if (within(Old, dgTbl) && !within(Now, dgTbl))
+            dgTblExit();
+        else if (within(Old, dgFld) && !within(Now, dgFld))
+            dgFldExit();
+    });
     for (QTreeWidget *g : {dgTbl, dgFld})
         connect(g, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *Item, int Column) {
             if (FFilling || !Item->data(0, RowRole).toBool())
@@ -137,6 +148,12 @@ TfrmExtension::TfrmExtension(TAppContext &Context, QWidget *Parent) : QDialog(Pa
                 FFilling = false;
             }
         });
+}
+
+TfrmExtension::~TfrmExtension()
+{
+    // The grids go before this object does: no focus change may reach them then.
+    disconnect(FFocusWatch);
 }
 
 KXP *TfrmExtension::Lib() const
@@ -252,11 +269,33 @@ void TfrmExtension::UpdateTitle()
     setWindowTitle(title);
 }
 
+void TfrmExtension::LeaveSettings()
+{
+    StoreSettings();
+    FGridsLoaded = false;
+}
+
+void TfrmExtension::dgProjExit()
+{
+    StoreSettings();
+}
+
+void TfrmExtension::dgTblExit()
+{
+    StoreSettings();
+}
+
+void TfrmExtension::dgFldExit()
+{
+    StoreSettings();
+}
+
 void TfrmExtension::tvExtFocusedRecordChanged()
 {
     UpdateTitle();
+    // The settings of the extension left behind are kept before the grids are given up.
+    LeaveSettings();
     pcExt->setTabVisible(FAdvancedIndex, false);
-    FGridsLoaded = false;
     const int row = CurrentRow();
     if (row < 0)
         return;
@@ -280,7 +319,7 @@ void TfrmExtension::SetRowEnabled(int Index, bool On)
 {
     if (Index < 0 || Index >= FRows.size())
         return;
-    StoreSettings();
+    LeaveSettings();
     const QString id = FRows[Index].ID;
     SwitchExtension(FRows, Index, On, Mode(), Lib(), FContext.Settings());
     FillList();
@@ -293,7 +332,12 @@ void TfrmExtension::SetRowEnabled(int Index, bool On)
 
 void TfrmExtension::pcExtChange(int Index)
 {
-    if (Index != FAdvancedIndex)
+    if (Index != FAdvancedIndex) {
+        // Leaving the settings page keeps its values; coming back shows them.
+        StoreSettings();
+        return;
+    }
+    if (FGridsLoaded)
         return;
     const int row = CurrentRow();
     if (row < 0 || !FRows[row].IsEnabled())

@@ -21,6 +21,7 @@ class TfrmExtension : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmExtension(TAppContext &Context, QWidget *Parent = nullptr);
+    ~TfrmExtension() override;
 
     // The mode caption; set before Execute.
     QString Caption() const { return FCaption; }
@@ -84,6 +85,12 @@ private:
     void UpdateTitle();
     void tvExtFocusedRecordChanged();
     void pcExtChange(int Index);
+    // Stores the settings grids and marks them unloaded.
+    void LeaveSettings();
+    // A settings grid lost the focus: its values are stored.
+    void dgProjExit();
+    void dgTblExit();
+    void dgFldExit();
     void BuildSettingGrids();
     void FillTableGrids();
     // The grid of the active settings page (Tables or Fields), null on another page.
@@ -103,4 +110,5 @@ private:
     bool FFilling = false;
     int FAdvancedIndex = 1;
     int FTableFixed = 2, FFieldFixed = 3;
+    QMetaObject::Connection FFocusWatch;
 };

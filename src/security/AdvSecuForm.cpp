@@ -2,6 +2,7 @@
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "core/DbTypes.h"
+#include "core/MainDatabase.h"
 #include "core/DialogService.h"
 #include "core/SettingsStore.h"
 #include "core/Utils.h"
@@ -38,6 +39,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <optional>
 
 namespace {
@@ -77,16 +79,7 @@ KXPDatabase *MainDb(TAppContext &Ctx)
 
 TdbType ProjectDbType(TAppContext &Ctx)
 {
-    KXP *lib = Ctx.GeneratorApp.get();
-    KXPDatabase *db = lib ? lib->Database() : nullptr;
-    TMainDatabase main;
-    main.DatabaseCount = lib ? lib->DatabaseCount() : 0;
-    main.Assigned = db != nullptr;
-    if (db) {
-        main.Provider = db->Provider();
-        main.Type = db->Type();
-    }
-    return GetDbType(main);
+    return GetDbType(MainDatabaseOf(Ctx.GeneratorApp.get()));
 }
 
 bool IsNonCustomReport(const KXPTable *T)
@@ -94,15 +87,18 @@ bool IsNonCustomReport(const KXPTable *T)
     return T && T->IsReport() && T->TblReportType() != QLatin1String("custom");
 }
 
-// The "User ID Field" column offers the focused row's fields.
+// The "User ID Field" column offers the fields of the row's own object, read when the
+// editor opens. Only a choice the user makes is written back to the cell.
 class TUserIDFieldDelegate : public QStyledItemDelegate {
 public:
-    TUserIDFieldDelegate(const QStringList &Choices, QObject *Parent) : QStyledItemDelegate(Parent), FChoices(Choices) {}
-    QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    using TChoices = std::function<QStringList(const QModelIndex &)>;
+    TUserIDFieldDelegate(TChoices Choices, QObject *Parent) : QStyledItemDelegate(Parent), FChoices(std::move(Choices)) {}
+    QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &, const QModelIndex &Index) const override
     {
         auto *combo = new QComboBox(Parent);
-        combo->addItems(FChoices);
+        combo->addItems(FChoices(Index));
         connect(combo, &QComboBox::activated, combo, [this, combo] {
+            combo->setProperty(ChosenProperty, true);
             emit const_cast<TUserIDFieldDelegate *>(this)->commitData(combo);
         });
         return combo;
@@ -110,15 +106,22 @@ public:
     void setEditorData(QWidget *Editor, const QModelIndex &Index) const override
     {
         auto *combo = static_cast<QComboBox *>(Editor);
-        combo->setCurrentIndex(std::max(0, combo->findText(Index.data().toString())));
+        const QString value = Index.data().toString();
+        // A stored name the list lacks stays shown as it is.
+        if (!value.isEmpty() && combo->findText(value) < 0)
+            combo->insertItem(0, value);
+        combo->setCurrentIndex(value.isEmpty() ? -1 : combo->findText(value));
     }
     void setModelData(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index) const override
     {
-        Model->setData(Index, static_cast<QComboBox *>(Editor)->currentText());
+        auto *combo = static_cast<QComboBox *>(Editor);
+        if (combo->property(ChosenProperty).toBool() && combo->currentText() != Index.data().toString())
+            Model->setData(Index, combo->currentText());
     }
 
 private:
-    const QStringList &FChoices;
+    static constexpr const char *ChosenProperty = "vbxChosen";
+    TChoices FChoices;
 };
 
 // Cells that are shown only.
@@ -252,7 +255,11 @@ TfrmAdvSecu::TfrmAdvSecu(TSecurityHost &Host, QWidget *Parent) : QDialog(Parent)
     UserIDGrid->setHeaderLabels({tr("Table"), tr("User ID Field"), tr("Allow View All")});
     UserIDGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     UserIDGrid->setItemDelegateForColumn(0, new TReadOnlyDelegate(UserIDGrid));
-    UserIDGrid->setItemDelegateForColumn(1, new TUserIDFieldDelegate(FUserIDFieldChoices, UserIDGrid));
+    UserIDGrid->setItemDelegateForColumn(1, new TUserIDFieldDelegate(
+                                                [this](const QModelIndex &Index) {
+                                                    return UserIDFieldChoices(Index.siblingAtColumn(0).data().toString());
+                                                },
+                                                UserIDGrid));
     UserIDGrid->setItemDelegateForColumn(2, new TReadOnlyDelegate(UserIDGrid));
     UserIDGrid->installEventFilter(this);
     idLayout->addWidget(UserIDGrid);
@@ -397,7 +404,6 @@ TfrmAdvSecu::TfrmAdvSecu(TSecurityHost &Host, QWidget *Parent) : QDialog(Parent)
 
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *Node) { TreeView1Change(Node); });
     connect(TreeView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *Node, int) { TreeView1Edited(Node); });
-    connect(UserIDGrid, &QTreeWidget::currentItemChanged, this, [this] { UserIDGridFocusedNodeChanged(); });
     connect(dxBarCbParentUserIDField, &QComboBox::currentIndexChanged, this, [this] {
         if (!FShowing)
             return;
@@ -542,6 +548,8 @@ void TfrmAdvSecu::FormShow()
     if (!FDefaultUserLevels.Text().isEmpty()) {
         TLevelList stored;
         if (ReadList(FDefaultUserLevels, stored)) {
+            // Filling the tree is no rename.
+            const QScopedValueRollback<bool> filling(FRenaming, true);
             const TLevelList shown = NormalisedStaticLevels(stored);
             for (int i = 0; i < shown.size(); ++i) {
                 auto *n = new QTreeWidgetItem(levels, {shown.at(i).Name});
@@ -878,10 +886,14 @@ void TfrmAdvSecu::AddLevel(int StartMask)
     }
     name = name.trimmed();
     QTreeWidgetItem *levels = RootNode(NodeUserLevels);
-    auto *node = new QTreeWidgetItem(levels, {name});
-    node->setData(0, PermitRole, mask);
-    node->setData(0, OldNameRole, name);
-    node->setFlags(node->flags() | Qt::ItemIsEditable);
+    QTreeWidgetItem *node;
+    {
+        const QScopedValueRollback<bool> adding(FRenaming, true);
+        node = new QTreeWidgetItem(levels, {name});
+        node->setData(0, PermitRole, mask);
+        node->setData(0, OldNameRole, name);
+        node->setFlags(node->flags() | Qt::ItemIsEditable);
+    }
     // A project whose stored levels were empty gets its first static level written too.
     if (FDefaultUserLevels.Text().isEmpty())
         FDefaultUserLevels.SetText(QString());
@@ -1047,14 +1059,11 @@ void TfrmAdvSecu::RefreshDynamicButtons()
     btnMigrate->setEnabled(on && DynamicNames().Complete());
 }
 
-void TfrmAdvSecu::UserIDGridFocusedNodeChanged()
+QStringList TfrmAdvSecu::UserIDFieldChoices(const QString &Table)
 {
-    QTreeWidgetItem *row = UserIDGrid->currentItem();
-    if (!row)
-        return;
     TFieldList fields;
-    FHost.Current().GetFld(row->text(0), fields);
-    FUserIDFieldChoices = FieldListNames(fields);
+    FHost.Current().GetFld(Table, fields);
+    return FieldListNames(fields);
 }
 
 void TfrmAdvSecu::Focus(QWidget *Widget)
@@ -1476,7 +1485,7 @@ void TfrmAdvSecu::btnMigrateClick()
     }
     // Rows of levels that no longer exist would still grant their permissions.
     QList<QPair<int, QString>> stale;
-    if (!StalePermissionRows(handle.Database(), target, names, data.ProjectId, data.Objects.first().second.size(), stale, error)) {
+    if (!StalePermissionRows(handle.Database(), target, names, data, data.Objects.first().second.size(), stale, error)) {
         wait.reset();
         dialogs.ShowError(error);
         return;

@@ -101,7 +101,8 @@ public:
     void TableGridCellClick(QTreeWidgetItem *Row, int Column);
     // "&Select all" / "&Unselect all" for the check column Column.
     void SelectColumn(int Column, bool Select);
-    void UserIDGridFocusedNodeChanged();
+    // The fields the "User ID Field" cell of the object Table offers.
+    QStringList UserIDFieldChoices(const QString &Table);
     void edFieldsEditPropertiesButtonClick();
     void cbTableNameFldButtonClick();
     void btnCreateTablesClick();
@@ -172,6 +173,5 @@ private:
     int FHeaderBit = 0;
     QWidget *FLastFocus = nullptr;
     QString FLastFocusRow;
-    QStringList FUserIDFieldChoices;
     QHash<QString, int> FFieldTypes;   // user table field -> ADO type
 };

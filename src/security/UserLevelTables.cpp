@@ -1,6 +1,8 @@
 #include "security/UserLevelTables.h"
 #include "core/Quoting.h"
 #include "genlib/DbConnect.h"
+#include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -102,11 +104,11 @@ bool UpsertPermission(const QSqlDatabase &Db, const TUserLevelTarget &Target, co
                   {Level, TableName, Permit}, Error);
 }
 
-bool MigrateUserLevels(const QSqlDatabase &Db, const TUserLevelTarget &Target, const TUserLevelTableNames &Names,
-                       const TUserLevelMigration &Data, QString &Error)
+namespace {
+
+bool WriteMigration(const QSqlDatabase &Db, const TUserLevelTarget &Target, const TUserLevelTableNames &Names,
+                    const TUserLevelMigration &Data, QString &Error)
 {
-    if (Data.Objects.isEmpty())
-        return true;
     if (!UpsertUserLevel(Db, Target, Names, UserLevel::Anonymous, UserLevel::AnonymousName, Error))
         return false;
     for (const auto &a : Data.Anonymous)
@@ -129,8 +131,35 @@ bool MigrateUserLevels(const QSqlDatabase &Db, const TUserLevelTarget &Target, c
     return true;
 }
 
+} // namespace
+
+bool MigrateUserLevels(const QSqlDatabase &Db, const TUserLevelTarget &Target, const TUserLevelTableNames &Names,
+                       const TUserLevelMigration &Data, QString &Error)
+{
+    if (Data.Objects.isEmpty())
+        return true;
+    // One transaction: a failure leaves both tables as they were.
+    QSqlDatabase db = Db;
+    const bool transactions = db.driver() && db.driver()->hasFeature(QSqlDriver::Transactions);
+    if (transactions && !db.transaction()) {
+        Error = DbErrorText(db.lastError());
+        return false;
+    }
+    if (!WriteMigration(db, Target, Names, Data, Error)) {
+        if (transactions)
+            db.rollback();
+        return false;
+    }
+    if (transactions && !db.commit()) {
+        Error = DbErrorText(db.lastError());
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
 bool StalePermissionRows(const QSqlDatabase &Db, const TUserLevelTarget &Target, const TUserLevelTableNames &Names,
-                         const QString &ProjectId, int LevelCount, QList<QPair<int, QString>> &Rows, QString &Error)
+                         const TUserLevelMigration &Data, int LevelCount, QList<QPair<int, QString>> &Rows, QString &Error)
 {
     Rows.clear();
     const QString level = QuotedFieldName(Names.PermissionLevelField, Target);
@@ -144,10 +173,18 @@ bool StalePermissionRows(const QSqlDatabase &Db, const TUserLevelTarget &Target,
     q.addBindValue(LevelCount);
     if (!Exec(q, Error))
         return false;
-    // The project's own rows only: other projects keep theirs.
+    // The project's own rows only, each named by this project's id and one of its
+    // objects exactly: another project's id that merely begins alike keeps its rows.
+    if (Data.ProjectId.isEmpty())
+        return true;
+    QSet<QString> own;
+    for (const auto &o : Data.Objects)
+        own.insert(Data.ProjectId + o.first);
+    for (const auto &a : Data.Anonymous)
+        own.insert(Data.ProjectId + a.first);
     while (q.next()) {
         const QString name = q.value(1).toString();
-        if (!ProjectId.isEmpty() && name.startsWith(ProjectId))
+        if (own.contains(name))
             Rows.append({q.value(0).toInt(), name});
     }
     return true;

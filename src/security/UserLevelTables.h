@@ -53,13 +53,15 @@ struct TUserLevelMigration {
 };
 
 // Writes the built-in levels, the static levels (from the first object's list)
-// and every permission row. Stops at the first database error; rows done stay.
+// and every permission row, all in one transaction: the first database error
+// stops it and undoes what it wrote.
 bool MigrateUserLevels(const QSqlDatabase &Db, const TUserLevelTarget &Target, const TUserLevelTableNames &Names,
                        const TUserLevelMigration &Data, QString &Error);
 
 // This project's permission rows whose level number is LevelCount or more: levels
-// deleted since an earlier migration. Rows are (level, table name with the project id).
+// deleted since an earlier migration. A row is this project's when its table name is
+// exactly the project id followed by one of Data's objects. Rows are (level, table name).
 bool StalePermissionRows(const QSqlDatabase &Db, const TUserLevelTarget &Target, const TUserLevelTableNames &Names,
-                         const QString &ProjectId, int LevelCount, QList<QPair<int, QString>> &Rows, QString &Error);
+                         const TUserLevelMigration &Data, int LevelCount, QList<QPair<int, QString>> &Rows, QString &Error);
 bool DeletePermissionRows(const QSqlDatabase &Db, const TUserLevelTarget &Target, const TUserLevelTableNames &Names,
                           const QList<QPair<int, QString>> &Rows, QString &Error);

@@ -57,6 +57,14 @@ private slots:
         QVERIFY(panel->Rows()[0].Integrity && panel->Rows()[0].Delete && !panel->Rows()[0].Update);
         QCOMPARE(panel->PreviewText(0), QStringLiteral("\"customers\".\"id\" = \"orders\".\"customer\""));
         QCOMPARE(panel->tvRelationship->topLevelItemCount(), 1);
+        // On SQL Server the preview brackets the names.
+        KXPDatabase *db = ctx.GeneratorApp->Database();
+        const QString type = db->Type(), provider = db->Provider();
+        db->setType(QStringLiteral("MSSQL"));
+        db->setProvider(QStringLiteral("SQL Server"));
+        QCOMPARE(panel->PreviewText(0), QStringLiteral("[customers].[id] = [orders].[customer]"));
+        db->setType(type);
+        db->setProvider(provider);
         const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS");
         if (!shots.isEmpty())
             QVERIFY(form.grab().save(shots + QStringLiteral("/master-detail-dock.png")));

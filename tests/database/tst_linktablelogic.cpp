@@ -2,7 +2,9 @@
 #include "../testmain.h"
 #include "core/AppContext.h"
 #include "core/ConnStr.h"
+#include "database/DatabaseForm.h"
 #include "database/LinkTableLogic.h"
+#include <QComboBox>
 #include "genlib/ConnStrSyntax.h"
 #include "genlib/KXPObjects.h"
 
@@ -103,6 +105,26 @@ private slots:
         QCOMPARE(f.Port, QStringLiteral("3308"));
         QCOMPARE(f.Database, QStringLiteral("storeddb"));
         QCOMPARE(f.User, QStringLiteral("storeduser"));
+    }
+
+    // The dialog offers only the types its fields can complete: no "Connection String".
+    void dialogTypes()
+    {
+        const QStringList tab{DbTypeText::MSSQL,  DbTypeText::MySQL, DbTypeText::PostgreSQL,      DbTypeText::Oracle,
+                              DbTypeText::SQLite, DbTypeText::ODBC,  DbTypeText::ConnectionString};
+        const QStringList offered = LinkDialogTypeItems(tab);
+        QCOMPARE(offered, tab.mid(0, 6));
+        TAppContext ctx;
+        TfrmDatabase form(ctx, tab);
+        QStringList items;
+        for (int i = 0; i < form.cbDbType->count(); ++i)
+            items << form.cbDbType->itemText(i);
+        QCOMPARE(items, offered);
+        // Each offered type shows a field that names its database.
+        for (const QString &type : offered) {
+            QVERIFY(LinkDialogLayoutFor(type).DatabaseFile || LinkDialogLayoutFor(type).ServerPort || LinkDialogLayoutFor(type).DSN
+                    || LinkDialogLayoutFor(type).ServiceName);
+        }
     }
 
     void checks_data()

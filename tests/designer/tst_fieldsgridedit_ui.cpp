@@ -493,6 +493,20 @@ private slots:
         QCOMPARE(memo->FldAutoUpdateValue(), QStringLiteral("CurrentUser"));
     }
 
+    // The Auto-Update choices come from the settings' comma list: trimmed, quotes honoured.
+    void autoUpdateChoices()
+    {
+        P->Ctx->Settings().WriteString(Sections::General, SettingNames::AutoUpdateValues,
+                                       QStringLiteral("CurrentUser, CurrentDate ,\"Pick, one\""));
+        C->LoadAutoUpdateValues();
+        QCOMPARE(M()->Column(M()->Col(colAutoUpdateValue)).Items,
+                 (QStringList{QString(), "CurrentUser", "CurrentDate", "Pick, one"}));
+        Load(QStringLiteral("items"));
+        Focus(QStringLiteral("memo"), colAutoUpdateValue);
+        C->colAutoUpdateValuePropertiesCloseUp(M()->Column(M()->Col(colAutoUpdateValue)).Items.at(2));
+        QCOMPARE(F(QStringLiteral("items"), QStringLiteral("memo"))->FldAutoUpdateValue(), QStringLiteral("CurrentDate"));
+    }
+
     void buttons()
     {
         Load(QStringLiteral("items"));
@@ -596,6 +610,32 @@ private slots:
         QCOMPARE(P->Table(QStringLiteral("orders"))->TblFilter(), QStringLiteral("\"\\\"oid\\\"\" = 5"));
         QCOMPARE(tm->Cell(tm->FindObjectRow(QStringLiteral("orders")), tm->Col(colFilter)), P->Table(QStringLiteral("orders"))->TblFilter());
         QVERIFY(Texts().last().contains(QStringLiteral("'Filter'")));
+    }
+
+    // A field dropped into the filter text is quoted as the project's database quotes it.
+    void filterEditorQuotesByDatabase_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("inserted");
+        QTest::newRow("SQL Server") << "MSSQL" << "SQL Server" << "[CustomerID]";
+        QTest::newRow("MySQL") << "MYSQL" << "MySQL" << "`CustomerID`";
+        QTest::newRow("PostgreSQL") << "POSTGRESQL" << "PostgreSQL" << "\"CustomerID\"";
+    }
+    void filterEditorQuotesByDatabase()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, provider);
+        QFETCH(QString, inserted);
+        P->Db()->setType(type);
+        P->Db()->setProvider(provider);
+        P->Db()->Tables()->Select(QStringLiteral("orders"));
+        TSQLBuilderForm form(*P->Ctx, *P->Cur);
+        form.SetTableName(QStringLiteral("orders"));
+        form.mmWhere->setPlainText(QStringLiteral("\" = 1\""));
+        form.show();
+        form.DropFieldAt(form.tlWhereFlds->topLevelItem(0)->child(1), 1);
+        QCOMPARE(form.mmWhere->toPlainText(), QStringLiteral("\"%1 = 1\"").arg(inserted));
     }
 
     void filterEditorLooks()

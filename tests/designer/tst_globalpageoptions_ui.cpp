@@ -7,7 +7,7 @@
 #include <QSpinBox>
 
 // "Page Options (Global)": every control writes its project setting at once; the
-// page shows the project's values and corrects a stored count below 1.
+// page shows the project's values and writes none of them.
 class TestGlobalPageOptionsUi : public QObject {
     Q_OBJECT
     TTestEnvironment Env;
@@ -31,19 +31,20 @@ private slots:
         P.reset();
     }
 
-    void loadShowsTheProjectAndCorrectsCounts()
+    void loadShowsTheProjectAndWritesNothing()
     {
         Prj()->setRecPerPage(0);
-        Prj()->setGroupPerPage(-3);
+        Prj()->setGroupPerPage(-1);
         Prj()->setPagerStyle(7);
         Prj()->setGroupPageSizes(QStringLiteral("1,2,5"));
         Prj()->setMultiPageType(QStringLiteral("pills"));
         Prj()->setExportType(QStringLiteral("PAGE"));
         Prj()->setExportPdf(true);
         W->Load();
-        QCOMPARE(Prj()->RecPerPage(), W->edRecPerPageGlobal->value());
-        QVERIFY(Prj()->RecPerPage() >= 1);
-        QVERIFY(Prj()->GroupPerPage() >= 1);
+        QCOMPARE(W->edRecPerPageGlobal->value(), 0);
+        QCOMPARE(W->edGroupsPerPage->value(), -1);                        // the table rows' range: -1 shown as it is
+        QCOMPARE(Prj()->RecPerPage(), 0);
+        QCOMPARE(Prj()->GroupPerPage(), -1);
         QCOMPARE(W->cbPagerStyleGlobal->currentIndex(), -1);
         QCOMPARE(W->edGroupPageSizes->text(), QStringLiteral("1,2,5"));   // the group sizes, not the record sizes
         QCOMPARE(W->cbMultiPageType->currentText(), QStringLiteral("Pills"));

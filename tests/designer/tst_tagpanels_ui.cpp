@@ -373,6 +373,52 @@ private slots:
         QCOMPARE(f->FldTagValue(), QStringLiteral("\"a&#61;1\",\"One&#44; first\"|\"b\",\"Two\""));
     }
 
+    // A value typed into an open cell editor is kept by every User Values button.
+    void userValuesButtonsKeepTypedText_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("Up") << "dxBarBtnUp" << "\"Bravo\",\"Two\"|\"a\",\"One\"|\"c\",\"Three\"";
+        QTest::newRow("Down") << "dxBarDown" << "\"a\",\"One\"|\"c\",\"Three\"|\"Bravo\",\"Two\"";
+        QTest::newRow("Add") << "dxBarBtnAdd" << "\"a\",\"One\"|\"Bravo\",\"Two\"|\"c\",\"Three\"|";
+        QTest::newRow("Translate") << "dxBarBtnTranslate" << "\"a\",\"One\"|\"Bravo\",\"Two\"|\"c\",\"Three\"";
+        QTest::newRow("Remove") << "dxBarBtnRemove" << "\"a\",\"One\"|\"c\",\"Three\"";
+    }
+    void userValuesButtonsKeepTypedText()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, stored);
+        KXPField *f = Fld(QStringLiteral("kind"));
+        f->setFldEditTag(QStringLiteral("RADIO"));
+        f->setFldTagSource(QStringLiteral("Values"));
+        f->setFldTagValue(QStringLiteral("\"a\",\"One\"|\"b\",\"Two\"|\"c\",\"Three\""));
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+        Focus(QStringLiteral("kind"));
+        QTreeWidget *list = Panels->tlUserValues;
+        QCOMPARE(list->topLevelItemCount(), 3);
+        const QRect cell = list->visualRect(list->indexFromItem(list->topLevelItem(1), 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        // The open editor (one closed before may wait for its deletion).
+        const auto openEditor = [list]() -> QLineEdit * {
+            for (QLineEdit *e : list->viewport()->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    return e;
+            return nullptr;
+        };
+        QTRY_VERIFY(openEditor());
+        QLineEdit *editor = openEditor();
+        QCOMPARE(editor->text(), QStringLiteral("b"));
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Bravo"));
+        QAction *action = Panels->tbValue->findChild<QAction *>(button);
+        QVERIFY(action);
+        QWidget *tool = Panels->tbValue->widgetForAction(action);
+        QVERIFY(tool && tool->isVisible());
+        QTest::mouseClick(tool, Qt::LeftButton);
+        QVERIFY2(f->FldTagValue().startsWith(stored), qPrintable(f->FldTagValue()));
+    }
+
     void viewTagRows()
     {
         Focus(QStringLiteral("qty"));

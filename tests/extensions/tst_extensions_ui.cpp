@@ -8,9 +8,15 @@
 #include "extensions/ExtensionLogic.h"
 #include "genlib/KXPObjects.h"
 #include "widgets/PropertyGrid.h"
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -46,7 +52,64 @@ const char NotAnExtension[] = R"(<?xml version="1.0"?><qv-setting><group/></qv-s
 class TestExtensions : public QObject {
     Q_OBJECT
     TTestEnvironment Env;
-    QString AppFolder, DbFile;
+    QString AppFolder, DbFile, TwoTablesFile;
+
+    // Clicks the tab Index of Tabs as the user does.
+    static void ClickTab(QTabWidget *Tabs, int Index)
+    {
+        QTest::mouseClick(Tabs->tabBar(), Qt::LeftButton, {}, Tabs->tabBar()->tabRect(Index).center());
+        QCOMPARE(Tabs->currentIndex(), Index);
+    }
+
+    // Clicks the cell of Item in Column.
+    static void ClickCell(QTreeWidget *Grid, QTreeWidgetItem *Item, int Column)
+    {
+        Grid->scrollToItem(Item);
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(Grid->indexFromItem(Item, Column)).center());
+    }
+
+    static QTreeWidgetItem *ExtensionItem(TfrmExtension &Form, const QString &Name)
+    {
+        for (QTreeWidgetItemIterator it(Form.dgExt); *it; ++it)
+            if ((*it)->text(0) == Name && (*it)->parent())
+                return *it;
+        return nullptr;
+    }
+
+    static QList<QTreeWidgetItem *> GridRows(QTreeWidget *Grid, int NameColumn)
+    {
+        QList<QTreeWidgetItem *> rows;
+        for (QTreeWidgetItemIterator it(Grid); *it; ++it)
+            if ((*it)->childCount() == 0 && !(*it)->text(NameColumn).isEmpty())
+                rows << *it;
+        return rows;
+    }
+
+    // Types Text over the "step" setting of the Project grid.
+    static void TypeStep(TfrmExtension &Form, const QString &Text)
+    {
+        TPropRow *step = Form.dgProj->Row(QStringLiteral("step"));
+        QVERIFY(step);
+        Form.dgProj->setFocus();
+        Form.dgProj->EditRow(step);
+        QWidget *editor = Form.dgProj->OpenEditor();
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, Text);
+    }
+
+    // A project on TwoTablesFile with PickerA switched on and both date fields using the picker.
+    void OpenTwoTables(TAppContext &Ctx, TMainForm &Form)
+    {
+        CreateMainForm(Ctx, Form, Env.Dir.path());
+        Ctx.AppFolder = AppFolder;
+        Form.Project()->NewProj();
+        QString error;
+        QVERIFY2(ConnectSqlite(Ctx, Form, QStringLiteral("two"), TwoTablesFile, error), qPrintable(error));
+        KXPDatabase *db = Ctx.GeneratorApp->Database();
+        db->Table(QStringLiteral("events"))->Fields()->Item(QStringLiteral("at"))->setFldDateTimePicker(true);
+        db->Table(QStringLiteral("tasks"))->Fields()->Item(QStringLiteral("due"))->setFldDateTimePicker(true);
+    }
 
     int RowOf(TfrmExtension &Form, const QString &Name)
     {
@@ -69,6 +132,12 @@ private slots:
         DbFile = Env.Dir.filePath(QStringLiteral("ext.db"));
         QString error;
         QVERIFY2(MakeSqliteFile(DbFile, {QStringLiteral("CREATE TABLE events (id INTEGER PRIMARY KEY, at TEXT, title TEXT)")}, error),
+                 qPrintable(error));
+        TwoTablesFile = Env.Dir.filePath(QStringLiteral("two.db"));
+        QVERIFY2(MakeSqliteFile(TwoTablesFile,
+                                {QStringLiteral("CREATE TABLE events (id INTEGER PRIMARY KEY, at TEXT)"),
+                                 QStringLiteral("CREATE TABLE tasks (id INTEGER PRIMARY KEY, due TEXT)")},
+                                error),
                  qPrintable(error));
     }
 
@@ -223,6 +292,127 @@ private slots:
         QCOMPARE(lib->GetTableExtensionProperty(QStringLiteral("PickerA"), QStringLiteral("events"), QStringLiteral("inline")).toBool(), true);
         QCOMPARE(lib->GetFieldExtensionProperty(QStringLiteral("PickerA"), QStringLiteral("events"), QStringLiteral("at"), QStringLiteral("format")).toString(),
                  QStringLiteral("dd/MM HH:mm"));
+    }
+
+    // An edit survives a look at another page, the choice of another extension, a grid
+    // that is left, and every way of closing.
+    void settingsKeptWhenLeft()
+    {
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        OpenTwoTables(ctx, form);
+        KXP *lib = ctx.GeneratorApp.get();
+        const QString ext = QStringLiteral("PickerA");
+        bool ran = false;
+        form.OnExtensionDialog = [&](TfrmExtension &Ext) {
+            QTimer::singleShot(0, &Ext, [&] {
+                const auto closer = qScopeGuard([&Ext] { if (Ext.isVisible()) Ext.reject(); });
+                Ext.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&Ext));
+                const int a = RowOf(Ext, ext);
+                Ext.SetRowEnabled(a, true);
+                ClickCell(Ext.dgExt, ExtensionItem(Ext, ext), 0);
+                QCOMPARE(Ext.CurrentRow(), a);
+                // Step 5 -> 9, a look at General, back: 9 is shown.
+                ClickTab(Ext.pcExt, 1);
+                QCOMPARE(Ext.dgProj->Row(QStringLiteral("step"))->Text(), QStringLiteral("5"));
+                TypeStep(Ext, QStringLiteral("9"));
+                ClickTab(Ext.pcExt, 0);
+                ClickTab(Ext.pcExt, 1);
+                QCOMPARE(Ext.dgProj->Row(QStringLiteral("step"))->Text(), QStringLiteral("9"));
+                QCOMPARE(lib->GetProjectExtensionProperty(ext, QStringLiteral("step")).toLongLong(), 9);
+
+                // A field cell typed into and left for the Project grid is stored then.
+                ClickTab(Ext.pcSettings, 2);
+                const QList<QTreeWidgetItem *> fields = GridRows(Ext.dgFld, 2);
+                QCOMPARE(fields.size(), 2);
+                ClickCell(Ext.dgFld, fields.first(), 3);
+                QTest::keyClick(Ext.dgFld, Qt::Key_F2);
+                auto *line = Ext.dgFld->viewport()->findChild<QLineEdit *>();
+                QVERIFY(line);
+                QTest::keyClicks(line, QStringLiteral("HH:mm"));
+                ClickTab(Ext.pcSettings, 0);
+                QTest::mouseClick(Ext.dgProj->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+                QTRY_COMPARE(lib->GetFieldExtensionProperty(ext, fields.first()->text(0), fields.first()->text(2), QStringLiteral("format"))
+                                 .toString(),
+                             QStringLiteral("HH:mm"));
+
+                // Step 9 -> 7, then PickerB chosen and OK: 7 is stored.
+                TypeStep(Ext, QStringLiteral("7"));
+                ClickTab(Ext.pcExt, 0);
+                ClickCell(Ext.dgExt, ExtensionItem(Ext, QStringLiteral("PickerB")), 0);
+                QCOMPARE(Ext.CurrentRow(), RowOf(Ext, QStringLiteral("PickerB")));
+                ran = true;
+                QTest::mouseClick(Ext.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            });
+        };
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnExt")));
+        QVERIFY(ran);
+        QCOMPARE(lib->GetProjectExtensionProperty(ext, QStringLiteral("step")).toLongLong(), 7);
+    }
+
+    // The two apply commands copy the focused cell down its column, or the focused row
+    // to every row, after a Yes; a No changes nothing.
+    void applyToAll()
+    {
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        OpenTwoTables(ctx, form);
+        KXP *lib = ctx.GeneratorApp.get();
+        const QString ext = QStringLiteral("PickerA");
+        bool ran = false;
+        form.OnExtensionDialog = [&](TfrmExtension &Ext) {
+            QTimer::singleShot(0, &Ext, [&] {
+                const auto closer = qScopeGuard([&Ext] { if (Ext.isVisible()) Ext.reject(); });
+                Ext.SetRowEnabled(RowOf(Ext, ext), true);
+                ClickCell(Ext.dgExt, ExtensionItem(Ext, ext), 0);
+                ClickTab(Ext.pcExt, 1);
+                QVERIFY(!Ext.CanApplyColToAll() && !Ext.CanApplyRowToAll());
+
+                // Tables: "inline" of events ticked, applied down the column.
+                ClickTab(Ext.pcSettings, 1);
+                const QList<QTreeWidgetItem *> tables = GridRows(Ext.dgTbl, 0);
+                QCOMPARE(tables.size(), 2);
+                tables.first()->setCheckState(2, Qt::Checked);
+                ClickCell(Ext.dgTbl, tables.first(), 1);
+                QVERIFY(!Ext.CanApplyColToAll());
+                QVERIFY(Ext.CanApplyRowToAll());
+                ClickCell(Ext.dgTbl, tables.first(), 2);
+                QVERIFY(Ext.CanApplyColToAll());
+                Env.Dialogs.Clear();
+                Env.Dialogs.Answer(mrNo);
+                Ext.ApplyColToAll();
+                QCOMPARE(Env.Dialogs.Messages.size(), 1);
+                QCOMPARE(tables.last()->checkState(2), Qt::Unchecked);
+                Env.Dialogs.Answer(mrYes);
+                Ext.ApplyColToAll();
+                QCOMPARE(tables.last()->checkState(2), Qt::Checked);
+                QCOMPARE(Ext.dgTbl->currentItem(), tables.first());
+                QCOMPARE(Ext.dgTbl->currentColumn(), 2);
+
+                // Fields: the row of "at" given to "due".
+                ClickTab(Ext.pcSettings, 2);
+                const QList<QTreeWidgetItem *> fields = GridRows(Ext.dgFld, 2);
+                QCOMPARE(fields.size(), 2);
+                fields.first()->setData(3, Qt::EditRole, QStringLiteral("yyyy"));
+                ClickCell(Ext.dgFld, fields.first(), 2);
+                QVERIFY(!Ext.CanApplyColToAll());
+                Env.Dialogs.Answer(mrNo);
+                Ext.ApplyRowToAll();
+                QCOMPARE(fields.last()->data(3, Qt::EditRole).toString(), QString());
+                Env.Dialogs.Answer(mrYes);
+                Ext.ApplyRowToAll();
+                QCOMPARE(fields.last()->data(3, Qt::EditRole).toString(), QStringLiteral("yyyy"));
+                ran = true;
+                Ext.accept();
+            });
+        };
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnExt")));
+        QVERIFY(ran);
+        for (const QString &t : {QStringLiteral("events"), QStringLiteral("tasks")})
+            QCOMPARE(lib->GetTableExtensionProperty(ext, t, QStringLiteral("inline")).toBool(), true);
+        QCOMPARE(lib->GetFieldExtensionProperty(ext, QStringLiteral("tasks"), QStringLiteral("due"), QStringLiteral("format")).toString(),
+                 QStringLiteral("yyyy"));
     }
 
     // Without a project the settings store keeps the default of each type.

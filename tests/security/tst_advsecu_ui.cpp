@@ -14,6 +14,7 @@
 #include "widgets/PropertyGrid.h"
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -147,6 +148,8 @@ private slots:
                                Field(QStringLiteral("level"), 3), Field(QStringLiteral("parent"), 202),
                                Field(QStringLiteral("profile"), 203)});
         s.Tables << MakeTable(QStringLiteral("orders"), {Field(QStringLiteral("id"), 3), Field(QStringLiteral("owner"), 3)});
+        s.Tables << MakeTable(QStringLiteral("notes"), {Field(QStringLiteral("note_id"), 3), Field(QStringLiteral("author"), 3),
+                                                        Field(QStringLiteral("body"), 203)});
         TKXPConnection c;
         c.Type = QStringLiteral("SQLITE");
         c.PhysicalPath = QStringLiteral("/nonexistent/secu.db");
@@ -489,6 +492,96 @@ private slots:
         tab.btnUserLevelClick();
         QCOMPARE(Env.Dialogs.Texts(), QStringList{"Please enter sender email address."});
         QCOMPARE(Host->SenderShown, 1);
+    }
+
+    // Each row's "User ID Field" list is its own object's fields when the cell is clicked;
+    // looking at the cells changes nothing, a choice changes only its row.
+    void userIDGridByClicks()
+    {
+        Ctx.ProjectObjects.Add(QStringLiteral("notes"), okTable);
+        Db()->Table("orders")->setTblUserIDField(QStringLiteral("owner"));
+        Db()->Table("notes")->setTblUserIDField(QStringLiteral("author"));
+        QWidget page;
+        new QVBoxLayout(&page);
+        TSecurityTab tab(*Host, &page);
+        QStringList ordersChoices, notesChoices, shownBefore;
+        tab.SetDialogHook([&](TfrmAdvSecu &Form) {
+            Form.SetUserLevelField(QStringLiteral("level"));
+            Form.show();
+            QTreeWidget *grid = Form.UserIDGrid;
+            auto row = [grid](const QString &Name) {
+                return grid->findItems(Name, Qt::MatchExactly).value(0);
+            };
+            QTreeWidgetItem *orders = row(QStringLiteral("orders")), *notes = row(QStringLiteral("notes"));
+            QVERIFY(orders && notes);
+            auto click = [grid](QTreeWidgetItem *Item, int Column) {
+                const QRect r = grid->visualRect(grid->indexFromItem(Item, Column));
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+            };
+            // The open editor (a closed one may wait for its deletion).
+            auto editor = [grid]() -> QComboBox * {
+                for (QComboBox *c : grid->viewport()->findChildren<QComboBox *>())
+                    if (c->isVisible())
+                        return c;
+                return nullptr;
+            };
+            auto items = [](QComboBox *Combo) {
+                QStringList l;
+                for (int i = 0; Combo && i < Combo->count(); ++i)
+                    l << Combo->itemText(i);
+                return l;
+            };
+            click(orders, 1);
+            QTRY_VERIFY(editor());
+            ordersChoices = items(editor());
+            shownBefore << editor()->currentText();
+            click(notes, 1);
+            QTRY_VERIFY(editor() && items(editor()) != ordersChoices);
+            notesChoices = items(editor());
+            shownBefore << editor()->currentText();
+            click(orders, 0);
+            QTRY_VERIFY(!editor());
+            QCOMPARE(orders->text(1), QStringLiteral("owner"));
+            QCOMPARE(notes->text(1), QStringLiteral("author"));
+            // A choice by key in the open list is stored at once, in its row only.
+            click(notes, 1);
+            QTRY_VERIFY(editor());
+            QTest::keyClick(editor(), Qt::Key_Up);
+            QCOMPARE(notes->text(1), QStringLiteral("note_id"));
+            QCOMPARE(orders->text(1), QStringLiteral("owner"));
+            click(orders, 0);
+            QTimer::singleShot(0, &Form, [&Form] { Form.accept(); });
+        });
+        tab.btnUserLevelClick();
+        QCOMPARE(ordersChoices, (QStringList{QString(), "id", "owner"}));
+        QCOMPARE(notesChoices, (QStringList{QString(), "note_id", "author", "body"}));
+        QCOMPARE(shownBefore, (QStringList{"owner", "author"}));
+        QCOMPARE(Db()->Table("orders")->TblUserIDField(), QStringLiteral("owner"));
+        QCOMPARE(Db()->Table("notes")->TblUserIDField(), QStringLiteral("note_id"));
+    }
+
+    // A level name with a double quote, stored or added through the level dialog, raises no
+    // rename error: only the user's own in-place rename is checked.
+    void quotedLevelNames()
+    {
+        Db()->setUserLevelField(QStringLiteral("level"));
+        Db()->setDefaultUserLevels(QStringLiteral("0,\"Default\",0;1,\"Sales\",0;2,\"Say \"\"hi\"\"\",8"));
+        auto form = MakeForm();
+        form->SetUserLevelField(QStringLiteral("level"));
+        Env.Dialogs.Clear();
+        form->show();
+        QCOMPARE(Env.Dialogs.Texts(), QStringList());
+        QCOMPARE(form->StaticLevelNames(), (QStringList{"Default", "Sales", "Say \"hi\""}));
+        form->TreeView1Change(form->RootNode(QStringLiteral("User Levels")));
+        AnswerUserLevel(QStringLiteral("The \"best\""), false);
+        form->AddUserLevelClick();
+        QCOMPARE(Env.Dialogs.Texts(), QStringList());
+        QCOMPARE(form->StaticLevelNames(), (QStringList{"Default", "Sales", "Say \"hi\"", "The \"best\""}));
+        QVERIFY2(form->DefaultUserLevels().endsWith(QStringLiteral("3,\"The \"\"best\"\"\",8")), qPrintable(form->DefaultUserLevels()));
+        // Renaming in place to such a name is still refused.
+        form->LevelNode(3)->setText(0, QStringLiteral("A \"b\""));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"Please use alphanumeric characters only."});
+        QCOMPARE(form->LevelNode(3)->text(0), QStringLiteral("Sales"));
     }
 
     void userLevelDialog()

@@ -226,6 +226,54 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("own_my"));
     }
 
+    // A migration is one step on a real SQLite file: a row refused half-way leaves
+    // both tables untouched, a second run writes them whole. Rows of a project whose
+    // id only begins like this one's are not this project's stale rows.
+    void migrationIsOneStep()
+    {
+        const QString file = Env.Dir.filePath(QStringLiteral("onestep.db"));
+        QString error;
+        QVERIFY2(MakeSqliteFile(file,
+                                {"CREATE TABLE lv (id INTEGER PRIMARY KEY, name TEXT)",
+                                 "CREATE TABLE pm (lv INTEGER, tn TEXT, pm INTEGER, PRIMARY KEY (lv, tn))",
+                                 "CREATE TRIGGER refuse BEFORE INSERT ON pm WHEN NEW.tn = 'P1b' AND NEW.lv = 1 "
+                                 "BEGIN SELECT RAISE(ABORT, 'row refused'); END"},
+                                error),
+                 qPrintable(error));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("onestep"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            TUserLevelTarget target;
+            target.Type = dbSQLite;
+            const TUserLevelTableNames names{"lv", "id", "name", "pm", "tn", "lv", "pm"};
+            TUserLevelMigration data;
+            data.ProjectId = QStringLiteral("P1");
+            data.Anonymous = {{QStringLiteral("a"), 8}, {QStringLiteral("b"), 0}};
+            const TLevelList levels{{QStringLiteral("Default"), 8}, {QStringLiteral("Sales"), 104}};
+            data.Objects = {{QStringLiteral("a"), levels}, {QStringLiteral("b"), levels}};
+
+            QVERIFY(!MigrateUserLevels(db, target, names, data, error));
+            QVERIFY2(error.contains(QStringLiteral("row refused")), qPrintable(error));
+            QCOMPARE(Rows(db, "SELECT COUNT(*) FROM lv"), (QList<QStringList>{{"0"}}));
+            QCOMPARE(Rows(db, "SELECT COUNT(*) FROM pm"), (QList<QStringList>{{"0"}}));
+
+            QVERIFY(Rows(db, "DROP TRIGGER refuse").isEmpty());
+            QVERIFY2(MigrateUserLevels(db, target, names, data, error), qPrintable(error));
+            QCOMPARE(Rows(db, "SELECT id, name FROM lv ORDER BY id"),
+                     (QList<QStringList>{{"-2", "Anonymous"}, {"-1", "Administrator"}, {"0", "Default"}, {"1", "Sales"}}));
+            QCOMPARE(Rows(db, "SELECT COUNT(*) FROM pm"), (QList<QStringList>{{"6"}}));
+
+            // A level 5 row of this project and one of project "P10" (object "a").
+            QVERIFY(Rows(db, "INSERT INTO pm VALUES (5, 'P1a', 1), (5, 'P10a', 1)").isEmpty());
+            QList<QPair<int, QString>> stale;
+            QVERIFY2(StalePermissionRows(db, target, names, data, 2, stale, error), qPrintable(error));
+            QCOMPARE(stale, (QList<QPair<int, QString>>{{5, QStringLiteral("P1a")}}));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("onestep"));
+    }
+
     // SQLite: no Create tables; Migrate into tables the user made.
     void sqlite()
     {
