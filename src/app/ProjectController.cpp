@@ -93,8 +93,7 @@ void TProjectController::NewProj()
 
 bool TProjectController::IsReportProjectFile(const QString &FileName) const
 {
-    const QString ext = QFileInfo(FileName).suffix().toLower();
-    return ext == QLatin1String("ovq") || ext == QLatin1String("qzx") || ext == QLatin1String("tkw");
+    return KXP::IsReportProjectFile(FileName);
 }
 
 bool TProjectController::OpenProjFile(const QString &FileName, bool Synchronize)
@@ -106,11 +105,13 @@ bool TProjectController::OpenProjFile(const QString &FileName, bool Synchronize)
     // 1. Start from an empty project.
     app->NewProject(QString());
     FContext.GeneratorProject = app->Project();
-    // 2. Report projects: their reports come into a new project through the import.
-    if (IsReportProjectFile(FileName))
-        return OpenReportProject(FileName);
+    // 2. Report projects: the confirmed import options go to the library, which opens
+    // the report project on its database with its objects.
+    const bool report = IsReportProjectFile(FileName);
+    if (report && !ConfirmReportProjectImport(FileName))
+        return false;
     // 3. A related report project named by the project file.
-    const QString related = RelatedReportProject(FileName);
+    const QString related = report ? QString() : RelatedReportProject(FileName);
     {
         // 4. Open.
         TWaitCursor wait;
@@ -151,38 +152,25 @@ bool TProjectController::OpenProjFile(const QString &FileName, bool Synchronize)
             dlg.ShowError(text);
         else if (dlg.MessageDlg(text + QStringLiteral("\n\nDo you want to view the report of synchronization?"), TMsgDlgType::mtError, mbYesNo) == mrYes)
             dlg.OpenUrl(QUrl::fromLocalFile(prj->SyncReportFile));
+        else
+            app->DiscardSyncReport();
     } else if (prj->AutoSynchronize() && !prj->SyncReportFile.isEmpty()) {
         const int answer = dlg.MessageDlg(QStringLiteral("Project has been successfully synchronized with the database.\n\n"
                                                          "Do you want to view the report of synchronization?"),
                                           TMsgDlgType::mtInformation, mbYesNo);
         if (answer == mrYes)
             dlg.OpenUrl(QUrl::fromLocalFile(prj->SyncReportFile));
+        else
+            app->DiscardSyncReport();   // a report nobody wants to see goes at once
     }
     return true;
 }
 
-bool TProjectController::OpenReportProject(const QString &FileName)
+bool TProjectController::ConfirmReportProjectImport(const QString &FileName)
 {
-    KXP *app = FContext.GeneratorApp.get();
     if (!ImportOptionsHook || !ImportOptionsHook(QStringLiteral("Open"), FileName))
         return false;
-    app->SetSetting(QStringLiteral("ImportReportProject"), true);
-    {
-        TWaitCursor wait;
-        app->ImportReportProject(FileName);
-    }
-    if (!app->LastError.isEmpty()) {
-        FContext.Dialogs().ShowError(app->LastError);
-        return false;
-    }
-    // A new project, not saved yet, named after the report project.
-    const QString name = QFileInfo(FileName).completeBaseName();
-    FContext.GeneratorProject->setProjName(name);
-    FContext.ProjectName = name;
-    FContext.ProjectFileName.clear();
-    emit ProjectOpened();
-    emit CaptionChanged();
-    emit SaveEnabledChanged(true);
+    FContext.GeneratorApp->SetSetting(QStringLiteral("ImportReportProject"), true);
     return true;
 }
 

@@ -83,7 +83,8 @@ private:
     QString WithKxzExtension(const QString &FileName) const;
     bool ConfirmOverwrite(const QString &FileName);
     bool IsReportProjectFile(const QString &FileName) const;
-    bool OpenReportProject(const QString &FileName);
+    // The import options of a report project being opened; false when cancelled.
+    bool ConfirmReportProjectImport(const QString &FileName);
     // The related report project named in the project file, when it exists.
     QString RelatedReportProject(const QString &FileName) const;
     void ImportRelatedReports(const QString &ReportProject);

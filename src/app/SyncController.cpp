@@ -84,6 +84,8 @@ void TSyncController::ShowErrorWithReport(const QString &Error)
     }
     if (FContext.Dialogs().MessageDlg(Error + QStringLiteral("\n\n") + ViewReportQuestion, TMsgDlgType::mtError, mbYesNo) == mrYes)
         OpenSyncReport();
+    else
+        app->DiscardSyncReport();
 }
 
 bool TSyncController::SynchronizeDB(bool CheckLinkDb)
@@ -146,6 +148,8 @@ void TSyncController::dxBarBtnSyncClick()
             if (!app->Project()->SyncReportFile.isEmpty()) {
                 if (dlg.MessageDlg(SyncSuccess + QStringLiteral("\n\n") + ViewReportQuestion, TMsgDlgType::mtInformation, mbYesNo) == mrYes)
                     OpenSyncReport();
+                else
+                    app->DiscardSyncReport();
             } else
                 dlg.MessageDlg(SyncSuccess, TMsgDlgType::mtInformation, mbOK);
         } else if (const QString e = app->Project()->LastError.trimmed(); !e.isEmpty())

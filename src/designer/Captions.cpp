@@ -859,6 +859,14 @@ void TfrmCaptions::miResetClick()
     RefreshBold();
 }
 
+namespace {
+// The library's reason under the short message, on lines of its own.
+QString Reason(const QString &Error)
+{
+    return Error.trimmed().isEmpty() ? QString() : QStringLiteral("\n\n") + Error.trimmed();
+}
+} // namespace
+
 void TfrmCaptions::miExportClick()
 {
     KXP *app = Lib();
@@ -874,7 +882,7 @@ void TfrmCaptions::miExportClick()
         return;
     name = ForceXmlExtension(name);
     if (!app->ExportCaptions(name))
-        FContext.Dialogs().ShowError(QStringLiteral("Failed to save ") + name);
+        FContext.Dialogs().ShowError(QStringLiteral("Failed to save ") + name + Reason(app->LastError));
 }
 
 void TfrmCaptions::miImportClick()
@@ -893,7 +901,7 @@ void TfrmCaptions::miImportClick()
         return;
     }
     if (!app->ImportCaptions(name)) {
-        FContext.Dialogs().ShowError(QStringLiteral("Failed to load ") + name);
+        FContext.Dialogs().ShowError(QStringLiteral("Failed to load ") + name + Reason(app->LastError));
         return;
     }
     // The imported phrases replace what the grid shows; its unsaved edits are dropped.

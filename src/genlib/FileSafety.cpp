@@ -1,4 +1,5 @@
 #include "genlib/FileSafety.h"
+#include <QFileDevice>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,6 +78,29 @@ bool RemoveBelow(const QString &Folder, const QString &Path, bool ToTrash, QStri
     if (ec)
         return fail(QStringLiteral("\"%1\" cannot be removed: %2").arg(Path, QString::fromLocal8Bit(ec.message())));
     return true;
+}
+
+
+bool FlushAll(QFileDevice &File, QString &Error)
+{
+    if (File.flush() || File.flush())
+        return true;
+    Error = File.errorString();
+    return false;
+}
+
+bool WriteAll(QFileDevice &File, const QByteArray &Data, QString &Error)
+{
+    qint64 Done = 0;
+    while (Done < Data.size()) {
+        const qint64 N = File.write(Data.constData() + Done, Data.size() - Done);
+        if (N <= 0) {
+            Error = File.errorString();
+            return false;
+        }
+        Done += N;
+    }
+    return FlushAll(File, Error);
 }
 
 }

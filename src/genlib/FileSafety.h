@@ -4,6 +4,9 @@
 // the deletion is meant for. Errors carry the operating system's reason.
 #include <QString>
 
+class QFileDevice;
+class QByteArray;
+
 namespace FileSafety {
 // Whether Path names something strictly below Folder. Both are taken as absolute,
 // cleaned paths (a relative Path never counts); the folder that holds Path, when it
@@ -20,4 +23,11 @@ bool RemoveBelow(const QString &Folder, const QString &Path, bool ToTrash = fals
 
 // The operating system's text for an error number ("No space left on device").
 QString SystemReason(int ErrorNumber);
+
+// Writes all of Data to the open file and flushes it. False and Error with the
+// system's reason otherwise: a short write (a full disk) is carried on, so that
+// the system names why it stopped, instead of the "Unknown error" Qt reports.
+bool WriteAll(QFileDevice &File, const QByteArray &Data, QString &Error);
+// Flushes the file; a short write is tried once more for the same reason.
+bool FlushAll(QFileDevice &File, QString &Error);
 }

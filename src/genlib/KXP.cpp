@@ -1,14 +1,18 @@
 #include "genlib/KXP.h"
+#include "genlib/FileSafety.h"
 #include "genlib/KXPGenerate.h"
+#include "genlib/KXPMenus.h"
 #include "genlib/KXPProjectFile.h"
 #include "genlib/KXPSecret.h"
 #include "genlib/ConnStrSyntax.h"
 #include "genlib/DbConnect.h"
 #include <QDir>
 #include <QDomDocument>
+#include <QSaveFile>
 #include <QFile>
 #include <QSet>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,7 +23,19 @@
 
 KXP::KXP() : FProject(std::make_unique<KXPProject>()) {}
 
-KXP::~KXP() = default;
+KXP::~KXP()
+{
+    DiscardSyncReport();
+}
+
+void KXP::DiscardSyncReport()
+{
+    if (!FProject || FProject->SyncReportFile.isEmpty())
+        return;
+    // Only a report this library wrote, in the temporary folder, is removed.
+    FileSafety::RemoveBelow(QDir::tempPath(), FProject->SyncReportFile);
+    FProject->SyncReportFile.clear();
+}
 
 bool KXP::Finish(const QString &Error)
 {
@@ -62,7 +78,7 @@ const KXPSecretBox &KXP::Secrets() const
 
 // ---- project lifecycle ----
 
-bool KXP::NewProject(const QString &Name)
+std::unique_ptr<KXPProject> KXP::MakeNewProject(const QString &Name) const
 {
     QString Ignored; // a broken defaults file gives the built-in defaults
     std::unique_ptr<KXPProject> P;
@@ -75,15 +91,61 @@ bool KXP::NewProject(const QString &Name)
     P->setProjID(QUuid::createUuid().toString(QUuid::WithBraces));
     P->SetFileName(QString());
     P->SetModified(false);
+    return P;
+}
+
+bool KXP::IsReportProjectFile(const QString &FileName)
+{
+    const QString Ext = QFileInfo(FileName).suffix().toLower();
+    return Ext == QLatin1String("tkw") || Ext == QLatin1String("ovq") || Ext == QLatin1String("qzx");
+}
+
+bool KXP::NewProject(const QString &Name)
+{
+    std::unique_ptr<KXPProject> P = MakeNewProject(Name);
+    DiscardSyncReport();
     FProject = std::move(P);
     FProjectOpen = true;
     FDiskState = {};   // a new project has no file of its own yet
     return Finish({});
 }
 
+bool KXP::OpenReportProject(const QString &FileName, bool Synchronize)
+{
+    // A new project, named after the report project, takes the import options the
+    // caller set as named settings; on failure the current project stays.
+    std::unique_ptr<KXPProject> Previous = std::move(FProject);
+    const bool WasOpen = FProjectOpen;
+    const TDiskState Disk = FDiskState;
+    FProject = MakeNewProject(QFileInfo(FileName).completeBaseName());
+    for (const QString &N : Previous->NamedSettingNames())
+        FProject->SetNamedSetting(N, Previous->NamedSetting(N));
+    FProjectOpen = true;
+    FDiskState = {};
+    FOpeningReportProject = true;
+    const bool Ok = ImportReportProject(FileName);
+    FOpeningReportProject = false;
+    if (!Ok) {
+        const QString Error = LastError;
+        FProject = std::move(Previous);
+        FProjectOpen = WasOpen;
+        FDiskState = Disk;
+        FProject->LoadError = Error;
+        return Finish(Error);
+    }
+    if (!Previous->SyncReportFile.isEmpty())
+        FileSafety::RemoveBelow(QDir::tempPath(), Previous->SyncReportFile);
+    FSynchronizeOnOpen = Synchronize;   // the database was read just now
+    FLastSyncError.clear();
+    FProject->SetModified(true);        // never saved: a close asks
+    return Finish({});
+}
+
 bool KXP::OpenProject(const QString &FileName, bool Synchronize)
 {
     Progress(QStringLiteral("Opening %1").arg(FileName));
+    if (IsReportProjectFile(FileName))
+        return OpenReportProject(FileName, Synchronize);
     QString Error;
     QByteArray Sum;
     auto P = KXPProjectFile::Load(FileName, Secrets(), Error, &Sum);
@@ -92,6 +154,7 @@ bool KXP::OpenProject(const QString &FileName, bool Synchronize)
         return Finish(Error);
     }
     RememberDiskState(FileName, QFileInfo(FileName).size(), Sum);
+    DiscardSyncReport();
     FProject = std::move(P);
     FProjectOpen = true;
     FSynchronizeOnOpen = Synchronize;
@@ -125,11 +188,18 @@ QString KXP::DiskConflict(const QString &FileName) const
         Same = F.open(QIODevice::ReadOnly) && KXPProjectFile::Checksum(F.readAll()) == FDiskState.Checksum
             && F.error() == QFileDevice::NoError;
     }
-    if (Same)
-        return QString();
-    return QStringLiteral("The project file \"%1\" was changed by another program since this program opened or saved it; "
-                          "it was not written over.").arg(FileName);
+    if (!Same)
+        return QStringLiteral("The project file \"%1\" was changed by another program since this program opened or saved it; "
+                              "it was not written over.").arg(FileName);
+    if (!(Info.permissions() & QFileDevice::WriteOwner))
+        return QStringLiteral("The project file \"%1\" is read-only; it was not written over.").arg(FileName);
+    return QString();
 }
+
+namespace {
+// How long a save waits for another program's save of the same file to end.
+constexpr int SaveLockWait = 15000;
+} // namespace
 
 bool KXP::SaveProject(const QString &FileName, bool Overwrite)
 {
@@ -138,6 +208,15 @@ bool KXP::SaveProject(const QString &FileName, bool Overwrite)
         return Finish(QStringLiteral("No project is open."));
     if (FileName.trimmed().isEmpty())
         return Finish(QStringLiteral("No file name was given for the project."));
+    // The check below and the write are one step: a second program saving the same
+    // file at the same moment waits here and then finds the file changed.
+    QLockFile Lock(FileName + QStringLiteral(".lock"));
+    Lock.setStaleLockTime(0);   // stale only when its program is gone
+    // A folder that cannot hold the lock file cannot take the project either: the
+    // write below then fails with the system's reason.
+    if (!Lock.tryLock(SaveLockWait) && Lock.error() == QLockFile::LockFailedError)
+        return Finish(QStringLiteral("The project file \"%1\" is being saved by another program; it was not written. "
+                                     "Try again in a moment.").arg(FileName));
     if (!Overwrite) {
         if (const QString Conflict = DiskConflict(FileName); !Conflict.isEmpty()) {
             FSaveConflict = true;
@@ -162,6 +241,7 @@ bool KXP::SaveProject(const QString &FileName, bool Overwrite)
 
 void KXP::CloseProject()
 {
+    DiscardSyncReport();
     FProject = std::make_unique<KXPProject>();
     FProjectOpen = false;
     FDiskState = {};
@@ -451,36 +531,160 @@ bool KXP::ImportReportProject(const QString &FileName)
     if (!Doc.setContent(Data, &Message, &Line, &Column))
         return Finish(QStringLiteral("The report project %1 is not valid XML (line %2, column %3): %4")
                           .arg(FileName).arg(Line).arg(Column).arg(Message));
+    return ImportReportDocument(Doc, FileName);
+}
+
+bool KXP::ReportFlag(const QString &Name, bool Default) const
+{
+    const QVariant V = GetSetting(Name);
+    if (!V.isValid() || V.toString().isEmpty())
+        return Default;
+    return V.typeId() == QMetaType::Bool ? V.toBool()
+                                         : (V.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
+                                            || V.toString().toLongLong() != 0);
+}
+
+bool KXP::OpenReportDatabase(const QDomElement &Root, const QString &FileName)
+{
+    const QDomElement E = Root.firstChildElement(QStringLiteral("Database"));
+    if (E.isNull())
+        return Finish(QStringLiteral("The report project %1 names no database.").arg(FileName));
+    TKXPConnection C;
+    C.Name = E.attribute(QStringLiteral("Name"));
+    C.Type = E.attribute(QStringLiteral("Type"));
+    C.Host = E.attribute(QStringLiteral("Host"));
+    C.Port = E.attribute(QStringLiteral("Port")).toInt();
+    C.User = E.attribute(QStringLiteral("User"));
+    C.Schema = E.attribute(QStringLiteral("Schema"));
+    C.DatabaseName = E.attribute(QStringLiteral("DatabaseName"));
+    C.ConnectionString = E.attribute(QStringLiteral("ConnectionString"));
+    // A database file is found relative to the report project.
+    if (const QString File = E.attribute(QStringLiteral("File")); !File.isEmpty())
+        C.PhysicalPath = QDir::cleanPath(QFileInfo(FileName).absoluteDir().absoluteFilePath(File));
+    if (C.Name.isEmpty())
+        C.Name = !C.DatabaseName.isEmpty() ? C.DatabaseName : QFileInfo(C.PhysicalPath).completeBaseName();
+    if (C.Type.trimmed().isEmpty())
+        return Finish(QStringLiteral("The database of the report project %1 has no type.").arg(FileName));
+    // Passwords are never kept in a report project: the caller is asked, as for any project.
+    if (!C.User.isEmpty() && EngineOf(C.Type) != TEngine::SQLite && FPasswordCallback)
+        C.Password = FPasswordCallback(C);
+    return Connect(C);
+}
+
+bool KXP::ImportReportDocument(const QDomDocument &Doc, const QString &FileName)
+{
+    const QDomElement Root = Doc.documentElement();
+    if (!Database() && FOpeningReportProject && !OpenReportDatabase(Root, FileName))
+        return false;
     KXPDatabase *D = Database();
     if (!D)
         return Finish(QStringLiteral("The project has no database."));
-    const auto Flag = [this](const QString &Name, bool Default) {
-        const QVariant V = GetSetting(Name);
-        if (!V.isValid() || V.toString().isEmpty())
-            return Default;
-        return V.typeId() == QMetaType::Bool ? V.toBool()
-                                             : (V.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
-                                                || V.toString().toLongLong() != 0);
-    };
-    if (!Flag(QStringLiteral("ImportReports"), true))
-        return Finish({});
-    const bool Replace = Flag(QStringLiteral("ReplaceExistingObjects"), false);
-    const QDomNodeList Reports = Doc.elementsByTagName(QStringLiteral("Report"));
-    for (int i = 0; i < Reports.size(); ++i) {
-        const QDomElement E = Reports.at(i).toElement();
-        const QString Name = E.attribute(QStringLiteral("Name")).trimmed();
-        if (Name.isEmpty())
-            continue;
-        if (KXPTable *Old = D->Table(Name)) {
-            if (!Replace || Old->Kind() != KXPTableKind::Report)
-                continue;
-            D->Tables()->Remove(Name);
-        }
-        KXPTable *T = AddReport(Name, E.attribute(QStringLiteral("SourceTable")));
-        if (!T)
+    const bool Replace = ReportFlag(QStringLiteral("ReplaceExistingObjects"), false);
+    const bool Reports = ReportFlag(QStringLiteral("ImportReports"), true);
+    const bool Charts = ReportFlag(QStringLiteral("ImportCharts"), true);
+    const bool Views = ReportFlag(QStringLiteral("ImportCustomViews"), true);
+    QList<QDomElement> Imported;
+    // An object of the same name stays unless the options say to replace one of its kind.
+    const auto MakeRoom = [&](const QString &Name, KXPTableKind Kind) {
+        KXPTable *Old = D->Table(Name);
+        if (!Old)
+            return true;
+        if (!Replace || Old->Kind() != Kind)
             return false;
-        T->setTblReportType(E.attribute(QStringLiteral("Type"), QStringLiteral("summary")).toLower());
+        D->Tables()->Remove(Name);
+        return true;
+    };
+    const auto AddCharts = [&](const QDomElement &Owner, const QString &TableName) {
+        for (QDomElement E = Owner.firstChildElement(QStringLiteral("Chart")); !E.isNull();
+             E = E.nextSiblingElement(QStringLiteral("Chart"))) {
+            const QString Name = E.attribute(QStringLiteral("Name")).trimmed();
+            const QString Table = TableName.isEmpty() ? E.attribute(QStringLiteral("Table")).trimmed() : TableName;
+            KXPTable *T = D->Table(Table);
+            if (Name.isEmpty() || !T)
+                continue;
+            if (T->Charts()->Item(Name)) {
+                if (!Replace)
+                    continue;
+                RemoveChart(T->Name(), Name);
+            }
+            KXPChart *C = AddChart(Name, T->Name());
+            if (!C)
+                return false;
+            const QDomNamedNodeMap A = E.attributes();
+            for (int i = 0; i < A.size(); ++i) {
+                const QDomAttr Attr = A.item(i).toAttr();
+                if (Attr.name() == QLatin1String("Name") || Attr.name() == QLatin1String("Table")
+                    || C->SettingSchema().IndexOf(Attr.name()) < 0)
+                    continue;
+                if (!C->SetPropertyValue(Attr.name(), Attr.value()))
+                    return Finish(QStringLiteral("The chart \"%1\" of the report project %2: %3")
+                                      .arg(Name, FileName, FProject->LastError));
+            }
+            Imported << E;
+        }
+        return true;
+    };
+    if (Views) {
+        for (QDomElement E = Root.firstChildElement(QStringLiteral("CustomView")); !E.isNull();
+             E = E.nextSiblingElement(QStringLiteral("CustomView"))) {
+            const QString Name = E.attribute(QStringLiteral("Name")).trimmed();
+            if (Name.isEmpty() || !MakeRoom(Name, KXPTableKind::CustomView))
+                continue;
+            if (!AddCustomView(Name, E.attribute(QStringLiteral("SQL")), true))
+                return Finish(QStringLiteral("The custom view \"%1\" of the report project %2: %3").arg(Name, FileName, LastError));
+            Imported << E;
+        }
     }
+    if (Reports) {
+        const QDomNodeList List = Doc.elementsByTagName(QStringLiteral("Report"));
+        for (int i = 0; i < List.size(); ++i) {
+            const QDomElement E = List.at(i).toElement();
+            const QString Name = E.attribute(QStringLiteral("Name")).trimmed();
+            if (Name.isEmpty() || !MakeRoom(Name, KXPTableKind::Report))
+                continue;
+            KXPTable *T = AddReport(Name, E.attribute(QStringLiteral("SourceTable")));
+            if (!T)
+                return false;
+            T->setTblReportType(E.attribute(QStringLiteral("Type"), QStringLiteral("summary")).toLower());
+            Imported << E;
+            if (Charts && !AddCharts(E, T->Name()))
+                return false;
+        }
+    }
+    // Charts of the database's own tables and views.
+    if (Charts && !AddCharts(Root, QString()))
+        return false;
+    if (ReportFlag(QStringLiteral("UpdateReportProject"), false))
+        return UpdateReportProject(Doc, Imported, FileName);
+    return Finish({});
+}
+
+bool KXP::UpdateReportProject(QDomDocument Doc, const QList<QDomElement> &Imported, const QString &FileName)
+{
+    // The report project records what went where; it is written in its folder, or
+    // as a copy under its own name in the folder the options name.
+    QString Target = FileName;
+    if (const QString Folder = GetSetting(QStringLiteral("ReportProjectFolder")).toString().trimmed(); !Folder.isEmpty()) {
+        if (!QDir().mkpath(Folder))
+            return Finish(QStringLiteral("Cannot create the report project folder \"%1\".").arg(Folder));
+        Target = QDir(Folder).filePath(QFileInfo(FileName).fileName());
+    }
+    QDomElement Root = Doc.documentElement();
+    Root.setAttribute(QStringLiteral("ImportedInto"), FProject->ProjID());
+    Root.setAttribute(QStringLiteral("ImportedProject"), FProject->ProjName());
+    for (QDomElement E : Imported)
+        E.setAttribute(QStringLiteral("Imported"), QStringLiteral("True"));
+    const QByteArray Data = Doc.toByteArray(2);
+    QSaveFile F(Target);
+    QString Reason;
+    if (!F.open(QIODevice::WriteOnly) || !FileSafety::WriteAll(F, Data, Reason)) {
+        if (Reason.isEmpty())
+            Reason = F.errorString();
+        F.cancelWriting();
+        return Finish(QStringLiteral("The report project could not be updated in \"%1\": %2").arg(Target, Reason));
+    }
+    if (!F.commit())
+        return Finish(QStringLiteral("The report project could not be updated in \"%1\": %2").arg(Target, F.errorString()));
     return Finish({});
 }
 
@@ -528,6 +732,15 @@ bool KXP::RenameChart(const QString &TableName, const QString &OldName, const QS
     for (const auto &Other : *Database()->Tables())
         Other->RenameChartInDashboardItems(T->Name(), Old, NewName);
     FProject->Language()->RenameChart(T->Name(), Old, NewName);
+    // Menu items of the chart point at it by "table|chart".
+    const QString OldUrl = T->Name() + QLatin1Char('|') + Old;
+    KXPMenus *M = FProject->Menus();
+    for (int i = 1; i <= M->Count(); ++i)
+        if (const KXPMenuItem *Item = M->Item(i); Item && Item->Url.compare(OldUrl, Qt::CaseInsensitive) == 0) {
+            KXPMenuItem Moved = *Item;
+            Moved.Url = T->Name() + QLatin1Char('|') + NewName;
+            M->Update(Moved);
+        }
     return Finish({});
 }
 
@@ -682,7 +895,7 @@ int KXP::FailCompare(const KXPDatabase *D, const QString &Error)
 
 int KXP::CompareDatabase()
 {
-    FProject->SyncReportFile.clear();
+    DiscardSyncReport();
     FLastChanges.clear();
     KXPDatabase *D = Database();
     if (!D)
@@ -698,7 +911,7 @@ int KXP::CompareDatabase()
 
 int KXP::CompareSchema(const TSchema &Schema)
 {
-    FProject->SyncReportFile.clear();
+    DiscardSyncReport();
     FLastChanges.clear();
     KXPDatabase *D = Database();
     if (!D)
@@ -791,7 +1004,7 @@ bool KXP::ReadLinkSource(KXPTable &T, KXPDatabase *&Source, TSchemaTable &Out, Q
 
 int KXP::CompareTable(const QString &Name)
 {
-    FProject->SyncReportFile.clear();
+    DiscardSyncReport();
     FLastChanges.clear();
     KXPDatabase *D = Database();
     if (!D)
@@ -839,7 +1052,7 @@ int KXP::CompareTable(const QString &Name)
 
 int KXP::CompareTableSchema(const QString &Name, const TSchemaTable *Table)
 {
-    FProject->SyncReportFile.clear();
+    DiscardSyncReport();
     FLastChanges.clear();
     KXPDatabase *D = Database();
     if (!D)
@@ -860,7 +1073,7 @@ int KXP::CompareTableSchema(const QString &Name, const TSchemaTable *Table)
 
 bool KXP::SynchronizeDatabase(bool CheckLinkDb)
 {
-    FProject->SyncReportFile.clear();
+    DiscardSyncReport();
     FLastChanges.clear();
     KXPDatabase *D = Database();
     if (!D)
@@ -898,7 +1111,7 @@ bool KXP::SynchronizeDatabase(bool CheckLinkDb)
 
 bool KXP::SynchronizeSchema(const TSchema &Schema)
 {
-    FProject->SyncReportFile.clear();
+    DiscardSyncReport();
     FLastChanges.clear();
     KXPDatabase *D = Database();
     if (!D)
@@ -912,7 +1125,7 @@ bool KXP::SynchronizeSchema(const TSchema &Schema)
 
 bool KXP::SynchronizeTable(const QString &Name)
 {
-    FProject->SyncReportFile.clear();
+    DiscardSyncReport();
     FLastChanges.clear();
     KXPDatabase *D = Database();
     if (!D)
@@ -936,7 +1149,7 @@ bool KXP::SynchronizeTable(const QString &Name)
 
 bool KXP::SynchronizeTableSchema(const QString &Name, const TSchemaTable *Table)
 {
-    FProject->SyncReportFile.clear();
+    DiscardSyncReport();
     FLastChanges.clear();
     KXPDatabase *D = Database();
     if (!D)
@@ -951,7 +1164,7 @@ bool KXP::SynchronizeTableSchema(const QString &Name, const TSchemaTable *Table)
 
 bool KXP::SynchronizeLinkTable(const QString &Name)
 {
-    FProject->SyncReportFile.clear();
+    DiscardSyncReport();
     FLastChanges.clear();
     KXPTable *T = Database() ? Database()->Table(Name) : nullptr;
     if (!T || T->Kind() != KXPTableKind::LinkTable)
@@ -969,7 +1182,7 @@ bool KXP::SynchronizeLinkTable(const QString &Name)
 
 bool KXP::SynchronizeLinkTableSchema(const QString &Name, const TSchemaTable &Table)
 {
-    FProject->SyncReportFile.clear();
+    DiscardSyncReport();
     FLastChanges.clear();
     KXPTable *T = Database() ? Database()->Table(Name) : nullptr;
     if (!T || T->Kind() != KXPTableKind::LinkTable)
@@ -985,7 +1198,7 @@ bool KXP::SynchronizeLinkTableSchema(const QString &Name, const TSchemaTable &Ta
 
 bool KXP::SynchronizeReport(const QString &Name)
 {
-    FProject->SyncReportFile.clear();
+    DiscardSyncReport();
     FLastChanges.clear();
     KXPDatabase *D = Database();
     KXPTable *T = D ? D->Table(Name) : nullptr;

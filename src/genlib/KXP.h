@@ -16,6 +16,8 @@
 
 class KXPSecretBox;
 class KXPFiles;
+class QDomDocument;
+class QDomElement;
 struct KXPFileLists;
 
 class KXP {
@@ -40,6 +42,10 @@ public:
     // synchronised (SynchronizeDatabase with linked tables). A failed
     // synchronisation does not fail the open: the project is open, LastError is
     // empty, LastSyncError tells why and SyncReportFile holds the report.
+    // A report project (IsReportProjectFile) opens as a new, unsaved project named
+    // after its file, on the report project's database, with its objects imported
+    // (ImportReportProject); the current project's named settings (the import
+    // options) carry over.
     bool OpenProject(const QString &FileName, bool Synchronize);
     bool SynchronizeOnOpen() const { return FSynchronizeOnOpen; }
     // Why the synchronisation of the last OpenProject failed; empty when it ran
@@ -150,6 +156,11 @@ public:
     // changed something, and every failure, writes a report (a text file in the
     // temporary folder) and puts its name in SyncReportFile. Nothing changes, and
     // no report is written, when the database is as the project records it.
+    // The report file belongs to this library: it is removed when the next call
+    // replaces it, when the project is closed or replaced, when this object ends,
+    // or when the caller has shown it (or the user declined to see it) and calls
+    // DiscardSyncReport.
+    void DiscardSyncReport();
     //
     // Servers need the password, which is never stored in the project file. When a
     // database has a user but no password in memory, the callback is asked once
@@ -197,7 +208,25 @@ public:
     // named settings steer it: "ImportReports" (default true) and "ReplaceExistingObjects"
     // (default false: an object of the same name is kept and the report skipped).
     // False with LastError when the file cannot be read or the project has no database.
+    //
+    // A report project names its database in a "Database" element ("Type", "Name",
+    // "Host", "Port", "User", "Schema", "DatabaseName", "ConnectionString"; "File"
+    // for a database file, relative to the report project). Its "Report" elements
+    // may hold "Chart" elements (the report's charts); "Chart" elements with a
+    // "Table" attribute at the top are charts of that table or view; "CustomView"
+    // elements carry "Name" and "SQL". A chart's other attributes are chart
+    // settings by name. Further named settings:
+    //  - "ImportCharts" (default true): the charts come too;
+    //  - "ImportCustomViews" (default true): the custom views come too (their
+    //    statements run on the database to read their fields);
+    //  - "UpdateReportProject" (default false): afterwards the report project
+    //    records the import (the project's id and name on its root, Imported="True"
+    //    on each object taken) and is written back;
+    //  - "ReportProjectFolder": where that updated report project is written, under
+    //    its own file name (the folder is made when missing); empty: in its place.
     bool ImportReportProject(const QString &FileName);
+    // Whether the file is a report project by its extension (.tkw, .ovq, .qzx).
+    static bool IsReportProjectFile(const QString &FileName);
     // Every translation of the project to a caption file, and back: an import
     // replaces the phrases the file holds and keeps the others. False with
     // LastError when there is no project or the file cannot be written or read.
@@ -292,6 +321,15 @@ public:
     QStringList RefreshReportSourceErrors();
 
 private:
+    std::unique_ptr<KXPProject> MakeNewProject(const QString &Name) const;
+    // OpenProject of a report project: a new project named after it, opened on the
+    // report project's database, with its objects imported.
+    bool OpenReportProject(const QString &FileName, bool Synchronize);
+    bool OpenReportDatabase(const QDomElement &Root, const QString &FileName);
+    bool ImportReportDocument(const QDomDocument &Doc, const QString &FileName);
+    bool UpdateReportProject(QDomDocument Doc, const QList<QDomElement> &Imported, const QString &FileName);
+    bool ReportFlag(const QString &Name, bool Default) const;
+    bool FOpeningReportProject = false;
     // A connection the linked-database calls accept (it opens), else false with LastError.
     bool CheckLinkConnection(const TKXPConnection &Connection);
     bool Finish(const QString &Error);

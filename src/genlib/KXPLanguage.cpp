@@ -1,5 +1,7 @@
 #include "genlib/KXPLanguage.h"
+#include "genlib/FileSafety.h"
 #include "genlib/KXPObjects.h"
+#include "genlib/KXPProjectFile.h"
 #include <QFile>
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -241,6 +243,13 @@ bool Write(const KXPLanguage &Language, const QString &FileName, QString &Error)
         return false;
     }
     QXmlStreamWriter W(&F);
+    // A name XML cannot carry goes in Base64, under the attribute's name + "64".
+    const auto Attribute = [&W](const QString &Name, const QString &Value) {
+        if (TextSafe(Value))
+            W.writeAttribute(Name, Value);
+        else
+            W.writeAttribute(Name + QStringLiteral("64"), QString::fromLatin1(Value.toUtf8().toBase64()));
+    };
     W.setAutoFormatting(true);
     W.setAutoFormattingIndent(1);
     W.writeStartDocument();
@@ -249,12 +258,12 @@ bool Write(const KXPLanguage &Language, const QString &FileName, QString &Error)
     for (const KXPPhrase &P : Language.Phrases()) {
         W.writeStartElement(PhraseTag);
         W.writeAttribute(QStringLiteral("kind"), KXPPhraseKindText(P.Kind));
-        W.writeAttribute(QStringLiteral("lang"), P.LangId);
+        Attribute(QStringLiteral("lang"), P.LangId);
         if (!P.Object.isEmpty())
-            W.writeAttribute(QStringLiteral("object"), P.Object);
+            Attribute(QStringLiteral("object"), P.Object);
         if (!P.Item.isEmpty())
-            W.writeAttribute(QStringLiteral("item"), P.Item);
-        W.writeAttribute(QStringLiteral("property"), P.Property);
+            Attribute(QStringLiteral("item"), P.Item);
+        Attribute(QStringLiteral("property"), P.Property);
         if (TextSafe(P.Text)) {
             W.writeCharacters(P.Text);
         } else {
@@ -265,7 +274,14 @@ bool Write(const KXPLanguage &Language, const QString &FileName, QString &Error)
     }
     W.writeEndElement();
     W.writeEndDocument();
-    if (W.hasError() || !F.commit()) {
+    // Flushed before the commit, which closes the file and forgets why a write failed.
+    if (W.hasError() || !FileSafety::FlushAll(F, Error)) {
+        if (Error.isEmpty())
+            Error = F.errorString();
+        F.cancelWriting();
+        return false;
+    }
+    if (!F.commit()) {
         Error = F.errorString();
         return false;
     }
@@ -279,10 +295,22 @@ bool Read(KXPLanguage &Language, const QString &FileName, QString &Error)
         Error = F.errorString();
         return false;
     }
-    QXmlStreamReader R(&F);
+    const QByteArray Data = F.readAll();
+    if (F.error() != QFileDevice::NoError) {
+        Error = F.errorString();
+        return false;
+    }
+    // Bad bytes are named with their place, not taken for another kind of file.
+    if (const QString Place = KXPProjectFile::InvalidBytePlace(Data); !Place.isEmpty()) {
+        Error = QStringLiteral("%1, %2.").arg(FileName, Place);
+        return false;
+    }
+    QXmlStreamReader R(Data);
     QList<KXPPhrase> Read;
     if (!R.readNextStartElement() || R.name() != RootTag) {
-        Error = QStringLiteral("%1 is not a caption file.").arg(FileName);
+        Error = R.hasError() ? QStringLiteral("%1 is not a caption file: line %2, column %3: %4")
+                                   .arg(FileName).arg(R.lineNumber()).arg(R.columnNumber()).arg(R.errorString())
+                             : QStringLiteral("%1 is not a caption file.").arg(FileName);
         return false;
     }
     while (R.readNextStartElement()) {
@@ -293,10 +321,19 @@ bool Read(KXPLanguage &Language, const QString &FileName, QString &Error)
         const QXmlStreamAttributes A = R.attributes();
         KXPPhrase P;
         const bool KindOk = KXPPhraseKindFromText(A.value(QStringLiteral("kind")), P.Kind);
-        P.LangId = A.value(QStringLiteral("lang")).toString();
-        P.Object = A.value(QStringLiteral("object")).toString();
-        P.Item = A.value(QStringLiteral("item")).toString();
-        P.Property = A.value(QStringLiteral("property")).toString();
+        bool AttributesOk = true;
+        const auto Attribute = [&A, &AttributesOk](const QString &Name) {
+            if (!A.hasAttribute(Name + QStringLiteral("64")))
+                return A.value(Name).toString();
+            const auto Decoded = QByteArray::fromBase64Encoding(A.value(Name + QStringLiteral("64")).toLatin1(),
+                                                                QByteArray::AbortOnBase64DecodingErrors);
+            AttributesOk = AttributesOk && Decoded;
+            return Decoded ? QString::fromUtf8(*Decoded) : QString();
+        };
+        P.LangId = Attribute(QStringLiteral("lang"));
+        P.Object = Attribute(QStringLiteral("object"));
+        P.Item = Attribute(QStringLiteral("item"));
+        P.Property = Attribute(QStringLiteral("property"));
         const qint64 Line = R.lineNumber();
         const bool Encoded = A.value(QStringLiteral("encoding")) == QLatin1String("base64");
         P.Text = R.readElementText();
@@ -311,7 +348,7 @@ bool Read(KXPLanguage &Language, const QString &FileName, QString &Error)
         const bool NeedsObject = P.Kind == KXPPhraseKind::Table || P.Kind == KXPPhraseKind::Chart
             || P.Kind == KXPPhraseKind::Field;
         const bool NeedsItem = P.Kind != KXPPhraseKind::Project && P.Kind != KXPPhraseKind::Table;
-        if (!KindOk || P.LangId.isEmpty() || P.Property.isEmpty() || (NeedsObject && P.Object.isEmpty())
+        if (!KindOk || !AttributesOk || P.LangId.isEmpty() || P.Property.isEmpty() || (NeedsObject && P.Object.isEmpty())
             || (NeedsItem && P.Item.isEmpty())) {
             Error = QStringLiteral("%1, line %2: the phrase is not valid.").arg(FileName).arg(Line);
             return false;

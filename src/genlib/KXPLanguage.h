@@ -89,6 +89,8 @@ private:
 // The caption file: every phrase of a project as XML, for exchange between
 // projects and with translators.
 //   <captions version="1"><phrase kind lang object item property>text</phrase>...</captions>
+// A text or name XML cannot carry is written in Base64: the text with
+// encoding="base64", a name under its attribute's name + "64" (object64="...").
 namespace KXPCaptionFile {
 // False and Error when the file cannot be written.
 bool Write(const KXPLanguage &Language, const QString &FileName, QString &Error);

@@ -1,4 +1,5 @@
 #include "genlib/KXPProjectFile.h"
+#include "genlib/FileSafety.h"
 #include "genlib/KXPObjects.h"
 #include "genlib/KXPSecret.h"
 #include <QBuffer>
@@ -6,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -379,19 +381,76 @@ struct TPlace {
     }
 };
 
+// The encoding named by a UTF-16 byte order mark or the XML declaration, as written
+// there; empty when neither names one (the file is UTF-8 then).
+QByteArray DeclaredEncoding(const QByteArray &Data)
+{
+    if (Data.startsWith("\xFF\xFE") || Data.startsWith("\xFE\xFF"))
+        return QByteArrayLiteral("UTF-16");
+    const QByteArray Head = Data.left(Data.indexOf("?>") + 1);
+    const qsizetype At = Head.indexOf("encoding=");
+    if (!Head.startsWith("<?xml") || At < 0 || At + 9 >= Head.size())
+        return QByteArray();
+    const QByteArray Rest = Head.mid(At + 10);
+    return Rest.left(Rest.indexOf(Head.at(At + 9))).trimmed();
+}
+
+bool IsUtf8Name(const QByteArray &Name)
+{
+    const QByteArray N = Name.toLower();
+    return N.isEmpty() || N == "utf-8" || N == "utf8";
+}
+
 // Whether a UTF-16 byte order mark or the XML declaration names an encoding other
 // than UTF-8.
 bool DeclaresOtherEncoding(const QByteArray &Data)
 {
-    if (Data.startsWith("\xFF\xFE") || Data.startsWith("\xFE\xFF"))
-        return true;
-    const QByteArray Head = Data.left(Data.indexOf("?>") + 1);
-    const qsizetype At = Head.indexOf("encoding=");
-    if (!Head.startsWith("<?xml") || At < 0)
-        return false;
-    const QByteArray Rest = Head.mid(At + 10);
-    const QByteArray Name = Rest.left(Rest.indexOf(Head.at(At + 9))).toLower();
-    return Name != "utf-8" && Name != "utf8";
+    return !IsUtf8Name(DeclaredEncoding(Data));
+}
+
+bool IsAsciiName(const QByteArray &Name)
+{
+    static const QList<QByteArray> Names{"us-ascii", "ascii", "ansi_x3.4-1968", "ansi_x3.4-1986", "iso646-us", "iso-ir-6",
+                                         "us", "cp367", "ibm367", "csascii", "iso_646.irv:1991"};
+    return Names.contains(Name.toLower());
+}
+
+// The first byte of Data that the encoding Name cannot hold and the text before
+// it, or -1. An encoding this program does not know is left to the XML reader,
+// which refuses it by name.
+qsizetype InvalidByteAt(const QByteArray &Data, const QByteArray &Name, QString &Before)
+{
+    qsizetype At = -1;
+    if (IsUtf8Name(Name)) {
+        At = KXPProjectFile::InvalidUtf8At(Data);
+        if (At >= 0)
+            Before = QString::fromUtf8(Data.left(At));
+        return At;
+    }
+    if (IsAsciiName(Name)) {
+        for (qsizetype i = 0; i < Data.size() && At < 0; ++i)
+            if (quint8(Data.at(i)) >= 0x80)
+                At = i;
+        if (At >= 0)
+            Before = QString::fromLatin1(Data.left(At));
+        return At;
+    }
+    QStringDecoder Whole(Name.constData(), QStringConverter::Flag::Stateless);
+    if (!Whole.isValid())
+        return -1;
+    (void)QString(Whole.decode(Data));
+    if (!Whole.hasError())
+        return -1;
+    // Fed byte by byte, the decoder tells where the text stops making sense.
+    QStringDecoder Step(Name.constData());
+    for (qsizetype i = 0; i < Data.size(); ++i) {
+        Before += Step.decode(QByteArrayView(Data.constData() + i, 1));
+        if (Step.hasError()) {
+            Before.chop(1);   // the replacement character
+            return i;
+        }
+    }
+    return -1;
 }
 
 class TReader {
@@ -993,6 +1052,21 @@ qsizetype InvalidUtf8At(const QByteArray &Data)
     return -1;
 }
 
+QString InvalidBytePlace(const QByteArray &Data)
+{
+    const QByteArray Encoding = DeclaredEncoding(Data);
+    QString Before;
+    const qsizetype At = InvalidByteAt(Data, Encoding, Before);
+    if (At < 0)
+        return QString();
+    const qsizetype Line = Before.count(QLatin1Char('\n')) + 1;
+    const qsizetype Column = Before.size() - (Before.lastIndexOf(QLatin1Char('\n')) + 1) + 1;
+    return QStringLiteral("line %1, column %2 (byte %3): the byte 0x%4 is not valid %5")
+        .arg(Line).arg(Column).arg(At)
+        .arg(QString::number(quint8(Data.at(At)), 16).toUpper().rightJustified(2, QLatin1Char('0')),
+             IsUtf8Name(Encoding) ? QStringLiteral("UTF-8") : QString::fromLatin1(Encoding));
+}
+
 bool Save(const KXPProject &Project, const QString &FileName, const KXPSecretBox &Secrets, QString &Error, bool DefaultsOnly,
           QByteArray *Sum)
 {
@@ -1006,20 +1080,46 @@ bool Save(const KXPProject &Project, const QString &FileName, const KXPSecretBox
             return false;
         }
     }
+    // The file that is replaced keeps its mode, a read-only one included (the caller
+    // decides whether a read-only file may be written over).
+    const QFileInfo Old(FileName);
+    const bool Replaces = Old.isFile();
+    // The mode bits only: the "User" flags say what this process may do, not the mode.
+    const QFileDevice::Permissions Mode = Replaces ? Old.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser
+                                                                           | QFileDevice::ExeUser)
+                                                   : QFileDevice::Permissions();
+    const auto ModeOf = [](const QString &File) {
+        return QFile::permissions(File) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    const bool Unlocked = Replaces && !(Mode & QFileDevice::WriteOwner)
+        && QFile::setPermissions(FileName, Mode | QFileDevice::WriteOwner);
+    const auto KeepMode = [&] {
+        if (Replaces && ModeOf(FileName) != Mode)
+            QFile::setPermissions(FileName, Mode);
+    };
     QSaveFile F(FileName);
     if (!F.open(QIODevice::WriteOnly)) {
         Error = QStringLiteral("Cannot save the project to \"%1\": %2").arg(FileName, F.errorString());
+        if (Unlocked)
+            KeepMode();
         return false;
     }
-    if (F.write(Data) != Data.size() || F.error() != QFileDevice::NoError) {
-        Error = QStringLiteral("Cannot save the project to \"%1\": %2").arg(FileName, F.errorString());
+    // Flushed here, so that a full disk is reported with its reason: the commit
+    // below closes the file first, which forgets the error text.
+    if (QString Reason; !FileSafety::WriteAll(F, Data, Reason)) {
+        Error = QStringLiteral("Cannot save the project to \"%1\": %2").arg(FileName, Reason);
         F.cancelWriting();
+        if (Unlocked)
+            KeepMode();
         return false;
     }
     if (!F.commit()) {
         Error = QStringLiteral("Cannot save the project to \"%1\": %2").arg(FileName, F.errorString());
+        if (Unlocked)
+            KeepMode();
         return false;
     }
+    KeepMode();
     if (Sum)
         *Sum = Checksum(Data);
     return true;
@@ -1042,17 +1142,10 @@ std::unique_ptr<KXPProject> Load(const QString &FileName, const KXPSecretBox &Se
         return nullptr;
     }
     // Bad bytes would be replaced and lost at the next save: the file is refused.
-    if (!DeclaresOtherEncoding(Data)) {
-        const qsizetype At = InvalidUtf8At(Data);
-        if (At >= 0) {
-            const qsizetype LineStart = Data.lastIndexOf('\n', At) + 1;
-            const qsizetype Line = Data.left(At).count('\n') + 1;
-            const qsizetype Column = QString::fromUtf8(Data.mid(LineStart, At - LineStart)).size() + 1;
-            Error = QStringLiteral("Project file \"%1\" is not valid: line %2, column %3 (byte %4): the byte 0x%5 is not valid UTF-8.")
-                        .arg(FileName).arg(Line).arg(Column).arg(At)
-                        .arg(QString::number(quint8(Data.at(At)), 16).toUpper().rightJustified(2, QLatin1Char('0')));
-            return nullptr;
-        }
+    // So are bytes that the encoding the file declares cannot hold.
+    if (const QString Place = InvalidBytePlace(Data); !Place.isEmpty()) {
+        Error = QStringLiteral("Project file \"%1\" is not valid: %2.").arg(FileName, Place);
+        return nullptr;
     }
     TReader R(Data, Secrets);
     auto P = R.Read();

@@ -42,8 +42,8 @@ constexpr int FormatVersion = 1;
 bool Save(const KXPProject &Project, const QString &FileName, const KXPSecretBox &Secrets, QString &Error,
           bool DefaultsOnly = false, QByteArray *Checksum = nullptr);
 // Reads a whole file into a new project; nullptr and Error (naming the file and the
-// place) when the file is missing, unreadable, not valid UTF-8 (the place of the
-// first bad byte is named) or not a valid project file. A sealed secret that does
+// place) when the file is missing, unreadable, not valid in its encoding (the place
+// of the first bad byte is named) or not a valid project file. A sealed secret that does
 // not open with the key is kept sealed (KXPSettingsObject::KeptSealed) and named
 // in the project's OpenWarning. Checksum receives the SHA-256 of the bytes read.
 std::unique_ptr<KXPProject> Load(const QString &FileName, const KXPSecretBox &Secrets, QString &Error,
@@ -52,4 +52,8 @@ std::unique_ptr<KXPProject> Load(const QString &FileName, const KXPSecretBox &Se
 QByteArray Checksum(const QByteArray &Data);
 // The byte offset of the first byte that is not part of valid UTF-8, or -1.
 qsizetype InvalidUtf8At(const QByteArray &Data);
+// Where XML text Data holds the first byte its encoding (UTF-8 unless a byte
+// order mark or the XML declaration names another) cannot hold: "line 3, column 7
+// (byte 58): the byte 0xE9 is not valid US-ASCII"; empty when there is none.
+QString InvalidBytePlace(const QByteArray &Data);
 }

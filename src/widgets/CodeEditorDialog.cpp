@@ -152,11 +152,21 @@ bool TfrmCodeEditor::EditFile(const QString &AFileName)
     if (AFileName.trimmed().isEmpty())
         return false;
     QFile F(AFileName);
-    if (!F.exists() || !F.open(QIODevice::ReadOnly)) {
+    if (!F.exists()) {
         FDialogs.MessageDlg(tr("File does not exist."), TMsgDlgType::mtError, mbOK);
         return false;
     }
-    smEditor->LoadText(QString::fromUtf8(F.readAll()));
+    // A file that is there but cannot be read says why.
+    if (!F.open(QIODevice::ReadOnly)) {
+        FDialogs.MessageDlg(tr("Cannot read \"%1\": %2").arg(AFileName, F.errorString()), TMsgDlgType::mtError, mbOK);
+        return false;
+    }
+    const QByteArray Text = F.readAll();
+    if (F.error() != QFileDevice::NoError) {
+        FDialogs.MessageDlg(tr("Cannot read \"%1\": %2").arg(AFileName, F.errorString()), TMsgDlgType::mtError, mbOK);
+        return false;
+    }
+    smEditor->LoadText(QString::fromUtf8(Text));
     F.close();
     if (!Execute())
         return false;

@@ -32,7 +32,8 @@ public:
 
     // OK stores the text into AString when it was modified.
     bool EditString(QString &AString);
-    // False for a blank name; "File does not exist." for a missing one. OK writes
+    // False for a blank name; "File does not exist." for a missing one, the
+    // system's reason for one that cannot be read. OK writes
     // the modified text back to the file.
     bool EditFile(const QString &AFileName);
     // The "Scripts & Stylesheets" command: only the include tabs; OK stores the

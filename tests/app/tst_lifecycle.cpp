@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 // The project lifecycle against real project files, answered by the scripted dialogs.
 class TestLifecycle : public QObject {
@@ -276,11 +278,28 @@ private slots:
 
     void reportProjectGoesThroughTheImport()
     {
-        Touch(QStringLiteral("sales.TKW"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lifecycle-make"));
+            db.setDatabaseName(Path(QStringLiteral("shop.db")));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, region TEXT, total REAL)")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("lifecycle-make"));
+        {
+            QFile r(Path(QStringLiteral("sales.TKW")));
+            QVERIFY(r.open(QIODevice::WriteOnly));
+            r.write("<TarnwickProject Version=\"12.0.3\"><Database Type=\"SQLITE\" File=\"shop.db\"/>"
+                    "<Report Name=\"Sales\" Type=\"summary\" SourceTable=\"orders\"><Chart Name=\"ByRegion\"/></Report>"
+                    "</TarnwickProject>");
+        }
         QStringList asked;
         bool confirm = false;
         Ctl->ImportOptionsHook = [&](const QString &Verb, const QString &File) {
             asked << Verb + QLatin1Char(' ') + QFileInfo(File).fileName();
+            if (confirm)
+                Ctx->GeneratorApp->SetSetting(QStringLiteral("ImportCharts"), QStringLiteral("False"));
             return confirm;
         };
         // Cancelled options: nothing opens, nothing is said.
@@ -288,9 +307,34 @@ private slots:
         QCOMPARE(asked, QStringList{QStringLiteral("Open sales.TKW")});
         QVERIFY(Ctx->ProjectName.isEmpty());
         QVERIFY(Env.Dialogs.Messages.isEmpty());
-        // Confirmed: the library's import runs and its error is shown, not dropped.
+        // Confirmed: the report project opens on its database, with the chosen options.
         confirm = true;
-        QVERIFY(!Ctl->OpenProjFile(Path(QStringLiteral("sales.TKW")), true));
+        QSignalSpy opened(Ctl.get(), &TProjectController::ProjectOpened);
+        QVERIFY(Ctl->OpenProjFile(Path(QStringLiteral("sales.TKW")), true));
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(u'|')));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(Ctx->ProjectName, QStringLiteral("sales"));
+        QCOMPARE(Ctx->GeneratorProject, Ctx->GeneratorApp->Project());
+        QVERIFY(Ctx->GeneratorApp->GetSetting(QStringLiteral("ImportReportProject")).toBool());
+        KXPDatabase *db = Ctx->GeneratorApp->Database();
+        QVERIFY(db);
+        QVERIFY(db->Table(QStringLiteral("orders")));
+        QCOMPARE(db->Table(QStringLiteral("Sales"))->Kind(), KXPTableKind::Report);
+        QCOMPARE(db->Table(QStringLiteral("Sales"))->Charts()->Count(), 0);
+        // Not saved yet: Save asks for a project file of this program.
+        Env.Dialogs.FileAnswers << Path(QStringLiteral("sales.kxz"));
+        QVERIFY(Ctl->FileSave());
+        QCOMPARE(Env.Dialogs.FileDialogs.last().Title, QStringLiteral("Save As"));
+        QVERIFY(QFile::exists(Path(QStringLiteral("sales.kxz"))));
+        // A report project that cannot be opened says why and opens nothing.
+        {
+            QFile r(Path(QStringLiteral("broken.ovq")));
+            QVERIFY(r.open(QIODevice::WriteOnly));
+            r.write("<TarnwickProject Version=\"11.0\"><Report Name=\"S\"/></TarnwickProject>");
+        }
+        Env.Dialogs.Clear();
+        Ctx->ProjectName.clear();
+        QVERIFY(!Ctl->OpenProjFile(Path(QStringLiteral("broken.ovq")), true));
         QCOMPARE(Env.Dialogs.Messages.size(), 1);
         QVERIFY(Ctx->ProjectName.isEmpty());
         Ctl->ImportOptionsHook = nullptr;

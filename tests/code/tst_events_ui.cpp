@@ -402,6 +402,13 @@ private slots:
             QVERIFY(Env.Dialogs.Messages.isEmpty());
             QVERIFY(!D.EditFile(F.Dir.filePath(QStringLiteral("none.css"))));
             QCOMPARE(Env.Dialogs.Texts().last(), QStringLiteral("File does not exist."));
+            // One that is there but cannot be read says so, with the system's reason.
+            const QString Unreadable = F.Dir.filePath(QStringLiteral("folder.css"));
+            QVERIFY(QDir().mkpath(Unreadable));
+            QVERIFY(!D.EditFile(Unreadable));
+            QVERIFY2(Env.Dialogs.Texts().last().startsWith(QStringLiteral("Cannot read \"%1\": ").arg(Unreadable)),
+                     qPrintable(Env.Dialogs.Texts().last()));
+            QVERIFY(Env.Dialogs.Texts().last().size() > Unreadable.size() + 16);
             const QString File = F.Dir.filePath(QStringLiteral("user.css"));
             QFile Out(File);
             QVERIFY(Out.open(QIODevice::WriteOnly));

@@ -341,7 +341,25 @@ private slots:
         const QString other = AppFolder + QStringLiteral("languages/a_german.xml");
         Env.Dialogs.FileAnswers << other;
         f->miImportClick();
-        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Failed to load ") + other});
+        QCOMPARE(Env.Dialogs.Texts().size(), 1);
+        QVERIFY2(Env.Dialogs.Texts().first().startsWith(QStringLiteral("Failed to load ") + other + QStringLiteral("\n\n"))
+                     && Env.Dialogs.Texts().first().contains(QStringLiteral("is not a caption file")),
+                 qPrintable(Env.Dialogs.Texts().first()));
+        // Bytes that are not UTF-8 are named with their place.
+        Env.Dialogs.Clear();
+        const QString badBytes = Env.Dir.filePath(QStringLiteral("latin.xml"));
+        {
+            QFile out(badBytes);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("<captions version=\"1\"><phrase kind=\"project\" lang=\"de\" property=\"BodyTitle\">Gr\xF6\xDFe</phrase>"
+                      "</captions>");
+        }
+        Env.Dialogs.FileAnswers << badBytes;
+        f->miImportClick();
+        QCOMPARE(Env.Dialogs.Texts().size(), 1);
+        QVERIFY2(Env.Dialogs.Texts().first().startsWith(QStringLiteral("Failed to load ") + badBytes + QStringLiteral("\n\n"))
+                     && Env.Dialogs.Texts().first().contains(QStringLiteral("the byte 0xF6 is not valid UTF-8")),
+                 qPrintable(Env.Dialogs.Texts().first()));
         QCOMPARE(Lang()->Count(), 0);
     }
 
@@ -388,7 +406,10 @@ private slots:
         // A file that cannot be written.
         Env.Dialogs.FileAnswers << Env.Dir.filePath(QStringLiteral("no/such/folder/c.xml"));
         f->miExportClick();
-        QCOMPARE(Env.Dialogs.Texts().last(), QStringLiteral("Failed to save ") + Env.Dir.filePath(QStringLiteral("no/such/folder/c.xml")));
+        const QString unwritable = Env.Dir.filePath(QStringLiteral("no/such/folder/c.xml"));
+        QVERIFY2(Env.Dialogs.Texts().last().startsWith(QStringLiteral("Failed to save ") + unwritable + QStringLiteral("\n\n")),
+                 qPrintable(Env.Dialogs.Texts().last()));
+        QVERIFY2(Env.Dialogs.Texts().last().contains(QStringLiteral("No such file or directory")), qPrintable(Env.Dialogs.Texts().last()));
     }
 };
 

@@ -130,37 +130,73 @@ private slots:
 
     void badCaptionFiles_data()
     {
-        QTest::addColumn<QByteArray>("Content");
-        QTest::newRow("not xml") << QByteArray("not a caption file");
-        QTest::newRow("other root") << QByteArray("<velobrix-project/>");
+        QTest::addColumn<QByteArray>("Content");   // "-": the name is a folder
+        QTest::addColumn<QString>("Reason");
+        QTest::newRow("not xml") << QByteArray("not a caption file") << QStringLiteral("not a caption file: line 1");
+        QTest::newRow("other root") << QByteArray("<velobrix-project/>") << QStringLiteral("is not a caption file.");
         QTest::newRow("unknown kind") << QByteArray(
-            "<captions><phrase kind=\"page\" lang=\"de\" property=\"P\">x</phrase></captions>");
+            "<captions><phrase kind=\"page\" lang=\"de\" property=\"P\">x</phrase></captions>")
+                                      << QStringLiteral("line 1: the phrase is not valid");
         QTest::newRow("field without field") << QByteArray(
-            "<captions><phrase kind=\"field\" lang=\"de\" object=\"orders\" property=\"FldCaption\">x</phrase></captions>");
+            "<captions><phrase kind=\"field\" lang=\"de\" object=\"orders\" property=\"FldCaption\">x</phrase></captions>")
+                                             << QStringLiteral("the phrase is not valid");
         QTest::newRow("broken base64") << QByteArray(
-            "<captions><phrase kind=\"project\" lang=\"de\" property=\"BodyTitle\" encoding=\"base64\">%%%</phrase></captions>");
+            "<captions><phrase kind=\"project\" lang=\"de\" property=\"BodyTitle\" encoding=\"base64\">%%%</phrase></captions>")
+                                       << QStringLiteral("the phrase is not valid");
+        QTest::newRow("broken base64 name") << QByteArray(
+            "<captions><phrase kind=\"project\" lang=\"de\" property64=\"%%%\">x</phrase></captions>")
+                                            << QStringLiteral("the phrase is not valid");
         QTest::newRow("cut off") << QByteArray(
-            "<captions><phrase kind=\"project\" lang=\"de\" property=\"BodyTitle\">a</phrase><phrase");
+            "<captions><phrase kind=\"project\" lang=\"de\" property=\"BodyTitle\">a</phrase><phrase")
+                                 << QStringLiteral("line 1: ");
+        // Bad bytes are named with their place, not taken for another kind of file.
+        QTest::newRow("invalid utf-8") << QByteArray(
+            "<?xml version=\"1.0\"?>\n<captions><phrase kind=\"project\" lang=\"de\" property=\"BodyTitle\">Gr\xF6\xDFe</phrase>"
+            "</captions>") << QStringLiteral("line 2, column 67 (byte 88): the byte 0xF6 is not valid UTF-8");
+        QTest::newRow("folder") << QByteArray("-") << QStringLiteral("directory");
     }
 
     void badCaptionFiles()
     {
         QFETCH(QByteArray, Content);
-        const QString File = Path(QStringLiteral("bad.xml"));
-        QFile F(File);
-        QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        F.write(Content);
-        F.close();
+        QFETCH(QString, Reason);
+        const QString File = Path(QStringLiteral("bad-%1.xml").arg(QTest::currentDataTag()).replace(u' ', u'-'));
+        if (Content == "-")
+            QVERIFY(QDir().mkpath(File));
+        else {
+            QFile F(File);
+            QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            F.write(Content);
+            F.close();
+        }
         KXP App;
         MakeProject(App);
         KXPLanguage &L = *App.Project()->Language();
         L.SetProjectPhrase(QStringLiteral("de"), QStringLiteral("BodyTitle"), QStringLiteral("before"));
         QVERIFY(!App.ImportCaptions(File));
-        QVERIFY(!App.LastError.isEmpty());
+        QVERIFY2(App.LastError.contains(Reason, Qt::CaseInsensitive), qPrintable(App.LastError));
         // Nothing of a bad file is taken.
         QCOMPARE(Dump(L), QStringList{QStringLiteral("project|de|||BodyTitle|before")});
         QVERIFY(!App.ImportCaptions(Path(QStringLiteral("missing.xml"))));
         QVERIFY(!App.ExportCaptions(Path(QStringLiteral("no/such/folder/c.xml"))));
+    }
+
+    // Names XML cannot carry (a control character in an object's name) go out and
+    // come back whole.
+    void namesWithControlCharactersRoundTrip()
+    {
+        KXP App;
+        MakeProject(App);
+        KXPLanguage &L = *App.Project()->Language();
+        L.SetTablePhrase(QStringLiteral("de-DE"), QStringLiteral("or\x01ders"), QStringLiteral("TblCaption"), QStringLiteral("A"));
+        L.SetFieldPhrase(QStringLiteral("de-DE"), QStringLiteral("orders"), QStringLiteral("na\x1Fme"), QStringLiteral("FldCaption"),
+                         QStringLiteral("B"));
+        const QString File = Path(QStringLiteral("control.xml"));
+        QVERIFY2(App.ExportCaptions(File), qPrintable(App.LastError));
+        KXP Other;
+        MakeProject(Other);
+        QVERIFY2(Other.ImportCaptions(File), qPrintable(Other.LastError));
+        QCOMPARE(Dump(*Other.Project()->Language()), Dump(L));
     }
 
     void phrasesFollowRenames()

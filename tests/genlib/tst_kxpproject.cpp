@@ -3,7 +3,13 @@
 // link to the database.
 #include "testmain.h"
 #include "genlib/KXP.h"
+#include <latch>
+#include <thread>
+#include <vector>
 #include <unistd.h>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 class TestKxpProject : public QObject {
     Q_OBJECT
@@ -287,6 +293,74 @@ private slots:
         QCOMPARE(ReadAll(Foreign), QByteArray("not mine"));
     }
 
+    // Two programs saving one file at the same instant: one save wins, the other is
+    // asked like any save after a change on disk, and no edit is lost unseen.
+    void simultaneousSavesAreOneStep()
+    {
+        const QString File = Path(QStringLiteral("together.kxz"));
+        for (int Round = 0; Round < 8; ++Round) {
+            KXP First, Second;
+            MakeProject(First);
+            QFile::remove(File);
+            QVERIFY(First.SaveProject(File));
+            QVERIFY(Second.OpenProject(File, false));
+            First.Project()->setHTMLTitle(QStringLiteral("first"));
+            Second.Project()->setHTMLTitle(QStringLiteral("second"));
+            std::latch Start(2);
+            bool Saved[2] = {false, false};
+            KXP *Apps[2] = {&First, &Second};
+            std::vector<std::thread> Threads;
+            for (int i = 0; i < 2; ++i)
+                Threads.emplace_back([&, i] {
+                    Start.arrive_and_wait();
+                    Saved[i] = Apps[i]->SaveProject(File);
+                });
+            for (std::thread &T : Threads)
+                T.join();
+            QVERIFY2(Saved[0] != Saved[1], qPrintable(QStringLiteral("round %1: %2 / %3").arg(Round)
+                                                           .arg(First.LastError, Second.LastError)));
+            KXP &Loser = Saved[0] ? Second : First;
+            QVERIFY(Loser.SaveConflict());
+            QVERIFY2(Loser.LastError.contains(QStringLiteral("changed by another program")), qPrintable(Loser.LastError));
+            QVERIFY(Loser.Modified());
+            QVERIFY(ReadAll(File).contains(Saved[0] ? "first" : "second"));
+            QVERIFY(!QFileInfo::exists(File + QStringLiteral(".lock")));
+        }
+    }
+
+    // A file the user made read-only is written over only on the caller's word, and
+    // the new file keeps the mode of the one it replaces.
+    void readOnlyFileIsAsked()
+    {
+        const QString File = Path(QStringLiteral("readonly.kxz"));
+        KXP App;
+        MakeProject(App);
+        QVERIFY(App.SaveProject(File));
+        // The mode's bits; the "User" flags tell what this process may do (all, as root).
+        const auto ModeOf = [](const QString &F) {
+            return QFile::permissions(F) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        };
+        const QFileDevice::Permissions ReadOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QVERIFY(QFile::setPermissions(File, ReadOnly));
+        const QByteArray Old = ReadAll(File);
+        App.Project()->setHTMLTitle(QStringLiteral("changed"));
+        QVERIFY(!App.SaveProject(File));
+        QVERIFY(App.SaveConflict());
+        QVERIFY2(App.LastError.contains(QStringLiteral("read-only")) && App.LastError.contains(File), qPrintable(App.LastError));
+        QCOMPARE(ReadAll(File), Old);
+        QVERIFY(App.Modified());
+        QVERIFY2(App.SaveProject(File, true), qPrintable(App.LastError));
+        QVERIFY(ReadAll(File).contains("changed"));
+        QCOMPARE(ModeOf(File), ReadOnly);
+        // A writable file keeps its own mode too.
+        const QFileDevice::Permissions Private = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        QVERIFY(QFile::setPermissions(File, Private));
+        App.Project()->setHTMLTitle(QStringLiteral("again"));
+        QVERIFY2(App.SaveProject(File), qPrintable(App.LastError));
+        QCOMPARE(ModeOf(File), Private);
+        QFile::setPermissions(File, Private);
+    }
+
     void modifiedFlag()
     {
         KXP App;
@@ -348,6 +422,17 @@ private slots:
                                    << QStringLiteral("line 6, column 18 (byte 158): the byte 0xFF is not valid UTF-8");
         QTest::newRow("cut sequence") << QByteArray(Good).replace("ProjName=\"x\"", "ProjName=\"x\xC3\"")
                                       << QStringLiteral("line 3, column 22 (byte 91)");
+        // The same holds for bytes the declared encoding cannot hold.
+        const QByteArray Ascii = "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<velobrix-project version=\"1\">\n"
+                                 " <project ProjName=\"Caf\xE9\"/>\n</velobrix-project>\n";
+        QTest::newRow("0xE9 in US-ASCII") << Ascii
+                                          << QStringLiteral("line 3, column 24 (byte 96): the byte 0xE9 is not valid US-ASCII");
+        QTest::newRow("0x80 in ascii") << QByteArray(Ascii).replace("US-ASCII", "ascii").replace('\xE9', '\x80')
+                                       << QStringLiteral("line 3, column 24 (byte 93): the byte 0x80 is not valid ascii");
+        QTest::newRow("single quotes") << QByteArray(Ascii).replace("\"US-ASCII\"", "'us-ascii'")
+                                       << QStringLiteral("line 3, column 24 (byte 96): the byte 0xE9 is not valid us-ascii");
+        QTest::newRow("declared utf-8") << QByteArray(Ascii).replace("US-ASCII", "UTF-8").replace("Caf\xE9", "Caf\xE9!")
+                                        << QStringLiteral("line 3, column 24 (byte 93): the byte 0xE9 is not valid UTF-8");
     }
 
     void badFiles()
@@ -456,6 +541,39 @@ private slots:
         QVERIFY(App.Modified());
         QCOMPARE(ReadAll(Folder + QStringLiteral("/p.kxz")), Old);
         QCOMPARE(QDir(Folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.kxz")});
+    }
+
+    // A disk that fills up under the save (here: a file size limit) is named as the
+    // reason, for the project and for a caption file alike.
+    void fullDiskSaysWhy()
+    {
+        KXP App;
+        MakeProject(App);
+        const QString Folder = Path(QStringLiteral("full"));
+        QVERIFY(QDir().mkpath(Folder));
+        const QString Project = Folder + QStringLiteral("/p.kxz");
+        const QString Captions = Folder + QStringLiteral("/c.xml");
+        App.Project()->Language()->SetProjectPhrase(QStringLiteral("de-DE"), QStringLiteral("BodyTitle"),
+                                                     QString(500, QLatin1Char('T')));
+        rlimit Old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &Old), 0);
+        const auto OldSignal = signal(SIGXFSZ, SIG_IGN);
+        rlimit Small = Old;
+        Small.rlim_cur = 256;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &Small), 0);
+        const bool Saved = App.SaveProject(Project);
+        const QString SaveError = App.LastError;
+        const bool Exported = App.ExportCaptions(Captions);
+        const QString ExportError = App.LastError;
+        setrlimit(RLIMIT_FSIZE, &Old);
+        signal(SIGXFSZ, OldSignal);
+        const QString Reason = QString::fromLocal8Bit(strerror(EFBIG));
+        QVERIFY(!Saved);
+        QVERIFY2(SaveError.contains(Project) && SaveError.contains(Reason), qPrintable(SaveError));
+        QVERIFY(!Exported);
+        QVERIFY2(ExportError.contains(Captions) && ExportError.contains(Reason), qPrintable(ExportError));
+        QCOMPARE(QDir(Folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(App.Modified());
     }
 
     void saveDefaultThenNew()

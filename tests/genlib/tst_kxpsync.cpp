@@ -465,6 +465,41 @@ private slots:
         QFile::remove(App.Project()->SyncReportFile);
     }
 
+    // The report of a run is removed once it has served: the next run, a declined or
+    // shown report, closing the project and ending the library each take it away.
+    void reportFilesDoNotPileUp()
+    {
+        TSchema S = BaseSchema();
+        S.Tables.removeAt(0);
+        QString Last;
+        {
+            KXP App;
+            MakeProject(App);
+            QVERIFY(App.SynchronizeSchema(S));
+            const QString First = App.Project()->SyncReportFile;
+            QVERIFY(QFileInfo(First).isFile());
+            QCOMPARE(App.CompareSchema(S), 0);   // a new run replaces the report
+            QVERIFY(!QFileInfo::exists(First));
+            QVERIFY(App.Project()->SyncReportFile.isEmpty());
+            QVERIFY(App.SynchronizeSchema(BaseSchema()));
+            const QString Second = App.Project()->SyncReportFile;
+            QVERIFY(QFileInfo(Second).isFile());
+            App.DiscardSyncReport();
+            QVERIFY(!QFileInfo::exists(Second));
+            QVERIFY(App.Project()->SyncReportFile.isEmpty());
+            QVERIFY(App.SynchronizeSchema(S));
+            const QString Third = App.Project()->SyncReportFile;
+            QVERIFY(QFileInfo(Third).isFile());
+            App.CloseProject();
+            QVERIFY(!QFileInfo::exists(Third));
+            MakeProject(App);
+            QVERIFY(App.SynchronizeSchema(S));
+            Last = App.Project()->SyncReportFile;
+            QVERIFY(QFileInfo(Last).isFile());
+        }
+        QVERIFY(!QFileInfo::exists(Last));
+    }
+
     void reportFollowsItsSource()
     {
         KXP App;

@@ -359,6 +359,8 @@ private slots:
         QCOMPARE(first->Name(), QStringLiteral("Sales"));
         QCOMPARE(first->Caption(), QStringLiteral("Sales"));
         QCOMPARE(charts->SelectedChartName(), QStringLiteral("Sales"));
+        QCOMPARE(Lib().Menus()->Item(1)->Url, QStringLiteral("Report1|Sales"));
+        QCOMPARE(Lib().Menus()->Item(1)->Text, QStringLiteral("Sales"));
         Env.Dialogs.Clear();
         QVERIFY(!charts->RenameChart(QStringLiteral("chart2")));
         QVERIFY(!charts->RenameChart(QStringLiteral(" ")));

@@ -1,0 +1,197 @@
+// Report projects in the generator library: opening one as a new project on its
+// own database, and what each import option does, against a real SQLite file.
+#include "testmain.h"
+#include "genlib/KXP.h"
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+class TestKxpReportImport : public QObject {
+    Q_OBJECT
+    QTemporaryDir Dir;
+
+    QString Path(const QString &Name) const { return Dir.filePath(Name); }
+
+    static QByteArray ReadAll(const QString &FileName)
+    {
+        QFile F(FileName);
+        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+    }
+
+    static void Write(const QString &FileName, const QByteArray &Data)
+    {
+        QFile F(FileName);
+        QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        F.write(Data);
+    }
+
+    // The report project: its database file beside it, a custom view, a report with
+    // a chart, a chart of a table.
+    QString ReportProject(const QString &Name)
+    {
+        const QString File = Path(Name);
+        Write(File, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<TarnwickProject Version=\"12.0.3\">\n"
+                    " <Database Type=\"SQLITE\" File=\"shop.db\"/>\n"
+                    " <CustomView Name=\"big_orders\" SQL=\"SELECT id, total FROM orders WHERE total &gt; 100\"/>\n"
+                    " <Report Name=\"Sales\" Type=\"Summary\" SourceTable=\"orders\">\n"
+                    "  <Chart Name=\"ByRegion\" Caption=\"By region\" XFieldName=\"region\" Width=\"800\"/>\n"
+                    " </Report>\n"
+                    " <Chart Name=\"Totals\" Table=\"orders\" ShowLabels=\"True\"/>\n"
+                    "</TarnwickProject>\n");
+        return File;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(Dir.isValid());
+        qputenv("VBX_CONFIG_DIR", Path(QStringLiteral("config")).toLocal8Bit());
+        {
+            QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+            Db.setDatabaseName(Path(QStringLiteral("shop.db")));
+            QVERIFY(Db.open());
+            QSqlQuery Q(Db);
+            QVERIFY2(Q.exec(QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, region TEXT, total REAL)")),
+                     qPrintable(Q.lastError().text()));
+            QVERIFY(Q.exec(QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)")));
+            Db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("make"));
+    }
+
+    // Opening a report project gives a new, unsaved project on its database.
+    void openReportProject()
+    {
+        const QString File = ReportProject(QStringLiteral("sales.TKW"));
+        const QByteArray Before = ReadAll(File);
+        KXP App;
+        QVERIFY(App.NewProject(QString()));
+        App.SetSetting(QStringLiteral("ImportReportProject"), true);
+        QVERIFY2(App.OpenProject(File, true), qPrintable(App.LastError));
+        KXPProject *P = App.Project();
+        QCOMPARE(P->ProjName(), QStringLiteral("sales"));
+        QVERIFY(P->FileName().isEmpty());
+        QVERIFY(App.Modified());
+        QVERIFY(P->LoadError.isEmpty());
+        QCOMPARE(App.GetSetting(QStringLiteral("ImportReportProject")).toBool(), true);
+        KXPDatabase *D = App.Database();
+        QVERIFY(D);
+        QCOMPARE(D->Type().toUpper(), QStringLiteral("SQLITE"));
+        QVERIFY(D->Table(QStringLiteral("orders")));
+        QVERIFY(D->Table(QStringLiteral("customers")));
+        QCOMPARE(D->Table(QStringLiteral("Sales"))->Kind(), KXPTableKind::Report);
+        QCOMPARE(D->Table(QStringLiteral("Sales"))->TblReportSourceTable(), QStringLiteral("orders"));
+        QCOMPARE(D->Table(QStringLiteral("big_orders"))->Kind(), KXPTableKind::CustomView);
+        QCOMPARE(D->Table(QStringLiteral("big_orders"))->Fields()->Names(), (QStringList{"id", "total"}));
+        // The report project is read, never written, unless the options say so.
+        QCOMPARE(ReadAll(File), Before);
+        // A report project that cannot be opened leaves the project as it was.
+        const QString Broken = Path(QStringLiteral("broken.ovq"));
+        Write(Broken, "<TarnwickProject Version=\"11.0\"><Report Name=\"S\"/></TarnwickProject>");
+        QVERIFY(!App.OpenProject(Broken, false));
+        QVERIFY2(App.LastError.contains(QStringLiteral("names no database")), qPrintable(App.LastError));
+        QCOMPARE(App.Project(), P);
+        QCOMPARE(P->LoadError, App.LastError);
+        Write(Broken, "<TarnwickProject Version=\"11.0\"><Database Type=\"SQLITE\" File=\"none.db\"/></TarnwickProject>");
+        QVERIFY(!App.OpenProject(Broken, false));
+        QVERIFY2(App.LastError.contains(QStringLiteral("none.db")), qPrintable(App.LastError));
+        QCOMPARE(App.Project(), P);
+    }
+
+    void options_data()
+    {
+        QTest::addColumn<QStringList>("Settings");   // name=value
+        QTest::addColumn<QStringList>("Objects");    // what the database then holds
+        QTest::addColumn<QStringList>("Charts");     // table/chart
+        QTest::addColumn<QString>("Written");        // where the updated report project goes; "" none
+        const QStringList All{"Sales", "big_orders", "customers", "orders"};
+        const QStringList AllCharts{"Sales/ByRegion", "orders/Totals"};
+        QTest::newRow("defaults") << QStringList() << All << AllCharts << QString();
+        QTest::newRow("no charts") << QStringList{"ImportCharts=False"} << All << QStringList() << QString();
+        QTest::newRow("no custom views") << QStringList{"ImportCustomViews=0"}
+                                         << QStringList{"Sales", "customers", "orders"} << AllCharts << QString();
+        QTest::newRow("no reports") << QStringList{"ImportReports=False"} << QStringList{"big_orders", "customers", "orders"}
+                                    << QStringList{"orders/Totals"} << QString();
+        QTest::newRow("update in place") << QStringList{"UpdateReportProject=True"} << All << AllCharts << QStringLiteral("-");
+        QTest::newRow("update into folder") << QStringList{"UpdateReportProject=True", "ReportProjectFolder=out/new"} << All
+                                            << AllCharts << QStringLiteral("out/new");
+        QTest::newRow("folder without update") << QStringList{"ReportProjectFolder=out/never"} << All << AllCharts << QString();
+    }
+
+    void options()
+    {
+        QFETCH(QStringList, Settings);
+        QFETCH(QStringList, Objects);
+        QFETCH(QStringList, Charts);
+        QFETCH(QString, Written);
+        const QString Tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        const QString File = ReportProject(Tag + QStringLiteral(".tkw"));
+        const QByteArray Before = ReadAll(File);
+        KXP App;
+        QVERIFY(App.NewProject(QString()));
+        for (const QString &S : Settings) {
+            QString Value = S.section(u'=', 1);
+            if (S.startsWith(QLatin1String("ReportProjectFolder")))
+                Value = Path(Value);
+            App.SetSetting(S.section(u'=', 0, 0), Value);
+        }
+        QVERIFY2(App.OpenProject(File, false), qPrintable(App.LastError));
+        QStringList Got, GotCharts;
+        for (const auto &T : *App.Database()->Tables()) {
+            Got << T->Name();
+            for (const auto &C : *T->Charts())
+                GotCharts << T->Name() + QLatin1Char('/') + C->Name();
+        }
+        Got.sort();
+        GotCharts.sort();
+        QCOMPARE(Got, Objects);
+        QCOMPARE(GotCharts, Charts);
+        if (!Charts.isEmpty() && Objects.contains(QStringLiteral("Sales"))) {
+            const KXPChart *C = App.Database()->Table(QStringLiteral("Sales"))->Charts()->Item(QStringLiteral("ByRegion"));
+            QCOMPARE(C->Caption(), QStringLiteral("By region"));
+            QCOMPARE(C->XFieldName(), QStringLiteral("region"));
+            QCOMPARE(C->Width(), 800);
+        }
+        QVERIFY(!QFileInfo::exists(Path(QStringLiteral("out/never"))));
+        const QString Target = Written == u"-" ? File : Path(Written + QLatin1Char('/') + Tag + QStringLiteral(".tkw"));
+        if (Written.isEmpty()) {
+            QCOMPARE(ReadAll(File), Before);
+            return;
+        }
+        if (Written != u"-")
+            QCOMPARE(ReadAll(File), Before);   // the original stays as it was
+        const QByteArray Updated = ReadAll(Target);
+        QVERIFY2(Updated.contains("ImportedInto=\"" + App.Project()->ProjID().toUtf8() + '"'), Updated.constData());
+        QCOMPARE(Updated.count("Imported=\"True\""), 4);   // the view, the report and both charts
+        // The updated report project is still one that opens.
+        KXP Again;
+        QVERIFY(Again.NewProject(QString()));
+        if (Written != u"-")
+            QVERIFY(QFile::copy(Path(QStringLiteral("shop.db")), Path(Written + QStringLiteral("/shop.db"))));
+        QVERIFY2(Again.OpenProject(Target, false), qPrintable(Again.LastError));
+        QVERIFY(Again.Database()->Table(QStringLiteral("Sales")));
+    }
+
+    // Tools > Import into a project with a database: objects of the same name stay
+    // unless replacing is asked for.
+    void importIntoOpenProject()
+    {
+        const QString File = ReportProject(QStringLiteral("again.tkw"));
+        KXP App;
+        QVERIFY(App.NewProject(QString()));
+        QVERIFY2(App.OpenProject(File, false), qPrintable(App.LastError));
+        App.Database()->Table(QStringLiteral("Sales"))->Charts()->Item(QStringLiteral("ByRegion"))->setCaption(QStringLiteral("mine"));
+        QVERIFY2(App.ImportReportProject(File), qPrintable(App.LastError));
+        QCOMPARE(App.Database()->Table(QStringLiteral("Sales"))->Charts()->Item(QStringLiteral("ByRegion"))->Caption(),
+                 QStringLiteral("mine"));
+        App.SetSetting(QStringLiteral("ReplaceExistingObjects"), QStringLiteral("True"));
+        QVERIFY2(App.ImportReportProject(File), qPrintable(App.LastError));
+        QCOMPARE(App.Database()->Table(QStringLiteral("Sales"))->Charts()->Item(QStringLiteral("ByRegion"))->Caption(),
+                 QStringLiteral("By region"));
+        QCOMPARE(App.Database()->Table(QStringLiteral("big_orders"))->Kind(), KXPTableKind::CustomView);
+    }
+};
+
+VBX_TEST_MAIN(TestKxpReportImport)
+#include "tst_kxpreportimport.moc"
