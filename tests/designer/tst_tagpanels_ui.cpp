@@ -40,6 +40,11 @@ public:
         Edits << Edit;
         return Editor ? Editor(Edit) : false;
     }
+    // The fields grid and the caption editor are not part of these tests; the extension
+    // manager is cancelled.
+    void SetFieldRowOperator(const QString &, int, const QString &) override {}
+    void ShowPropertyEditor(int) override {}
+    bool EditTemplateDefinition(const QString &, QString &, QString &) override { return false; }
 };
 
 // The Edit Tag, View Tag and User Values panels on a project of their own.

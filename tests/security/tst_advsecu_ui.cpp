@@ -46,6 +46,8 @@ public:
     bool CreateUserLevelTablesDialog(TUserLevelCreateRequest &) override { return false; }
     int SenderShown = 0;
     void ShowSenderEmailSettings() override { ++SenderShown; }
+    QStringList HelpPages;
+    void OpenHelpFile(const QString &Page) override { HelpPages << Page; }
 
 private:
     TAppContext &FCtx;
