@@ -556,7 +556,10 @@ private slots:
             tgrid->SetFocusedColumn(col);
             tgrid->scrollTo(tm->IndexOf(Row, col));
             tgrid->edit(tm->IndexOf(Row, col));
-            return tgrid->viewport()->findChild<QComboBox *>();
+            for (QComboBox *c : tgrid->viewport()->findChildren<QComboBox *>())
+                if (c->isVisible())
+                    return c;
+            return nullptr;
         };
 
         TGridRow *group = tm->GroupRow(ObjectGroups::Tables);
@@ -570,8 +573,6 @@ private slots:
         QCOMPARE(P->Table(QStringLiteral("orders"))->TblSearchSetting(), QStringLiteral("BOTH"));
         QVERIFY(P->Table(QStringLiteral("v_items"))->TblSearchSetting() != QStringLiteral("BOTH"));
         QCOMPARE(P->Db()->Tables()->CurrentName(), QStringLiteral("orders"));
-        tgrid->closePersistentEditor(tm->IndexOf(group, col));
-        QTest::keyClick(tgrid.get(), Qt::Key_Escape);
 
         TGridRow *orders = tm->FindObjectRow(QStringLiteral("orders"));
         combo = openEditor(orders);
