@@ -155,9 +155,12 @@ private slots:
         QVERIFY(validate);
         QVERIFY(!validate->Items.contains(QStringLiteral("IsPartNumber")));
 
-        form.ToolsSettings()->OnDialogShown = [](TfrmSetting &Dialog) {
-            QTimer::singleShot(0, &Dialog, [&Dialog] {
+        bool shown = false, posted = false;
+        form.ToolsSettings()->OnDialogShown = [&shown, &posted](TfrmSetting &Dialog) {
+            shown = true;
+            QTimer::singleShot(0, &Dialog, [&Dialog, &posted] {
                 TPropRow *row = Dialog.Grid()->Row(QStringLiteral("CustomValidationFunctions"));
+                posted = row != nullptr;
                 if (row)
                     Dialog.Grid()->Model()->PostValue(row, QStringLiteral("IsPartNumber,IsSerial"));
                 Dialog.accept();
@@ -165,7 +168,13 @@ private slots:
         };
         QAction *advanced = form.Action(QStringLiteral("dxBarBtnCustomSettings"));
         QVERIFY(advanced);
+        QVERIFY(advanced->isEnabled());
+        Env.Dialogs.Clear();
         advanced->trigger();
+        QVERIFY2(shown, qPrintable(Env.Dialogs.Texts().join(QLatin1Char('|'))));
+        QVERIFY(posted);
+        QCOMPARE(TSettingsStore::Instance().ReadString(Sections::General, SettingNames::CustomValidationFunctions),
+                 QStringLiteral("IsPartNumber,IsSerial"));
         QVERIFY(validate->Items.contains(QStringLiteral("IsPartNumber")));
         QVERIFY(validate->Items.contains(QStringLiteral("IsSerial")));
         ctx.GeneratorApp->SetModified(false);

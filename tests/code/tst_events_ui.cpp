@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QAction>
 #include <QClipboard>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>

@@ -388,6 +388,8 @@ private slots:
         QVERIFY(qAbs(VgTable->width() * 2 - VgOptions->width() * 3) < 30);
         QVERIFY(VgTable->height() > 600);
         for (TPropertyGrid *g : {VgTable.get(), VgOptions.get()}) {
+            // No row selected: the category shows its own colour, not the highlight.
+            g->selectionModel()->clear();
             const QImage shot = g->viewport()->grab().toImage();
             QModelIndex first;
             for (int r = 0; r < g->Model()->rowCount() && !first.isValid(); ++r)

@@ -613,6 +613,8 @@ private slots:
             if (!g->isRowHidden(r, QModelIndex()))
                 first = g->Model()->index(r, 1);
         QVERIFY(first.isValid() && g->Model()->RowOf(first)->IsCategory);
+        // No row selected: the category shows its own colour, not the highlight.
+        g->selectionModel()->clear();
         const QImage shot = g->viewport()->grab().toImage();
         const QRect head = g->visualRect(first);
         QCOMPARE(shot.pixelColor((QPointF(head.right() - 4, head.center().y()) * shot.devicePixelRatio()).toPoint()),

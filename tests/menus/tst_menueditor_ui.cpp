@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QHeaderView>
 #include <QToolBar>
 #include <QTreeWidget>
 

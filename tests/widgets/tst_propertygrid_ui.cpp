@@ -247,9 +247,11 @@ private slots:
         grid.show();
         grid.expandAll();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        // No row selected: the category shows its own colour, not the highlight.
+        grid.selectionModel()->clear();
         const QImage shot = grid.viewport()->grab().toImage();
         const qreal dpr = shot.devicePixelRatio();
-        const auto pixel = [&](const QPoint &P) { return shot.pixelColor((P * dpr).toPoint()); };
+        const auto pixel = [&](const QPoint &P) { return shot.pixelColor(P * dpr); };
         const QRect value = grid.visualRect(grid.Model()->IndexOf(colour, 1));
         QCOMPARE(pixel(QPoint(value.left() + 10, value.center().y())), QColor(0x33, 0x66, 0xcc));
         const QRect head = grid.visualRect(grid.Model()->IndexOf(cat, 1));

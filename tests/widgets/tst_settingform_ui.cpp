@@ -78,6 +78,8 @@ class TestSettingForm : public QObject {
         QVERIFY(grid->isVisible());
         QVERIFY(grid->height() > Form.height() / 2);
         QVERIFY(grid->width() > Form.width() * 2 / 3);
+        // No row selected: the category shows its own colour, not the highlight.
+        grid->selectionModel()->clear();
         const QImage shot = grid->viewport()->grab().toImage();
         const QModelIndex first = grid->Model()->index(0, 1);
         QVERIFY(grid->Model()->RowOf(first) && grid->Model()->RowOf(first)->IsCategory);

@@ -195,9 +195,9 @@ private slots:
             const QImage shot = F.grab().toImage();
             const qreal dpr = shot.devicePixelRatio();
             const QPoint centre = F.Shape1->mapTo(&F, F.Shape1->rect().center());
-            preview = shot.pixelColor((centre * dpr).toPoint()).name();
+            preview = shot.pixelColor(centre * dpr).name();
             const QPoint cell = F.Panel1->mapTo(&F, F.Panel1->SwatchRect(7).center());
-            swatch = shot.pixelColor((cell * dpr).toPoint()).name();
+            swatch = shot.pixelColor(cell * dpr).name();
             expected = Swatch(F.PaletteType(), 7);
             for (int i = 0; i < F.cxTabControl1->count(); ++i)
                 if (F.cxTabControl1->fontMetrics().horizontalAdvance(F.cxTabControl1->tabText(i)) > F.cxTabControl1->tabRect(i).width())
