@@ -21,6 +21,29 @@ public:
     void LoadTableNode(KXPTable *, const QModelIndex &, TGridRow *) override {}
     void SelectTreeNode(const QString &, const QString &) override {}
     void RefreshObjectStateIcons(const QString &) override {}
+    void SetWaitCursor(bool) override {}
+    void LoadTableOptions() override {}
+    void LoadCharts() override {}
+    void RebuildTableEventNodes() override {}
+    bool EventEditorStoring() const override { return false; }
+    QString TableInspectorName() const override { return {}; }
+    void SetTableInspectorGenerate(bool) override {}
+    void ReShowTab() override {}
+    bool HasExtension(const QString &) const override { return false; }
+    void SelectTagButton(const QString &, bool) override {}
+    void RefreshTagPanels() override {}
+    void UpdateReportFieldEditTagRows() override {}
+    void FillSearchOperators(const KXPField &) override {}
+    void SelectFieldNode(const QString &, const QString &) override {}
+    void SetFieldNodeImage(const QString &, const QString &, int) override {}
+    void UpdateTreeViewOrder(const QString &) override {}
+    void ShowPropertyEditor(int) override {}
+    void EditReport() override {}
+    bool ExecuteDrillDown(QString &, QString &, QString &) override { return false; }
+    bool ExecuteSortWizard(const QList<QPair<QString, int>> &, const QString &, QString &) override { return false; }
+    void DeleteCustomFields() override {}
+    void EditCustomField() override {}
+    bool SetTableInspectorEditValue(const QString &, const QString &) override { return false; }
 };
 
 // Median of several rounds of Run, in milliseconds.

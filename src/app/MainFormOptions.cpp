@@ -4,6 +4,7 @@
 #include "app/ProjectController.h"
 #include "app/TMainForm.h"
 #include "designer/FieldsGrid.h"
+#include "designer/TagPanels.h"
 #include "options/OptionsHost.h"
 #include "options/ToolsSettings.h"
 
@@ -14,7 +15,8 @@ public:
     QWidget *OwnerWindow() override { return &FForm; }
     void ReloadValidationList() override
     {
-        // The Edit Tag panel keeps no validation choices of its own yet; nothing to reload.
+        if (FForm.TagPanels())
+            FForm.TagPanels()->LoadValidationList();
     }
     void ReloadAutoUpdateValues() override
     {

@@ -17,6 +17,7 @@
 #include "generate/TemplateUpdateHost.h"
 #include "database/DatabaseTab.h"
 #include "options/OptionsHost.h"
+#include "menus/MenuEditorHost.h"
 #include "options/ProjectOptionsHost.h"
 #include "themes/ThemesHost.h"
 #include "options/ToolsSettings.h"

@@ -26,6 +26,7 @@ class TRelationsHost;
 class TRelationshipsPanel;
 class TProjectController;
 class TOptionsHost;
+class TMenuEditorHost;
 class TToolsSettings;
 class TReportImport;
 class TReportImportHost;
@@ -443,6 +444,7 @@ private:
     TEventsEditor *FEvents = nullptr;   // children of their pages
     TStylesEditor *FStyles = nullptr;
     std::unique_ptr<TOptionsHost> FOptionsHost;
+    std::unique_ptr<TMenuEditorHost> FMenuEditorHost;
     std::unique_ptr<TToolsSettings> FToolsSettings;
     std::unique_ptr<TReportImportHost> FReportHost;
     std::unique_ptr<TReportImport> FReportImport;

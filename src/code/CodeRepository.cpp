@@ -2,7 +2,7 @@
 #include "code/CodeHost.h"
 #include "core/SettingsStore.h"
 #include "widgets/FormPlacement.h"
-#include <QCloseEvent>
+#include <QHideEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -152,8 +152,10 @@ void TfrmCodeRepository::showEvent(QShowEvent *Event)
     LoadCode();
 }
 
-void TfrmCodeRepository::closeEvent(QCloseEvent *Event)
+void TfrmCodeRepository::hideEvent(QHideEvent *Event)
 {
-    SaveFormPlacement(this, PlacementKeys::CodeRepositoryForm, FHost.Settings());
-    QDialog::closeEvent(Event);
+    // However the window goes (Close, Esc, the title bar), its placement is kept.
+    if (!Event->spontaneous())
+        SaveFormPlacement(this, PlacementKeys::CodeRepositoryForm, FHost.Settings());
+    QDialog::hideEvent(Event);
 }

@@ -42,7 +42,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *Event) override;
-    void closeEvent(QCloseEvent *Event) override;
+    void hideEvent(QHideEvent *Event) override;
 
 private:
     void FocusedRowChanged();

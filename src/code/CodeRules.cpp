@@ -191,7 +191,9 @@ QList<TSnippet> LoadSnippets(const QString &Folder, int Kind)
         S.Code = X.Code();
         S.GlobalCode = X.Globalcode();
         S.ID = ++Id;
-        R.append(S);
+        // Each new row goes in at the current position, the row inserted last, so the
+        // list ends up in the reverse of the files' order.
+        R.prepend(S);
     }
     return R;
 }

@@ -8,6 +8,8 @@
 #include "widgets/CodeEditor.h"
 #include "widgets/FindReplaceDialog.h"
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QSplitter>
@@ -583,6 +585,8 @@ void TEventsEditor::OpenCodeRepository()
     FRepository = new TfrmCodeRepository(FHost, CodeRules::RepositoryKindFor(GetEventLang()), window());
     connect(FRepository, &TfrmCodeRepository::AddToEditor, this, [this](const QString &Code, const QString &GlobalCode) {
         FHost.ShowCodeTab();
+        // The snippet is pasted: it stays on the clipboard for the user.
+        QGuiApplication::clipboard()->setText(Code);
         InsertCode(Code);
         AddGlobalCode(GlobalCode);
     });

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -97,11 +98,28 @@ TfrmChildField::TfrmChildField(TAppContext &Context, QWidget *Parent) : QDialog(
     connect(vgChildField, &QWidget::customContextMenuRequested, this, [this](const QPoint &P) {
         ChildFieldPopupMenu->popup(vgChildField->viewport()->mapToGlobal(P));
     });
+    vgChildField->installEventFilter(this);
     connect(vgChildField, &QTreeWidget::currentItemChanged, this, [this] {
         const int column = vgChildField->currentColumn();
         if (column >= 1 && column - 1 != FFocused)
             FocusRecord(column - 1);
     });
+}
+
+bool TfrmChildField::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // Delete empties the focused cell of a record.
+    if (Watched == vgChildField && Event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Delete) {
+        QTreeWidgetItem *item = vgChildField->currentItem();
+        const int column = vgChildField->currentColumn();
+        const QString name = item ? item->data(0, Qt::UserRole).toString() : QString();
+        if (column >= 1 && !name.isEmpty()) {
+            SetValue(column - 1, name, QString());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
 }
 
 bool TfrmChildField::Execute()

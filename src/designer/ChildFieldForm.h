@@ -36,6 +36,9 @@ public:
     QTreeWidget *vgChildField;
     QMenu *ChildFieldPopupMenu;
 
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
     QTreeWidgetItem *RowItem(const QString &Column) const;
     void Rebuild();

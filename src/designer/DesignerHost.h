@@ -52,20 +52,20 @@ public:
     // Makes that page active again once the current event has settled.
     virtual void PostGridPage(int Index) = 0;
     virtual void UpdateStatusBar(bool Clear) = 0;
-    virtual void SetWaitCursor(bool On) { (void)On; }
+    virtual void SetWaitCursor(bool On) = 0;
 
-    // ---- neighbouring areas (nothing until their owners provide them) ----
-    virtual void LoadTableOptions() {}
-    virtual void LoadCharts() {}
-    virtual void RebuildTableEventNodes() {}
+    // ---- neighbouring areas ----
+    virtual void LoadTableOptions() = 0;
+    virtual void LoadCharts() = 0;
+    virtual void RebuildTableEventNodes() = 0;
     // The event editor is storing code: selection changes are refused meanwhile.
-    virtual bool EventEditorStoring() const { return false; }
+    virtual bool EventEditorStoring() const = 0;
     // The object name the table inspector shows; its "Generate" row.
-    virtual QString TableInspectorName() const { return {}; }
-    virtual void SetTableInspectorGenerate(bool Value) { (void)Value; }
+    virtual QString TableInspectorName() const = 0;
+    virtual void SetTableInspectorGenerate(bool Value) = 0;
     // Field side panels: re-show them for the current field.
-    virtual void ReShowTab() {}
-    virtual bool HasExtension(const QString &Name) const { (void)Name; return false; }
+    virtual void ReShowTab() = 0;
+    virtual bool HasExtension(const QString &Name) const = 0;
 
     // ---- the object tree ----
     // Loads one object's schema (dynamic loading); false with the project's LastError
@@ -81,37 +81,35 @@ public:
     virtual void RefreshObjectStateIcons(const QString &Name) = 0;
 
     // ---- fields grid editing: services of the tag panels, the object tree, the caption
-    // editor and the reports (each does nothing, or the least, until its owner provides it) ----
+    // editor and the reports ----
     // Presses the tag's button in the Edit Tag or View As bar; with Refresh re-shows the panels.
-    virtual void SelectTagButton(const QString &Tag, bool Refresh) { (void)Tag; if (Refresh) ReShowTab(); }
+    virtual void SelectTagButton(const QString &Tag, bool Refresh) = 0;
     // Sets both tag bars to the focused row's tags and re-shows the panels.
-    virtual void RefreshTagPanels() { ReShowTab(); }
+    virtual void RefreshTagPanels() = 0;
     // The report rows of the Edit Tag panel after a report field's Ext. Search changed.
-    virtual void UpdateReportFieldEditTagRows() {}
-    // The operator lists of the fields grid for the field; the full list stays otherwise.
-    virtual void FillSearchOperators(const KXPField &Field) { (void)Field; }
+    virtual void UpdateReportFieldEditTagRows() = 0;
+    // The operator lists of the fields grid for the field.
+    virtual void FillSearchOperators(const KXPField &Field) = 0;
     // Selects the field's node under the object's tree node without the selection logic.
-    virtual void SelectFieldNode(const QString &Table, const QString &Field) { (void)Table; (void)Field; }
+    virtual void SelectFieldNode(const QString &Table, const QString &Field) = 0;
     // The image of a field's tree node (8 a field, 38 a key field).
-    virtual void SetFieldNodeImage(const QString &Table, const QString &Field, int Image)
-    { (void)Table; (void)Field; (void)Image; }
+    virtual void SetFieldNodeImage(const QString &Table, const QString &Field, int Image) = 0;
     // Reorders the tree's nodes to the library's order ("FIELD": the current table's fields).
-    virtual void UpdateTreeViewOrder(const QString &Kind) { (void)Kind; }
+    virtual void UpdateTreeViewOrder(const QString &Kind) = 0;
     // The multi-language caption editor: 1 the table caption, 2 the field caption, 3 its title.
-    virtual void ShowPropertyEditor(int Id) { (void)Id; }
+    virtual void ShowPropertyEditor(int Id) = 0;
     // Opens the current report's editor.
-    virtual void EditReport() {}
+    virtual void EditReport() = 0;
     // The drill-down dialog, preset with the three values (field lists joined by "||");
-    // true on OK with the chosen values. False while there is none.
-    virtual bool ExecuteDrillDown(QString &Report, QString &SourceFields, QString &TargetFields)
-    { (void)Report; (void)SourceFields; (void)TargetFields; return false; }
+    // true on OK with the chosen values.
+    virtual bool ExecuteDrillDown(QString &Report, QString &SourceFields, QString &TargetFields) = 0;
     // The report wizard in sort-only mode: offered fields (name, ADO type), group and sort
     // fields as comma text of name=value entries; true on OK with the new sort fields.
-    virtual bool ExecuteSortWizard(const QList<QPair<QString, int>> &Fields, const QString &GroupFields, QString &SortFields)
-    { (void)Fields; (void)GroupFields; (void)SortFields; return false; }
+    virtual bool ExecuteSortWizard(const QList<QPair<QString, int>> &Fields, const QString &GroupFields,
+                                   QString &SortFields) = 0;
     // The custom-field commands of the fields grid's row menu.
-    virtual void DeleteCustomFields() {}
-    virtual void EditCustomField() {}
+    virtual void DeleteCustomFields() = 0;
+    virtual void EditCustomField() = 0;
     // The table inspector's row of that name is being edited: its value becomes Text.
-    virtual bool SetTableInspectorEditValue(const QString &Row, const QString &Text) { (void)Row; (void)Text; return false; }
+    virtual bool SetTableInspectorEditValue(const QString &Row, const QString &Text) = 0;
 };

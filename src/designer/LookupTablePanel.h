@@ -25,19 +25,19 @@ class TLookupTableHost {
 public:
     virtual ~TLookupTableHost() = default;
     // Whether an object of the project is offered (loaded tables only, when so set).
-    virtual bool IsLoaded(const QString &Name) { (void)Name; return true; }
+    virtual bool IsLoaded(const QString &Name) = 0;
     // The multi-language property editor on property Id.
-    virtual void ShowPropertyEditor(int Id) { (void)Id; }
+    virtual void ShowPropertyEditor(int Id) = 0;
     // The filter editor on a table's WHERE text; true on OK (Where then holds the edit).
-    virtual bool EditLookupFilter(const QString &Table, QString &Where) { (void)Table; (void)Where; return false; }
+    virtual bool EditLookupFilter(const QString &Table, QString &Where) = 0;
     // The flags of the rows "Allow sort/search" and "Text input for search" (they also
     // change the search operators of the fields grid).
-    virtual void ApplyLookupAllowSort(const QString &Value) { (void)Value; }
-    virtual void ApplyLookupAllowSearch(const QString &Value) { (void)Value; }
+    virtual void ApplyLookupAllowSort(const QString &Value) = 0;
+    virtual void ApplyLookupAllowSearch(const QString &Value) = 0;
     // The information that a setting is taken as an expression.
-    virtual void ShowExpressionReminder(const QString &Value, int Id) { (void)Value; (void)Id; }
+    virtual void ShowExpressionReminder(const QString &Value, int Id) = 0;
     // The fields grid's "Edit Tag" column follows the fields' stored edit tags.
-    virtual void RefreshEditTagColumn() {}
+    virtual void RefreshEditTagColumn() = 0;
 };
 
 class TLookupTablePanel : public QObject {

@@ -14,6 +14,9 @@ TTableColumnEditors::TTableColumnEditors(TAppContext &Context, TCurrentObjects &
                                          TTablesGridController *Tables, QObject *Parent)
     : QObject(Parent), FContext(Context), FCurrent(Current), FHost(Host), FTables(Tables)
 {
+    if (FTables)
+        connect(FTables, &TTablesGridController::SearchTypeChosen, this,
+                &TTableColumnEditors::colTableSearchTypePropertiesCloseUp);
 }
 
 void TTableColumnEditors::PutText(int Column, const QString &InspectorRow, const QString &Text)
@@ -70,7 +73,9 @@ void TTableColumnEditors::colTableSearchTypePropertiesCloseUp(TGridRow *Row, con
 {
     KXP *app = FContext.GeneratorApp.get();
     KXPDatabase *db = app ? app->Database() : nullptr;
-    if (!db || !Row)
+    // Only a search setting is written; an object row's match types belong to its
+    // quick search and are stored by the cell's edit.
+    if (!db || !Row || !SearchSettingItems().contains(Value))
         return;
     if (Row->Parent) {
         if (KXPTable *t = FCurrent.GetCurrentTable())
@@ -93,20 +98,6 @@ void TTableColumnEditors::colTableSearchTypePropertiesCloseUp(TGridRow *Row, con
     }
     if (m)
         m->EndUpdate();
-    if (!current.isEmpty())
-        db->Tables()->Select(current);
-}
-
-void TTableColumnEditors::SetAllTable(bool Gen)
-{
-    KXP *app = FContext.GeneratorApp.get();
-    KXPDatabase *db = app ? app->Database() : nullptr;
-    if (!db || FContext.ConnectionDisplayName.isEmpty())
-        return;
-    const QString current = db->Tables()->CurrentName();
-    for (int i = 1; i <= db->TableCount(); ++i)
-        if (KXPTable *t = db->TableAt(i))
-            t->setTblGen(Gen);
     if (!current.isEmpty())
         db->Tables()->Select(current);
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The editors of the tables grid's columns that open a dialog or act on a group: the
 // Caption, Filter and Sort buttons (the Filter and Sort ones also serve the table
-// inspector's rows), the Search type chosen on a group row, and the generate flag of
-// every object at once.
+// inspector's rows) and the Search type chosen from the grid's drop-down.
 #include "designer/DesignerHost.h"
 #include <QObject>
 #include <functional>
@@ -26,8 +25,6 @@ public:
     void colTableSortPropertiesButtonClick();
     // Search type chosen on Row: a group row gives every object below it the value.
     void colTableSearchTypePropertiesCloseUp(TGridRow *Row, const QString &Value);
-    // The generate flag of every object of the connected database.
-    void SetAllTable(bool Gen);
 
     // Called with every dialog before it runs modally (tests answer it from here).
     std::function<void(QDialog &)> OnDialogShown;

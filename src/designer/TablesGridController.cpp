@@ -84,6 +84,10 @@ TTablesGridController::TTablesGridController(TAppContext &Context, TCurrentObjec
         else if (Column == FModel->Col(colTableSort))
             emit SortEditorRequested(t->TblName());
     });
+    connect(FGrid, &TBandedGrid::EditorCloseUp, this, [this](TGridRow *Row, int Column, const QString &Text) {
+        if (Row && Column == FModel->Col(colTableSearchType))
+            emit SearchTypeChosen(Row, Text);
+    });
     FGrid->SetMultiSelect(true);
     FGrid->viewport()->installEventFilter(this);
     if (FGrid->FrozenView())

@@ -71,6 +71,8 @@ signals:
     void CaptionEditorRequested(const QString &Name);
     void FilterEditorRequested(const QString &Name);
     void SortEditorRequested(const QString &Name);
+    // A Search type was chosen from the drop-down of Row (a group or an object row).
+    void SearchTypeChosen(TGridRow *Row, const QString &Value);
 
 private:
     KXPDatabase *Database() const;

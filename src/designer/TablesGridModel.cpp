@@ -110,6 +110,11 @@ QString SearchTypeCode(const QString &Text)
     return {};
 }
 
+QStringList SearchSettingItems()
+{
+    return {QStringLiteral("NONE"), QStringLiteral("BASIC"), QStringLiteral("ADVANCED"), QStringLiteral("BOTH")};
+}
+
 TTablesGridModel::TTablesGridModel(QObject *Parent) : TBandedGridModel(Parent)
 {
     QVector<TGridColumn> cols;
@@ -300,6 +305,13 @@ void TTablesGridModel::UpdateAllGroupCheckStates()
     EndUpdate();
 }
 
+QStringList TTablesGridModel::CellItems(const TGridRow *Row, int Column) const
+{
+    if (Row && !Row->Parent && Column == Col(colTableSearchType))
+        return SearchSettingItems();
+    return TBandedGridModel::CellItems(Row, Column);
+}
+
 QString TTablesGridModel::GroupOf(const TGridRow *Row) const
 {
     if (!Row)
@@ -327,8 +339,10 @@ bool TTablesGridModel::CanEditCell(const TGridRow *Row, int Position) const
         return objectRow && !report && !customView && !customFile;
     case colTableSort:
         return objectRow && !customView && !customFile;
-    case colTableSearchDefault:
     case colTableSearchType:
+        // On a group row the choice goes to every object below it.
+        return !report && !customFile;
+    case colTableSearchDefault:
     case colTableSearchFieldsPerRow:
         // Group rows name no object: an edit there would store nothing.
         return objectRow && !report && !customFile;

@@ -54,6 +54,9 @@ TTableBoolSetting TableColumnSetting(TTablesColumn Column);
 // "All" gives "AND", anything else the empty code).
 QString SearchTypeText(const QString &Code);
 QString SearchTypeCode(const QString &Text);
+// The search settings a group row's Search type cell offers: "NONE", "BASIC",
+// "ADVANCED", "BOTH".
+QStringList SearchSettingItems();
 
 class TTablesGridModel : public TBandedGridModel {
     Q_OBJECT
@@ -107,6 +110,9 @@ public:
     bool IsCustomFileRow(const TGridRow *Row) const;
     // Whether the user may edit that cell of that row in place.
     bool CanEditCell(const TGridRow *Row, int Position) const;
+    // Search type: a group row offers the search settings its objects take at once
+    // (SearchSettingItems), an object row the match types of its quick search.
+    QStringList CellItems(const TGridRow *Row, int Column) const override;
 
 private:
     std::array<int, TablesColumnCount> FPos{};

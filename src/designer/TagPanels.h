@@ -39,30 +39,26 @@ class TTagPanelsHost {
 public:
     virtual ~TTagPanelsHost() = default;
     // The focused fields-grid row's "Edit Tag" (EditTag true) or "View Tag" cell.
-    virtual void SetFieldRowTag(bool EditTag, const QString &Tag) { (void)EditTag; (void)Tag; }
+    virtual void SetFieldRowTag(bool EditTag, const QString &Tag) = 0;
     // The item lists of the fields grid's "Operator" and "Operator 2" columns.
-    virtual void SetSearchOperatorLists(const QStringList &Operator, const QStringList &Operator2)
-    { (void)Operator; (void)Operator2; }
+    virtual void SetSearchOperatorLists(const QStringList &Operator, const QStringList &Operator2) = 0;
     // The focused fields-grid row's "Operator" / "Operator 2" cells, when that row is
     // the field's (by name).
-    virtual void SetFieldRowOperator(const QString &FieldName, int Which, const QString &Operator)
-    { (void)FieldName; (void)Which; (void)Operator; }
+    virtual void SetFieldRowOperator(const QString &FieldName, int Which, const QString &Operator) = 0;
     // The companion docks "User Values" and "Lookup Table".
     virtual void SetUserValuesVisible(bool Visible) = 0;
     virtual bool UserValuesVisible() const = 0;
     virtual void SetLookupTableVisible(bool Visible) = 0;
     virtual bool LookupTableVisible() const = 0;
     // Fills the Lookup Table panel from the current field.
-    virtual void LoadLookupTablePanel() {}
+    virtual void LoadLookupTablePanel() = 0;
     // The multi-language property editor on property Id.
-    virtual void ShowPropertyEditor(int Id) { (void)Id; }
+    virtual void ShowPropertyEditor(int Id) = 0;
     // The modal code editor; true on OK.
-    virtual bool EditCode(TTagCodeEdit &Edit) { (void)Edit; return false; }
+    virtual bool EditCode(TTagCodeEdit &Edit) = 0;
     // The extension manager in template mode (Caption "Custom Edit Tag" or "Custom View
-    // Tag"): Settings in and out, Code of the chosen definition; true on OK. False when
-    // there is no extension manager.
-    virtual bool EditTemplateDefinition(const QString &Caption, QString &Settings, QString &Code)
-    { (void)Caption; (void)Settings; (void)Code; return false; }
+    // Tag"): Settings in and out, Code of the chosen definition; true on OK.
+    virtual bool EditTemplateDefinition(const QString &Caption, QString &Settings, QString &Code) = 0;
 };
 
 class TTagPanels : public QObject {

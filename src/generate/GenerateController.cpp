@@ -220,7 +220,7 @@ void TGenerateController::CreateTab()
     layout->addStretch(1);
 
     connect(TemplateFileOpenEditButton, &QToolButton::clicked, this, &TGenerateController::TemplateSource1Click);
-    connect(BrowEditDestFolderButton, &QToolButton::clicked, this, [this] { ExeBrowDestFolderDlg(BrowEditDestFolder); });
+    connect(BrowEditDestFolderButton, &QToolButton::clicked, this, &TGenerateController::DestinationFolder1Click);
     connect(edAppRootButton, &QToolButton::clicked, this, [this] { ExeBrowDestFolderDlg(edAppRoot); });
     connect(TemplateFileOpenEdit, &QLineEdit::textChanged, this, [this] {
         if (!FLoading)

@@ -1,4 +1,5 @@
 #include "menus/DbTreeForm.h"
+#include "menus/MenuEditorHost.h"
 #include "menus/MenuTable.h"
 #include "core/AppContext.h"
 #include "core/DialogService.h"
@@ -11,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSet>
 #include <QToolBar>
@@ -34,6 +36,27 @@ public:
     explicit TMenuTree(std::function<void(int)> Dropped, QWidget *Parent) : QTreeWidget(Parent), FDropped(std::move(Dropped)) {}
 
 protected:
+    // Grid lines both ways, in silver; none when a single column shows.
+    void drawRow(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        QTreeWidget::drawRow(Painter, Option, Index);
+        int shown = 0;
+        for (int c = 0; c < header()->count(); ++c)
+            shown += header()->isSectionHidden(c) ? 0 : 1;
+        if (shown < 2)
+            return;
+        Painter->save();
+        Painter->setPen(TfrmDbTree::GridLineColor());
+        const QRect r = Option.rect;
+        Painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        for (int c = 0; c < header()->count(); ++c)
+            if (!header()->isSectionHidden(c)) {
+                const int x = header()->sectionViewportPosition(c) + header()->sectionSize(c) - 1;
+                Painter->drawLine(x, r.top(), x, r.bottom());
+            }
+        Painter->restore();
+    }
+
     void dropEvent(QDropEvent *Event) override
     {
         QTreeWidgetItem *dragged = currentItem();
@@ -94,6 +117,11 @@ TfrmDbTree::TfrmDbTree(TMenuTable &Table, TAppContext &Context, QWidget *Parent)
     actShowChecked = viewBar->addAction(QStringLiteral("Show checked items only"));
     actShowChecked->setCheckable(true);
     connect(actShowChecked, &QAction::toggled, this, [this](bool Down) { SetShowCheckedOnly(Down); });
+    viewBar->addSeparator();
+    actMultiLanguage = addView(QStringLiteral("Multi-Language"), QStringLiteral("Multi-Language"), [this] {
+        if (Host)
+            Host->ShowPropertyEditor(9);
+    });
 
     tlMain = new TMenuTree([this](int Id) { NodeDropped(Id); }, this);
     tlMain->setDragDropMode(QAbstractItemView::InternalMove);
@@ -154,6 +182,11 @@ TfrmDbTree::TfrmDbTree(TMenuTable &Table, TAppContext &Context, QWidget *Parent)
     if (tlMain->topLevelItemCount() > 0)
         tlMain->setCurrentItem(tlMain->topLevelItem(0));
     UpdateMenuEditorButtons();
+}
+
+QColor TfrmDbTree::GridLineColor()
+{
+    return QColor(0xC0, 0xC0, 0xC0);
 }
 
 bool TfrmDbTree::Execute()

@@ -2,6 +2,7 @@
 // The menu editor: a tree over the menu table. Items are added, renamed, ticked,
 // moved and re-nested here; the table follows every command, and the project
 // only on OK (the caller saves the table then).
+#include <QColor>
 #include <QDialog>
 #include <QStringList>
 
@@ -11,6 +12,7 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TAppContext;
+class TMenuEditorHost;
 class TMenuTable;
 struct TMenuRow;
 
@@ -64,7 +66,11 @@ public:
     QToolBar *ToolBar = nullptr;
     QAction *actAdd = nullptr, *actAddChild = nullptr, *actDelete = nullptr, *actEdit = nullptr;
     QAction *actLevelUp = nullptr, *actLevelDown = nullptr, *actMoveUp = nullptr, *actMoveDown = nullptr;
-    QAction *actExpand = nullptr, *actCollapse = nullptr, *actShowChecked = nullptr;
+    QAction *actExpand = nullptr, *actCollapse = nullptr, *actShowChecked = nullptr, *actMultiLanguage = nullptr;
+    // Serves "Multi-Language" (the caption editor on the menu texts); none: the button does nothing.
+    TMenuEditorHost *Host = nullptr;
+    // The colour of the tree's grid lines (silver).
+    static QColor GridLineColor();
     QDialogButtonBox *Buttons = nullptr;
 
 private:

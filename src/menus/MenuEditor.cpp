@@ -6,7 +6,7 @@
 #include "core/WaitCursor.h"
 #include "genlib/KXP.h"
 
-bool dxBarBtnMenuEditorClick(TAppContext &Context, QWidget *Parent)
+bool dxBarBtnMenuEditorClick(TAppContext &Context, TMenuEditorHost &Host, QWidget *Parent)
 {
     KXP *lib = Context.GeneratorApp.get();
     if (!lib || lib->DatabaseCount() < 1)
@@ -21,6 +21,7 @@ bool dxBarBtnMenuEditorClick(TAppContext &Context, QWidget *Parent)
     if (!problems.isEmpty())
         Context.Dialogs().MessageDlg(problems.join(QStringLiteral("\r\n")), TMsgDlgType::mtWarning, mbOK);
     TfrmDbTree form(table, Context, Parent);
+    form.Host = &Host;
     if (!form.Execute())
         return false;
     QString error;

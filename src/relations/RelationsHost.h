@@ -17,5 +17,5 @@ public:
     virtual bool IsLoaded(const QString &Name) = 0;
     // The name in the connected database's quote pair.
     virtual QString QuotedName(const QString &Name) = 0;
-    virtual void OpenHelpFile(const QString &Page) { (void)Page; }
+    virtual void OpenHelpFile(const QString &Page) = 0;
 };

@@ -4,6 +4,7 @@
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "core/DialogService.h"
+#include "core/ReportKinds.h"
 #include "genlib/KXP.h"
 #include <QAction>
 #include <QHeaderView>
@@ -61,6 +62,11 @@ KXPProject *TRelationshipsPanel::Project() const
 void TRelationshipsPanel::LoadRelationships()
 {
     const KXPTable *t = FHost.Current().GetCurrentTable();
+    // Only a plain object has relationships to edit: summary, crosstab and dashboard
+    // reports and custom files show theirs read-only.
+    FEditable = t && GetReportType(*t) == okNone;
+    tvRelationship->setEnabled(FEditable);
+    dxBarBtnEditRelationships->setEnabled(FEditable);
     FRows = Project() && t ? LoadRelationshipRows(*Project(), t->Name(), FNextSeq) : QList<TRelationshipRow>();
     if (!Project() || !t)
         FNextSeq = 1;
@@ -139,8 +145,8 @@ void TRelationshipsPanel::ItemChanged(QTreeWidgetItem *Item, int Column)
 void TRelationshipsPanel::tvRelationshipFocusedRecordChanged()
 {
     const int i = FocusedRow();
-    dxBarBtnRelUp->setEnabled(CanMoveRow(FRows, i, true));
-    dxBarBtnRelDown->setEnabled(CanMoveRow(FRows, i, false));
+    dxBarBtnRelUp->setEnabled(FEditable && CanMoveRow(FRows, i, true));
+    dxBarBtnRelDown->setEnabled(FEditable && CanMoveRow(FRows, i, false));
 }
 
 void TRelationshipsPanel::dxBarBtnRelUpClick()

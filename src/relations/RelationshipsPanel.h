@@ -54,4 +54,5 @@ private:
     QList<TRelationshipRow> FRows;
     int FNextSeq = 1;
     bool FFilling = false;
+    bool FEditable = true;   // the current object is a plain one
 };

@@ -6,10 +6,17 @@
 #include "core/Utils.h"
 #include "genlib/KXP.h"
 #include "reports/ReportsHost.h"
+#include "widgets/ImageList.h"
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -81,18 +88,199 @@ QDialogButtonBox *DialogButtons(QDialog *Dialog, TReportsHost *Host, const QStri
     return buttons;
 }
 
+// Shows an order on its button: 1 ascending, 2 descending, with its glyph.
+void ShowOrder(QToolButton *Button, int Order)
+{
+    Order = Order == 2 ? 2 : 1;
+    Button->setProperty("order", Order);
+    Button->setText(Order == 1 ? QStringLiteral("Ascending") : QStringLiteral("Descending"));
+    Button->setIcon(SortOrderGlyph(Order));
+}
+
 QToolButton *OrderButton(QWidget *Parent)
 {
     auto *b = new QToolButton(Parent);
-    b->setProperty("order", 1);
-    b->setText(QStringLiteral("Ascending"));
-    QObject::connect(b, &QToolButton::clicked, b, [b] {
-        const int order = OrderOf(b) == 1 ? 2 : 1;
-        b->setProperty("order", order);
-        b->setText(order == 1 ? QStringLiteral("Ascending") : QStringLiteral("Descending"));
-    });
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setIconSize(QSize(16, 16));
+    ShowOrder(b, 1);
+    QObject::connect(b, &QToolButton::clicked, b, [b] { ShowOrder(b, OrderOf(b) == 1 ? 2 : 1); });
     return b;
 }
+}
+
+QIcon SortOrderGlyph(int Order)
+{
+    // Bars growing (ascending) or shrinking (descending) beside an arrow.
+    static QIcon Glyphs[2];
+    QIcon &icon = Glyphs[Order == 2 ? 1 : 0];
+    if (!icon.isNull())
+        return icon;
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0x1f, 0x4e, 0x9a);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    for (int i = 0; i < 4; ++i) {
+        const int w = Order == 2 ? 8 - 2 * i : 2 + 2 * i;
+        p.drawRect(QRectF(1, 1 + 4 * i, w, 2));
+    }
+    QPolygonF arrow;
+    if (Order == 2)
+        arrow << QPointF(10, 10) << QPointF(16, 10) << QPointF(13, 15);
+    else
+        arrow << QPointF(10, 6) << QPointF(16, 6) << QPointF(13, 1);
+    p.drawPolygon(arrow);
+    p.fillRect(QRectF(12, Order == 2 ? 1 : 6, 2, 9), ink);
+    p.end();
+    icon = QIcon(pm);
+    return icon;
+}
+
+// ---- TFieldListBox ----
+
+TFieldListBox::TFieldListBox(QWidget *Parent) : QListWidget(Parent)
+{
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+}
+
+QStringList TFieldListBox::mimeTypes() const
+{
+    return {QString::fromLatin1(MimeType)};
+}
+
+QMimeData *TFieldListBox::mimeData(const QList<QListWidgetItem *> &Items) const
+{
+    auto *data = new QMimeData;
+    QStringList names;
+    for (const QListWidgetItem *i : Items)
+        names << i->text();
+    // The list the items come from, then their texts.
+    data->setData(QString::fromLatin1(MimeType), (QStringList{objectName()} + names).join(QLatin1Char('\n')).toUtf8());
+    return data;
+}
+
+QPixmap TFieldListBox::MultiItemDragCursor()
+{
+    // Three stacked sheets beside the pointer's tip.
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(Qt::black);
+    p.drawLine(0, 0, 0, 12);
+    p.drawLine(0, 0, 8, 8);
+    for (int i = 2; i >= 0; --i) {
+        const QRect r(10 + 3 * i, 10 + 3 * i, 14, 10);
+        p.fillRect(r, Qt::white);
+        p.drawRect(r);
+    }
+    return pm;
+}
+
+QDrag *TFieldListBox::MakeDrag()
+{
+    const QList<QListWidgetItem *> items = selectedItems();
+    if (items.isEmpty())
+        return nullptr;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mimeData(items));
+    if (items.size() > 1)
+        drag->setDragCursor(MultiItemDragCursor(), Qt::MoveAction);
+    return drag;
+}
+
+void TFieldListBox::startDrag(Qt::DropActions)
+{
+    if (QDrag *drag = MakeDrag())
+        drag->exec(Qt::MoveAction);
+}
+
+void TFieldListBox::dragEnterEvent(QDragEnterEvent *Event)
+{
+    if (Event->mimeData()->hasFormat(QString::fromLatin1(MimeType)))
+        Event->acceptProposedAction();
+    else
+        Event->ignore();
+}
+
+void TFieldListBox::dragMoveEvent(QDragMoveEvent *Event)
+{
+    if (Event->mimeData()->hasFormat(QString::fromLatin1(MimeType)))
+        Event->acceptProposedAction();
+    else
+        Event->ignore();
+}
+
+void TFieldListBox::MoveItemTo(QListWidgetItem *Item, int Row)
+{
+    const int from = row(Item);
+    if (!Item || from < 0)
+        return;
+    if (Row < 0 || Row > count())
+        Row = count();
+    if (Row > from)
+        --Row;   // the item itself leaves its place first
+    if (Row == from)
+        return;
+    takeItem(from);
+    insertItem(Row, Item);
+    clearSelection();
+    setCurrentItem(Item);
+    Item->setSelected(true);
+}
+
+void TFieldListBox::dropEvent(QDropEvent *Event)
+{
+    const QByteArray data = Event->mimeData()->data(QString::fromLatin1(MimeType));
+    if (data.isEmpty()) {
+        Event->ignore();
+        return;
+    }
+    const QString from = QString::fromUtf8(data).section(QLatin1Char('\n'), 0, 0);
+    if (from == objectName()) {
+        // Inside the list: the dragged item goes to the drop position.
+        QListWidgetItem *dragged = currentItem();
+        if (!dragged || !dragged->isSelected()) {
+            const QList<QListWidgetItem *> sel = selectedItems();
+            dragged = sel.isEmpty() ? nullptr : sel.first();
+        }
+        const QPoint at = Event->position().toPoint();
+        QListWidgetItem *target = itemAt(at);
+        int to = target ? row(target) : count();
+        if (target && at.y() > visualItemRect(target).center().y())
+            ++to;
+        if (dragged)
+            MoveItemTo(dragged, to);
+    } else if (OnDropFromOther) {
+        OnDropFromOther(from);
+    }
+    // The items were placed here; the source must not remove them again.
+    Event->setDropAction(Qt::CopyAction);
+    Event->accept();
+}
+
+void TFieldListBox::keyPressEvent(QKeyEvent *Event)
+{
+    const bool up = Event->key() == Qt::Key_Up, down = Event->key() == Qt::Key_Down;
+    if (MoveByKeys && (up || down) && (Event->modifiers() & Qt::ControlModifier) && !isSortingEnabled()) {
+        if (QListWidgetItem *item = currentItem()) {
+            const int at = row(item);
+            if (up && at > 0)
+                MoveItemTo(item, at - 1);
+            else if (down && at < count() - 1)
+                MoveItemTo(item, at + 2);
+        }
+        Event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(Event);
 }
 
 QList<TSourceObject> ReportSourceObjects(TAppContext &Context, TCurrentObjects &Current)
@@ -127,8 +315,7 @@ QString SourceObjectText(const TSourceObject &Object)
 
 void TfrmRptWiz::SetOrder(QToolButton *Button, int Order)
 {
-    Button->setProperty("order", Order == 2 ? 2 : 1);
-    Button->setText(Order == 2 ? QStringLiteral("Descending") : QStringLiteral("Ascending"));
+    ShowOrder(Button, Order);
 }
 
 TfrmRptWiz::TfrmRptWiz(TAppContext &Context, TCurrentObjects &Current, TReportsHost *Host, QWidget *Parent)
@@ -145,13 +332,19 @@ TfrmRptWiz::TfrmRptWiz(TAppContext &Context, TCurrentObjects &Current, TReportsH
     edReportName->setObjectName(QStringLiteral("edReportName"));
     edTableName = new QComboBox(general);
     edTableName->setObjectName(QStringLiteral("edTableName"));
-    SrcList = new QListWidget(general);
+    SrcList = new TFieldListBox(general);
     SrcList->setObjectName(QStringLiteral("SrcList"));
-    DstList = new QListWidget(general);
+    SrcList->MoveByKeys = true;
+    DstList = new TFieldListBox(general);
     DstList->setObjectName(QStringLiteral("DstList"));
-    for (QListWidget *l : {SrcList, DstList}) {
-        l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    for (TFieldListBox *l : {SrcList, DstList}) {
         connect(l, &QListWidget::itemSelectionChanged, this, &TfrmRptWiz::SetButtons);
+        // Dropped from the other list: the same as ">" or "<".
+        l->OnDropFromOther = [this, l](const QString &From) {
+            TFieldListBox *other = l == SrcList ? DstList : SrcList;
+            if (From == other->objectName())
+                MoveItems(other, l, false);
+        };
     }
     auto *moves = new QVBoxLayout;
     const char *captions[] = {">", ">>", "<", "<<"};
@@ -589,7 +782,9 @@ void TfrmRptWiz::ShowSummary()
             auto *cell = new QTableWidgetItem;
             const int bit = 1 << (c - 1);
             if (c <= 4 && !IsNumericFieldType(f.Type)) {
-                cell->setFlags(Qt::NoItemFlags);
+                // Shown as an inactive box that cannot be changed.
+                cell->setFlags(Qt::ItemIsUserCheckable);
+                cell->setCheckState(Qt::Unchecked);
             } else {
                 cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
                 cell->setCheckState(bits & bit ? Qt::Checked : Qt::Unchecked);
@@ -613,7 +808,7 @@ void TfrmRptWiz::RebuildSummaryList()
         int value = 0;
         for (int c = 1; c <= 6; ++c) {
             const QTableWidgetItem *cell = tlSummary->item(r, c);
-            if (cell && (cell->flags() & Qt::ItemIsUserCheckable) && cell->checkState() == Qt::Checked)
+            if (cell && (cell->flags() & Qt::ItemIsEnabled) && cell->checkState() == Qt::Checked)
                 value += 1 << (c - 1);
         }
         if (value > 0)
@@ -728,6 +923,7 @@ TfrmCrosstab::TfrmCrosstab(TAppContext &Context, TCurrentObjects &Current, TRepo
     for (int i = 0; i < 4; ++i) {
         cbValue[i] = fieldCombo(val, i == 0 ? QStringLiteral("cbValue") : QStringLiteral("cbValue%1").arg(i + 1));
         cbSummaryValue[i] = new QComboBox(val);
+        cbSummaryValue[i]->installEventFilter(this);
         cbSummaryValue[i]->setObjectName(i == 0 ? QStringLiteral("cbSummaryValue") : QStringLiteral("cbSummaryValue%1").arg(i + 1));
         connect(cbSummaryValue[i], &QComboBox::currentIndexChanged, this, &TfrmCrosstab::UpdateValuePage);
         vl->addWidget(cbValue[i], i + 1, 0);
@@ -762,6 +958,18 @@ TfrmCrosstab::TfrmCrosstab(TAppContext &Context, TCurrentObjects &Current, TRepo
 }
 
 bool TfrmCrosstab::Execute() { return exec() == QDialog::Accepted; }
+
+bool TfrmCrosstab::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // The Delete key clears a summary combo.
+    if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Delete)
+        for (QComboBox *c : cbSummaryValue)
+            if (c == Watched) {
+                c->setCurrentIndex(-1);
+                return true;
+            }
+    return QDialog::eventFilter(Watched, Event);
+}
 
 void TfrmCrosstab::showEvent(QShowEvent *Event)
 {
@@ -905,8 +1113,7 @@ void TfrmCrosstab::SetData(const TCrosstabData &D)
 
 void TfrmCrosstab::SetOrder(QToolButton *Button, int Order)
 {
-    Button->setProperty("order", Order == 2 ? 2 : 1);
-    Button->setText(Order == 2 ? QStringLiteral("Descending") : QStringLiteral("Ascending"));
+    ShowOrder(Button, Order);
 }
 
 void TfrmCrosstab::ChooseField(int Kind, int Index, const QString &Field)
@@ -1085,7 +1292,7 @@ void TfrmDashboard::FormShow()
             }
             for (const auto &c : *t->Charts()) {
                 FChoices << t->TblName() + QLatin1Char('|') + c->Name();
-                FImages << 101;
+                FImages << Images::Chart;
             }
         }
     FCurrent.GotoBookmark();
@@ -1108,17 +1315,43 @@ void TfrmDashboard::FormShow()
     static const QRegularExpression digits(QStringLiteral("\\d+"));
     for (int r = 0; r < rows; ++r) {
         auto *item = new QComboBox(gDashboard);
-        item->addItems(FChoices);
+        // Each entry with its image: the report's, or the chart image.
+        for (int k = 0; k < FChoices.size(); ++k) {
+            const int image = FImages.value(k, -1);
+            if (image >= 0)
+                item->addItem(ImageListIcon(image), FChoices.at(k));
+            else
+                item->addItem(FChoices.at(k));
+        }
         item->setCurrentIndex(0);
+        item->installEventFilter(this);
         gDashboard->setCellWidget(r, 0, item);
         for (int c = 1; c <= 2; ++c) {
             auto *e = new QLineEdit(gDashboard);
             e->setValidator(new QRegularExpressionValidator(digits, e));
+            e->installEventFilter(this);
             gDashboard->setCellWidget(r, c, e);
         }
     }
     for (int k = 0; k < existing.size(); ++k)
         SetRow(k, existing.at(k).Item, existing.at(k).Width, existing.at(k).Height);
+}
+
+bool TfrmDashboard::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // Del clears the item, width or height of a row.
+    if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Delete
+        && static_cast<QKeyEvent *>(Event)->modifiers() == Qt::NoModifier) {
+        if (auto *c = qobject_cast<QComboBox *>(Watched)) {
+            c->setCurrentIndex(0);
+            return true;
+        }
+        if (auto *e = qobject_cast<QLineEdit *>(Watched)) {
+            e->clear();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
 }
 
 void TfrmDashboard::SetRow(int Index, const QString &Item, const QString &Width, const QString &Height)

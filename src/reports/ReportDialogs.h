@@ -4,8 +4,12 @@
 // for one use, filled by its caller, shown with Execute() (true on OK) and read back.
 #include "reports/ReportRules.h"
 #include <QDialog>
+#include <QListWidget>
+#include <functional>
 
 class QButtonGroup;
+class QDrag;
+class QMimeData;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -28,6 +32,37 @@ struct TSourceObject {
 // linked table, in the database's order.
 QList<TSourceObject> ReportSourceObjects(TAppContext &Context, TCurrentObjects &Current);
 QString SourceObjectText(const TSourceObject &Object);
+
+// A field list of the wizard's General page. Items are dragged to the other list
+// (the same as its move button) or inside the list to reorder them; with MoveByKeys
+// Ctrl+Up and Ctrl+Down move the focused item while the list is not sorted.
+class TFieldListBox : public QListWidget {
+public:
+    static constexpr const char *MimeType = "application/x-vbx-field-list";
+    explicit TFieldListBox(QWidget *Parent = nullptr);
+    bool MoveByKeys = false;
+    // Items dropped from the other list (named by its object name) come over.
+    std::function<void(const QString &From)> OnDropFromOther;
+    // The drag of the selected items, not yet run; several items carry the
+    // multi-item drag cursor.
+    QDrag *MakeDrag();
+    // The cursor shown while several items are dragged.
+    static QPixmap MultiItemDragCursor();
+    // Moves Item to Row of this list (the focus goes with it).
+    void MoveItemTo(QListWidgetItem *Item, int Row);
+
+protected:
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QList<QListWidgetItem *> &Items) const override;
+    void startDrag(Qt::DropActions Actions) override;
+    void dragEnterEvent(QDragEnterEvent *Event) override;
+    void dragMoveEvent(QDragMoveEvent *Event) override;
+    void dropEvent(QDropEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
+};
+
+// The glyph of an order button: 1 ascending, 2 descending.
+QIcon SortOrderGlyph(int Order);
 
 class TfrmRptWiz : public QDialog {
     Q_OBJECT
@@ -63,7 +98,7 @@ public:
     QTabWidget *pcWizard;
     QLineEdit *edReportName;
     QComboBox *edTableName;
-    QListWidget *SrcList, *DstList;
+    TFieldListBox *SrcList, *DstList;
     QComboBox *edGpFld[6];
     QToolButton *btnGrpFldOrder[6];
     QCheckBox *chkGpFldSummary[6];
@@ -142,6 +177,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void TableChosen(int Index);
@@ -180,6 +216,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void UpdateCaption();

@@ -42,7 +42,7 @@ public:
     // Runs the table creation dialog for the statements "UserLevels" and
     // "UserLevelPermissions"; false when it was cancelled.
     virtual bool CreateUserLevelTablesDialog(TUserLevelCreateRequest &Request) = 0;
-    virtual void OpenHelpFile(const QString &Page) { (void)Page; }
+    virtual void OpenHelpFile(const QString &Page) = 0;
     // Shows the email settings with the sender address focused, where they exist.
-    virtual void ShowSenderEmailSettings() {}
+    virtual void ShowSenderEmailSettings() = 0;
 };

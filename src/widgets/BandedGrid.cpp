@@ -233,7 +233,7 @@ QWidget *TBandedGridDelegate::createEditor(QWidget *Parent, const QStyleOptionVi
     case TGridEditor::Combo: {
         auto *e = new QComboBox(Parent);
         e->setFrame(false);
-        e->addItems(col.Items);
+        e->addItems(m->CellItems(m->RowOf(Index), Index.column()));
         e->setMaxVisibleItems(12);
         TBandedGrid *grid = FGrid;
         connect(e, &QComboBox::activated, self, [self, e, grid, where] {

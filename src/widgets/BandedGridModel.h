@@ -93,6 +93,13 @@ public:
     void SetColumnVisible(int Column, bool Visible);
     void SetColumnCaption(int Column, const QString &Caption);
     void SetColumnItems(int Column, const QStringList &Items);
+    // The choices a combo cell offers on Row: the column's Items unless a grid offers
+    // other choices on some rows.
+    virtual QStringList CellItems(const TGridRow *Row, int Column) const
+    {
+        (void)Row;
+        return FColumns.at(Column).Items;
+    }
     void SetColumnEditor(int Column, TGridEditor Editor);
     void SetColumnImmediateEdit(int Column, bool On);
     void SetBandVisible(int Band, bool Visible);

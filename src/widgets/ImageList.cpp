@@ -136,6 +136,15 @@ bool Paint(QPainter &g, int Index)
     case Images::CustomFile:
         Sheet(g, FileGrey);
         return true;
+    case Images::Chart:
+        // Axes with three columns.
+        g.setPen(Outline);
+        g.drawLine(1, 1, 1, 14);
+        g.drawLine(1, 14, 15, 14);
+        g.fillRect(4, 8, 3, 6, ReportTeal);
+        g.fillRect(8, 4, 3, 10, DashboardSky);
+        g.fillRect(12, 10, 3, 4, CrosstabRose);
+        return true;
     case Images::UnknownReport:
         g.setPen(Outline);
         g.setBrush(Qt::white);

@@ -16,6 +16,7 @@ constexpr int GroupTables = 34;
 constexpr int GroupViews = 35;
 constexpr int PrimaryKeyField = 38;
 constexpr int GroupReports = 68;
+constexpr int Chart = 101;
 constexpr int Report = UnknownReport;
 constexpr int SummaryReport = 69;
 constexpr int GroupCustomViews = 70;

@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 #include <QSyntaxHighlighter>
 #include <QTabWidget>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -245,6 +246,15 @@ bool TfrmProperties::Execute()
 
 // ---- TfrmMultiPage ---------------------------------------------------------------------------
 
+namespace {
+// Cells of a column that shows but never edits.
+class TReadOnlyColumnDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override { return nullptr; }
+};
+} // namespace
+
 TfrmMultiPage::TfrmMultiPage(QWidget *Parent) : QDialog(Parent)
 {
     setWindowTitle(QStringLiteral("Multi-Page"));
@@ -256,6 +266,8 @@ TfrmMultiPage::TfrmMultiPage(QWidget *Parent) : QDialog(Parent)
     tlCaption->setHeaderLabels({QStringLiteral("Page"), QStringLiteral("Caption")});
     tlCaption->header()->setSectionResizeMode(QHeaderView::Stretch);
     tlCaption->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // "Page" is read-only; only the captions are edited.
+    tlCaption->setItemDelegateForColumn(0, new TReadOnlyColumnDelegate(tlCaption));
     lay->addWidget(tlCaption, 1);
     OkCancel(this, lay);
 }

@@ -7,10 +7,14 @@
 #include "app/ShellRules.h"
 #include "designer/FieldsGrid.h"
 #include "designer/TagPanels.h"
+#include "widgets/SettingForm.h"
+#include "options/ToolsSettings.h"
 #include "widgets/BandedGrid.h"
 #include "widgets/PropertyGrid.h"
 #include <QAction>
 #include <QDockWidget>
+#include <QFile>
+#include <QTimer>
 #include <QLabel>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -111,6 +115,68 @@ private slots:
             QVERIFY(fields->FocusField(QStringLiteral("name")));
             QVERIFY(form.grab().save(shots + QStringLiteral("/tag-docks.png")));
         }
+        ctx.GeneratorApp->SetModified(false);
+    }
+
+    // Tools > Advanced Settings refills the Validate list of the Edit Tag panel at once.
+    void advancedSettingsRefillTheValidateList()
+    {
+        Env.ResetSettings();
+        const QString def = Env.Dir.filePath(QStringLiteral("advanced-validate.xml"));
+        {
+            QFile f(def);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<qv-setting>
+  <section name="General">
+    <setting name="Custom validation functions" id="CustomValidationFunctions" />
+  </section>
+</qv-setting>
+)");
+        }
+        TSettingsStore::Instance().WriteString(Sections::Settings, SettingNames::ConfigFile, def);
+        const QString file = Env.Dir.filePath(QStringLiteral("validate.db"));
+        QString fixtureError;
+        QVERIFY2(MakeSqliteFile(file, {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(50))")},
+                                fixtureError),
+                 qPrintable(fixtureError));
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.show();
+        form.Project()->NewProj();
+        QString connectError;
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("validate"), file, connectError), qPrintable(connectError));
+        TFieldsGridController *fields = form.Designer()->Fields();
+        fields->LoadFieldGrid(QStringLiteral("items"), true);
+        QVERIFY(fields->FocusField(QStringLiteral("name")));
+        TTagPanels *panels = form.TagPanels();
+        TPropRow *validate = panels->vgEditTag->Row(QStringLiteral("vgrValidate"));
+        QVERIFY(validate);
+        QVERIFY(!validate->Items.contains(QStringLiteral("IsPartNumber")));
+
+        bool shown = false, posted = false;
+        form.ToolsSettings()->OnDialogShown = [&shown, &posted](TfrmSetting &Dialog) {
+            shown = true;
+            QTimer::singleShot(0, &Dialog, [&Dialog, &posted] {
+                TPropRow *row = Dialog.Grid()->Row(QStringLiteral("CustomValidationFunctions"));
+                posted = row != nullptr;
+                if (row)
+                    Dialog.Grid()->Model()->PostValue(row, QStringLiteral("IsPartNumber,IsSerial"));
+                Dialog.accept();
+            });
+        };
+        QAction *advanced = form.Action(QStringLiteral("dxBarBtnCustomSettings"));
+        QVERIFY(advanced);
+        QVERIFY(advanced->isEnabled());
+        Env.Dialogs.Clear();
+        advanced->trigger();
+        QVERIFY2(shown, qPrintable(Env.Dialogs.Texts().join(QLatin1Char('|'))));
+        QVERIFY(posted);
+        QCOMPARE(TSettingsStore::Instance().ReadString(Sections::General, SettingNames::CustomValidationFunctions),
+                 QStringLiteral("IsPartNumber,IsSerial"));
+        QVERIFY(validate->Items.contains(QStringLiteral("IsPartNumber")));
+        QVERIFY(validate->Items.contains(QStringLiteral("IsSerial")));
         ctx.GeneratorApp->SetModified(false);
     }
 };

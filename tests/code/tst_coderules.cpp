@@ -140,12 +140,17 @@ private slots:
         Write("c.xml", "<other name=\"C\" for=\"Client\"/>");
         Write("d.xml", "<qv-code name=\"D\" for=\"Server\"><description>  d  </description></qv-code>");
         Write("e.txt", "<qv-code name=\"E\" for=\"Client\"/>");
+        Write("f.xml", "<qv-code name=\"F\" for=\"client\"><code>f()</code></qv-code>");
+        // Each row goes in at the current position (the row before), so the list runs
+        // backwards while the IDs count the files in order.
         const QList<TSnippet> Client = LoadSnippets(Dir.path(), 1);
-        QCOMPARE(Client.size(), 1);
-        QCOMPARE(Client[0].Name, QStringLiteral("A"));
-        QCOMPARE(Client[0].File, QStringLiteral("a.xml"));
-        QCOMPARE(Client[0].GlobalCode, QStringLiteral("g"));
-        QCOMPARE(Client[0].ID, 0);
+        QCOMPARE(Client.size(), 2);
+        QCOMPARE(Client[1].Name, QStringLiteral("A"));
+        QCOMPARE(Client[1].File, QStringLiteral("a.xml"));
+        QCOMPARE(Client[1].GlobalCode, QStringLiteral("g"));
+        QCOMPARE(Client[1].ID, 0);
+        QCOMPARE(Client[0].Name, QStringLiteral("F"));
+        QCOMPARE(Client[0].ID, 1);
         const QList<TSnippet> Server = LoadSnippets(Dir.path(), 0);
         QCOMPARE(Server.size(), 1);
         QCOMPARE(Server[0].Description, QStringLiteral("d"));

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QAction>
 #include <QClipboard>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -269,8 +270,9 @@ private slots:
     }
 
     // Add to Editor: the code is inserted at the cursor, twice when pressed twice; the
-    // global code goes once into the group's own global code; the clipboard is kept.
-    void addToEditorKeepsClipboard()
+    // global code goes once into the group's own global code; the clipboard holds the
+    // snippet's code.
+    void addToEditorPutsCodeOnClipboard()
     {
         TFixture F;
         auto E = Make(F);
@@ -294,11 +296,11 @@ private slots:
             R->grab().save(QString::fromLocal8Bit(Shot) + QStringLiteral("/code_repository.png"));
         E->smEvent->setCursorPosition(0, 0);
         E->smEvent->SetSelectionRange(0, 0);
-        R->DialogButtonsClickOk();
-        R->DialogButtonsClickOk();
+        QTest::mouseClick(R->btnAdd, Qt::LeftButton);
+        QTest::mouseClick(R->btnAdd, Qt::LeftButton);
         QCOMPARE(F.CodeTabShown, 2);
         QCOMPARE(E->smEvent->text().count(WithGlobal->Code), 2);
-        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("user's clipboard"));
+        QCOMPARE(QApplication::clipboard()->text(), WithGlobal->Code);
         KXPScript *Global = F.Project()->GetScript("Client", "Global", "Global Code", "JavaScript", "", "", "");
         QVERIFY2(Global, "client global code is kept as JavaScript");
         QCOMPARE(Global->Code().count(WithGlobal->GlobalCode.trimmed()), 1);
@@ -317,6 +319,40 @@ private slots:
         for (const auto &S : R->Snippets())
             HasWriteLog = HasWriteLog || S.File == QLatin1String("writelog.xml");
         QVERIFY(HasWriteLog);
+    }
+
+    // The repository's size is kept however the window goes: its Close button, Esc or
+    // the window's own close.
+    void repositoryPlacementKeptOnEveryClose_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Close button") << 0;
+        QTest::newRow("Esc") << 1;
+        QTest::newRow("window close") << 2;
+    }
+
+    void repositoryPlacementKeptOnEveryClose()
+    {
+        QFETCH(int, how);
+        Env.ResetSettings(QStringLiteral("placement.ini"));
+        TFixture F;
+        {
+            TfrmCodeRepository R(F, 0);
+            R.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&R));
+            R.resize(811, 633);
+            QCOMPARE(R.size(), QSize(811, 633));
+            if (how == 0)
+                QTest::mouseClick(R.btnClose, Qt::LeftButton);
+            else if (how == 1)
+                QTest::keyClick(&R, Qt::Key_Escape);
+            else
+                R.close();
+            QVERIFY(R.isHidden());
+        }
+        TfrmCodeRepository Again(F, 0);
+        QCOMPARE(Again.size(), QSize(811, 633));
+        Env.ResetSettings();
     }
 
     // Completion lists {{{var}}} of the current table's fields; none without a table.

@@ -86,6 +86,32 @@ public:
         if (Selection)
             Selection->RefreshObjectStateIcons(Name);
     }
+    // The services below stand for areas these tests leave out: each does the least
+    // the main window would (the tag bars re-show the panels, dialogs are cancelled).
+    void SetWaitCursor(bool) override {}
+    void RebuildTableEventNodes() override {}
+    bool EventEditorStoring() const override { return false; }
+    QString TableInspectorName() const override { return {}; }
+    void SetTableInspectorGenerate(bool) override {}
+    bool HasExtension(const QString &) const override { return false; }
+    void SelectTagButton(const QString &, bool Refresh) override
+    {
+        if (Refresh)
+            ReShowTab();
+    }
+    void RefreshTagPanels() override { ReShowTab(); }
+    void UpdateReportFieldEditTagRows() override {}
+    void FillSearchOperators(const KXPField &) override {}
+    void SelectFieldNode(const QString &, const QString &) override {}
+    void SetFieldNodeImage(const QString &, const QString &, int) override {}
+    void UpdateTreeViewOrder(const QString &) override {}
+    void ShowPropertyEditor(int) override {}
+    void EditReport() override {}
+    bool ExecuteDrillDown(QString &, QString &, QString &) override { return false; }
+    bool ExecuteSortWizard(const QList<QPair<QString, int>> &, const QString &, QString &) override { return false; }
+    void DeleteCustomFields() override {}
+    void EditCustomField() override {}
+    bool SetTableInspectorEditValue(const QString &, const QString &) override { return false; }
     int Count(const QString &Call) const { return int(Calls.count(Call)); }
 };
 

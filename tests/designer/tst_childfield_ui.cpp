@@ -3,6 +3,7 @@
 #include "designer/ChildFieldForm.h"
 #include "genlib/KXP.h"
 #include <QMenu>
+#include <QTest>
 #include <QTreeWidget>
 
 class TestChildField : public QObject {
@@ -49,6 +50,18 @@ private slots:
         QVERIFY(!form.Items(QStringLiteral("FilterField")).contains(QStringLiteral("name")));
         form.SetValue(0, QStringLiteral("LookupTable"), QString());
         QVERIFY(form.Items(QStringLiteral("LinkField")).isEmpty());
+        // Delete on a focused cell empties that cell only.
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTreeWidgetItem *fieldRow = form.vgChildField->topLevelItem(0);
+        form.vgChildField->setCurrentItem(fieldRow, 1);
+        form.vgChildField->setFocus();
+        QCOMPARE(form.FocusedRecord(), 0);
+        QTest::keyClick(form.vgChildField, Qt::Key_Delete);
+        QCOMPARE(form.Records().at(0).value(QStringLiteral("Field")), QString());
+        QCOMPARE(fieldRow->text(1), QString());
+        QCOMPARE(form.Records().at(1).value(QStringLiteral("Field")), QStringLiteral("zone"));
+        QCOMPARE(form.Records().at(0).value(QStringLiteral("LinkField")), QStringLiteral("id"));
         // Remove current field empties the record and keeps it.
         form.RemoveCurrentField();
         QCOMPARE(form.Records().size(), 2);

@@ -550,6 +550,55 @@ private slots:
         QCOMPARE(f->FldDrillDownTargetFields(), QString());
     }
 
+    // The Search type drop-down of a group row, chosen with the keyboard, reaches
+    // every object below the row; an object row offers its quick search's match types.
+    void tablesGridSearchTypeDropDown()
+    {
+        auto tgrid = std::make_unique<TBandedGrid>();
+        TTablesGridController tables(*P->Ctx, *P->Cur, *Host, State, tgrid.get());
+        tables.UpdateTableGridIndexes();
+        TTablesGridModel *tm = tables.Model();
+        P->FillTablesGrid(*tm);
+        TTableColumnEditors ed(*P->Ctx, *P->Cur, *Host, &tables);
+        tgrid->resize(1200, 400);
+        tgrid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tgrid.get()));
+        P->Db()->Tables()->Select(QStringLiteral("orders"));
+        const int col = tm->Col(colTableSearchType);
+        const auto openEditor = [&](TGridRow *Row) -> QComboBox * {
+            tgrid->FocusRow(Row);
+            tgrid->SetFocusedColumn(col);
+            tgrid->scrollTo(tm->IndexOf(Row, col));
+            tgrid->edit(tm->IndexOf(Row, col));
+            for (QComboBox *c : tgrid->viewport()->findChildren<QComboBox *>())
+                if (c->isVisible())
+                    return c;
+            return nullptr;
+        };
+
+        TGridRow *group = tm->GroupRow(ObjectGroups::Tables);
+        QComboBox *combo = openEditor(group);
+        QVERIFY(combo);
+        QCOMPARE(QStringList({combo->itemText(0), combo->itemText(1), combo->itemText(2), combo->itemText(3)}),
+                 QStringList({"NONE", "BASIC", "ADVANCED", "BOTH"}));
+        QCOMPARE(combo->count(), 4);
+        QTest::keyClick(combo, Qt::Key_End);
+        QCOMPARE(P->Table(QStringLiteral("items"))->TblSearchSetting(), QStringLiteral("BOTH"));
+        QCOMPARE(P->Table(QStringLiteral("orders"))->TblSearchSetting(), QStringLiteral("BOTH"));
+        QVERIFY(P->Table(QStringLiteral("v_items"))->TblSearchSetting() != QStringLiteral("BOTH"));
+        QCOMPARE(P->Db()->Tables()->CurrentName(), QStringLiteral("orders"));
+
+        TGridRow *orders = tm->FindObjectRow(QStringLiteral("orders"));
+        combo = openEditor(orders);
+        QVERIFY(combo);
+        QCOMPARE(combo->itemText(1), QStringLiteral("Any word"));
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(combo->currentText(), QStringLiteral("Any word"));
+        QCOMPARE(P->Table(QStringLiteral("orders"))->TblBasicSearchType(), QStringLiteral("OR"));
+        QCOMPARE(P->Table(QStringLiteral("orders"))->TblSearchSetting(), QStringLiteral("BOTH"));
+    }
+
     void tablesGridEditors()
     {
         TTablesGridModel *tm = nullptr;
@@ -573,13 +622,9 @@ private slots:
         QCOMPARE(P->Table(QStringLiteral("orders"))->TblSearchSetting(), QStringLiteral("NONE"));
         QCOMPARE(P->Table(QStringLiteral("items"))->TblSearchSetting(), QStringLiteral("BOTH"));
 
-        // Generate flags of every object.
-        ed.SetAllTable(false);
-        for (const auto &t : *P->Db()->Tables())
-            QVERIFY(!t->TblGen());
-        ed.SetAllTable(true);
-        QVERIFY(P->Table(QStringLiteral("v_items"))->TblGen());
-        QCOMPARE(P->Db()->Tables()->CurrentName(), QStringLiteral("orders"));
+        // A match type of an object row is no search setting: only the quick search changes.
+        ed.colTableSearchTypePropertiesCloseUp(tm->FindObjectRow(QStringLiteral("orders")), QStringLiteral("Any word"));
+        QCOMPARE(P->Table(QStringLiteral("orders"))->TblSearchSetting(), QStringLiteral("NONE"));
 
         // Sort through the wizard.
         Host->WizardOk = true;

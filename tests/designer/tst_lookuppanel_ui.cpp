@@ -23,6 +23,10 @@ public:
     void ApplyLookupAllowSearch(const QString &V) override { Calls << QStringLiteral("Search ") + V; }
     void RefreshEditTagColumn() override { Calls << QStringLiteral("RefreshEditTagColumn"); }
     void ShowPropertyEditor(int Id) override { Calls << QStringLiteral("Captions %1").arg(Id); }
+    // Every project object is offered; the filter editor is cancelled; reminders are not shown.
+    bool IsLoaded(const QString &) override { return true; }
+    bool EditLookupFilter(const QString &, QString &) override { return false; }
+    void ShowExpressionReminder(const QString &, int) override {}
 };
 
 // The Lookup Table panel and its dialogs on a project of their own: "orders" (the

@@ -382,6 +382,31 @@ private slots:
         Select(QStringLiteral("orders"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // Both inspectors share the width three to two; each shows its rows from the top,
+        // the first a category on the button colour, the row captions whole.
+        QVERIFY(VgTable->isVisible() && VgOptions->isVisible());
+        QVERIFY(qAbs(VgTable->width() * 2 - VgOptions->width() * 3) < 30);
+        QVERIFY(VgTable->height() > 600);
+        for (TPropertyGrid *g : {VgTable.get(), VgOptions.get()}) {
+            // No row selected: the category shows its own colour, not the highlight.
+            g->selectionModel()->clear();
+            const QImage shot = g->viewport()->grab().toImage();
+            QModelIndex first;
+            for (int r = 0; r < g->Model()->rowCount() && !first.isValid(); ++r)
+                if (!g->isRowHidden(r, QModelIndex()))
+                    first = g->Model()->index(r, 1);
+            QVERIFY(first.isValid());
+            const QRect head = g->visualRect(first);
+            QVERIFY(g->Model()->RowOf(first)->IsCategory);
+            QCOMPARE(head.top(), 0);
+            QCOMPARE(shot.pixelColor((QPointF(head.right() - 4, head.center().y()) * shot.devicePixelRatio()).toPoint()),
+                     g->palette().color(QPalette::Button));
+        }
+        for (const char *name : {"vgrTblCaption", "vgrTblFilter"})
+            if (TPropRow *row = VgTable->Row(QString::fromLatin1(name)); row && row->Visible()) {
+                const QRect caption = VgTable->visualRect(VgTable->Model()->IndexOf(row, 0));
+                QVERIFY2(VgTable->fontMetrics().horizontalAdvance(row->Caption) + 6 <= caption.width(), name);
+            }
         const QString dir = qEnvironmentVariable("VBX_SCREENSHOTS");
         if (!dir.isEmpty()) {
             w.grab().save(dir + QStringLiteral("/tableinspector_table.png"));

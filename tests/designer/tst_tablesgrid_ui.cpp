@@ -270,6 +270,8 @@ private slots:
         QTest::addColumn<bool>("editable");
         QTest::newRow("group filter") << "Reports" << int(colFilter) << false;
         QTest::newRow("group caption") << "Tables" << int(colTableCaption) << false;
+        QTest::newRow("group search type") << "Tables" << int(colTableSearchType) << true;
+        QTest::newRow("report group search type") << "Reports" << int(colTableSearchType) << false;
         QTest::newRow("report sort") << "sales" << int(colTableSort) << true;
         QTest::newRow("report filter") << "sales" << int(colFilter) << false;
         QTest::newRow("report search default") << "sales" << int(colTableSearchDefault) << false;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QSplitter>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
 
@@ -40,6 +41,11 @@ public:
         Edits << Edit;
         return Editor ? Editor(Edit) : false;
     }
+    // The fields grid and the caption editor are not part of these tests; the extension
+    // manager is cancelled.
+    void SetFieldRowOperator(const QString &, int, const QString &) override {}
+    void ShowPropertyEditor(int) override {}
+    bool EditTemplateDefinition(const QString &, QString &, QString &) override { return false; }
 };
 
 // The Edit Tag, View Tag and User Values panels on a project of their own.
@@ -625,6 +631,40 @@ private slots:
         QVERIFY(!Shown(E(QStringLiteral("vgrFldReportSettings"))));
         Focus(QStringLiteral("qty"));
         QVERIFY(!Shown(E(QStringLiteral("vgrFldReportSettings"))));
+    }
+
+    // What the panels show: the tag bars' buttons with their captions whole, the
+    // field's tag pressed, the Edit Tag grid beginning with a category on the button
+    // colour and filling its site.
+    void panelsSeenWhole()
+    {
+        Window->show();
+        Focus(QStringLiteral("title"));
+        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+        int shown = 0;
+        for (QToolBar *bar : {Panels->tbEditTag, Panels->tbViewAs})
+            for (QAction *a : bar->actions())
+                if (auto *w = qobject_cast<QToolButton *>(bar->widgetForAction(a)); w && w->isVisible()) {
+                    ++shown;
+                    QVERIFY2(w->fontMetrics().horizontalAdvance(w->text()) < w->width(), qPrintable(w->text()));
+                    QCOMPARE(w->isChecked(), a->isChecked());
+                }
+        QVERIFY(shown >= 2);
+        QVERIFY(Button(QStringLiteral("Text"))->isChecked());
+        TPropertyGrid *g = Panels->vgEditTag;
+        QVERIFY(g->isVisible());
+        QVERIFY(g->height() > EditSite->height() / 2);
+        QModelIndex first;
+        for (int r = 0; r < g->Model()->rowCount() && !first.isValid(); ++r)
+            if (!g->isRowHidden(r, QModelIndex()))
+                first = g->Model()->index(r, 1);
+        QVERIFY(first.isValid() && g->Model()->RowOf(first)->IsCategory);
+        // No row selected: the category shows its own colour, not the highlight.
+        g->selectionModel()->clear();
+        const QImage shot = g->viewport()->grab().toImage();
+        const QRect head = g->visualRect(first);
+        QCOMPARE(shot.pixelColor((QPointF(head.right() - 4, head.center().y()) * shot.devicePixelRatio()).toPoint()),
+                 g->palette().color(QPalette::Button));
     }
 
     void screenshots_data()

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 class TestGenerateUi : public QObject {
     Q_OBJECT
@@ -293,7 +294,9 @@ private slots:
         QCOMPARE(f.Project().TemplateFile(), QStringLiteral("/t/other.zip"));
         QCOMPARE(Env.Dialogs.FileDialogs.first().Filter, QStringLiteral("Zip file (*.zip *.ZIP)"));
         QCOMPARE(Env.Dialogs.FileDialogs.first().Folder, QFileInfo(TestAppFolder() + QStringLiteral("templates")).absoluteFilePath());
-        f.Gen->DestinationFolder1Click();
+        // The project folder's button asks for the folder.
+        QTest::mouseClick(f.Gen->BrowEditDestFolderButton, Qt::LeftButton);
+        QCOMPARE(Env.Dialogs.FileDialogs.size(), 2);
         QCOMPARE(Env.Dialogs.FileDialogs.at(1).Title, QStringLiteral("Select project folder"));
         QCOMPARE(f.Project().DestinationFolder(), QStringLiteral("/srv/site"));
         f.Gen->ExeBrowDestFolderDlg(f.Gen->edAppRoot);

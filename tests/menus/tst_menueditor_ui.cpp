@@ -11,6 +11,8 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QHeaderView>
+#include <QToolBar>
 #include <QTreeWidget>
 
 namespace {
@@ -47,9 +49,17 @@ QString Shape(const TfrmDbTree &Form)
 }
 }
 
+// Records the caption editor's property ids.
+class TMenuHost : public TMenuEditorHost {
+public:
+    QList<int> Ids;
+    void ShowPropertyEditor(int Id) override { Ids << Id; }
+};
+
 class TestMenuEditor : public QObject {
     Q_OBJECT
     TTestEnvironment Env;
+    TMenuHost Host;
 
     void WhenEditorShown(std::function<void(TfrmDbTree &)> Act)
     {
@@ -342,7 +352,7 @@ private slots:
         KXPProject *p = app.Project();
         ctx.GeneratorProject = p;
         // Without a database nothing happens.
-        QVERIFY(!dxBarBtnMenuEditorClick(ctx, nullptr));
+        QVERIFY(!dxBarBtnMenuEditorClick(ctx, Host, nullptr));
         p->Databases()->Add(std::make_unique<KXPDatabase>(p));
         KXPMenuItem home;
         home.Id = 3;
@@ -361,7 +371,7 @@ private slots:
             F.AddItem(false);
             F.reject();
         });
-        QVERIFY(!dxBarBtnMenuEditorClick(ctx, nullptr));
+        QVERIFY(!dxBarBtnMenuEditorClick(ctx, Host, nullptr));
         QCOMPARE(Env.Dialogs.Texts().size(), 1);
         QVERIFY2(Env.Dialogs.Texts().first().contains(QStringLiteral("\"Lost\" (id 9) names the parent 42")),
                  qPrintable(Env.Dialogs.Texts().first()));
@@ -373,7 +383,7 @@ private slots:
             F.AddItem(false);
             F.Buttons->button(QDialogButtonBox::Ok)->click();
         });
-        QVERIFY(dxBarBtnMenuEditorClick(ctx, nullptr));
+        QVERIFY(dxBarBtnMenuEditorClick(ctx, Host, nullptr));
         QCOMPARE(p->Menus()->Count(), 3);
         const KXPMenuItem *added = p->Menus()->Item(3);
         QCOMPARE(added->Id, 10);
@@ -381,6 +391,50 @@ private slots:
         // The lost item was shown at the root and is saved there.
         QCOMPARE(p->Menus()->Item(2)->ParentId, -1);
         QVERIFY(app.Modified());
+    }
+
+    // "Multi-Language" on the tool bar opens the caption editor on the menu texts.
+    void multiLanguageButton()
+    {
+        TMenuTable table;
+        Fill(table);
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        form.Host = &Host;
+        Host.Ids.clear();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.actMultiLanguage);
+        QCOMPARE(form.actMultiLanguage->text(), QStringLiteral("Multi-Language"));
+        QWidget *button = nullptr;
+        for (QToolBar *bar : form.findChildren<QToolBar *>())
+            if (QWidget *w = bar->widgetForAction(form.actMultiLanguage))
+                button = w;
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(Host.Ids, QList<int>{9});
+    }
+
+    // The tree's grid lines are silver, both ways.
+    void silverGridLines()
+    {
+        TMenuTable table;
+        Fill(table);
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        form.show();
+        form.FocusId(1);
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTreeWidget *tree = form.tlMain;
+        const QImage image = tree->viewport()->grab().toImage();
+        QTreeWidgetItem *c = form.NodeOf(3);   // an item that is not focused
+        const QRect row = tree->visualItemRect(c);
+        const int scale = qRound(image.devicePixelRatio());
+        const int x = tree->header()->sectionViewportPosition(TfrmDbTree::colUrl) + 3;
+        QCOMPARE(image.pixelColor(x * scale, row.bottom() * scale).rgb(), TfrmDbTree::GridLineColor().rgb());
+        const int edge = tree->header()->sectionViewportPosition(TfrmDbTree::colName) + tree->header()->sectionSize(TfrmDbTree::colName) - 1;
+        QCOMPARE(image.pixelColor(edge * scale, row.center().y() * scale).rgb(), TfrmDbTree::GridLineColor().rgb());
+        QCOMPARE(TfrmDbTree::GridLineColor(), QColor(0xC0, 0xC0, 0xC0));
     }
 
     // Look at it: VBX_SCREENSHOT set to a PNG file name keeps a picture of the editor.

@@ -227,6 +227,48 @@ private slots:
         QCOMPARE(Project()->GetRelationship(QStringLiteral("Album"), QStringLiteral("Track"))->Sequence(), before);
     }
 
+    // The grid and its commands are for plain objects only: not for summary, crosstab
+    // or dashboard reports nor custom files.
+    void panelOnlyForPlainObjects_data()
+    {
+        QTest::addColumn<QString>("reportType");
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("table") << QString() << true;
+        QTest::newRow("summary") << "summary" << false;
+        QTest::newRow("crosstab") << "crosstab" << false;
+        QTest::newRow("dashboard") << "dashboard" << false;
+        QTest::newRow("custom file") << "custom" << false;
+        QTest::newRow("other report") << "other" << true;
+    }
+
+    void panelOnlyForPlainObjects()
+    {
+        QFETCH(QString, reportType);
+        QFETCH(bool, editable);
+        QVERIFY2(Project()->AddRelationship(QStringLiteral("Album"), QStringLiteral("Line, Item")), qPrintable(Project()->LastError));
+        QString name = QStringLiteral("Track");
+        if (!reportType.isEmpty()) {
+            name = QStringLiteral("Sales");
+            KXPTable *r = Ctx.GeneratorApp->AddReport(name, QStringLiteral("Track"));
+            QVERIFY(r);
+            r->setTblReportType(reportType);
+        }
+        Select(name);
+        TRelationshipsPanel panel(*Host);
+        panel.LoadRelationships();
+        QCOMPARE(panel.tvRelationship->isEnabled(), editable);
+        QCOMPARE(panel.dxBarBtnEditRelationships->isEnabled(), editable);
+        if (panel.Rows().size() > 1) {
+            panel.SetFocusedRow(0);
+            QCOMPARE(panel.dxBarBtnRelDown->isEnabled(), editable);
+            panel.SetFocusedRow(1);
+            QCOMPARE(panel.dxBarBtnRelUp->isEnabled(), editable);
+        } else {
+            QVERIFY(!panel.dxBarBtnRelUp->isEnabled());
+            QVERIFY(!panel.dxBarBtnRelDown->isEnabled());
+        }
+    }
+
     void panelModify()
     {
         Select(QStringLiteral("Track"));

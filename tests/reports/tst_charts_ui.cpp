@@ -11,8 +11,15 @@
 #include "reports/ChartDialogs.h"
 #include "reports/ChartsPanel.h"
 #include "reports/ReportDialogs.h"
+#include "core/ReportKinds.h"
+#include "widgets/ImageList.h"
+#include <QDrag>
+#include <QMimeData>
+#include <QStyleOptionViewItem>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -168,6 +175,172 @@ private slots:
         QVERIFY(Form->Designer()->Tables()->Model()->FindObjectRow(QStringLiteral("Sales by net"), DbTree::Reports));
     }
 
+    // The wizard's field lists: dragging between and inside the lists, Ctrl+Up and
+    // Ctrl+Down, the multi-item drag cursor; the order buttons' glyphs; inactive
+    // Sum..Max boxes for a text field.
+    void summaryWizardListsButtonsAndSummaryGrid()
+    {
+        TfrmRptWiz W(*Ctx, *Form->Current(), nullptr);
+        W.ReportName = QStringLiteral("Report1");
+        W.TableList = Ctx->ProjectObjects.Names();
+        W.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&W));
+        W.ChooseTable(QStringLiteral("sales"));
+        const auto texts = [](QListWidget *L) {
+            QStringList t;
+            for (int i = 0; i < L->count(); ++i)
+                t << L->item(i)->text();
+            return t;
+        };
+        const auto item = [](QListWidget *L, const char *Text) { return L->findItems(QString::fromLatin1(Text), Qt::MatchExactly).value(0); };
+        QCOMPARE(texts(W.SrcList), (QStringList{"id", "region", "net=1,x", "amount", "sold"}));
+
+        // Ctrl+Down and Ctrl+Up move the focused item of the available list.
+        W.SrcList->setFocus();
+        W.SrcList->setCurrentItem(item(W.SrcList, "id"));
+        QTest::keyClick(W.SrcList, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(texts(W.SrcList), (QStringList{"region", "id", "net=1,x", "amount", "sold"}));
+        QCOMPARE(W.SrcList->currentItem()->text(), QStringLiteral("id"));
+        QTest::keyClick(W.SrcList, Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(W.SrcList, Qt::Key_Up, Qt::ControlModifier);
+        QTest::keyClick(W.SrcList, Qt::Key_Up, Qt::ControlModifier);
+        QTest::keyClick(W.SrcList, Qt::Key_Up, Qt::ControlModifier);   // the first stays first
+        QCOMPARE(texts(W.SrcList), (QStringList{"id", "region", "net=1,x", "amount", "sold"}));
+
+        // Drops carry the list's own drag data, as a drag started by the mouse does.
+        const auto drop = [](QListWidget *From, QListWidget *To, const QPoint &At) {
+            std::unique_ptr<QMimeData> data(From->model()->mimeData(From->selectionModel()->selectedIndexes()));
+            QDragEnterEvent enter(At, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(To->viewport(), &enter);
+            if (!enter.isAccepted())
+                return false;
+            QDragMoveEvent move(At, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(To->viewport(), &move);
+            QDropEvent dropped(At, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(To->viewport(), &dropped);
+            return dropped.isAccepted();
+        };
+        // The drag starts from a mouse press on an item of the list.
+        QTest::mouseClick(W.SrcList->viewport(), Qt::LeftButton, {}, W.SrcList->visualItemRect(item(W.SrcList, "sold")).center());
+        QCOMPARE(W.SrcList->selectedItems().size(), 1);
+        // Inside one list the dragged item goes to the drop position.
+        QVERIFY(drop(W.SrcList, W.SrcList, W.SrcList->visualItemRect(item(W.SrcList, "region")).topLeft() + QPoint(4, 1)));
+        QCOMPARE(texts(W.SrcList), (QStringList{"id", "sold", "region", "net=1,x", "amount"}));
+        // Several items dragged: the multi-item cursor; a single one keeps the usual one.
+        QTest::mouseClick(W.SrcList->viewport(), Qt::LeftButton, {}, W.SrcList->visualItemRect(item(W.SrcList, "region")).center());
+        std::unique_ptr<QDrag> one(W.SrcList->MakeDrag());
+        QVERIFY(one && one->dragCursor(Qt::MoveAction).isNull());
+        QTest::mouseClick(W.SrcList->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          W.SrcList->visualItemRect(item(W.SrcList, "amount")).center());
+        QCOMPARE(W.SrcList->selectedItems().size(), 2);
+        std::unique_ptr<QDrag> two(W.SrcList->MakeDrag());
+        QVERIFY(two && !two->dragCursor(Qt::MoveAction).isNull());
+        // Dropped on the other list: the same as ">", appended in list order.
+        QVERIFY(drop(W.SrcList, W.DstList, QPoint(5, 5)));
+        QCOMPARE(texts(W.DstList), (QStringList{"region", "amount"}));
+        QCOMPARE(texts(W.SrcList), (QStringList{"id", "sold", "net=1,x"}));
+        // And back: the same as "<".
+        W.DstList->setCurrentItem(item(W.DstList, "amount"));
+        QVERIFY(drop(W.DstList, W.SrcList, QPoint(5, 5)));
+        QCOMPARE(texts(W.SrcList), (QStringList{"id", "sold", "net=1,x", "amount"}));
+        QCOMPARE(texts(W.DstList), QStringList{"region"});
+        W.SelectFields({QStringLiteral("amount")});
+
+        // Order buttons show their glyphs.
+        W.ShowPage(TfrmRptWiz::pgGroup);
+        QToolButton *order = W.btnGrpFldOrder[0];
+        QVERIFY(!order->icon().isNull());
+        QCOMPARE(order->icon().cacheKey(), SortOrderGlyph(1).cacheKey());
+        QTest::mouseClick(order, Qt::LeftButton);
+        QCOMPARE(order->text(), QStringLiteral("Descending"));
+        QCOMPARE(order->icon().cacheKey(), SortOrderGlyph(2).cacheKey());
+        QVERIFY(SortOrderGlyph(1).cacheKey() != SortOrderGlyph(2).cacheKey());
+        QCOMPARE(W.btnSortFieldOrder[5]->icon().cacheKey(), SortOrderGlyph(1).cacheKey());
+
+        // Summary grid: a text field shows Sum..Max as inactive boxes; clicks change nothing.
+        W.ShowPage(TfrmRptWiz::pgSummary);
+        QCOMPARE(W.tlSummary->rowCount(), 2);
+        QCOMPARE(W.tlSummary->item(0, 0)->text(), QStringLiteral("region"));
+        const auto clickBox = [&](int Row, int Column) {
+            const QModelIndex i = W.tlSummary->model()->index(Row, Column);
+            QStyleOptionViewItem opt;
+            opt.initFrom(W.tlSummary->viewport());
+            opt.rect = W.tlSummary->visualRect(i);
+            opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+            const QRect box = W.tlSummary->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, W.tlSummary);
+            QTest::mouseClick(W.tlSummary->viewport(), Qt::LeftButton, {}, box.center());
+        };
+        for (int c = 1; c <= 4; ++c) {
+            QTableWidgetItem *cell = W.tlSummary->item(0, c);
+            QVERIFY2(cell->data(Qt::CheckStateRole).isValid(), "a box is shown");
+            QVERIFY(!(cell->flags() & Qt::ItemIsEnabled));
+            clickBox(0, c);
+            QCOMPARE(cell->checkState(), Qt::Unchecked);
+        }
+        QVERIFY(W.SummaryFields.isEmpty());
+        clickBox(0, 5);   // Count of the text field
+        clickBox(1, 1);   // Sum of amount
+        QCOMPARE(W.tlSummary->item(0, 5)->checkState(), Qt::Checked);
+        QCOMPARE(W.SummaryFields, QStringLiteral("region=16,amount=1"));
+        W.reject();
+    }
+
+    // Del clears a crosstab summary combo; the dashboard's Item column shows each
+    // entry's image, and Del clears Item, Width and Height.
+    void crosstabAndDashboardKeysAndImages()
+    {
+        TfrmCrosstab X(*Ctx, *Form->Current(), nullptr);
+        X.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&X));
+        X.SetTableName(QStringLiteral("sales"));
+        X.ChooseField(2, 0, QStringLiteral("amount"));
+        X.pcCrosstab->setCurrentIndex(X.pcCrosstab->count() - 1);
+        QVERIFY(X.cbSummaryValue[0]->currentIndex() >= 0);
+        X.cbSummaryValue[0]->setFocus();
+        QTest::keyClick(X.cbSummaryValue[0], Qt::Key_Delete);
+        QCOMPARE(X.cbSummaryValue[0]->currentText(), QString());
+        QCOMPARE(X.Data().Values[0].Function, QString());
+        QCOMPARE(X.btnColOrder->icon().cacheKey(), SortOrderGlyph(1).cacheKey());
+        QTest::mouseClick(X.btnRowOrder[0], Qt::LeftButton);
+        QCOMPARE(X.btnRowOrder[0]->icon().cacheKey(), SortOrderGlyph(2).cacheKey());
+        X.reject();
+
+        KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
+        r->setTblReportType(QStringLiteral("summary"));
+        r->setTblGen(true);
+        r->setTblShowReport(true);
+        QVERIFY(Lib().AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1")));
+        Form->DbTree()->BrowseData();
+        SelectReport(QStringLiteral("Report1"));
+        bool checked = false;
+        Form->ExecuteDashboard = [&](TfrmDashboard &W) {
+            W.show();
+            if (!QTest::qWaitForWindowExposed(&W) || W.gDashboard->rowCount() < 1)
+                return false;
+            auto *item = qobject_cast<QComboBox *>(W.gDashboard->cellWidget(0, 0));
+            auto *width = qobject_cast<QLineEdit *>(W.gDashboard->cellWidget(0, 1));
+            auto *height = qobject_cast<QLineEdit *>(W.gDashboard->cellWidget(0, 2));
+            const int report = item->findText(QStringLiteral("Report1")), chart = item->findText(QStringLiteral("Report1|Chart1"));
+            if (report < 0 || chart < 0)
+                return false;
+            if (item->itemIcon(report).cacheKey() != ImageListIcon(GetReportImageIndex(*r)).cacheKey()
+                || item->itemIcon(chart).cacheKey() != ImageListIcon(Images::Chart).cacheKey() || !item->itemIcon(0).isNull())
+                return false;
+            W.SetRow(0, QStringLiteral("Report1"), QStringLiteral("300"), QStringLiteral("200"));
+            item->setFocus();
+            QTest::keyClick(item, Qt::Key_Delete);
+            width->setFocus();
+            QTest::keyClick(width, Qt::Key_Delete);
+            height->setFocus();
+            QTest::keyClick(height, Qt::Key_Delete);
+            const TDashboardRow row = W.Rows().at(0);
+            checked = row.Item.isEmpty() && row.Width.isEmpty() && row.Height.isEmpty();
+            return false;
+        };
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnAddReportD")));
+        QVERIFY(checked);
+    }
+
     void crosstabAndDashboard()
     {
         Form->ExecuteCrosstab = [&](TfrmCrosstab &W) {
@@ -296,6 +469,80 @@ private slots:
         f.close();
         QFile::remove(script);
         QCOMPARE(kinds, (QStringList{QStringLiteral("Crosstab1=crosstab"), QStringLiteral("Dashboard1=dashboard")}));
+    }
+
+    // The chart's drill-down: the dialog offers the report's fields and the detail
+    // report's; OK marks the detail report for generation and its target fields as
+    // drill-down parameters; only complete pairs are kept.
+    void chartDrillDown()
+    {
+        KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
+        r->setTblReportType(QStringLiteral("summary"));
+        KXPTable *detail = AddReportOn(Lib(), QStringLiteral("Detail1"), QStringLiteral("sales"));
+        detail->setTblReportType(QStringLiteral("summary"));
+        detail->setTblGen(false);
+        for (const auto &f : *r->Fields())
+            f->setFldList(f->FldName() == QLatin1String("region") || f->FldName() == QLatin1String("amount"));
+        KXPChart *chart = Lib().AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1"));
+        QVERIFY(chart);
+        Form->DbTree()->BrowseData();
+        SelectReport(QStringLiteral("Report1"));
+        Form->PageControl1->setCurrentWidget(Form->TabCharts);
+        TChartsPanel *charts = Form->Charts();
+        QTRY_COMPARE(charts->ChartNames(), QStringList{QStringLiteral("Chart1")});
+        charts->SelectChart(QStringLiteral("Chart1"));
+
+        QStringList offered, targets;
+        charts->ExecuteDrillDown = [&](TfrmDrillDown &D) {
+            D.show();
+            if (!QTest::qWaitForWindowExposed(&D))
+                return false;
+            for (int i = 0; i < D.SourceCombo(0)->count(); ++i)
+                offered << D.SourceCombo(0)->itemText(i);
+            // The user picks the detail report, then two pairs, one left without a target.
+            D.cbDetailReport->setCurrentIndex(D.cbDetailReport->findText(QStringLiteral("Detail1")));
+            for (int i = 0; i < D.TargetCombo(0)->count(); ++i)
+                targets << D.TargetCombo(0)->itemText(i);
+            D.SourceCombo(0)->setCurrentIndex(D.SourceCombo(0)->findText(QStringLiteral("region")));
+            D.TargetCombo(0)->setCurrentIndex(D.TargetCombo(0)->findText(QStringLiteral("region")));
+            D.SourceCombo(1)->setCurrentIndex(D.SourceCombo(1)->findText(QStringLiteral("amount")));
+            QTest::mouseClick(D.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            return D.result() == QDialog::Accepted;
+        };
+        charts->EditDrillDown();
+        QCOMPARE(offered, (QStringList{QString(), QStringLiteral("region"), QStringLiteral("amount")}));
+        QVERIFY(targets.contains(QStringLiteral("sold")));
+        QCOMPARE(chart->DetailReport(), QStringLiteral("Detail1"));
+        QCOMPARE(chart->DrillDownSourceFields(), QStringLiteral("region"));
+        QCOMPARE(chart->DrillDownTargetFields(), QStringLiteral("region"));
+        QVERIFY(detail->TblGen());
+        QVERIFY(detail->Fields()->Item(QStringLiteral("region"))->FldDrillDownParameter());
+        QVERIFY(!detail->Fields()->Item(QStringLiteral("amount"))->FldDrillDownParameter());
+        QCOMPARE(charts->inspChart->Text(QStringLiteral("rChartDetailReport")), QStringLiteral("Detail1"));
+
+        // The dialog shows what is stored; the blank report empties both lists.
+        charts->ExecuteDrillDown = [&](TfrmDrillDown &D) {
+            D.FormShow();
+            if (D.cbDetailReport->currentText() != QLatin1String("Detail1") || D.SourceCombo(0)->currentText() != QLatin1String("region")
+                || D.TargetCombo(0)->currentText() != QLatin1String("region"))
+                return false;
+            D.cbDetailReport->setCurrentIndex(0);
+            return true;
+        };
+        charts->EditDrillDown();
+        QCOMPARE(chart->DetailReport(), QString());
+        QCOMPARE(chart->DrillDownSourceFields(), QString());
+        QCOMPARE(chart->DrillDownTargetFields(), QString());
+
+        // Cancel changes nothing.
+        chart->setDetailReport(QStringLiteral("Detail1"));
+        charts->ExecuteDrillDown = [](TfrmDrillDown &D) {
+            D.FormShow();
+            D.cbDetailReport->setCurrentIndex(0);
+            return false;
+        };
+        charts->EditDrillDown();
+        QCOMPARE(chart->DetailReport(), QStringLiteral("Detail1"));
     }
 
     void chartsTab()

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QHeaderView>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -47,6 +48,8 @@ public:
     bool CreateUserLevelTablesDialog(TUserLevelCreateRequest &) override { return false; }
     int SenderShown = 0;
     void ShowSenderEmailSettings() override { ++SenderShown; }
+    QStringList HelpPages;
+    void OpenHelpFile(const QString &Page) override { HelpPages << Page; }
 
 private:
     TAppContext &FCtx;
@@ -614,6 +617,33 @@ private slots:
         QVERIFY(!d.Execute(name, mask, true));
         QCOMPARE(name, QStringLiteral("Clerks"));
         QCOMPARE(mask, int(Permission::List));
+    }
+
+    // What the dialog shows on a user level: the level page with the permission grid,
+    // the grid's column captions and the tree's root captions whole.
+    void levelPageSeenWhole()
+    {
+        auto form = MakeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->TreeView1Change(form->LevelNode(0));
+        QCOMPARE(form->PageControl->currentWidget(), form->tsUserLevels);
+        QVERIFY(form->TableGrid->isVisible());
+        QVERIFY(form->TableGrid->height() > 100);
+        QHeaderView *header = form->TableGrid->header();
+        for (int c = 0; c < header->count(); ++c) {
+            const QString text = form->TableGrid->headerItem()->text(c);
+            if (!header->isSectionHidden(c))
+                QVERIFY2(header->fontMetrics().horizontalAdvance(text) + 4 <= header->sectionSize(c), qPrintable(text));
+        }
+        QTreeWidget *tree = form->TreeView1;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *root = tree->topLevelItem(i);
+            const QRect r = tree->visualItemRect(root);
+            const int icon = root->icon(0).isNull() ? 0 : tree->iconSize().width() + 4;
+            QVERIFY2(tree->fontMetrics().horizontalAdvance(root->text(0)) + icon <= r.width(), qPrintable(root->text(0)));
+            QVERIFY(r.right() <= tree->viewport()->width());
+        }
     }
 
     void lookAtIt()

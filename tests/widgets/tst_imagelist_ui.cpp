@@ -18,7 +18,7 @@ private slots:
                                  Images::SummaryReport, Images::GroupCustomViews, Images::CustomView,
                                  Images::SummaryReportError, Images::CustomViewError, Images::CrosstabReport,
                                  Images::CrosstabReportError, Images::GroupCustomFiles, Images::CustomFile,
-                                 Images::GroupLinkedTables, Images::LinkTable, Images::CustomField, Images::Dashboard};
+                                 Images::GroupLinkedTables, Images::LinkTable, Images::CustomField, Images::Dashboard, Images::Chart};
         for (int i : used)
             QVERIFY2(ImageListHasGlyph(i), qPrintable(QString::number(i)));
         for (int a = 0; a < used.size(); ++a)

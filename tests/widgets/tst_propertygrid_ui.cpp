@@ -231,6 +231,39 @@ private slots:
         QCOMPARE(c->Text(), QStringLiteral("#123456"));
     }
 
+    // What the grid shows: a colour row's swatch in its colour, categories on the
+    // button colour, read-only values on the window colour, captions whole.
+    void PictureShowsTheRows()
+    {
+        TPropertyGrid grid;
+        grid.resize(460, 300);
+        grid.SetHeaderWidth(180);
+        TPropRow *cat = grid.AddCategory(QStringLiteral("Looks"), QStringLiteral("Looks"));
+        TPropRow *colour = grid.AddRow(QStringLiteral("colour"), QStringLiteral("Background colour"), TPropEditor::Color, cat);
+        grid.SetValue(colour, QStringLiteral("#3366cc"));
+        TPropRow *ro = grid.AddRow(QStringLiteral("readonly"), QStringLiteral("read-only"), TPropEditor::Text, cat);
+        grid.SetValue(ro, QStringLiteral("cannot change"));
+        grid.SetReadOnly(ro, true);
+        grid.show();
+        grid.expandAll();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        // No row selected: the category shows its own colour, not the highlight.
+        grid.selectionModel()->clear();
+        const QImage shot = grid.viewport()->grab().toImage();
+        const qreal dpr = shot.devicePixelRatio();
+        const auto pixel = [&](const QPoint &P) { return shot.pixelColor(P * dpr); };
+        const QRect value = grid.visualRect(grid.Model()->IndexOf(colour, 1));
+        QCOMPARE(pixel(QPoint(value.left() + 10, value.center().y())), QColor(0x33, 0x66, 0xcc));
+        const QRect head = grid.visualRect(grid.Model()->IndexOf(cat, 1));
+        QCOMPARE(pixel(QPoint(head.right() - 4, head.center().y())), grid.palette().color(QPalette::Button));
+        const QRect fixed = grid.visualRect(grid.Model()->IndexOf(ro, 1));
+        QCOMPARE(pixel(QPoint(fixed.right() - 4, fixed.top() + 2)), grid.palette().color(QPalette::Window));
+        for (TPropRow *r : {colour, ro}) {
+            const QRect caption = grid.visualRect(grid.Model()->IndexOf(r, 0));
+            QVERIFY2(grid.fontMetrics().horizontalAdvance(r->Caption) + 6 <= caption.width(), qPrintable(r->Caption));
+        }
+    }
+
     // One grid with every editor kind, one picture each with that row's editor open.
     void Screenshots()
     {

@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/SettingsStore.h"
 #include "genlib/KXP.h"
+#include "widgets/PropertyGrid.h"
 #include "widgets/SettingForm.h"
 #include <QComboBox>
 #include <QDir>
@@ -68,6 +69,27 @@ class TestSettingForm : public QObject {
     Q_OBJECT
     TTestEnvironment Env;
     TAppContext Ctx;
+
+    // What a shown form must show: the grid fills most of it, its first category
+    // on the button colour, every push button's caption whole.
+    static void SeenWhole(TfrmSetting &Form)
+    {
+        TPropertyGrid *grid = Form.Grid();
+        QVERIFY(grid->isVisible());
+        QVERIFY(grid->height() > Form.height() / 2);
+        QVERIFY(grid->width() > Form.width() * 2 / 3);
+        // No row selected: the category shows its own colour, not the highlight.
+        grid->selectionModel()->clear();
+        const QImage shot = grid->viewport()->grab().toImage();
+        const QModelIndex first = grid->Model()->index(0, 1);
+        QVERIFY(grid->Model()->RowOf(first) && grid->Model()->RowOf(first)->IsCategory);
+        const QRect head = grid->visualRect(first);
+        QCOMPARE(shot.pixelColor((QPointF(head.right() - 4, head.center().y()) * shot.devicePixelRatio()).toPoint()),
+                 grid->palette().color(QPalette::Button));
+        for (QPushButton *b : Form.findChildren<QPushButton *>())
+            if (b->isVisible())
+                QVERIFY2(b->fontMetrics().horizontalAdvance(b->text().remove(QLatin1Char('&'))) < b->width(), qPrintable(b->text()));
+    }
 
     void NewProject()
     {
@@ -489,6 +511,7 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(form.grab().save(ScreenshotFolder() + QStringLiteral("/settingform_advanced.png")));
+        SeenWhole(form);
         TfrmSetting check(Ctx);
         check.setWindowTitle(QStringLiteral("Set Field Properties for Selected Fields"));
         QVERIFY(check.LoadFromFile(Ctx.AppFolder + QStringLiteral("src/field.xml"), true));
@@ -496,6 +519,7 @@ private slots:
         check.show();
         QVERIFY(QTest::qWaitForWindowExposed(&check));
         QVERIFY(check.grab().save(ScreenshotFolder() + QStringLiteral("/settingform_checkmode.png")));
+        SeenWhole(check);
     }
 };
 

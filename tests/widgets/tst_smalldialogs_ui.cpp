@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QLineEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -225,6 +226,21 @@ private slots:
         pages.AddPage(QStringLiteral("1"), QStringLiteral("Page 1"));
         pages.AddPage(QStringLiteral("2"), QStringLiteral("Details"));
         pages.tlCaption->topLevelItem(1)->setText(1, QStringLiteral("More"));
+        // "Page" opens no editor however it is reached; "Caption" does.
+        pages.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pages));
+        QTreeWidget *tl = pages.tlCaption;
+        const QRect pageCell = tl->visualRect(tl->model()->index(0, 0));
+        QTest::mouseDClick(tl->viewport(), Qt::LeftButton, {}, pageCell.center());
+        QVERIFY(!tl->findChild<QLineEdit *>());
+        tl->setCurrentItem(tl->topLevelItem(0), 0);
+        QTest::keyClick(tl, Qt::Key_F2);
+        QVERIFY(!tl->findChild<QLineEdit *>());
+        QCOMPARE(tl->topLevelItem(0)->text(0), QStringLiteral("1"));
+        const QRect captionCell = tl->visualRect(tl->model()->index(0, 1));
+        QTest::mouseDClick(tl->viewport(), Qt::LeftButton, {}, captionCell.center());
+        QVERIFY(tl->findChild<QLineEdit *>());
+        pages.hide();
         QTimer::singleShot(0, &pages, &QDialog::accept);
         QVERIFY(pages.Execute());
         QCOMPARE(pages.Caption(1), QStringLiteral("More"));

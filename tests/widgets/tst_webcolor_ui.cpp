@@ -180,16 +180,38 @@ private slots:
         QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("\"#zzz\" is not a valid color.")});
     }
 
+    // What the picker shows: the preview in the colour given, each swatch in its
+    // palette's colour, the palette tabs' captions whole.
     void screenshot()
     {
         TWebColordlg dlg;
-        dlg.OnShow = [](TWebColorForm &F) {
+        QString preview, swatch, expected;
+        QStringList cut;
+        dlg.OnShow = [&](TWebColorForm &F) {
+            if (!QTest::qWaitForWindowExposed(&F)) {
+                F.reject();
+                return;
+            }
+            const QImage shot = F.grab().toImage();
+            const qreal dpr = shot.devicePixelRatio();
+            const QPoint centre = F.Shape1->mapTo(&F, F.Shape1->rect().center());
+            preview = shot.pixelColor(centre * dpr).name();
+            const QPoint cell = F.Panel1->mapTo(&F, F.Panel1->SwatchRect(7).center());
+            swatch = shot.pixelColor(cell * dpr).name();
+            expected = Swatch(F.PaletteType(), 7);
+            for (int i = 0; i < F.cxTabControl1->count(); ++i)
+                if (F.cxTabControl1->fontMetrics().horizontalAdvance(F.cxTabControl1->tabText(i)) > F.cxTabControl1->tabRect(i).width())
+                    cut << F.cxTabControl1->tabText(i);
             const QString out = qEnvironmentVariable("VBX_SCREENSHOTS");
             if (!out.isEmpty())
                 F.grab().save(out + QStringLiteral("/webcolor.png"));
             F.reject();
         };
         dlg.Execute(QStringLiteral("#3d9970"));
+        QCOMPARE(preview, QStringLiteral("#3d9970"));
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(swatch, expected);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char(','))));
     }
 };
 
