@@ -131,6 +131,9 @@ private slots:
   <section name="General">
     <setting name="Custom validation functions" id="CustomValidationFunctions" />
   </section>
+  <section name="Project">
+    <setting name="Area name" id="AreaName" />
+  </section>
 </qv-setting>
 )");
         }
@@ -173,8 +176,9 @@ private slots:
         advanced->trigger();
         QVERIFY2(shown, qPrintable(Env.Dialogs.Texts().join(QLatin1Char('|'))));
         QVERIFY(posted);
-        QCOMPARE(TSettingsStore::Instance().ReadString(Sections::General, SettingNames::CustomValidationFunctions),
-                 QStringLiteral("IsPartNumber,IsSerial"));
+        QVERIFY2(TSettingsStore::Instance().ReadString(Sections::General, SettingNames::CustomValidationFunctions)
+                     == QLatin1String("IsPartNumber,IsSerial"),
+                 qPrintable(Env.Dialogs.Texts().join(QLatin1Char('|'))));
         QVERIFY(validate->Items.contains(QStringLiteral("IsPartNumber")));
         QVERIFY(validate->Items.contains(QStringLiteral("IsSerial")));
         ctx.GeneratorApp->SetModified(false);
