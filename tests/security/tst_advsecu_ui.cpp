@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -506,6 +507,8 @@ private slots:
         TSecurityTab tab(*Host, &page);
         QStringList ordersChoices, notesChoices, shownBefore;
         tab.SetDialogHook([&](TfrmAdvSecu &Form) {
+            // A failed check still ends the dialog's run.
+            auto closer = qScopeGuard([&Form] { QTimer::singleShot(0, &Form, [&Form] { Form.reject(); }); });
             Form.SetUserLevelField(QStringLiteral("level"));
             Form.show();
             QTreeWidget *grid = Form.UserIDGrid;
@@ -550,6 +553,7 @@ private slots:
             QCOMPARE(notes->text(1), QStringLiteral("note_id"));
             QCOMPARE(orders->text(1), QStringLiteral("owner"));
             click(orders, 0);
+            closer.dismiss();
             QTimer::singleShot(0, &Form, [&Form] { Form.accept(); });
         });
         tab.btnUserLevelClick();
