@@ -107,8 +107,14 @@ private slots:
         QStringList listed;
         form.OnLinkTableDialog = [&](TfrmLinkTable &Link) {
             AnswerConnection(Link, [&](TfrmDatabase &Db) {
-                // The dialog offers the Database tab's types and shows the file row for SQLite.
-                QCOMPARE(Db.cbDbType->count(), form.DatabaseTypeItems().size());
+                // The dialog offers the Database tab's types less "Connection String", which it
+                // has no field for, and shows the file row for SQLite.
+                QStringList offered;
+                for (int i = 0; i < Db.cbDbType->count(); ++i)
+                    offered << Db.cbDbType->itemText(i);
+                QStringList expected = form.DatabaseTypeItems();
+                expected.removeAll(DbTypeText::ConnectionString);
+                QCOMPARE(offered, expected);
                 Db.cbDbType->setCurrentText(DbTypeText::SQLite);
                 QVERIFY(Db.IsFieldShown(Db.FileOpenEdit));
                 QVERIFY(!Db.IsFieldShown(Db.cbDbServer));

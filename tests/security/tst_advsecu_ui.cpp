@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QHeaderView>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -509,6 +510,8 @@ private slots:
         TSecurityTab tab(*Host, &page);
         QStringList ordersChoices, notesChoices, shownBefore;
         tab.SetDialogHook([&](TfrmAdvSecu &Form) {
+            // A failed check still ends the dialog's run.
+            auto closer = qScopeGuard([&Form] { QTimer::singleShot(0, &Form, [&Form] { Form.reject(); }); });
             Form.SetUserLevelField(QStringLiteral("level"));
             Form.show();
             QTreeWidget *grid = Form.UserIDGrid;
@@ -553,6 +556,7 @@ private slots:
             QCOMPARE(notes->text(1), QStringLiteral("note_id"));
             QCOMPARE(orders->text(1), QStringLiteral("owner"));
             click(orders, 0);
+            closer.dismiss();
             QTimer::singleShot(0, &Form, [&Form] { Form.accept(); });
         });
         tab.btnUserLevelClick();
