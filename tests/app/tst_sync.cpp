@@ -2,6 +2,7 @@
 // results, the questions and the report, answered by the scripted dialogs. The
 // schema comes from a reader the test gives the library.
 #include "testmain.h"
+#include <QDir>
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "core/DbTypes.h"
@@ -227,6 +228,8 @@ private slots:
         Current.Tables.removeAt(1);
         TSyncController Sync(*Ctx);
         QSignalSpy Rebuilt(&Sync, &TSyncController::DatabaseSynchronized);
+        const QStringList reportPattern{QStringLiteral("velobrix-sync-*.txt")};
+        const QStringList reportsBefore = QDir(QDir::tempPath()).entryList(reportPattern, QDir::Files);
         Env.Dialogs.Answer(synchronize);
         if (viewReport)
             Env.Dialogs.Answer(viewReport);
@@ -255,6 +258,11 @@ private slots:
             QCOMPARE(App.Database()->Table(QStringLiteral("suppliers"))->TblError(), QStringLiteral("unable to open database file /db/stock.db"));
         const QString Report = Ctx->GeneratorProject->SyncReportFile;
         QCOMPARE(Env.Dialogs.OpenedUrls, viewReport == mrYes ? QList<QUrl>{QUrl::fromLocalFile(Report)} : QList<QUrl>{});
+        // A report the user declined to see is not left behind in the temporary folder.
+        if (viewReport == mrNo) {
+            QVERIFY(Report.isEmpty());
+            QCOMPARE(QDir(QDir::tempPath()).entryList(reportPattern, QDir::Files), reportsBefore);
+        }
         QFile::remove(Report);
     }
 
