@@ -6,7 +6,6 @@
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "designer/FieldsGrid.h"
-#include "designer/TableColumnEditors.h"
 #include "genlib/KXP.h"
 #include "widgets/BandedGrid.h"
 #include <QApplication>
@@ -100,7 +99,7 @@ int main(int argc, char **argv)
         Line("Select all on List, 200 fields", all, 100);
     });
 
-    run(1000, 20, [](TAppContext &Ctx, TCurrentObjects &Cur, TDesignerHost &Host, TFieldsGridController &F, TBandedGrid &G) {
+    run(1000, 20, [](TAppContext &Ctx, TCurrentObjects &, TDesignerHost &, TFieldsGridController &F, TBandedGrid &G) {
         KXPDatabase *db = Ctx.GeneratorApp->Database();
         std::vector<double> perTable;
         for (int i = 1; i <= db->TableCount(); ++i) {
@@ -114,12 +113,6 @@ int main(int argc, char **argv)
         }
         Line("Select all on Search, median of 1,000 tables", Median(perTable), 100);
         Line("Select all on Search, slowest of 1,000 tables", *std::max_element(perTable.begin(), perTable.end()), 100);
-        TTableColumnEditors editors(Ctx, Cur, Host, nullptr);
-        const double gen = MedianMs(9, [&] {
-            editors.SetAllTable(false);
-            editors.SetAllTable(true);
-        });
-        Line("generate flag of 1,000 objects, off and on", gen, 100);
     });
     std::printf("peak memory %.1f MB\n", PeakMb());
     TDialogService::Install(nullptr);
