@@ -289,7 +289,9 @@ void TMainForm::ApplyFirstRunPlacement(const QRect &Available)
     // that size (the window manager fits it).
     if (Available.width() >= width() && Available.height() >= height()) {
         const QSize frameExtra = frameGeometry().size() - geometry().size();
-        const QSize size(qMax(width(), Available.width() * 9 / 10 - frameExtra.width()),
+        // Small screens give the window their whole width: the docks need it.
+        const int share = Available.width() < 1600 ? 10 : 9;
+        const QSize size(qMax(width(), Available.width() * share / 10 - frameExtra.width()),
                          qMax(height(), Available.height() * 9 / 10 - frameExtra.height()));
         resize(size.boundedTo(Available.size() - frameExtra));
     }

@@ -66,7 +66,9 @@ private slots:
         QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("chinook"), file, error), qPrintable(error));
         form.TreeView1->expandAll();
         QApplication::processEvents();
-
+        const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS");
+        if (!shots.isEmpty())
+            QVERIFY(form.grab().save(shots + QStringLiteral("/first-start-tree-%1x%2.png").arg(screen.width()).arg(screen.height())));
         // The tree's names are whole.
         QAbstractItemModel *tree = form.TreeView1->model();
         const QModelIndex tables = tree->index(0, 0, tree->index(0, 0));
@@ -76,7 +78,8 @@ private slots:
             const QModelIndex item = tree->index(i, 0, tables);
             const QRect r = form.TreeView1->visualRect(item);
             const int right = r.left() + form.TreeView1->iconSize().width() + 8 + fm.horizontalAdvance(item.data().toString());
-            QVERIFY2(right <= form.TreeView1->viewport()->width(), qPrintable(item.data().toString()));
+            QVERIFY2(right <= form.TreeView1->viewport()->width(),
+                     qPrintable(QStringLiteral("%1: %2 > %3").arg(item.data().toString()).arg(right).arg(form.TreeView1->viewport()->width())));
         }
 
         // A field of a table: the Edit Tag dock with every tag button and whole captions.
@@ -99,7 +102,6 @@ private slots:
         CaptionsWhole(panels->vgViewTag);
         CaptionsWhole(form.LookupTablePanel()->vgLookupTable);
 
-        const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS");
         if (!shots.isEmpty())
             QVERIFY(form.grab().save(shots + QStringLiteral("/first-start-%1x%2.png").arg(screen.width()).arg(screen.height())));
     }

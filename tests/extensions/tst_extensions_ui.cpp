@@ -331,21 +331,24 @@ private slots:
         QCOMPARE(lib->GetTableExtensionProperty(QStringLiteral("Styled"), QStringLiteral("events"), QStringLiteral("tint")).toString(),
                  QStringLiteral("#ff0000"));
 
-        // Without a project the grids are read-only and look it.
-        form.Project()->CloseProj(false);
-        ran = false;
-        form.OnExtensionDialog = [&](TfrmExtension &Ext) {
-            QTimer::singleShot(0, &Ext, [&] {
-                ran = true;
-                Ext.SetCurrentRow(RowOf(Ext, QStringLiteral("Styled")));
-                Ext.pcExt->setCurrentIndex(1);
-                QCOMPARE(Ext.dgTbl->property("ReadOnlyLook").toBool(), true);
-                QCOMPARE(Ext.dgTbl->palette().color(QPalette::Base), Ext.dgTbl->palette().color(QPalette::Button));
-                Ext.reject();
-            });
-        };
-        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnExt")));
-        QVERIFY(ran);
+    }
+
+    // Without a project the Tables grid holds one read-only "(All)" row and looks read-only.
+    void gridsWithoutProjectLookReadOnly()
+    {
+        const QString app = Env.Dir.filePath(QStringLiteral("styled")) + QLatin1Char('/');
+        QVERIFY(WriteFile(app + QStringLiteral("extensions/s.xml"), QString::fromUtf8(Styled)));
+        TAppContext ctx;
+        ctx.AppFolder = app;
+        TfrmExtension form(ctx);
+        form.LoadExtensions();
+        form.SetCurrentRow(RowOf(form, QStringLiteral("Styled")));
+        form.pcExt->setCurrentIndex(1);
+        QCOMPARE(form.dgTbl->topLevelItemCount(), 1);
+        QCOMPARE(form.dgTbl->topLevelItem(0)->text(0), QStringLiteral("(All)"));
+        QCOMPARE(form.dgTbl->property("ReadOnlyLook").toBool(), true);
+        QCOMPARE(form.dgTbl->palette().color(QPalette::Base), form.dgTbl->palette().color(QPalette::Button));
+        QVERIFY(!(form.dgTbl->topLevelItem(0)->flags() & Qt::ItemIsEditable));
     }
 
     // Without a project the settings store keeps the default of each type.
