@@ -297,8 +297,7 @@ void TMainForm::ApplyFirstRunPlacement(const QRect &Available)
     }
     QRect frame = frameGeometry();
     frame.moveCenter(Available.center());
-    move(frame.topLeft().x() < Available.left() ? Available.left() : frame.topLeft().x(),
-         frame.topLeft().y() < Available.top() ? Available.top() : frame.topLeft().y());
+    move(frame.topLeft());
     // The object tree: room for the names of a typical database's tables and views
     // three levels down.
     const QFontMetrics fm(TreeView1->font());
