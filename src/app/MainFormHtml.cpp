@@ -48,7 +48,7 @@ void TMainForm::CreateHtmlArea()
     plWB->setObjectName(QStringLiteral("plWB"));
     auto *wbLayout = new QVBoxLayout(plWB);
     wbLayout->setContentsMargins(0, 0, 0, 0);
-    plWB->setMinimumWidth(240);
+    plWB->setMinimumWidth(120);
     split->addWidget(plWB);
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);

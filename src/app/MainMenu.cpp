@@ -89,7 +89,7 @@ const QList<TCommandInfo> &TMainMenu::Commands()
         Cmd("dxBarBtnShowTView", "&Database", cfCheck | cfDown),
         Cmd("dxBarBtnTables", "&Tables"),
         Cmd("dxBarBtnShowLoadedTablesOnly", "Show &Loaded Tables Only", cfCheck),
-        Cmd("dxBarBtnViewTag", "&View Tag", cfCheck),
+        Cmd("dxBarBtnViewTag", "&View Tag", cfCheck | cfDown),
         Cmd("dxBarBtnEditTag", "&Edit Tag", cfCheck | cfDown),
         // Tools
         Cmd("dxBarBtnGenerateAll", "&Generate All Scripts", cfNone, QKeySequence(Qt::Key_F9)),

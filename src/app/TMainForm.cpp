@@ -1,4 +1,6 @@
 #include "app/TMainForm.h"
+#include <QToolBar>
+#include "widgets/PropertyGrid.h"
 #include "core/BackgroundWork.h"
 #include "relations/RelationsHost.h"
 #include "relations/RelationshipsPanel.h"
@@ -208,7 +210,7 @@ void TMainForm::FormCreate()
     pcMain->tabBar()->hide();
     pcMain->setCurrentWidget(tsSettings);
     dpEditTag->show();
-    dpViewTag->hide();
+    dpViewTag->show();
     dpLookupTable->hide();
     dpUserValues->hide();
     dpRelationships->show();
@@ -216,7 +218,8 @@ void TMainForm::FormCreate()
     setMinimumWidth(500);
     // Only position and size: which panels show is start-up's decision.
     const QByteArray geometry = settings.ReadValue(PlacementKeys::MainForm, QStringLiteral("Geometry")).toByteArray();
-    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+    FFirstRun = geometry.isEmpty() || !restoreGeometry(geometry);
+    if (FFirstRun) {
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             QRect frame = frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());
@@ -273,9 +276,52 @@ void TMainForm::FormCreate()
     FillDbTypeList();
     UpdateMainCaption();
     UpdateCommandStates();
+    if (FFirstRun)
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            ApplyFirstRunPlacement(screen->availableGeometry());
     FCreated = true;
     // 23. The template-update check, when the machine is online.
     StartTemplateCheckOnStart();
+}
+
+void TMainForm::ApplyFirstRunPlacement(const QRect &Available)
+{
+    // Most of the available area, centred; a screen smaller than the built-in size keeps
+    // that size (the window manager fits it).
+    if (Available.width() >= width() && Available.height() >= height()) {
+        const QSize frameExtra = frameGeometry().size() - geometry().size();
+        // Small screens give the window their whole width: the docks need it.
+        const int share = Available.width() < 1600 ? 10 : 9;
+        const QSize size(qMax(width(), Available.width() * share / 10 - frameExtra.width()),
+                         qMax(height(), Available.height() * 9 / 10 - frameExtra.height()));
+        resize(size.boundedTo(Available.size() - frameExtra));
+    }
+    QRect frame = frameGeometry();
+    frame.moveCenter(Available.center());
+    move(frame.topLeft());
+    // The object tree: room for the names of a typical database's tables and views
+    // three levels down.
+    const QFontMetrics fm(TreeView1->font());
+    const int tree = TreeView1->indentation() * 3 + TreeView1->iconSize().width() + 16
+                     + fm.horizontalAdvance(QStringLiteral("PlaylistTrack_InvoiceLine")) + 2 * TreeView1->frameWidth()
+                     + TreeView1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 10;
+    // The field panels: their tool bars' buttons and their grids' captions whole.
+    int panels = 0;
+    if (FTagPanels) {
+        for (TPropertyGrid *g : {FTagPanels->vgEditTag, FTagPanels->vgViewTag}) {
+            g->FitCaptionColumn();
+            panels = qMax(panels, g->WidthNeeded());
+        }
+        for (QToolBar *bar : {FTagPanels->tbEditTag, FTagPanels->tbViewAs})
+            if (bar)
+                panels = qMax(panels, bar->sizeHint().width() + 8);
+    }
+    if (FLookupTablePanel) {
+        FLookupTablePanel->vgLookupTable->FitCaptionColumn();
+        panels = qMax(panels, FLookupTablePanel->vgLookupTable->WidthNeeded());
+    }
+    resizeDocks({dpDatabase}, {qMax(260, tree)}, Qt::Horizontal);
+    resizeDocks({dpEditTag}, {qMax(280, panels + 6)}, Qt::Horizontal);
 }
 
 void TMainForm::SaveMainFormPlacement()

@@ -66,6 +66,10 @@ public:
 
     void FormCreate();
     void FormShow(const QStringList &Arguments);
+    // The first run's window: most of the screen's available area, centred, with docks
+    // wide enough for their captions, tool bars and the object names of a typical database.
+    void ApplyFirstRunPlacement(const QRect &Available);
+    bool FirstRun() const { return FFirstRun; }
     // Returns true when the window may close.
     bool FormClose();
     void FormDestroy();
@@ -351,6 +355,7 @@ private:
     // Loads AppFolder's code base into the context; a missing or broken one is reported.
     void LoadCodebaseAtStart();
     void SaveMainFormPlacement();
+    bool FFirstRun = false;
     QDockWidget *AddDock(const QString &Name, const QString &Caption, Qt::DockWidgetArea Area);
 
     TAppContext *FContext;

@@ -307,7 +307,8 @@ bool TryHexToColor(const QString &Text, int &Color)
     return TryRrggbb(Text, 0, Color);
 }
 
-QString ColorToHex(int Color)
+namespace {
+QString RgbDigits(int Color)
 {
     const int c = ColorToRGB(Color);
     return QStringLiteral("%1%2%3")
@@ -315,10 +316,16 @@ QString ColorToHex(int Color)
         .arg((c >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
         .arg((c >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
 }
+} // namespace
+
+QString ColorToHex(int Color)
+{
+    return RgbDigits(Color).toUpper();
+}
 
 QString ColorToHtml(int Color)
 {
-    return QLatin1Char('#') + ColorToHex(Color);
+    return QLatin1Char('#') + RgbDigits(Color);
 }
 
 // ---- Paths, files and settings ---------------------------------------------------

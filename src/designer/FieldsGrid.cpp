@@ -1,5 +1,6 @@
 #include "designer/FieldsGrid.h"
 #include "core/AppContext.h"
+#include "core/Quoting.h"
 #include "core/CurrentObjects.h"
 #include "core/SettingsStore.h"
 #include "core/Utils.h"
@@ -152,7 +153,14 @@ void TFieldsGridModel::LoadRow(TGridRow *Row, const KXPTable &Table, const KXPFi
     BeginUpdate();
     SetImage(Row, key ? 38 : 8);
     set(colFieldName, F.FldName());
-    set(colDataType, DataTypeDescription(type, true));
+    // MySQL columns are named by the server's own type, with the data type's name.
+    QString mySqlType;
+    if (MySql && F.FldNativeType() > 0)
+        GetMySQLTypeName(F.FldNativeType(), type, mySqlType, int(F.FldSize()));
+    if (mySqlType.startsWith(QLatin1Char('<')))
+        mySqlType.clear();   // a type the list has no name for
+    set(colDataType, mySqlType.isEmpty() ? DataTypeDescription(type, true)
+                                         : mySqlType + QStringLiteral(" (") + DataTypeToText(type) + QLatin1Char(')'));
     const qint64 size = F.FldSize();
     set(colSize, size == 0 ? QString() : QString::number(size));
     set(colCaption, F.FldCaption());

@@ -57,21 +57,16 @@ TLookupTablePanel::TLookupTablePanel(TAppContext &Context, TCurrentObjects &Curr
         g->AddRow(QStringLiteral("vgrParentFld%1").arg(n), QStringLiteral("Parent field"), TPropEditor::Combo, cat);
         TPropRow *filter = g->AddRow(QStringLiteral("vgrFilterFld%1").arg(n), QStringLiteral("Filter field"), TPropEditor::Combo, cat);
         if (n == 1)
-            filter->Data = QStringLiteral("Works with onChange event of other table bound selection list to filter options");
+            filter->Hint = QStringLiteral("Works with onChange event of other table bound selection list to filter options");
     }
     g->AddRow(QStringLiteral("vgrLinkOrderFld"), QStringLiteral("Order by"), TPropEditor::Combo);
     TPropRow *type = g->AddRow(QStringLiteral("vgrLinkOrderType"), QStringLiteral("ASC/DESC"), TPropEditor::Combo);
     type->Items = {QString(), QStringLiteral("ASC"), QStringLiteral("DESC")};
     g->AddRow(QStringLiteral("vgrLinkFilter"), QStringLiteral("Filter"), TPropEditor::Button);
     g->AddRow(QStringLiteral("vgrLinkDistinct"), QStringLiteral("Distinct"), TPropEditor::Check);
-    // "Auto fill" and "Allow add": the first button switches the value, the second
-    // opens the row's dialog.
-    for (const auto &[name, caption] : {std::pair{"vgrAutoFill", "Auto fill"}, std::pair{"vgrAllowAdd", "Allow add"}}) {
-        TPropRow *r = g->AddRow(QString::fromLatin1(name), QString::fromLatin1(caption), TPropEditor::Button);
-        r->ButtonCount = 2;
-        r->ButtonCaptions = {QStringLiteral("On/Off"), QStringLiteral("...")};
-        r->TextReadOnly = true;
-    }
+    // "Auto fill" and "Allow add": a check box each, with the button of the row's dialog beside it.
+    for (const auto &[name, caption] : {std::pair{"vgrAutoFill", "Auto fill"}, std::pair{"vgrAllowAdd", "Allow add"}})
+        g->AddRow(QString::fromLatin1(name), QString::fromLatin1(caption), TPropEditor::Check)->ListButton = true;
     g->AddRow(QStringLiteral("vgrAllowSort"), QStringLiteral("Allow sort/search"), TPropEditor::Check);
     g->AddRow(QStringLiteral("vgrAllowSearch"), QStringLiteral("Text input for search"), TPropEditor::Check);
     g->expandAll();
@@ -292,10 +287,7 @@ void TLookupTablePanel::RowButtonClicked(TPropRow *Row, int Button)
     if (Row->Name == QLatin1String("vgrLinkFilter")) {
         vgrLinkFilterEditPropertiesButtonClick();
     } else if (Row->Name == QLatin1String("vgrAutoFill") || Row->Name == QLatin1String("vgrAllowAdd")) {
-        if (Button == 0) {
-            vgLookupTable->CloseEditor();
-            vgLookupTable->Model()->PostValue(Row, Row->Text() == True ? False : True);
-        } else if (Row->Name == QLatin1String("vgrAutoFill")) {
+        if (Row->Name == QLatin1String("vgrAutoFill")) {
             vgrAutoFillEditPropertiesButtonClick();
         } else {
             vgrAllowAddEditPropertiesButtonClick();

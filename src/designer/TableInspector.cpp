@@ -235,7 +235,7 @@ void TTableInspector::BuildTableRows()
         }
         TPropRow *r = FTable->AddRow(name, caption, EditorOf(d.Kind), category);
         if (d.Hint)
-            r->Data = QString::fromUtf8(d.Hint);
+            r->Hint = QString::fromUtf8(d.Hint);
         if (d.Kind == rkReadOnlyButton)
             r->TextReadOnly = true;
     }
@@ -277,7 +277,7 @@ void TTableInspector::BuildOptionRows()
         }
         TPropRow *r = FOptions->AddRow(name, caption, EditorOf(d.Kind), category);
         if (d.Hint)
-            r->Data = QString::fromUtf8(d.Hint);
+            r->Hint = QString::fromUtf8(d.Hint);
     }
     FOptions->SetItems(FOptions->Row(QStringLiteral("vgrPagerStyle")), {QStringLiteral("NumericPage"), QStringLiteral("NextPrev")});
     FOptions->SetItems(FOptions->Row(QStringLiteral("vgrSortType")),

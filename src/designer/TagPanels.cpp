@@ -134,6 +134,22 @@ const TRowDef ViewRows[] = {
     {"vgrViewTemplate", "Custom View Tag", nullptr, B, "FldViewTemplate"},
 };
 
+// The hints of the Edit Tag rows that have one.
+const char *const EditHints[][2] = {
+    {"vgrSelectSize", "Number of visible rows"},
+    {"vgrSelectMulti", "Allow multiple selections"},
+    {"vgrFileNameFld", "File name field (Optional field to store the file name of the uploaded file)"},
+    {"vgrFileTypeFld", "File type field (Recommended field to store the file type of the uploaded file)"},
+    {"vgrFileSizeFld", "File size field (Optional field to store the file size of the uploaded file)"},
+    {"vgrFileWidthFld", "Image width field (Optional field to store the width of the uploaded image obtained by JavaScript)"},
+    {"vgrFileHeightFld", "Image height field (Optional field to store the height of the uploaded image obtained by JavaScript)"},
+    {"vgrUploadFolder", "Upload folder (relative to application root)"},
+    {"vgrLinkTable", "Check to use table, uncheck to use static values"},
+    {"vgrTAEditor", "Use DHTML Editor (Requires IE 5.5+)"},
+    {"vgrRepeatColumns", "No. of options per row"},
+    {"vgrPopupCalendar", "Use popup calendar (requires IE5+/NS6+)"},
+};
+
 template <size_t N>
 void BuildRows(TPropertyGrid *Grid, const TRowDef (&Defs)[N])
 {
@@ -263,6 +279,8 @@ QToolBar *TTagPanels::MakeBar(QWidget *Site, QToolBar *Bar, const QString &Name,
 void TTagPanels::BuildEditGrid()
 {
     BuildRows(vgEditTag, EditRows);
+    for (const auto &h : EditHints)
+        E(h[0])->Hint = QString::fromLatin1(h[1]);
     vgEditTag->Row(QStringLiteral("vgrSelectSize"))->Min = 1;
     for (const char *n : {"vgrModalLookupPageSize", "vgrDropdownWidth", "vgrDropdownHeight"}) {
         vgEditTag->Row(QString::fromLatin1(n))->Min = 0;
@@ -281,6 +299,7 @@ void TTagPanels::BuildEditGrid()
     E("vgrDateInterval")->Items = {QString(), QStringLiteral("Year"), QStringLiteral("Quarter"), QStringLiteral("Month"),
                                    QStringLiteral("Day")};
     vgEditTag->SetHeaderWidth(200);
+    vgEditTag->FitCaptionColumn();
     connect(vgEditTag, &TPropertyGrid::ValueChanged, this, &TTagPanels::vgEditTagEditValueChanged);
     connect(vgEditTag, &TPropertyGrid::FocusedRowChanged, this, &TTagPanels::vgEditTagItemChanged);
     connect(vgEditTag, &TPropertyGrid::ButtonClicked, this, &TTagPanels::RowButtonClicked);
@@ -310,6 +329,7 @@ void TTagPanels::BuildViewGrid()
     V("vgrViewTemplate")->ButtonCount = 2;
     V("vgrViewTemplate")->ButtonCaptions = {QStringLiteral("..."), QStringLiteral("HTML")};
     vgViewTag->SetHeaderWidth(170);
+    vgViewTag->FitCaptionColumn();
     connect(vgViewTag, &TPropertyGrid::ValueChanged, this, &TTagPanels::vgViewTagEditValueChanged);
     connect(vgViewTag, &TPropertyGrid::FocusedRowChanged, this, &TTagPanels::vgViewTagItemChanged);
     connect(vgViewTag, &TPropertyGrid::ButtonClicked, this, &TTagPanels::RowButtonClicked);
@@ -478,8 +498,12 @@ void TTagPanels::FinishEditShow(const QString &Tag, const char *FocusName)
     FillRows(vgEditTag, {QStringLiteral("vgrEditCustomAttributes"), QStringLiteral("vgrEditTemplate"),
                          QStringLiteral("vgrOptionTemplate")});
     vgEditTag->SetValue(E("vgrEvents"), GetFieldEventsScript(Field()));
-    if (KXPField *f = Field())
-        vgEditTag->SetValue(E("vgrLinkTable"), BoolText(f->FldTagSource() == QLatin1String("Table")));
+    if (KXPField *f = Field()) {
+        // A RADIO field whose source is neither table nor values keeps what the row shows.
+        const QString source = f->FldTagSource();
+        if (Tag != QLatin1String("RADIO") || source == QLatin1String("Table") || source == QLatin1String("Values"))
+            vgEditTag->SetValue(E("vgrLinkTable"), BoolText(source == QLatin1String("Table")));
+    }
     FocusFirstVisible(vgEditTag, E(FocusName));
 }
 

@@ -6,10 +6,12 @@
 #include "core/WaitCursor.h"
 #include "genlib/KXP.h"
 #include "genlib/KXPObjects.h"
+#include "widgets/BandCaptions.h"
 #include "widgets/CodeEditor.h"
 #include "widgets/PropertyGrid.h"
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <algorithm>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
@@ -38,7 +40,7 @@ TPropEditor EditorOf(const TExtensionSetting &S, bool InProjectGrid)
     if (S.IsBoolean())
         return TPropEditor::Check;
     if (S.Type == QLatin1String("INTEGER"))
-        return S.HasMin || S.HasMax ? TPropEditor::Spin : TPropEditor::Integer;
+        return TPropEditor::Spin;
     if (S.IsNumber())
         return TPropEditor::Float;
     if (S.IsColor())
@@ -46,6 +48,34 @@ TPropEditor EditorOf(const TExtensionSetting &S, bool InProjectGrid)
     if (S.Type == QLatin1String("FONT"))
         return TPropEditor::Font;
     return TPropEditor::Text;
+}
+
+// The editor options of a setting's row or column: list items, bounds where the
+// definition gives them, the named colours and "Default" for no colour.
+void SetEditorOptions(TPropRow *Row, const TExtensionSetting &S)
+{
+    Row->Items = S.Options;
+    if (S.HasMin)
+        Row->Min = S.Min;
+    if (S.HasMax)
+        Row->Max = S.Max;
+    if (Row->Editor == TPropEditor::Color) {
+        Row->ColorNames = true;
+        Row->NullText = QStringLiteral("Default");
+    }
+}
+
+// Editable grids in the window colour, read-only ones in the button face with shadow text.
+void SetViewEditable(QTreeWidget *Grid, bool Editable)
+{
+    QPalette pal = Grid->parentWidget() ? Grid->parentWidget()->palette() : Grid->palette();
+    if (!Editable) {
+        pal.setColor(QPalette::Base, pal.color(QPalette::Button));
+        pal.setColor(QPalette::AlternateBase, pal.color(QPalette::Button));
+        pal.setColor(QPalette::Text, pal.color(QPalette::Dark));
+    }
+    Grid->setPalette(pal);
+    Grid->setProperty("ReadOnlyLook", !Editable);
 }
 
 } // namespace
@@ -87,6 +117,8 @@ TfrmExtension::TfrmExtension(TAppContext &Context, QWidget *Parent) : QDialog(Pa
     dgFld = new QTreeWidget(pcSettings);
     dgFld->setObjectName(QStringLiteral("dgFld"));
     for (QTreeWidget *g : {dgTbl, dgFld}) {
+        g->setHeader(new TBandHeader(g));
+        g->setItemDelegate(new TPropColumnDelegate(g));
         g->setSelectionBehavior(QAbstractItemView::SelectItems);
         g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     }
@@ -408,19 +440,37 @@ void TfrmExtension::BuildSettingGrids()
                 editor = TPropEditor::Combo;
         }
         TPropRow *r = dgProj->AddRow(s.Name, s.Name, editor);
+        SetEditorOptions(r, s);
         r->Items = items;
-        if (s.HasMin)
-            r->Min = s.Min;
-        if (s.HasMax)
-            r->Max = s.Max;
         r->AllowNull = true;
     }
     const bool extensionMode = Mode() == TExtensionMode::Extensions;
     const auto columns = [](QTreeWidget *Grid, QStringList Fixed, const QList<TExtensionSetting> &Settings) {
         Grid->clear();
+        const int fixed = int(Fixed.size());
         for (const TExtensionSetting &s : Settings)
             Fixed << s.Caption;
         Grid->setHeaderLabels(Fixed);
+        // Each setting edits through the property grid's editor of its type.
+        auto *delegate = static_cast<TPropColumnDelegate *>(Grid->itemDelegate());
+        delegate->ClearColumns();
+        // Bands by category, in order of first use; the fixed columns open "General".
+        QList<TBandHeader::TBand> bands{{QStringLiteral("General"), {}}};
+        for (int c = 0; c < fixed; ++c)
+            bands.first().Columns << c;
+        for (int i = 0; i < Settings.size(); ++i) {
+            const TExtensionSetting &s = Settings.at(i);
+            TPropRow *row = delegate->Column(fixed + i);
+            row->Editor = EditorOf(s, false);
+            SetEditorOptions(row, s);
+            const QString band = s.Category.trimmed().isEmpty() ? QStringLiteral("General") : s.Category.trimmed();
+            auto it = std::find_if(bands.begin(), bands.end(), [&](const TBandHeader::TBand &B) { return B.Caption == band; });
+            if (it == bands.end())
+                bands.append({band, {fixed + i}});
+            else
+                it->Columns << fixed + i;
+        }
+        static_cast<TBandHeader *>(Grid->header())->SetBands(bands);
     };
     columns(dgTbl, {QStringLiteral("Table"), QStringLiteral("Type")}, FDefinition.Table);
     columns(dgFld, {QStringLiteral("Table"), QStringLiteral("Type"), QStringLiteral("Field")}, FDefinition.Field);
@@ -540,9 +590,11 @@ void TfrmExtension::FillTableGrids()
     }
     dgTbl->expandAll();
     dgFld->expandAll();
-    for (QTreeWidget *g : {dgTbl, dgFld})
+    for (QTreeWidget *g : {dgTbl, dgFld}) {
         for (int c = 0; c < g->columnCount(); ++c)
             g->resizeColumnToContents(c);
+        SetViewEditable(g, open && db);
+    }
     FFilling = false;
 }
 

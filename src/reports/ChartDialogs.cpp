@@ -7,6 +7,7 @@
 #include "reports/ReportRules.h"
 #include "reports/ReportsHost.h"
 #include "widgets/PropertyGrid.h"
+#include "widgets/WebColorDialog.h"
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -188,6 +189,7 @@ TfrmPalette::TfrmPalette(QWidget *Parent) : QDialog(Parent)
     inspPalette = new TPropertyGrid(this);
     inspPalette->setObjectName(QStringLiteral("inspPalette"));
     inspPalette->SetHeaderWidth(40);
+    inspPalette->SetColorChooser([this](const QColor &Current, QWidget *) { return ShowWebColorDlg(inspPalette, Current); });
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -112,15 +112,10 @@ TChartsPanel::TChartsPanel(TAppContext &Context, TCurrentObjects &Current, TRepo
     al->addWidget(vgChartAdvanced);
     PcChart->addTab(tsChartAdvanced, QStringLiteral("Advanced"));
 
-    // Colour rows choose through the web colour picker.
-    const auto webColor = [](const QColor &Current, QWidget *) {
-        TWebColordlg picker;
-        const QString start = Current.isValid() ? Current.name() : QStringLiteral("#000000");
-        const QColor chosen(picker.Execute(start));
-        return chosen.isValid() && chosen.name() != start ? chosen : QColor();
-    };
-    inspChart->SetColorChooser(webColor);
-    vgChartAdvanced->SetColorChooser(webColor);
+    // Colour rows choose through the web colour picker, placed at the focused row.
+    inspChart->SetColorChooser([this](const QColor &Current, QWidget *) { return ShowWebColorDlg(inspChart, Current); });
+    vgChartAdvanced->SetColorChooser(
+        [this](const QColor &Current, QWidget *) { return ShowWebColorDlg(vgChartAdvanced, Current); });
 
     BuildRows();
     connect(inspChart, &TPropertyGrid::ValueChanged, this, &TChartsPanel::inspChartEditValueChanged);

@@ -10,7 +10,8 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
-#include <QFontComboBox>
+#include <QFontDatabase>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -58,10 +59,14 @@ THtmlOptions::THtmlOptions(TThemesHost &Host, TThemeEditor &Theme, QWidget *Pare
     cbCharSet->setCurrentIndex(-1);
     cbCharSet->setEditText(QStringLiteral("utf-8"));
     form->addRow(tr("Charset"), cbCharSet);
-    cbFontName = new QFontComboBox(this);
+    cbFontName = new QComboBox(this);
     cbFontName->setObjectName(QStringLiteral("cbFontName"));
     cbFontName->setMaxVisibleItems(10);
     cbFontName->setEditable(true);
+    cbFontName->setInsertPolicy(QComboBox::NoInsert);
+    cbFontName->installEventFilter(this);
+    cbFontName->lineEdit()->installEventFilter(this);
+    FillFontList();
     form->addRow(tr("Font"), cbFontName);
     CbBxFontSize = new QDoubleSpinBox(this);
     CbBxFontSize->setObjectName(QStringLiteral("CbBxFontSize"));
@@ -93,6 +98,9 @@ THtmlOptions::THtmlOptions(TThemesHost &Host, TThemeEditor &Theme, QWidget *Pare
     bind(edFooterText, &KXPProject::setFooterText, false, false);
     bind(edHeaderSiteLogo, &KXPProject::setBrandLogo, false, false);
     bind(edSiteIcon, &KXPProject::setSiteIcon, false, false);
+    // A font chosen from the list, or typed and left, goes to the top of the recent ones.
+    connect(cbFontName, &QComboBox::activated, this, [this] { AddRecentFont(cbFontName->currentText()); });
+    connect(cbFontName->lineEdit(), &QLineEdit::editingFinished, this, [this] { AddRecentFont(cbFontName->currentText()); });
     connect(cbFontName, &QComboBox::editTextChanged, this, [this](const QString &Text) {
         if (KXPProject *p = Project(); p && !FLoading) {
             p->setFontName(Text);
@@ -111,6 +119,47 @@ THtmlOptions::THtmlOptions(TThemesHost &Host, TThemeEditor &Theme, QWidget *Pare
         connect(b, &QToolButton::clicked, this, [this] { FHost.ShowPropertyEditor(7); });
     connect(edHeaderSiteLogoButton, &QToolButton::clicked, this, [this] { PickImage(false); });
     connect(edSiteIconButton, &QToolButton::clicked, this, [this] { PickImage(true); });
+}
+
+void THtmlOptions::FillFontList()
+{
+    const QString text = cbFontName->currentText();
+    const QSignalBlocker block(cbFontName);
+    cbFontName->clear();
+    const QStringList recent = RecentFonts();
+    cbFontName->addItems(recent);
+    if (!recent.isEmpty())
+        cbFontName->insertSeparator(cbFontName->count());
+    cbFontName->addItems(QFontDatabase::families());
+    cbFontName->setCurrentIndex(-1);
+    cbFontName->setEditText(text);
+}
+
+QStringList THtmlOptions::RecentFonts()
+{
+    return TSettingsStore::Instance().ReadList(RecentFontList, RecentFontCount);
+}
+
+void THtmlOptions::AddRecentFont(const QString &Name)
+{
+    const QString name = Name.trimmed();
+    if (name.isEmpty() || (!RecentFonts().isEmpty() && RecentFonts().first() == name))
+        return;
+    TSettingsStore::Instance().AddToList(RecentFontList, name, RecentFontCount);
+    FillFontList();
+}
+
+bool THtmlOptions::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // The Delete key clears the font box.
+    if ((Watched == cbFontName || Watched == cbFontName->lineEdit()) && Event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(Event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            cbFontName->setEditText(QString());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
 }
 
 KXPProject *THtmlOptions::Project() const

@@ -54,12 +54,22 @@ public:
     QToolButton *EditHTMLTitleButton = nullptr, *edFooterTextButton = nullptr, *edHeaderSiteLogoButton = nullptr,
                 *edSiteIconButton = nullptr;
     QComboBox *cbCharSet = nullptr;
-    QFontComboBox *cbFontName = nullptr;
+    // The font names: the recently used ones (newest first, kept between runs) above
+    // the installed families.
+    QComboBox *cbFontName = nullptr;
+    static QStringList RecentFonts();
+    static constexpr int RecentFontCount = 5;
+    inline static const QString RecentFontList = QStringLiteral("FontNameMRUList");
     QDoubleSpinBox *CbBxFontSize = nullptr;
 
     std::function<void()> SchedulePreview;
 
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
+    void FillFontList();
+    void AddRecentFont(const QString &Name);
     KXPProject *Project() const;
     void Schedule();
     TThemesHost &FHost;

@@ -91,12 +91,17 @@ bool TThemeEditor::BuildThemeGrid()
                 row->CheckedValue = QStringLiteral("1");
                 row->UncheckedValue = QStringLiteral("0");
             }
+            // Bounds only where the definition gives them.
             if (editor == TPropEditor::Spin) {
-                row->Min = style.HasMin() ? style.Min() : 0;
-                row->Max = style.HasMax() ? style.Max() : 9999;
+                if (style.HasMin())
+                    row->Min = style.Min();
+                if (style.HasMax())
+                    row->Max = style.Max();
             }
-            if (editor == TPropEditor::Color)
+            if (editor == TPropEditor::Color) {
                 row->Tag = ThemeRowTag::Color;
+                SetColorList(row);
+            }
             if (type == QLatin1String("IMAGE"))
                 row->Tag = ThemeRowTag::Picture;
         }
@@ -124,8 +129,6 @@ void TThemeEditor::LoadThemeList()
             continue;
         items.append({theme.Name(), folder + name});
     }
-    std::sort(items.begin(), items.end(),
-              [](const auto &A, const auto &B) { return A.first.compare(B.first, Qt::CaseInsensitive) < 0; });
     for (const auto &item : items) {
         cbTheme->addItem(item.first);
         FThemeFiles.append(item.second);
@@ -265,8 +268,8 @@ void TThemeEditor::vgThemeValueChanged(TPropRow *Row)
     if (Row->Tag == ThemeRowTag::Color)
         SetThemeRowValue(Row, Row->Text());
     StoreRow(Row);
-    // A value set by hand makes the values the project's own.
-    if (!FApplying) {
+    // A value set by hand that differs from the chosen theme's makes the values the project's own.
+    if (!FApplying && DiffersFromTheme(Row)) {
         KXP *lib = FHost.Context().GeneratorApp.get();
         if (lib && lib->ProjectOpen() && !lib->Project()->Theme().isEmpty())
             lib->Project()->setTheme(QString());
@@ -276,21 +279,33 @@ void TThemeEditor::vgThemeValueChanged(TPropRow *Row)
         SchedulePreview();
 }
 
+void TThemeEditor::SetColorList(TPropRow *Row)
+{
+    Row->ColorNames = true;
+    Row->NullText = QStringLiteral("inherit");
+}
+
+bool TThemeEditor::DiffersFromTheme(const TPropRow *Row) const
+{
+    const QString file = ThemeFile(cbTheme->currentIndex());
+    if (file.isEmpty())
+        return false;
+    IXMLThemeType theme;
+    QString error;
+    if (!QFileInfo(file).isFile() || !LoadTheme(file, theme, error))
+        return true;   // nothing to compare with: the values are the user's own
+    const auto *style = theme.FindStyle(Row->Name);
+    if (!style)
+        return false;
+    QString value = style->Value().trimmed();
+    if (Row->Tag == ThemeRowTag::Color && ThemeLogic::IsColorText(value))
+        value = ThemeLogic::NormalizeColor(value);
+    return value.compare(GetThemeRowValue(Row), Qt::CaseInsensitive) != 0;
+}
+
 QColor TThemeEditor::ChooseColor(const QColor &Current)
 {
-    TPropRow *row = vgTheme->FocusedRow();
-    const QRect rect = row ? vgTheme->visualRect(vgTheme->Model()->IndexOf(row, 1)) : QRect();
-    int left = vgTheme->viewport()->width() - WebColorFormWidth() - 2;
-    if (vgTheme->verticalScrollBar()->isVisible())
-        left -= 19;
-    const QPoint at = vgTheme->viewport()->mapToGlobal(QPoint(left, rect.top() + 1));
-    TWebColordlg picker(this);
-    picker.ScreenLeft = at.x();
-    picker.ScreenTop = at.y();
-    picker.OffsetY = rect.height();
-    const QString start = Current.isValid() ? Current.name(QColor::HexRgb).toLower() : QStringLiteral("#ffffff");
-    const QString chosen = picker.Execute(start);
-    return ThemeLogic::IsColorText(chosen) ? QColor(ThemeLogic::NormalizeColor(chosen)) : QColor();
+    return ShowWebColorDlg(vgTheme, Current, QColor(Qt::white));
 }
 
 void TThemeEditor::btnExportThemeClick()

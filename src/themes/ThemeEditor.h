@@ -56,6 +56,10 @@ private:
     void StoreRow(TPropRow *Row);
     void vgThemeValueChanged(TPropRow *Row);
     QColor ChooseColor(const QColor &Current);
+    // Colour rows: the named colours in their drop-down, "inherit" for no value.
+    static void SetColorList(TPropRow *Row);
+    // The row's value is not the chosen theme file's value for it.
+    bool DiffersFromTheme(const TPropRow *Row) const;
 
     TThemesHost &FHost;
     QStringList FThemeFiles;   // by list index

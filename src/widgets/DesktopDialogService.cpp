@@ -15,6 +15,7 @@ TqvMessageBoxDlg &TDesktopDialogService::MessageBoxDlg()
     if (!FMessageBoxDlg) {
         FMessageBoxDlg = std::make_unique<TqvMessageBoxDlg>();
         FMessageBoxDlg->MessageSpacing = 5;
+        FMessageBoxDlg->ShowAgainBox = true;
         FMessageBoxDlg->CaptionTitle = FApplicationTitle;
     }
     return *FMessageBoxDlg;
@@ -30,8 +31,9 @@ void TDesktopDialogService::SetApplicationTitle(const QString &Title)
 TMessageAnswer TDesktopDialogService::Message(const TMessageRequest &Request)
 {
     TqvMessageBoxDlg &box = MessageBoxDlg();
-    // The check box is offered only to the messages that can be silenced; it opens unticked.
-    box.ShowAgainBox = Request.ShowAgainBox;
+    // The shared box carries the "Don't show again" check box on every message; it opens
+    // unticked, and only the messages that can be silenced keep the choice.
+    box.ShowAgainBox = true;
     box.ShowAgain = true;
     const QStringList titles = box.ButtonTitles;
     if (!Request.ButtonTitles.isEmpty())
@@ -40,8 +42,7 @@ TMessageAnswer TDesktopDialogService::Message(const TMessageRequest &Request)
     a.Result = box.Execute(Request.Caption, Request.Text, Request.Buttons, int(Request.Type), Request.HelpContext, -1, -1,
                            Request.DefaultButton);
     box.ButtonTitles = titles;
-    a.DontShowAgain = Request.ShowAgainBox && !box.ShowAgain;
-    box.ShowAgainBox = false;
+    a.DontShowAgain = !box.ShowAgain;
     box.ShowAgain = true;
     return a;
 }

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QToolButton>
 #include <climits>
@@ -292,11 +293,23 @@ QModelIndex TPropertyGridModel::IndexOf(const TPropRow *Row, int Column) const
 
 QString TPropertyGridModel::DisplayText(const TPropRow &Row)
 {
-    if (Row.IsCategory || Row.Editor == TPropEditor::Check || Row.IsNull())
+    if (Row.IsCategory || Row.Editor == TPropEditor::Check)
         return QString();
+    if (Row.IsNull())
+        return Row.NullText;
     if (Row.Editor == TPropEditor::Memo)
         return Row.Text().section(QLatin1Char('\n'), 0, 0);
     return Row.Text();
+}
+
+const QStringList &TPropertyGridModel::NamedColors()
+{
+    static const QStringList names = [] {
+        QStringList list = QColor::colorNames();
+        list.removeAll(QStringLiteral("transparent"));
+        return list;
+    }();
+    return names;
 }
 
 QModelIndex TPropertyGridModel::index(int Row, int Column, const QModelIndex &Parent) const
@@ -338,8 +351,9 @@ QVariant TPropertyGridModel::data(const QModelIndex &Index, int Role) const
     if (Index.column() == 0) {
         switch (Role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
             return row->Caption;
+        case Qt::ToolTipRole:
+            return row->Hint.isEmpty() ? row->Caption : row->Hint;
         case Qt::DecorationRole:
             if (row->FImageIndex >= 0 && row->FImageIndex < FImages.size())
                 return FImages.at(row->FImageIndex);
@@ -361,7 +375,9 @@ QVariant TPropertyGridModel::data(const QModelIndex &Index, int Role) const
     case Qt::EditRole:
         return row->FValue;
     case Qt::ToolTipRole:
-        return row->Editor == TPropEditor::Memo ? row->Text() : QVariant();
+        if (row->Editor == TPropEditor::Memo && !row->IsNull())
+            return row->Text();
+        return row->Hint.isEmpty() ? QVariant() : QVariant(row->Hint);
     default:
         return QVariant();
     }
@@ -431,6 +447,35 @@ public:
     QList<QToolButton *> ButtonList;
 };
 
+// A colour text with the named colours in a drop-down and the chooser button: the text
+// box is the drop-down's own, so everything that reads a Button or Color editor reads it.
+class TPropColorCombo : public TPropButtonEdit {
+public:
+    TPropColorCombo(QWidget *Parent, const QString &NullText) : TPropButtonEdit(Parent, 1, {})
+    {
+        Combo = new QComboBox(this);
+        Combo->setObjectName(QStringLiteral("PropColorList"));
+        Combo->setFrame(false);
+        Combo->setEditable(true);
+        Combo->setInsertPolicy(QComboBox::NoInsert);
+        auto *lay = static_cast<QHBoxLayout *>(layout());
+        lay->removeWidget(Edit);
+        Combo->setLineEdit(Edit);
+        Combo->setCompleter(nullptr);
+        Edit->setPlaceholderText(NullText);
+        lay->insertWidget(0, Combo, 1);
+        for (const QString &name : TPropertyGridModel::NamedColors()) {
+            const QColor c(name);
+            QPixmap swatch(16, 12);
+            swatch.fill(c);
+            Combo->addItem(QIcon(swatch), name, c.name(QColor::HexRgb));
+        }
+        Combo->setCurrentIndex(-1);
+        setFocusProxy(Combo);
+    }
+    QComboBox *Combo;
+};
+
 // A fixed list with an editor button at its right end. It stays a combo box to
 // everything that edits the row; only its face leaves room for the button.
 class TPropListButton : public QComboBox {
@@ -482,13 +527,14 @@ void TPropertyGridDelegate::Post(QWidget *Editor) const
     emit const_cast<TPropertyGridDelegate *>(this)->commitData(Editor);
 }
 
-QWidget *TPropertyGridDelegate::createEditor(QWidget *Parent, const QStyleOptionViewItem &, const QModelIndex &Index) const
+QWidget *PropEditors::Create(const TPropRow &Row, QWidget *Parent, const THooks &Hooks)
 {
-    TPropRow *row = RowAt(Index);
-    if (!row || row->IsCategory || row->ReadOnly() || Index.column() != 1)
-        return nullptr;
+    const auto Post = [Hooks](QWidget *Editor) {
+        if (Hooks.Post)
+            Hooks.Post(Editor);
+    };
     QWidget *editor = nullptr;
-    switch (row->Editor) {
+    switch (Row.Editor) {
     case TPropEditor::Check:
         return nullptr;
     case TPropEditor::Text:
@@ -496,43 +542,41 @@ QWidget *TPropertyGridDelegate::createEditor(QWidget *Parent, const QStyleOption
     case TPropEditor::Float: {
         auto *e = new QLineEdit(Parent);
         e->setFrame(false);
-        if (row->Editor == TPropEditor::Integer)
-            e->setValidator(new QIntValidator(row->Min.value_or(INT_MIN), row->Max.value_or(INT_MAX), e));
-        else if (row->Editor == TPropEditor::Float) {
+        if (Row.Editor == TPropEditor::Integer)
+            e->setValidator(new QIntValidator(Row.Min.value_or(INT_MIN), Row.Max.value_or(INT_MAX), e));
+        else if (Row.Editor == TPropEditor::Float) {
             auto *v = new QDoubleValidator(e);
             v->setLocale(QLocale::c());
             v->setNotation(QDoubleValidator::StandardNotation);
             e->setValidator(v);
         }
-        connect(e, &QLineEdit::textEdited, this, [this, e] { Post(e); });
+        QObject::connect(e, &QLineEdit::textEdited, e, [Post, e] { Post(e); });
         editor = e;
         break;
     }
     case TPropEditor::Spin: {
         auto *e = new QSpinBox(Parent);
         e->setFrame(false);
-        e->setRange(row->Min.value_or(INT_MIN), row->Max.value_or(INT_MAX));
-        connect(e, &QSpinBox::valueChanged, this, [this, e] { Post(e); });
+        e->setRange(Row.Min.value_or(INT_MIN), Row.Max.value_or(INT_MAX));
+        QObject::connect(e, &QSpinBox::valueChanged, e, [Post, e] { Post(e); });
         editor = e;
         break;
     }
     case TPropEditor::Combo:
     case TPropEditor::EditCombo: {
-        const bool listButton = row->Editor == TPropEditor::Combo && row->ListButton;
+        const bool listButton = Row.Editor == TPropEditor::Combo && Row.ListButton;
         auto *e = listButton ? new TPropListButton(Parent) : new QComboBox(Parent);
         e->setFrame(false);
-        e->setEditable(row->Editor == TPropEditor::EditCombo);
-        if (listButton) {
-            TPropertyGrid *grid = FGrid;
-            connect(static_cast<TPropListButton *>(e)->Button, &QToolButton::clicked, this,
-                    [grid, row] { emit grid->ButtonClicked(row, 0); });
-        }
-        e->addItems(row->Items);
-        e->setMaxVisibleItems(qMax(1, row->DropDownRows));
+        e->setEditable(Row.Editor == TPropEditor::EditCombo);
+        if (listButton)
+            QObject::connect(static_cast<TPropListButton *>(e)->Button, &QToolButton::clicked, e,
+                             [Clicked = Hooks.ButtonClicked] { if (Clicked) Clicked(0); });
+        e->addItems(Row.Items);
+        e->setMaxVisibleItems(qMax(1, Row.DropDownRows));
         if (e->isEditable())
-            connect(e, &QComboBox::editTextChanged, this, [this, e] { Post(e); });
+            QObject::connect(e, &QComboBox::editTextChanged, e, [Post, e] { Post(e); });
         else
-            connect(e, &QComboBox::activated, this, [this, e] { Post(e); });
+            QObject::connect(e, &QComboBox::activated, e, [Post, e] { Post(e); });
         editor = e;
         break;
     }
@@ -540,8 +584,8 @@ QWidget *TPropertyGridDelegate::createEditor(QWidget *Parent, const QStyleOption
         auto *e = new QFontComboBox(Parent);
         e->setFrame(false);
         e->setEditable(false);
-        e->setMaxVisibleItems(qMax(1, row->DropDownRows));
-        connect(e, &QComboBox::activated, this, [this, e] { Post(e); });
+        e->setMaxVisibleItems(qMax(1, Row.DropDownRows));
+        QObject::connect(e, &QComboBox::activated, e, [Post, e] { Post(e); });
         editor = e;
         break;
     }
@@ -555,18 +599,28 @@ QWidget *TPropertyGridDelegate::createEditor(QWidget *Parent, const QStyleOption
     }
     case TPropEditor::Button:
     case TPropEditor::Color: {
-        const bool color = row->Editor == TPropEditor::Color;
-        auto *e = new TPropButtonEdit(Parent, color ? 1 : row->ButtonCount, row->ButtonCaptions);
-        e->Edit->setReadOnly(row->TextReadOnly);
+        const bool color = Row.Editor == TPropEditor::Color;
+        TPropButtonEdit *e = nullptr;
+        if (color && Row.ColorNames) {
+            auto *combo = new TPropColorCombo(Parent, Row.NullText);
+            // A named colour is taken as its value.
+            QObject::connect(combo->Combo, &QComboBox::activated, combo, [Post, combo](int Index) {
+                combo->Edit->setText(combo->Combo->itemData(Index).toString());
+                Post(combo);
+            });
+            e = combo;
+        } else
+            e = new TPropButtonEdit(Parent, color ? 1 : Row.ButtonCount, Row.ButtonCaptions);
+        e->Edit->setReadOnly(Row.TextReadOnly);
         if (color)
             e->Edit->setValidator(new QRegularExpressionValidator(
                 QRegularExpression(QStringLiteral("#?[0-9A-Fa-f]{0,6}")), e->Edit));
-        connect(e->Edit, &QLineEdit::textEdited, this, [this, e] { Post(e); });
-        TPropertyGrid *grid = FGrid;
+        QObject::connect(e->Edit, &QLineEdit::textEdited, e, [Post, e] { Post(e); });
         for (int i = 0; i < e->ButtonList.size(); ++i)
-            connect(e->ButtonList.at(i), &QToolButton::clicked, this, [this, grid, row, e, i, color] {
+            QObject::connect(e->ButtonList.at(i), &QToolButton::clicked, e, [Post, Hooks, e, i, color] {
                 if (color) {
-                    const QColor c = grid->ChooseColor(QColor(e->Edit->text()));
+                    const QColor c = Hooks.ChooseColor ? Hooks.ChooseColor(QColor(e->Edit->text()))
+                                                       : QColorDialog::getColor(QColor(e->Edit->text()), e);
                     if (c.isValid()) {
                         e->Edit->setText(ColorText(c));
                         Post(e);
@@ -574,36 +628,29 @@ QWidget *TPropertyGridDelegate::createEditor(QWidget *Parent, const QStyleOption
                     return;
                 }
                 Post(e);
-                emit grid->ButtonClicked(row, i);
+                if (Hooks.ButtonClicked)
+                    Hooks.ButtonClicked(i);
             });
         editor = e;
         break;
     }
     }
-    if (editor) {
-        editor->installEventFilter(const_cast<TPropertyGridDelegate *>(this));
+    if (editor)
         editor->setAutoFillBackground(true);
-        FGrid->FOpenEditor = editor;
-        connect(editor, &QObject::destroyed, FGrid, [grid = FGrid, editor] {
-            if (grid->FOpenEditor == editor)
-                grid->FOpenEditor = nullptr;
-        });
-    }
     return editor;
 }
 
-void TPropertyGridDelegate::setEditorData(QWidget *Editor, const QModelIndex &Index) const
+void PropEditors::SetValue(QWidget *Editor, const TPropRow &Row, const QVariant &Value)
 {
-    const TPropRow *row = RowAt(Index);
-    if (!row)
-        return;
-    const QString text = row->Text();
+    Q_UNUSED(Row);
+    const bool isNull = !Value.isValid() || Value.isNull();
+    const QString text = isNull ? QString() : Value.toString();
     if (auto *e = qobject_cast<QLineEdit *>(Editor)) {
         if (e->text() != text)
             e->setText(text);
     } else if (auto *e = qobject_cast<QSpinBox *>(Editor)) {
         QSignalBlocker b(e);
-        e->setValue(row->IsNull() ? qBound(e->minimum(), 0, e->maximum()) : row->Value().toInt());
+        e->setValue(isNull ? qBound(e->minimum(), 0, e->maximum()) : Value.toInt());
     } else if (auto *e = qobject_cast<QFontComboBox *>(Editor)) {
         QSignalBlocker b(e);
         if (!text.isEmpty())
@@ -624,11 +671,9 @@ void TPropertyGridDelegate::setEditorData(QWidget *Editor, const QModelIndex &In
     }
 }
 
-void TPropertyGridDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index) const
+bool PropEditors::Value(QWidget *Editor, const TPropRow &Row, QVariant &Value)
 {
-    const TPropRow *row = RowAt(Index);
-    if (!row)
-        return;
+    const TPropRow *row = &Row;
     QVariant v;
     if (auto *e = qobject_cast<QLineEdit *>(Editor)) {
         const QString t = e->text();
@@ -637,13 +682,13 @@ void TPropertyGridDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Mo
             const int n = t.trimmed().toInt(&ok);
             v = ok ? QVariant(n) : QVariant();
             if (!ok && !t.trimmed().isEmpty())
-                return;   // an incomplete number is not posted
+                return false;   // an incomplete number is not posted
         } else if (row->Editor == TPropEditor::Float) {
             bool ok = false;
             const double d = QLocale::c().toDouble(t.trimmed(), &ok);
             v = ok ? QVariant(d) : QVariant();
             if (!ok && !t.trimmed().isEmpty())
-                return;
+                return false;
         } else
             v = t;
     } else if (auto *e = qobject_cast<QSpinBox *>(Editor)) {
@@ -652,7 +697,7 @@ void TPropertyGridDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Mo
         v = e->currentFont().family();
     } else if (auto *e = qobject_cast<QComboBox *>(Editor)) {
         if (!e->isEditable() && e->currentIndex() < 0)
-            return;
+            return false;
         v = e->currentText();
     } else if (auto *e = qobject_cast<QPlainTextEdit *>(Editor)) {
         v = e->toPlainText();
@@ -665,13 +710,50 @@ void TPropertyGridDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Mo
             if (e->Edit->text().isEmpty())
                 v = QVariant();
             else if (!full.match(e->Edit->text()).hasMatch() || !c.isValid())
-                return;   // not a whole colour yet
+                return false;   // not a whole colour yet
             else
                 v = ColorText(c);
         }
     } else
-        return;
-    Model->setData(Index, v, Qt::EditRole);
+        return false;
+    Value = v;
+    return true;
+}
+
+QWidget *TPropertyGridDelegate::createEditor(QWidget *Parent, const QStyleOptionViewItem &, const QModelIndex &Index) const
+{
+    TPropRow *row = RowAt(Index);
+    if (!row || row->IsCategory || row->ReadOnly() || Index.column() != 1)
+        return nullptr;
+    TPropertyGrid *grid = FGrid;
+    PropEditors::THooks hooks;
+    hooks.Post = [this](QWidget *Editor) { Post(Editor); };
+    hooks.ChooseColor = [grid](const QColor &Current) { return grid->ChooseColor(Current); };
+    hooks.ButtonClicked = [grid, row](int Button) { emit grid->ButtonClicked(row, Button); };
+    QWidget *editor = PropEditors::Create(*row, Parent, hooks);
+    if (editor) {
+        editor->installEventFilter(const_cast<TPropertyGridDelegate *>(this));
+        FGrid->FOpenEditor = editor;
+        connect(editor, &QObject::destroyed, FGrid, [grid, editor] {
+            if (grid->FOpenEditor == editor)
+                grid->FOpenEditor = nullptr;
+        });
+    }
+    return editor;
+}
+
+void TPropertyGridDelegate::setEditorData(QWidget *Editor, const QModelIndex &Index) const
+{
+    if (const TPropRow *row = RowAt(Index))
+        PropEditors::SetValue(Editor, *row, row->Value());
+}
+
+void TPropertyGridDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index) const
+{
+    const TPropRow *row = RowAt(Index);
+    QVariant v;
+    if (row && PropEditors::Value(Editor, *row, v))
+        Model->setData(Index, v, Qt::EditRole);
 }
 
 void TPropertyGridDelegate::updateEditorGeometry(QWidget *Editor, const QStyleOptionViewItem &Option, const QModelIndex &) const
@@ -756,6 +838,16 @@ void TPropertyGridDelegate::paint(QPainter *Painter, const QStyleOptionViewItem 
         const QRect r = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, FGrid);
         box.rect = QRect(Option.rect.left() + 4, Option.rect.center().y() - r.height() / 2, r.width(), r.height());
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, Painter, FGrid);
+        if (row->ListButton) {
+            QStyleOptionToolButton button;
+            button.initFrom(FGrid);
+            button.rect = CheckButtonRect(Option.rect);
+            button.text = QStringLiteral("...");
+            button.state = QStyle::State_Raised | (row->ReadOnly() ? QStyle::State_None : QStyle::State_Enabled);
+            button.subControls = QStyle::SC_ToolButton;
+            button.toolButtonStyle = Qt::ToolButtonTextOnly;
+            style->drawComplexControl(QStyle::CC_ToolButton, &button, Painter, FGrid);
+        }
         return;
     }
     if (Index.column() == 1 && row->Editor == TPropEditor::Color && !row->IsNull()) {
@@ -779,6 +871,12 @@ void TPropertyGridDelegate::paint(QPainter *Painter, const QStyleOptionViewItem 
     QStyledItemDelegate::paint(Painter, opt, Index);
 }
 
+QRect TPropertyGridDelegate::CheckButtonRect(const QRect &Cell)
+{
+    const int w = qMin(qMax(Cell.height(), 22), Cell.width() / 2);
+    return QRect(Cell.right() - w + 1, Cell.top(), w, Cell.height());
+}
+
 QSize TPropertyGridDelegate::sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const
 {
     QSize s = QStyledItemDelegate::sizeHint(Option, Index);
@@ -795,6 +893,11 @@ bool TPropertyGridDelegate::editorEvent(QEvent *Event, QAbstractItemModel *Model
         bool toggle = false;
         if (Event->type() == QEvent::MouseButtonRelease) {
             auto *m = static_cast<QMouseEvent *>(Event);
+            if (row->ListButton && m->button() == Qt::LeftButton
+                && CheckButtonRect(Option.rect).contains(m->position().toPoint())) {
+                emit FGrid->ButtonClicked(row, 0);
+                return true;
+            }
             toggle = m->button() == Qt::LeftButton && Option.rect.contains(m->position().toPoint());
         } else if (Event->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(Event);
@@ -997,6 +1100,36 @@ void TPropertyGrid::SetHeaderWidth(int Width)
     setColumnWidth(0, Width);
 }
 
+int TPropertyGrid::CaptionWidthNeeded() const
+{
+    const QFontMetrics fm(font());
+    // The item view's text margins on both sides, and a little air.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 6;
+    int width = 0;
+    for (const TPropRow *r : FModel->AllRows()) {
+        if (r->IsCategory)
+            continue;
+        int w = indentation() * (r->Level() + (rootIsDecorated() ? 1 : 0)) + fm.horizontalAdvance(r->Caption) + margins;
+        if (r->ImageIndex() >= 0)
+            w += iconSize().width() + 4;
+        width = qMax(width, w);
+    }
+    return width;
+}
+
+void TPropertyGrid::FitCaptionColumn()
+{
+    const int needed = CaptionWidthNeeded();
+    if (needed > columnWidth(0))
+        setColumnWidth(0, needed);
+}
+
+int TPropertyGrid::WidthNeeded() const
+{
+    return qMax(columnWidth(0), CaptionWidthNeeded()) + FMinValueWidth + 2 * frameWidth()
+           + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+}
+
 QColor TPropertyGrid::ChooseColor(const QColor &Current)
 {
     if (FColorChooser)
@@ -1061,4 +1194,127 @@ void TPropertyGrid::currentChanged(const QModelIndex &Current, const QModelIndex
     QTreeView::currentChanged(Current, Previous);
     if (FModel->RowOf(Current) != FModel->RowOf(Previous))
         emit FocusedRowChanged(FModel->RowOf(Current));
+}
+
+// ---- TPropColumnDelegate ------------------------------------------------------------------
+
+TPropColumnDelegate::TPropColumnDelegate(QObject *Parent) : QStyledItemDelegate(Parent) {}
+
+TPropColumnDelegate::~TPropColumnDelegate() = default;
+
+TPropRow *TPropColumnDelegate::Column(int Column)
+{
+    if (Column < 0)
+        return nullptr;
+    if (size_t(Column) >= FColumns.size())
+        FColumns.resize(size_t(Column) + 1);
+    if (!FColumns[size_t(Column)])
+        FColumns[size_t(Column)] = std::make_unique<TPropRow>();
+    return FColumns[size_t(Column)].get();
+}
+
+const TPropRow *TPropColumnDelegate::ColumnRow(int Column) const
+{
+    return Column >= 0 && size_t(Column) < FColumns.size() ? FColumns[size_t(Column)].get() : nullptr;
+}
+
+void TPropColumnDelegate::ClearColumns()
+{
+    FColumns.clear();
+}
+
+namespace {
+QVariant CellValue(const QModelIndex &Index)
+{
+    const QVariant v = Index.data(Qt::EditRole);
+    return v.isValid() && !v.isNull() && !v.toString().isEmpty() ? v : QVariant();
+}
+} // namespace
+
+QWidget *TPropColumnDelegate::createEditor(QWidget *Parent, const QStyleOptionViewItem &Option, const QModelIndex &Index) const
+{
+    const TPropRow *row = ColumnRow(Index.column());
+    if (!row)
+        return QStyledItemDelegate::createEditor(Parent, Option, Index);
+    PropEditors::THooks hooks;
+    hooks.Post = [this](QWidget *Editor) { emit const_cast<TPropColumnDelegate *>(this)->commitData(Editor); };
+    if (ColorChooser)
+        hooks.ChooseColor = [this, Parent](const QColor &Current) { return ColorChooser(Current, Parent); };
+    QWidget *editor = PropEditors::Create(*row, Parent, hooks);
+    if (editor)
+        editor->installEventFilter(const_cast<TPropColumnDelegate *>(this));
+    return editor;
+}
+
+void TPropColumnDelegate::setEditorData(QWidget *Editor, const QModelIndex &Index) const
+{
+    if (const TPropRow *row = ColumnRow(Index.column()))
+        PropEditors::SetValue(Editor, *row, CellValue(Index));
+    else
+        QStyledItemDelegate::setEditorData(Editor, Index);
+}
+
+void TPropColumnDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index) const
+{
+    const TPropRow *row = ColumnRow(Index.column());
+    if (!row) {
+        QStyledItemDelegate::setModelData(Editor, Model, Index);
+        return;
+    }
+    QVariant v;
+    if (PropEditors::Value(Editor, *row, v))
+        Model->setData(Index, v.isValid() ? v : QVariant(QString()), Qt::EditRole);
+}
+
+void TPropColumnDelegate::updateEditorGeometry(QWidget *Editor, const QStyleOptionViewItem &Option, const QModelIndex &) const
+{
+    Editor->setGeometry(Option.rect);
+}
+
+bool TPropColumnDelegate::eventFilter(QObject *Object, QEvent *Event)
+{
+    auto *editor = qobject_cast<QWidget *>(Object);
+    if (editor && Event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(Event);
+        const bool list = qobject_cast<QComboBox *>(editor) && !static_cast<QComboBox *>(editor)->isEditable();
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && (list || qobject_cast<QSpinBox *>(editor))) {
+            // Delete clears the cell.
+            if (auto *view = qobject_cast<QAbstractItemView *>(editor->parentWidget() ? editor->parentWidget()->parentWidget() : nullptr)) {
+                const QModelIndex i = view->currentIndex();
+                emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+                view->model()->setData(i, QString(), Qt::EditRole);
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::eventFilter(Object, Event);
+}
+
+void TPropColumnDelegate::paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const
+{
+    const TPropRow *row = ColumnRow(Index.column());
+    if (!row || row->Editor != TPropEditor::Color) {
+        QStyledItemDelegate::paint(Painter, Option, Index);
+        return;
+    }
+    QStyleOptionViewItem opt(Option);
+    initStyleOption(&opt, Index);
+    const QVariant v = CellValue(Index);
+    const QColor c(v.toString());
+    opt.text.clear();
+    const QWidget *widget = opt.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, Painter, widget);
+    const QPalette &pal = opt.palette;
+    const QColor textColor = opt.state & QStyle::State_Selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
+    QRect textRect = opt.rect.adjusted(3, 0, 0, 0);
+    if (v.isValid() && c.isValid()) {
+        const QRect sw(opt.rect.left() + 3, opt.rect.center().y() - 6, 20, 12);
+        Painter->fillRect(sw, c);
+        Painter->setPen(pal.color(QPalette::Dark));
+        Painter->drawRect(sw);
+        textRect.setLeft(sw.right() + 5);
+    }
+    Painter->setPen(v.isValid() ? textColor : pal.color(QPalette::Disabled, QPalette::Text));
+    Painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, v.isValid() ? v.toString() : row->NullText);
 }

@@ -10,6 +10,7 @@
 // cell. Every change made in an editor is posted to the row at once and announced
 // with ValueChanged; values set by code (SetValue) are not announced.
 #include <QAbstractItemModel>
+#include <QColor>
 #include <QIcon>
 #include <QStringList>
 #include <QStyledItemDelegate>
@@ -40,6 +41,7 @@ public:
     // Set when the row is added; read freely.
     QString Name;                 // the key callers find the row by (letter case ignored)
     QString Caption;
+    QString Hint;                 // shown as the row's tooltip (and in a hint line); the caption when empty
     bool IsCategory = false;
     TPropEditor Editor = TPropEditor::Text;
 
@@ -53,8 +55,10 @@ public:
     int ButtonCount = 1;          // Button: 1 or 2
     QStringList ButtonCaptions;   // Button: the captions ("..." when empty)
     bool TextReadOnly = false;    // Button, Color: the text itself cannot be typed into
-    bool ListButton = false;      // Combo: an editor button ("...") beside the list; a
-                                  // press is announced by ButtonClicked as button 0
+    bool ColorNames = false;      // Color: the named colours in a drop-down beside the text
+    QString NullText;             // shown for no value (e.g. "inherit", "Default")
+    bool ListButton = false;      // Combo, Check: an editor button ("...") beside the list or
+                                  // the box; a press is announced by ButtonClicked as button 0
     int DropDownRows = 8;         // Combo, EditCombo, Font
     int Height = 0;               // row height in pixels; 0 for the default (Memo: 75)
     int Tag = 0;                  // free for the caller
@@ -143,6 +147,8 @@ public:
 
     // The text a cell shows for a value (Check rows show none; the delegate draws the box).
     static QString DisplayText(const TPropRow &Row);
+    // The named colours a Color row with ColorNames offers, in their order, and their values.
+    static const QStringList &NamedColors();
 
     // QAbstractItemModel
     QModelIndex index(int Row, int Column, const QModelIndex &Parent = QModelIndex()) const override;
@@ -170,6 +176,21 @@ private:
 
 class TPropertyGrid;
 
+// The grid's in-place editors, for any view that edits cells the way the grid does: a
+// row describes the editor (its kind and options), the value goes in and out apart
+// from it. Check rows have no editor (the view draws and toggles the box).
+namespace PropEditors {
+struct THooks {
+    std::function<void(QWidget *Editor)> Post;              // the editor's value changed
+    std::function<QColor(const QColor &Current)> ChooseColor; // Color rows' button; invalid: cancelled
+    std::function<void(int Button)> ButtonClicked;          // Button rows' buttons, the list button
+};
+QWidget *Create(const TPropRow &Row, QWidget *Parent, const THooks &Hooks);
+void SetValue(QWidget *Editor, const TPropRow &Row, const QVariant &Value);
+// The editor's value (null for an empty one); false while it holds no whole value.
+bool Value(QWidget *Editor, const TPropRow &Row, QVariant &Value);
+}
+
 // Draws check boxes, colour swatches and the read-only look, and makes the editors.
 class TPropertyGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -184,6 +205,9 @@ public:
     bool editorEvent(QEvent *Event, QAbstractItemModel *Model, const QStyleOptionViewItem &Option,
                      const QModelIndex &Index) override;
     bool eventFilter(QObject *Object, QEvent *Event) override;
+
+    // The editor button of a Check row with ListButton, within the value cell Cell.
+    static QRect CheckButtonRect(const QRect &Cell);
 
 private:
     void Post(QWidget *Editor) const;
@@ -245,6 +269,14 @@ public:
     void SetHeaderWidth(int Width);
     int HeaderWidth() const { return columnWidth(0); }
     void SetMinValueWidth(int Width) { FMinValueWidth = Width; }
+    int MinValueWidth() const { return FMinValueWidth; }
+    // The caption column's width that shows every row's caption whole (indent and
+    // image included; category rows span both columns and do not count).
+    int CaptionWidthNeeded() const;
+    // Widens (never narrows) the caption column to CaptionWidthNeeded.
+    void FitCaptionColumn();
+    // The grid's width that shows every caption whole beside a value of MinValueWidth.
+    int WidthNeeded() const;
 
     // The colour chooser behind Color rows: given the current colour it returns the chosen
     // one, or an invalid colour when cancelled. Defaults to the desktop colour dialog.
@@ -283,3 +315,31 @@ private:
     QWidget *FOpenEditor = nullptr;
 };
 
+
+// Edits the cells of another item view with the grid's editors: a column given a row
+// description edits through that row's editor; other columns edit as the view does.
+// Values are read from and written to the model's EditRole, an empty text standing
+// for no value. Every change in an editor is written at once; the Delete key clears
+// a list, font or spin cell. Colour columns show a swatch, and NullText for no value.
+class TPropColumnDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit TPropColumnDelegate(QObject *Parent = nullptr);
+    ~TPropColumnDelegate() override;
+    // The editor description of a column, made on first use.
+    TPropRow *Column(int Column);
+    const TPropRow *ColumnRow(int Column) const;
+    void ClearColumns();
+    // The colour chooser of Color columns; the desktop colour dialog when unset.
+    TPropertyGrid::TColorChooser ColorChooser;
+
+    QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
+    void setEditorData(QWidget *Editor, const QModelIndex &Index) const override;
+    void setModelData(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index) const override;
+    void updateEditorGeometry(QWidget *Editor, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
+    void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
+    bool eventFilter(QObject *Object, QEvent *Event) override;
+
+private:
+    std::vector<std::unique_ptr<TPropRow>> FColumns;
+};

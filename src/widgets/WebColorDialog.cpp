@@ -1,6 +1,7 @@
 #include "widgets/WebColorDialog.h"
 #include "core/DialogService.h"
 #include "core/SettingsStore.h"
+#include "widgets/PropertyGrid.h"
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
 
@@ -358,10 +360,16 @@ void TWebColorForm::done(int Result)
 
 QString TWebColordlg::Execute(const QString &AHTMLColor)
 {
+    QString chosen;
+    return Execute(AHTMLColor, chosen) ? chosen : AHTMLColor;
+}
+
+bool TWebColordlg::Execute(const QString &AHTMLColor, QString &Chosen)
+{
     int start = 0;
     if (!AHTMLColor.isEmpty() && !WebHexToColor(AHTMLColor, start)) {
         TDialogService::Instance().ShowError(QLatin1Char('"') + AHTMLColor + QStringLiteral("\" is not a valid color."));
-        return AHTMLColor;
+        return false;
     }
     TWebColorForm form(ScreenLeft, ScreenTop, OffsetY, RegPath, qobject_cast<QWidget *>(parent()));
     if (!AHTMLColor.isEmpty())
@@ -369,6 +377,29 @@ QString TWebColordlg::Execute(const QString &AHTMLColor)
     if (OnShow)
         QTimer::singleShot(0, &form, [this, &form] { OnShow(form); });
     if (form.exec() != QDialog::Accepted)
-        return AHTMLColor;
-    return form.Edit1->text();
+        return false;
+    Chosen = form.Edit1->text();
+    return true;
+}
+
+QColor ShowWebColorDlg(TPropertyGrid *Grid, const QColor &Current, const QColor &EmptyStart)
+{
+    if (!Grid)
+        return QColor();
+    TPropRow *row = Grid->FocusedRow();
+    const QRect rect = row ? Grid->visualRect(Grid->Model()->IndexOf(row, 1)) : QRect();
+    int left = Grid->viewport()->width() - WebColorFormWidth() - 2;
+    if (Grid->verticalScrollBar()->isVisible())
+        left -= Grid->verticalScrollBar()->width();
+    const QPoint at = Grid->viewport()->mapToGlobal(QPoint(qMax(0, left), rect.top() + 1));
+    TWebColordlg picker(Grid);
+    picker.ScreenLeft = at.x();
+    picker.ScreenTop = at.y();
+    picker.OffsetY = rect.height();
+    const QColor start = Current.isValid() ? Current : EmptyStart;
+    QString chosen;
+    if (!picker.Execute(start.isValid() ? start.name(QColor::HexRgb) : QString(), chosen))
+        return QColor();
+    const QColor c(chosen.startsWith(QLatin1Char('#')) ? chosen : QLatin1Char('#') + chosen);
+    return c.isValid() ? c : QColor();
 }

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QLineEdit;
+class TPropertyGrid;
 class QTabBar;
 class QTimer;
 
@@ -107,6 +108,16 @@ public:
     // Cancel. A starting colour that is not a colour is reported and returned
     // unchanged without opening the picker.
     QString Execute(const QString &AHTMLColor);
+    // The same, telling whether the user chose: true and the chosen text in Chosen on
+    // OK; false (Chosen untouched) on Cancel or for a starting text that is no colour.
+    bool Execute(const QString &AHTMLColor, QString &Chosen);
     // Called with the picker before it runs (tests drive it from here).
     std::function<void(TWebColorForm &)> OnShow;
 };
+
+// Opens the web colour picker for the focused row of a property grid, its right edge
+// at the grid's right edge and its top at the row (above the row when there is no room
+// below). Returns the chosen colour, or an invalid colour when the user cancelled.
+// An empty row starts at EmptyStart.
+QColor ShowWebColorDlg(TPropertyGrid *Grid, const QColor &Current,
+                       const QColor &EmptyStart = QColor(0, 0, 0));

@@ -538,7 +538,8 @@ private slots:
         QVERIFY(form->dpDatabase->isVisible());
         QVERIFY(form->Action(QStringLiteral("dxBarBtnShowTView"))->isChecked());
         QVERIFY(form->dpEditTag->isVisible());
-        QVERIFY(form->dpViewTag->isHidden());
+        QVERIFY(form->dpViewTag->isVisible());
+        QVERIFY(form->Action(QStringLiteral("dxBarBtnViewTag"))->isChecked());
     }
 
     void unreadableLayoutIsIgnored()

@@ -103,6 +103,12 @@ private slots:
         form.dpEditTag->close();
         QVERIFY(!editTag->isChecked());
         QVERIFY(!form.dpUserValues->isVisible());
+        // The View Tag panel shows from the start, its button down.
+        QVERIFY(viewTag->isChecked());
+        QVERIFY(form.dpViewTag->isVisible());
+        viewTag->trigger();
+        QVERIFY(!viewTag->isChecked());
+        QVERIFY(!form.dpViewTag->isVisible());
         viewTag->trigger();
         QVERIFY(viewTag->isChecked());
         QVERIFY(form.dpViewTag->isVisible());

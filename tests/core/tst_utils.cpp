@@ -332,10 +332,10 @@ private slots:
         QTest::addColumn<int>("color");
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("hex");
-        QTest::newRow("red") << 0x0000FF << "#ff0000" << "ff0000";
-        QTest::newRow("blue") << 0xFF0000 << "#0000ff" << "0000ff";
+        QTest::newRow("red") << 0x0000FF << "#ff0000" << "FF0000";
+        QTest::newRow("blue") << 0xFF0000 << "#0000ff" << "0000FF";
         QTest::newRow("mixed") << 0x563412 << "#123456" << "123456";
-        QTest::newRow("lower case") << 0xEFCDAB << "#abcdef" << "abcdef";
+        QTest::newRow("letters") << 0xEFCDAB << "#abcdef" << "ABCDEF";
         QTest::newRow("black") << 0 << "#000000" << "000000";
     }
     void colorToText()
@@ -348,6 +348,10 @@ private slots:
         QCOMPARE(HtmlToColor(ColorToHtml(color)), color);
         int back = -1;
         QVERIFY(TryHexToColor(ColorToHex(color), back));
+        QCOMPARE(back, color);
+        // Reading takes either letter case.
+        back = -1;
+        QVERIFY(TryHexToColor(ColorToHex(color).toLower(), back));
         QCOMPARE(back, color);
     }
 

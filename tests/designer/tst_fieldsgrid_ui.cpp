@@ -153,6 +153,9 @@ private slots:
         C->LoadFieldGrid(QStringLiteral("items"), true);
         QCOMPARE(Cell(QStringLiteral("kind"), colPrimaryKey), QString());
         QCOMPARE(Cell(QStringLiteral("weight"), colPrimaryKey), QStringLiteral("False"));
+        // MySQL columns are named by the server's type, with the data type's name.
+        QCOMPARE(Cell(QStringLiteral("kind"), colDataType), QStringLiteral("ENUM (adVarChar)"));
+        QCOMPARE(Cell(QStringLiteral("weight"), colDataType), QStringLiteral("4-Byte Real (adSingle)"));
     }
 
     void reportLayoutAndBack()

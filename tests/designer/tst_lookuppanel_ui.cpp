@@ -284,6 +284,46 @@ private slots:
         QCOMPARE(p->FldTagLnkAutoFillSource(), QStringLiteral("name||town"));
     }
 
+    // "Auto fill" and "Allow add" are check boxes with their dialog's button beside:
+    // a click on the box switches the setting, a click on the button opens the dialog.
+    void autoFillAndAllowAddAreCheckBoxes()
+    {
+        KXPField *f = Fld("customer");
+        f->setFldTagSource(QStringLiteral("Table"));
+        f->setFldEditTag(QStringLiteral("SELECT"));
+        f->setFldTagLnkTable(QStringLiteral("customers"));
+        f->setFldTagLnkField(QStringLiteral("cid"));
+        f->setFldTagLnkDisplay(QStringLiteral("name"));
+        Site->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Site.get()));
+        Focus("customer");
+        TPropertyGrid *g = Panel->vgLookupTable;
+        for (const char *name : {"vgrAutoFill", "vgrAllowAdd"}) {
+            QCOMPARE(R(name)->Editor, TPropEditor::Check);
+            QVERIFY(R(name)->ListButton);
+        }
+        QVERIFY(!f->FldTagLnkAutoFill());
+        QCOMPARE(R("vgrAutoFill")->Text(), QStringLiteral("False"));
+        const QModelIndex cell = g->Model()->IndexOf(R("vgrAutoFill"), 1);
+        g->scrollTo(cell);
+        const QRect rect = g->visualRect(cell);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 8, rect.center().y()));
+        QVERIFY(f->FldTagLnkAutoFill());
+        int dialogs = 0;
+        Panel->RunDialog = [&](QDialog &) {
+            ++dialogs;
+            return false;
+        };
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 4, rect.center().y()));
+        QCOMPARE(dialogs, 1);
+        QVERIFY(f->FldTagLnkAutoFill());
+        // The first filter field carries its hint.
+        QCOMPARE(g->Model()->data(g->Model()->IndexOf(R("vgrFilterFld1"), 0), Qt::ToolTipRole).toString(),
+                 QStringLiteral("Works with onChange event of other table bound selection list to filter options"));
+        QCOMPARE(g->Model()->data(g->Model()->IndexOf(R("vgrFilterFld2"), 0), Qt::ToolTipRole).toString(),
+                 QStringLiteral("Filter field"));
+    }
+
     void autoFillRefused_data()
     {
         QTest::addColumn<QString>("tag");

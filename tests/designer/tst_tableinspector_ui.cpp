@@ -122,6 +122,36 @@ private slots:
         QCOMPARE(R(row)->Value().toString(), value.toString());
     }
 
+    // The rows with a hint show it as their tooltip.
+    void rowHints_data()
+    {
+        QTest::addColumn<bool>("options");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("detail add") << false << "vgrTblDetailAdd" << "Enable Grid Add in Master/Detail Add (as the detail table)";
+        QTest::newRow("detail edit") << false << "vgrTblDetailEdit" << "Enable Grid Edit in Master/Detail Edit (as the detail table)";
+        QTest::newRow("quick default") << false << "vgrTblBasicSearchDefault" << "Default value (for Quick Search)";
+        QTest::newRow("quick type") << false << "vgrBasicSearchType" << "Default search type (for Quick Search)";
+        QTest::newRow("fields per row") << false << "vgrTblExtSearchFldPerRow" << "Fields per row (for Extended Search)";
+        QTest::newRow("page sizes") << true << "vgrPageSizes" << "Specify the selectable page sizes as comma separated values (e.g. 10,20,50,100)";
+        QTest::newRow("multiple delete") << true << "vgrMultiDelete" << "Delete multiple records at one time";
+        QTest::newRow("multiple column") << true << "vgrMultiColumn" << "Show multiple records per row";
+        QTest::newRow("view paging") << true << "vgrViewPagePager" << "Enable paging section in View page";
+        QTest::newRow("view export") << true << "vgrViewPageExport" << "Enable export in View page";
+    }
+    void rowHints()
+    {
+        QFETCH(bool, options);
+        QFETCH(QString, row);
+        QFETCH(QString, hint);
+        TPropertyGrid *g = options ? VgOptions.get() : VgTable.get();
+        TPropRow *r = g->Row(row);
+        QVERIFY(r);
+        QCOMPARE(r->Hint, hint);
+        QCOMPARE(g->Model()->data(g->Model()->IndexOf(r, 0), Qt::ToolTipRole).toString(), hint);
+        QCOMPARE(g->Model()->data(g->Model()->IndexOf(r, 1), Qt::ToolTipRole).toString(), hint);
+    }
+
     void generateRefreshesTheTreeIcon()
     {
         Select(QStringLiteral("orders"));

@@ -344,6 +344,56 @@ private slots:
         QVERIFY(!Host.LT);
     }
 
+    // RADIO: "Use lookup table" follows a table or values source and keeps what it
+    // shows for any other source.
+    void radioKeepsLookupCheckForOtherSources()
+    {
+        KXPField *f = Fld(QStringLiteral("kind"));
+        f->setFldEditTag(QStringLiteral("RADIO"));
+        f->setFldTagSource(QStringLiteral("Table"));
+        Focus(QStringLiteral("kind"));
+        QCOMPARE(E(QStringLiteral("vgrLinkTable"))->Text(), QStringLiteral("True"));
+        f->setFldTagSource(QStringLiteral("Query"));
+        Focus(QStringLiteral("kind"));
+        QCOMPARE(E(QStringLiteral("vgrLinkTable"))->Text(), QStringLiteral("True"));
+        f->setFldTagSource(QStringLiteral("Values"));
+        Focus(QStringLiteral("kind"));
+        QCOMPARE(E(QStringLiteral("vgrLinkTable"))->Text(), QStringLiteral("False"));
+        // Other tags show the source as it is.
+        f->setFldEditTag(QStringLiteral("SELECT"));
+        f->setFldTagSource(QStringLiteral("Query"));
+        Focus(QStringLiteral("kind"));
+        QCOMPARE(E(QStringLiteral("vgrLinkTable"))->Text(), QStringLiteral("False"));
+    }
+
+    void rowHints_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("select size") << "vgrSelectSize" << "Number of visible rows";
+        QTest::newRow("select multiple") << "vgrSelectMulti" << "Allow multiple selections";
+        QTest::newRow("file name") << "vgrFileNameFld" << "File name field (Optional field to store the file name of the uploaded file)";
+        QTest::newRow("file type") << "vgrFileTypeFld" << "File type field (Recommended field to store the file type of the uploaded file)";
+        QTest::newRow("file size") << "vgrFileSizeFld" << "File size field (Optional field to store the file size of the uploaded file)";
+        QTest::newRow("image width") << "vgrFileWidthFld" << "Image width field (Optional field to store the width of the uploaded image obtained by JavaScript)";
+        QTest::newRow("image height") << "vgrFileHeightFld" << "Image height field (Optional field to store the height of the uploaded image obtained by JavaScript)";
+        QTest::newRow("upload folder") << "vgrUploadFolder" << "Upload folder (relative to application root)";
+        QTest::newRow("lookup table") << "vgrLinkTable" << "Check to use table, uncheck to use static values";
+        QTest::newRow("html editor") << "vgrTAEditor" << "Use DHTML Editor (Requires IE 5.5+)";
+        QTest::newRow("repeat columns") << "vgrRepeatColumns" << "No. of options per row";
+        QTest::newRow("date picker") << "vgrPopupCalendar" << "Use popup calendar (requires IE5+/NS6+)";
+        QTest::newRow("no hint") << "vgrTACols" << "Cols";
+    }
+    void rowHints()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, hint);
+        TPropertyGrid *g = Panels->vgEditTag;
+        TPropRow *r = E(row);
+        QVERIFY(r);
+        QCOMPARE(g->Model()->data(g->Model()->IndexOf(r, 0), Qt::ToolTipRole).toString(), hint);
+    }
+
     void userValuesRoundTrip()
     {
         KXPField *f = Fld(QStringLiteral("kind"));

@@ -7,8 +7,13 @@
 #include "extensions/ExtensionForm.h"
 #include "extensions/ExtensionLogic.h"
 #include "genlib/KXPObjects.h"
+#include "widgets/BandCaptions.h"
 #include "widgets/PropertyGrid.h"
 #include <QDialogButtonBox>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +50,18 @@ const char PickerA[] = R"(<?xml version="1.0"?>
 </qv-extension>)";
 const char PickerB[] = R"(<?xml version="1.0"?>
 <qv-extension name="PickerB" type="Date/Time Picker"><file>b.zip</file><script>js/b.js|js/shared.js</script></qv-extension>)";
+const char Styled[] = R"(<?xml version="1.0"?>
+<qv-extension id="st" name="Styled" version="1" type="Styling" author="t">
+  <Project>
+    <Database><Table>
+      <Attribute name="mode" option="a,b"/>
+      <Attribute name="tint" type="Color" category="Look"/>
+      <Attribute name="size" type="Integer" min="2" max="8" category="Look"/>
+      <Attribute name="face" type="Font"/>
+      <Field><Attribute name="note"/></Field>
+    </Table></Database>
+  </Project>
+</qv-extension>)";
 const char NotAnExtension[] = R"(<?xml version="1.0"?><qv-setting><group/></qv-setting>)";
 
 } // namespace
@@ -413,6 +430,115 @@ private slots:
             QCOMPARE(lib->GetTableExtensionProperty(ext, t, QStringLiteral("inline")).toBool(), true);
         QCOMPARE(lib->GetFieldExtensionProperty(ext, QStringLiteral("tasks"), QStringLiteral("due"), QStringLiteral("format")).toString(),
                  QStringLiteral("yyyy"));
+    }
+
+    // The Tables grid edits each setting with the property grid's editor of its type,
+    // its columns in bands by category; a grid of one band shows no band row.
+    void gridEditorsAndBands()
+    {
+        const QString app = Env.Dir.filePath(QStringLiteral("styled")) + QLatin1Char('/');
+        QVERIFY(WriteFile(app + QStringLiteral("extensions/s.xml"), QString::fromUtf8(Styled)));
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        ctx.AppFolder = app;
+        form.Project()->NewProj();
+        QString error;
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("ext"), DbFile, error), qPrintable(error));
+        KXP *lib = ctx.GeneratorApp.get();
+        bool ran = false;
+        form.OnExtensionDialog = [&](TfrmExtension &Ext) {
+            QTimer::singleShot(0, &Ext, [&] {
+                ran = true;
+                const int row = RowOf(Ext, QStringLiteral("Styled"));
+                QVERIFY(row >= 0);
+                Ext.SetRowEnabled(row, true);
+                Ext.SetCurrentRow(row);
+                Ext.pcExt->setCurrentIndex(1);
+                Ext.pcSettings->setCurrentWidget(Ext.dgTbl);
+                QTreeWidget *g = Ext.dgTbl;
+                QCOMPARE(g->property("ReadOnlyLook").toBool(), false);
+                // Bands: "General" (the fixed columns, "mode", "face"), then "Look".
+                auto *header = qobject_cast<TBandHeader *>(g->header());
+                QVERIFY(header);
+                QVERIFY(header->BandsShown());
+                QCOMPARE(header->Bands().size(), 2);
+                QCOMPARE(header->Bands().at(0).Caption, QStringLiteral("General"));
+                QCOMPARE(header->Bands().at(0).Columns, (QList<int>{0, 1, 2, 5}));
+                QCOMPARE(header->Bands().at(1).Caption, QStringLiteral("Look"));
+                QVERIFY(header->visualIndex(5) < header->visualIndex(3));
+                QVERIFY(!header->BandRect(1).isEmpty());
+                QVERIFY(header->sizeHint().height() > QHeaderView(Qt::Horizontal).sizeHint().height());
+                QVERIFY(!qobject_cast<TBandHeader *>(Ext.dgFld->header())->BandsShown());
+
+                QTreeWidgetItem *events = nullptr;
+                for (QTreeWidgetItemIterator it(g); *it; ++it)
+                    if ((*it)->text(0) == QLatin1String("events"))
+                        events = *it;
+                QVERIFY(events);
+                const auto edit = [&](int Column) {
+                    g->setCurrentItem(events, Column);
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    g->editItem(events, Column);
+                };
+                // An option list that takes typing.
+                edit(2);
+                auto *combo = g->viewport()->findChild<QComboBox *>();
+                QVERIFY(combo);
+                QVERIFY(combo->isEditable());
+                QCOMPARE(combo->count(), 2);
+                QTest::keyClicks(combo->lineEdit(), QStringLiteral("c"));
+                QCOMPARE(events->data(2, Qt::EditRole).toString(), QStringLiteral("c"));
+                // A bounded spin box; Delete clears it.
+                edit(4);
+                auto *spin = g->viewport()->findChild<QSpinBox *>();
+                QVERIFY(spin);
+                QCOMPARE(spin->minimum(), 2);
+                QCOMPARE(spin->maximum(), 8);
+                spin->setValue(6);
+                QCOMPARE(events->data(4, Qt::EditRole).toInt(), 6);
+                QTest::keyClick(spin, Qt::Key_Delete);
+                QCOMPARE(events->data(4, Qt::EditRole).toString(), QString());
+                // A colour with the named colours.
+                edit(3);
+                auto *colours = g->viewport()->findChild<QComboBox *>(QStringLiteral("PropColorList"));
+                QVERIFY(colours);
+                const int red = colours->findText(QStringLiteral("red"));
+                colours->setCurrentIndex(red);
+                emit colours->activated(red);
+                QCOMPARE(events->data(3, Qt::EditRole).toString(), QStringLiteral("#ff0000"));
+                QTest::keyClick(colours->lineEdit(), Qt::Key_Return);
+                // A font list.
+                edit(5);
+                QVERIFY(g->viewport()->findChild<QFontComboBox *>());
+                Ext.reject();
+            });
+        };
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnExt")));
+        QVERIFY(ran);
+        QCOMPARE(lib->GetTableExtensionProperty(QStringLiteral("Styled"), QStringLiteral("events"), QStringLiteral("mode")).toString(),
+                 QStringLiteral("c"));
+        QCOMPARE(lib->GetTableExtensionProperty(QStringLiteral("Styled"), QStringLiteral("events"), QStringLiteral("tint")).toString(),
+                 QStringLiteral("#ff0000"));
+
+    }
+
+    // Without a project the Tables grid holds one read-only "(All)" row and looks read-only.
+    void gridsWithoutProjectLookReadOnly()
+    {
+        const QString app = Env.Dir.filePath(QStringLiteral("styled")) + QLatin1Char('/');
+        QVERIFY(WriteFile(app + QStringLiteral("extensions/s.xml"), QString::fromUtf8(Styled)));
+        TAppContext ctx;
+        ctx.AppFolder = app;
+        TfrmExtension form(ctx);
+        form.LoadExtensions();
+        form.SetCurrentRow(RowOf(form, QStringLiteral("Styled")));
+        form.pcExt->setCurrentIndex(1);
+        QCOMPARE(form.dgTbl->topLevelItemCount(), 1);
+        QCOMPARE(form.dgTbl->topLevelItem(0)->text(0), QStringLiteral("(All)"));
+        QCOMPARE(form.dgTbl->property("ReadOnlyLook").toBool(), true);
+        QCOMPARE(form.dgTbl->palette().color(QPalette::Base), form.dgTbl->palette().color(QPalette::Button));
+        QVERIFY(!(form.dgTbl->topLevelItem(0)->flags() & Qt::ItemIsEditable));
     }
 
     // Without a project the settings store keeps the default of each type.

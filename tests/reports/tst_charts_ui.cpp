@@ -16,6 +16,8 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QStyleOptionViewItem>
+#include "widgets/PropertyGrid.h"
+#include "widgets/WebColorDialog.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeView>
@@ -38,6 +41,30 @@ inline KXPTable *AddReportOn(KXP &Lib, const QString &Name, const QString &Sourc
     if (t)
         Lib.SynchronizeReport(Name);
     return t;
+}
+
+// Answers the next web colour picker as a user would: types Text into its box and
+// presses Enter (an empty Text presses Escape). Shown tells whether one came up.
+inline void AnswerWebPicker(const QString &Text, bool *Shown = nullptr)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, Text, Shown] {
+        auto *form = qobject_cast<TWebColorForm *>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (Shown)
+            *Shown = true;
+        if (Text.isEmpty()) {
+            QTest::keyClick(form, Qt::Key_Escape);
+            return;
+        }
+        form->Edit1->setText(Text);
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+    });
+    timer->start();
 }
 
 class TestChartsUi : public QObject {
@@ -545,6 +572,25 @@ private slots:
         QCOMPARE(chart->DetailReport(), QStringLiteral("Detail1"));
     }
 
+    // The palette's colour rows choose through the web colour picker.
+    void paletteRowsOpenTheWebPicker()
+    {
+        TfrmPalette w;
+        w.SetColors(QStringLiteral("#ff0000|#00ff00"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TPropRow *second = w.inspPalette->EditorRows().at(1);
+        w.inspPalette->EditRow(second);
+        QToolButton *pick = w.inspPalette->OpenEditor()->findChild<QToolButton *>(QStringLiteral("PropButton0"));
+        QVERIFY(pick);
+        bool shown = false;
+        AnswerWebPicker(QStringLiteral("#000000"), &shown);
+        pick->click();
+        QVERIFY(shown);
+        w.inspPalette->CloseEditor();
+        QCOMPARE(w.Colors(), QStringLiteral("#ff0000|#000000"));
+    }
+
     void chartsTab()
     {
         KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
@@ -700,6 +746,26 @@ private slots:
         charts->SelectChart(QStringLiteral("Sales"));
         QCOMPARE(charts->AdvancedGridBuilds(), builds);
         QCOMPARE(color->Text(), QStringLiteral("#a0b0c0"));
+
+        // Black can be picked into an empty colour row; Cancel leaves the row empty.
+        Form->pcChart->setCurrentWidget(charts->tsChartAdvanced);
+        charts->vgChartAdvanced->Model()->PostValue(color, QVariant());
+        charts->vgChartAdvanced->EditRow(color);
+        QToolButton *pick = charts->vgChartAdvanced->OpenEditor()->findChild<QToolButton *>(QStringLiteral("PropButton0"));
+        QVERIFY(pick);
+        bool shown = false;
+        AnswerWebPicker(QString(), &shown);
+        pick->click();
+        QVERIFY(shown);
+        QVERIFY(color->IsNull());
+        shown = false;
+        AnswerWebPicker(QStringLiteral("#000000"), &shown);
+        pick->click();
+        QVERIFY(shown);
+        QCOMPARE(color->Text(), QStringLiteral("#000000"));
+        charts->vgChartAdvanced->CloseEditor();
+        Form->pcChart->setCurrentIndex(0);
+        charts->vgChartAdvanced->Model()->PostValue(color, QStringLiteral("#a0b0c0"));
 
         // Copy (named by the smallest free number, its caption the new name), show flag, remove.
         charts->dxBarBtnCopyChartClick();

@@ -14,7 +14,7 @@
 #include "widgets/PropertyGrid.h"
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFontComboBox>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -114,6 +114,10 @@ private slots:
         QCOMPARE(link->Editor, TPropEditor::Color);
         QCOMPARE(t->GetThemeRowValue(link), QStringLiteral("#aabbcc"));
 
+        // An edit by hand that gives the chosen theme's own value keeps the theme.
+        t->vgTheme->Model()->PostValue(link, QStringLiteral("#0f7c9e"));
+        QCOMPARE(p->Theme(), QStringLiteral("Ocean"));
+        QCOMPARE(t->cbTheme->currentText(), QStringLiteral("Ocean"));
         // An edit by hand: the project keeps the value and has its own theme now.
         t->vgTheme->Model()->PostValue(link, QStringLiteral("#112233"));
         QCOMPARE(Setting(*s, "ThemeLinkColor"), QStringLiteral("#112233"));
@@ -178,6 +182,78 @@ private slots:
         Env.Dialogs.FileAnswers.append(Env.Dir.filePath(QStringLiteral("gone.xml")));
         t->btnImportThemeClick();
         QCOMPARE(Env.Dialogs.Texts().last(), QStringLiteral("File ") + Env.Dir.filePath(QStringLiteral("gone.xml")) + QStringLiteral(" does not exist."));
+    }
+
+    // Colour rows offer the named colours and show "inherit" for no value; whole-number
+    // rows are bounded only where the definition says; the list keeps the files' order.
+    void gridRowsAndListOrder()
+    {
+        auto s = Start(false);
+        TThemeEditor *t = s->Form.ThemeEditor();
+        TPropRow *primary = t->vgTheme->Row(QStringLiteral("ThemePrimary"));
+        QVERIFY(primary->ColorNames);
+        t->SetThemeRowValue(primary, QString());
+        QCOMPARE(t->vgTheme->Model()->data(t->vgTheme->Model()->IndexOf(primary, 1)).toString(), QStringLiteral("inherit"));
+        QCOMPARE(t->GetThemeRowValue(primary), QString());
+
+        const QString app = Env.Dir.filePath(QStringLiteral("ownthemes")) + QLatin1Char('/');
+        QDir().mkpath(app + QStringLiteral("themes"));
+        const auto write = [&](const QString &Name, const QByteArray &Text) {
+            QFile f(app + QStringLiteral("themes/") + Name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(Text);
+        };
+        write(QStringLiteral("theme.xml"), R"(<?xml version="1.0"?><qv-theme name="T"><category name="Grid">)"
+                                           R"(<style name="Free" id="ThemeFree" type="Integer"/>)"
+                                           R"(<style name="Low" id="ThemeLow" type="Integer" min="3"/></category></qv-theme>)");
+        write(QStringLiteral("a.xml"), R"(<?xml version="1.0"?><theme name="Zulu"><style id="ThemeFree" value="1"/></theme>)");
+        write(QStringLiteral("b.xml"), R"(<?xml version="1.0"?><theme name="Alpha"><style id="ThemeFree" value="2"/></theme>)");
+        const QString kept = s->Ctx.AppFolder;
+        s->Ctx.AppFolder = app;
+        QVERIFY(t->BuildThemeGrid());
+        t->LoadThemeList();
+        s->Ctx.AppFolder = kept;
+        QCOMPARE(t->cbTheme->count(), 2);
+        QCOMPARE(t->cbTheme->itemText(0), QStringLiteral("Zulu"));
+        QCOMPARE(t->cbTheme->itemText(1), QStringLiteral("Alpha"));
+        TPropRow *free = t->vgTheme->Row(QStringLiteral("ThemeFree"));
+        QCOMPARE(free->Editor, TPropEditor::Spin);
+        QVERIFY(!free->Min.has_value());
+        QVERIFY(!free->Max.has_value());
+        QCOMPARE(t->vgTheme->Row(QStringLiteral("ThemeLow"))->Min, std::optional<int>(3));
+        QVERIFY(!t->vgTheme->Row(QStringLiteral("ThemeLow"))->Max.has_value());
+    }
+
+    // The font box: the recently used names at the top, kept between runs; Delete clears it.
+    void recentFonts()
+    {
+        TSettingsStore::Instance().EraseSection(THtmlOptions::RecentFontList);
+        const QStringList families = QFontDatabase::families();
+        QVERIFY(families.size() >= 2);
+        {
+            auto s = Start(false);
+            s->Form.dxBarBtnHTMLGeneralClick();
+            THtmlOptions *h = s->Form.HtmlOptions();
+            for (const QString &family : {families.at(1), families.at(0)}) {
+                const int i = h->cbFontName->findText(family);
+                QVERIFY(i >= 0);
+                h->cbFontName->setCurrentIndex(i);
+                emit h->cbFontName->activated(i);
+                QCOMPARE(s->Ctx.GeneratorProject->FontName(), family);
+            }
+            QCOMPARE(h->cbFontName->itemText(0), families.at(0));
+            QCOMPARE(h->cbFontName->itemText(1), families.at(1));
+            // Delete clears the box and the setting.
+            h->cbFontName->lineEdit()->setFocus();
+            QTest::keyClick(h->cbFontName->lineEdit(), Qt::Key_Delete);
+            QCOMPARE(h->cbFontName->currentText(), QString());
+            QCOMPARE(s->Ctx.GeneratorProject->FontName(), QString());
+        }
+        auto s = Start(false);
+        THtmlOptions *h = s->Form.HtmlOptions();
+        QCOMPARE(THtmlOptions::RecentFonts(), (QStringList{families.at(0), families.at(1)}));
+        QCOMPARE(h->cbFontName->itemText(0), families.at(0));
+        QCOMPARE(h->cbFontName->itemText(1), families.at(1));
     }
 
     void generalPage()

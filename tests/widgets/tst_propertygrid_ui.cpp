@@ -7,7 +7,9 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QToolButton>
+#include <QTreeView>
 
 Q_DECLARE_METATYPE(TPropEditor)
 
@@ -262,6 +264,116 @@ private slots:
             const QRect caption = grid.visualRect(grid.Model()->IndexOf(r, 0));
             QVERIFY2(grid.fontMetrics().horizontalAdvance(r->Caption) + 6 <= caption.width(), qPrintable(r->Caption));
         }
+    }
+
+    // A row's hint is its tooltip, on the caption and on the value; without one the
+    // caption is the tooltip.
+    void HintsAreTooltips()
+    {
+        TPropertyGrid grid;
+        TPropRow *plain = grid.AddRow(QStringLiteral("P"), QStringLiteral("Size"), TPropEditor::Spin);
+        TPropRow *hinted = grid.AddRow(QStringLiteral("H"), QStringLiteral("Multiple"), TPropEditor::Check);
+        hinted->Hint = QStringLiteral("Allow multiple selections");
+        const auto tip = [&](TPropRow *R, int Column) {
+            return grid.Model()->data(grid.Model()->IndexOf(R, Column), Qt::ToolTipRole).toString();
+        };
+        QCOMPARE(tip(plain, 0), QStringLiteral("Size"));
+        QCOMPARE(tip(plain, 1), QString());
+        QCOMPARE(tip(hinted, 0), QStringLiteral("Allow multiple selections"));
+        QCOMPARE(tip(hinted, 1), QStringLiteral("Allow multiple selections"));
+    }
+
+    // A check row with an editor button: a click on the box toggles it, a click on the
+    // button announces the button and leaves the value alone.
+    void CheckRowWithButton()
+    {
+        TPropertyGrid grid;
+        grid.resize(400, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        TPropRow *r = grid.AddRow(QStringLiteral("A"), QStringLiteral("Auto fill"), TPropEditor::Check);
+        r->ListButton = true;
+        grid.SetValue(r, QStringLiteral("False"));
+        QSignalSpy buttons(&grid, &TPropertyGrid::ButtonClicked);
+        const QRect cell = grid.visualRect(grid.Model()->IndexOf(r, 1));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 8, cell.center().y()));
+        QCOMPARE(r->Text(), QStringLiteral("True"));
+        QCOMPARE(buttons.count(), 0);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+        QCOMPARE(buttons.count(), 1);
+        QCOMPARE(buttons.at(0).at(1).toInt(), 0);
+        QCOMPARE(r->Text(), QStringLiteral("True"));
+    }
+
+    // A colour row with the named colours: picking a name posts its value, typing posts a
+    // whole colour, emptying the text clears it and the cell then shows the null text.
+    void NamedColourRow()
+    {
+        TPropertyGrid grid;
+        grid.resize(400, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        TPropRow *r = grid.AddRow(QStringLiteral("C"), QStringLiteral("Colour"), TPropEditor::Color);
+        r->ColorNames = true;
+        r->NullText = QStringLiteral("inherit");
+        QCOMPARE(grid.Model()->data(grid.Model()->IndexOf(r, 1)).toString(), QStringLiteral("inherit"));
+        grid.EditRow(r);
+        auto *list = grid.OpenEditor()->findChild<QComboBox *>(QStringLiteral("PropColorList"));
+        QVERIFY(list);
+        QVERIFY(grid.OpenEditor()->findChild<QToolButton *>(QStringLiteral("PropButton0")));
+        QCOMPARE(list->count(), TPropertyGridModel::NamedColors().size());
+        QCOMPARE(list->lineEdit()->placeholderText(), QStringLiteral("inherit"));
+        const int tomato = list->findText(QStringLiteral("tomato"));
+        QVERIFY(tomato >= 0);
+        list->setCurrentIndex(tomato);
+        emit list->activated(tomato);
+        QCOMPARE(r->Text(), QStringLiteral("#ff6347"));
+        list->lineEdit()->selectAll();
+        QTest::keyClicks(list->lineEdit(), QStringLiteral("#00FF00"));
+        QCOMPARE(r->Text(), QStringLiteral("#00ff00"));
+        list->lineEdit()->selectAll();
+        QTest::keyClick(list->lineEdit(), Qt::Key_Delete);
+        QVERIFY(r->IsNull());
+        grid.CloseEditor();
+        QCOMPARE(grid.Model()->data(grid.Model()->IndexOf(r, 1)).toString(), QStringLiteral("inherit"));
+    }
+
+    // Other views edit their cells with the grid's editors, column by column.
+    void ColumnDelegate()
+    {
+        QStandardItemModel model(1, 3);
+        QTreeView view;
+        view.setModel(&model);
+        auto *delegate = new TPropColumnDelegate(&view);
+        view.setItemDelegate(delegate);
+        TPropRow *spin = delegate->Column(1);
+        spin->Editor = TPropEditor::Spin;
+        spin->Min = 2;
+        spin->Max = 5;
+        TPropRow *list = delegate->Column(2);
+        list->Editor = TPropEditor::EditCombo;
+        list->Items = {QStringLiteral("left"), QStringLiteral("right")};
+        view.resize(400, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setCurrentIndex(model.index(0, 1));
+        view.edit(model.index(0, 1));
+        auto *box = view.viewport()->findChild<QSpinBox *>();
+        QVERIFY(box);
+        QCOMPARE(box->minimum(), 2);
+        QCOMPARE(box->maximum(), 5);
+        box->setValue(4);
+        QCOMPARE(model.data(model.index(0, 1)).toInt(), 4);   // written at once
+        QTest::keyClick(box, Qt::Key_Delete);
+        QCOMPARE(model.data(model.index(0, 1)).toString(), QString());
+        view.setCurrentIndex(model.index(0, 2));
+        view.edit(model.index(0, 2));
+        auto *combo = view.viewport()->findChild<QComboBox *>();
+        QVERIFY(combo);
+        QVERIFY(combo->isEditable());
+        QCOMPARE(combo->count(), 2);
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral("centre"));
+        QCOMPARE(model.data(model.index(0, 2)).toString(), QStringLiteral("centre"));
     }
 
     // One grid with every editor kind, one picture each with that row's editor open.

@@ -1,0 +1,89 @@
+#include "widgets/BandCaptions.h"
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <climits>
+
+TBandHeader::TBandHeader(QWidget *Parent) : QHeaderView(Qt::Horizontal, Parent)
+{
+    setSectionsClickable(true);
+    setHighlightSections(false);
+}
+
+void TBandHeader::SetBands(const QList<TBand> &Bands)
+{
+    FBands = Bands;
+    int visual = 0;
+    for (const TBand &b : FBands)
+        for (int c : b.Columns) {
+            if (c < 0 || c >= count())
+                continue;
+            const int from = visualIndex(c);
+            if (from != visual)
+                moveSection(from, visual);
+            ++visual;
+        }
+    updateGeometry();
+    if (QWidget *view = parentWidget())
+        QMetaObject::invokeMethod(view, "updateGeometries", Qt::QueuedConnection);
+    viewport()->update();
+}
+
+QRect TBandHeader::BandRect(int Band) const
+{
+    if (Band < 0 || Band >= FBands.size())
+        return QRect();
+    int left = INT_MAX, right = INT_MIN;
+    for (int c : FBands.at(Band).Columns) {
+        if (c < 0 || c >= count() || isSectionHidden(c) || sectionSize(c) == 0)
+            continue;
+        const int x = sectionViewportPosition(c);
+        left = qMin(left, x);
+        right = qMax(right, x + sectionSize(c));
+    }
+    if (left > right)
+        return QRect();
+    return QRect(left, 0, right - left, height() / 2);
+}
+
+QSize TBandHeader::sizeHint() const
+{
+    QSize s = QHeaderView::sizeHint();
+    if (BandsShown())
+        s.setHeight(2 * qMax(s.height(), fontMetrics().height() + 8));
+    return s;
+}
+
+void TBandHeader::paintSection(QPainter *Painter, const QRect &Rect, int LogicalIndex) const
+{
+    if (!BandsShown()) {
+        QHeaderView::paintSection(Painter, Rect, LogicalIndex);
+        return;
+    }
+    QRect lower = Rect;
+    lower.setTop(Rect.top() + Rect.height() / 2);
+    QHeaderView::paintSection(Painter, lower, LogicalIndex);
+}
+
+void TBandHeader::paintEvent(QPaintEvent *Event)
+{
+    QHeaderView::paintEvent(Event);
+    if (!BandsShown())
+        return;
+    QPainter p(viewport());
+    for (int b = 0; b < FBands.size(); ++b) {
+        const QRect r = BandRect(b);
+        if (r.isNull() || r.right() < 0 || r.left() > viewport()->width())
+            continue;
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = r;
+        opt.section = b;
+        opt.text = FBands.at(b).Caption;
+        opt.textAlignment = Qt::AlignCenter;
+        opt.position = QStyleOptionHeader::Middle;
+        opt.orientation = Qt::Horizontal;
+        opt.state = QStyle::State_Enabled | QStyle::State_Raised | QStyle::State_Horizontal;
+        style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+    }
+}
