@@ -70,6 +70,26 @@ bool WriteUtf8(const QString &FileName, const QString &Text)
     return f.commit();
 }
 
+// The file-mode mask of the process, read without changing it (the kernel shows
+// it); where it does not, set and restored at once.
+mode_t ProcessUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
 QString WithSlash(QString Folder)
 {
     if (!Folder.isEmpty() && !Folder.endsWith(QLatin1Char('/')))
@@ -255,9 +275,7 @@ bool TScssCompiler::CompileScss(const QStringList &Source, bool Compress, const 
             if (compile.Started && compile.ExitOk && QFileInfo(fresh.fileName()).size() > 0) {
                 // The new sheet takes the old one's place in one step, readable as
                 // any file written here (the temporary file was private).
-                const mode_t mask = ::umask(0);
-                ::umask(mask);
-                ::chmod(QFile::encodeName(fresh.fileName()).constData(), 0666 & ~mask);
+                ::chmod(QFile::encodeName(fresh.fileName()).constData(), 0666 & ~ProcessUmask());
                 std::error_code renameError;
                 std::filesystem::rename(fresh.fileName().toStdString(), OutFile.toStdString(), renameError);
                 if (!renameError) {
