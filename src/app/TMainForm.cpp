@@ -29,6 +29,7 @@
 #include "widgets/ImageList.h"
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSplitter>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QApplication>
@@ -230,8 +231,11 @@ void TMainForm::FormCreate()
     ctx.AppFolder = AppFolderFromSettings(settings);
     // 12. node.js.
     ctx.NodeFolder = FindNodePath(ctx.AppFolder, settings);
-    if (!ctx.NodeFolder.isEmpty() && !IsNodeVersionOk(ctx.NodeFolder))
-        ctx.Dialogs().ShowError(QStringLiteral("node.exe (>= %1.%2) not found in %3.").arg(10).arg(12).arg(ctx.NodeFolder));
+    if (!ctx.NodeFolder.isEmpty()) {
+        const QString nodeError = NodeStartupError(ctx.NodeFolder);
+        if (!nodeError.isEmpty())
+            ctx.Dialogs().ShowError(nodeError);
+    }
     // 14. First run: no toolbar layout kept yet.
     if (!settings.SectionExists(Sections::Menu))
         RepackToolbarRows();
@@ -272,6 +276,7 @@ void TMainForm::FormCreate()
     FillDbTypeList();
     UpdateMainCaption();
     UpdateCommandStates();
+    LoadSplitterPositions();
     FCreated = true;
     // 23. The template-update check, when the machine is online.
     StartTemplateCheckOnStart();
@@ -279,7 +284,25 @@ void TMainForm::FormCreate()
 
 void TMainForm::SaveMainFormPlacement()
 {
-    FContext->Settings().WriteValue(PlacementKeys::MainForm, QStringLiteral("Geometry"), saveGeometry());
+    TSettingsStore &settings = FContext->Settings();
+    settings.WriteValue(PlacementKeys::MainForm, QStringLiteral("Geometry"), saveGeometry());
+    // The splitters: the field-setup panels' width beside the grids, and the HTML tab's
+    // pages against its preview.
+    if (dpEditTag && dpEditTag->width() > 0)
+        settings.WriteInteger(PlacementKeys::FieldSetupSplitter, QStringLiteral("Width"), dpEditTag->width());
+    if (auto *html = findChild<QSplitter *>(QStringLiteral("spHTML")))
+        settings.WriteValue(PlacementKeys::HtmlSplitter, QStringLiteral("State"), html->saveState());
+}
+
+void TMainForm::LoadSplitterPositions()
+{
+    TSettingsStore &settings = FContext->Settings();
+    const int width = settings.ReadInteger(PlacementKeys::FieldSetupSplitter, QStringLiteral("Width"), 0);
+    if (width > 0)
+        resizeDocks({dpEditTag, dpViewTag, dpLookupTable, dpUserValues}, {width, width, width, width}, Qt::Horizontal);
+    const QByteArray state = settings.ReadValue(PlacementKeys::HtmlSplitter, QStringLiteral("State")).toByteArray();
+    if (auto *html = findChild<QSplitter *>(QStringLiteral("spHTML")); html && !state.isEmpty())
+        html->restoreState(state);
 }
 
 void TMainForm::LoadCodebaseAtStart()

@@ -130,6 +130,19 @@ QString KXP::DiskConflict(const QString &FileName) const
                           "it was not written over.").arg(FileName);
 }
 
+void KXP::NotifyActivated()
+{
+    ++FActivations;
+    FChangedOutside = false;
+    const QString file = FProject->FileName();
+    if (!FProjectOpen || file.trimmed().isEmpty() || FDiskState.File.isEmpty())
+        return;
+    if (!QFileInfo(file).isFile())
+        FChangedOutside = QDir::cleanPath(QFileInfo(file).absoluteFilePath()) == FDiskState.File;
+    else
+        FChangedOutside = !DiskConflict(file).isEmpty();
+}
+
 bool KXP::SaveProject(const QString &FileName, bool Overwrite)
 {
     FSaveConflict = false;

@@ -2,6 +2,12 @@
 #include "core/AppContext.h"
 #include "core/Startup.h"
 #include "app/TMainForm.h"
+#include "app/ProjectController.h"
+#include "genlib/KXP.h"
+#include <QFile>
+#include <QTimer>
+#include <QDockWidget>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QComboBox>
 #include <QScreen>
@@ -119,6 +125,85 @@ private slots:
         ctx.ProjectFileName = QStringLiteral("/tmp/x/project1.kxz");
         form.UpdateMainCaption();
         QCOMPARE(form.windowTitle(), QStringLiteral("Velobrix 2020 - project1 [project1.kxz]"));
+    }
+
+    // The field-setup panels' width and the HTML tab's splitter come back as the user left them.
+    void splittersKeptBetweenRuns()
+    {
+        Env.ResetSettings();
+        QList<int> html;
+        int panels = 0;
+        {
+            TAppContext ctx;
+            TMainForm form(&ctx);
+            form.FormCreate();
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.PageControl2->setCurrentWidget(form.TabHTML);
+            auto *split = form.findChild<QSplitter *>(QStringLiteral("spHTML"));
+            QVERIFY(split);
+            QTRY_VERIFY(split->width() > 600);
+            const int total = split->sizes().value(0) + split->sizes().value(1);
+            split->setSizes({total - 300, 300});
+            html = split->sizes();
+            QCOMPARE(html.value(1), 300);
+            form.resizeDocks({form.dpEditTag}, {360}, Qt::Horizontal);
+            QTRY_COMPARE(form.dpEditTag->width(), 360);
+            panels = form.dpEditTag->width();
+            QVERIFY(form.close());
+        }
+        {
+            TAppContext ctx;
+            TMainForm form(&ctx);
+            form.FormCreate();
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.PageControl2->setCurrentWidget(form.TabHTML);
+            auto *split = form.findChild<QSplitter *>(QStringLiteral("spHTML"));
+            QTRY_COMPARE(split->sizes(), html);
+            QTRY_COMPARE(form.dpEditTag->width(), panels);
+        }
+    }
+
+    // Becoming the active application starts Timer4; leaving stops it; its tick tells
+    // the library, which then looks at the project file again.
+    void activationTellsTheLibrary()
+    {
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        form.FormCreate();
+        ctx.GeneratorApp->SetConfigFolder(Env.Dir.filePath(QStringLiteral("config")));
+        QVERIFY(ctx.GeneratorApp->NewProject(QStringLiteral("activation")));
+        const QString file = Env.Dir.filePath(QStringLiteral("activation.kxz"));
+        QVERIFY2(ctx.GeneratorApp->SaveProject(file), qPrintable(ctx.GeneratorApp->LastError));
+        KXP *lib = ctx.GeneratorApp.get();
+        QVERIFY(form.Timer4);
+        QCOMPARE(form.Timer4->interval(), 500);
+        QVERIFY(form.Timer4->isSingleShot());
+
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        QVERIFY(form.Timer4->isActive());
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        QVERIFY(!form.Timer4->isActive());
+        QTest::qWait(0);
+        QCOMPARE(lib->ActivationCount(), 0);
+
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        QTRY_COMPARE(lib->ActivationCount(), 1);
+        QVERIFY(!form.Timer4->isActive());
+        QVERIFY(!lib->ProjectFileChangedOutside());
+
+        // Another program changes the file while the window is inactive.
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write("\n");
+        }
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        QTRY_COMPARE(lib->ActivationCount(), 2);
+        QVERIFY(lib->ProjectFileChangedOutside());
+        QCOMPARE(form.StatusText(3), QStringLiteral("The project file was changed by another program."));
     }
 };
 
