@@ -30,6 +30,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSplitter>
+#include <QTimer>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QApplication>
@@ -301,8 +302,11 @@ void TMainForm::LoadSplitterPositions()
     if (width > 0)
         resizeDocks({dpEditTag, dpViewTag, dpLookupTable, dpUserValues}, {width, width, width, width}, Qt::Horizontal);
     const QByteArray state = settings.ReadValue(PlacementKeys::HtmlSplitter, QStringLiteral("State")).toByteArray();
-    if (auto *html = findChild<QSplitter *>(QStringLiteral("spHTML")); html && !state.isEmpty())
+    if (auto *html = findChild<QSplitter *>(QStringLiteral("spHTML")); html && !state.isEmpty()) {
         html->restoreState(state);
+        // Once the window is laid out, so that its first sizing does not spread the panes anew.
+        QTimer::singleShot(0, html, [html, state] { html->restoreState(state); });
+    }
 }
 
 void TMainForm::LoadCodebaseAtStart()

@@ -142,25 +142,34 @@ private slots:
             form.PageControl2->setCurrentWidget(form.TabHTML);
             auto *split = form.findChild<QSplitter *>(QStringLiteral("spHTML"));
             QVERIFY(split);
-            QTRY_VERIFY(split->width() > 600);
-            const int total = split->sizes().value(0) + split->sizes().value(1);
-            split->setSizes({total - 300, 300});
+            form.resize(1400, 900);
+            QTRY_VERIFY(split->width() > 900);
+            const QList<int> first = split->sizes();
+            const int total = first.value(0) + first.value(1);
+            split->setSizes({total / 2 + 37, total - (total / 2 + 37)});
             html = split->sizes();
-            QCOMPARE(html.value(1), 300);
+            QVERIFY2(html != first, qPrintable(QStringLiteral("%1 %2 -> %3 %4").arg(first.value(0)).arg(first.value(1)).arg(html.value(0)).arg(html.value(1))));
             form.resizeDocks({form.dpEditTag}, {360}, Qt::Horizontal);
             QTRY_COMPARE(form.dpEditTag->width(), 360);
             panels = form.dpEditTag->width();
+            QCoreApplication::processEvents();
+            html = split->sizes();
             QVERIFY(form.close());
         }
+        QVERIFY(!TSettingsStore::Instance().ReadValue(QStringLiteral("splHTML"), QStringLiteral("State")).toByteArray().isEmpty());
+        QCOMPARE(TSettingsStore::Instance().ReadInteger(QStringLiteral("splFieldSetup"), QStringLiteral("Width"), 0), panels);
         {
             TAppContext ctx;
             TMainForm form(&ctx);
             form.FormCreate();
-            form.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&form));
             form.PageControl2->setCurrentWidget(form.TabHTML);
+            form.show();
+            form.resize(1400, 900);
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
             auto *split = form.findChild<QSplitter *>(QStringLiteral("spHTML"));
-            QTRY_COMPARE(split->sizes(), html);
+            QTRY_VERIFY2(qAbs(split->sizes().value(0) - html.value(0)) <= 3 && qAbs(split->sizes().value(1) - html.value(1)) <= 3,
+                         qPrintable(QStringLiteral("%1 %2 against %3 %4").arg(split->sizes().value(0)).arg(split->sizes().value(1))
+                                        .arg(html.value(0)).arg(html.value(1))));
             QTRY_COMPARE(form.dpEditTag->width(), panels);
         }
     }

@@ -103,9 +103,10 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Tab);
         QCOMPARE(f.tblKeys->currentColumn(), 1);
         QTest::keyClick(f.tblKeys, Qt::Key_F2);
-        QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/data/shop.db"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()) && QApplication::focusWidget() != editor);
+        QWidget *valueEditor = QApplication::focusWidget();
+        QTest::keyClicks(valueEditor, QStringLiteral("/data/shop.db"));
+        QTest::keyClick(valueEditor, Qt::Key_Tab);
         QCOMPARE(OdbcUserSourceKeys(QStringLiteral("shop")),
                  Pairs({{QStringLiteral("Driver"), QStringLiteral("VbxTestDriver")}, {QStringLiteral("Database"), QStringLiteral("/data/shop.db")}}));
         // Another editor reads the same from the file.

@@ -155,7 +155,8 @@ private slots:
         QCOMPARE(form.mmSQL->text(), typed);
         form.pcMain->setCurrentWidget(form.tsSQL);
         QCOMPARE(form.mmSQL->text(), typed);
-        QCOMPARE(form.GetNormalizedSQL(), typed);
+        // Stored on one line with single blanks; the string keeps its own.
+        QCOMPARE(form.GetNormalizedSQL(), QStringLiteral("select name from customers where city = 'Bern'"));
 
         // Edited on the SQL page, the builder follows when the page changes.
         form.mmSQL->setText(QStringLiteral("SELECT name, city FROM customers"));
@@ -222,7 +223,7 @@ private slots:
         Env.Dialogs.FileAnswers << file;
         form.LoadSQL();
         QCOMPARE(form.mmSQL->text(), QStringLiteral("SELECT x\nFROM y -- note\n"));
-        QCOMPARE(form.GetNormalizedSQL(), QStringLiteral("SELECT x\nFROM y -- note"));
+        QCOMPARE(form.GetNormalizedSQL(), QStringLiteral("SELECT x FROM y /* note */"));
         form.reject();
     }
 

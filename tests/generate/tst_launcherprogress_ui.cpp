@@ -4,6 +4,7 @@
 // are not sent again.
 #include "testmain.h"
 #include "generate/LauncherProgress.h"
+#include "generate/ProcessRunner.h"
 #include "generate/ProgressForm.h"
 #include <QDBusConnection>
 #include <QProcess>
