@@ -45,3 +45,9 @@ void TMainForm::CreateGeneration()
         connect(FProject.get(), &TProjectController::ProjectCleared, FGeneration, reload);
     }
 }
+
+void TMainForm::SetNoProgress()
+{
+    if (FGeneration)
+        FGeneration->SetNoProgress();
+}

@@ -18,6 +18,7 @@
 #include <QMetaObject>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QGuiApplication>
 #include <QTimer>
 
 void TMainForm::CreateControllers()
@@ -30,6 +31,18 @@ void TMainForm::CreateControllers()
     Timer1 = new QTimer(this);
     Timer1->setInterval(5000);
     connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+
+    Timer4 = new QTimer(this);
+    Timer4->setObjectName(QStringLiteral("Timer4"));
+    Timer4->setInterval(500);
+    Timer4->setSingleShot(true);
+    connect(Timer4, &QTimer::timeout, this, &TMainForm::Timer4Timer);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState State) {
+        if (State == Qt::ApplicationActive)
+            ApplicationEvents1Activate();
+        else
+            ApplicationEvents1Deactivate();
+    });
 
     connect(p, &TProjectController::CaptionChanged, this, &TMainForm::UpdateMainCaption);
     connect(p, &TProjectController::SaveEnabledChanged, this, [this] { UpdateCommandStates(); });
@@ -185,4 +198,29 @@ void TMainForm::ShowGridPage(int Index)
             tabs->setCurrentIndex(i);
             return;
         }
+}
+
+void TMainForm::ApplicationEvents1Activate()
+{
+    if (!Timer4)
+        return;
+    Timer4->stop();
+    Timer4->start();
+}
+
+void TMainForm::ApplicationEvents1Deactivate()
+{
+    if (Timer4)
+        Timer4->stop();
+}
+
+void TMainForm::Timer4Timer()
+{
+    Timer4->stop();
+    KXP *lib = FContext->GeneratorApp.get();
+    if (!lib)
+        return;
+    lib->NotifyActivated();
+    if (lib->ProjectFileChangedOutside())
+        ShowStatusMessage(QStringLiteral("The project file was changed by another program."), true);
 }

@@ -121,9 +121,7 @@ void TMainForm::UpdateCommandStates()
 
 void TMainForm::ToolsMenuPopup()
 {
-    QStringList names = TMainMenu::MenuCommandNames(TMainMenu::mTools);
-    names << QStringLiteral("dxBarBtnCreateReportHistoryTable") << QStringLiteral("dxBarBtnCreateEmailHistoryTable");
-    ApplyCommandStates(names);
+    ApplyCommandStates(TMainMenu::MenuCommandNames(TMainMenu::mTools));
 }
 
 void TMainForm::ViewMenuPopup()

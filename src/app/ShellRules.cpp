@@ -21,7 +21,6 @@ const QHash<QString, TRule> &Rules()
         r.insert(QStringLiteral("dxBarBtnCopyTableSettings"), severalTables);
         r.insert(QStringLiteral("dxBarBtnCopyFieldSettings"), severalTables);
         const auto hasTables = [](const TShellState &s) { return s.ProjectOpen && s.HasTableCollection; };
-        r.insert(QStringLiteral("dxBarBtnCreateReportHistoryTable"), hasTables);
         r.insert(QStringLiteral("dxBarBtnCreateEmailHistoryTable"), hasTables);
         for (const char *name : {"dxBarBtnLang", "dxBarBtnCaptionEditor", "dxBarBtnMenuEditor", "dxBarBtnScripts",
                                  "dxBarBtnGenerateAll", "dxBarBtnGenerateLast", "dxBarBtnSync", "dxBarBtnAutoSync",
@@ -87,8 +86,6 @@ const QStringList &NotYetAvailableCommands()
         // Object tree commands (Edit menu and the tree's popup menu).
         // Tools settings dialogs and packages.
         QStringLiteral("dxBarBtnComposer"),
-        // Audit-trail and email-history tables.
-        QStringLiteral("dxBarBtnCreateReportHistoryTable"),
         // Project option pages.
     };
     return names;

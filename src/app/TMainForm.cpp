@@ -32,6 +32,8 @@
 #include "widgets/ImageList.h"
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSplitter>
+#include <QTimer>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QApplication>
@@ -234,8 +236,11 @@ void TMainForm::FormCreate()
     ctx.AppFolder = AppFolderFromSettings(settings);
     // 12. node.js.
     ctx.NodeFolder = FindNodePath(ctx.AppFolder, settings);
-    if (!ctx.NodeFolder.isEmpty() && !IsNodeVersionOk(ctx.NodeFolder))
-        ctx.Dialogs().ShowError(QStringLiteral("node.exe (>= %1.%2) not found in %3.").arg(10).arg(12).arg(ctx.NodeFolder));
+    if (!ctx.NodeFolder.isEmpty()) {
+        const QString nodeError = NodeStartupError(ctx.NodeFolder);
+        if (!nodeError.isEmpty())
+            ctx.Dialogs().ShowError(nodeError);
+    }
     // 14. First run: no toolbar layout kept yet.
     if (!settings.SectionExists(Sections::Menu))
         RepackToolbarRows();
@@ -279,6 +284,7 @@ void TMainForm::FormCreate()
     if (FFirstRun)
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             ApplyFirstRunPlacement(screen->availableGeometry());
+    LoadSplitterPositions();
     FCreated = true;
     // 23. The template-update check, when the machine is online.
     StartTemplateCheckOnStart();
@@ -326,7 +332,28 @@ void TMainForm::ApplyFirstRunPlacement(const QRect &Available)
 
 void TMainForm::SaveMainFormPlacement()
 {
-    FContext->Settings().WriteValue(PlacementKeys::MainForm, QStringLiteral("Geometry"), saveGeometry());
+    TSettingsStore &settings = FContext->Settings();
+    settings.WriteValue(PlacementKeys::MainForm, QStringLiteral("Geometry"), saveGeometry());
+    // The splitters: the field-setup panels' width beside the grids, and the HTML tab's
+    // pages against its preview.
+    if (dpEditTag && dpEditTag->width() > 0)
+        settings.WriteInteger(PlacementKeys::FieldSetupSplitter, QStringLiteral("Width"), dpEditTag->width());
+    if (auto *html = findChild<QSplitter *>(QStringLiteral("spHTML")))
+        settings.WriteValue(PlacementKeys::HtmlSplitter, QStringLiteral("State"), html->saveState());
+}
+
+void TMainForm::LoadSplitterPositions()
+{
+    TSettingsStore &settings = FContext->Settings();
+    const int width = settings.ReadInteger(PlacementKeys::FieldSetupSplitter, QStringLiteral("Width"), 0);
+    if (width > 0)
+        resizeDocks({dpEditTag, dpViewTag, dpLookupTable, dpUserValues}, {width, width, width, width}, Qt::Horizontal);
+    const QByteArray state = settings.ReadValue(PlacementKeys::HtmlSplitter, QStringLiteral("State")).toByteArray();
+    if (auto *html = findChild<QSplitter *>(QStringLiteral("spHTML")); html && !state.isEmpty()) {
+        html->restoreState(state);
+        // Once the window is laid out, so that its first sizing does not spread the panes anew.
+        QTimer::singleShot(0, html, [html, state] { html->restoreState(state); });
+    }
 }
 
 void TMainForm::LoadCodebaseAtStart()

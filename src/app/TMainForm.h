@@ -110,6 +110,14 @@ public:
     // the timer's whole time.
     void ShowStatusMessage(const QString &Text, bool RestartTimer = false);
     void Timer1Timer();
+    // The application became active: Timer4 (500 ms, one shot) starts again; it became
+    // inactive: Timer4 stops. Its tick tells the library (NotifyActivated).
+    void ApplicationEvents1Activate();
+    void ApplicationEvents1Deactivate();
+    void Timer4Timer();
+    // The launcher entry shows no generation progress.
+    void SetNoProgress();
+    class QTimer *Timer4 = nullptr;
     // Runs the library's long work (a schema load) away from the window's thread;
     // the window keeps answering and panel 3 shows What with the seconds elapsed.
     // Returns when the work is done, panel 3 as it was before.
@@ -356,6 +364,8 @@ private:
     void LoadCodebaseAtStart();
     void SaveMainFormPlacement();
     bool FFirstRun = false;
+    // The splitter positions of the last run ("splFieldSetup", "splHTML").
+    void LoadSplitterPositions();
     QDockWidget *AddDock(const QString &Name, const QString &Caption, Qt::DockWidgetArea Area);
 
     TAppContext *FContext;

@@ -19,7 +19,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QString());
     TAppContext context;
     context.Title = QStringLiteral("Velobrix 2020");
-    context.IsOnline = [] { return IsInternetConnected(); };
+    context.IsOnline = [&context] { return context.OnlineBySetting([] { return IsInternetConnected(); }); };
     TMainForm form(&context);
     form.FormCreate();
     form.show();

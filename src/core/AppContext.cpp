@@ -1,6 +1,7 @@
 #include "core/AppContext.h"
 #include "core/SettingsStore.h"
 #include "core/DialogService.h"
+#include "core/Utils.h"
 #include "genlib/KXP.h"
 #include <algorithm>
 
@@ -84,6 +85,14 @@ TSettingsStore &TAppContext::Settings() const
 TDialogService &TAppContext::Dialogs() const
 {
     return TDialogService::Instance();
+}
+
+bool TAppContext::OnlineBySetting(const std::function<bool()> &Probe) const
+{
+    const QString check = GeneratorApp ? GeneratorApp->GetSetting(QStringLiteral("CheckInternetConnection")).toString() : QString();
+    if (!ShouldCheckInternet(check))
+        return true;
+    return Probe ? Probe() : true;
 }
 
 void TAppContext::FillDateFormats()

@@ -91,6 +91,9 @@ public:
     // Whether the machine is online for the start-up template check. Unset: the check
     // is not started (windows made by tests stay off the network); the program sets it.
     std::function<bool()> IsOnline;
+    // Whether the machine counts as online: the library's "CheckInternetConnection"
+    // setting (default True) decides whether Probe, the system's answer, is asked at all.
+    bool OnlineBySetting(const std::function<bool()> &Probe) const;
     TKeyring Keyring;                       // database passwords remembered in the desktop keyring
 
     TSettingsStore &Settings() const;

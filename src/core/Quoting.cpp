@@ -77,6 +77,61 @@ QString OracleSessionSchemaSql(TdbType DbType, const QString &Schema)
     return QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") + o + s + c;
 }
 
+QString SqlOnOneLine(const QString &Sql)
+{
+    QString out;
+    out.reserve(Sql.size());
+    auto blank = [&out] {
+        if (!out.endsWith(QLatin1Char(' ')))
+            out += QLatin1Char(' ');
+    };
+    auto isBreak = [](QChar c) {
+        return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0) || c == QLatin1Char('\t')
+            || c == QLatin1Char('\v') || c == QLatin1Char(' ');
+    };
+    const qsizetype n = Sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = Sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            // A literal or quoted name runs to its closing character; a doubled one stays inside.
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (Sql.at(j) == close) {
+                    if (close != QLatin1Char(']') && j + 1 < n && Sql.at(j + 1) == close) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += Sql.mid(i, qMin(j + 1, n) - i);
+            i = j + 1;
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && Sql.at(i + 1) == QLatin1Char('-')) {
+            qsizetype j = i + 2;
+            while (j < n && Sql.at(j) != QLatin1Char('\r') && Sql.at(j) != QLatin1Char('\n'))
+                ++j;
+            QString note = Sql.mid(i + 2, j - i - 2).simplified();
+            note.replace(QStringLiteral("*/"), QStringLiteral("* /"));
+            out += note.isEmpty() ? QStringLiteral("/* */") : QStringLiteral("/* ") + note + QStringLiteral(" */");
+            i = j;
+            continue;
+        }
+        if (isBreak(c)) {
+            blank();
+            ++i;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
 void GetMySQLTypeName(int TypeCode, int AdoType, QString &Name, int Size)
 {
     switch (TypeCode) {

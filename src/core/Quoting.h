@@ -19,6 +19,13 @@ QString QuotedName(const QString &AName, const QString &QuoteStart, const QStrin
 // The reverse of QuotedName; a name that is not enclosed in the pair comes back unchanged.
 QString UnquotedName(const QString &AName, const QString &QuoteStart, const QString &QuoteEnd);
 
+// SQL text on one line: outside string literals and quoted names, every CR LF
+// pair, CR, LF, NUL, TAB and vertical tab becomes one blank and runs of blanks
+// shrink to one. A "--" comment is turned into a /* */ comment so that it cannot
+// swallow what followed it on the next line. Literals and quoted names keep
+// their characters.
+QString SqlOnOneLine(const QString &Sql);
+
 // The statement that makes Schema the session schema of an Oracle connection;
 // empty when the database is not Oracle or the schema is blank.
 QString OracleSessionSchemaSql(TdbType DbType, const QString &Schema);

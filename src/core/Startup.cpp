@@ -29,27 +29,53 @@ QString NodeExecutable(const QString &Folder)
 
 bool IsNodeVersionOk(const QString &Folder)
 {
+    return NodeState(Folder) == TNodeState::Ok;
+}
+
+QString NodeStartupError(const QString &Folder)
+{
+    QString version;
+    switch (NodeState(Folder, &version)) {
+    case TNodeState::Ok:
+        return QString();
+    case TNodeState::Missing:
+        return QStringLiteral("node.exe (>= %1.%2) not found in %3.").arg(10).arg(12).arg(Folder);
+    case TNodeState::TooOld:
+        break;
+    }
+    return QStringLiteral("The node.exe in %1 is too old (version %2); version %3.%4 or later is needed.")
+        .arg(Folder, version.isEmpty() ? QStringLiteral("unknown") : version)
+        .arg(10)
+        .arg(12);
+}
+
+TNodeState NodeState(const QString &Folder, QString *Version)
+{
+    if (Version)
+        Version->clear();
     if (Folder.trimmed().isEmpty())
-        return false;
+        return TNodeState::Missing;
     const QFileInfo exe(NodeExecutable(Folder));
     if (!exe.isFile() || !exe.isExecutable())
-        return false;
+        return TNodeState::Missing;
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
     p.start(exe.absoluteFilePath(), {QStringLiteral("--version")}, QIODevice::ReadOnly);
     if (!p.waitForStarted())
-        return false;
+        return TNodeState::Missing;
     if (!p.waitForFinished(10000)) {
         p.kill();
         p.waitForFinished();
-        return false;
+        return TNodeState::TooOld;
     }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return false;
+        return TNodeState::TooOld;
     QString v = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     if (v.startsWith(QLatin1Char('v')) || v.startsWith(QLatin1Char('V')))
         v.remove(0, 1);
-    return ParseVersion(v) >= PackVersion(10, 12, 0, 0);
+    if (Version)
+        *Version = v;
+    return ParseVersion(v) >= PackVersion(10, 12, 0, 0) ? TNodeState::Ok : TNodeState::TooOld;
 }
 
 // The absolute folders of PATH in order, each once; empty and relative entries (which would

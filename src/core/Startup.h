@@ -13,6 +13,13 @@ QString AppFolderFromSettings(const TSettingsStore &Settings);
 QString FindNodePath(const QString &AppFolder, TSettingsStore &Settings);
 // True when the folder holds an executable "node" whose "--version" reports 10.12 or newer.
 bool IsNodeVersionOk(const QString &Folder);
+// What a folder holds: no executable "node", one that is older than 10.12 (or tells no
+// version), or an accepted one. Version gets what "--version" reported, without the "v".
+enum class TNodeState { Missing, TooOld, Ok };
+TNodeState NodeState(const QString &Folder, QString *Version = nullptr);
+// The start-up error for the node of Folder: one text for a missing node, another for a
+// node that is too old; empty when the node is accepted.
+QString NodeStartupError(const QString &Folder);
 QString NodeExecutable(const QString &Folder);
 
 QString GetDocumentsFolder();      // documents + "/Velobrix/"

@@ -527,13 +527,17 @@ bool IsInternetConnected()
     return info->reachability() != QNetworkInformation::Reachability::Disconnected;
 }
 
-bool IsInternetConnected(const QString &CheckSetting)
+bool ShouldCheckInternet(const QString &CheckSetting)
 {
     // Read as a Boolean with default True: only an explicit False switches the test off.
     const QString s = CheckSetting.trimmed();
-    const bool check = s.isEmpty() || s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
-                       || (IsInt64Text(s) ? s.toLongLong() != 0 : s.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0);
-    if (!check)
+    return s.isEmpty() || s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
+           || (IsInt64Text(s) ? s.toLongLong() != 0 : s.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0);
+}
+
+bool IsInternetConnected(const QString &CheckSetting)
+{
+    if (!ShouldCheckInternet(CheckSetting))
         return true;
     return IsInternetConnected();
 }

@@ -131,6 +131,8 @@ bool IsInternetConnected();
 // CheckSetting is the generator's "CheckInternetConnection" setting as text (default True):
 // when it reads False ("False" in any case or an integer 0) the answer is True without a test.
 bool IsInternetConnected(const QString &CheckSetting);
+// False when that setting text switches the test off, as IsInternetConnected reads it.
+bool ShouldCheckInternet(const QString &CheckSetting);
 
 // ---- ADO types -------------------------------------------------------------------
 

@@ -68,7 +68,7 @@ QString ViewStatement(const QString &Action, const QString &Name, const QString 
 
 QString ParseCreateViewSQL(const QString &Sql)
 {
-    QString text = Sql.trimmed();
+    QString text = SqlOnOneLine(Sql).trimmed();
     while (text.endsWith(QLatin1Char(';')))
         text = text.chopped(1).trimmed();
     static const QRegularExpression create(QStringLiteral("^CREATE\\s"), QRegularExpression::CaseInsensitiveOption);

@@ -10,6 +10,7 @@
 #include "database/LinkTableLogic.h"
 #include "genlib/KXP.h"
 #include "genlib/OdbcApi.h"
+#include "genlib/OdbcUserSources.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -66,9 +67,19 @@ TfrmDatabase::TfrmDatabase(TAppContext &Context, const QStringList &TypeItems, Q
     edDbPort = new QLineEdit(this);
     edDbPort->setObjectName(QStringLiteral("edDbPort"));
     FForm->addRow(QStringLiteral("Port (if not default)"), edDbPort);
-    edDSN = new TDropDownComboBox(this);
+    auto *dsnRow = new QWidget(this);
+    auto *dsnLayout = new QHBoxLayout(dsnRow);
+    dsnLayout->setContentsMargins(0, 0, 0, 0);
+    edDSN = new TDropDownComboBox(dsnRow);
     edDSN->setObjectName(QStringLiteral("edDSN"));
-    FForm->addRow(QStringLiteral("System DSN"), edDSN);
+    edDSNButton = new QToolButton(dsnRow);
+    edDSNButton->setObjectName(QStringLiteral("edDSNButton"));
+    edDSNButton->setText(QStringLiteral("..."));
+    edDSNButton->setToolTip(QStringLiteral("ODBC Data Sources"));
+    edDSNButton->setVisible(OdbcUserSourcesAvailable());
+    dsnLayout->addWidget(edDSN, 1);
+    dsnLayout->addWidget(edDSNButton);
+    FForm->addRow(QStringLiteral("System DSN"), dsnRow);
     edOracleServiceName = new QLineEdit(this);
     edOracleServiceName->setObjectName(QStringLiteral("edOracleServiceName"));
     FForm->addRow(QStringLiteral("Service name"), edOracleServiceName);
@@ -95,6 +106,7 @@ TfrmDatabase::TfrmDatabase(TAppContext &Context, const QStringList &TypeItems, Q
     connect(FileOpenEdit, &TDropDownComboBox::DropDown, this, [this] { FileOpenEditDropDown(); });
     connect(cbDbServer, &TDropDownComboBox::DropDown, this, [this] { cbDbServerDropDown(); });
     connect(edDSN, &TDropDownComboBox::DropDown, this, [this] { edDSNDropDown(); });
+    connect(edDSNButton, &QToolButton::clicked, this, [this] { edDSNButtonClick(); });
     connect(cbDbName, &TDropDownComboBox::DropDown, this, [this] { cbDbNameDropDown(); });
     connect(cbSchema, &TDropDownComboBox::DropDown, this, [this] { cbSchemaDropDown(); });
     connect(DlgBtns, &QDialogButtonBox::accepted, this, [this] { DlgBtnsClickOk(); });
@@ -120,6 +132,8 @@ bool TfrmDatabase::IsFieldShown(const QWidget *Field) const
     const QWidget *w = Field;
     if (Field == FileOpenEdit || Field == FileOpenEditButton)
         w = FileOpenEdit->parentWidget();
+    else if (Field == edDSN || Field == edDSNButton)
+        w = edDSN->parentWidget();
     return FForm->isRowVisible(const_cast<QWidget *>(w));
 }
 
@@ -165,7 +179,7 @@ void TfrmDatabase::cbDbTypeChange()
     FForm->setRowVisible(cbDbServer, l.ServerPort);
     FForm->setRowVisible(edDbPort, l.ServerPort);
     FForm->setRowVisible(cbDbName, l.Database);
-    FForm->setRowVisible(edDSN, l.DSN);
+    FForm->setRowVisible(edDSN->parentWidget(), l.DSN);
     FForm->setRowVisible(edOracleServiceName, l.ServiceName);
     FForm->setRowVisible(edUID, l.Username);
     FForm->setRowVisible(edPWD, l.Password);
@@ -299,7 +313,12 @@ void TfrmDatabase::edDSNDropDown()
         ShowError(error);
         return;
     }
-    edDSN->SetItems(names);
+    edDSN->SetItems(names, true);
+}
+
+void TfrmDatabase::edDSNButtonClick()
+{
+    EditDataSources(*edDSN, FContext.Dialogs(), this);
 }
 
 void TfrmDatabase::cbDbNameDropDown()
@@ -307,15 +326,16 @@ void TfrmDatabase::cbDbNameDropDown()
     if (!CheckInput(false))
         return;
     QString error;
-    if (!FillDatabaseList(*cbDbName, Lib(), Fields(), FContext.DbClients, error))
+    if (!FillDatabaseList(*cbDbName, Lib(), Fields(), FContext.DbClients, error, true))
         ShowError(error);
 }
 
 void TfrmDatabase::cbSchemaDropDown()
 {
-    if (!CheckInput(false))
+    // Here the database name comes first, except for Oracle whose schemas are its users.
+    if (!CheckInput(cbDbType->currentText() != DbTypeText::Oracle))
         return;
     QString error;
-    if (!FillSchemaList(*cbSchema, Fields(), FContext.DbClients, error))
+    if (!FillSchemaList(*cbSchema, Fields(), FContext.DbClients, error, true))
         ShowError(error);
 }

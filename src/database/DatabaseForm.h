@@ -49,6 +49,7 @@ public:
     TDropDownComboBox *cbDbServer = nullptr;
     QLineEdit *edDbPort = nullptr;
     TDropDownComboBox *edDSN = nullptr;
+    QToolButton *edDSNButton = nullptr;
     QLineEdit *edOracleServiceName = nullptr;
     QLineEdit *edUID = nullptr;
     QLineEdit *edPWD = nullptr;
@@ -64,6 +65,7 @@ public:
     void FileOpenEditDropDown();
     void cbDbServerDropDown();
     void edDSNDropDown();
+    void edDSNButtonClick();
     void cbDbNameDropDown();
     void cbSchemaDropDown();
 

@@ -1,4 +1,5 @@
 #include "database/DatabaseTab.h"
+#include "database/DataSourcesForm.h"
 #include "database/ConnFieldFocus.h"
 #include "core/WaitCursor.h"
 #include "core/AppContext.h"
@@ -184,7 +185,7 @@ void TDatabaseTab::CreateWidgets(QWidget *Page, QComboBox *TypeBox, QWidget *Tre
     BtnODBC = new QToolButton(Page);
     named(BtnODBC, "BtnODBC");
     BtnODBC->setText(QStringLiteral("..."));
-    BtnODBC->setToolTip(tr("ODBC Data Source Administrator"));
+    BtnODBC->setToolTip(tr("ODBC Data Sources"));
     FForm->addRow(tr("System DSN"), withButton(edDSN, BtnODBC));
 
     edConnStr = new TDropDownComboBox(Page);
@@ -223,8 +224,7 @@ void TDatabaseTab::CreateWidgets(QWidget *Page, QComboBox *TypeBox, QWidget *Tre
 
     // The direct switch's own item is never shown; the tab only follows it.
     FForm->setRowVisible(chkOracleDirect, false);
-    FOdbcAdministrator = FindOdbcAdministrator();
-    BtnODBC->setVisible(!FOdbcAdministrator.isEmpty());
+    BtnODBC->setVisible(OdbcUserSourcesAvailable());
 
     connect(cbDbType, &QComboBox::currentIndexChanged, this, [this] { cbDbTypeChange(); });
     connect(chkOracleDirect, &QCheckBox::toggled, this, [this] { chkOracleDirectChange(); });
@@ -462,27 +462,42 @@ bool TDatabaseTab::CheckFields(bool CheckDb)
     return r.Ok;
 }
 
-bool FillSchemaList(TDropDownComboBox &Box, const TConnectionFields &Fields, const TDbClients &Clients, QString &Error)
+void EditDataSources(TDropDownComboBox &Box, TDialogService &Dialogs, QWidget *Parent)
+{
+    {
+        TfrmDataSources editor(Dialogs, Parent);
+        editor.exec();
+    }
+    // The user's data sources just edited are offered with the system ones.
+    QString error;
+    const QStringList names = OdbcDataSourceNames(false, &error);
+    if (error.isEmpty())
+        Box.SetItems(names);
+}
+
+bool FillSchemaList(TDropDownComboBox &Box, const TConnectionFields &Fields, const TDbClients &Clients, QString &Error,
+                    bool ClearText)
 {
     const TSchemaListQuery q = SchemaListQuery(Fields);
     if (!q.Valid)
         return true;
-    Box.SetItems({}, q.ClearText);
+    const bool clear = ClearText || q.ClearText;
+    Box.SetItems({}, clear);
     QStringList names;
     if (!FetchSchemaNames(Fields, Clients, names, Error))
         return false;
-    Box.SetItems(names, q.ClearText);
+    Box.SetItems(names, clear);
     return true;
 }
 
 bool FillDatabaseList(TDropDownComboBox &Box, KXP *Lib, const TConnectionFields &Fields, const TDbClients &Clients,
-                      QString &Error)
+                      QString &Error, bool ClearText)
 {
-    Box.SetItems({});
+    Box.SetItems({}, ClearText);
     QStringList names;
     if (!FetchDatabaseNames(Lib, Fields, Clients, names, Error))
         return false;
-    Box.SetItems(names);
+    Box.SetItems(names, ClearText);
     return true;
 }
 
@@ -517,9 +532,7 @@ void TDatabaseTab::edDSNDropDown()
 
 void TDatabaseTab::BtnODBCClick()
 {
-    // A failed start is silent.
-    if (!FOdbcAdministrator.isEmpty())
-        QProcess::startDetached(FOdbcAdministrator, {});
+    EditDataSources(*edDSN, FContext.Dialogs(), edDSN->window());
 }
 
 void TDatabaseTab::edConnStrDropDown()

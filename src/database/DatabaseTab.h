@@ -23,6 +23,7 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 class TAppContext;
+class TDialogService;
 class TDbTreeController;
 
 // An editable combo box that announces its list is about to open, so the list
@@ -35,14 +36,20 @@ public:
     void SetItems(const QStringList &Items, bool ClearText = false);
 };
 
+// Runs the data-source editor, then refills the box with every data source, the
+// typed text kept.
+void EditDataSources(TDropDownComboBox &Box, TDialogService &Dialogs, QWidget *Parent);
+
 // Refills a schema list from the server: emptied first (the typed text too where
-// the database type asks for it), then the schema names. True and nothing done for a
-// type without schemas; false with Error when the names could not be read.
-bool FillSchemaList(TDropDownComboBox &Box, const TConnectionFields &Fields, const TDbClients &Clients, QString &Error);
-// Refills a database-name list from the server (emptied first, the typed text kept);
-// false with Error when the names could not be read.
+// the database type asks for it, or always with ClearText), then the schema names.
+// True and nothing done for a type without schemas; false with Error when the
+// names could not be read.
+bool FillSchemaList(TDropDownComboBox &Box, const TConnectionFields &Fields, const TDbClients &Clients, QString &Error,
+                    bool ClearText = false);
+// Refills a database-name list from the server (emptied first, the typed text kept
+// unless ClearText); false with Error when the names could not be read.
 bool FillDatabaseList(TDropDownComboBox &Box, KXP *Lib, const TConnectionFields &Fields, const TDbClients &Clients,
-                      QString &Error);
+                      QString &Error, bool ClearText = false);
 
 // The open-file dialog of a database-file box: starts in the folder of the file
 // the box names (when that folder exists), SQLite's filter for SQLite; a chosen
@@ -103,7 +110,6 @@ public:
     bool IsFieldShown(const QWidget *Field) const;
     QString ServiceNameCaption() const;
     // The ODBC administrator the data-source button starts; empty: the button is hidden.
-    QString OdbcAdministrator() const { return FOdbcAdministrator; }
 
     // Display and layout.
     void TabDatabaseShow();
@@ -200,6 +206,5 @@ private:
     QWidget *FPage = nullptr;
     QWidget *FTreePanel = nullptr;
     QFormLayout *FForm = nullptr;
-    QString FOdbcAdministrator;
     std::function<QStringList()> FOdbcDriverList;
 };

@@ -230,16 +230,6 @@ bool SecurityTypeHasHardCode(const QString &SecurityType)
         || SecurityType.compare(QLatin1String("Both"), Qt::CaseInsensitive) == 0;
 }
 
-QString FindOdbcAdministrator()
-{
-    for (const char *name : {"ODBCManageDataSourcesQ5", "ODBCManageDataSourcesQ4", "odbcad"}) {
-        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!found.isEmpty())
-            return found;
-    }
-    return QString();
-}
-
 bool BuildOdbcConnStr(const QString &Driver, const QList<TConnStrPair> &Pairs, QString &ConnStr, QString &Error)
 {
     ConnStr.clear();

@@ -118,9 +118,6 @@ QString SecurityTypeAfterRemove(bool HardCodeChecked);
 // Whether a security type includes the hard-coded administrator login.
 bool SecurityTypeHasHardCode(const QString &SecurityType);
 
-// The ODBC administrator program found on PATH, empty when none is installed.
-QString FindOdbcAdministrator();
-
 // The connection string the connection-string dialog builds: the driver's pair
 // first, then every row with a key, each value quoted as the ODBC syntax needs
 // (braced when it holds ";", "}" and the like). False, with Error set, for a key

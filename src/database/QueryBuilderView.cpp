@@ -732,6 +732,24 @@ void TQueryBuilderView::GridEdited(int Row, int Column)
     }
     case gcSort:
     case gcSortOrder: {
+        if (Column == gcSort) {
+            // A direction chosen takes the next free position; no direction, no position.
+            const bool sorted = !GridText(Row, gcSort).isEmpty();
+            QString order;
+            if (sorted) {
+                order = GridText(Row, gcSortOrder).trimmed();
+                if (order.isEmpty()) {
+                    int last = 0;
+                    for (int r = 0; r < FGrid->rowCount(); ++r)
+                        if (r != Row && !GridText(r, gcSort).isEmpty())
+                            last = qMax(last, GridText(r, gcSortOrder).toInt());
+                    order = QString::number(last + 1);
+                }
+            }
+            FFilling = true;
+            SetGridText(Row, gcSortOrder, order);
+            FFilling = false;
+        }
         // ORDER BY: the sorted columns by their sort order, then what no column claims.
         QList<TOrder> kept;
         for (const TOrder &o : std::as_const(FSelect.OrderBy)) {

@@ -558,7 +558,8 @@ QString NormalizeSql(const QString &Sql)
     QString s = Sql.trimmed();
     while (s.endsWith(QLatin1Char(';')))
         s.chop(1);
-    return s.trimmed();
+    // A blank left before a removed ";" stays.
+    return SqlOnOneLine(s);
 }
 
 bool Parse(const QString &Sql, TqbType Dialect, TSelect &Out, TParserError &Error)

@@ -104,7 +104,7 @@ QString WriteIdent(const TIdent &Name, TqbType Dialect);
 TIdent ProjectName(const QString &Name, TqbType Dialect);
 
 // The statement as stored and run: blanks at both ends and trailing ";" removed,
-// nothing else changed.
+// then put on one line with single blanks (SqlOnOneLine).
 QString NormalizeSql(const QString &Sql);
 
 } // namespace SelectSql

@@ -8,6 +8,7 @@
 #include "core/ViewStatements.h"
 #include "core/Utils.h"
 #include "generate/ProcessRunner.h"
+#include "generate/LauncherProgress.h"
 #include "generate/ProgressForm.h"
 #include "generate/BuildScript.h"
 #include "generate/GenerateForm.h"
@@ -121,6 +122,19 @@ TGenerateController::~TGenerateController()
 {
     if (FProgressForm)
         delete FProgressForm.data();
+}
+
+TLauncherProgress *TGenerateController::Launcher()
+{
+    if (!FLauncher)
+        FLauncher = new TLauncherProgress(this);
+    return FLauncher;
+}
+
+void TGenerateController::SetNoProgress()
+{
+    if (FLauncher)
+        FLauncher->SetNoProgress();
 }
 
 TProgressForm *TGenerateController::ProgressForm() const
@@ -766,7 +780,9 @@ void TGenerateController::BtnGenerateClick(bool ShowFileDialog)
         {
             TBookmarkGuard bookmark(FCurrent);
             closed = Generate();
-            // 27. The console of a run that did not close it stays with "Close".
+            // 27. The console of a run that did not close it stays with "Close"; the
+            // launcher entry shows no progress any more.
+            SetNoProgress();
             if (FProgressForm) {
                 FProgressForm->btnCancel->setText(QStringLiteral("Close"));
                 FProgressForm->btnCancel->setEnabled(true);
@@ -810,6 +826,7 @@ bool TGenerateController::Generate()
     FProgressForm = console;
     console->setWindowTitle(GenerateTexts::ConsoleCaption);
     console->SetRunner(FRunner);
+    Launcher()->Follow(console);
     lib.SetAborted(false);
     connect(console, &TProgressForm::AbortRequested, this, [this] {
         if (KXP *l = FContext.GeneratorApp.get())

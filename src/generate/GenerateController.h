@@ -118,6 +118,10 @@ public:
     // The console of the current or last run, null when it was closed.
     TProgressForm *ProgressForm() const;
     TProcessRunner *Runner() const { return FRunner; }
+    // The launcher entry's progress, made when a run first needs it.
+    class TLauncherProgress *Launcher();
+    // Clears the launcher entry's progress (when there is one).
+    void SetNoProgress();
     // The text and error state of the last run's console as it was at the end
     // of the run (also when a run without errors closed it).
     QString LastConsoleText;
@@ -164,6 +168,7 @@ private:
     TAppContext &FContext;
     TCurrentObjects &FCurrent;
     TProcessRunner *FRunner = nullptr;
+    class TLauncherProgress *FLauncher = nullptr;
     QPointer<TProgressForm> FProgressForm;
     bool FRunning = false;
     bool FLoading = false;

@@ -174,7 +174,7 @@ void KXP::RememberDiskState(const QString &FileName, qint64 Size, const QByteArr
     FDiskState.Checksum = Checksum;
 }
 
-QString KXP::DiskConflict(const QString &FileName) const
+QString KXP::DiskConflict(const QString &FileName, bool CheckMode) const
 {
     const QFileInfo Info(FileName);
     if (!Info.isFile())
@@ -191,7 +191,7 @@ QString KXP::DiskConflict(const QString &FileName) const
     if (!Same)
         return QStringLiteral("The project file \"%1\" was changed by another program since this program opened or saved it; "
                               "it was not written over.").arg(FileName);
-    if (!(Info.permissions() & QFileDevice::WriteOwner))
+    if (CheckMode && !(Info.permissions() & QFileDevice::WriteOwner))
         return QStringLiteral("The project file \"%1\" is read-only; it was not written over.").arg(FileName);
     return QString();
 }
@@ -200,6 +200,19 @@ namespace {
 // How long a save waits for another program's save of the same file to end.
 constexpr int SaveLockWait = 15000;
 } // namespace
+
+void KXP::NotifyActivated()
+{
+    ++FActivations;
+    FChangedOutside = false;
+    const QString file = FProject->FileName();
+    if (!FProjectOpen || file.trimmed().isEmpty() || FDiskState.File.isEmpty())
+        return;
+    if (!QFileInfo(file).isFile())
+        FChangedOutside = QDir::cleanPath(QFileInfo(file).absoluteFilePath()) == FDiskState.File;
+    else
+        FChangedOutside = !DiskConflict(file, false).isEmpty();
+}
 
 bool KXP::SaveProject(const QString &FileName, bool Overwrite)
 {

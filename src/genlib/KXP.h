@@ -65,6 +65,13 @@ public:
     // that did not open with the key); empty otherwise.
     QString OpenWarning() const { return FProject->OpenWarning; }
     void CloseProject();
+    // The program tells the library it has become the active application again. The
+    // open project's file is looked at once more: ProjectFileChangedOutside is then
+    // true when another program changed or removed it since this library last read or
+    // wrote it (a save would be refused), false otherwise.
+    void NotifyActivated();
+    bool ProjectFileChangedOutside() const { return FChangedOutside; }
+    int ActivationCount() const { return FActivations; }
     // Any change of a setting or a collection sets it; a save clears it.
     bool Modified() const { return FProject->Modified(); }
     void SetModified(bool Value) { FProject->SetModified(Value); }
@@ -372,9 +379,12 @@ private:
         QByteArray Checksum;
     } FDiskState;
     bool FSaveConflict = false;
+    bool FChangedOutside = false;
+    int FActivations = 0;
     void RememberDiskState(const QString &FileName, qint64 Size, const QByteArray &Checksum);
     // Empty when FileName may be written over; else why not.
-    QString DiskConflict(const QString &FileName) const;
+    // CheckMode: a file the user made read-only counts as a conflict too.
+    QString DiskConflict(const QString &FileName, bool CheckMode = true) const;
     std::unique_ptr<KXPFileLists> FFileLists;
     bool FAborted = false;
 public:

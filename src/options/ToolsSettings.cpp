@@ -115,9 +115,10 @@ void TToolsSettings::ApplyLocaleValues(TfrmSetting &Form, const TJsonMembers &Me
     }
 }
 
-TJsonMembers TToolsSettings::LocaleMembersFromRows(const TfrmSetting &Form, const TJsonMembers &FileMembers)
+TJsonMembers TToolsSettings::LocaleMembersFromRows(const TfrmSetting &Form)
 {
-    TJsonMembers out = FileMembers;
+    // A new object: one member per editor row, in the rows' order.
+    TJsonMembers out;
     for (const TPropRow *row : Form.Grid()->EditorRows()) {
         QJsonValue v;
         if (row->IsNull())
@@ -128,16 +129,7 @@ TJsonMembers TToolsSettings::LocaleMembersFromRows(const TfrmSetting &Form, cons
             v = row->Value().toInt();
         else
             v = row->Text();
-        int at = -1;
-        for (int i = 0; i < out.size(); ++i)
-            if (out.at(i).Name.compare(row->Name, Qt::CaseInsensitive) == 0) {
-                at = i;
-                break;
-            }
-        if (at >= 0)
-            out[at].Value = v;
-        else
-            out.append({row->Name, v});
+        out.append({row->Name, v});
     }
     return out;
 }
@@ -176,11 +168,18 @@ void TToolsSettings::dxBarBtnLocaleClick()
     // Cancel leaves the file as it is.
     if (!RunDialog(form))
         return;
-    const TJsonMembers result = LocaleMembersFromRows(form, members);
-    if (result.isEmpty())
-        return;
+    const TJsonMembers result = LocaleMembersFromRows(form);
+    // Without rows the text read is written back, its line breaks CR LF.
+    QByteArray bytes;
+    if (!result.isEmpty()) {
+        bytes = WriteOrderedJsonObject(result).toUtf8() + '\n';
+    } else {
+        QString back = text;
+        back.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        bytes = back.replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toUtf8();
+    }
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(WriteOrderedJsonObject(result).toUtf8() + '\n') < 0 || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) < 0 || !out.commit())
         FContext.Dialogs().ShowError(QStringLiteral("Cannot write ") + file + QStringLiteral(": ") + out.errorString());
 }
 

@@ -27,10 +27,10 @@ public:
     void ApplyAdvancedSettings(const TfrmSetting &Form);
     // Locale Settings: the file's members that name rows give the rows their values.
     static void ApplyLocaleValues(TfrmSetting &Form, const TJsonMembers &Members);
-    // The file's members with the rows' values put in: members named by a row take the
-    // row's value (in place), rows the file lacks are appended in row order, and every
-    // other member of the file is kept as it was.
-    static TJsonMembers LocaleMembersFromRows(const TfrmSetting &Form, const TJsonMembers &FileMembers);
+    // The locale file as saved: one member per editor row, in row order, named by the
+    // row: null for an empty value, 1 or 0 for a check box, a number for a spin editor,
+    // a string otherwise.
+    static TJsonMembers LocaleMembersFromRows(const TfrmSetting &Form);
 
 private:
     bool RunDialog(TfrmSetting &Form);

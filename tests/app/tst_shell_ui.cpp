@@ -109,7 +109,7 @@ private slots:
         row("copy field: no collection", "dxBarBtnCopyFieldSettings", {"project"}, false);
         row("email history: empty collection", "dxBarBtnCreateEmailHistoryTable", {"project", "tables0"}, true);
         row("email history: no collection", "dxBarBtnCreateEmailHistoryTable", {"project"}, false);
-        row("report history: no project", "dxBarBtnCreateReportHistoryTable", {"tables0"}, false);
+        row("email history: no project", "dxBarBtnCreateEmailHistoryTable", {"tables0"}, false);
         row("languages: project", "dxBarBtnLang", {"project"}, true);
         row("languages: none", "dxBarBtnLang", {}, false);
         row("caption editor: none", "dxBarBtnCaptionEditor", {}, false);
@@ -203,7 +203,7 @@ private slots:
             << QStringList{"&Generate All Scripts", "Ge&nerate Last Selected Files", "|", "&Synchronize",
                            "&Auto Synchronize", "|", "&Languages", "Multi-Language P&roperty Editor", "|",
                            "&Extensions", "Ad&vanced Settings", "L&ocale Settings", "Cop&y Table Settings",
-                           "Copy &Field Settings", "Sort &Tables Alphabetically", "|", "&Delete Template Cache",
+                           "Copy &Field Settings", "Sort &Tables Alphabetically", "Create email history table", "|", "&Delete Template Cache",
                            "&Update Template", "|", "&Menu Editor", "|", "S&cripts && Stylesheets", "|",
                            "NuGet &Packages"};
         QTest::newRow("Help") << int(TMainMenu::mHelp) << "&Help"
@@ -237,6 +237,12 @@ private slots:
         QCOMPARE(form->Action(QStringLiteral("dxBarBtnCode"))->statusTip(), QStringLiteral("ASP.NET Settings"));
         QCOMPARE(form->Action(QStringLiteral("dxBarBtnGen"))->text(), QStringLiteral("Generate ASP.NET"));
         QCOMPARE(form->Action(QStringLiteral("FileOpen"))->statusTip(), QStringLiteral("Open"));
+        // The email-history command is reachable from the Tools menu; no report-history command exists.
+        QAction *email = form->Action(QStringLiteral("dxBarBtnCreateEmailHistoryTable"));
+        QVERIFY(email && email->isVisible());
+        QVERIFY(form->MainMenu()->Menu(TMainMenu::mTools)->actions().contains(email));
+        QVERIFY(!TMainMenu::Command(QStringLiteral("dxBarBtnCreateReportHistoryTable")));
+        QVERIFY(!form->findChild<QAction *>(QStringLiteral("dxBarBtnCreateReportHistoryTable")));
     }
 
     void projectToolbar()

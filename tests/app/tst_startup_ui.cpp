@@ -2,6 +2,12 @@
 #include "core/AppContext.h"
 #include "core/Startup.h"
 #include "app/TMainForm.h"
+#include "app/ProjectController.h"
+#include "genlib/KXP.h"
+#include <QFile>
+#include <QTimer>
+#include <QDockWidget>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QComboBox>
 #include <QScreen>
@@ -119,6 +125,94 @@ private slots:
         ctx.ProjectFileName = QStringLiteral("/tmp/x/project1.kxz");
         form.UpdateMainCaption();
         QCOMPARE(form.windowTitle(), QStringLiteral("Velobrix 2020 - project1 [project1.kxz]"));
+    }
+
+    // The field-setup panels' width and the HTML tab's splitter come back as the user left them.
+    void splittersKeptBetweenRuns()
+    {
+        Env.ResetSettings();
+        QList<int> html;
+        int panels = 0;
+        {
+            TAppContext ctx;
+            TMainForm form(&ctx);
+            form.FormCreate();
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.PageControl2->setCurrentWidget(form.TabHTML);
+            auto *split = form.findChild<QSplitter *>(QStringLiteral("spHTML"));
+            QVERIFY(split);
+            form.resize(1400, 900);
+            QTRY_VERIFY(split->width() > 900);
+            const QList<int> first = split->sizes();
+            const int total = first.value(0) + first.value(1);
+            split->setSizes({total / 2 + 37, total - (total / 2 + 37)});
+            html = split->sizes();
+            QVERIFY2(html != first, qPrintable(QStringLiteral("%1 %2 -> %3 %4").arg(first.value(0)).arg(first.value(1)).arg(html.value(0)).arg(html.value(1))));
+            form.resizeDocks({form.dpEditTag}, {360}, Qt::Horizontal);
+            QTRY_COMPARE(form.dpEditTag->width(), 360);
+            panels = form.dpEditTag->width();
+            QCoreApplication::processEvents();
+            html = split->sizes();
+            QVERIFY(form.close());
+        }
+        QVERIFY(!TSettingsStore::Instance().ReadValue(QStringLiteral("splHTML"), QStringLiteral("State")).toByteArray().isEmpty());
+        QCOMPARE(TSettingsStore::Instance().ReadInteger(QStringLiteral("splFieldSetup"), QStringLiteral("Width"), 0), panels);
+        {
+            TAppContext ctx;
+            TMainForm form(&ctx);
+            form.FormCreate();
+            form.PageControl2->setCurrentWidget(form.TabHTML);
+            form.show();
+            form.resize(1400, 900);
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            auto *split = form.findChild<QSplitter *>(QStringLiteral("spHTML"));
+            QTRY_VERIFY2(qAbs(split->sizes().value(0) - html.value(0)) <= 3 && qAbs(split->sizes().value(1) - html.value(1)) <= 3,
+                         qPrintable(QStringLiteral("%1 %2 against %3 %4").arg(split->sizes().value(0)).arg(split->sizes().value(1))
+                                        .arg(html.value(0)).arg(html.value(1))));
+            QTRY_COMPARE(form.dpEditTag->width(), panels);
+        }
+    }
+
+    // Becoming the active application starts Timer4; leaving stops it; its tick tells
+    // the library, which then looks at the project file again.
+    void activationTellsTheLibrary()
+    {
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        form.FormCreate();
+        ctx.GeneratorApp->SetConfigFolder(Env.Dir.filePath(QStringLiteral("config")));
+        QVERIFY(ctx.GeneratorApp->NewProject(QStringLiteral("activation")));
+        const QString file = Env.Dir.filePath(QStringLiteral("activation.kxz"));
+        QVERIFY2(ctx.GeneratorApp->SaveProject(file), qPrintable(ctx.GeneratorApp->LastError));
+        KXP *lib = ctx.GeneratorApp.get();
+        QVERIFY(form.Timer4);
+        QCOMPARE(form.Timer4->interval(), 500);
+        QVERIFY(form.Timer4->isSingleShot());
+
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        QVERIFY(form.Timer4->isActive());
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        QVERIFY(!form.Timer4->isActive());
+        QTest::qWait(0);
+        QCOMPARE(lib->ActivationCount(), 0);
+
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        QTRY_COMPARE(lib->ActivationCount(), 1);
+        QVERIFY(!form.Timer4->isActive());
+        QVERIFY(!lib->ProjectFileChangedOutside());
+
+        // Another program changes the file while the window is inactive.
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write("\n");
+        }
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        QTRY_COMPARE(lib->ActivationCount(), 2);
+        QVERIFY(lib->ProjectFileChangedOutside());
+        QCOMPARE(form.StatusText(3), QStringLiteral("The project file was changed by another program."));
     }
 };
 

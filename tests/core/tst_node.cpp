@@ -67,6 +67,26 @@ private slots:
         QVERIFY(!IsNodeVersionOk(QStringLiteral("   ")));
     }
 
+    void startupErrorTellsMissingFromOld_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("accepted") << "v10.12.0" << 0 << QString();
+        QTest::newRow("missing") << "" << 0 << "node.exe (>= 10.12) not found in %1.";
+        QTest::newRow("too old") << "v8.9.4" << 0 << "The node.exe in %1 is too old (version 8.9.4); version 10.12 or later is needed.";
+        QTest::newRow("no version") << "v20.1.0" << 2 << "The node.exe in %1 is too old (version unknown); version 10.12 or later is needed.";
+    }
+    void startupErrorTellsMissingFromOld()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, exitCode);
+        QFETCH(QString, error);
+        const QString folder = MakeNodeFolder(QStringLiteral("s_%1_%2").arg(QString(version).remove(QLatin1Char('.'))).arg(exitCode), version, exitCode);
+        QCOMPARE(NodeStartupError(folder), error.isEmpty() ? QString() : error.arg(folder));
+        QCOMPARE(NodeState(folder) == TNodeState::Ok, error.isEmpty());
+    }
+
     void notExecutableIsRejected()
     {
         const QString folder = MakeNodeFolder(QStringLiteral("noexec"), QStringLiteral("v20.1.0"));

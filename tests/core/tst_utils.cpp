@@ -1,5 +1,7 @@
 #include "testmain.h"
 #include "core/Utils.h"
+#include "core/AppContext.h"
+#include "genlib/KXP.h"
 #include "widgets/TreeViewUtils.h"
 #include <QItemSelectionModel>
 #include <QLocale>
@@ -611,6 +613,34 @@ private slots:
     {
         QFETCH(QString, setting);
         QVERIFY(IsInternetConnected(setting));
+    }
+
+    // The start-up check asks the system only when the project's setting does not switch it off.
+    void startupOnlineCheckHonoursTheSetting_data()
+    {
+        QTest::addColumn<QVariant>("setting");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("unset") << QVariant() << true;
+        QTest::newRow("True") << QVariant(QStringLiteral("True")) << true;
+        QTest::newRow("False") << QVariant(QStringLiteral("False")) << false;
+        QTest::newRow("false (Boolean)") << QVariant(false) << false;
+        QTest::newRow("0") << QVariant(QStringLiteral("0")) << false;
+    }
+    void startupOnlineCheckHonoursTheSetting()
+    {
+        QFETCH(QVariant, setting);
+        QFETCH(bool, asked);
+        TAppContext ctx;
+        ctx.GeneratorApp = std::make_unique<KXP>();
+        if (setting.isValid())
+            QVERIFY(ctx.GeneratorApp->SetSetting(QStringLiteral("CheckInternetConnection"), setting));
+        int probes = 0;
+        const bool online = ctx.OnlineBySetting([&probes] {
+            ++probes;
+            return false;
+        });
+        QCOMPARE(probes, asked ? 1 : 0);
+        QCOMPARE(online, !asked);
     }
 
     void internetTestAnswersLikeTheSystem_data()

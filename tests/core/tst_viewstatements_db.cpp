@@ -129,8 +129,10 @@ private slots:
         QTest::newRow("sql server") << "CREATE VIEW v AS SELECT a FROM t" << "SELECT a FROM t";
         QTest::newRow("mysql clauses") << "CREATE ALGORITHM=UNDEFINED DEFINER=`root`@`%` SQL SECURITY DEFINER VIEW `v` AS select `t`.`a` AS `a` from `t`"
                                        << "select `t`.`a` AS `a` from `t`";
-        QTest::newRow("body only") << " SELECT a\n  FROM t; " << "SELECT a\n  FROM t";
-        QTest::newRow("line breaks kept") << "create view v as\nselect a -- note\nfrom t" << "select a -- note\nfrom t";
+        QTest::newRow("body only") << " SELECT a\n  FROM t; " << "SELECT a FROM t";
+        QTest::newRow("one line") << "create view v as\nselect a -- note\nfrom t" << "select a /* note */ from t";
+        QTest::newRow("control characters") << QStringLiteral("CREATE\tVIEW\r\nv\vAS\n\nSELECT%1a,\t'x\ty'  FROM t").arg(QChar(0))
+                                            << "SELECT a, 'x\ty' FROM t";
     }
 
     void definitions()

@@ -5,6 +5,7 @@
 #include "testsupport_dbtab.h"
 #include "core/SettingsStore.h"
 #include "database/DbTabLogic.h"
+#include "genlib/OdbcUserSources.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -101,7 +102,7 @@ private slots:
         QCOMPARE(tab->BtnConnect->text(), QStringLiteral("Connect"));
         QCOMPARE(tab->chkDynamicLoad->text(), QStringLiteral("Load tables dynamically"));
         // The administrator button is there only when an administrator program is.
-        QCOMPARE(tab->BtnODBC->isVisibleTo(h.Form.get()), !FindOdbcAdministrator().isEmpty() && type == QLatin1String("ODBC"));
+        QCOMPARE(tab->BtnODBC->isVisibleTo(h.Form.get()), OdbcUserSourcesAvailable() && type == QLatin1String("ODBC"));
     }
 
     void connectSQLite()

@@ -84,7 +84,8 @@ class TestQueryBuilderDb : public QObject {
         QCOMPARE(Env.Dialogs.Messages.size(), 1);
         QCOMPARE(ColumnCount(Db, QuotedName(QStringLiteral("taken"), qs, qe)), -1);
 
-        // Custom-view mode: the object with the statement's columns, the text stored as typed.
+        // Custom-view mode: the object with the statement's columns, the text stored on one
+        // line (the comment kept as a block comment, the blank before the ";" kept).
         const QString typed = QStringLiteral("SELECT name\n  FROM items -- all of them\n WHERE id > 1 ;");
         {
             TfrmQueryBuilder form(ctx);
@@ -100,7 +101,7 @@ class TestQueryBuilderDb : public QObject {
         KXPTable *cv = lib.Database()->Table(QStringLiteral("cv_items"));
         QVERIFY(cv);
         QCOMPARE(cv->Kind(), KXPTableKind::CustomView);
-        QCOMPARE(cv->TblCustomViewSql(), QStringLiteral("SELECT name\n  FROM items -- all of them\n WHERE id > 1"));
+        QCOMPARE(cv->TblCustomViewSql(), QStringLiteral("SELECT name FROM items /* all of them */ WHERE id > 1 "));
         QCOMPARE(cv->Fields()->Count(), 1);
         QCOMPARE(cv->Fields()->ItemAt(1)->Name(), QStringLiteral("name"));
 

@@ -10,6 +10,7 @@
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTabWidget>
@@ -154,7 +155,8 @@ private slots:
         QCOMPARE(form.mmSQL->text(), typed);
         form.pcMain->setCurrentWidget(form.tsSQL);
         QCOMPARE(form.mmSQL->text(), typed);
-        QCOMPARE(form.GetNormalizedSQL(), typed);
+        // Stored on one line with single blanks; the string keeps its own.
+        QCOMPARE(form.GetNormalizedSQL(), QStringLiteral("select name from customers where city = 'Bern'"));
 
         // Edited on the SQL page, the builder follows when the page changes.
         form.mmSQL->setText(QStringLiteral("SELECT name, city FROM customers"));
@@ -221,7 +223,7 @@ private slots:
         Env.Dialogs.FileAnswers << file;
         form.LoadSQL();
         QCOMPARE(form.mmSQL->text(), QStringLiteral("SELECT x\nFROM y -- note\n"));
-        QCOMPARE(form.GetNormalizedSQL(), QStringLiteral("SELECT x\nFROM y -- note"));
+        QCOMPARE(form.GetNormalizedSQL(), QStringLiteral("SELECT x FROM y /* note */"));
         form.reject();
     }
 
@@ -255,6 +257,38 @@ private slots:
         QVERIFY(form.CheckClose());
         QVERIFY(Env.Dialogs.Texts().isEmpty());
         form.reject();
+    }
+    void choosingADirectionTakesTheNextSortPosition()
+    {
+        TQueryBuilderView b;
+        b.resize(900, 600);
+        b.show();
+        b.SetDialect(qbSQLite);
+        b.SetMetadata(Shop());
+        QCOMPARE(b.AddObject(QStringLiteral("customers")), 0);
+        for (const QString &f : {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("city")})
+            b.SetFieldChecked(0, f, true);
+        QTableWidget *grid = b.ColumnsGrid();
+        auto choose = [grid](int Row, int Steps) {
+            auto *box = qobject_cast<QComboBox *>(grid->cellWidget(Row, TQueryBuilderView::gcSort));
+            QVERIFY(box);
+            box->setFocus();
+            for (int i = 0; i < Steps; ++i)
+                QTest::keyClick(box, Steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+        };
+        choose(2, 2);   // city: Descending
+        QCOMPARE(b.GridText(2, TQueryBuilderView::gcSortOrder), QStringLiteral("1"));
+        choose(0, 1);   // id: Ascending
+        QCOMPARE(b.GridText(0, TQueryBuilderView::gcSortOrder), QStringLiteral("2"));
+        QVERIFY(b.SqlText().endsWith(QStringLiteral("ORDER BY customers.city DESC, customers.id")));
+        // Removing the direction frees the position.
+        auto *box = qobject_cast<QComboBox *>(grid->cellWidget(2, TQueryBuilderView::gcSort));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        QCOMPARE(b.GridText(2, TQueryBuilderView::gcSortOrder), QString());
+        choose(1, 1);   // name: Ascending, after id
+        QCOMPARE(b.GridText(1, TQueryBuilderView::gcSortOrder), QStringLiteral("3"));
+        QVERIFY(b.SqlText().endsWith(QStringLiteral("ORDER BY customers.id, customers.name")));
     }
 };
 

@@ -149,12 +149,24 @@ private slots:
         QCOMPARE(WriteIdent(ProjectName(name, TqbType(dialect)), TqbType(dialect)), written);
     }
 
+    void normalize_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("semicolons") << "  SELECT 1;; " << "SELECT 1";
+        QTest::newRow("blank before semicolon") << "SELECT 1 ;" << "SELECT 1 ";
+        QTest::newRow("lines and tabs") << "SELECT a,\r\n\tb\n  FROM\vt\r WHERE  c = 1" << "SELECT a, b FROM t WHERE c = 1";
+        QTest::newRow("literals and names kept") << "SELECT \"a  b\", [c\td]\nFROM t WHERE b = 'a\tb  c' AND `x\ny` = 'it''s\n'"
+                                                 << "SELECT \"a  b\", [c\td] FROM t WHERE b = 'a\tb  c' AND `x\ny` = 'it''s\n'";
+        QTest::newRow("line comment") << "SELECT a -- x\nFROM t;" << "SELECT a /* x */ FROM t";
+        QTest::newRow("nul") << QStringLiteral("SELECT%1a").arg(QChar(0)) << "SELECT a";
+    }
+
     void normalize()
     {
-        QCOMPARE(NormalizeSql(QStringLiteral("  SELECT 1;; ")), QStringLiteral("SELECT 1"));
-        // Line breaks stay: a comment cannot swallow what follows, literals keep their blanks.
-        QCOMPARE(NormalizeSql(QStringLiteral("SELECT a -- x\nFROM t WHERE b = 'a\tb';")),
-                 QStringLiteral("SELECT a -- x\nFROM t WHERE b = 'a\tb'"));
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QCOMPARE(NormalizeSql(typed), stored);
     }
 };
 

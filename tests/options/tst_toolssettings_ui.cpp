@@ -5,7 +5,12 @@
 #include "options/OptionsHost.h"
 #include "options/ToolsSettings.h"
 #include "widgets/SettingForm.h"
+#include "core/OrderedJson.h"
+#include "core/Utils.h"
+#include "widgets/PropertyGrid.h"
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -194,14 +199,13 @@ private slots:
             << file << false << QStringList{"id=fr-FR"}
             << QStringList{"id=de-DE", "rtl=False", "decimal_places=3", "desc=~", "use_system_locale=True"}
             << QByteArray();
-        QTest::newRow("ok keeps other members and writes numbers for check boxes")
+        QTest::newRow("ok writes the rows in their order, numbers for check boxes")
             << file << true << QStringList{"id=fr-FR"} << QStringList{"currency_symbol=\xe2\x82\xac"}
-            << QByteArray("{\n  \"id\": \"fr-FR\",\n  \"custom_member\": {\n    \"a\": [\n      1,\n      2\n    ]\n  },\n"
-                          "  \"rtl\": 0,\n  \"decimal_places\": 3,\n  \"desc\": null,\n  \"use_system_locale\": 1,\n"
-                          "  \"currency_symbol\": \"\xe2\x82\xac\",\n  \"date_format\": \"MM/dd/yyyy\",\n"
+            << QByteArray("{\n  \"id\": \"fr-FR\",\n  \"desc\": null,\n  \"date_format\": \"MM/dd/yyyy\",\n"
                           "  \"date_separator\": \"/\",\n  \"time_format\": \"HH:mm:ss\",\n  \"time_separator\": \":\",\n"
-                          "  \"decimal_separator\": \".\",\n  \"thousands_separator\": \",\",\n  \"currency_code\": \"USD\",\n"
-                          "  \"first_day_of_week\": 0\n}\n");
+                          "  \"decimal_separator\": \".\",\n  \"thousands_separator\": \",\",\n"
+                          "  \"currency_symbol\": \"\xe2\x82\xac\",\n  \"currency_code\": \"USD\",\n"
+                          "  \"decimal_places\": 3,\n  \"first_day_of_week\": 0,\n  \"rtl\": 0,\n  \"use_system_locale\": 1\n}\n");
     }
 
     void Locale()
@@ -231,6 +235,51 @@ private slots:
         QCOMPARE(caption, QStringLiteral("Locale Settings - de.json"));
         QCOMPARE(seen, shown);
         QCOMPARE(ReadAll(path), expected.isEmpty() ? file : expected);
+    }
+
+    // The program ships a locale file per language it ships, each holding the
+    // definition's rows in their order; the command opens that folder.
+    void ShippedLocaleFiles()
+    {
+        const QDir app(TestAppFolder());
+        QStringList ids;
+        for (const QString &f : QDir(app.filePath(QStringLiteral("languages"))).entryList({QStringLiteral("*.xml")}, QDir::Files)) {
+            QFile x(app.filePath(QStringLiteral("languages/") + f));
+            QVERIFY(x.open(QIODevice::ReadOnly));
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("<qv-language[^>]* id=\"([^\"]+)\"")).match(QString::fromUtf8(x.readAll()));
+            QVERIFY2(m.hasMatch(), qPrintable(f));
+            ids << m.captured(1);
+        }
+        QVERIFY(ids.size() >= 6);
+        Reset(false);
+        TfrmSetting definition(Ctx);
+        QVERIFY(definition.LoadFromFile(app.filePath(QStringLiteral("src/locale.xml")), false));
+        QStringList rows;
+        for (const TPropRow *r : definition.Grid()->EditorRows())
+            rows << r->Name;
+        for (const QString &id : std::as_const(ids)) {
+            const QString path = app.filePath(QStringLiteral("locales/") + id + QStringLiteral(".json"));
+            TJsonMembers members;
+            QString text;
+            QVERIFY2(LoadUtf8Text(path, text), qPrintable(path));
+            QVERIFY2(ReadOrderedJsonObject(text, members), qPrintable(path));
+            QStringList names;
+            for (const TJsonMember &m : std::as_const(members))
+                names << m.Name;
+            QCOMPARE(names, rows);
+            QCOMPARE(members.first().Value.toString(), id);
+        }
+        // Opening and saving a shipped file unchanged writes it back as it was.
+        const QString copy = Env.Dir.filePath(QStringLiteral("de-DE.json"));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(app.filePath(QStringLiteral("locales/de-DE.json")), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray before = ReadAll(copy);
+        Env.Dialogs.FileAnswers << copy;
+        TToolsSettings tools(Ctx, Host);
+        Answer(tools, true, [](TfrmSetting &) {});
+        tools.dxBarBtnLocaleClick();
+        QCOMPARE(ReadAll(copy), before);
     }
 
     void LocaleCancelledFileDialog()
