@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QUrl>
 #include <QUuid>
 
@@ -109,15 +108,13 @@ bool TProjectController::OpenProjFile(const QString &FileName, bool Synchronize)
     // 2. Report projects: their reports come into a new project through the import.
     if (IsReportProjectFile(FileName))
         return OpenReportProject(FileName);
-    // 3. A related report project named by the project file.
-    const QString related = RelatedReportProject(FileName);
     {
-        // 4. Open.
+        // 3. Open.
         TWaitCursor wait;
         app->OpenProject(FileName, Synchronize);
         FContext.GeneratorProject = app->Project();
     }
-    // 5. Errors keep the window's name and file.
+    // 4. Errors keep the window's name and file.
     KXPProject *prj = FContext.GeneratorProject;
     if (!prj->LastError.isEmpty()) {
         dlg.ShowError(prj->LastError);
@@ -127,7 +124,9 @@ bool TProjectController::OpenProjFile(const QString &FileName, bool Synchronize)
         dlg.ShowError(prj->LoadError);
         return false;
     }
-    // 6. The project is open.
+    // 5. The project is open; a related report project the file names (read with
+    // the file, not again) offers its reports.
+    const QString related = RelatedReportProject(FileName, prj->RelatedReportProject);
     if (!related.isEmpty())
         ImportRelatedReports(related);
     FContext.ProjectName = prj->ProjName();
@@ -186,16 +185,11 @@ bool TProjectController::OpenReportProject(const QString &FileName)
     return true;
 }
 
-QString TProjectController::RelatedReportProject(const QString &FileName) const
+QString TProjectController::RelatedReportProject(const QString &FileName, const QString &Mark) const
 {
-    QString text;
-    if (!LoadUtf8Text(FileName, text))
+    if (Mark.isEmpty())
         return QString();
-    static const QRegularExpression related(QStringLiteral("AppRelatedProject=\"([^\"]+)\""));
-    const QRegularExpressionMatch m = related.match(text);
-    if (!m.hasMatch())
-        return QString();
-    QString file = m.captured(1);
+    QString file = Mark;
     if (!IsAbsolutePath(file))
         file = QFileInfo(FileName).absolutePath() + QLatin1Char('/') + file;
     return QFileInfo(file).isFile() ? file : QString();

@@ -85,7 +85,7 @@ private:
     bool IsReportProjectFile(const QString &FileName) const;
     bool OpenReportProject(const QString &FileName);
     // The related report project named in the project file, when it exists.
-    QString RelatedReportProject(const QString &FileName) const;
+    QString RelatedReportProject(const QString &FileName, const QString &Mark) const;
     void ImportRelatedReports(const QString &ReportProject);
 
     TAppContext &FContext;

@@ -1,5 +1,6 @@
 #include "genlib/KXPGenerate.h"
 #include "genlib/FileSafety.h"
+#include "genlib/JsonWriter.h"
 #include "genlib/KXP.h"
 #include <QDir>
 #include <QJsonArray>
@@ -278,7 +279,317 @@ KXPFiles *KXP::OtherFiles()
 
 // ---- the generation script ----
 
-QString KXP::WriteGenerationScript()
+QString KXP::WriteGenerationScript(bool RefreshFileLists)
+{
+    if (qEnvironmentVariableIsSet("VBX_SCRIPT_DOCUMENT"))
+        return WriteGenerationScriptDocument();
+    if (!FProjectOpen)
+        return Finish(QStringLiteral("No project is open.")), QString();
+    KXPDatabase *D = Database();
+    if (!D)
+        return Finish(QStringLiteral("The project has no database.")), QString();
+    const KXPProject &P = *FProject;
+    const QString CsProj = ProjectFileBaseName(P);
+    if (CsProj.isEmpty())
+        return Finish(QStringLiteral("The project has no name for its project file.")), QString();
+    static const QRegularExpression BadName(QStringLiteral("[\\x00-\\x1f\\x7f/\\\\:*?\"<>|]"));
+    if (CsProj == QLatin1String(".") || CsProj == QLatin1String("..") || BadName.match(CsProj).hasMatch())
+        return Finish(QStringLiteral("\"%1\" cannot be used as the name of the project file.").arg(CsProj)), QString();
+    if (P.DestinationFolder().trimmed().isEmpty())
+        return Finish(QStringLiteral("The project has no project folder.")), QString();
+    if (P.TemplateFile().trimmed().isEmpty())
+        return Finish(QStringLiteral("The project has no template file.")), QString();
+
+    Progress(QStringLiteral("Writing generation script..."));
+    if (RefreshFileLists || !FFileLists || FFileLists->Project != FProject.get() || FFileLists->Database != D)
+        UpdateFileLists();
+    const bool GenAll = SettingBool(GetSetting(QStringLiteral("GenAll")), false);
+
+    QTemporaryFile File(QDir(QDir::tempPath()).filePath(QStringLiteral("velobrix-script-XXXXXX.json")));
+    File.setAutoRemove(false);
+    if (!File.open())
+        return Finish(QStringLiteral("Cannot create the generation script: %1").arg(File.errorString())), QString();
+    const QString Path = File.fileName();
+    const auto Fail = [&](const QString &Error) {
+        File.close();
+        FileSafety::RemoveBelow(QDir::tempPath(), Path);
+        Finish(Error);
+        return QString();
+    };
+
+    // The script is written as it is produced, its members in the order a JSON
+    // object keeps them (by name), so no document of the whole project is built.
+    TJsonWriter W(File);
+    W.BeginObject();
+
+    // User code: events and client scripts, and the custom templates apart.
+    const auto WriteScripts = [&](bool Custom) {
+        W.BeginArray();
+        for (const auto &S : *P.Scripts()) {
+            if (S->IsCustomTemplate() != Custom)
+                continue;
+            const KXPScriptKey &K = S->Key();
+            W.BeginObject();
+            W.Member(u"code", S->Code());
+            W.Member(u"codeType", K.CodeType);
+            W.MemberIfAny(u"field", K.FieldName);
+            W.MemberIfAny(u"id", K.ScriptID);
+            W.Member(u"language", K.Language);
+            W.Member(u"name", K.Name);
+            W.MemberIfAny(u"table", K.TableName);
+            W.Member(u"type", K.ScriptType);
+            W.EndObject();
+        }
+        W.EndArray();
+    };
+    W.Key(u"customScripts");
+    WriteScripts(true);
+
+    W.Key(u"database");
+    W.BeginObject();
+    {
+        const QString Type = ScriptDatabaseType(*D);
+        const bool Odbc = Type == QLatin1String("odbc");
+        if (Odbc)
+            W.MemberIfAny(u"connectionString", D->ConnectionString());
+        W.MemberIfAny(u"database", D->DatabaseName());
+        // The data source (or the free connection string, which never holds the
+        // password) and the identifier quotes of the database.
+        if (Odbc)
+            W.MemberIfAny(u"dsn", D->Name());
+        W.MemberIfAny(u"host", D->Host());
+        W.MemberIfAny(u"path", D->PhysicalPath().isEmpty() ? D->Path() : D->PhysicalPath());
+        if (D->Port() > 0)
+            W.Member(u"port", D->Port());
+        if (Odbc) {
+            W.Member(u"quoteEnd", D->QuoteEnd());
+            W.Member(u"quoteStart", D->QuoteStart());
+        }
+        W.MemberIfAny(u"schema", D->Schema().isEmpty() ? D->PostgreSqlSchema() : D->Schema());
+        W.Member(u"type", Type);
+        W.MemberIfAny(u"user", D->User());
+    }
+    W.EndObject();
+
+    const auto WriteFiles = [&](const KXPFiles *Files, const QString &Group, const QString &Chart) {
+        if (!Files)
+            return;
+        for (const auto &F : *Files) {
+            W.BeginObject();
+            W.MemberIfAny(u"chart", Chart);
+            W.Member(u"group", Group);
+            W.Member(u"name", F->Id());
+            if (F->HasHeaderFooter())
+                W.Member(u"noHeaderFooter", !GenAll && F->NoHeaderFooter());
+            W.Member(u"selected", GenAll || F->Output());
+            W.EndObject();
+        }
+    };
+    W.Key(u"files");
+    W.BeginArray();
+    WriteFiles(&FFileLists->Other, QStringLiteral("OTHER"), QString());
+    for (const auto &T : *D->Tables()) {
+        WriteFiles(Files(T.get()), T->Name(), QString());
+        for (const auto &C : *T->Charts())
+            WriteFiles(ChartFiles(C.get()), T->Name(), C->Name());
+    }
+    W.EndArray();
+
+    // The linked databases, by their variable names; passwords never leave the program.
+    W.Key(u"linkDatabases");
+    W.BeginArray();
+    const KXPLinkDatabases Links = P.LinkDatabases();
+    for (int i = 1; i <= Links.Count(); ++i) {
+        const KXPDatabase *L = Links.Item(i);
+        W.BeginObject();
+        W.MemberIfAny(u"database", L->DatabaseName().isEmpty() ? L->Name() : L->DatabaseName());
+        W.MemberIfAny(u"host", L->Host());
+        W.MemberIfAny(u"path", L->PhysicalPath().isEmpty() ? L->Path() : L->PhysicalPath());
+        if (L->Port() > 0)
+            W.Member(u"port", L->Port());
+        W.MemberIfAny(u"schema", L->Schema());
+        W.Member(u"type", ScriptDatabaseType(*L));
+        W.MemberIfAny(u"user", L->User());
+        W.Member(u"var", L->Var());
+        W.EndObject();
+    }
+    W.EndArray();
+
+    {
+        QJsonObject Settings;
+        const KXPSchema &Schema = KXPProject::Settings();
+        for (int Id = 0; Id < Schema.Count(); ++Id) {
+            const KXPSettingDef &Def = Schema.Def(Id);
+            if (Def.Type != KXPType::Secret && !IsSecretName(Def.Name))
+                Settings.insert(Def.Name, JsonValue(P.Value(Id)));
+        }
+        for (const QString &Name : P.NamedSettingNames())
+            if (!IsSecretName(Name))
+                Settings.insert(Name, JsonValue(P.NamedSetting(Name)));
+        W.Key(u"project");
+        W.BeginObject();
+        W.Member(u"csProjName", CsProj);
+        W.Member(u"destinationFolder", P.DestinationFolder().trimmed());
+        W.Member(u"id", ScriptProjectId(P.ProjID()));
+        W.Member(u"name", P.ProjName());
+        W.Key(u"settings");
+        W.Value(QJsonValue(Settings));
+        W.Member(u"templateFile", P.TemplateFile().trimmed());
+        W.EndObject();
+    }
+
+    W.Key(u"scripts");
+    WriteScripts(false);
+    if (!W.Flush())
+        return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
+
+    const auto SettingsOf = [](const KXPSettingsObject &Obj) {
+        QJsonObject Values;
+        const KXPSchema &S = Obj.SettingSchema();
+        for (int Id = 0; Id < S.Count(); ++Id)
+            Values.insert(S.Def(Id).Name, JsonValue(Obj.Value(Id)));
+        return Values;
+    };
+    const int Total = D->TableCount();
+    int Done = 0;
+    W.Key(u"tables");
+    W.BeginArray();
+    for (const auto &T : *D->Tables()) {
+        if (FAborted)
+            return Fail(QStringLiteral("Generation aborted by user."));
+        if (W.Failed())
+            return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
+        ++Done;
+        if (T->TblGen())
+            Progress(QStringLiteral("Processing %1 %2 %3")
+                         .arg(T->TblType().toLower(), T->Name(), ProgressMarker(Total ? Done * 100 / Total : 100)));
+        W.BeginObject();
+        W.MemberIfAny(u"caption", T->TblCaption());
+        if (T->Charts()->Count() > 0) {
+            W.Key(u"charts");
+            W.BeginArray();
+            for (const auto &C : *T->Charts()) {
+                QJsonObject Chart{{QStringLiteral("name"), C->Name()}, {QStringLiteral("settings"), SettingsOf(*C)}};
+                QJsonArray Lines;
+                for (int i = 1; i <= C->TrendlineCount(); ++i)
+                    Lines.append(SettingsOf(*C->Trendlines(i)));
+                if (!Lines.isEmpty())
+                    Chart.insert(QStringLiteral("trendlines"), Lines);
+                QJsonObject Ext;
+                for (const KXPChart::TExtensionProperty &Prop : C->ExtensionProperties()) {
+                    QJsonObject E = Ext.value(Prop.Extension).toObject();
+                    E.insert(Prop.Name, Prop.Value);
+                    Ext.insert(Prop.Extension, E);
+                }
+                if (!Ext.isEmpty())
+                    Chart.insert(QStringLiteral("extensions"), Ext);
+                W.Value(QJsonValue(Chart));
+            }
+            W.EndArray();
+        }
+        const bool Report = T->IsReport();
+        if (Report && T->DashboardItemCount() > 0) {
+            W.Key(u"dashboardItems");
+            W.BeginArray();
+            for (int i = 1; i <= T->DashboardItemCount(); ++i) {
+                const KXPDashboardItem &I = *T->GetDashboardItem(i);
+                W.BeginObject();
+                W.MemberIfAny(u"chart", I.ChartName);
+                W.Member(u"height", I.Height);
+                W.Member(u"name", I.Name);
+                W.Member(u"table", I.TableName);
+                W.Member(u"type", I.ItemType);
+                W.Member(u"width", I.Width);
+                W.EndObject();
+            }
+            W.EndArray();
+        }
+        if (Report)
+            W.MemberIfAny(u"dashboardType", T->TblDashboardType());
+        W.Key(u"fields");
+        W.BeginArray();
+        for (const auto &F : *T->Fields()) {
+            W.BeginObject();
+            W.Member(u"add", F->FldAdd());
+            if (F->FldAddOpt())
+                W.Member(u"addOption", true);
+            W.Member(u"autoIncrement", F->FldAutoIncrement());
+            W.MemberIfAny(u"caption", F->FldCaption());
+            W.Member(u"edit", F->FldEdit());
+            W.Member(u"list", F->FldList());
+            if (!F->FldTagLnkTable().isEmpty()) {
+                // The lookup: where the field's options come from and how they are chosen.
+                QJsonArray Display, Parents;
+                for (const QString &Disp : {F->FldTagLnkDisplay(), F->FldTagLnkDisp2(), F->FldTagLnkDisp3(), F->FldTagLnkDisp4()})
+                    if (!Disp.isEmpty())
+                        Display.append(Disp);
+                for (int N = 1; N <= 4; ++N) {
+                    const QString Pt = F->GetPropertyValue(QStringLiteral("FldTagLnkParentTable%1").arg(N)).toString();
+                    const QString Pf = F->GetPropertyValue(QStringLiteral("FldTagLnkParentField%1").arg(N)).toString();
+                    const QString Ff = F->GetPropertyValue(QStringLiteral("FldTagLnkFilterField%1").arg(N)).toString();
+                    if (!Pf.isEmpty() || !Ff.isEmpty())
+                        Parents.append(QJsonObject{{QStringLiteral("table"), Pt}, {QStringLiteral("field"), Pf},
+                                                   {QStringLiteral("filterField"), Ff}});
+                }
+                QJsonObject L{{QStringLiteral("table"), F->FldTagLnkTable()},
+                              {QStringLiteral("linkField"), F->FldTagLnkField()},
+                              {QStringLiteral("displayFields"), Display},
+                              {QStringLiteral("parents"), Parents},
+                              {QStringLiteral("distinct"), F->FldTagLnkDistinct()},
+                              {QStringLiteral("allowAdd"), F->FldTagLnkAllowAdd()},
+                              {QStringLiteral("autoFill"), F->FldTagLnkAutoFill()},
+                              {QStringLiteral("allowSort"), F->FldTagLnkAllowSort()},
+                              {QStringLiteral("allowSearch"), F->FldTagLnkAllowSearch()}};
+                const auto Put = [&L](const QString &Key, const QString &Value) {
+                    if (!Value.isEmpty())
+                        L.insert(Key, Value);
+                };
+                Put(QStringLiteral("orderBy"), F->FldTagLnkOrderBy());
+                Put(QStringLiteral("orderType"), F->FldTagLnkOrderType());
+                Put(QStringLiteral("filter"), F->FldTagLnkFilter());
+                Put(QStringLiteral("autoFillSource"), F->FldTagLnkAutoFillSource());
+                Put(QStringLiteral("autoFillTarget"), F->FldTagLnkAutoFillTarget());
+                W.Key(u"lookup");
+                W.Value(QJsonValue(L));
+            }
+            W.Member(u"name", F->Name());
+            W.Member(u"primaryKey", F->FldIsPrimaryKey());
+            W.Member(u"size", double(F->FldSize()));
+            W.Member(u"type", F->FldTypeName());
+            W.Member(u"view", F->FldView());
+            W.EndObject();
+        }
+        W.EndArray();
+        W.Member(u"generate", T->TblGen());
+        const bool Link = T->Kind() == KXPTableKind::LinkTable;
+        if (Link)
+            if (const KXPDatabase *L = P.LinkDatabases().ItemById(T->TblLinkDatabaseId()))
+                W.MemberIfAny(u"linkDatabase", L->Var());
+        W.Member(u"name", T->Name());
+        if (Report) {
+            W.MemberIfAny(u"reportSourceTable", T->TblReportSourceTable());
+            W.MemberIfAny(u"reportType", T->TblReportType());
+        }
+        W.MemberIfAny(u"schema", T->TblSchema());
+        if (Link)
+            W.MemberIfAny(u"sourceTable", T->TblLinkSourceTable().isEmpty() ? T->Name() : T->TblLinkSourceTable());
+        W.Member(u"type", T->TblType());
+        W.EndObject();
+    }
+    W.EndArray();
+    W.Member(u"version", 1);
+    W.EndObject();
+
+    const bool Written = W.Flush() && File.flush();
+    if (!Written)
+        return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
+    File.close();
+    Progress(QStringLiteral("Generation script written: %1 object(s).").arg(Total));
+    Finish({});
+    return Path;
+}
+
+QString KXP::WriteGenerationScriptDocument()
 {
     if (!FProjectOpen)
         return Finish(QStringLiteral("No project is open.")), QString();

@@ -52,4 +52,7 @@ std::unique_ptr<KXPProject> Load(const QString &FileName, const KXPSecretBox &Se
 QByteArray Checksum(const QByteArray &Data);
 // The byte offset of the first byte that is not part of valid UTF-8, or -1.
 qsizetype InvalidUtf8At(const QByteArray &Data);
+// The first non-empty name in an AppRelatedProject="..." mark of a project file's
+// bytes (Load puts it in the project's RelatedReportProject); empty when none.
+QString RelatedProjectMark(const QByteArray &Data);
 }
