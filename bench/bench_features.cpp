@@ -105,6 +105,8 @@ int main(int argc, char **argv)
     TDialogService::Install(&dialogs);
     TSettingsStore::Instance().Open(folder + QStringLiteral("/settings.ini"));
 
+    Title("the window's caption editor, query builder table list, relationship diagram and generation script on a project "
+          "with keys", "the budget of a dialog (100 ms at 1,000 tables, 300 ms at 10,000), and for the script the writing of its bytes");
     std::printf("The window's features on a project with a relationship on every fourth table, %d fields a table, "
                 "median of 3 (budget of a dialog: 100 ms at 1,000 tables, 300 ms at 10,000 and above).\n",
                 FieldsPerTable);

@@ -340,6 +340,8 @@ int main(int argc, char **argv)
     }
     if (sizes.isEmpty())
         sizes = {1000, 10000};
+    Title("Connect (new project, schema, foreign keys, the model with its relationships) as a whole process",
+          "the engine's client reading the columns and the foreign keys as a whole process, in the same loop");
     std::printf("Connect (new project, schema, keys, model) as a whole process against the engine's client reading the "
                 "columns and the foreign keys as a whole process; goal within %.1fx. %d columns a table, a key on every "
                 "fourth; %d tables in a database beside it on the servers; median of %d paired runs.\n",

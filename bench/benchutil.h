@@ -8,6 +8,12 @@
 #include <sys/resource.h>
 #include <vector>
 
+// The first line of every benchmark: what it measures and against which floor.
+inline void Title(const char *Measures, const char *Floor)
+{
+    std::printf("Measures: %s. Floor: %s. Each figure is printed beside its floor.\n", Measures, Floor);
+}
+
 inline double PeakMb()
 {
     rusage U{};

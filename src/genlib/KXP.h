@@ -299,7 +299,6 @@ private:
     bool CheckLinkConnection(const TKXPConnection &Connection);
     bool Finish(const QString &Error);
     void Progress(const QString &Text) const;
-    QString WriteGenerationScriptDocument();
     const KXPSecretBox &Secrets() const;
     QString SyncHeading(const KXPDatabase *Database) const;
     // Writes the report when there are changes or an error; sets LastError.

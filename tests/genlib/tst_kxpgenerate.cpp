@@ -305,7 +305,8 @@ private slots:
     }
 
     // The script is written as it is produced; its bytes are those of the same
-    // content put in a JSON document and written in its indented form, with every
+    // content put in a JSON document and written in its indented form (the form
+    // the script always had), with every
     // part of the format present: charts with trendlines and extension values,
     // a dashboard, lookups with parent fields, scripts and custom templates, a
     // linked database, ODBC quotes, and texts that need escapes or multi-byte UTF-8.
@@ -375,28 +376,31 @@ private slots:
         QString linkId;
         QVERIFY2(lib.AddLinkDatabase(link, linkId), qPrintable(lib.LastError));
 
-        const auto Write = [&lib](bool Document) {
-            if (Document)
-                qputenv("VBX_SCRIPT_DOCUMENT", "1");
-            else
-                qunsetenv("VBX_SCRIPT_DOCUMENT");
-            const QString path = lib.WriteGenerationScript();
-            qunsetenv("VBX_SCRIPT_DOCUMENT");
-            QFile file(path);
-            if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-                return QByteArray();
-            const QByteArray bytes = file.readAll();
-            file.remove();
-            return bytes;
-        };
-        const QByteArray streamed = Write(false);
-        QVERIFY2(!streamed.isEmpty(), qPrintable(lib.LastError));
+        const QString path = lib.WriteGenerationScript();
+        QVERIFY2(!path.isEmpty(), qPrintable(lib.LastError));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray streamed = file.readAll();
+        file.remove();
         QVERIFY(!streamed.contains("Link-Secret-5"));
         QVERIFY(streamed.contains("\"chart\": \"By city\""));
         QVERIFY(streamed.contains("\"trendlines\""));
         QVERIFY(streamed.contains("\"parents\""));
         QVERIFY(streamed.contains("\"customScripts\": [\n        {"));
-        QCOMPARE(streamed, Write(true));
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(streamed, &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+        QCOMPARE(streamed, document.toJson(QJsonDocument::Indented));
+        const QJsonObject s = document.object();
+        QCOMPARE(s.value("tables").toArray().at(2).toObject().value("name").toString(), odd);
+        QCOMPARE(s.value("tables").toArray().at(2).toObject().value("caption").toString(), odd);
+        const QJsonObject lookup = s.value("tables").toArray().at(1).toObject().value("fields").toArray().at(1).toObject().value("lookup").toObject();
+        QCOMPARE(lookup.value("displayFields").toArray(), (QJsonArray{"Name", "ID"}));
+        QCOMPARE(lookup.value("parents").toArray().at(0).toObject().value("table").toString(), QStringLiteral("Names"));
+        QCOMPARE(s.value("project").toObject().value("settings").toObject().value("HttpSysPort").toVariant().toInt(), 5123);
+        QCOMPARE(s.value("linkDatabases").toArray().size(), 1);
+        QCOMPARE(s.value("scripts").toArray().size(), 2);
+        QCOMPARE(s.value("customScripts").toArray().size(), 1);
     }
 
     void projectNameStandsInForProjectFileName()
