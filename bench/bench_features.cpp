@@ -113,6 +113,7 @@ int main(int argc, char **argv)
     TAppContext ctx;
     TMainForm form(&ctx);
     form.FormCreate();
+    ctx.AppFolder = BenchAppFolder();
     ctx.GeneratorApp->SetConfigFolder(folder);
     form.resize(1200, 800);
     form.show();
@@ -206,6 +207,7 @@ int main(int argc, char **argv)
 
         form.Project()->CloseProj(false);
         RunToIdle();
+        dialogs.Messages.clear();
         QFile::remove(file);
     }
     std::printf("peak memory %.1f MB\n", PeakMb());

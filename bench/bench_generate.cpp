@@ -64,9 +64,7 @@ int main(int argc, char **argv)
     TSettingsStore::Instance().Open(Dir.filePath(QStringLiteral("settings.ini")));
     TScriptedDialogService Dialogs;
     TDialogService::Install(&Dialogs);
-    const QString AppFolder = qEnvironmentVariableIsSet("VBX_APP_FOLDER")
-        ? qEnvironmentVariable("VBX_APP_FOLDER") + QLatin1Char('/')
-        : QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/");
+    const QString AppFolder = BenchAppFolder();
     const QString Node = QStandardPaths::findExecutable(QStringLiteral("node"));
     if (Node.isEmpty()) {
         std::printf("node is not installed\n");

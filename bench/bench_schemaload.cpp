@@ -6,8 +6,8 @@
 // each with a database of N tables of 20 columns and a foreign key on every
 // fourth table; on the servers another large database (schema) sits beside it.
 //
-//   bench_schemaload [tables ...] [--runs N] [--neighbour N]
-//                    default 1000 10000, 3 runs, a neighbour of 10000 tables
+//   bench_schemaload [tables ...] [--runs N] [--neighbour N] [--engines sqlite,pg,my]
+//                    default 1000 10000, 3 runs, a neighbour of 10000 tables, all three
 //
 // The servers are used when their variables are set (source /tmp/vbx-servers.env
 // or eval "$(.ci/servers.sh start)"); the bench drops what it created.
@@ -31,6 +31,7 @@ constexpr int Columns = 20;
 constexpr double Goal = 1.5;
 int Runs = 3;
 int Neighbour = 10000;
+QStringList Engines{QStringLiteral("sqlite"), QStringLiteral("pg"), QStringLiteral("my")};
 
 QString TableName(int I)
 {
@@ -333,6 +334,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             Runs = qMax(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--engines") && i + 1 < args.size())
+            Engines = args[++i].split(QLatin1Char(','));
         else if (args[i] == QLatin1String("--neighbour") && i + 1 < args.size())
             Neighbour = qMax(0, args[++i].toInt());
         else if (args[i].toInt() > 0)
@@ -346,10 +349,13 @@ int main(int argc, char **argv)
                 "columns and the foreign keys as a whole process; goal within %.1fx. %d columns a table, a key on every "
                 "fourth; %d tables in a database beside it on the servers; median of %d paired runs.\n",
                 Goal, Columns, Neighbour, Runs);
-    for (const int n : sizes)
-        BenchSQLite(n);
-    BenchPostgreSQL(sizes);
-    BenchMariaDB(sizes);
+    if (Engines.contains(QLatin1String("sqlite")))
+        for (const int n : sizes)
+            BenchSQLite(n);
+    if (Engines.contains(QLatin1String("pg")))
+        BenchPostgreSQL(sizes);
+    if (Engines.contains(QLatin1String("my")))
+        BenchMariaDB(sizes);
     std::printf("peak memory %.1f MB\n", PeakMb());
     return 0;
 }

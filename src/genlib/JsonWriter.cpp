@@ -163,6 +163,6 @@ bool TJsonWriter::Flush()
     if (!FBuffer.isEmpty() && !FFailed) {
         FFailed = FOut.write(FBuffer) != FBuffer.size();
     }
-    FBuffer.clear();
+    FBuffer.resize(0);   // keeps its room for the next part
     return !FFailed;
 }
