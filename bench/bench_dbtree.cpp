@@ -33,6 +33,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Title("the object tree filled with 2,000 tables and views of 30 fields and cleared", "the goal in milliseconds of each step");
     QTemporaryDir dir;
     TAppContext ctx;
     ctx.GeneratorApp = std::make_unique<KXP>();

@@ -31,6 +31,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Title("the events tree opened on 1,000 tables with stored code, and each object selected", "the goal in milliseconds of each step");
     QTemporaryDir dir;
     TSettingsStore::Instance().Open(dir.filePath(QStringLiteral("settings.ini")));
     const QString appFolder = argc > 1 ? QString::fromLocal8Bit(argv[1])

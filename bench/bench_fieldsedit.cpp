@@ -50,6 +50,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
+    Title("fields grid editing: check boxes clicked and \"Select all\" on 200 fields and on 1,000 tables", "the goal in milliseconds of each step");
     QTemporaryDir dir;
     TScriptedDialogService dialogs;
     dialogs.DefaultResult = mrOk;

@@ -151,6 +151,7 @@ TKXPConnection ConnectionOf(const TDbOpenParams &P, const QString &Type)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::printf("Measures: %s. Floor: %s. Each figure is printed beside its floor.\n", "what reading the foreign keys adds to LoadSchema", "LoadSchema without the keys");
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size())

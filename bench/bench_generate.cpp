@@ -55,6 +55,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
+    Title("a whole generation run through the Generate command, and the generation script alone", "the goal in seconds of each step");
     QApplication::setOrganizationName(QStringLiteral("Velobrix"));
     QApplication::setApplicationName(QStringLiteral("17.0-bench"));
     const int Tables = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
@@ -63,9 +64,7 @@ int main(int argc, char **argv)
     TSettingsStore::Instance().Open(Dir.filePath(QStringLiteral("settings.ini")));
     TScriptedDialogService Dialogs;
     TDialogService::Install(&Dialogs);
-    const QString AppFolder = qEnvironmentVariableIsSet("VBX_APP_FOLDER")
-        ? qEnvironmentVariable("VBX_APP_FOLDER") + QLatin1Char('/')
-        : QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/");
+    const QString AppFolder = BenchAppFolder();
     const QString Node = QStandardPaths::findExecutable(QStringLiteral("node"));
     if (Node.isEmpty()) {
         std::printf("node is not installed\n");

@@ -32,6 +32,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
+    Title("the tables grid filled and refreshed, the fields grid loaded table after table (1,000 tables)", "the goal in milliseconds of each step");
     QTemporaryDir dir;
     constexpr int Tables = 1000, Fields = 20;
     static const int Types[] = {3, 200, 202, 131, 135, 11, 201, 205, 5, 20};

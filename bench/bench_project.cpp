@@ -15,6 +15,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication App(argc, argv);
+    Title("saving and opening a project of 1,000 tables", "the goal in seconds of each step");
     QTemporaryDir Dir;
     qputenv("VBX_CONFIG_DIR", Dir.filePath(QStringLiteral("config")).toLocal8Bit());
     const int Tables = 1000, Fields = 20;

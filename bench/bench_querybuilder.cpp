@@ -14,6 +14,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Title("the SELECT model parsing and writing a 200-line statement, the visual builder laying out 50 boxes", "the goal in milliseconds of each step");
     QStringList lines;
     lines << QStringLiteral("SELECT");
     for (int i = 0; i < 120; ++i)

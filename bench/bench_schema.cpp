@@ -608,6 +608,7 @@ void BenchMariaDB()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::printf("Measures: %s. Floor: %s. Each figure is printed beside its floor.\n", "LoadSchema of a database of many tables", "the engine's own client reading every column in one query (pg_dump for PostgreSQL)");
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String("--load-mysql"))
         return LoadOnce(args[1]);

@@ -1,16 +1,19 @@
-// The schema load a user waits for on Connect, on SQLite and PostgreSQL, at 1,000
-// and 10,000 tables of 20 columns with a foreign key on every fourth table. Each
-// figure is printed beside its floor as a ratio:
-//   in this process:  LoadSchema      / one catalog query through the same Qt driver
-//   whole process:    a process that runs LoadSchema once / the engine's own client
-//                     (sqlite3, psql) running one catalog query
+// Connect as a user meets it: a whole process that opens a new project and
+// connects it to a database (schema read, foreign keys read, the model with its
+// relationships built), against the floor of the engine's own client reading the
+// same facts (the columns query and the foreign-key query) as a whole process.
+// Both run in the same loop, round by round, on SQLite, PostgreSQL and MariaDB,
+// each with a database of N tables of 20 columns and a foreign key on every
+// fourth table; on the servers another large database (schema) sits beside it.
 //
-//   bench_schemaload [tables ...] [--runs N]     default 1000 10000, 3 runs
+//   bench_schemaload [tables ...] [--runs N] [--neighbour N] [--engines sqlite,pg,my]
+//                    default 1000 10000, 3 runs, a neighbour of 10000 tables, all three
 //
-// PostgreSQL runs when the test servers' variables are set (eval "$(.ci/servers.sh
-// start)"); it works in a schema of its own that it drops at the end.
+// The servers are used when their variables are set (source /tmp/vbx-servers.env
+// or eval "$(.ci/servers.sh start)"); the bench drops what it created.
 #include "genlib/DbConnect.h"
-#include "genlib/SchemaLoader.h"
+#include "genlib/KXP.h"
+#include "genlib/SchemaForeignKeys.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -25,55 +28,28 @@
 namespace {
 
 constexpr int Columns = 20;
+constexpr double Goal = 1.5;
 int Runs = 3;
-
-const QString SqliteQuery = QStringLiteral(
-    "SELECT m.name, m.type, p.cid, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk "
-    "FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p "
-    "WHERE m.type IN ('table', 'view') ORDER BY m.name, p.cid");
-
-QString PgQuery(const QString &Schema)
-{
-    return QStringLiteral(
-               "SELECT c.relname, c.relkind, a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
-               "pg_get_expr(d.adbin, d.adrelid) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-               "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
-               "LEFT JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
-               "WHERE n.nspname = '%1' AND c.relkind IN ('r', 'v') ORDER BY c.relname, a.attnum")
-        .arg(Schema);
-}
+int Neighbour = 10000;
+QStringList Engines{QStringLiteral("sqlite"), QStringLiteral("pg"), QStringLiteral("my")};
 
 QString TableName(int I)
 {
     return QStringLiteral("t%1").arg(I, 5, 10, QLatin1Char('0'));
 }
 
-QString CreateTable(int I, bool Pg, const QString &Prefix)
+// Table I of a fixture; every fourth refers to the one before it.
+QString CreateTable(int I, const QString &Prefix)
 {
     QStringList cols{QStringLiteral("id INTEGER PRIMARY KEY")};
-    static const char *const types[] = {"VARCHAR(50)", "DECIMAL(10,2)", "DATE", "TIMESTAMP", "TEXT", "BIGINT", "BOOLEAN", "CHAR(8)"};
+    static const char *const types[] = {"VARCHAR(50)", "DECIMAL(10,2)", "DATE", "TIMESTAMP NULL", "TEXT", "BIGINT", "BOOLEAN", "CHAR(8)"};
     for (int c = 1; c < Columns - 1; ++c)
         cols << QStringLiteral("c%1 %2%3").arg(c).arg(QLatin1String(types[c % 8]),
-                                                      c % 4 == 0 ? QStringLiteral(" NOT NULL DEFAULT 0") : QString());
+                                                      c % 8 == 0 ? QStringLiteral(" NOT NULL DEFAULT '0'") : QString());
+    cols << QStringLiteral("ref INTEGER");
     if (I % 4 == 3)
-        cols << QStringLiteral("ref INTEGER REFERENCES %1%2(id)").arg(Prefix, TableName(I - 1));
-    else
-        cols << QStringLiteral("ref INTEGER");
-    Q_UNUSED(Pg);
+        cols << QStringLiteral("FOREIGN KEY (ref) REFERENCES %1%2(id)").arg(Prefix, TableName(I - 1));
     return QStringLiteral("CREATE TABLE %1%2 (%3)").arg(Prefix, TableName(I), cols.join(QStringLiteral(", ")));
-}
-
-double MedianOf(int Rounds, const std::function<bool()> &Run, bool &Ok)
-{
-    std::vector<double> t;
-    Ok = true;
-    for (int i = 0; i < Rounds && Ok; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        Ok = Run();
-        t.push_back(timer.nsecsElapsed() / 1e9);
-    }
-    return Median(t);
 }
 
 bool RunProcess(const QString &Program, const QStringList &Args, const QProcessEnvironment &Env)
@@ -83,129 +59,141 @@ bool RunProcess(const QString &Program, const QStringList &Args, const QProcessE
     p.setStandardOutputFile(QProcess::nullDevice());
     p.start(Program, Args);
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::printf("    %s failed: %s\n", qPrintable(Program), p.readAllStandardError().constData());
+        std::printf("    %s failed: %s\n", qPrintable(Program), p.readAllStandardError().left(400).constData());
         return false;
     }
     return true;
 }
 
-void Line(const char *What, double Ours, double Floor, const char *FloorName)
+double Seconds(const std::function<bool()> &Run, bool &Ok)
 {
-    std::printf("    %-14s LoadSchema %8.3f s   floor (%s) %8.3f s   ratio %5.2fx\n", What, Ours, FloorName, Floor,
-                Floor > 0 ? Ours / Floor : 0.0);
+    QElapsedTimer t;
+    t.start();
+    Ok = Run() && Ok;
+    return t.nsecsElapsed() / 1e9;
 }
 
-// One engine at one size: in process and whole process.
-void Compare(const TKXPConnection &C, const TDbOpenParams &P, const QString &Query, const QString &Client,
-             const QStringList &ClientArgs, const QProcessEnvironment &Env, const QString &ChildArg)
+// One engine at one size: the child process connecting, then the client, round by round.
+void Compare(const char *Engine, int Tables, const QString &ChildArg, const QString &Client, const QStringList &ClientArgs,
+             const QProcessEnvironment &Env)
 {
-    int objects = 0, fields = 0;
-    bool ok = false;
-    const double ours = MedianOf(Runs, [&] {
-        TSchema s;
-        QString e;
-        if (!LoadSchema(C, s, e)) {
-            std::printf("    LoadSchema failed: %s\n", qPrintable(e));
-            return false;
-        }
-        objects = int(s.Tables.size());
-        fields = 0;
-        for (const TSchemaTable &t : s.Tables)
-            fields += int(t.Fields.size());
-        return true;
-    }, ok);
-    if (!ok)
-        return;
-    const double floor = MedianOf(Runs, [&] {
-        TDbHandle h;
-        QString e;
-        if (!OpenDatabase(P, h, e))
-            return false;
-        QSqlQuery q(h.Database());
-        q.setForwardOnly(true);
-        if (!q.exec(Query))
-            return false;
-        int rows = 0;
-        while (q.next())
-            rows += q.value(0).toString().isEmpty() ? 0 : 1;
-        return rows > 0;
-    }, ok);
-    std::printf("  %d objects, %d fields\n", objects, fields);
-    Line("in process", ours, ok ? floor : 0, "one query, same driver");
-
-    // Whole processes.
-    const double oursProc = MedianOf(Runs, [&] {
-        return RunProcess(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), ChildArg},
-                          QProcessEnvironment::systemEnvironment());
-    }, ok);
-    if (!ok)
-        return;
     const QString program = QStandardPaths::findExecutable(Client);
     if (program.isEmpty()) {
-        std::printf("    %s not found: no whole-process floor\n", qPrintable(Client));
+        std::printf("  %s: %s not found, no floor\n", Engine, qPrintable(Client));
         return;
     }
-    const double clientProc = MedianOf(Runs, [&] { return RunProcess(program, ClientArgs, Env); }, ok);
-    Line("whole process", oursProc, ok ? clientProc : 0, qPrintable(Client + QStringLiteral(" client")));
+    std::vector<double> ours, floor;
+    bool ok = true;
+    for (int r = 0; r < Runs && ok; ++r) {
+        ours.push_back(Seconds([&] {
+            return RunProcess(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), ChildArg}, Env);
+        }, ok));
+        floor.push_back(Seconds([&] { return RunProcess(program, ClientArgs, Env); }, ok));
+    }
+    if (!ok)
+        return;
+    const double o = Median(ours), f = Median(floor);
+    std::printf("  %-10s %6d tables  Connect %7.3f s   floor (%s: columns + keys) %7.3f s   ratio %5.2fx   goal <= %.1fx: %s\n",
+                Engine, Tables, o, qPrintable(Client), f, o / f, Goal, o / f <= Goal ? "ok" : "SLOW");
 }
 
-// ---- the child: one LoadSchema described by its argument ----
+// ---- the child: New project, Connect, exit ----
+
+TKXPConnection ServerConnection(const QString &Engine)
+{
+    TKXPConnection c;
+    const bool pg = Engine == QLatin1String("pg");
+    const auto var = [pg](const char *Name) { return qEnvironmentVariable((QByteArray(pg ? "VBX_PG_" : "VBX_MY_") + Name).constData()); };
+    c.Type = pg ? QStringLiteral("PostgreSQL") : QStringLiteral("MySQL");
+    c.Host = var("HOST");
+    c.Port = var("PORT").toInt();
+    c.User = var("USER");
+    c.Password = var("PASSWORD");
+    c.DatabaseName = var("DB");
+    return c;
+}
 
 int Child(const QString &Arg)
 {
+    const QString engine = Arg.section(QLatin1Char(':'), 0, 0);
+    const QString where = Arg.section(QLatin1Char(':'), 1);
     TKXPConnection c;
-    if (Arg.startsWith(QLatin1String("sqlite:"))) {
+    if (engine == QLatin1String("sqlite")) {
         c.Type = QStringLiteral("SQLITE");
-        c.PhysicalPath = Arg.mid(7);
+        c.PhysicalPath = where;
     } else {
-        c.Type = QStringLiteral("PostgreSQL");
-        c.Host = qEnvironmentVariable("VBX_PG_HOST");
-        c.Port = qEnvironmentVariable("VBX_PG_PORT").toInt();
-        c.User = qEnvironmentVariable("VBX_PG_USER");
-        c.Password = qEnvironmentVariable("VBX_PG_PASSWORD");
-        c.DatabaseName = qEnvironmentVariable("VBX_PG_DB");
-        c.Schema = Arg.mid(3);
+        c = ServerConnection(engine);
+        if (engine == QLatin1String("pg"))
+            c.Schema = where;
+        else
+            c.DatabaseName = where;
     }
-    TSchema s;
-    QString e;
-    return LoadSchema(c, s, e) && !s.Tables.isEmpty() ? 0 : 1;
+    c.Name = QStringLiteral("bench");
+    QTemporaryDir config;
+    KXP app;
+    app.SetConfigFolder(config.path());
+    app.NewProject(QStringLiteral("bench"));
+    if (!app.Connect(c) || app.Project()->RelationshipCount() == 0) {
+        std::fprintf(stderr, "Connect: %s\n", qPrintable(app.LastError));
+        return 1;
+    }
+    return 0;
+}
+
+// ---- fixtures ----
+
+bool Fill(const QSqlDatabase &Db, int Tables, const QString &Prefix, QString &Error)
+{
+    QSqlQuery q(Db);
+    for (int t = 0; t < Tables; ++t)
+        if (!q.exec(CreateTable(t, Prefix))) {
+            Error = q.lastError().text();
+            return false;
+        }
+    return true;
 }
 
 void BenchSQLite(int Tables)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bench.db"));
-    TDbOpenParams p;
-    p.Engine = TDbEngine::SQLite;
-    p.Database = file;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-create"));
         db.setDatabaseName(file);
         db.open();
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("PRAGMA journal_mode=OFF"));
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=OFF"));
         db.transaction();
-        for (int t = 0; t < Tables; ++t)
-            if (!q.exec(CreateTable(t, false, QString()))) {
-                std::printf("SQLite fixture: %s\n", qPrintable(q.lastError().text()));
-                return;
-            }
+        QString error;
+        if (!Fill(db, Tables, QString(), error)) {
+            std::printf("  SQLite fixture: %s\n", qPrintable(error));
+            return;
+        }
         db.commit();
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench-create"));
-    std::printf("\nSQLite, %d tables x %d columns, a foreign key on every fourth\n", Tables, Columns);
-    TKXPConnection c;
-    c.Type = QStringLiteral("SQLITE");
-    c.PhysicalPath = file;
-    TDbOpenParams params;
-    QString error;
-    ParamsFromConnection(c, params, error);
-    Compare(c, params, SqliteQuery, QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), file, SqliteQuery + QLatin1Char(';')},
-            QProcessEnvironment::systemEnvironment(), QStringLiteral("sqlite:") + file);
+    const QString columns = QStringLiteral(
+        "SELECT m.name, m.type, p.cid, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk "
+        "FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p WHERE m.type IN ('table', 'view') ORDER BY m.name, p.cid");
+    Compare("SQLite", Tables, QStringLiteral("sqlite:") + file, QStringLiteral("sqlite3"),
+            {QStringLiteral("-readonly"), file, columns + QStringLiteral("; ") + ForeignKeyQuery(TDbEngine::SQLite, nullptr) + QLatin1Char(';')},
+            QProcessEnvironment::systemEnvironment());
 }
 
-bool DropSchema(const QSqlDatabase &Db, const QString &Schema)
+TDbOpenParams ServerParams(bool Pg)
+{
+    const TKXPConnection c = ServerConnection(Pg ? QStringLiteral("pg") : QStringLiteral("my"));
+    TDbOpenParams p;
+    p.Engine = Pg ? TDbEngine::PostgreSQL : TDbEngine::MySQL;
+    p.Server = c.Host;
+    p.Port = QString::number(c.Port);
+    p.User = c.User;
+    p.Password = c.Password;
+    p.Database = c.DatabaseName;
+    return p;
+}
+
+void DropPgSchema(const QSqlDatabase &Db, const QString &Schema)
 {
     QSqlQuery q(Db);
     q.exec(QStringLiteral("SET client_min_messages = warning"));
@@ -218,65 +206,120 @@ bool DropSchema(const QSqlDatabase &Db, const QString &Schema)
         names << QStringLiteral("%1.%2").arg(Schema, q.value(0).toString());
     for (qsizetype i = 0; i < names.size(); i += 100)
         q.exec(QStringLiteral("DROP TABLE IF EXISTS %1 CASCADE").arg(names.mid(i, 100).join(QStringLiteral(", "))));
-    return q.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(Schema));
+    q.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(Schema));
 }
 
-void BenchPostgreSQL(int Tables)
+bool MakePgSchema(const QSqlDatabase &Db, const QString &Schema, int Tables)
+{
+    DropPgSchema(Db, Schema);
+    QSqlQuery q(Db);
+    q.exec(QStringLiteral("CREATE SCHEMA %1").arg(Schema));
+    QStringList batch;
+    for (int t = 0; t < Tables; ++t) {
+        batch << CreateTable(t, Schema + QLatin1Char('.'));
+        if (batch.size() == 100 || t == Tables - 1) {
+            if (!q.exec(QStringLiteral("BEGIN; ") + batch.join(QStringLiteral("; ")) + QStringLiteral("; COMMIT"))) {
+                std::printf("  PostgreSQL fixture: %s\n", qPrintable(q.lastError().text()));
+                return false;
+            }
+            batch.clear();
+        }
+    }
+    return true;
+}
+
+void BenchPostgreSQL(const QList<int> &Sizes)
 {
     if (qEnvironmentVariableIsEmpty("VBX_PG_HOST")) {
-        std::printf("\nPostgreSQL: skipped (eval \"$(.ci/servers.sh start)\" first)\n");
+        std::printf("  PostgreSQL: skipped (source /tmp/vbx-servers.env first)\n");
         return;
     }
-    TDbOpenParams p;
-    p.Engine = TDbEngine::PostgreSQL;
-    p.Server = qEnvironmentVariable("VBX_PG_HOST");
-    p.Port = qEnvironmentVariable("VBX_PG_PORT");
-    p.User = qEnvironmentVariable("VBX_PG_USER");
-    p.Password = qEnvironmentVariable("VBX_PG_PASSWORD");
-    p.Database = qEnvironmentVariable("VBX_PG_DB");
-    const QString schema = QStringLiteral("vbx_bench_load_%1").arg(QCoreApplication::applicationPid());
-    {
-        TDbHandle h;
-        QString error;
-        if (!OpenDatabase(p, h, error)) {
-            std::printf("\nPostgreSQL: %s\n", qPrintable(error));
-            return;
-        }
-        DropSchema(h.Database(), schema);
-        QSqlQuery q(h.Database());
-        q.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema));
-        QStringList batch;
-        for (int t = 0; t < Tables; ++t) {
-            batch << CreateTable(t, true, schema + QLatin1Char('.'));
-            if (batch.size() == 100 || t == Tables - 1) {
-                if (!q.exec(QStringLiteral("BEGIN; ") + batch.join(QStringLiteral("; ")) + QStringLiteral("; COMMIT"))) {
-                    std::printf("PostgreSQL fixture: %s\n", qPrintable(q.lastError().text()));
-                    DropSchema(h.Database(), schema);
-                    return;
-                }
-                batch.clear();
-            }
-        }
-    }
-    std::printf("\nPostgreSQL, %d tables x %d columns, a foreign key on every fourth\n", Tables, Columns);
-    TKXPConnection c;
-    c.Type = QStringLiteral("PostgreSQL");
-    c.Host = p.Server;
-    c.Port = p.Port.toInt();
-    c.User = p.User;
-    c.Password = p.Password;
-    c.DatabaseName = p.Database;
-    c.Schema = schema;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGPASSWORD"), p.Password); // never on the command line
-    const QStringList args{QStringLiteral("-h"), p.Server, QStringLiteral("-p"), p.Port, QStringLiteral("-U"), p.User,
-                           QStringLiteral("-X"), QStringLiteral("-A"), QStringLiteral("-t"), QStringLiteral("-d"), p.Database,
-                           QStringLiteral("-c"), PgQuery(schema)};
-    Compare(c, p, PgQuery(schema), QStringLiteral("psql"), args, env, QStringLiteral("pg:") + schema);
+    const TDbOpenParams p = ServerParams(true);
     TDbHandle h;
     QString error;
-    if (!OpenDatabase(p, h, error) || !DropSchema(h.Database(), schema))
-        std::printf("  clean-up failed: %s\n", qPrintable(error));
+    if (!OpenDatabase(p, h, error)) {
+        std::printf("  PostgreSQL: %s\n", qPrintable(error));
+        return;
+    }
+    const qint64 pid = QCoreApplication::applicationPid();
+    const QString neighbour = QStringLiteral("vbx_bench_beside_%1").arg(pid);
+    if (Neighbour > 0 && !MakePgSchema(h.Database(), neighbour, Neighbour))
+        return;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), p.Password);   // never on the command line
+    for (const int n : Sizes) {
+        const QString schema = QStringLiteral("vbx_bench_load_%1").arg(pid);
+        if (!MakePgSchema(h.Database(), schema, n))
+            break;
+        const QString columns = QStringLiteral(
+            "SELECT c.relname, c.relkind, a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+            "pg_get_expr(d.adbin, d.adrelid) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+            "LEFT JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
+            "WHERE n.nspname = '%1' AND c.relkind IN ('r', 'v') ORDER BY c.relname, a.attnum").arg(schema);
+        QString keys = ForeignKeyQuery(TDbEngine::PostgreSQL, nullptr);
+        keys.replace(QLatin1Char('?'), QStringLiteral("'%1'").arg(schema));
+        Compare("PostgreSQL", n, QStringLiteral("pg:") + schema, QStringLiteral("psql"),
+                {QStringLiteral("-h"), p.Server, QStringLiteral("-p"), p.Port, QStringLiteral("-U"), p.User, QStringLiteral("-X"),
+                 QStringLiteral("-A"), QStringLiteral("-t"), QStringLiteral("-d"), p.Database, QStringLiteral("-c"), columns,
+                 QStringLiteral("-c"), keys},
+                env);
+        DropPgSchema(h.Database(), schema);
+    }
+    DropPgSchema(h.Database(), neighbour);
+}
+
+bool MakeMyDatabase(const QSqlDatabase &Db, const QString &Name, int Tables)
+{
+    QSqlQuery q(Db);
+    const QString quoted = QuoteIdentifier(TDbEngine::MySQL, Name);
+    q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted));
+    QString error;
+    if (!q.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(quoted)) || !Fill(Db, Tables, quoted + QLatin1Char('.'), error)) {
+        std::printf("  MariaDB fixture: %s%s\n", qPrintable(q.lastError().text()), qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+void BenchMariaDB(const QList<int> &Sizes)
+{
+    if (qEnvironmentVariableIsEmpty("VBX_MY_HOST")) {
+        std::printf("  MariaDB: skipped (source /tmp/vbx-servers.env first)\n");
+        return;
+    }
+    const TDbOpenParams p = ServerParams(false);
+    TDbHandle h;
+    QString error;
+    if (!OpenDatabase(p, h, error)) {
+        std::printf("  MariaDB: %s\n", qPrintable(error));
+        return;
+    }
+    const qint64 pid = QCoreApplication::applicationPid();
+    // Databases the test user may create: its own name and a suffix.
+    const QString neighbour = QStringLiteral("%1_beside_%2").arg(p.Database).arg(pid);
+    if (Neighbour > 0 && !MakeMyDatabase(h.Database(), neighbour, Neighbour))
+        return;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MYSQL_PWD"), p.Password);   // never on the command line
+    const QString client = QStandardPaths::findExecutable(QStringLiteral("mariadb")).isEmpty() ? QStringLiteral("mysql")
+                                                                                               : QStringLiteral("mariadb");
+    for (const int n : Sizes) {
+        const QString database = QStringLiteral("%1_load_%2").arg(p.Database).arg(pid);
+        if (!MakeMyDatabase(h.Database(), database, n))
+            break;
+        const QString columns = QStringLiteral(
+            "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_DEFAULT, IS_NULLABLE = 'NO', COLUMN_TYPE, CHARACTER_SET_NAME, "
+            "COLUMN_KEY = 'PRI', EXTRA LIKE '%auto_increment%', ORDINAL_POSITION, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, "
+            "NUMERIC_PRECISION, NUMERIC_SCALE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE()");
+        Compare("MariaDB", n, QStringLiteral("my:") + database, client,
+                {QStringLiteral("-h"), p.Server, QStringLiteral("-P"), p.Port, QStringLiteral("-u"), p.User, QStringLiteral("-B"),
+                 QStringLiteral("-N"), database, QStringLiteral("-e"),
+                 columns + QStringLiteral("; ") + ForeignKeyQuery(TDbEngine::MySQL, nullptr)},
+                env);
+        QSqlQuery(h.Database()).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(TDbEngine::MySQL, database)));
+    }
+    QSqlQuery(h.Database()).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(TDbEngine::MySQL, neighbour)));
 }
 
 } // namespace
@@ -291,16 +334,28 @@ int main(int argc, char **argv)
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             Runs = qMax(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--engines") && i + 1 < args.size())
+            Engines = args[++i].split(QLatin1Char(','));
+        else if (args[i] == QLatin1String("--neighbour") && i + 1 < args.size())
+            Neighbour = qMax(0, args[++i].toInt());
         else if (args[i].toInt() > 0)
             sizes << args[i].toInt();
     }
     if (sizes.isEmpty())
         sizes = {1000, 10000};
-    std::printf("Schema load beside its floors, median of %d runs\n", Runs);
-    for (const int n : sizes) {
-        BenchSQLite(n);
-        BenchPostgreSQL(n);
-    }
-    std::printf("\npeak memory %.1f MB\n", PeakMb());
+    Title("Connect (new project, schema, foreign keys, the model with its relationships) as a whole process",
+          "the engine's client reading the columns and the foreign keys as a whole process, in the same loop");
+    std::printf("Connect (new project, schema, keys, model) as a whole process against the engine's client reading the "
+                "columns and the foreign keys as a whole process; goal within %.1fx. %d columns a table, a key on every "
+                "fourth; %d tables in a database beside it on the servers; median of %d paired runs.\n",
+                Goal, Columns, Neighbour, Runs);
+    if (Engines.contains(QLatin1String("sqlite")))
+        for (const int n : sizes)
+            BenchSQLite(n);
+    if (Engines.contains(QLatin1String("pg")))
+        BenchPostgreSQL(sizes);
+    if (Engines.contains(QLatin1String("my")))
+        BenchMariaDB(sizes);
+    std::printf("peak memory %.1f MB\n", PeakMb());
     return 0;
 }

@@ -32,6 +32,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
+    Title("tables grid group check box and reorder over 1,000 tables", "the goal in milliseconds of each step");
     QTemporaryDir dir;
     constexpr int Tables = 1000;
     TAppContext ctx;

@@ -158,6 +158,8 @@ int main(int argc, char **argv)
     TDialogService::Install(&dialogs);
     TSettingsStore::Instance().Open(folder + QStringLiteral("/settings.ini"));
 
+    Title("the main window opening a saved project (recent-projects entry in this process, command line as a whole process) "
+          "until it is idle", "the generator library alone opening the same file (in process, and as a whole process)");
     std::printf("Opening a saved project of N tables with %d fields each, until the window is idle.\n", FieldsPerTable);
     std::printf("Floor: the generator library alone opening the same file. Goal: window within 2x of it at 10,000 "
                 "tables; time per table at 50,000 within 1.5x of that at 10,000 (linear).\n\n");

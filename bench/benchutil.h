@@ -1,12 +1,34 @@
 #pragma once
 // What the benchmark programs share: peak memory, process CPU time, and timing a
 // step over several rounds (the median is robust against a busy machine).
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QString>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
 #include <vector>
+
+// The first line of every benchmark: what it measures and against which floor.
+inline void Title(const char *Measures, const char *Floor)
+{
+    std::printf("Measures: %s. Floor: %s. Each figure is printed beside its floor.\n", Measures, Floor);
+}
+
+// The application folder the build lays out (bin/ of the build tree), or
+// VBX_APP_FOLDER when set; with a trailing "/".
+inline QString BenchAppFolder()
+{
+    const QString env = qEnvironmentVariable("VBX_APP_FOLDER");
+    if (!env.isEmpty())
+        return env.endsWith(QLatin1Char('/')) ? env : env + QLatin1Char('/');
+#ifdef VBX_BENCH_APP_FOLDER
+    return QStringLiteral(VBX_BENCH_APP_FOLDER);
+#else
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/");
+#endif
+}
 
 inline double PeakMb()
 {

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QUrl>
 #include <QUuid>
 
@@ -110,15 +109,13 @@ bool TProjectController::OpenProjFile(const QString &FileName, bool Synchronize)
     const bool report = IsReportProjectFile(FileName);
     if (report && !ConfirmReportProjectImport(FileName))
         return false;
-    // 3. A related report project named by the project file.
-    const QString related = report ? QString() : RelatedReportProject(FileName);
     {
-        // 4. Open.
+        // 3. Open.
         TWaitCursor wait;
         app->OpenProject(FileName, Synchronize);
         FContext.GeneratorProject = app->Project();
     }
-    // 5. Errors keep the window's name and file.
+    // 4. Errors keep the window's name and file.
     KXPProject *prj = FContext.GeneratorProject;
     if (!prj->LastError.isEmpty()) {
         dlg.ShowError(prj->LastError);
@@ -128,7 +125,9 @@ bool TProjectController::OpenProjFile(const QString &FileName, bool Synchronize)
         dlg.ShowError(prj->LoadError);
         return false;
     }
-    // 6. The project is open.
+    // 5. The project is open; a related report project the file names (read with
+    // the file, not again) offers its reports.
+    const QString related = report ? QString() : RelatedReportProject(FileName, prj->RelatedReportProject);
     if (!related.isEmpty())
         ImportRelatedReports(related);
     FContext.ProjectName = prj->ProjName();
@@ -174,16 +173,11 @@ bool TProjectController::ConfirmReportProjectImport(const QString &FileName)
     return true;
 }
 
-QString TProjectController::RelatedReportProject(const QString &FileName) const
+QString TProjectController::RelatedReportProject(const QString &FileName, const QString &Mark) const
 {
-    QString text;
-    if (!LoadUtf8Text(FileName, text))
+    if (Mark.isEmpty())
         return QString();
-    static const QRegularExpression related(QStringLiteral("AppRelatedProject=\"([^\"]+)\""));
-    const QRegularExpressionMatch m = related.match(text);
-    if (!m.hasMatch())
-        return QString();
-    QString file = m.captured(1);
+    QString file = Mark;
     if (!IsAbsolutePath(file))
         file = QFileInfo(FileName).absolutePath() + QLatin1Char('/') + file;
     return QFileInfo(file).isFile() ? file : QString();

@@ -86,7 +86,7 @@ private:
     // The import options of a report project being opened; false when cancelled.
     bool ConfirmReportProjectImport(const QString &FileName);
     // The related report project named in the project file, when it exists.
-    QString RelatedReportProject(const QString &FileName) const;
+    QString RelatedReportProject(const QString &FileName, const QString &Mark) const;
     void ImportRelatedReports(const QString &ReportProject);
 
     TAppContext &FContext;

@@ -1,6 +1,7 @@
 #include "database/QueryBuilderMetadata.h"
 #include "genlib/KXPObjects.h"
 #include "genlib/KXPSync.h"
+#include <QHash>
 
 using namespace SelectSql;
 
@@ -63,13 +64,33 @@ TqbMetadata LoadOfflineMetadata(const KXPProject &Project, TqbType Dialect)
         }
         m.Objects << o;
     }
+    // The objects by name, as IndexOf finds them: the exact name first, else the
+    // first whose name differs in letter case only.
+    QHash<QString, int> exact, folded;
+    exact.reserve(m.Objects.size());
+    folded.reserve(m.Objects.size());
+    for (int i = 0; i < m.Objects.size(); ++i) {
+        if (!exact.contains(m.Objects.at(i).Name))
+            exact.insert(m.Objects.at(i).Name, i);
+        const QString key = m.Objects.at(i).Name.toCaseFolded();
+        if (!folded.contains(key))
+            folded.insert(key, i);
+    }
+    const auto find = [&](const QString &Name) -> const TqbObject * {
+        if (const auto it = exact.constFind(Name); it != exact.constEnd())
+            return &m.Objects.at(*it);
+        const auto it = folded.constFind(Name.toCaseFolded());
+        return it == folded.constEnd() ? nullptr : &m.Objects.at(*it);
+    };
     for (int r = 1; r <= Project.RelationshipCount(); ++r) {
         const KXPRelationship *rel = Project.GetRelationshipByIndex(r);
-        if (!rel || m.IndexOf(rel->MasterTable()) < 0 || m.IndexOf(rel->DetailTable()) < 0)
+        const TqbObject *master = rel ? find(rel->MasterTable()) : nullptr;
+        const TqbObject *detail = rel ? find(rel->DetailTable()) : nullptr;
+        if (!master || !detail)
             continue;
         TqbRelation q;
-        q.Master = m.Object(rel->MasterTable())->Name;
-        q.Detail = m.Object(rel->DetailTable())->Name;
+        q.Master = master->Name;
+        q.Detail = detail->Name;
         for (int p = 1; p <= rel->FieldPairCount(); ++p) {
             q.MasterFields << rel->MasterField(p);
             q.DetailFields << rel->DetailField(p);

@@ -533,7 +533,15 @@ QByteArray TfrmCaptions::Snapshot() const
 
 QTreeWidgetItem *TfrmCaptions::AddRow(QTreeWidgetItem *Parent, const QString &Text, const QIcon &Icon)
 {
-    auto *row = Parent ? new QTreeWidgetItem(Parent) : new QTreeWidgetItem(Grid);
+    // Rows are built apart from the grid and handed to it together at the end of
+    // the load: a row added to a shown tree costs a model update of its own.
+    QTreeWidgetItem *row = nullptr;
+    if (Parent)
+        row = new QTreeWidgetItem(Parent);
+    else {
+        row = new QTreeWidgetItem;
+        FPendingRows << row;
+    }
     row->setText(0, Text);
     row->setIcon(0, Icon);
     return row;
@@ -585,6 +593,8 @@ void TfrmCaptions::LoadProperty(int AId)
         FillMenu();
     else
         FillObjects(AId);
+    Grid->addTopLevelItems(FPendingRows);
+    FPendingRows.clear();
     FLoaded = AId;
     setWindowTitle(QStringLiteral("Multi-Language Property Editor (") + DisplayName(AId) + QLatin1Char(')'));
     Grid->setUpdatesEnabled(true);

@@ -159,6 +159,7 @@ private:
     QList<TLangProp> SL1;   // every language file
     QList<TLangProp> SL2;   // the project's languages, read
     QByteArray FOld, FNew;
+    QList<QTreeWidgetItem *> FPendingRows;   // top-level rows of a load in progress
     int FLoaded = 0;
     QStringList FComboItems;
     TCaptionsDelegate *FDelegate = nullptr;

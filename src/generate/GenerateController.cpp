@@ -1,5 +1,6 @@
 #include "generate/GenerateController.h"
 #include "core/AppContext.h"
+#include "core/BackgroundWork.h"
 #include "core/CurrentObjects.h"
 #include "core/SettingsStore.h"
 #include "core/Startup.h"
@@ -29,6 +30,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMutex>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -786,6 +788,7 @@ void TGenerateController::BtnGenerateClick(bool ShowFileDialog)
             if (FProgressForm) {
                 FProgressForm->btnCancel->setText(QStringLiteral("Close"));
                 FProgressForm->btnCancel->setEnabled(true);
+                FProgressForm->FlushConsole();
                 LastConsoleText = FProgressForm->Memo1->toPlainText();
                 LastRunHasError = FProgressForm->HasError;
             }
@@ -841,8 +844,33 @@ bool TGenerateController::Generate()
     LastConsoleText.clear();
     LastRunHasError = false;
 
-    // 15. The generation script.
-    FScriptFile = lib.WriteGenerationScript();
+    // 15. The generation script, written away from the window's thread; its
+    // progress lines reach the console as the window's thread ticks.
+    {
+        lib.UpdateFileLists();
+        const KXP::TProgress toConsole = lib.ProgressCallback();
+        QMutex mutex;
+        QStringList lines;
+        lib.SetProgressCallback([&mutex, &lines](const QString &Text) {
+            const QMutexLocker lock(&mutex);
+            lines << Text;
+        });
+        const auto deliver = [&] {
+            QStringList batch;
+            {
+                const QMutexLocker lock(&mutex);
+                batch.swap(lines);
+            }
+            if (toConsole)
+                for (const QString &line : std::as_const(batch))
+                    toConsole(line);
+        };
+        QString written;
+        TBackgroundWork::Run([&lib, &written] { written = lib.WriteGenerationScript(false); }, [&](double) { deliver(); });
+        lib.SetProgressCallback(toConsole);
+        deliver();
+        FScriptFile = written;
+    }
     const QString script = FScriptFile;
     // 16. Project versioning: the project is saved with the run's choices.
     if (GetSettingBool(QStringLiteral("UseProjectVersioning"), false) && !FContext.ProjectFileName.isEmpty()) {
@@ -928,6 +956,7 @@ bool TGenerateController::Generate()
     Pause(CloseDelayMs);
     if (!FProgressForm)
         return false;
+    console->FlushConsole();
     LastConsoleText = console->Memo1->toPlainText();
     LastRunHasError = console->HasError;
     console->CloseForm();

@@ -13,12 +13,14 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <limits>
+#include <utility>
 
 namespace {
 const QString GeometryKey = QStringLiteral("ProgressForm");
 const QString GeometryValue = QStringLiteral("Geometry");
 // How often a burst of lines repaints the console while the event loop is busy elsewhere.
 constexpr qint64 RepaintIntervalMs = 100;
+constexpr int FrameMs = 16;
 }
 
 // ---------------------------------------------------------------------------
@@ -196,6 +198,9 @@ void TProgressForm::FormCreate()
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
     FLastPaint.start();
+    FFlushTimer.setSingleShot(true);
+    FFlushTimer.setInterval(FrameMs);
+    connect(&FFlushTimer, &QTimer::timeout, this, &TProgressForm::FlushConsole);
 }
 
 void TProgressForm::SaveGeometry()
@@ -239,35 +244,50 @@ void TProgressForm::AddMessageToConsole(const QString &AText, TFontType AFontTyp
         return;
     if (line.IsError)
         HasError = true;
-
-    QString text = line.Text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QTextCursor cursor(Memo1->document());
-    cursor.movePosition(QTextCursor::End);
-    // Every message is a line (a block) of its own.
-    if (!Memo1->document()->isEmpty())
-        cursor.insertBlock(QTextBlockFormat(), FormatOf(line.Font));
-    const QStringList parts = text.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (i > 0)
-            cursor.insertBlock(QTextBlockFormat(), FormatOf(line.Font));
-        cursor.insertText(parts.at(i), FormatOf(line.Font));
-    }
-    ShowLatest();
-}
-
-void TProgressForm::ShowLatest()
-{
-    Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
-    // Lines that arrive while the caller keeps the event loop busy (the library
-    // writing its script) still show: the console repaints itself now and then,
-    // without running the event loop, so nothing can re-enter the caller.
-    if (isVisible() && FLastPaint.elapsed() >= RepaintIntervalMs) {
-        Memo1->viewport()->repaint();
-        ProgressBar1->repaint();
+    // Lines wait for the next frame and go into the console together: one edit of
+    // the document and one scroll per frame, however many lines arrive.
+    FPending.append({line.Text, line.Font});
+    if (!FFlushTimer.isActive())
+        FFlushTimer.start();
+    // While the caller keeps the event loop busy the timer cannot fire: the
+    // console then shows its lines and repaints itself now and then, without
+    // running the event loop, so nothing can re-enter the caller.
+    if (FLastPaint.elapsed() >= RepaintIntervalMs) {
+        FlushConsole();
+        if (isVisible()) {
+            Memo1->viewport()->repaint();
+            ProgressBar1->repaint();
+        }
         FLastPaint.restart();
     }
+}
+
+void TProgressForm::FlushConsole()
+{
+    FFlushTimer.stop();
+    if (FPending.isEmpty())
+        return;
+    const QList<TPendingLine> lines = std::exchange(FPending, {});
+    QTextCursor cursor(Memo1->document());
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    for (const TPendingLine &line : lines) {
+        QString text = line.Text;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const QTextCharFormat &format = FormatOf(line.Font);
+        // Every message is a line (a block) of its own.
+        if (!Memo1->document()->isEmpty())
+            cursor.insertBlock(QTextBlockFormat(), format);
+        const QStringList parts = text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                cursor.insertBlock(QTextBlockFormat(), format);
+            cursor.insertText(parts.at(i), format);
+        }
+    }
+    cursor.endEditBlock();
+    Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
 }
 
 void TProgressForm::AddMessageToConsole()
@@ -342,6 +362,7 @@ void TProgressForm::closeEvent(QCloseEvent *Event)
 
 void TProgressForm::hideEvent(QHideEvent *Event)
 {
+    FlushConsole();
     SaveGeometry();
     QDialog::hideEvent(Event);
 }

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTextCharFormat>
+#include <QTimer>
 
 class QPlainTextEdit;
 class QProgressBar;
@@ -96,6 +97,9 @@ public slots:
     // An empty text is ignored.
     void AddMessage(const QString &Text, int Tag = 0);
     void SetProgress(int APercent);
+    // Puts the lines that wait for the next frame into the console now (done by
+    // a timer once a frame; call it before reading Memo1).
+    void FlushConsole();
     // Cancel during a run, Close afterwards.
     void btnCancelClick();
 
@@ -115,10 +119,15 @@ private:
     void FormCreate();
     void SaveGeometry();
     const QTextCharFormat &FormatOf(TFontType FontType) const;
-    void ShowLatest();
+    struct TPendingLine {
+        QString Text;
+        TFontType Font;
+    };
 
     QPointer<TProcessRunner> FRunner;
     QMetaObject::Connection FRunnerLines;
     QElapsedTimer FLastPaint;
+    QTimer FFlushTimer;
+    QList<TPendingLine> FPending;
     bool FClosing = false;
 };

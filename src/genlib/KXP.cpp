@@ -374,11 +374,9 @@ bool KXP::ApplySchema(const TKXPConnection &Connection, const TSchema &Schema)
     KXPDatabase *Main = FProject->Databases()->SetMain(std::move(D));
     // The new database's keys seed the relationships; the user's own stay while
     // both of their objects are still there.
-    for (int i = FProject->RelationshipCount(); i >= 1; --i) {
-        const KXPRelationship *R = FProject->GetRelationshipByIndex(i);
-        if (R->FromDatabase() || !Main->TableExists(R->MasterTable()) || !Main->TableExists(R->DetailTable()))
-            FProject->DeleteRelationship(R->MasterTable(), R->DetailTable());
-    }
+    FProject->DeleteRelationshipsIf([Main](const KXPRelationship &R) {
+        return R.FromDatabase() || !Main->TableExists(R.MasterTable()) || !Main->TableExists(R.DetailTable());
+    });
     for (const TSchemaTable &S : Schema.Tables)
         KXPSync::ApplyForeignKeys(*Main, S.Name, S);
     Progress(QStringLiteral("%1 tables and views loaded").arg(Schema.Tables.size()));

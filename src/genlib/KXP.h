@@ -288,8 +288,11 @@ public:
     // never enters the file. Empty, with LastError, on failure or when Aborted
     // is set while it is written. Progress lines go to the progress callback.
     // With the named setting "GenAll" true every file of the generated objects
-    // is selected, whatever the stored choices say.
-    QString WriteGenerationScript();
+    // is selected, whatever the stored choices say. With RefreshFileLists false
+    // the output-file lists are used as UpdateFileLists last left them and not
+    // changed: the caller refreshed them and writes the script on another thread
+    // while its own thread may read them.
+    QString WriteGenerationScript(bool RefreshFileLists = true);
     // Set by the progress console's Cancel; the script writer stops at its next test.
     bool Aborted() const { return FAborted; }
     void SetAborted(bool Value) { FAborted = Value; }

@@ -1,9 +1,9 @@
 #include "genlib/KXPGenerate.h"
 #include "genlib/FileSafety.h"
+#include "genlib/JsonWriter.h"
 #include "genlib/KXP.h"
 #include <QDir>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
@@ -278,7 +278,7 @@ KXPFiles *KXP::OtherFiles()
 
 // ---- the generation script ----
 
-QString KXP::WriteGenerationScript()
+QString KXP::WriteGenerationScript(bool RefreshFileLists)
 {
     if (!FProjectOpen)
         return Finish(QStringLiteral("No project is open.")), QString();
@@ -298,110 +298,228 @@ QString KXP::WriteGenerationScript()
         return Finish(QStringLiteral("The project has no template file.")), QString();
 
     Progress(QStringLiteral("Writing generation script..."));
-    UpdateFileLists();
+    if (RefreshFileLists || !FFileLists || FFileLists->Project != FProject.get() || FFileLists->Database != D)
+        UpdateFileLists();
     const bool GenAll = SettingBool(GetSetting(QStringLiteral("GenAll")), false);
 
-    QJsonObject Settings;
-    const KXPSchema &Schema = KXPProject::Settings();
-    for (int Id = 0; Id < Schema.Count(); ++Id) {
-        const KXPSettingDef &Def = Schema.Def(Id);
-        if (Def.Type != KXPType::Secret && !IsSecretName(Def.Name))
-            Settings.insert(Def.Name, JsonValue(P.Value(Id)));
-    }
-    for (const QString &Name : P.NamedSettingNames())
-        if (!IsSecretName(Name))
-            Settings.insert(Name, JsonValue(P.NamedSetting(Name)));
-
-    const QJsonObject Project{
-        {QStringLiteral("name"), P.ProjName()},
-        {QStringLiteral("id"), ScriptProjectId(P.ProjID())},
-        {QStringLiteral("csProjName"), CsProj},
-        {QStringLiteral("destinationFolder"), P.DestinationFolder().trimmed()},
-        {QStringLiteral("templateFile"), P.TemplateFile().trimmed()},
-        {QStringLiteral("settings"), Settings},
+    QTemporaryFile File(QDir(QDir::tempPath()).filePath(QStringLiteral("velobrix-script-XXXXXX.json")));
+    File.setAutoRemove(false);
+    if (!File.open())
+        return Finish(QStringLiteral("Cannot create the generation script: %1").arg(File.errorString())), QString();
+    const QString Path = File.fileName();
+    const auto Fail = [&](const QString &Error) {
+        File.close();
+        FileSafety::RemoveBelow(QDir::tempPath(), Path);
+        Finish(Error);
+        return QString();
     };
 
-    QJsonObject Db{{QStringLiteral("type"), ScriptDatabaseType(*D)}};
-    const auto Put = [](QJsonObject &O, const QString &Key, const QString &Value) {
-        if (!Value.isEmpty())
-            O.insert(Key, Value);
+    // The script is written as it is produced, its members in the order a JSON
+    // object keeps them (by name), so no document of the whole project is built.
+    TJsonWriter W(File);
+    W.BeginObject();
+
+    // User code: events and client scripts, and the custom templates apart.
+    const auto WriteScripts = [&](bool Custom) {
+        W.BeginArray();
+        for (const auto &S : *P.Scripts()) {
+            if (S->IsCustomTemplate() != Custom)
+                continue;
+            const KXPScriptKey &K = S->Key();
+            W.BeginObject();
+            W.Member(u"code", S->Code());
+            W.Member(u"codeType", K.CodeType);
+            W.MemberIfAny(u"field", K.FieldName);
+            W.MemberIfAny(u"id", K.ScriptID);
+            W.Member(u"language", K.Language);
+            W.Member(u"name", K.Name);
+            W.MemberIfAny(u"table", K.TableName);
+            W.Member(u"type", K.ScriptType);
+            W.EndObject();
+        }
+        W.EndArray();
     };
-    Put(Db, QStringLiteral("host"), D->Host());
-    if (D->Port() > 0)
-        Db.insert(QStringLiteral("port"), D->Port());
-    Put(Db, QStringLiteral("user"), D->User());
-    Put(Db, QStringLiteral("database"), D->DatabaseName());
-    Put(Db, QStringLiteral("schema"), D->Schema().isEmpty() ? D->PostgreSqlSchema() : D->Schema());
-    Put(Db, QStringLiteral("path"), D->PhysicalPath().isEmpty() ? D->Path() : D->PhysicalPath());
-    if (Db.value(QStringLiteral("type")).toString() == QLatin1String("odbc")) {
+    W.Key(u"customScripts");
+    WriteScripts(true);
+
+    W.Key(u"database");
+    W.BeginObject();
+    {
+        const QString Type = ScriptDatabaseType(*D);
+        const bool Odbc = Type == QLatin1String("odbc");
+        if (Odbc)
+            W.MemberIfAny(u"connectionString", D->ConnectionString());
+        W.MemberIfAny(u"database", D->DatabaseName());
         // The data source (or the free connection string, which never holds the
         // password) and the identifier quotes of the database.
-        Put(Db, QStringLiteral("dsn"), D->Name());
-        Put(Db, QStringLiteral("connectionString"), D->ConnectionString());
-        Db.insert(QStringLiteral("quoteStart"), D->QuoteStart());
-        Db.insert(QStringLiteral("quoteEnd"), D->QuoteEnd());
+        if (Odbc)
+            W.MemberIfAny(u"dsn", D->Name());
+        W.MemberIfAny(u"host", D->Host());
+        W.MemberIfAny(u"path", D->PhysicalPath().isEmpty() ? D->Path() : D->PhysicalPath());
+        if (D->Port() > 0)
+            W.Member(u"port", D->Port());
+        if (Odbc) {
+            W.Member(u"quoteEnd", D->QuoteEnd());
+            W.Member(u"quoteStart", D->QuoteStart());
+        }
+        W.MemberIfAny(u"schema", D->Schema().isEmpty() ? D->PostgreSqlSchema() : D->Schema());
+        W.Member(u"type", Type);
+        W.MemberIfAny(u"user", D->User());
     }
+    W.EndObject();
 
-    // The linked databases, by their variable names; passwords never leave the program.
-    QJsonArray LinkDatabases;
-    const KXPLinkDatabases Links = P.LinkDatabases();
-    for (int i = 1; i <= Links.Count(); ++i) {
-        const KXPDatabase *L = Links.Item(i);
-        QJsonObject O{{QStringLiteral("var"), L->Var()}, {QStringLiteral("type"), ScriptDatabaseType(*L)}};
-        Put(O, QStringLiteral("host"), L->Host());
-        if (L->Port() > 0)
-            O.insert(QStringLiteral("port"), L->Port());
-        Put(O, QStringLiteral("user"), L->User());
-        Put(O, QStringLiteral("database"), L->DatabaseName().isEmpty() ? L->Name() : L->DatabaseName());
-        Put(O, QStringLiteral("schema"), L->Schema());
-        Put(O, QStringLiteral("path"), L->PhysicalPath().isEmpty() ? L->Path() : L->PhysicalPath());
-        LinkDatabases.append(O);
-    }
-
-    QJsonArray Tables, FilesArray;
-    const auto AddFiles = [&](const KXPFiles *Files, const QString &Group, const QString &Chart) {
+    const auto WriteFiles = [&](const KXPFiles *Files, const QString &Group, const QString &Chart) {
         if (!Files)
             return;
         for (const auto &F : *Files) {
-            QJsonObject O{{QStringLiteral("name"), F->Id()},
-                          {QStringLiteral("group"), Group},
-                          {QStringLiteral("selected"), GenAll || F->Output()}};
+            W.BeginObject();
+            W.MemberIfAny(u"chart", Chart);
+            W.Member(u"group", Group);
+            W.Member(u"name", F->Id());
             if (F->HasHeaderFooter())
-                O.insert(QStringLiteral("noHeaderFooter"), !GenAll && F->NoHeaderFooter());
-            if (!Chart.isEmpty())
-                O.insert(QStringLiteral("chart"), Chart);
-            FilesArray.append(O);
+                W.Member(u"noHeaderFooter", !GenAll && F->NoHeaderFooter());
+            W.Member(u"selected", GenAll || F->Output());
+            W.EndObject();
         }
     };
-    AddFiles(&FFileLists->Other, QStringLiteral("OTHER"), QString());
+    W.Key(u"files");
+    W.BeginArray();
+    WriteFiles(&FFileLists->Other, QStringLiteral("OTHER"), QString());
+    for (const auto &T : *D->Tables()) {
+        WriteFiles(Files(T.get()), T->Name(), QString());
+        for (const auto &C : *T->Charts())
+            WriteFiles(ChartFiles(C.get()), T->Name(), C->Name());
+    }
+    W.EndArray();
 
+    // The linked databases, by their variable names; passwords never leave the program.
+    W.Key(u"linkDatabases");
+    W.BeginArray();
+    const KXPLinkDatabases Links = P.LinkDatabases();
+    for (int i = 1; i <= Links.Count(); ++i) {
+        const KXPDatabase *L = Links.Item(i);
+        W.BeginObject();
+        W.MemberIfAny(u"database", L->DatabaseName().isEmpty() ? L->Name() : L->DatabaseName());
+        W.MemberIfAny(u"host", L->Host());
+        W.MemberIfAny(u"path", L->PhysicalPath().isEmpty() ? L->Path() : L->PhysicalPath());
+        if (L->Port() > 0)
+            W.Member(u"port", L->Port());
+        W.MemberIfAny(u"schema", L->Schema());
+        W.Member(u"type", ScriptDatabaseType(*L));
+        W.MemberIfAny(u"user", L->User());
+        W.Member(u"var", L->Var());
+        W.EndObject();
+    }
+    W.EndArray();
+
+    {
+        QJsonObject Settings;
+        const KXPSchema &Schema = KXPProject::Settings();
+        for (int Id = 0; Id < Schema.Count(); ++Id) {
+            const KXPSettingDef &Def = Schema.Def(Id);
+            if (Def.Type != KXPType::Secret && !IsSecretName(Def.Name))
+                Settings.insert(Def.Name, JsonValue(P.Value(Id)));
+        }
+        for (const QString &Name : P.NamedSettingNames())
+            if (!IsSecretName(Name))
+                Settings.insert(Name, JsonValue(P.NamedSetting(Name)));
+        W.Key(u"project");
+        W.BeginObject();
+        W.Member(u"csProjName", CsProj);
+        W.Member(u"destinationFolder", P.DestinationFolder().trimmed());
+        W.Member(u"id", ScriptProjectId(P.ProjID()));
+        W.Member(u"name", P.ProjName());
+        W.Key(u"settings");
+        W.Value(QJsonValue(Settings));
+        W.Member(u"templateFile", P.TemplateFile().trimmed());
+        W.EndObject();
+    }
+
+    W.Key(u"scripts");
+    WriteScripts(false);
+    if (!W.Flush())
+        return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
+
+    const auto SettingsOf = [](const KXPSettingsObject &Obj) {
+        QJsonObject Values;
+        const KXPSchema &S = Obj.SettingSchema();
+        for (int Id = 0; Id < S.Count(); ++Id)
+            Values.insert(S.Def(Id).Name, JsonValue(Obj.Value(Id)));
+        return Values;
+    };
     const int Total = D->TableCount();
     int Done = 0;
+    W.Key(u"tables");
+    W.BeginArray();
     for (const auto &T : *D->Tables()) {
         if (FAborted)
-            return Finish(QStringLiteral("Generation aborted by user.")), QString();
+            return Fail(QStringLiteral("Generation aborted by user."));
+        if (W.Failed())
+            return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
         ++Done;
         if (T->TblGen())
             Progress(QStringLiteral("Processing %1 %2 %3")
                          .arg(T->TblType().toLower(), T->Name(), ProgressMarker(Total ? Done * 100 / Total : 100)));
-        QJsonArray Fields;
+        W.BeginObject();
+        W.MemberIfAny(u"caption", T->TblCaption());
+        if (T->Charts()->Count() > 0) {
+            W.Key(u"charts");
+            W.BeginArray();
+            for (const auto &C : *T->Charts()) {
+                QJsonObject Chart{{QStringLiteral("name"), C->Name()}, {QStringLiteral("settings"), SettingsOf(*C)}};
+                QJsonArray Lines;
+                for (int i = 1; i <= C->TrendlineCount(); ++i)
+                    Lines.append(SettingsOf(*C->Trendlines(i)));
+                if (!Lines.isEmpty())
+                    Chart.insert(QStringLiteral("trendlines"), Lines);
+                QJsonObject Ext;
+                for (const KXPChart::TExtensionProperty &Prop : C->ExtensionProperties()) {
+                    QJsonObject E = Ext.value(Prop.Extension).toObject();
+                    E.insert(Prop.Name, Prop.Value);
+                    Ext.insert(Prop.Extension, E);
+                }
+                if (!Ext.isEmpty())
+                    Chart.insert(QStringLiteral("extensions"), Ext);
+                W.Value(QJsonValue(Chart));
+            }
+            W.EndArray();
+        }
+        const bool Report = T->IsReport();
+        if (Report && T->DashboardItemCount() > 0) {
+            W.Key(u"dashboardItems");
+            W.BeginArray();
+            for (int i = 1; i <= T->DashboardItemCount(); ++i) {
+                const KXPDashboardItem &I = *T->GetDashboardItem(i);
+                W.BeginObject();
+                W.MemberIfAny(u"chart", I.ChartName);
+                W.Member(u"height", I.Height);
+                W.Member(u"name", I.Name);
+                W.Member(u"table", I.TableName);
+                W.Member(u"type", I.ItemType);
+                W.Member(u"width", I.Width);
+                W.EndObject();
+            }
+            W.EndArray();
+        }
+        if (Report)
+            W.MemberIfAny(u"dashboardType", T->TblDashboardType());
+        W.Key(u"fields");
+        W.BeginArray();
         for (const auto &F : *T->Fields()) {
-            QJsonObject O{{QStringLiteral("name"), F->Name()},
-                          {QStringLiteral("type"), F->FldTypeName()},
-                          {QStringLiteral("size"), double(F->FldSize())},
-                          {QStringLiteral("primaryKey"), F->FldIsPrimaryKey()},
-                          {QStringLiteral("autoIncrement"), F->FldAutoIncrement()},
-                          {QStringLiteral("list"), F->FldList()},
-                          {QStringLiteral("add"), F->FldAdd()},
-                          {QStringLiteral("edit"), F->FldEdit()},
-                          {QStringLiteral("view"), F->FldView()}};
-            Put(O, QStringLiteral("caption"), F->FldCaption());
+            W.BeginObject();
+            W.Member(u"add", F->FldAdd());
+            if (F->FldAddOpt())
+                W.Member(u"addOption", true);
+            W.Member(u"autoIncrement", F->FldAutoIncrement());
+            W.MemberIfAny(u"caption", F->FldCaption());
+            W.Member(u"edit", F->FldEdit());
+            W.Member(u"list", F->FldList());
             if (!F->FldTagLnkTable().isEmpty()) {
                 // The lookup: where the field's options come from and how they are chosen.
                 QJsonArray Display, Parents;
-                for (const QString &D : {F->FldTagLnkDisplay(), F->FldTagLnkDisp2(), F->FldTagLnkDisp3(), F->FldTagLnkDisp4()})
-                    if (!D.isEmpty())
-                        Display.append(D);
+                for (const QString &Disp : {F->FldTagLnkDisplay(), F->FldTagLnkDisp2(), F->FldTagLnkDisp3(), F->FldTagLnkDisp4()})
+                    if (!Disp.isEmpty())
+                        Display.append(Disp);
                 for (int N = 1; N <= 4; ++N) {
                     const QString Pt = F->GetPropertyValue(QStringLiteral("FldTagLnkParentTable%1").arg(N)).toString();
                     const QString Pf = F->GetPropertyValue(QStringLiteral("FldTagLnkParentField%1").arg(N)).toString();
@@ -419,120 +537,50 @@ QString KXP::WriteGenerationScript()
                               {QStringLiteral("autoFill"), F->FldTagLnkAutoFill()},
                               {QStringLiteral("allowSort"), F->FldTagLnkAllowSort()},
                               {QStringLiteral("allowSearch"), F->FldTagLnkAllowSearch()}};
-                Put(L, QStringLiteral("orderBy"), F->FldTagLnkOrderBy());
-                Put(L, QStringLiteral("orderType"), F->FldTagLnkOrderType());
-                Put(L, QStringLiteral("filter"), F->FldTagLnkFilter());
-                Put(L, QStringLiteral("autoFillSource"), F->FldTagLnkAutoFillSource());
-                Put(L, QStringLiteral("autoFillTarget"), F->FldTagLnkAutoFillTarget());
-                O.insert(QStringLiteral("lookup"), L);
+                const auto Put = [&L](const QString &Key, const QString &Value) {
+                    if (!Value.isEmpty())
+                        L.insert(Key, Value);
+                };
+                Put(QStringLiteral("orderBy"), F->FldTagLnkOrderBy());
+                Put(QStringLiteral("orderType"), F->FldTagLnkOrderType());
+                Put(QStringLiteral("filter"), F->FldTagLnkFilter());
+                Put(QStringLiteral("autoFillSource"), F->FldTagLnkAutoFillSource());
+                Put(QStringLiteral("autoFillTarget"), F->FldTagLnkAutoFillTarget());
+                W.Key(u"lookup");
+                W.Value(QJsonValue(L));
             }
-            if (F->FldAddOpt())
-                O.insert(QStringLiteral("addOption"), true);
-            Fields.append(O);
+            W.Member(u"name", F->Name());
+            W.Member(u"primaryKey", F->FldIsPrimaryKey());
+            W.Member(u"size", double(F->FldSize()));
+            W.Member(u"type", F->FldTypeName());
+            W.Member(u"view", F->FldView());
+            W.EndObject();
         }
-        QJsonObject O{{QStringLiteral("name"), T->Name()},
-                      {QStringLiteral("type"), T->TblType()},
-                      {QStringLiteral("generate"), T->TblGen()},
-                      {QStringLiteral("fields"), Fields}};
-        Put(O, QStringLiteral("schema"), T->TblSchema());
-        Put(O, QStringLiteral("caption"), T->TblCaption());
-        if (T->Kind() == KXPTableKind::LinkTable) {
+        W.EndArray();
+        W.Member(u"generate", T->TblGen());
+        const bool Link = T->Kind() == KXPTableKind::LinkTable;
+        if (Link)
             if (const KXPDatabase *L = P.LinkDatabases().ItemById(T->TblLinkDatabaseId()))
-                Put(O, QStringLiteral("linkDatabase"), L->Var());
-            Put(O, QStringLiteral("sourceTable"), T->TblLinkSourceTable().isEmpty() ? T->Name() : T->TblLinkSourceTable());
+                W.MemberIfAny(u"linkDatabase", L->Var());
+        W.Member(u"name", T->Name());
+        if (Report) {
+            W.MemberIfAny(u"reportSourceTable", T->TblReportSourceTable());
+            W.MemberIfAny(u"reportType", T->TblReportType());
         }
-        if (T->IsReport()) {
-            Put(O, QStringLiteral("reportType"), T->TblReportType());
-            Put(O, QStringLiteral("reportSourceTable"), T->TblReportSourceTable());
-            Put(O, QStringLiteral("dashboardType"), T->TblDashboardType());
-            if (T->DashboardItemCount() > 0) {
-                QJsonArray Items;
-                for (int i = 1; i <= T->DashboardItemCount(); ++i) {
-                    const KXPDashboardItem &I = *T->GetDashboardItem(i);
-                    QJsonObject Item{{QStringLiteral("name"), I.Name},
-                                     {QStringLiteral("type"), I.ItemType},
-                                     {QStringLiteral("table"), I.TableName},
-                                     {QStringLiteral("width"), I.Width},
-                                     {QStringLiteral("height"), I.Height}};
-                    Put(Item, QStringLiteral("chart"), I.ChartName);
-                    Items.append(Item);
-                }
-                O.insert(QStringLiteral("dashboardItems"), Items);
-            }
-        }
-        if (T->Charts()->Count() > 0) {
-            const auto SettingsOf = [](const KXPSettingsObject &Obj) {
-                QJsonObject Values;
-                const KXPSchema &S = Obj.SettingSchema();
-                for (int Id = 0; Id < S.Count(); ++Id)
-                    Values.insert(S.Def(Id).Name, JsonValue(Obj.Value(Id)));
-                return Values;
-            };
-            QJsonArray Charts;
-            for (const auto &C : *T->Charts()) {
-                QJsonObject Chart{{QStringLiteral("name"), C->Name()}, {QStringLiteral("settings"), SettingsOf(*C)}};
-                QJsonArray Lines;
-                for (int i = 1; i <= C->TrendlineCount(); ++i)
-                    Lines.append(SettingsOf(*C->Trendlines(i)));
-                if (!Lines.isEmpty())
-                    Chart.insert(QStringLiteral("trendlines"), Lines);
-                QJsonObject Ext;
-                for (const KXPChart::TExtensionProperty &P : C->ExtensionProperties()) {
-                    QJsonObject E = Ext.value(P.Extension).toObject();
-                    E.insert(P.Name, P.Value);
-                    Ext.insert(P.Extension, E);
-                }
-                if (!Ext.isEmpty())
-                    Chart.insert(QStringLiteral("extensions"), Ext);
-                Charts.append(Chart);
-            }
-            O.insert(QStringLiteral("charts"), Charts);
-        }
-        Tables.append(O);
-        AddFiles(Files(T.get()), T->Name(), QString());
-        for (const auto &C : *T->Charts())
-            AddFiles(ChartFiles(C.get()), T->Name(), C->Name());
+        W.MemberIfAny(u"schema", T->TblSchema());
+        if (Link)
+            W.MemberIfAny(u"sourceTable", T->TblLinkSourceTable().isEmpty() ? T->Name() : T->TblLinkSourceTable());
+        W.Member(u"type", T->TblType());
+        W.EndObject();
     }
+    W.EndArray();
+    W.Member(u"version", 1);
+    W.EndObject();
 
-    // User code: events and client scripts, and the custom templates apart.
-    QJsonArray Scripts, CustomScripts;
-    for (const auto &S : *P.Scripts()) {
-        const KXPScriptKey &K = S->Key();
-        QJsonObject O{{QStringLiteral("type"), K.ScriptType},
-                      {QStringLiteral("codeType"), K.CodeType},
-                      {QStringLiteral("name"), K.Name},
-                      {QStringLiteral("language"), K.Language},
-                      {QStringLiteral("code"), S->Code()}};
-        Put(O, QStringLiteral("id"), K.ScriptID);
-        Put(O, QStringLiteral("table"), K.TableName);
-        Put(O, QStringLiteral("field"), K.FieldName);
-        (S->IsCustomTemplate() ? CustomScripts : Scripts).append(O);
-    }
-
-    const QJsonObject Script{
-        {QStringLiteral("version"), 1},
-        {QStringLiteral("scripts"), Scripts},
-        {QStringLiteral("customScripts"), CustomScripts},
-        {QStringLiteral("project"), Project},
-        {QStringLiteral("database"), Db},
-        {QStringLiteral("linkDatabases"), LinkDatabases},
-        {QStringLiteral("tables"), Tables},
-        {QStringLiteral("files"), FilesArray},
-    };
-    const QByteArray Data = QJsonDocument(Script).toJson(QJsonDocument::Indented);
-
-    QTemporaryFile File(QDir(QDir::tempPath()).filePath(QStringLiteral("velobrix-script-XXXXXX.json")));
-    File.setAutoRemove(false);
-    if (!File.open())
-        return Finish(QStringLiteral("Cannot create the generation script: %1").arg(File.errorString())), QString();
-    const QString Path = File.fileName();
-    const bool Written = File.write(Data) == Data.size() && File.flush();
-    const QString Error = File.errorString();
+    const bool Written = W.Flush() && File.flush();
+    if (!Written)
+        return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
     File.close();
-    if (!Written) {
-        FileSafety::RemoveBelow(QDir::tempPath(), Path);
-        return Finish(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, Error)), QString();
-    }
     Progress(QStringLiteral("Generation script written: %1 object(s).").arg(Total));
     Finish({});
     return Path;

@@ -436,12 +436,97 @@ void KXPRelationship::ClearFieldPairs()
     KXPSetModified(FProject);
 }
 
+namespace {
+
+QString RelationshipKey(const QString &Master, const QString &Detail)
+{
+    return Master.toCaseFolded() + QChar(u'\n') + Detail.toCaseFolded();
+}
+
+} // namespace
+
+void KXPRelationship::setSequence(int V)
+{
+    if (FSequence == V)
+        return;
+    Set(FSequence, V);
+    if (FProject)
+        FProject->FRelMaxValid = false;
+}
+
+void KXPProject::IndexRelationship(KXPRelationship *R) const
+{
+    const QString Key = RelationshipKey(R->FMasterTable, R->FDetailTable);
+    if (!FRelIndex.Pair.contains(Key))
+        FRelIndex.Pair.insert(Key, R);
+    FRelIndex.Master[R->FMasterTable.toCaseFolded()].append(R);
+    FRelIndex.Detail[R->FDetailTable.toCaseFolded()].append(R);
+}
+
+const KXPProject::TRelationshipIndex &KXPProject::RelationshipIndex() const
+{
+    if (!FRelIndex.Valid) {
+        FRelIndex = TRelationshipIndex();
+        FRelIndex.Pair.reserve(qsizetype(FRelationships.size()));
+        for (const auto &R : FRelationships)
+            IndexRelationship(R.get());
+        FRelIndex.Valid = true;
+    }
+    return FRelIndex;
+}
+
+void KXPProject::UnindexRelationship(KXPRelationship *R)
+{
+    if (!FRelIndex.Valid)
+        return;
+    const QString M = R->FMasterTable.toCaseFolded(), D = R->FDetailTable.toCaseFolded();
+    if (auto It = FRelIndex.Master.find(M); It != FRelIndex.Master.end()) {
+        It->removeOne(R);
+        if (It->isEmpty())
+            FRelIndex.Master.erase(It);
+    }
+    if (auto It = FRelIndex.Detail.find(D); It != FRelIndex.Detail.end()) {
+        It->removeOne(R);
+        if (It->isEmpty())
+            FRelIndex.Detail.erase(It);
+    }
+    const QString Key = RelationshipKey(R->FMasterTable, R->FDetailTable);
+    if (FRelIndex.Pair.value(Key) == R) {
+        // Another relationship of the same two objects (only a damaged file
+        // holds one) takes its place.
+        FRelIndex.Pair.remove(Key);
+        for (KXPRelationship *O : FRelIndex.Master.value(M))
+            if (O->FDetailTable.toCaseFolded() == D) {
+                FRelIndex.Pair.insert(Key, O);
+                break;
+            }
+    }
+}
+
+int KXPProject::RelationshipsRemoved(size_t Before)
+{
+    const int Removed = int(Before - FRelationships.size());
+    if (Removed) {
+        DropRelationshipIndex();
+        FRelMaxValid = false;
+        SetModified(true);
+    }
+    return Removed;
+}
+
 KXPRelationship *KXPProject::GetRelationship(const QString &MasterTable, const QString &DetailTable) const
 {
-    for (const auto &R : FRelationships)
-        if (R->IsBetween(MasterTable, DetailTable))
-            return R.get();
-    return nullptr;
+    return RelationshipIndex().Pair.value(RelationshipKey(MasterTable, DetailTable));
+}
+
+QList<KXPRelationship *> KXPProject::RelationshipsOfMaster(const QString &Table) const
+{
+    return RelationshipIndex().Master.value(Table.toCaseFolded());
+}
+
+QList<KXPRelationship *> KXPProject::RelationshipsOfDetail(const QString &Table) const
+{
+    return RelationshipIndex().Detail.value(Table.toCaseFolded());
 }
 
 KXPRelationship *KXPProject::AddRelationship(const QString &MasterTable, const QString &DetailTable)
@@ -455,11 +540,14 @@ KXPRelationship *KXPProject::AddRelationship(const QString &MasterTable, const Q
     if (GetRelationship(MasterTable, DetailTable))
         return KXPSetError(this, QStringLiteral("\"%1\" and \"%2\" are already related.").arg(MasterTable, DetailTable)), nullptr;
     // The objects' own spelling of their names.
+    if (!FRelMaxValid) {
+        FRelMaxSequence = 0;
+        for (const auto &O : FRelationships)
+            FRelMaxSequence = std::max(FRelMaxSequence, O->FSequence);
+        FRelMaxValid = true;
+    }
     KXPRelationship *R = LoadRelationship(D->Table(MasterTable)->Name(), D->Table(DetailTable)->Name());
-    int Last = 0;
-    for (const auto &O : FRelationships)
-        Last = std::max(Last, O->FSequence);
-    R->FSequence = Last + 1;
+    R->FSequence = ++FRelMaxSequence;
     LastError.clear();
     return R;
 }
@@ -467,31 +555,38 @@ KXPRelationship *KXPProject::AddRelationship(const QString &MasterTable, const Q
 KXPRelationship *KXPProject::LoadRelationship(const QString &MasterTable, const QString &DetailTable)
 {
     FRelationships.push_back(std::make_unique<KXPRelationship>(this, MasterTable, DetailTable));
+    KXPRelationship *R = FRelationships.back().get();
+    if (FRelIndex.Valid)
+        IndexRelationship(R);
+    if (FRelMaxValid)
+        FRelMaxSequence = std::max(FRelMaxSequence, R->FSequence);
     SetModified(true);
-    return FRelationships.back().get();
+    return R;
 }
 
 bool KXPProject::DeleteRelationship(const QString &MasterTable, const QString &DetailTable)
 {
-    for (auto It = FRelationships.begin(); It != FRelationships.end(); ++It)
-        if ((*It)->IsBetween(MasterTable, DetailTable)) {
-            FRelationships.erase(It);
-            SetModified(true);
-            LastError.clear();
-            return true;
-        }
+    if (KXPRelationship *R = GetRelationship(MasterTable, DetailTable)) {
+        const auto It = std::find_if(FRelationships.begin(), FRelationships.end(), [R](const auto &O) { return O.get() == R; });
+        UnindexRelationship(R);
+        if (R->FSequence == FRelMaxSequence)
+            FRelMaxValid = false;
+        FRelationships.erase(It);
+        SetModified(true);
+        LastError.clear();
+        return true;
+    }
     LastError = QStringLiteral("\"%1\" and \"%2\" are not related.").arg(MasterTable, DetailTable);
     return false;
 }
 
 int KXPProject::DeleteRelationshipsOf(const QString &Table)
 {
-    const auto Before = FRelationships.size();
-    std::erase_if(FRelationships, [&](const auto &R) { return R->Involves(Table); });
-    const int Removed = int(Before - FRelationships.size());
-    if (Removed)
-        SetModified(true);
-    return Removed;
+    const TRelationshipIndex &I = RelationshipIndex();
+    const QString Folded = Table.toCaseFolded();
+    if (!I.Master.contains(Folded) && !I.Detail.contains(Folded))
+        return 0;
+    return DeleteRelationshipsIf([&](const KXPRelationship &R) { return R.Involves(Table); });
 }
 
 void KXPProject::ClearRelationships()
@@ -499,6 +594,8 @@ void KXPProject::ClearRelationships()
     if (FRelationships.empty())
         return;
     FRelationships.clear();
+    DropRelationshipIndex();
+    FRelMaxValid = false;
     SetModified(true);
 }
 
@@ -506,6 +603,7 @@ void KXPProject::PrepareRelationshipEdit()
 {
     std::stable_sort(FRelationships.begin(), FRelationships.end(),
                      [](const auto &A, const auto &B) { return A->FSequence < B->FSequence; });
+    DropRelationshipIndex();
     for (size_t i = 0; i < FRelationships.size(); ++i)
         FRelationships[i]->setSequence(int(i) + 1);
     LastError.clear();
@@ -513,6 +611,7 @@ void KXPProject::PrepareRelationshipEdit()
 
 void KXPProject::RenameTableInRelationships(const QString &OldName, const QString &NewName)
 {
+    DropRelationshipIndex();
     for (const auto &R : FRelationships) {
         if (R->FMasterTable.compare(OldName, Qt::CaseInsensitive) == 0)
             R->Set(R->FMasterTable, NewName);

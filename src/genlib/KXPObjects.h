@@ -608,7 +608,7 @@ public:
     bool CascadeDelete() const { return FCascadeDelete; }
     void setCascadeDelete(bool V) { Set(FCascadeDelete, V); }
     int Sequence() const { return FSequence; }
-    void setSequence(int V) { Set(FSequence, V); }
+    void setSequence(int V);
     // Read from a foreign key of the database (synchronising keeps it in step with
     // that key); false for a relationship the user drew.
     bool FromDatabase() const { return FFromDatabase; }
@@ -666,6 +666,9 @@ public:
     QString OpenWarning;
     // Report of the last synchronisation, empty when none.
     QString SyncReportFile;
+    // The report project the opened file names in an AppRelatedProject="..." mark
+    // (as written there, maybe relative to the file); empty when none.
+    QString RelatedReportProject;
 
     // The main database, nullptr without one.
     KXPDatabase *Database() const { return FDatabases.Main(); }
@@ -718,6 +721,16 @@ public:
     }
     // The relationship of master and detail; nullptr (without error) when none.
     KXPRelationship *GetRelationship(const QString &MasterTable, const QString &DetailTable) const;
+    // The relationships whose master (detail) is the table, in collection order.
+    QList<KXPRelationship *> RelationshipsOfMaster(const QString &Table) const;
+    QList<KXPRelationship *> RelationshipsOfDetail(const QString &Table) const;
+    // Removes every relationship the test holds for; their count.
+    template <class Pred> int DeleteRelationshipsIf(Pred Test)
+    {
+        const auto Before = FRelationships.size();
+        std::erase_if(FRelationships, [&](const auto &R) { return Test(static_cast<const KXPRelationship &>(*R)); });
+        return RelationshipsRemoved(Before);
+    }
     // A new relationship, its sequence after every other. nullptr and LastError
     // when a name is empty, the main database holds no object of that name, or
     // the two are already related that way.
@@ -764,7 +777,25 @@ public:
 #undef KXP_SETTING
 
 private:
+    friend class KXPRelationship;
+    // Relationships looked up by master and detail (names case-folded). Built on
+    // first use, kept in step by appends and removals, dropped by what reorders
+    // or renames them.
+    struct TRelationshipIndex {
+        QHash<QString, KXPRelationship *> Pair;   // first of a master/detail in collection order
+        QHash<QString, QList<KXPRelationship *>> Master, Detail;
+        bool Valid = false;
+    };
+    const TRelationshipIndex &RelationshipIndex() const;
+    void IndexRelationship(KXPRelationship *R) const;
+    void UnindexRelationship(KXPRelationship *R);
+    void DropRelationshipIndex() { FRelIndex = TRelationshipIndex(); }
+    int RelationshipsRemoved(size_t Before);
     std::vector<std::unique_ptr<KXPRelationship>> FRelationships;
+    mutable TRelationshipIndex FRelIndex;
+    // The highest sequence of a relationship, while known.
+    mutable int FRelMaxSequence = 0;
+    mutable bool FRelMaxValid = false;
     KXPDatabases FDatabases;
     KXPScripts FScripts{this};
     KXPMenus FMenus{this};

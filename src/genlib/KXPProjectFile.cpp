@@ -1125,6 +1125,20 @@ bool Save(const KXPProject &Project, const QString &FileName, const KXPSecretBox
     return true;
 }
 
+QString RelatedProjectMark(const QByteArray &Data)
+{
+    static const QByteArray Mark = QByteArrayLiteral("AppRelatedProject=\"");
+    for (qsizetype At = Data.indexOf(Mark); At >= 0; At = Data.indexOf(Mark, At + 1)) {
+        const qsizetype Start = At + Mark.size();
+        const qsizetype End = Data.indexOf('"', Start);
+        if (End < 0)
+            break;
+        if (End > Start)
+            return QString::fromUtf8(Data.mid(Start, End - Start));
+    }
+    return QString();
+}
+
 std::unique_ptr<KXPProject> Load(const QString &FileName, const KXPSecretBox &Secrets, QString &Error, QByteArray *Sum)
 {
     QFile F(FileName);
@@ -1154,6 +1168,7 @@ std::unique_ptr<KXPProject> Load(const QString &FileName, const KXPSecretBox &Se
         return nullptr;
     }
     P->SetFileName(FileName);
+    P->RelatedReportProject = RelatedProjectMark(Data);
     if (!R.Unopened.isEmpty())
         P->OpenWarning = QStringLiteral("Sealed passwords in \"%1\" cannot be opened: %2. The key file \"%3\" is damaged or is not "
                                         "the key they were sealed with. They are kept in the project file as they are until you set "

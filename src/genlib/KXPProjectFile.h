@@ -56,4 +56,7 @@ qsizetype InvalidUtf8At(const QByteArray &Data);
 // order mark or the XML declaration names another) cannot hold: "line 3, column 7
 // (byte 58): the byte 0xE9 is not valid US-ASCII"; empty when there is none.
 QString InvalidBytePlace(const QByteArray &Data);
+// The first non-empty name in an AppRelatedProject="..." mark of a project file's
+// bytes (Load puts it in the project's RelatedReportProject); empty when none.
+QString RelatedProjectMark(const QByteArray &Data);
 }

@@ -194,10 +194,8 @@ QList<TKeyStep> PlanKeys(const KXPDatabase &D, const QString &TableName, const T
         else if (R->FromDatabase() && !SamePairs(*R, K))
             Steps.append({TKeyStep::Change, &K, Master, Detail});
     }
-    for (int i = 1; i <= P->RelationshipCount(); ++i) {
-        const KXPRelationship *R = P->GetRelationshipByIndex(i);
-        if (R->FromDatabase() && R->DetailTable().compare(Detail, Qt::CaseInsensitive) == 0
-            && !Seen.contains(R->MasterTable().toCaseFolded()))
+    for (const KXPRelationship *R : P->RelationshipsOfDetail(Detail)) {
+        if (R->FromDatabase() && !Seen.contains(R->MasterTable().toCaseFolded()))
             Steps.append({TKeyStep::Drop, nullptr, R->MasterTable(), Detail});
     }
     return Steps;

@@ -63,16 +63,20 @@ QString PostgreSQLSql(const QStringList *Tables)
 
 QString MySQLSql(const QStringList *Tables)
 {
+    // Each view is narrowed to the schema on its own: a condition that names the
+    // schema only through the join makes the server read every database's keys.
     return QStringLiteral(
                "SELECT k.TABLE_NAME, k.CONSTRAINT_NAME, k.ORDINAL_POSITION, k.REFERENCED_TABLE_NAME, k.COLUMN_NAME, "
                "k.REFERENCED_COLUMN_NAME, r.UPDATE_RULE, r.DELETE_RULE "
-               "FROM information_schema.KEY_COLUMN_USAGE AS k "
-               "JOIN information_schema.REFERENTIAL_CONSTRAINTS AS r ON r.CONSTRAINT_SCHEMA = k.CONSTRAINT_SCHEMA "
-               "AND r.CONSTRAINT_NAME = k.CONSTRAINT_NAME AND r.TABLE_NAME = k.TABLE_NAME "
-               "WHERE k.TABLE_SCHEMA = DATABASE() AND k.CONSTRAINT_SCHEMA = DATABASE() "
-               "AND k.REFERENCED_TABLE_SCHEMA = DATABASE()%1 "
+               "FROM (SELECT TABLE_NAME, CONSTRAINT_NAME, ORDINAL_POSITION, REFERENCED_TABLE_NAME, COLUMN_NAME, "
+               "REFERENCED_COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE "
+               "WHERE TABLE_SCHEMA = DATABASE() AND CONSTRAINT_SCHEMA = DATABASE() "
+               "AND REFERENCED_TABLE_SCHEMA = DATABASE()%1) AS k "
+               "JOIN (SELECT CONSTRAINT_NAME, TABLE_NAME, UPDATE_RULE, DELETE_RULE "
+               "FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = DATABASE()) AS r "
+               "ON r.CONSTRAINT_NAME = k.CONSTRAINT_NAME AND r.TABLE_NAME = k.TABLE_NAME "
                "ORDER BY k.TABLE_NAME, k.CONSTRAINT_NAME, k.ORDINAL_POSITION")
-        .arg(NameFilter(QStringLiteral("k.TABLE_NAME"), Tables));
+        .arg(NameFilter(QStringLiteral("TABLE_NAME"), Tables));
 }
 
 QString OracleSql(const QStringList *Tables)
@@ -232,6 +236,17 @@ bool ReadOdbc(const TDbOpenParams &P, const QStringList *Tables, TSchema &Schema
 }
 
 } // namespace
+
+QString ForeignKeyQuery(TDbEngine Engine, const QStringList *Tables)
+{
+    switch (Engine) {
+    case TDbEngine::SQLite: return SQLiteSql(Tables);
+    case TDbEngine::PostgreSQL: return PostgreSQLSql(Tables);
+    case TDbEngine::MySQL: return MySQLSql(Tables);
+    case TDbEngine::Oracle: return OracleSql(Tables);
+    default: return {};
+    }
+}
 
 bool ReadForeignKeys(const TDbOpenParams &Params, const TDbHandle &Handle, const QStringList *Tables, TSchema &Schema,
                      QString &Error)

@@ -17,3 +17,9 @@
 // returned: the schema itself is still sound.
 bool ReadForeignKeys(const TDbOpenParams &Params, const TDbHandle &Handle, const QStringList *Tables, TSchema &Schema,
                      QString &Error);
+
+// The catalog statement ReadForeignKeys runs on a Qt engine (SQLite, PostgreSQL,
+// MariaDB/MySQL, Oracle; empty for others). Its markers take the schema
+// (PostgreSQL, Oracle) and then the names of Tables, when Tables is given and holds
+// at most 1,000 names.
+QString ForeignKeyQuery(TDbEngine Engine, const QStringList *Tables);

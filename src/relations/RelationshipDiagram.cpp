@@ -157,8 +157,17 @@ TDiagramBox *TRelationshipDiagram::AddBox(const QString &Caption, const QStringL
     b->setPos(20 + (n % 3) * 240, 20 + (n / 3) * 220);
     FScene->addItem(b);
     FBoxes << b;
+    FByCaption[Caption] << b;
     emit Changed();
     return b;
+}
+
+TDiagramBox *TRelationshipDiagram::FindBox(const QString &Caption, TItemType Type) const
+{
+    for (TDiagramBox *b : FByCaption.value(Caption))
+        if (b->ItemType() == Type)
+            return b;
+    return nullptr;
 }
 
 TDiagramLink *TRelationshipDiagram::AddLinkItem(TDiagramBox *Begin, int BeginLine, TDiagramBox *End, int EndLine)
@@ -175,7 +184,9 @@ TDiagramLink *TRelationshipDiagram::AddLinkItem(TDiagramBox *Begin, int BeginLin
 
 TDiagramLink *TRelationshipDiagram::FindLink(const TDiagramBox *Begin, int BeginLine, const TDiagramBox *End, int EndLine) const
 {
-    for (TDiagramLink *l : FLinks)
+    if (!Begin)
+        return nullptr;
+    for (TDiagramLink *l : Begin->Links)
         if (l->BeginBox() == Begin && l->BeginLine() == BeginLine && l->EndBox() == End && l->EndLine() == EndLine)
             return l;
     return nullptr;
@@ -196,10 +207,15 @@ void TRelationshipDiagram::RemoveBox(TDiagramBox *Box)
 {
     if (!Box || !FBoxes.contains(Box))
         return;
-    for (qsizetype i = FLinks.size() - 1; i >= 0; --i)
-        if (FLinks[i]->BeginBox() == Box || FLinks[i]->EndBox() == Box)
-            RemoveLink(FLinks[i]);
+    const QList<TDiagramLink *> links = Box->Links;
+    for (qsizetype i = links.size() - 1; i >= 0; --i)
+        RemoveLink(links[i]);
     FBoxes.removeOne(Box);
+    if (auto it = FByCaption.find(Box->Caption()); it != FByCaption.end()) {
+        it->removeOne(Box);
+        if (it->isEmpty())
+            FByCaption.erase(it);
+    }
     FScene->removeItem(Box);
     delete Box;
     emit Changed();
@@ -231,7 +247,7 @@ bool TRelationshipDiagram::CanDropField(const TDiagramBox *From, const TDiagramB
 {
     if (!From || !To || From == To || From->Caption() == To->Caption())
         return false;
-    for (const TDiagramLink *l : FLinks)
+    for (const TDiagramLink *l : From->Links)
         if (l->BeginBox() == From && l->EndBox() == To
             && (l->BeginStyle() != TLinkEnd::One || l->EndStyle() != TLinkEnd::Infinity))
             return false;

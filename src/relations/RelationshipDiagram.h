@@ -4,6 +4,7 @@
 // master box (end "one") to a field line of the detail box (end "infinity").
 #include <QGraphicsItem>
 #include <QGraphicsView>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <functional>
@@ -79,6 +80,8 @@ public:
     const QList<TDiagramBox *> &Boxes() const { return FBoxes; }
     const QList<TDiagramLink *> &Links() const { return FLinks; }
     TDiagramBox *AddBox(const QString &Caption, const QStringList &Lines, TItemType Type);
+    // The first box of that caption (letter case counts) and type, nullptr when none.
+    TDiagramBox *FindBox(const QString &Caption, TItemType Type) const;
     TDiagramLink *AddLinkItem(TDiagramBox *Begin, int BeginLine, TDiagramBox *End, int EndLine);
     // The link from Begin's line to End's line, nullptr when none.
     TDiagramLink *FindLink(const TDiagramBox *Begin, int BeginLine, const TDiagramBox *End, int EndLine) const;
@@ -117,6 +120,7 @@ private:
     QGraphicsScene *FScene;
     QList<TDiagramBox *> FBoxes;
     QList<TDiagramLink *> FLinks;
+    QHash<QString, QList<TDiagramBox *>> FByCaption;   // in the order they were added
     TDiagramBox *FDragBox = nullptr;
     int FDragLine = -1;
     QGraphicsLineItem *FRubber = nullptr;

@@ -18,6 +18,8 @@ class TRelationshipsPanel : public QWidget {
     Q_OBJECT
 public:
     explicit TRelationshipsPanel(TRelationsHost &Host, QWidget *Parent = nullptr);
+    // The host the panel and its diagram dialog work through.
+    TRelationsHost &Host() const { return FHost; }
 
     // Fills the grid with the current table's relationships (the table options load).
     void LoadRelationships();

@@ -8,7 +8,9 @@
 #include <QDrag>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHash>
 #include <QKeyEvent>
+#include <QMap>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -161,10 +163,7 @@ void TfrmRelationships::SetCaption(const QString &AName)
 
 TDiagramBox *TfrmRelationships::FindTable(const QString &AName, TItemType ItemType) const
 {
-    for (TDiagramBox *b : diagRelationships->Boxes())
-        if (b->Caption() == AName && b->ItemType() == ItemType)
-            return b;
-    return nullptr;
+    return diagRelationships->FindBox(AName, ItemType);
 }
 
 TDiagramBox *TfrmRelationships::AddTable(const QString &AName, TItemType ItemType)
@@ -208,27 +207,38 @@ TDiagramLink *TfrmRelationships::AddLink(const TRelationship &ARel)
 void TfrmRelationships::GetRelationships(QList<TRelationship> &AList) const
 {
     AList.clear();
+    // One relationship per master and detail box, in the order of the boxes
+    // (masters first, then their details); its field pairs in the order of the links.
     const auto &boxes = diagRelationships->Boxes();
-    for (TDiagramBox *master : boxes)
-        for (TDiagramBox *detail : boxes) {
-            if (master == detail)
-                continue;
-            qsizetype at = -1;
-            for (TDiagramLink *l : diagRelationships->Links()) {
-                if (l->BeginBox() != master || l->EndBox() != detail || l->BeginStyle() != TLinkEnd::One
-                    || l->EndStyle() != TLinkEnd::Infinity)
-                    continue;
-                const QString mf = QuoteFieldName(master->Lines().value(l->BeginLine()));
-                const QString df = QuoteFieldName(detail->Lines().value(l->EndLine()));
-                if (at < 0) {
-                    AList << TRelationship{master->Caption(), detail->Caption(), mf, df, l->Integrity, l->Update, l->Delete, 0};
-                    at = AList.size() - 1;
-                } else {
-                    AList[at].MasterFlds += QLatin1Char(',') + mf;
-                    AList[at].DetailFlds += QLatin1Char(',') + df;
-                }
+    QHash<const TDiagramBox *, qsizetype> place;
+    place.reserve(boxes.size());
+    for (qsizetype i = 0; i < boxes.size(); ++i)
+        place.insert(boxes[i], i);
+    QMap<QPair<qsizetype, qsizetype>, QList<const TDiagramLink *>> pairs;
+    for (const TDiagramLink *l : diagRelationships->Links()) {
+        if (l->BeginBox() == l->EndBox() || l->BeginStyle() != TLinkEnd::One || l->EndStyle() != TLinkEnd::Infinity)
+            continue;
+        const auto m = place.constFind(l->BeginBox());
+        const auto d = place.constFind(l->EndBox());
+        if (m != place.constEnd() && d != place.constEnd())
+            pairs[{*m, *d}] << l;
+    }
+    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
+        const TDiagramBox *master = boxes[it.key().first];
+        const TDiagramBox *detail = boxes[it.key().second];
+        qsizetype at = -1;
+        for (const TDiagramLink *l : it.value()) {
+            const QString mf = QuoteFieldName(master->Lines().value(l->BeginLine()));
+            const QString df = QuoteFieldName(detail->Lines().value(l->EndLine()));
+            if (at < 0) {
+                AList << TRelationship{master->Caption(), detail->Caption(), mf, df, l->Integrity, l->Update, l->Delete, 0};
+                at = AList.size() - 1;
+            } else {
+                AList[at].MasterFlds += QLatin1Char(',') + mf;
+                AList[at].DetailFlds += QLatin1Char(',') + df;
             }
         }
+    }
 }
 
 bool TfrmRelationships::CanDropObject(const QString &AName) const

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
 
@@ -21,8 +22,10 @@ QColor LineColor(const QTextBlock &Block)
     return cursor.charFormat().foreground().color();
 }
 
-QStringList ConsoleLines(const TProgressForm &Form)
+// The console's lines once those waiting for the next frame are in.
+QStringList ConsoleLines(TProgressForm &Form)
 {
+    Form.FlushConsole();
     QStringList lines;
     for (QTextBlock b = Form.Memo1->document()->begin(); b.isValid(); b = b.next())
         lines.append(b.text());
@@ -207,6 +210,26 @@ private slots:
         QCOMPARE(progress.count(), 1);
         // The fonts follow the console's own font.
         QCOMPARE(form.ErrorFont.font().family(), form.Memo1->font().family());
+    }
+
+    // Lines that arrive together go into the console in one edit of its document,
+    // at the next frame, not one edit (and layout) per line.
+    void linesBatchedPerFrame()
+    {
+        TProgressForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        int edits = 0;
+        connect(form.Memo1->document(), &QTextDocument::contentsChange, &form, [&edits] { ++edits; });
+        for (int i = 0; i < 500; ++i)
+            form.AddMessageToConsole(QStringLiteral("Processing table t%1").arg(i), i == 7 ? ftError : ftNormal);
+        QVERIFY(form.HasError);
+        // The frame timer puts them in without being asked.
+        QTRY_COMPARE(form.Memo1->document()->blockCount(), 500);
+        QVERIFY2(edits < 50, qPrintable(QString::number(edits)));
+        QCOMPARE(form.Memo1->document()->findBlockByNumber(7).text(), QStringLiteral("Error: Processing table t7"));
+        QCOMPARE(LineColor(form.Memo1->document()->findBlockByNumber(7)), QColor(Qt::red));
+        QCOMPARE(form.Memo1->verticalScrollBar()->value(), form.Memo1->verticalScrollBar()->maximum());
     }
 
     void setProgressClamps_data()

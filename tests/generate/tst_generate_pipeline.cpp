@@ -2,6 +2,7 @@
 // the program's generator script; the .NET tools are the stand-in on PATH.
 #include "testmain.h"
 #include "testsupport_generation.h"
+#include "core/BackgroundWork.h"
 #include "generate/GenerateForm.h"
 #include <QCheckBox>
 #include <QDirIterator>
@@ -61,8 +62,11 @@ private slots:
         QVERIFY(f.Gen->BtnGenerate->isEnabled());
         // The file choices of an earlier dialog are kept: Orders has no list page.
         f.Lib().Database()->Table(QStringLiteral("Orders"))->setTblFileOutput(QStringLiteral("list=0"));
+        const int backgroundRuns = TBackgroundWork::RunCount();
 
         f.Gen->BtnGenerateClick(false);
+        // The generation script was written away from the window's thread.
+        QCOMPARE(TBackgroundWork::RunCount(), backgroundRuns + 1);
 
         QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join('\n')));
         const QStringList files = FilesBelow(f.ProjectFolder);

@@ -304,6 +304,105 @@ private slots:
         QCOMPARE(QDir::temp().entryList({QStringLiteral("velobrix-script-*.json")}), before);
     }
 
+    // The script is written as it is produced; its bytes are those of the same
+    // content put in a JSON document and written in its indented form (the form
+    // the script always had), with every
+    // part of the format present: charts with trendlines and extension values,
+    // a dashboard, lookups with parent fields, scripts and custom templates, a
+    // linked database, ODBC quotes, and texts that need escapes or multi-byte UTF-8.
+    void streamedScriptMatchesDocument_data()
+    {
+        QTest::addColumn<bool>("odbc");
+        QTest::newRow("sqlite") << false;
+        QTest::newRow("odbc") << true;
+    }
+
+    void streamedScriptMatchesDocument()
+    {
+        QFETCH(bool, odbc);
+        const QString odd = QString::fromUtf16(u"Kunde \"\u00e4\u20ac\\ \t\n\u0001\u007f \U0001F600 \xd800");
+        TLib t({QStringLiteral("Customers"), QStringLiteral("Orders"), odd}, {QStringLiteral("Names")});
+        KXP &lib = t.Lib;
+        KXPProject *p = lib.Project();
+        KXPDatabase *db = lib.Database();
+        if (odbc) {
+            db->setType(QStringLiteral("ODBC"));
+            db->setProvider(QStringLiteral("ODBC"));
+            db->setName(QStringLiteral("shop_dsn"));
+            db->setConnectionString(QStringLiteral("DSN=shop_dsn;UID=u"));
+            db->setQuoteStart(QStringLiteral("["));
+            db->setQuoteEnd(QStringLiteral("]"));
+        }
+        lib.SetSetting(QStringLiteral("HttpSysPort"), 5123);
+        lib.SetSetting(QStringLiteral("Zeta \u00fc"), 1.25);
+        lib.SetSetting(QStringLiteral("GenAll"), false);
+        db->Table(odd)->setTblCaption(odd);
+        db->Table(QStringLiteral("Customers"))->setTblFileOutput(QStringLiteral("list=2"));
+        KXPField *name = db->Table(QStringLiteral("Orders"))->Fields()->Item(QStringLiteral("Name"));
+        name->setFldCaption(QStringLiteral("Customer \u00e9"));
+        name->setFldTagLnkTable(QStringLiteral("Customers"));
+        name->setFldTagLnkField(QStringLiteral("ID"));
+        name->setFldTagLnkDisplay(QStringLiteral("Name"));
+        name->setFldTagLnkDisp3(QStringLiteral("ID"));
+        name->setFldTagLnkOrderBy(QStringLiteral("Name"));
+        name->setFldTagLnkFilter(QStringLiteral("ID > 0"));
+        name->setFldTagLnkAllowSort(true);
+        QVERIFY(name->SetPropertyValue(QStringLiteral("FldTagLnkParentTable2"), QStringLiteral("Names")));
+        QVERIFY(name->SetPropertyValue(QStringLiteral("FldTagLnkParentField2"), QStringLiteral("Name")));
+        KXPChart *chart = lib.AddChart(QStringLiteral("By city"), QStringLiteral("Customers"));
+        QVERIFY2(chart, qPrintable(lib.LastError));
+        QVERIFY(chart->AddTrendline());
+        chart->SetExtensionProperty(QStringLiteral("Ext"), QStringLiteral("Colour"), QStringLiteral("red"));
+        KXPTable *report = lib.AddReport(QStringLiteral("Sales"), QStringLiteral("Customers"));
+        QVERIFY2(report, qPrintable(lib.LastError));
+        QVERIFY(report->AddDashboardItem(QStringLiteral("One"), QStringLiteral("Chart"), QStringLiteral("Customers"),
+                                         QStringLiteral("By city"), 6, 300));
+        QVERIFY(report->AddDashboardItem(QStringLiteral("Two"), QStringLiteral("Table"), QStringLiteral("Orders"), QString(), 12, 0));
+        QVERIFY(p->AddScript(QStringLiteral("Server"), QStringLiteral("Table"), QStringLiteral("Page_Load"), QStringLiteral("C#"),
+                             QStringLiteral("list"), QStringLiteral("Orders"), QString()));
+        p->Scripts()->ItemAt(1)->SetCode(QStringLiteral("// \"quoted\"\r\n\tif (a < b) { }\n"));
+        QVERIFY(p->AddScript(QStringLiteral("Template"), QStringLiteral("Global"), QStringLiteral("page.cshtml"),
+                             QStringLiteral("Template"), QString(), QString(), QString()));
+        QVERIFY(p->AddScript(QStringLiteral("Client"), QStringLiteral("Field"), QStringLiteral("Change"), QStringLiteral("JavaScript"),
+                             QStringLiteral("edit"), QStringLiteral("Orders"), QStringLiteral("Name")));
+        TKXPConnection link;
+        link.Name = QStringLiteral("other");
+        link.Type = QStringLiteral("SQLITE");
+        link.PhysicalPath = t.Dir.filePath(QStringLiteral("other.db"));
+        QFile linkFile(link.PhysicalPath);
+        QVERIFY(linkFile.open(QIODevice::WriteOnly));   // an empty file is an empty SQLite database
+        linkFile.close();
+        link.Password = QStringLiteral("Link-Secret-5");
+        QString linkId;
+        QVERIFY2(lib.AddLinkDatabase(link, linkId), qPrintable(lib.LastError));
+
+        const QString path = lib.WriteGenerationScript();
+        QVERIFY2(!path.isEmpty(), qPrintable(lib.LastError));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray streamed = file.readAll();
+        file.remove();
+        QVERIFY(!streamed.contains("Link-Secret-5"));
+        QVERIFY(streamed.contains("\"chart\": \"By city\""));
+        QVERIFY(streamed.contains("\"trendlines\""));
+        QVERIFY(streamed.contains("\"parents\""));
+        QVERIFY(streamed.contains("\"customScripts\": [\n        {"));
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(streamed, &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+        QCOMPARE(streamed, document.toJson(QJsonDocument::Indented));
+        const QJsonObject s = document.object();
+        QCOMPARE(s.value("tables").toArray().at(2).toObject().value("name").toString(), odd);
+        QCOMPARE(s.value("tables").toArray().at(2).toObject().value("caption").toString(), odd);
+        const QJsonObject lookup = s.value("tables").toArray().at(1).toObject().value("fields").toArray().at(1).toObject().value("lookup").toObject();
+        QCOMPARE(lookup.value("displayFields").toArray(), (QJsonArray{"Name", "ID"}));
+        QCOMPARE(lookup.value("parents").toArray().at(0).toObject().value("table").toString(), QStringLiteral("Names"));
+        QCOMPARE(s.value("project").toObject().value("settings").toObject().value("HttpSysPort").toVariant().toInt(), 5123);
+        QCOMPARE(s.value("linkDatabases").toArray().size(), 1);
+        QCOMPARE(s.value("scripts").toArray().size(), 2);
+        QCOMPARE(s.value("customScripts").toArray().size(), 1);
+    }
+
     void projectNameStandsInForProjectFileName()
     {
         TLib t;

@@ -478,6 +478,31 @@ private slots:
         QCOMPARE(T->Fields()->Item(QStringLiteral("F"))->FldType(), 3);
     }
 
+    // The report project a file names in a mark is read with the file: the first
+    // mark with a name counts, as written there.
+    void relatedReportProjectReadWithTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<QString>("related");
+        QTest::newRow("none") << QByteArray() << QString();
+        QTest::newRow("relative") << QByteArray("<!-- AppRelatedProject=\"sales.tkw\" -->\n") << QStringLiteral("sales.tkw");
+        QTest::newRow("empty, then a name") << QByteArray("<!-- AppRelatedProject=\"\" AppRelatedProject=\"/r/b\xc3\xa4.tkw\" -->\n")
+                                            << QStringLiteral("/r/b\u00e4.tkw");
+        QTest::newRow("unclosed") << QByteArray("<!-- AppRelatedProject=\"sales.tkw -->\n") << QString();
+    }
+
+    void relatedReportProjectReadWithTheFile()
+    {
+        QFETCH(QByteArray, tail);
+        QFETCH(QString, related);
+        const QString File = Path(QStringLiteral("related.kxz"));
+        Write(File, "<?xml version=\"1.0\"?>\n<velobrix-project version=\"1\">\n <project ProjName=\"x\"/>\n</velobrix-project>\n"
+                        + tail);
+        KXP App;
+        QVERIFY2(App.OpenProject(File, false), qPrintable(App.LastError));
+        QCOMPARE(App.Project()->RelatedReportProject, related);
+    }
+
     void encodings_data()
     {
         QTest::addColumn<QByteArray>("Content");

@@ -123,6 +123,50 @@ private slots:
         QVERIFY(P->GetRelationship(QStringLiteral("sales"), QStringLiteral("sales")));
     }
 
+    // Lookups by master and detail follow every change of the collection: adds,
+    // deletes, renames, reordering and removal of a table; sequences of new
+    // relationships follow the highest one, also after a sequence was changed.
+    void lookupsFollowChanges()
+    {
+        KXP App;
+        Connect(App, Shop());
+        KXPProject *P = App.Project();
+        const auto Names = [](const QList<KXPRelationship *> &L) {
+            QStringList N;
+            for (const KXPRelationship *R : L)
+                N << R->MasterTable() + QStringLiteral(">") + R->DetailTable();
+            return N;
+        };
+        QCOMPARE(Names(P->RelationshipsOfDetail(QStringLiteral("ORDERS"))), (QStringList{"customers>orders", "orders>orders"}));
+        QCOMPARE(Names(P->RelationshipsOfMaster(QStringLiteral("Orders"))), QStringList{"orders>orders"});
+        KXPRelationship *Own = P->AddRelationship(QStringLiteral("Odd \"Name\" <&>"), QStringLiteral("Customers"));
+        QVERIFY2(Own, qPrintable(P->LastError));
+        QCOMPARE(Own->Sequence(), 3);
+        QCOMPARE(P->GetRelationship(QStringLiteral("odd \"name\" <&>"), QStringLiteral("CUSTOMERS")), Own);
+        P->GetRelationshipByIndex(1)->setSequence(10);
+        QCOMPARE(P->AddRelationship(QStringLiteral("customers"), QStringLiteral("customers"))->Sequence(), 11);
+        QVERIFY(P->DeleteRelationship(QStringLiteral("CUSTOMERS"), QStringLiteral("Customers")));
+        QVERIFY(!P->GetRelationship(QStringLiteral("customers"), QStringLiteral("customers")));
+        QCOMPARE(P->AddRelationship(QStringLiteral("customers"), QStringLiteral("customers"))->Sequence(), 11);
+
+        QVERIFY(App.Project()->RenameTable(QStringLiteral("orders"), QStringLiteral("Sales")));
+        QVERIFY(!P->GetRelationship(QStringLiteral("customers"), QStringLiteral("orders")));
+        QVERIFY(P->GetRelationship(QStringLiteral("customers"), QStringLiteral("sales")));
+        QCOMPARE(Names(P->RelationshipsOfDetail(QStringLiteral("sales"))), (QStringList{"customers>Sales", "Sales>Sales"}));
+        QVERIFY(P->RelationshipsOfDetail(QStringLiteral("orders")).isEmpty());
+
+        P->PrepareRelationshipEdit();
+        QCOMPARE(Names(P->RelationshipsOfDetail(QStringLiteral("Sales"))), (QStringList{"Sales>Sales", "customers>Sales"}));
+        QCOMPARE(P->DeleteRelationshipsOf(QStringLiteral("nothing")), 0);
+        QCOMPARE(P->DeleteRelationshipsOf(QStringLiteral("SALES")), 2);
+        QVERIFY(P->RelationshipsOfMaster(QStringLiteral("sales")).isEmpty());
+        QCOMPARE(P->RelationshipCount(), 2);
+        QVERIFY(P->GetRelationship(QStringLiteral("odd \"name\" <&>"), QStringLiteral("customers")));
+        P->ClearRelationships();
+        QVERIFY(!P->GetRelationship(QStringLiteral("odd \"name\" <&>"), QStringLiteral("customers")));
+        QVERIFY(P->RelationshipsOfDetail(QStringLiteral("customers")).isEmpty());
+    }
+
     void projectFileRoundTrip()
     {
         KXP App;

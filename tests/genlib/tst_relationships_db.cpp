@@ -7,6 +7,7 @@
 #include "testservers.h"
 #include "genlib/DbConnect.h"
 #include "genlib/KXP.h"
+#include "genlib/SchemaForeignKeys.h"
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -258,6 +259,36 @@ private slots:
         QVERIFY(Kept && !Kept->FromDatabase());
         QCOMPARE(Pairs(Kept), QStringLiteral("Name=LastName"));
         QCOMPARE(Again.CompareDatabase(), 0);
+    }
+
+    // The key query reads the catalog of the project's database only, however many
+    // other databases the server holds.
+    void mariadbKeysFromOneDatabase()
+    {
+        REQUIRE_SERVER("VBX_MY_HOST");
+        QString error;
+        QVERIFY2(MakeFixture(TDbEngine::MySQL, error), qPrintable(error));
+        TDbHandle h;
+        QVERIFY2(OpenDatabase(Params(TDbEngine::MySQL), h, error), qPrintable(error));
+        QVERIFY2(RunAll(h.Database(), {QStringLiteral("USE %1").arg(QuoteIdentifier(TDbEngine::MySQL, MyDatabase()))}, error),
+                 qPrintable(error));
+        const QStringList names{QStringLiteral("Track"), QStringLiteral("Album")};
+        for (const QStringList *tables : {static_cast<const QStringList *>(nullptr), &names}) {
+            QSqlQuery q(h.Database());
+            QVERIFY(q.prepare(QStringLiteral("EXPLAIN ") + ForeignKeyQuery(TDbEngine::MySQL, tables)));
+            for (const QString &n : tables ? *tables : QStringList())
+                q.addBindValue(n);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            int views = 0;
+            while (q.next()) {
+                const QString extra = q.value(QStringLiteral("Extra")).toString();
+                if (!extra.contains(QLatin1String("Scanned")))
+                    continue;
+                ++views;
+                QVERIFY2(extra.contains(QLatin1String("Scanned 1 database")), qPrintable(extra));
+            }
+            QCOMPARE(views, 2);
+        }
     }
 
     void cleanupTestCase()

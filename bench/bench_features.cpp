@@ -1,0 +1,216 @@
+// The window's features on a project with foreign keys (a relationship on every
+// fourth table), through the window's own routines and hosts, at 1,000 and 10,000
+// tables of 20 fields (50,000 when asked). Each line names the step, its floor and
+// the ratio to it:
+//   caption editor, switch to field captions   floor: the budget of a dialog (100 ms at 1k, 300 ms at 10k)
+//   query builder, table list                  floor: the same budget
+//   diagram, every relationship drawn          floor: the same budget
+//   generation script                          floor: writing its bytes to a file (goal within 2x)
+//
+//   bench_features [tables ...]       default 1000 10000
+#include "app/ProjectController.h"
+#include "app/TMainForm.h"
+#include "core/AppContext.h"
+#include "core/DialogService.h"
+#include "core/SettingsStore.h"
+#include "database/QueryBuilderMetadata.h"
+#include "database/QueryBuilderView.h"
+#include "designer/Captions.h"
+#include "genlib/KXP.h"
+#include "relations/RelationshipsPanel.h"
+#include "relations/TfrmRelationships.h"
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include "benchutil.h"
+#include "../tests/testschema.h"
+#include <cstdio>
+
+namespace {
+
+constexpr int FieldsPerTable = 20;
+
+void RunToIdle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+QString TableName(int T)
+{
+    return QStringLiteral("table_%1").arg(T, 5, 10, QLatin1Char('0'));
+}
+
+QString MakeProject(const QString &Folder, int Tables)
+{
+    KXP lib;
+    lib.SetConfigFolder(Folder);
+    lib.NewProject(QStringLiteral("features%1").arg(Tables));
+    TSchema schema;
+    schema.Tables.reserve(Tables);
+    for (int t = 0; t < Tables; ++t)
+        schema.Tables.append(WideTable(TableName(t), FieldsPerTable, false));
+    TKXPConnection c;
+    c.Type = QStringLiteral("SQLITE");
+    c.Name = QStringLiteral("bench.db");
+    c.PhysicalPath = Folder + QStringLiteral("/bench.db");
+    if (!lib.ApplySchema(c, schema))
+        return QString();
+    KXPProject *p = lib.Project();
+    for (int t = 3; t < Tables; t += 4) {
+        KXPRelationship *r = p->AddRelationship(TableName(t - 1), TableName(t));
+        if (!r || !r->AddFieldPair(QStringLiteral("field_0"), QStringLiteral("field_1")))
+            return QString();
+        r->setIntegrity(true);
+    }
+    p->setAutoSynchronize(false);
+    p->setMultiLanguage(true);
+    p->setCsProjName(QStringLiteral("FeaturesWeb"));
+    p->setDestinationFolder(Folder + QStringLiteral("/web/"));
+    p->setTemplateFile(Folder + QStringLiteral("/t.zip"));
+    const QString file = QStringLiteral("%1/features%2.kxz").arg(Folder).arg(Tables);
+    return lib.SaveProject(file) ? file : QString();
+}
+
+void Line(const char *What, int Tables, double Ms, double FloorMs, const char *FloorName, double Goal)
+{
+    const double ratio = FloorMs > 0 ? Ms / FloorMs : 0;
+    std::printf("  %-38s %6d tables %9.1f ms   floor (%s) %8.1f ms   ratio %5.2fx   goal <= %.1fx: %s\n", What, Tables, Ms,
+                FloorName, FloorMs, ratio, Goal, ratio <= Goal ? "ok" : "SLOW");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        if (const int n = QByteArray(argv[i]).toInt(); n > 0)
+            sizes << n;
+    if (sizes.isEmpty())
+        sizes = {1000, 10000};
+
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    TScriptedDialogService dialogs;
+    dialogs.DefaultResult = mrNo;
+    TDialogService::Install(&dialogs);
+    TSettingsStore::Instance().Open(folder + QStringLiteral("/settings.ini"));
+
+    Title("the window's caption editor, query builder table list, relationship diagram and generation script on a project "
+          "with keys", "the budget of a dialog (100 ms at 1,000 tables, 300 ms at 10,000), and for the script the writing of its bytes");
+    std::printf("The window's features on a project with a relationship on every fourth table, %d fields a table, "
+                "median of 3 (budget of a dialog: 100 ms at 1,000 tables, 300 ms at 10,000 and above).\n",
+                FieldsPerTable);
+    TAppContext ctx;
+    TMainForm form(&ctx);
+    form.FormCreate();
+    ctx.AppFolder = BenchAppFolder();
+    ctx.GeneratorApp->SetConfigFolder(folder);
+    form.resize(1200, 800);
+    form.show();
+    RunToIdle();
+    if (!dialogs.Messages.isEmpty()) {
+        std::printf("the window said: %s\n", qPrintable(dialogs.Texts().join(' ')));
+        return 1;
+    }
+
+    for (const int n : sizes) {
+        const QString file = MakeProject(folder, n);
+        if (file.isEmpty()) {
+            std::printf("project of %d tables not written\n", n);
+            return 1;
+        }
+        form.Project()->MRUListClick(file);
+        RunToIdle();
+        KXP &lib = *ctx.GeneratorApp;
+        if (!lib.ProjectOpen() || !dialogs.Messages.isEmpty()) {
+            std::printf("the window did not open %s: %s\n", qPrintable(file), qPrintable(dialogs.Texts().join(' ')));
+            return 1;
+        }
+        const double budget = n <= 1000 ? 100 : 300;
+
+        // The caption editor, from its command, switched to the field captions.
+        const int fieldCaptions = CaptionProperties::IdOfDisplayName(QStringLiteral("Field Captions"));
+        std::vector<double> captions;
+        form.OnCaptionsShown = [&](TfrmCaptions &Editor) {
+            QElapsedTimer t;
+            t.start();
+            Editor.LoadProperty(fieldCaptions);
+            captions.push_back(t.nsecsElapsed() / 1e6);
+            QTimer::singleShot(0, &Editor, &QDialog::reject);
+        };
+        for (int r = 0; r < 3; ++r)
+            form.dxBarBtnCaptionEditorClick();
+        form.OnCaptionsShown = nullptr;
+        if (captions.empty())
+            std::printf("  the caption editor did not open: %s\n", qPrintable(dialogs.Texts().join(' ')));
+        else
+            Line("caption editor: field captions", n, Median(captions), budget, "dialog budget", 1.0);
+
+        // The query builder's table list.
+        TQueryBuilderView builder;
+        const double list = Median(Measure(3, [&] {
+                                       builder.SetMetadata(LoadOfflineMetadata(*lib.Project(), SelectSql::qbSQLite));
+                                   }).Wall) * 1000;
+        Line("query builder: table list", n, list, budget, "dialog budget", 1.0);
+
+        // The diagram with every relationship of the project drawn.
+        QList<TRelationship> rels;
+        for (int i = 1; i <= lib.Project()->RelationshipCount(); ++i) {
+            const KXPRelationship *r = lib.Project()->GetRelationshipByIndex(i);
+            rels << TRelationship{r->MasterTable(), r->DetailTable(), QStringLiteral("\"field_0\""), QStringLiteral("\"field_1\""),
+                                  true, false, false, i};
+        }
+        std::vector<double> diagram;
+        for (int r = 0; r < 3; ++r) {
+            TfrmRelationships dlg(form.RelationsPanel()->Host(), &form);
+            QElapsedTimer t;
+            t.start();
+            for (const TRelationship &rel : std::as_const(rels))
+                dlg.AddLink(rel);
+            QList<TRelationship> back;
+            dlg.GetRelationships(back);
+            diagram.push_back(t.nsecsElapsed() / 1e6);
+            if (back.size() != rels.size())
+                std::printf("  the diagram holds %lld of %lld relationships\n", qint64(back.size()), qint64(rels.size()));
+        }
+        Line(qPrintable(QStringLiteral("diagram: %1 relationships drawn").arg(rels.size())), n, Median(diagram), budget,
+             "dialog budget", 1.0);
+
+        // The generation script beside writing its bytes.
+        QByteArray bytes;
+        const double script = Median(Measure(3, [&] {
+                                         const QString path = lib.WriteGenerationScript();
+                                         QFile f(path);
+                                         if (f.open(QIODevice::ReadOnly))
+                                             bytes = f.readAll();
+                                         QFile::remove(path);
+                                     }).Wall) * 1000;
+        const double write = Median(Measure(3, [&] {
+                                        QFile f(folder + QStringLiteral("/bytes.json"));
+                                        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                                            f.write(bytes);
+                                        f.close();
+                                        QFile::remove(f.fileName());
+                                    }).Wall) * 1000;
+        Line(qPrintable(QStringLiteral("generation script (%1 MiB)").arg(bytes.size() / 1048576.0, 0, 'f', 1)), n, script,
+             write, "writing its bytes", 2.0);
+
+        form.Project()->CloseProj(false);
+        RunToIdle();
+        dialogs.Messages.clear();
+        QFile::remove(file);
+    }
+    std::printf("peak memory %.1f MB\n", PeakMb());
+    TDialogService::Install(nullptr);
+    return 0;
+}
