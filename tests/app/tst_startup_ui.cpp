@@ -142,8 +142,9 @@ private slots:
             form.PageControl2->setCurrentWidget(form.TabHTML);
             auto *split = form.findChild<QSplitter *>(QStringLiteral("spHTML"));
             QVERIFY(split);
-            form.resize(1400, 900);
-            QTRY_VERIFY(split->width() > 900);
+            form.resize(1600, 900);
+            // Laid out at the new size (the docks take their first-run widths beside it).
+            QTRY_VERIFY(split->width() > 500);
             const QList<int> first = split->sizes();
             const int total = first.value(0) + first.value(1);
             split->setSizes({total / 2 + 37, total - (total / 2 + 37)});
@@ -164,7 +165,7 @@ private slots:
             form.FormCreate();
             form.PageControl2->setCurrentWidget(form.TabHTML);
             form.show();
-            form.resize(1400, 900);
+            form.resize(1600, 900);
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             auto *split = form.findChild<QSplitter *>(QStringLiteral("spHTML"));
             QTRY_VERIFY2(qAbs(split->sizes().value(0) - html.value(0)) <= 3 && qAbs(split->sizes().value(1) - html.value(1)) <= 3,
