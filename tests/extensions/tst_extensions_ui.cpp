@@ -477,6 +477,9 @@ private slots:
                         events = *it;
                 QVERIFY(events);
                 const auto edit = [&](int Column) {
+                    // A Return in the last editor has queued its close: let it run while
+                    // that editor still exists, then drop the closed editors.
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
                     g->setCurrentItem(events, Column);
                     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                     g->editItem(events, Column);
