@@ -172,6 +172,7 @@ void KXP::RememberDiskState(const QString &FileName, qint64 Size, const QByteArr
     FDiskState.File = QDir::cleanPath(QFileInfo(FileName).absoluteFilePath());
     FDiskState.Size = Size;
     FDiskState.Checksum = Checksum;
+    FDiskState.Modified = QFileInfo(FileName).lastModified();
 }
 
 QString KXP::DiskConflict(const QString &FileName, bool CheckMode) const
@@ -208,8 +209,12 @@ void KXP::NotifyActivated()
     const QString file = FProject->FileName();
     if (!FProjectOpen || file.trimmed().isEmpty() || FDiskState.File.isEmpty())
         return;
-    if (!QFileInfo(file).isFile())
-        FChangedOutside = QDir::cleanPath(QFileInfo(file).absoluteFilePath()) == FDiskState.File;
+    const QFileInfo Info(file);
+    if (!Info.isFile())
+        FChangedOutside = QDir::cleanPath(Info.absoluteFilePath()) == FDiskState.File;
+    else if (QDir::cleanPath(Info.absoluteFilePath()) == FDiskState.File && Info.size() == FDiskState.Size
+             && Info.lastModified() == FDiskState.Modified)
+        return;   // untouched since it was read or written: no need to read it again on every activation
     else
         FChangedOutside = !DiskConflict(file, false).isEmpty();
 }

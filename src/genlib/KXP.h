@@ -11,6 +11,7 @@
 #include "genlib/KXPObjects.h"
 #include "genlib/KXPSync.h"
 #include "genlib/SchemaLoader.h"
+#include <QDateTime>
 #include <functional>
 #include <memory>
 
@@ -380,6 +381,7 @@ private:
         QString File;   // absolute, cleaned
         qint64 Size = -1;
         QByteArray Checksum;
+        QDateTime Modified;   // when the file was last written, as read with the checksum
     } FDiskState;
     bool FSaveConflict = false;
     bool FChangedOutside = false;
