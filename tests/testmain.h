@@ -38,6 +38,21 @@ inline QString TestAppFolder()
     return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/") : QString::fromLocal8Bit(env) + QLatin1Char('/');
 }
 
+// A file's bytes; none when it cannot be read.
+inline QByteArray ReadFileBytes(const QString &FileName)
+{
+    QFile F(FileName);
+    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+// Data written over FileName; a file that cannot be opened fails the test.
+inline void WriteFileBytes(const QString &FileName, const QByteArray &Data)
+{
+    QFile F(FileName);
+    QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    F.write(Data);
+}
+
 #define VBX_TEST_MAIN(TestClass)                                   \
     int main(int argc, char **argv)                                \
     {                                                              \

@@ -39,12 +39,6 @@ class TestHistoryUi : public QObject {
         return File;
     }
 
-    static QByteArray ReadAll(const QString &File)
-    {
-        QFile F(File);
-        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-    }
-
     std::unique_ptr<TMainForm> NewForm(TAppContext &Ctx)
     {
         auto Form = std::make_unique<TMainForm>(&Ctx);
@@ -170,7 +164,7 @@ private slots:
         TAppContext Ctx;
         auto Form = NewForm(Ctx);
         QVERIFY(Form->Project()->OpenProjFile(File, false));
-        const QByteArray Before = ReadAll(File);
+        const QByteArray Before = ReadFileBytes(File);
         WhenListShown([](TfrmHistory &F) { F.reject(); });
         Form->RunCommand(QStringLiteral("dxBarBtnHistory"));
         QCOMPARE(ShownLines.size(), 2);
@@ -179,7 +173,7 @@ private slots:
         WhenListShown(Pick(1));
         Form->RunCommand(QStringLiteral("dxBarBtnHistory"));
         QCOMPARE(Env.Dialogs.Messages.size(), 1);
-        QCOMPARE(ReadAll(File), Before);
+        QCOMPARE(ReadFileBytes(File), Before);
         QCOMPARE(Marker(Ctx), QStringLiteral("v3"));
     }
 
@@ -193,7 +187,7 @@ private slots:
         QVERIFY(Form->RunCommand(QStringLiteral("FileNew")));
         Ctx.GeneratorProject->setTemplateFile(QStringLiteral("t.zip"));
         QVERIFY(Ctx.GeneratorApp->Modified());
-        const QByteArray Before = ReadAll(File);
+        const QByteArray Before = ReadFileBytes(File);
         Env.Dialogs.FileAnswers << File;
         Env.Dialogs.Answer(mrOk);
         Env.Dialogs.Answer(mrCancel);
@@ -201,7 +195,7 @@ private slots:
         Form->RunCommand(QStringLiteral("dxBarBtnHistory"));
         QCOMPARE(Env.Dialogs.Texts().size(), 2);
         QCOMPARE(Env.Dialogs.Texts().at(1), QStringLiteral("Do you want to save the current project project1?"));
-        QCOMPARE(ReadAll(File), Before);
+        QCOMPARE(ReadFileBytes(File), Before);
         QCOMPARE(Ctx.ProjectName, QStringLiteral("project1"));
         QCOMPARE(Ctx.GeneratorProject->TemplateFile(), QStringLiteral("t.zip"));
 
@@ -248,7 +242,7 @@ private slots:
         QCOMPARE(Marker(Ctx), Restored);
         // The saved state is the newest version: the revert can be reverted.
         QVERIFY(Check.LoadHistory(File, 10) > 0);
-        QVERIFY(ReadAll(Check.GetHistoryEntry(1)->FileName).contains("unsaved"));
+        QVERIFY(ReadFileBytes(Check.GetHistoryEntry(1)->FileName).contains("unsaved"));
         QCOMPARE(Check.HistoryCount(), 3);
     }
 
@@ -259,7 +253,7 @@ private slots:
         TAppContext Ctx;
         auto Form = NewForm(Ctx);
         QVERIFY(Form->Project()->OpenProjFile(File, false));
-        const QByteArray Before = ReadAll(File);
+        const QByteArray Before = ReadFileBytes(File);
         // An unsaved edit, not saved when asked: a failed revert must not lose it.
         Ctx.GeneratorApp->SetSetting(QStringLiteral("Marker"), QStringLiteral("edited"));
         Env.Dialogs.Answer(mrOk);
@@ -280,7 +274,7 @@ private slots:
         QCOMPARE(Env.Dialogs.Texts().at(1), QStringLiteral("Do you want to save the current project shop?"));
         QVERIFY(Env.Dialogs.Texts().at(2).startsWith(QStringLiteral("Failed to revert project.\n\nVersion 2 is not a valid project file.")));
         QCOMPARE(Env.Dialogs.Messages.at(2).Type, TMsgDlgType::mtError);
-        QCOMPARE(ReadAll(File), Before);
+        QCOMPARE(ReadFileBytes(File), Before);
         QCOMPARE(Ctx.ProjectName, QStringLiteral("shop"));
         QCOMPARE(Ctx.ProjectFileName, File);
         QCOMPARE(Marker(Ctx), QStringLiteral("edited"));

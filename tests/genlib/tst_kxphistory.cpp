@@ -5,12 +5,6 @@
 class TestKxpHistory : public QObject {
     Q_OBJECT
 
-    static QByteArray ReadAll(const QString &File)
-    {
-        QFile F(File);
-        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-    }
-
     // Saves the project once per marker, the marker in the project's caption setting.
     static void SaveVersions(KXP &App, const QString &File, int From, int To)
     {
@@ -110,7 +104,7 @@ private slots:
             // The newest versions are the ones kept.
             QCOMPARE(App.LoadHistory(File, 50), kept);
             QCOMPARE(App.GetHistoryEntry(1)->VersionId, QStringLiteral("5"));
-            QCOMPARE(ReadAll(App.GetHistoryEntry(1)->FileName).contains("v5"), true);
+            QCOMPARE(ReadFileBytes(App.GetHistoryEntry(1)->FileName).contains("v5"), true);
             QCOMPARE(App.GetHistoryEntry(kept)->VersionId, QString::number(6 - kept));
         }
     }
@@ -175,11 +169,11 @@ private slots:
             QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
             F.write("<velobrix-project version=\"1\"><project");
         }
-        const QByteArray Before = ReadAll(File);
+        const QByteArray Before = ReadFileBytes(File);
         const QStringList VersionsBefore = VersionFiles(File);
         QVERIFY(!App.RevertProject(File, id));
         QVERIFY(!App.LastError.isEmpty());
-        QCOMPARE(ReadAll(File), Before);
+        QCOMPARE(ReadFileBytes(File), Before);
         QCOMPARE(VersionFiles(File), VersionsBefore);
         QVERIFY(!App.RevertProject(QString(), QStringLiteral("1")));
         QCOMPARE(App.LoadHistory(QString(), 5), 0);
@@ -199,14 +193,14 @@ private slots:
             QFile Blocker(KXPHistory::Folder(File));   // a file where the folder should be
             QVERIFY(Blocker.open(QIODevice::WriteOnly));
         }
-        const QByteArray Before = ReadAll(File);
+        const QByteArray Before = ReadFileBytes(File);
         QVERIFY(App.SetSetting(QStringLiteral("Marker"), QStringLiteral("v2")));
         QVERIFY(!App.SaveProject(File));
         QVERIFY2(App.LastError.contains(QStringLiteral("history")), qPrintable(App.LastError));
         // The operating system's reason is part of the message.
         QVERIFY2(App.LastError.contains(QStringLiteral("File exists")) || App.LastError.contains(QStringLiteral("Not a directory")),
                  qPrintable(App.LastError));
-        QCOMPARE(ReadAll(File), Before);
+        QCOMPARE(ReadFileBytes(File), Before);
         QVERIFY(App.Modified());
         // History off: the save goes through.
         App.SetMaxBackupCount(0);
@@ -227,11 +221,11 @@ private slots:
         App.SetConfigFolder(Dir.filePath(QStringLiteral("blocker/config")));
         QVERIFY(App.NewProject(QStringLiteral("shop")));
         SaveVersions(App, File, 1, 1);
-        const QByteArray Before = ReadAll(File);
+        const QByteArray Before = ReadFileBytes(File);
         App.Project()->setAdminPassword(QStringLiteral("Adm1n-secret"));
         QVERIFY(!App.SaveProject(File));
         QVERIFY2(App.LastError.contains(QStringLiteral("Not a directory")), qPrintable(App.LastError));
-        QCOMPARE(ReadAll(File), Before);
+        QCOMPARE(ReadFileBytes(File), Before);
         QCOMPARE(VersionFiles(File), QStringList());
         QCOMPARE(App.LoadHistory(File, 10), 0);
     }

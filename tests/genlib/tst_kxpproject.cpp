@@ -17,19 +17,6 @@ class TestKxpProject : public QObject {
 
     QString Path(const QString &Name) const { return Dir.filePath(Name); }
 
-    static QByteArray ReadAll(const QString &FileName)
-    {
-        QFile F(FileName);
-        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-    }
-
-    static void Write(const QString &FileName, const QByteArray &Data)
-    {
-        QFile F(FileName);
-        QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        F.write(Data);
-    }
-
     static TKXPConnection Connection()
     {
         TKXPConnection C;
@@ -168,7 +155,7 @@ private slots:
         QCOMPARE(B->UserStyles(), A->UserStyles());
 
         // Only changed settings are written; no password is written in the clear.
-        const QByteArray Text = ReadAll(File);
+        const QByteArray Text = ReadFileBytes(File);
         QVERIFY(Text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
         QVERIFY(Text.contains("<velobrix-project version=\"1\">"));
         QVERIFY(Text.contains("TblCaption=\"Orders\""));
@@ -220,13 +207,13 @@ private slots:
             App.Project()->setSmtpServerPassword(QStringLiteral("smtp-Secret-9"));
             QVERIFY2(App.SaveProject(File), qPrintable(App.LastError));
         }
-        const QByteArray Original = ReadAll(File);
+        const QByteArray Original = ReadFileBytes(File);
         const auto SealedOf = [](const QByteArray &Text, const QByteArray &Name) {
             const qsizetype At = Text.indexOf(Name + "=\"");
             return At < 0 ? QByteArray() : Text.mid(At, Text.indexOf('"', At + Name.size() + 2) - At + 1);
         };
         QVERIFY(SealedOf(Original, "AdminPassword").contains("enc1:"));
-        Write(QDir(Config.path()).filePath(QStringLiteral("project.key")), Key);
+        WriteFileBytes(QDir(Config.path()).filePath(QStringLiteral("project.key")), Key);
 
         KXP App;
         App.SetConfigFolder(Config.path());
@@ -239,13 +226,13 @@ private slots:
         // Saved again (with another change): the sealed values are still there.
         App.Project()->setRecPerPage(77);
         QVERIFY2(App.SaveProject(File), qPrintable(App.LastError));
-        const QByteArray Again = ReadAll(File);
+        const QByteArray Again = ReadFileBytes(File);
         QCOMPARE(SealedOf(Again, "AdminPassword"), SealedOf(Original, "AdminPassword"));
         QCOMPARE(SealedOf(Again, "SmtpServerPassword"), SealedOf(Original, "SmtpServerPassword"));
         // A new password replaces its sealed value; the other one stays.
         App.Project()->setAdminPassword(QStringLiteral("new-Admin-1"));
         QVERIFY2(App.SaveProject(File), qPrintable(App.LastError));
-        const QByteArray Third = ReadAll(File);
+        const QByteArray Third = ReadFileBytes(File);
         QVERIFY(SealedOf(Third, "AdminPassword") != SealedOf(Original, "AdminPassword"));
         QCOMPARE(SealedOf(Third, "SmtpServerPassword"), SealedOf(Original, "SmtpServerPassword"));
         QVERIFY(!Third.contains("new-Admin-1"));
@@ -255,7 +242,7 @@ private slots:
         QCOMPARE(Reader.Project()->AdminPassword(), QStringLiteral("new-Admin-1"));
         // A damaged key file is moved aside, never written over.
         if (Key.size() != 32)
-            QCOMPARE(ReadAll(QDir(Config.path()).filePath(QStringLiteral("project.key.damaged"))), Key);
+            QCOMPARE(ReadFileBytes(QDir(Config.path()).filePath(QStringLiteral("project.key.damaged"))), Key);
     }
 
     // Two programs editing one file: the second save is refused, nothing is lost.
@@ -268,12 +255,12 @@ private slots:
         QVERIFY(Second.OpenProject(File, false));
         First.Project()->setRecPerPage(31);
         QVERIFY2(First.SaveProject(File), qPrintable(First.LastError));
-        const QByteArray FirstEdit = ReadAll(File);
+        const QByteArray FirstEdit = ReadFileBytes(File);
         Second.Project()->setHTMLTitle(QStringLiteral("second"));
         QVERIFY(!Second.SaveProject(File));
         QVERIFY(Second.SaveConflict());
         QVERIFY2(Second.LastError.contains(QStringLiteral("changed by another program")), qPrintable(Second.LastError));
-        QCOMPARE(ReadAll(File), FirstEdit);
+        QCOMPARE(ReadFileBytes(File), FirstEdit);
         QVERIFY(Second.Modified());
         // The first program saves on without a question: the file is still its own.
         First.Project()->setRecPerPage(32);
@@ -281,16 +268,16 @@ private slots:
         // The caller's word overwrites; from then on the file is the second's.
         QVERIFY2(Second.SaveProject(File, true), qPrintable(Second.LastError));
         QVERIFY(!Second.SaveConflict());
-        QVERIFY(ReadAll(File).contains("second"));
+        QVERIFY(ReadFileBytes(File).contains("second"));
         QVERIFY(!First.SaveProject(File));
         QVERIFY(First.SaveConflict());
         QVERIFY(Second.SaveProject(File));
         // A file this program never had is not written over either.
         const QString Foreign = Path(QStringLiteral("foreign.kxz"));
-        Write(Foreign, "not mine");
+        WriteFileBytes(Foreign, "not mine");
         QVERIFY(!Second.SaveProject(Foreign));
         QVERIFY(Second.SaveConflict());
-        QCOMPARE(ReadAll(Foreign), QByteArray("not mine"));
+        QCOMPARE(ReadFileBytes(Foreign), QByteArray("not mine"));
     }
 
     // Two programs saving one file at the same instant: one save wins, the other is
@@ -323,7 +310,7 @@ private slots:
             QVERIFY(Loser.SaveConflict());
             QVERIFY2(Loser.LastError.contains(QStringLiteral("changed by another program")), qPrintable(Loser.LastError));
             QVERIFY(Loser.Modified());
-            QVERIFY(ReadAll(File).contains(Saved[0] ? "first" : "second"));
+            QVERIFY(ReadFileBytes(File).contains(Saved[0] ? "first" : "second"));
             QVERIFY(!QFileInfo::exists(File + QStringLiteral(".lock")));
         }
     }
@@ -342,15 +329,15 @@ private slots:
         };
         const QFileDevice::Permissions ReadOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
         QVERIFY(QFile::setPermissions(File, ReadOnly));
-        const QByteArray Old = ReadAll(File);
+        const QByteArray Old = ReadFileBytes(File);
         App.Project()->setHTMLTitle(QStringLiteral("changed"));
         QVERIFY(!App.SaveProject(File));
         QVERIFY(App.SaveConflict());
         QVERIFY2(App.LastError.contains(QStringLiteral("read-only")) && App.LastError.contains(File), qPrintable(App.LastError));
-        QCOMPARE(ReadAll(File), Old);
+        QCOMPARE(ReadFileBytes(File), Old);
         QVERIFY(App.Modified());
         QVERIFY2(App.SaveProject(File, true), qPrintable(App.LastError));
-        QVERIFY(ReadAll(File).contains("changed"));
+        QVERIFY(ReadFileBytes(File).contains("changed"));
         QCOMPARE(ModeOf(File), ReadOnly);
         // A writable file keeps its own mode too.
         const QFileDevice::Permissions Private = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -446,7 +433,7 @@ private slots:
         const QString Snapshot = Dump(*Before);
         const QString File = Path(QStringLiteral("bad-%1.kxz").arg(QTest::currentDataTag()).replace(u' ', u'-'));
         if (Content != "-")
-            Write(File, Content);
+            WriteFileBytes(File, Content);
         QVERIFY(!App.OpenProject(File, false));
         QCOMPARE(App.Project(), Before);
         QCOMPARE(Dump(*App.Project()), Snapshot);
@@ -462,7 +449,7 @@ private slots:
     void goodFileOpens()
     {
         const QString File = Path(QStringLiteral("good.kxz"));
-        Write(File, "<?xml version=\"1.0\"?>\n<velobrix-project version=\"1\">\n <project ProjName=\"x\" Future=\"1\">\n"
+        WriteFileBytes(File, "<?xml version=\"1.0\"?>\n<velobrix-project version=\"1\">\n <project ProjName=\"x\" Future=\"1\">\n"
                     "  <future-element><x/></future-element>\n  <database Name=\"d\">\n"
                     "   <table name64=\"YQ==\" kind=\"view\" TblRecPerPage=\"12\">\n"
                     "    <value name=\"TblCaption\" encoding=\"base64\" value=\"QQFC\"/>\n"
@@ -496,7 +483,7 @@ private slots:
         QFETCH(QByteArray, tail);
         QFETCH(QString, related);
         const QString File = Path(QStringLiteral("related.kxz"));
-        Write(File, "<?xml version=\"1.0\"?>\n<velobrix-project version=\"1\">\n <project ProjName=\"x\"/>\n</velobrix-project>\n"
+        WriteFileBytes(File, "<?xml version=\"1.0\"?>\n<velobrix-project version=\"1\">\n <project ProjName=\"x\"/>\n</velobrix-project>\n"
                         + tail);
         KXP App;
         QVERIFY2(App.OpenProject(File, false), qPrintable(App.LastError));
@@ -520,7 +507,7 @@ private slots:
     {
         QFETCH(QByteArray, Content);
         const QString File = Path(QStringLiteral("enc.kxz"));
-        Write(File, Content);
+        WriteFileBytes(File, Content);
         KXP App;
         QVERIFY2(App.OpenProject(File, false), qPrintable(App.LastError));
         QCOMPARE(App.Project()->ProjName(), QStringLiteral("Caf\u00e9"));
@@ -544,7 +531,7 @@ private slots:
         QVERIFY(QDir().mkpath(Folder));
         QString Target = Folder + QStringLiteral("/p.kxz");
         QVERIFY(App.SaveProject(Target));
-        const QByteArray Old = ReadAll(Target);
+        const QByteArray Old = ReadFileBytes(Target);
         QVERIFY(Old.size() > 100);
         App.Project()->setRecPerPage(99);
         QVERIFY(App.Modified());
@@ -564,7 +551,7 @@ private slots:
         QVERIFY2(App.LastError.contains(Target), qPrintable(App.LastError));
         QCOMPARE(App.Project()->LastError, App.LastError);
         QVERIFY(App.Modified());
-        QCOMPARE(ReadAll(Folder + QStringLiteral("/p.kxz")), Old);
+        QCOMPARE(ReadFileBytes(Folder + QStringLiteral("/p.kxz")), Old);
         QCOMPARE(QDir(Folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.kxz")});
     }
 

@@ -12,25 +12,12 @@ class TestKxpReportImport : public QObject {
 
     QString Path(const QString &Name) const { return Dir.filePath(Name); }
 
-    static QByteArray ReadAll(const QString &FileName)
-    {
-        QFile F(FileName);
-        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-    }
-
-    static void Write(const QString &FileName, const QByteArray &Data)
-    {
-        QFile F(FileName);
-        QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        F.write(Data);
-    }
-
     // The report project: its database file beside it, a custom view, a report with
     // a chart, a chart of a table.
     QString ReportProject(const QString &Name)
     {
         const QString File = Path(Name);
-        Write(File, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        WriteFileBytes(File, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                     "<TarnwickProject Version=\"12.0.3\">\n"
                     " <Database Type=\"SQLITE\" File=\"shop.db\"/>\n"
                     " <CustomView Name=\"big_orders\" SQL=\"SELECT id, total FROM orders WHERE total &gt; 100\"/>\n"
@@ -64,7 +51,7 @@ private slots:
     void openReportProject()
     {
         const QString File = ReportProject(QStringLiteral("sales.TKW"));
-        const QByteArray Before = ReadAll(File);
+        const QByteArray Before = ReadFileBytes(File);
         KXP App;
         QVERIFY(App.NewProject(QString()));
         App.SetSetting(QStringLiteral("ImportReportProject"), true);
@@ -85,15 +72,15 @@ private slots:
         QCOMPARE(D->Table(QStringLiteral("big_orders"))->Kind(), KXPTableKind::CustomView);
         QCOMPARE(D->Table(QStringLiteral("big_orders"))->Fields()->Names(), (QStringList{"id", "total"}));
         // The report project is read, never written, unless the options say so.
-        QCOMPARE(ReadAll(File), Before);
+        QCOMPARE(ReadFileBytes(File), Before);
         // A report project that cannot be opened leaves the project as it was.
         const QString Broken = Path(QStringLiteral("broken.ovq"));
-        Write(Broken, "<TarnwickProject Version=\"11.0\"><Report Name=\"S\"/></TarnwickProject>");
+        WriteFileBytes(Broken, "<TarnwickProject Version=\"11.0\"><Report Name=\"S\"/></TarnwickProject>");
         QVERIFY(!App.OpenProject(Broken, false));
         QVERIFY2(App.LastError.contains(QStringLiteral("names no database")), qPrintable(App.LastError));
         QCOMPARE(App.Project(), P);
         QCOMPARE(P->LoadError, App.LastError);
-        Write(Broken, "<TarnwickProject Version=\"11.0\"><Database Type=\"SQLITE\" File=\"none.db\"/></TarnwickProject>");
+        WriteFileBytes(Broken, "<TarnwickProject Version=\"11.0\"><Database Type=\"SQLITE\" File=\"none.db\"/></TarnwickProject>");
         QVERIFY(!App.OpenProject(Broken, false));
         QVERIFY2(App.LastError.contains(QStringLiteral("none.db")), qPrintable(App.LastError));
         QCOMPARE(App.Project(), P);
@@ -127,7 +114,7 @@ private slots:
         QFETCH(QString, Written);
         const QString Tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
         const QString File = ReportProject(Tag + QStringLiteral(".tkw"));
-        const QByteArray Before = ReadAll(File);
+        const QByteArray Before = ReadFileBytes(File);
         KXP App;
         QVERIFY(App.NewProject(QString()));
         for (const QString &S : Settings) {
@@ -156,12 +143,12 @@ private slots:
         QVERIFY(!QFileInfo::exists(Path(QStringLiteral("out/never"))));
         const QString Target = Written == u"-" ? File : Path(Written + QLatin1Char('/') + Tag + QStringLiteral(".tkw"));
         if (Written.isEmpty()) {
-            QCOMPARE(ReadAll(File), Before);
+            QCOMPARE(ReadFileBytes(File), Before);
             return;
         }
         if (Written != u"-")
-            QCOMPARE(ReadAll(File), Before);   // the original stays as it was
-        const QByteArray Updated = ReadAll(Target);
+            QCOMPARE(ReadFileBytes(File), Before);   // the original stays as it was
+        const QByteArray Updated = ReadFileBytes(Target);
         QVERIFY2(Updated.contains("ImportedInto=\"" + App.Project()->ProjID().toUtf8() + '"'), Updated.constData());
         QCOMPARE(Updated.count("Imported=\"True\""), 4);   // the view, the report and both charts
         // The updated report project is still one that opens.
