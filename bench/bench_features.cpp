@@ -33,14 +33,6 @@ namespace {
 
 constexpr int FieldsPerTable = 20;
 
-void RunToIdle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-}
-
 QString TableName(int T)
 {
     return QStringLiteral("table_%1").arg(T, 5, 10, QLatin1Char('0'));

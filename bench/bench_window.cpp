@@ -37,15 +37,6 @@ double ResidentMb()
     return parts.size() > 1 ? parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
-// Runs everything the window has posted until nothing is left: the window is idle.
-void RunToIdle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-}
-
 QString MakeProject(const QString &Folder, int Tables)
 {
     KXP lib;

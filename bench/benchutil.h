@@ -76,3 +76,12 @@ inline void Report(const char *What, const TTiming &T, double GoalSeconds, int W
                 What, Wall, Median(T.Cpu), T.Wall.size(), *std::min_element(T.Wall.begin(), T.Wall.end()), GoalSeconds,
                 Wall < GoalSeconds ? "ok" : "SLOW");
 }
+
+// Runs everything the window has posted until nothing is left: the window is idle.
+inline void RunToIdle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
