@@ -671,6 +671,15 @@ void PropEditors::SetValue(QWidget *Editor, const TPropRow &Row, const QVariant 
     }
 }
 
+bool PropEditors::ClearsOnDelete(QWidget *Editor, const QKeyEvent *Key)
+{
+    if (Key->key() != Qt::Key_Delete || Key->modifiers() != Qt::NoModifier)
+        return false;
+    if (auto *list = qobject_cast<QComboBox *>(Editor))
+        return !list->isEditable();
+    return qobject_cast<QSpinBox *>(Editor) != nullptr;
+}
+
 bool PropEditors::Value(QWidget *Editor, const TPropRow &Row, QVariant &Value)
 {
     const TPropRow *row = &Row;
@@ -790,9 +799,7 @@ bool TPropertyGridDelegate::eventFilter(QObject *Object, QEvent *Event)
             return false;
         }
         // In the list and spin editors the Delete key clears the value.
-        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier
-            && (qobject_cast<QComboBox *>(editor) && !static_cast<QComboBox *>(editor)->isEditable()
-                || qobject_cast<QSpinBox *>(editor))) {
+        if (PropEditors::ClearsOnDelete(editor, key)) {
             const QModelIndex i = FGrid->currentIndex();
             emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
             if (TPropRow *row = FGrid->Model()->RowOf(i))
@@ -1276,8 +1283,7 @@ bool TPropColumnDelegate::eventFilter(QObject *Object, QEvent *Event)
     auto *editor = qobject_cast<QWidget *>(Object);
     if (editor && Event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(Event);
-        const bool list = qobject_cast<QComboBox *>(editor) && !static_cast<QComboBox *>(editor)->isEditable();
-        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && (list || qobject_cast<QSpinBox *>(editor))) {
+        if (PropEditors::ClearsOnDelete(editor, key)) {
             // Delete clears the cell.
             if (auto *view = qobject_cast<QAbstractItemView *>(editor->parentWidget() ? editor->parentWidget()->parentWidget() : nullptr)) {
                 const QModelIndex i = view->currentIndex();

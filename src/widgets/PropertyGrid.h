@@ -175,6 +175,7 @@ private:
 };
 
 class TPropertyGrid;
+class QKeyEvent;
 
 // The grid's in-place editors, for any view that edits cells the way the grid does: a
 // row describes the editor (its kind and options), the value goes in and out apart
@@ -189,6 +190,9 @@ QWidget *Create(const TPropRow &Row, QWidget *Parent, const THooks &Hooks);
 void SetValue(QWidget *Editor, const TPropRow &Row, const QVariant &Value);
 // The editor's value (null for an empty one); false while it holds no whole value.
 bool Value(QWidget *Editor, const TPropRow &Row, QVariant &Value);
+// Whether Key clears the value of Editor: a plain Delete in a list (not typed into)
+// or a spin editor.
+bool ClearsOnDelete(QWidget *Editor, const QKeyEvent *Key);
 }
 
 // Draws check boxes, colour swatches and the read-only look, and makes the editors.
