@@ -17,14 +17,16 @@ constexpr qreal CaptionHeight = 22;
 
 // ---------------------------------------------------------------- boxes
 
-TDiagramBox::TDiagramBox(const QString &Caption, const QStringList &Lines, TItemType Type)
+TDiagramBox::TDiagramBox(const QString &Caption, const QStringList &Lines, TItemType Type,
+                         const std::function<qreal(const QString &)> &TextWidth)
     : FCaption(Caption), FLines(Lines), FType(Type)
 {
     setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
     const QFontMetrics fm(QApplication::font());
-    qreal w = fm.horizontalAdvance(Caption) + 24;
+    const auto width = [&](const QString &Text) { return TextWidth ? TextWidth(Text) : qreal(fm.horizontalAdvance(Text)); };
+    qreal w = width(Caption) + 24;
     for (const QString &l : Lines)
-        w = std::max<qreal>(w, fm.horizontalAdvance(l) + 28);
+        w = std::max<qreal>(w, width(l) + 28);
     FWidth = std::clamp<qreal>(w, 120, 320);
     setZValue(1);
 }
@@ -151,7 +153,7 @@ TRelationshipDiagram::TRelationshipDiagram(QWidget *Parent) : QGraphicsView(Pare
 
 TDiagramBox *TRelationshipDiagram::AddBox(const QString &Caption, const QStringList &Lines, TItemType Type)
 {
-    auto *b = new TDiagramBox(Caption, Lines, Type);
+    auto *b = new TDiagramBox(Caption, Lines, Type, [this](const QString &Text) { return TextWidth(Text); });
     // Side by side in rows of three.
     const int n = int(FBoxes.size());
     b->setPos(20 + (n % 3) * 240, 20 + (n / 3) * 220);
@@ -227,20 +229,49 @@ void TRelationshipDiagram::Clear()
         RemoveBox(FBoxes.last());
 }
 
+qreal TRelationshipDiagram::TextWidth(const QString &Text)
+{
+    const QFont font = QApplication::font();
+    if (font != FWidthFont) {
+        FTextWidths.clear();
+        FWidthFont = font;
+    }
+    auto it = FTextWidths.constFind(Text);
+    if (it == FTextWidths.constEnd())
+        it = FTextWidths.insert(Text, QFontMetrics(font).horizontalAdvance(Text));
+    return *it;
+}
+
+// The scene keeps its selection apart: asking it costs the selection's size, not
+// the diagram's. With several items selected, the first in the order they were added.
+namespace {
+template <class T> T *FirstSelected(const QGraphicsScene &Scene, const QList<T *> &Items)
+{
+    const QList<QGraphicsItem *> selected = Scene.selectedItems();
+    if (selected.size() == 1)
+        return dynamic_cast<T *>(selected.first());
+    T *found = nullptr;
+    qsizetype at = -1;
+    for (QGraphicsItem *i : selected)
+        if (T *t = dynamic_cast<T *>(i)) {
+            const qsizetype place = Items.indexOf(t);
+            if (place >= 0 && (at < 0 || place < at)) {
+                found = t;
+                at = place;
+            }
+        }
+    return found;
+}
+} // namespace
+
 TDiagramBox *TRelationshipDiagram::SelectedBox() const
 {
-    for (TDiagramBox *b : FBoxes)
-        if (b->isSelected())
-            return b;
-    return nullptr;
+    return FirstSelected(*FScene, FBoxes);
 }
 
 TDiagramLink *TRelationshipDiagram::SelectedLink() const
 {
-    for (TDiagramLink *l : FLinks)
-        if (l->isSelected())
-            return l;
-    return nullptr;
+    return FirstSelected(*FScene, FLinks);
 }
 
 bool TRelationshipDiagram::CanDropField(const TDiagramBox *From, const TDiagramBox *To) const

@@ -2,6 +2,7 @@
 // The diagram of the relationship editor on a QGraphicsScene: a box per object
 // with a caption and one line per field, and links from a field line of the
 // master box (end "one") to a field line of the detail box (end "infinity").
+#include <QFont>
 #include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QHash>
@@ -16,7 +17,10 @@ class TDiagramLink;
 
 class TDiagramBox : public QGraphicsItem {
 public:
-    TDiagramBox(const QString &Caption, const QStringList &Lines, TItemType Type);
+    // TextWidth gives a text's width in the application font (the diagram
+    // measures each distinct text once); empty measures every text itself.
+    TDiagramBox(const QString &Caption, const QStringList &Lines, TItemType Type,
+                const std::function<qreal(const QString &)> &TextWidth = {});
     QString Caption() const { return FCaption; }
     const QStringList &Lines() const { return FLines; }
     TItemType ItemType() const { return FType; }
@@ -116,11 +120,14 @@ protected:
 private:
     TDiagramBox *BoxAt(const QPointF &ScenePos) const;
     QString DraggedObject(const QMimeData *Data) const;
+    qreal TextWidth(const QString &Text);
 
     QGraphicsScene *FScene;
     QList<TDiagramBox *> FBoxes;
     QList<TDiagramLink *> FLinks;
     QHash<QString, QList<TDiagramBox *>> FByCaption;   // in the order they were added
+    QHash<QString, qreal> FTextWidths;                  // field names repeat across tables
+    QFont FWidthFont;                                   // the font FTextWidths were measured in
     TDiagramBox *FDragBox = nullptr;
     int FDragLine = -1;
     QGraphicsLineItem *FRubber = nullptr;

@@ -179,6 +179,15 @@ private slots:
         QCOMPARE(out[0].MasterFlds, QStringLiteral("\"AlbumId\",\"Title\""));
         QCOMPARE(out[0].DetailFlds, QStringLiteral("\"AlbumId\",\"Disc\""));
 
+        // With several selected, the box and the link added first are the ones meant.
+        twin->setSelected(true);
+        track->setSelected(true);
+        l->setSelected(true);
+        QCOMPARE(d->SelectedBox(), track);
+        QCOMPARE(d->SelectedLink(), l);
+        d->Scene()->clearSelection();
+        QVERIFY(!d->SelectedBox() && !d->SelectedLink() && !dlg.miDelete->isEnabled());
+
         // Deleting a box takes its links with it.
         d->Scene()->clearSelection();
         album->setSelected(true);
