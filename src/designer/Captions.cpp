@@ -518,17 +518,20 @@ QList<QTreeWidgetItem *> TfrmCaptions::AllRows() const
     return rows;
 }
 
-QByteArray TfrmCaptions::Snapshot() const
+QStringList TfrmCaptions::Snapshot() const
 {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << qint32(Grid->columnCount());
-    for (const QTreeWidgetItem *row : AllRows()) {
-        out << qint32(row->childCount());
-        for (int c = 0; c < Grid->columnCount(); ++c)
-            out << row->text(c);
+    // The texts share their data with the rows: taking them copies no characters.
+    // Each row starts with its child count, so a row moved elsewhere differs too.
+    QStringList texts;
+    const int columns = Grid->columnCount();
+    texts << QString::number(columns);
+    for (QTreeWidgetItemIterator it(Grid); *it; ++it) {
+        const QTreeWidgetItem *row = *it;
+        texts << QString::number(row->childCount());
+        for (int c = 0; c < columns; ++c)
+            texts << row->text(c);
     }
-    return bytes;
+    return texts;
 }
 
 QTreeWidgetItem *TfrmCaptions::AddRow(QTreeWidgetItem *Parent, const QString &Text, const QIcon &Icon)
@@ -550,12 +553,17 @@ QTreeWidgetItem *TfrmCaptions::AddRow(QTreeWidgetItem *Parent, const QString &Te
 void TfrmCaptions::FillCells(QTreeWidgetItem *Row, const TCellProp &Cell, const QString &Default,
                              const std::function<QString(const QString &LangId)> &Phrase)
 {
+    // The column keys "1", "2" ... are the same for every row: made once.
+    static QStringList keys;
+    while (keys.size() < SL2.size())
+        keys << QString::number(keys.size() + 1);
     TCellList cells;
     QStringList texts;
+    texts.reserve(SL2.size());
     for (int c = 0; c < SL2.size(); ++c) {
         TCellProp cell = Cell;
         cell.LangId = SL2.at(c).Id;
-        cells.insert(QString::number(c + 1), cell);
+        cells.insert(keys.at(c), cell);
         const QString text = Phrase(cell.LangId);
         texts << (text.isEmpty() ? Default : text);
     }
@@ -614,6 +622,7 @@ void TfrmCaptions::FillObjects(int AId)
         return;
     const QString prop = PropertyName(AId);
     KXPDatabase *db = app->Database();
+    const QIcon fieldIcon = ImageListIcon(Images::Field);
     for (KXPTableKind kind : {KXPTableKind::Table, KXPTableKind::View, KXPTableKind::CustomView, KXPTableKind::Report,
                               KXPTableKind::LinkTable}) {
         for (int i = 1; i <= db->TableCount(); ++i) {
@@ -638,7 +647,7 @@ void TfrmCaptions::FillObjects(int AId)
                     if (AId == 6) {
                         if (field->FldTagValue().isEmpty())
                             continue;
-                        QTreeWidgetItem *fieldRow = AddRow(objectRow, name, ImageListIcon(Images::Field));
+                        QTreeWidgetItem *fieldRow = AddRow(objectRow, name, fieldIcon);
                         for (const TCaptionUserValue &v : ParseUserValues(field->FldTagValue())) {
                             QTreeWidgetItem *valueRow = AddRow(fieldRow, v.Value, QIcon());
                             const QString id = UserValuePrefix + QString::number(v.Position);
@@ -647,7 +656,7 @@ void TfrmCaptions::FillObjects(int AId)
                         }
                         continue;
                     }
-                    QTreeWidgetItem *fieldRow = AddRow(objectRow, name, ImageListIcon(Images::Field));
+                    QTreeWidgetItem *fieldRow = AddRow(objectRow, name, fieldIcon);
                     const QString def = field->GetPropertyValue(prop).toString();
                     FillCells(fieldRow, {table, name, prop, QString()}, def,
                               [&](const QString &langId) { return lang->GetFieldPhrase(langId, table, name, prop); });
@@ -725,7 +734,7 @@ void TfrmCaptions::SaveProperty(int AId)
         return;
     PostEdit();
     FNew = Snapshot();
-    if (FNew.size() == FOld.size() && FNew == FOld)
+    if (FNew == FOld)
         return;
     const int answer = FContext.Dialogs().MessageDlg(
         QStringLiteral("Save the changes for ") + DisplayName(AId) + QStringLiteral("?"), TMsgDlgType::mtConfirmation, mbYesNo);

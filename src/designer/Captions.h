@@ -138,7 +138,7 @@ private:
     void RefreshBold();
     // Closes the open cell editor, keeping its text.
     void PostEdit();
-    QByteArray Snapshot() const;
+    QStringList Snapshot() const;
     // Row builders.
     QTreeWidgetItem *AddRow(QTreeWidgetItem *Parent, const QString &Text, const QIcon &Icon);
     void SetCells(QTreeWidgetItem *Row, const TCellList &Cells, const QStringList &Texts);
@@ -158,7 +158,7 @@ private:
     TCaptionsHost &FHost;
     QList<TLangProp> SL1;   // every language file
     QList<TLangProp> SL2;   // the project's languages, read
-    QByteArray FOld, FNew;
+    QStringList FOld, FNew;
     QList<QTreeWidgetItem *> FPendingRows;   // top-level rows of a load in progress
     int FLoaded = 0;
     QStringList FComboItems;
