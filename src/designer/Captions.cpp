@@ -606,12 +606,32 @@ void TfrmCaptions::LoadProperty(int AId)
     FLoaded = AId;
     setWindowTitle(QStringLiteral("Multi-Language Property Editor (") + DisplayName(AId) + QLatin1Char(')'));
     Grid->setUpdatesEnabled(true);
-    Grid->expandAll();
+    ExpandAllRows();
     for (int c = 0; c < Grid->columnCount(); ++c) {
         Grid->resizeColumnToContents(c);
         Grid->setColumnWidth(c, qMax(Grid->columnWidth(c) + 16, c == 0 ? 180 : 140));
     }
     FOld = Snapshot();
+}
+
+void TfrmCaptions::ExpandAllRows()
+{
+    // With the grid's layout pending, each expand only records the row; the one
+    // layout that follows (sizing the columns) lays every row out in a single pass.
+    // expandAll would lay the tree out at once, asking every row for its children.
+    Grid->reset();
+    QAbstractItemModel *model = Grid->model();
+    std::function<void(const QModelIndex &)> expand = [&](const QModelIndex &Parent) {
+        const int rows = model->rowCount(Parent);
+        for (int r = 0; r < rows; ++r) {
+            const QModelIndex i = model->index(r, 0, Parent);
+            if (model->hasChildren(i)) {
+                Grid->expand(i);
+                expand(i);
+            }
+        }
+    };
+    expand(QModelIndex());
 }
 
 void TfrmCaptions::FillObjects(int AId)

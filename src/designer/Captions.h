@@ -139,6 +139,7 @@ private:
     // Closes the open cell editor, keeping its text.
     void PostEdit();
     QStringList Snapshot() const;
+    void ExpandAllRows();
     // Row builders.
     QTreeWidgetItem *AddRow(QTreeWidgetItem *Parent, const QString &Text, const QIcon &Icon);
     void SetCells(QTreeWidgetItem *Row, const TCellList &Cells, const QStringList &Texts);

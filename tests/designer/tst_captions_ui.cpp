@@ -244,6 +244,16 @@ private slots:
         QCOMPARE(Children(*f, Row(*f, {"orders"})), QStringList{"status"});
         QVERIFY(TfrmCaptions::CellList(Row(*f, {"orders", "status"})).isEmpty());
         QCOMPARE(Children(*f, Row(*f, {"orders", "status"})), (QStringList{"1", "2"}));
+        // Every level opens: walking the shown rows from the top reaches each of them.
+        int shown = 0, rows = 0;
+        for (QModelIndex i = f->Grid->model()->index(0, 0); i.isValid(); i = f->Grid->indexBelow(i))
+            ++shown;
+        for (QTreeWidgetItemIterator it(f->Grid); *it; ++it) {
+            ++rows;
+            QVERIFY((*it)->childCount() == 0 || (*it)->isExpanded());
+        }
+        QCOMPARE(shown, rows);
+        QCOMPARE(rows, 5);
         QTreeWidgetItem *two = Row(*f, {"orders", "status", "2"});
         QCOMPARE(two->text(1), QStringLiteral("Two"));
         QCOMPARE(TfrmCaptions::CellList(two).value(QStringLiteral("1")).PropId, QStringLiteral("FldTagCaption2"));
