@@ -9,6 +9,7 @@
 #include "genlib/KXPObjects.h"
 #include "widgets/FormPlacement.h"
 #include "widgets/ImageList.h"
+#include "widgets/TreeViewUtils.h"
 #include <QAction>
 #include <QComboBox>
 #include <QDataStream>
@@ -518,20 +519,19 @@ QList<QTreeWidgetItem *> TfrmCaptions::AllRows() const
     return rows;
 }
 
-QStringList TfrmCaptions::Snapshot() const
+TfrmCaptions::TSnapshot TfrmCaptions::Snapshot() const
 {
     // The texts share their data with the rows: taking them copies no characters.
-    // Each row starts with its child count, so a row moved elsewhere differs too.
-    QStringList texts;
-    const int columns = Grid->columnCount();
-    texts << QString::number(columns);
+    // Each row's child count is kept too, so a row moved elsewhere differs.
+    TSnapshot shot;
+    shot.Columns = Grid->columnCount();
     for (QTreeWidgetItemIterator it(Grid); *it; ++it) {
         const QTreeWidgetItem *row = *it;
-        texts << QString::number(row->childCount());
-        for (int c = 0; c < columns; ++c)
-            texts << row->text(c);
+        shot.ChildCounts << row->childCount();
+        for (int c = 0; c < shot.Columns; ++c)
+            shot.Texts << row->text(c);
     }
-    return texts;
+    return shot;
 }
 
 QTreeWidgetItem *TfrmCaptions::AddRow(QTreeWidgetItem *Parent, const QString &Text, const QIcon &Icon)
@@ -606,32 +606,12 @@ void TfrmCaptions::LoadProperty(int AId)
     FLoaded = AId;
     setWindowTitle(QStringLiteral("Multi-Language Property Editor (") + DisplayName(AId) + QLatin1Char(')'));
     Grid->setUpdatesEnabled(true);
-    ExpandAllRows();
+    ExpandAllRows(Grid);
     for (int c = 0; c < Grid->columnCount(); ++c) {
         Grid->resizeColumnToContents(c);
         Grid->setColumnWidth(c, qMax(Grid->columnWidth(c) + 16, c == 0 ? 180 : 140));
     }
     FOld = Snapshot();
-}
-
-void TfrmCaptions::ExpandAllRows()
-{
-    // With the grid's layout pending, each expand only records the row; the one
-    // layout that follows (sizing the columns) lays every row out in a single pass.
-    // expandAll would lay the tree out at once, asking every row for its children.
-    Grid->reset();
-    QAbstractItemModel *model = Grid->model();
-    std::function<void(const QModelIndex &)> expand = [&](const QModelIndex &Parent) {
-        const int rows = model->rowCount(Parent);
-        for (int r = 0; r < rows; ++r) {
-            const QModelIndex i = model->index(r, 0, Parent);
-            if (model->hasChildren(i)) {
-                Grid->expand(i);
-                expand(i);
-            }
-        }
-    };
-    expand(QModelIndex());
 }
 
 void TfrmCaptions::FillObjects(int AId)
@@ -813,7 +793,7 @@ void TfrmCaptions::GridFocusedNodeChanged(QTreeWidgetItem *Item)
 
 // ---- commands -----------------------------------------------------------------------
 
-void TfrmCaptions::miFullExpandClick() { Grid->expandAll(); }
+void TfrmCaptions::miFullExpandClick() { ExpandAllRows(Grid); }
 void TfrmCaptions::miFullCollapseClick() { Grid->collapseAll(); }
 
 void TfrmCaptions::miFindChange(const QString &Text)

@@ -138,8 +138,13 @@ private:
     void RefreshBold();
     // Closes the open cell editor, keeping its text.
     void PostEdit();
-    QStringList Snapshot() const;
-    void ExpandAllRows();
+    struct TSnapshot {
+        int Columns = 0;
+        QList<int> ChildCounts;
+        QStringList Texts;
+        bool operator==(const TSnapshot &) const = default;
+    };
+    TSnapshot Snapshot() const;
     // Row builders.
     QTreeWidgetItem *AddRow(QTreeWidgetItem *Parent, const QString &Text, const QIcon &Icon);
     void SetCells(QTreeWidgetItem *Row, const TCellList &Cells, const QStringList &Texts);
@@ -159,7 +164,7 @@ private:
     TCaptionsHost &FHost;
     QList<TLangProp> SL1;   // every language file
     QList<TLangProp> SL2;   // the project's languages, read
-    QStringList FOld, FNew;
+    TSnapshot FOld, FNew;
     QList<QTreeWidgetItem *> FPendingRows;   // top-level rows of a load in progress
     int FLoaded = 0;
     QStringList FComboItems;

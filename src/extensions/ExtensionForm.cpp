@@ -9,6 +9,7 @@
 #include "widgets/BandCaptions.h"
 #include "widgets/CodeEditor.h"
 #include "widgets/PropertyGrid.h"
+#include "widgets/TreeViewUtils.h"
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <algorithm>
@@ -588,8 +589,8 @@ void TfrmExtension::FillTableGrids()
                 SetCell(row, FFieldFixed + i, FDefinition.Field[i], DefaultValue(FDefinition.Field[i]), false);
         }
     }
-    dgTbl->expandAll();
-    dgFld->expandAll();
+    ExpandAllRows(dgTbl);
+    ExpandAllRows(dgFld);
     for (QTreeWidget *g : {dgTbl, dgFld}) {
         for (int c = 0; c < g->columnCount(); ++c)
             g->resizeColumnToContents(c);

@@ -8,6 +8,7 @@
 #include "genlib/KXP.h"
 #include "core/DialogService.h"
 #include "widgets/ImageList.h"
+#include "widgets/TreeViewUtils.h"
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -273,7 +274,7 @@ void TfrmGenerate::SetColumnAll(bool Value)
 
 void TfrmGenerate::ExpandAll()
 {
-    tlGenerate->expandAll();
+    ExpandAllRows(tlGenerate);
     FitColumns();
 }
 

@@ -15,6 +15,7 @@
 #include "widgets/ImageList.h"
 #include "widgets/PropertyGrid.h"
 #include "widgets/SmallDialogs.h"
+#include "widgets/TreeViewUtils.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -562,7 +563,7 @@ void TfrmAdvSecu::FormShow()
     }
     auto *login = new QTreeWidgetItem(TreeView1, {NodeUserLogin});
     login->setFlags(login->flags() & ~Qt::ItemIsDragEnabled);
-    TreeView1->expandAll();
+    ExpandAllRows(TreeView1);
     SetCaptionFor(NodeUserID);
 
     // The User ID grid.
