@@ -5,6 +5,7 @@
 //   caption editor, switch to field captions   floor: the budget of a dialog (100 ms at 1k, 300 ms at 10k)
 //   query builder, table list                  floor: the same budget
 //   diagram, every relationship drawn          floor: the same budget
+//   Generate, the file selection shown         floor: the same budget
 //   generation script                          floor: writing its bytes to a file (goal within 2x)
 //
 //   bench_features [tables ...]       default 1000 10000
@@ -16,6 +17,7 @@
 #include "database/QueryBuilderMetadata.h"
 #include "database/QueryBuilderView.h"
 #include "designer/Captions.h"
+#include "generate/GenerateForm.h"
 #include "genlib/KXP.h"
 #include "relations/RelationshipsPanel.h"
 #include "relations/TfrmRelationships.h"
@@ -177,6 +179,17 @@ int main(int argc, char **argv)
         }
         Line(qPrintable(QStringLiteral("diagram: %1 relationships drawn").arg(rels.size())), n, Median(diagram), budget,
              "dialog budget", 1.0);
+
+        // The Generate command's file selection, filled as it shows.
+        std::vector<double> selection;
+        for (int r = 0; r < 3; ++r) {
+            TfrmGenerate dlg(ctx, form.Current(), &form);
+            QElapsedTimer t;
+            t.start();
+            dlg.FormShow();
+            selection.push_back(t.nsecsElapsed() / 1e6);
+        }
+        Line("generate: file selection", n, Median(selection), budget, "dialog budget", 1.0);
 
         // The generation script beside writing its bytes.
         QByteArray bytes;

@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeDatabase>
@@ -50,13 +52,21 @@ bool IsErrorImage(TGroupImage Image)
         || Image == TGroupImage::SummaryReportError;
 }
 
-// The desktop's icon of the file's kind, by its extension.
-QIcon FileIcon(const QString &FileName, const QStyle *Style)
+// The desktop's icon of the file's kind, by its extension. Names with the same
+// extensions get the same icon, so each is looked up once per fill (Cache).
+QIcon FileIcon(const QString &FileName, const QStyle *Style, QHash<QString, QIcon> &Cache)
 {
+    const QString suffix = QFileInfo(FileName).completeSuffix().toLower();
+    if (!suffix.isEmpty())
+        if (const auto it = Cache.constFind(suffix); it != Cache.constEnd())
+            return *it;
     static QMimeDatabase mimes;
     const QMimeType type = mimes.mimeTypeForFile(FileName, QMimeDatabase::MatchExtension);
     const QIcon fallback = Style->standardIcon(QStyle::SP_FileIcon);
-    return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), fallback));
+    const QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), fallback));
+    if (!suffix.isEmpty())
+        Cache.insert(suffix, icon);
+    return icon;
 }
 
 void SetCheckCell(QTreeWidgetItem *Item, int Column, TCheck Check, bool Group)
@@ -187,6 +197,7 @@ void TfrmGenerate::FormShow()
     else
         FSelection.Groups.clear();
     FUpdating = true;
+    QHash<QString, QIcon> icons;
     for (const TGroupRow &g : FSelection.Groups) {
         auto *group = new QTreeWidgetItem(tlGenerate);
         group->setText(fcFile, g.File);
@@ -201,7 +212,7 @@ void TfrmGenerate::FormShow()
             file->setText(fcFile, r.File);
             file->setText(fcRemark, r.Remark);
             file->setText(fcId, r.Id);
-            file->setIcon(fcFile, FileIcon(r.File, style()));
+            file->setIcon(fcFile, FileIcon(r.File, style(), icons));
             file->setForeground(fcRemark, QColor(Qt::blue));
         }
         group->setExpanded(g.Expanded);
