@@ -6,6 +6,7 @@
 //   query builder, table list                  floor: the same budget
 //   diagram, every relationship drawn          floor: the same budget
 //   Generate, the file selection shown         floor: the same budget
+//   extension settings, a field of each table  floor: the same budget
 //   generation script                          floor: writing its bytes to a file (goal within 2x)
 //
 //   bench_features [tables ...]       default 1000 10000
@@ -17,6 +18,7 @@
 #include "database/QueryBuilderMetadata.h"
 #include "database/QueryBuilderView.h"
 #include "designer/Captions.h"
+#include "extensions/ExtensionForm.h"
 #include "generate/GenerateForm.h"
 #include "genlib/KXP.h"
 #include "relations/RelationshipsPanel.h"
@@ -27,6 +29,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include "benchutil.h"
 #include "../tests/testschema.h"
 #include <cstdio>
@@ -209,6 +212,37 @@ int main(int argc, char **argv)
                                     }).Wall) * 1000;
         Line(qPrintable(QStringLiteral("generation script (%1 MiB)").arg(bytes.size() / 1048576.0, 0, 'f', 1)), n, script,
              write, "writing its bytes", 2.0);
+
+        // The extension manager's settings of a date picker on a date field of every table.
+        for (int t = 1; t <= lib.Database()->TableCount(); ++t)
+            if (KXPField *f = lib.Database()->TableAt(t)->Fields()->ItemAt(2)) {
+                f->setFldEditTag(QStringLiteral("TEXT"));
+                f->setFldDateTimePicker(true);
+                f->setFldValidate(QStringLiteral("DATE"));
+            }
+        std::vector<double> extension;
+        for (int r = 0; r < 3; ++r) {
+            TfrmExtension ext(ctx, &form);
+            ext.LoadExtensions();
+            int row = -1;
+            for (int i = 0; i < ext.Rows().size(); ++i)
+                if (ext.Rows()[i].Name == QLatin1String("DateTimePicker"))
+                    row = i;
+            if (row < 0) {
+                std::printf("  the date picker extension is not in %sextensions\n", qPrintable(ctx.AppFolder));
+                break;
+            }
+            ext.SetRowEnabled(row, true);
+            ext.SetCurrentRow(row);
+            QElapsedTimer t;
+            t.start();
+            ext.OpenSettingsPage();
+            extension.push_back(t.nsecsElapsed() / 1e6);
+            if (ext.dgFld->topLevelItemCount() == 0)
+                std::printf("  the date picker's field settings are empty\n");
+        }
+        if (!extension.empty())
+            Line("extension settings: a field a table", n, Median(extension), budget, "dialog budget", 1.0);
 
         form.Project()->CloseProj(false);
         RunToIdle();

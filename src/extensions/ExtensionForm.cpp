@@ -446,6 +446,7 @@ void TfrmExtension::BuildSettingGrids()
         r->AllowNull = true;
     }
     const bool extensionMode = Mode() == TExtensionMode::Extensions;
+    FGroupRows.clear();
     const auto columns = [](QTreeWidget *Grid, QStringList Fixed, const QList<TExtensionSetting> &Settings) {
         Grid->clear();
         const int fixed = int(Fixed.size());
@@ -483,15 +484,13 @@ void TfrmExtension::BuildSettingGrids()
 
 QTreeWidgetItem *TfrmExtension::AddDataRow(QTreeWidget *Grid, const QStringList &Groups)
 {
+    // Group rows are found by their path (FGroupRows, emptied with the grids), not
+    // by reading the rows: a grid of a field for each of many tables stays linear.
     QTreeWidgetItem *parent = nullptr;
+    QStringList path;
     for (const QString &g : Groups) {
-        QTreeWidgetItem *found = nullptr;
-        const int count = parent ? parent->childCount() : Grid->topLevelItemCount();
-        for (int i = 0; i < count && !found; ++i) {
-            QTreeWidgetItem *c = parent ? parent->child(i) : Grid->topLevelItem(i);
-            if (!c->data(0, RowRole).toBool() && c->text(0) == g)
-                found = c;
-        }
+        path << g;
+        QTreeWidgetItem *&found = FGroupRows[{Grid, path}];
         if (!found) {
             found = parent ? new QTreeWidgetItem(parent, {g}) : new QTreeWidgetItem(Grid, {g});
             found->setFlags(Qt::ItemIsEnabled);
@@ -536,6 +535,7 @@ void TfrmExtension::FillTableGrids()
     FFilling = true;
     dgTbl->clear();
     dgFld->clear();
+    FGroupRows.clear();
     const bool open = ProjectOpen();
     const bool hasTable = !FDefinition.Table.isEmpty(), hasField = !FDefinition.Field.isEmpty();
     KXPDatabase *db = open ? Lib()->Database() : nullptr;

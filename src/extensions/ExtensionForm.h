@@ -6,6 +6,9 @@
 // field's tag template and edits that template's settings (Settings).
 #include "extensions/ExtensionLogic.h"
 #include <QDialog>
+#include <QHash>
+#include <QPair>
+#include <QStringList>
 #include <functional>
 
 class KXP;
@@ -108,6 +111,8 @@ private:
     TExtensionSettings FDefinition;
     bool FGridsLoaded = false;
     bool FFilling = false;
+    // The group rows of dgTbl and dgFld by grid and path.
+    QHash<QPair<const QTreeWidget *, QStringList>, QTreeWidgetItem *> FGroupRows;
     int FAdvancedIndex = 1;
     int FTableFixed = 2, FFieldFixed = 3;
     QMetaObject::Connection FFocusWatch;
