@@ -6,6 +6,7 @@
 //   query builder, table list                  floor: the same budget
 //   diagram, every relationship drawn          floor: the same budget
 //   Generate, the file selection shown         floor: the same budget
+//   Advanced Security, every table's levels    floor: the same budget
 //   extension settings, a field of each table  floor: the same budget
 //   generation script                          floor: writing its bytes to a file (goal within 2x)
 //
@@ -20,6 +21,8 @@
 #include "designer/Captions.h"
 #include "extensions/ExtensionForm.h"
 #include "generate/GenerateForm.h"
+#include "security/AdvSecuForm.h"
+#include "security/SecurityTab.h"
 #include "genlib/KXP.h"
 #include "relations/RelationshipsPanel.h"
 #include "relations/TfrmRelationships.h"
@@ -212,6 +215,29 @@ int main(int argc, char **argv)
                                     }).Wall) * 1000;
         Line(qPrintable(QStringLiteral("generation script (%1 MiB)").arg(bytes.size() / 1048576.0, 0, 'f', 1)), n, script,
              write, "writing its bytes", 2.0);
+
+        // Advanced Security with the levels of every table, from its button to shown.
+        KXPProject *project = lib.Project();
+        project->setUserTable(TableName(0));
+        project->setUserNameField(QStringLiteral("field_1"));
+        project->setPasswordField(QStringLiteral("field_2"));
+        std::vector<double> security;
+        for (int r = 0; r < 3; ++r) {
+            QElapsedTimer t;
+            t.start();
+            form.SecurityTab()->SetDialogHook([&](TfrmAdvSecu &Dialog) {
+                QTimer::singleShot(0, &Dialog, [&] {
+                    security.push_back(t.nsecsElapsed() / 1e6);
+                    Dialog.reject();
+                });
+            });
+            form.SecurityTab()->btnUserLevelClick();
+        }
+        form.SecurityTab()->SetDialogHook({});
+        if (security.size() == 3)
+            Line("advanced security: shown", n, Median(security), budget, "dialog budget", 1.0);
+        else
+            std::printf("  advanced security did not open: %s\n", qPrintable(dialogs.Texts().join(' ')));
 
         // The extension manager's settings of a date picker on a date field of every table.
         for (int t = 1; t <= lib.Database()->TableCount(); ++t)
