@@ -7,6 +7,7 @@
 //   diagram, every relationship drawn          floor: the same budget
 //   Generate, the file selection shown         floor: the same budget
 //   Advanced Security, every table's levels    floor: the same budget
+//   menu editor, an item for each table        floor: the same budget
 //   extension settings, a field of each table  floor: the same budget
 //   generation script                          floor: writing its bytes to a file (goal within 2x)
 //
@@ -238,6 +239,33 @@ int main(int argc, char **argv)
             Line("advanced security: shown", n, Median(security), budget, "dialog budget", 1.0);
         else
             std::printf("  advanced security did not open: %s\n", qPrintable(dialogs.Texts().join(' ')));
+
+        // The menu editor with an item for each table, from its command to shown.
+        for (int t = 1; t <= lib.Database()->TableCount(); ++t) {
+            KXPMenuItem item;
+            item.Id = t;
+            item.Text = item.Url = lib.Database()->TableAt(t)->Name();
+            item.CustomUrl = false;
+            item.DisplayOrder = t;
+            lib.Project()->AddMenuItem(item);
+        }
+        std::vector<double> menus;
+        for (int r = 0; r < 3; ++r) {
+            QElapsedTimer t;
+            t.start();
+            QTimer::singleShot(0, &form, [&] {
+                if (QWidget *dialog = QApplication::activeModalWidget()) {
+                    menus.push_back(t.nsecsElapsed() / 1e6);
+                    QMetaObject::invokeMethod(dialog, "reject");
+                }
+            });
+            form.RunCommand(QStringLiteral("dxBarBtnMenuEditor"));
+        }
+        if (menus.size() == 3)
+            Line(qPrintable(QStringLiteral("menu editor: %1 items shown").arg(lib.Project()->MenuItemCount())), n,
+                 Median(menus), budget, "dialog budget", 1.0);
+        else
+            std::printf("  the menu editor did not open: %s\n", qPrintable(dialogs.Texts().join(' ')));
 
         // The extension manager's settings of a date picker on a date field of every table.
         for (int t = 1; t <= lib.Database()->TableCount(); ++t)

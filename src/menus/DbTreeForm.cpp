@@ -251,14 +251,15 @@ void TfrmDbTree::BuildTree()
         });
         return Ids;
     };
-    QList<int> roots = FTable.ChildIds(-1);
+    const QHash<int, QList<int>> children = FTable.ChildMap();
+    QList<int> roots = children.value(-1);
     // Rows whose parent is missing, or that lie on a cycle, are shown at the root.
     // Every row once: a row on a parent cycle is not followed round.
     QSet<int> placed;
     const QList<int> orphanList = FTable.RowsWithoutValidParent();
     const QSet<int> orphans(orphanList.begin(), orphanList.end());
     std::function<void(QTreeWidgetItem *, int)> addChildren = [&](QTreeWidgetItem *Parent, int ParentId) {
-        for (const int id : ordered(FTable.ChildIds(ParentId))) {
+        for (const int id : ordered(children.value(ParentId))) {
             if (placed.contains(id) || orphans.contains(id))
                 continue;
             placed.insert(id);

@@ -121,11 +121,28 @@ TMenuRow &TMenuTable::NewRecord()
     return Rows.last();
 }
 
+void TMenuTable::Reindex() const
+{
+    FIndex.clear();
+    FIndex.reserve(Rows.size());
+    for (int i = int(Rows.size()) - 1; i >= 0; --i)   // the first row of an id wins
+        FIndex.insert(Rows.at(i).Id, i);
+    FIndexedData = Rows.constData();
+    FIndexedSize = Rows.size();
+}
+
 int TMenuTable::IndexOf(int Id) const
 {
+    if (FIndexedData != Rows.constData() || FIndexedSize != Rows.size())
+        Reindex();
+    if (const auto it = FIndex.constFind(Id); it != FIndex.constEnd() && *it < Rows.size() && Rows.at(*it).Id == Id)
+        return *it;
+    // Not indexed or the rows changed in place: the plain search, and a fresh index.
     for (int i = 0; i < Rows.size(); ++i)
-        if (Rows.at(i).Id == Id)
+        if (Rows.at(i).Id == Id) {
+            Reindex();
             return i;
+        }
     return -1;
 }
 
@@ -148,6 +165,15 @@ QList<int> TMenuTable::ChildIds(int ParentId) const
         if (row.ParentId == ParentId && row.Id != ParentId)
             ids << row.Id;
     return ids;
+}
+
+QHash<int, QList<int>> TMenuTable::ChildMap() const
+{
+    QHash<int, QList<int>> children;
+    for (const TMenuRow &row : Rows)
+        if (row.Id != row.ParentId)
+            children[row.ParentId] << row.Id;
+    return children;
 }
 
 QList<int> TMenuTable::DeleteSubtree(int Id)

@@ -2,6 +2,7 @@
 // The menu table: the copy of the project's menu items that the menu editor works
 // on. It is loaded from the project when the editor opens and written back only
 // when the editor closes with OK; cancelling discards every edit.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -60,10 +61,21 @@ public:
     QList<int> DeleteSubtree(int Id);
     // Ids of the rows whose parent is ParentId.
     QList<int> ChildIds(int ParentId) const;
+    // The same for every parent at once: parent id -> its children's ids, in the
+    // order of the rows (a row that is its own parent is not its child).
+    QHash<int, QList<int>> ChildMap() const;
     // Rows whose parent is neither -1 nor the id of a row, or that lie on a parent
     // cycle: the editor shows them at the root. Their texts for a warning.
     QStringList ParentProblems() const;
     QList<int> RowsWithoutValidParent() const;
+
+private:
+    // Where each id stands in Rows. Rows is open to change, so an entry is
+    // trusted only when the row there still has that id.
+    mutable QHash<int, int> FIndex;
+    mutable const TMenuRow *FIndexedData = nullptr;
+    mutable qsizetype FIndexedSize = -1;
+    void Reindex() const;
 };
 
 // The anonymous value of an item on load: its own List bit for a custom or

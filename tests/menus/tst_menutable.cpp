@@ -39,6 +39,36 @@ private slots:
         qputenv("VBX_CONFIG_DIR", Dir.filePath(QStringLiteral("config")).toLocal8Bit());
     }
 
+    // Rows are open to change: every lookup answers for the rows as they are now.
+    void lookupsFollowChangedRows()
+    {
+        TMenuTable t;
+        for (const int id : {5, 6, 7}) {
+            TMenuRow r;
+            r.Id = id;
+            r.ParentId = id == 7 ? 5 : -1;
+            t.Rows << r;
+        }
+        QCOMPARE(t.IndexOf(6), 1);
+        t.Rows[1].Id = 60;   // in place: neither size nor storage changes
+        QCOMPARE(t.IndexOf(6), -1);
+        QCOMPARE(t.IndexOf(60), 1);
+        std::swap(t.Rows[0], t.Rows[2]);
+        QCOMPARE(t.IndexOf(5), 2);
+        QCOMPARE(t.Find(7)->ParentId, 5);
+        t.Rows.removeIf([](const TMenuRow &R) { return R.Id == 7; });
+        QVERIFY(!t.Find(7));
+        QCOMPARE(t.IndexOf(5), 1);
+        const TMenuTable copy = t;
+        t.NewRecord();
+        QCOMPARE(copy.IndexOf(60), 0);
+        QCOMPARE(t.IndexOf(t.Rows.last().Id), 2);
+        QCOMPARE(t.ChildMap().value(-1), (QList<int>{60, 5, t.Rows.last().Id}));
+        t.Rows[2].ParentId = 5;
+        QCOMPARE(t.ChildMap().value(5), QList<int>{t.Rows.last().Id});
+        QCOMPARE(t.ChildMap().value(5), t.ChildIds(5));
+    }
+
     void nextIdAfterLoad_data()
     {
         QTest::addColumn<QList<int>>("ids");
