@@ -8,10 +8,14 @@ const KXPMenuItem *KXPMenus::Item(int Index) const
 
 int KXPMenus::IndexOf(int Id) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if (FItems.at(i).Id == Id)
-            return i;
-    return -1;
+    if (!FIndexed) {
+        FIndex.clear();
+        FIndex.reserve(FItems.size());
+        for (int i = 0; i < Count(); ++i)
+            FIndex.insert(FItems.at(i).Id, i);
+        FIndexed = true;
+    }
+    return FIndex.value(Id, -1);
 }
 
 bool KXPMenus::Add(const KXPMenuItem &Item)
@@ -25,6 +29,8 @@ bool KXPMenus::Add(const KXPMenuItem &Item)
         return false;
     }
     FItems.append(Item);
+    if (FIndexed)
+        FIndex.insert(Item.Id, Count() - 1);
     KXPSetError(FProject, QString());
     KXPSetModified(FProject);
     return true;
@@ -53,6 +59,10 @@ bool KXPMenus::Delete(int Id)
         return false;
     }
     FItems.removeAt(i);
+    if (i == Count())
+        FIndex.remove(Id);
+    else
+        FIndexed = false;
     KXPSetError(FProject, QString());
     KXPSetModified(FProject);
     return true;
@@ -63,5 +73,6 @@ void KXPMenus::Clear()
     if (FItems.isEmpty())
         return;
     FItems.clear();
+    FIndex.clear();
     KXPSetModified(FProject);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The menu of the generated web application: a flat list of items, each naming its
 // parent by id (-1 at the root), kept in the project file in list order.
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -49,4 +50,7 @@ public:
 private:
     KXPProject *FProject;
     QList<KXPMenuItem> FItems;
+    // Position by id, built when first asked after a removal; adding keeps it.
+    mutable QHash<int, int> FIndex;
+    mutable bool FIndexed = false;
 };
