@@ -5,16 +5,25 @@
 // gives the members of an object in the order QJsonObject keeps them (sorted);
 // values that are QJsonValue (small objects built the usual way) are written in
 // their own order.
+//
+// The text goes straight into one buffer that is handed to the device whenever
+// it fills; member names given as plain string literals are copied as they are
+// (they must be ASCII that needs no escape), numbers that are whole are written
+// without going through floating point, and texts are escaped in one pass.
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
-#include <QVarLengthArray>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 class QIODevice;
 
 class TJsonWriter {
 public:
-    explicit TJsonWriter(QIODevice &Out) : FOut(Out) { FBuffer.reserve(BufferSize + 4096); }
+    explicit TJsonWriter(QIODevice &Out);
+    TJsonWriter(const TJsonWriter &) = delete;
+    TJsonWriter &operator=(const TJsonWriter &) = delete;
 
     void BeginObject() { Open('{'); }
     void EndObject() { Close('}'); }
@@ -22,21 +31,40 @@ public:
     void EndArray() { Close(']'); }
     // The key of the next value, inside an object.
     void Key(QStringView Name);
+    // A key known when the program is built: ASCII letters, digits and the like,
+    // nothing that needs an escape.
+    template <size_t N> void Key(const char (&Name)[N])
+    {
+        BeforeValue();
+        char *P = Room(N + 3);
+        *P++ = '"';
+        std::memcpy(P, Name, N - 1);
+        P += N - 1;
+        std::memcpy(P, "\": ", 3);
+        FLen = P + 3 - FData.get();
+        FAfterKey = true;
+    }
 
     void Value(QStringView Text);
     void Value(const QString &Text) { Value(QStringView(Text)); }
     void Value(bool V);
     void Value(double V);
-    void Value(int V) { Value(double(V)); }
+    void Value(int V) { Value(qint64(V)); }
+    void Value(qint64 V);
     void Value(const QJsonValue &V);
 
+    template <size_t N, class T> void Member(const char (&Name)[N], const T &V)
+    {
+        Key(Name);
+        Value(V);
+    }
     template <class T> void Member(QStringView Name, const T &V)
     {
         Key(Name);
         Value(V);
     }
     // A member written only when the text is not empty.
-    void MemberIfAny(QStringView Name, const QString &Text)
+    template <size_t N> void MemberIfAny(const char (&Name)[N], const QString &Text)
     {
         if (!Text.isEmpty())
             Member(Name, Text);
@@ -52,19 +80,46 @@ public:
 
 private:
     static constexpr qsizetype BufferSize = 256 * 1024;
-    void BeforeValue();
-    void Indent(qsizetype Levels) { FBuffer.append(Levels * 4, ' '); }
+    // Room for N more bytes at the end of the buffer (the buffer is handed to the
+    // device first when it lacks it); the bytes written count once FLen moves.
+    char *Room(qsizetype N)
+    {
+        if (FCapacity - FLen < N)
+            MakeRoom(N);
+        return FData.get() + FLen;
+    }
+    void MakeRoom(qsizetype N);
+    void Append(const char *Text, qsizetype N)
+    {
+        std::memcpy(Room(N), Text, size_t(N));
+        FLen += N;
+    }
+    void BeforeValue()
+    {
+        if (FAfterKey) {
+            FAfterKey = false;
+            return;
+        }
+        if (FCounts.empty())
+            return;
+        const qsizetype Level = qsizetype(FCounts.size());
+        char *P = Room(2 + Level * 4);
+        if (FCounts.back()++ > 0) {
+            *P++ = ',';
+            *P++ = '\n';
+        }
+        std::memset(P, ' ', size_t(Level * 4));
+        FLen = P + Level * 4 - FData.get();
+    }
     void Open(char Bracket);
     void Close(char Bracket);
-    void Spill()
-    {
-        if (FBuffer.size() >= BufferSize)
-            Flush();
-    }
+    void WriteEscaped(QStringView Text);
 
     QIODevice &FOut;
-    QByteArray FBuffer;
-    QVarLengthArray<qsizetype, 16> FCounts;   // values written in each open container
+    std::unique_ptr<char[]> FData;
+    qsizetype FLen = 0;
+    qsizetype FCapacity = 0;
+    std::vector<qsizetype> FCounts;   // values written in each open container
     bool FAfterKey = false;
     bool FFailed = false;
 };

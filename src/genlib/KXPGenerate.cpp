@@ -327,44 +327,44 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
                 continue;
             const KXPScriptKey &K = S->Key();
             W.BeginObject();
-            W.Member(u"code", S->Code());
-            W.Member(u"codeType", K.CodeType);
-            W.MemberIfAny(u"field", K.FieldName);
-            W.MemberIfAny(u"id", K.ScriptID);
-            W.Member(u"language", K.Language);
-            W.Member(u"name", K.Name);
-            W.MemberIfAny(u"table", K.TableName);
-            W.Member(u"type", K.ScriptType);
+            W.Member("code", S->Code());
+            W.Member("codeType", K.CodeType);
+            W.MemberIfAny("field", K.FieldName);
+            W.MemberIfAny("id", K.ScriptID);
+            W.Member("language", K.Language);
+            W.Member("name", K.Name);
+            W.MemberIfAny("table", K.TableName);
+            W.Member("type", K.ScriptType);
             W.EndObject();
         }
         W.EndArray();
     };
-    W.Key(u"customScripts");
+    W.Key("customScripts");
     WriteScripts(true);
 
-    W.Key(u"database");
+    W.Key("database");
     W.BeginObject();
     {
         const QString Type = ScriptDatabaseType(*D);
         const bool Odbc = Type == QLatin1String("odbc");
         if (Odbc)
-            W.MemberIfAny(u"connectionString", D->ConnectionString());
-        W.MemberIfAny(u"database", D->DatabaseName());
+            W.MemberIfAny("connectionString", D->ConnectionString());
+        W.MemberIfAny("database", D->DatabaseName());
         // The data source (or the free connection string, which never holds the
         // password) and the identifier quotes of the database.
         if (Odbc)
-            W.MemberIfAny(u"dsn", D->Name());
-        W.MemberIfAny(u"host", D->Host());
-        W.MemberIfAny(u"path", D->PhysicalPath().isEmpty() ? D->Path() : D->PhysicalPath());
+            W.MemberIfAny("dsn", D->Name());
+        W.MemberIfAny("host", D->Host());
+        W.MemberIfAny("path", D->PhysicalPath().isEmpty() ? D->Path() : D->PhysicalPath());
         if (D->Port() > 0)
-            W.Member(u"port", D->Port());
+            W.Member("port", D->Port());
         if (Odbc) {
-            W.Member(u"quoteEnd", D->QuoteEnd());
-            W.Member(u"quoteStart", D->QuoteStart());
+            W.Member("quoteEnd", D->QuoteEnd());
+            W.Member("quoteStart", D->QuoteStart());
         }
-        W.MemberIfAny(u"schema", D->Schema().isEmpty() ? D->PostgreSqlSchema() : D->Schema());
-        W.Member(u"type", Type);
-        W.MemberIfAny(u"user", D->User());
+        W.MemberIfAny("schema", D->Schema().isEmpty() ? D->PostgreSqlSchema() : D->Schema());
+        W.Member("type", Type);
+        W.MemberIfAny("user", D->User());
     }
     W.EndObject();
 
@@ -373,16 +373,16 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             return;
         for (const auto &F : *Files) {
             W.BeginObject();
-            W.MemberIfAny(u"chart", Chart);
-            W.Member(u"group", Group);
-            W.Member(u"name", F->Id());
+            W.MemberIfAny("chart", Chart);
+            W.Member("group", Group);
+            W.Member("name", F->Id());
             if (F->HasHeaderFooter())
-                W.Member(u"noHeaderFooter", !GenAll && F->NoHeaderFooter());
-            W.Member(u"selected", GenAll || F->Output());
+                W.Member("noHeaderFooter", !GenAll && F->NoHeaderFooter());
+            W.Member("selected", GenAll || F->Output());
             W.EndObject();
         }
     };
-    W.Key(u"files");
+    W.Key("files");
     W.BeginArray();
     WriteFiles(&FFileLists->Other, QStringLiteral("OTHER"), QString());
     for (const auto &T : *D->Tables()) {
@@ -393,21 +393,21 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     W.EndArray();
 
     // The linked databases, by their variable names; passwords never leave the program.
-    W.Key(u"linkDatabases");
+    W.Key("linkDatabases");
     W.BeginArray();
     const KXPLinkDatabases Links = P.LinkDatabases();
     for (int i = 1; i <= Links.Count(); ++i) {
         const KXPDatabase *L = Links.Item(i);
         W.BeginObject();
-        W.MemberIfAny(u"database", L->DatabaseName().isEmpty() ? L->Name() : L->DatabaseName());
-        W.MemberIfAny(u"host", L->Host());
-        W.MemberIfAny(u"path", L->PhysicalPath().isEmpty() ? L->Path() : L->PhysicalPath());
+        W.MemberIfAny("database", L->DatabaseName().isEmpty() ? L->Name() : L->DatabaseName());
+        W.MemberIfAny("host", L->Host());
+        W.MemberIfAny("path", L->PhysicalPath().isEmpty() ? L->Path() : L->PhysicalPath());
         if (L->Port() > 0)
-            W.Member(u"port", L->Port());
-        W.MemberIfAny(u"schema", L->Schema());
-        W.Member(u"type", ScriptDatabaseType(*L));
-        W.MemberIfAny(u"user", L->User());
-        W.Member(u"var", L->Var());
+            W.Member("port", L->Port());
+        W.MemberIfAny("schema", L->Schema());
+        W.Member("type", ScriptDatabaseType(*L));
+        W.MemberIfAny("user", L->User());
+        W.Member("var", L->Var());
         W.EndObject();
     }
     W.EndArray();
@@ -423,19 +423,19 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         for (const QString &Name : P.NamedSettingNames())
             if (!IsSecretName(Name))
                 Settings.insert(Name, JsonValue(P.NamedSetting(Name)));
-        W.Key(u"project");
+        W.Key("project");
         W.BeginObject();
-        W.Member(u"csProjName", CsProj);
-        W.Member(u"destinationFolder", P.DestinationFolder().trimmed());
-        W.Member(u"id", ScriptProjectId(P.ProjID()));
-        W.Member(u"name", P.ProjName());
-        W.Key(u"settings");
+        W.Member("csProjName", CsProj);
+        W.Member("destinationFolder", P.DestinationFolder().trimmed());
+        W.Member("id", ScriptProjectId(P.ProjID()));
+        W.Member("name", P.ProjName());
+        W.Key("settings");
         W.Value(QJsonValue(Settings));
-        W.Member(u"templateFile", P.TemplateFile().trimmed());
+        W.Member("templateFile", P.TemplateFile().trimmed());
         W.EndObject();
     }
 
-    W.Key(u"scripts");
+    W.Key("scripts");
     WriteScripts(false);
     if (!W.Flush())
         return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
@@ -449,7 +449,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     };
     const int Total = D->TableCount();
     int Done = 0;
-    W.Key(u"tables");
+    W.Key("tables");
     W.BeginArray();
     for (const auto &T : *D->Tables()) {
         if (FAborted)
@@ -461,9 +461,9 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             Progress(QStringLiteral("Processing %1 %2 %3")
                          .arg(T->TblType().toLower(), T->Name(), ProgressMarker(Total ? Done * 100 / Total : 100)));
         W.BeginObject();
-        W.MemberIfAny(u"caption", T->TblCaption());
+        W.MemberIfAny("caption", T->TblCaption());
         if (T->Charts()->Count() > 0) {
-            W.Key(u"charts");
+            W.Key("charts");
             W.BeginArray();
             for (const auto &C : *T->Charts()) {
                 QJsonObject Chart{{QStringLiteral("name"), C->Name()}, {QStringLiteral("settings"), SettingsOf(*C)}};
@@ -486,34 +486,34 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         }
         const bool Report = T->IsReport();
         if (Report && T->DashboardItemCount() > 0) {
-            W.Key(u"dashboardItems");
+            W.Key("dashboardItems");
             W.BeginArray();
             for (int i = 1; i <= T->DashboardItemCount(); ++i) {
                 const KXPDashboardItem &I = *T->GetDashboardItem(i);
                 W.BeginObject();
-                W.MemberIfAny(u"chart", I.ChartName);
-                W.Member(u"height", I.Height);
-                W.Member(u"name", I.Name);
-                W.Member(u"table", I.TableName);
-                W.Member(u"type", I.ItemType);
-                W.Member(u"width", I.Width);
+                W.MemberIfAny("chart", I.ChartName);
+                W.Member("height", I.Height);
+                W.Member("name", I.Name);
+                W.Member("table", I.TableName);
+                W.Member("type", I.ItemType);
+                W.Member("width", I.Width);
                 W.EndObject();
             }
             W.EndArray();
         }
         if (Report)
-            W.MemberIfAny(u"dashboardType", T->TblDashboardType());
-        W.Key(u"fields");
+            W.MemberIfAny("dashboardType", T->TblDashboardType());
+        W.Key("fields");
         W.BeginArray();
         for (const auto &F : *T->Fields()) {
             W.BeginObject();
-            W.Member(u"add", F->FldAdd());
+            W.Member("add", F->FldAdd());
             if (F->FldAddOpt())
-                W.Member(u"addOption", true);
-            W.Member(u"autoIncrement", F->FldAutoIncrement());
-            W.MemberIfAny(u"caption", F->FldCaption());
-            W.Member(u"edit", F->FldEdit());
-            W.Member(u"list", F->FldList());
+                W.Member("addOption", true);
+            W.Member("autoIncrement", F->FldAutoIncrement());
+            W.MemberIfAny("caption", F->FldCaption());
+            W.Member("edit", F->FldEdit());
+            W.Member("list", F->FldList());
             if (!F->FldTagLnkTable().isEmpty()) {
                 // The lookup: where the field's options come from and how they are chosen.
                 QJsonArray Display, Parents;
@@ -546,35 +546,35 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
                 Put(QStringLiteral("filter"), F->FldTagLnkFilter());
                 Put(QStringLiteral("autoFillSource"), F->FldTagLnkAutoFillSource());
                 Put(QStringLiteral("autoFillTarget"), F->FldTagLnkAutoFillTarget());
-                W.Key(u"lookup");
+                W.Key("lookup");
                 W.Value(QJsonValue(L));
             }
-            W.Member(u"name", F->Name());
-            W.Member(u"primaryKey", F->FldIsPrimaryKey());
-            W.Member(u"size", double(F->FldSize()));
-            W.Member(u"type", F->FldTypeName());
-            W.Member(u"view", F->FldView());
+            W.Member("name", F->Name());
+            W.Member("primaryKey", F->FldIsPrimaryKey());
+            W.Member("size", F->FldSize());
+            W.Member("type", F->FldTypeName());
+            W.Member("view", F->FldView());
             W.EndObject();
         }
         W.EndArray();
-        W.Member(u"generate", T->TblGen());
+        W.Member("generate", T->TblGen());
         const bool Link = T->Kind() == KXPTableKind::LinkTable;
         if (Link)
             if (const KXPDatabase *L = P.LinkDatabases().ItemById(T->TblLinkDatabaseId()))
-                W.MemberIfAny(u"linkDatabase", L->Var());
-        W.Member(u"name", T->Name());
+                W.MemberIfAny("linkDatabase", L->Var());
+        W.Member("name", T->Name());
         if (Report) {
-            W.MemberIfAny(u"reportSourceTable", T->TblReportSourceTable());
-            W.MemberIfAny(u"reportType", T->TblReportType());
+            W.MemberIfAny("reportSourceTable", T->TblReportSourceTable());
+            W.MemberIfAny("reportType", T->TblReportType());
         }
-        W.MemberIfAny(u"schema", T->TblSchema());
+        W.MemberIfAny("schema", T->TblSchema());
         if (Link)
-            W.MemberIfAny(u"sourceTable", T->TblLinkSourceTable().isEmpty() ? T->Name() : T->TblLinkSourceTable());
-        W.Member(u"type", T->TblType());
+            W.MemberIfAny("sourceTable", T->TblLinkSourceTable().isEmpty() ? T->Name() : T->TblLinkSourceTable());
+        W.Member("type", T->TblType());
         W.EndObject();
     }
     W.EndArray();
-    W.Member(u"version", 1);
+    W.Member("version", 1);
     W.EndObject();
 
     const bool Written = W.Flush() && File.flush();
