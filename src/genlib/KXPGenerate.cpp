@@ -168,6 +168,63 @@ QString ScriptProjectId(const QString &Id)
     return T;
 }
 
+// The settings of a field the script names, read in one pass over the values the
+// field keeps (the others are the defaults) instead of a search for each one.
+struct TFieldScriptValues {
+    bool Add, AddOpt, AutoIncrement, Edit, List, PrimaryKey, View;
+    qint64 Size;
+    const QVariant *Caption, *TypeName, *LinkTable;
+
+    // The defaults of every field.
+    TFieldScriptValues()
+    {
+        const KXPSchema &S = KXPField::Settings();
+        Add = S.Def(KXPField::sFldAdd).Default.value<bool>();
+        AddOpt = S.Def(KXPField::sFldAddOpt).Default.value<bool>();
+        AutoIncrement = S.Def(KXPField::sFldAutoIncrement).Default.value<bool>();
+        Edit = S.Def(KXPField::sFldEdit).Default.value<bool>();
+        List = S.Def(KXPField::sFldList).Default.value<bool>();
+        PrimaryKey = S.Def(KXPField::sFldIsPrimaryKey).Default.value<bool>();
+        View = S.Def(KXPField::sFldView).Default.value<bool>();
+        Size = S.Def(KXPField::sFldSize).Default.value<qint64>();
+        Caption = &S.Def(KXPField::sFldCaption).Default;
+        TypeName = &S.Def(KXPField::sFldTypeName).Default;
+        LinkTable = &S.Def(KXPField::sFldTagLnkTable).Default;
+    }
+    // Those of Field, starting from the defaults.
+    TFieldScriptValues(const TFieldScriptValues &Defaults, const KXPField &Field) : TFieldScriptValues(Defaults)
+    {
+        const KXPValueStore &Stored = Field.StoredValues();
+        for (int i = 0, n = Stored.Count(); i < n; ++i) {
+            const QVariant &V = Stored.ValueAt(i);
+            switch (Stored.IdAt(i)) {
+            case KXPField::sFldAdd: Add = V.value<bool>(); break;
+            case KXPField::sFldAddOpt: AddOpt = V.value<bool>(); break;
+            case KXPField::sFldAutoIncrement: AutoIncrement = V.value<bool>(); break;
+            case KXPField::sFldEdit: Edit = V.value<bool>(); break;
+            case KXPField::sFldList: List = V.value<bool>(); break;
+            case KXPField::sFldIsPrimaryKey: PrimaryKey = V.value<bool>(); break;
+            case KXPField::sFldView: View = V.value<bool>(); break;
+            case KXPField::sFldSize: Size = V.value<qint64>(); break;
+            case KXPField::sFldCaption: Caption = &V; break;
+            case KXPField::sFldTypeName: TypeName = &V; break;
+            case KXPField::sFldTagLnkTable: LinkTable = &V; break;
+            default: break;
+            }
+        }
+    }
+    TFieldScriptValues(const TFieldScriptValues &) = default;
+};
+
+// A text setting's value without a copy when it holds a text (as settings do).
+QStringView TextOf(const QVariant &V, QString &Converted)
+{
+    if (V.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(V.constData());
+    Converted = V.toString();
+    return Converted;
+}
+
 QString ProgressMarker(int Percent)
 {
     return QStringLiteral("\x1b[32m%1%\x1b[0m").arg(Percent);
@@ -449,6 +506,8 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     };
     const int Total = D->TableCount();
     int Done = 0;
+    const TFieldScriptValues FieldDefaults;
+    QString Converted;
     W.Key("tables");
     W.BeginArray();
     for (const auto &T : *D->Tables()) {
@@ -457,7 +516,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         if (W.Failed())
             return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
         ++Done;
-        if (T->TblGen())
+        if (FProgress && T->TblGen())
             Progress(QStringLiteral("Processing %1 %2 %3")
                          .arg(T->TblType().toLower(), T->Name(), ProgressMarker(Total ? Done * 100 / Total : 100)));
         W.BeginObject();
@@ -506,15 +565,17 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         W.Key("fields");
         W.BeginArray();
         for (const auto &F : *T->Fields()) {
+            const TFieldScriptValues V(FieldDefaults, *F);
             W.BeginObject();
-            W.Member("add", F->FldAdd());
-            if (F->FldAddOpt())
+            W.Member("add", V.Add);
+            if (V.AddOpt)
                 W.Member("addOption", true);
-            W.Member("autoIncrement", F->FldAutoIncrement());
-            W.MemberIfAny("caption", F->FldCaption());
-            W.Member("edit", F->FldEdit());
-            W.Member("list", F->FldList());
-            if (!F->FldTagLnkTable().isEmpty()) {
+            W.Member("autoIncrement", V.AutoIncrement);
+            if (const QStringView Caption = TextOf(*V.Caption, Converted); !Caption.isEmpty())
+                W.Member("caption", Caption);
+            W.Member("edit", V.Edit);
+            W.Member("list", V.List);
+            if (!TextOf(*V.LinkTable, Converted).isEmpty()) {
                 // The lookup: where the field's options come from and how they are chosen.
                 QJsonArray Display, Parents;
                 for (const QString &Disp : {F->FldTagLnkDisplay(), F->FldTagLnkDisp2(), F->FldTagLnkDisp3(), F->FldTagLnkDisp4()})
@@ -550,10 +611,10 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
                 W.Value(QJsonValue(L));
             }
             W.Member("name", F->Name());
-            W.Member("primaryKey", F->FldIsPrimaryKey());
-            W.Member("size", F->FldSize());
-            W.Member("type", F->FldTypeName());
-            W.Member("view", F->FldView());
+            W.Member("primaryKey", V.PrimaryKey);
+            W.Member("size", V.Size);
+            W.Member("type", TextOf(*V.TypeName, Converted));
+            W.Member("view", V.View);
             W.EndObject();
         }
         W.EndArray();
