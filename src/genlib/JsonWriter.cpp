@@ -21,7 +21,7 @@ namespace {
 // characters escaped, everything else UTF-8; a lone surrogate stays an escape.
 // Writes at most 6 bytes a unit to Out and returns where it ended; a surrogate
 // pair may take the unit after Last when it is before End.
-char *EscapeInto(char *Out, const char16_t *&P, const char16_t *Last, const char16_t *End)
+char *EscapeUnits(char *Out, const char16_t *&P, const char16_t *Last, const char16_t *End)
 {
     static const char Hex[] = "0123456789abcdef";
     while (P != Last) {
@@ -72,8 +72,10 @@ char *EscapeInto(char *Out, const char16_t *&P, const char16_t *Last, const char
     return Out;
 }
 
+} // namespace
+
 // The decimal digits of V into Out (room for 20 bytes); returns where they end.
-char *IntegerInto(char *Out, qint64 V)
+char *TJsonWriter::IntegerInto(char *Out, qint64 V)
 {
     quint64 A = V < 0 ? quint64(0) - quint64(V) : quint64(V);
     char Digits[20];
@@ -89,9 +91,12 @@ char *IntegerInto(char *Out, qint64 V)
     return Out;
 }
 
-constexpr qint64 ExactInDouble = 9007199254740992;   // 2^53
-
-} // namespace
+char *TJsonWriter::EscapeInto(char *Out, QStringView Text)
+{
+    const char16_t *P = Text.utf16();
+    const char16_t *const End = P + Text.size();
+    return EscapeUnits(Out, P, End, End);
+}
 
 void TJsonWriter::AppendEscaped(QByteArray &Out, QStringView Text)
 {
@@ -100,7 +105,7 @@ void TJsonWriter::AppendEscaped(QByteArray &Out, QStringView Text)
     const char16_t *P = Text.utf16();
     const char16_t *const End = P + Text.size();
     char *const Begin = Out.data() + Start;
-    Out.resize(EscapeInto(Begin, P, End, End) - Out.data());
+    Out.resize(EscapeUnits(Begin, P, End, End) - Out.data());
 }
 
 TJsonWriter::TJsonWriter(QIODevice &Out)
@@ -127,7 +132,7 @@ void TJsonWriter::WriteEscaped(QStringView Text)
     while (P != End) {
         const char16_t *const Last = End - P > Piece ? P + Piece : End;
         char *Out = Room((Last - P + 1) * 6);
-        FLen = EscapeInto(Out, P, Last, End) - FData.get();
+        FLen = EscapeUnits(Out, P, Last, End) - FData.get();
     }
 }
 

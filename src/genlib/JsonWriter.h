@@ -35,16 +35,9 @@ public:
     // nothing that needs an escape.
     template <size_t N> void Key(const char (&Name)[N])
     {
-        BeforeValue();
-        char *P = Room(N + 3);
-        *P++ = '"';
-        std::memcpy(P, Name, N - 1);
-        P += N - 1;
-        std::memcpy(P, "\": ", 3);
-        FLen = P + 3 - FData.get();
+        FLen = KeyInto(Name, 0) - FData.get();
         FAfterKey = true;
     }
-
     void Value(QStringView Text);
     void Value(const QString &Text) { Value(QStringView(Text)); }
     void Value(bool V);
@@ -58,6 +51,37 @@ public:
         Key(Name);
         Value(V);
     }
+    // The common members in one step: the separator, the key and the value.
+    template <size_t N> void Member(const char (&Name)[N], bool V)
+    {
+        char *P = KeyInto(Name, 5);
+        std::memcpy(P, V ? "true" : "false", V ? 4 : 5);
+        FLen = P + (V ? 4 : 5) - FData.get();
+    }
+    template <size_t N> void Member(const char (&Name)[N], int V) { Member(Name, qint64(V)); }
+    template <size_t N> void Member(const char (&Name)[N], qint64 V)
+    {
+        if (V < -ExactInDouble || V > ExactInDouble) {
+            Key(Name);
+            Value(V);
+            return;
+        }
+        FLen = IntegerInto(KeyInto(Name, 21), V) - FData.get();
+    }
+    template <size_t N> void Member(const char (&Name)[N], QStringView V)
+    {
+        if (V.size() > ShortText) {
+            Key(Name);
+            Value(V);
+            return;
+        }
+        char *P = KeyInto(Name, 2 + V.size() * 6);
+        *P++ = '"';
+        P = EscapeInto(P, V);
+        *P++ = '"';
+        FLen = P - FData.get();
+    }
+    template <size_t N> void Member(const char (&Name)[N], const QString &V) { Member(Name, QStringView(V)); }
     template <class T> void Member(QStringView Name, const T &V)
     {
         Key(Name);
@@ -80,6 +104,31 @@ public:
 
 private:
     static constexpr qsizetype BufferSize = 256 * 1024;
+    static constexpr qsizetype ShortText = 1024;
+    static constexpr qint64 ExactInDouble = 9007199254740992;   // 2^53: whole doubles up to it are exact
+    static char *IntegerInto(char *Out, qint64 V);
+    // The escaped text (no quotes); room for 6 bytes a unit.
+    static char *EscapeInto(char *Out, QStringView Text);
+    // The separator of the next value, its indent and the key; returns where the
+    // key ends, with Extra more bytes of room after it.
+    template <size_t N> char *KeyInto(const char (&Name)[N], qsizetype Extra)
+    {
+        const qsizetype Level = qsizetype(FCounts.size());
+        char *P = Room(2 + Level * 4 + N + 3 + Extra);
+        if (Level > 0) {
+            if (FCounts.back()++ > 0) {
+                *P++ = ',';
+                *P++ = '\n';
+            }
+            std::memset(P, ' ', size_t(Level * 4));
+            P += Level * 4;
+        }
+        *P++ = '"';
+        std::memcpy(P, Name, N - 1);
+        P += N - 1;
+        std::memcpy(P, "\": ", 3);
+        return P + 3;
+    }
     // Room for N more bytes at the end of the buffer (the buffer is handed to the
     // device first when it lacks it); the bytes written count once FLen moves.
     char *Room(qsizetype N)
