@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringBuilder>
 #include <QTemporaryFile>
 
 // ---- KXPFiles ----
@@ -83,13 +84,15 @@ QString ProjectFileBaseName(const KXPProject &P)
 KXPFile *AddFile(KXPFiles &Files, const QString &Folder, const QString &Id, const QString &RelativePath,
                  const QString &Remark, bool HasHeaderFooter)
 {
-    auto F = std::make_unique<KXPFile>(Id, RelativePath.section(QLatin1Char('/'), -1), Remark, HasHeaderFooter);
+    auto F = std::make_unique<KXPFile>(Id, RelativePath.mid(RelativePath.lastIndexOf(QLatin1Char('/')) + 1), Remark, HasHeaderFooter);
     F->setOutputPath(Folder.isEmpty() ? QString() : Folder + RelativePath);
     return Files.Add(std::move(F));
 }
 
 void ApplyChoices(KXPFiles &Files, const QString &Stored)
 {
+    if (Stored.isEmpty())
+        return;
     const QHash<QString, int> Choices = ParseFileOutput(Stored);
     if (Choices.isEmpty())
         return;
@@ -227,7 +230,7 @@ QStringView TextOf(const QVariant &V, QString &Converted)
 
 QString ProgressMarker(int Percent)
 {
-    return QStringLiteral("\x1b[32m%1%\x1b[0m").arg(Percent);
+    return QLatin1String("\x1b[32m") % QString::number(Percent) % QLatin1String("%\x1b[0m");
 }
 
 } // namespace
@@ -262,17 +265,22 @@ bool KXP::UpdateFileLists()
 
     if (D) {
         QSet<QString> Used; // page ids taken by generated objects, case-folded
+        Used.reserve(D->TableCount());
+        L->Tables.reserve(size_t(D->TableCount()));
         for (const auto &T : *D->Tables()) {
-            QString Id = PageId(T->Name());
+            const QString Base = PageId(T->Name());
+            QString Id = Base;
             if (T->TblGen() && HasPages(*T)) {
-                for (int n = 2; Used.contains(Id.toCaseFolded()); ++n)
-                    Id = PageId(T->Name()) + QLatin1Char('_') + QString::number(n);
-                Used.insert(Id.toCaseFolded());
+                QString Folded = Id.toCaseFolded();
+                for (int n = 2; Used.contains(Folded); ++n) {
+                    Id = Base + QLatin1Char('_') + QString::number(n);
+                    Folded = Id.toCaseFolded();
+                }
+                Used.insert(Folded);
             }
             auto Files = std::make_unique<KXPFiles>();
             if (HasPages(*T))
-                AddFile(*Files, Folder, QStringLiteral("list"), QStringLiteral("Pages/%1List.cshtml").arg(Id),
-                        QStringLiteral("List page"), true);
+                AddFile(*Files, Folder, QStringLiteral("list"), QLatin1String("Pages/") % Id % QLatin1String("List.cshtml"), QStringLiteral("List page"), true);
             ApplyChoices(*Files, T->TblFileOutput());
             for (const auto &C : *T->Charts()) {
                 auto ChartFiles = std::make_unique<KXPFiles>();
@@ -507,6 +515,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     const int Total = D->TableCount();
     int Done = 0;
     const TFieldScriptValues FieldDefaults;
+    QString KindTexts[int(KXPTableKind::LinkTable) + 1];   // of the progress lines
     QString Converted;
     W.Key("tables");
     W.BeginArray();
@@ -516,9 +525,13 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         if (W.Failed())
             return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
         ++Done;
-        if (FProgress && T->TblGen())
-            Progress(QStringLiteral("Processing %1 %2 %3")
-                         .arg(T->TblType().toLower(), T->Name(), ProgressMarker(Total ? Done * 100 / Total : 100)));
+        if (FProgress && T->TblGen()) {
+            QString &Kind = KindTexts[int(T->Kind())];
+            if (Kind.isEmpty())
+                Kind = T->TblType().toLower();
+            Progress(QLatin1String("Processing ") % Kind % QLatin1Char(' ') % T->Name() % QLatin1Char(' ')
+                     % ProgressMarker(Total ? Done * 100 / Total : 100));
+        }
         W.BeginObject();
         W.MemberIfAny("caption", T->TblCaption());
         if (T->Charts()->Count() > 0) {
