@@ -577,7 +577,23 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             W.MemberIfAny("dashboardType", T->TblDashboardType());
         W.Key("fields");
         W.BeginArray();
-        for (const auto &F : *T->Fields()) {
+        const auto FieldsEnd = T->Fields()->end();
+        for (auto It = T->Fields()->begin(); It != FieldsEnd; ++It) {
+            const auto &F = *It;
+            // The fields lie apart in memory: the next ones are asked for ahead,
+            // so reading them does not wait on memory.
+            if (FieldsEnd - It > 2) {
+                const char *Next = reinterpret_cast<const char *>(It[2].get());
+                __builtin_prefetch(Next);
+                __builtin_prefetch(Next + 64);
+            }
+            if (FieldsEnd - It > 1) {
+                const KXPValueStore &Next = It[1]->StoredValues();
+                if (const int n = Next.Count(); n > 0) {
+                    __builtin_prefetch(&Next.ValueAt(0));
+                    __builtin_prefetch(&Next.ValueAt(n - 1));
+                }
+            }
             const TFieldScriptValues V(FieldDefaults, *F);
             W.BeginObject();
             W.Member("add", V.Add);
