@@ -19,6 +19,19 @@
 
 class QIODevice;
 
+// ",\n" and 64 blanks.
+struct TJsonWriterIndent {
+    char Text[66];
+    constexpr TJsonWriterIndent() : Text{}
+    {
+        Text[0] = ',';
+        Text[1] = '\n';
+        for (int i = 2; i < 66; ++i)
+            Text[i] = ' ';
+    }
+};
+inline constexpr TJsonWriterIndent JsonWriterIndent;
+
 class TJsonWriter {
 public:
     explicit TJsonWriter(QIODevice &Out);
@@ -105,6 +118,12 @@ public:
 private:
     static constexpr qsizetype BufferSize = 256 * 1024;
     static constexpr qsizetype ShortText = 1024;
+    // ",\n" and blanks: the separator and indent of a member up to MaxBlockLevel
+    // deep, copied as one block of IndentBlock bytes.
+    static constexpr qsizetype IndentBlock = 64;
+    static constexpr qsizetype MaxBlockLevel = (IndentBlock - 2) / 4;
+    static constexpr const char *SeparatorAndIndent = JsonWriterIndent.Text;
+    static_assert(sizeof(JsonWriterIndent.Text) == IndentBlock + 2);
     static constexpr qint64 ExactInDouble = 9007199254740992;   // 2^53: whole doubles up to it are exact
     static char *IntegerInto(char *Out, qint64 V);
     // The escaped text (no quotes); room for 6 bytes a unit.
@@ -114,14 +133,21 @@ private:
     template <size_t N> char *KeyInto(const char (&Name)[N], qsizetype Extra)
     {
         const qsizetype Level = qsizetype(FCounts.size());
-        char *P = Room(2 + Level * 4 + N + 3 + Extra);
+        char *P = Room(IndentBlock + Level * 4 + N + 3 + Extra);
         if (Level > 0) {
-            if (FCounts.back()++ > 0) {
-                *P++ = ',';
-                *P++ = '\n';
+            const bool Separator = FCounts.back()++ > 0;
+            if (Level <= MaxBlockLevel) {
+                // One block of fixed size (its tail is overwritten next).
+                std::memcpy(P, SeparatorAndIndent + (Separator ? 0 : 2), IndentBlock);
+                P += (Separator ? 2 : 0) + Level * 4;
+            } else {
+                if (Separator) {
+                    *P++ = ',';
+                    *P++ = '\n';
+                }
+                std::memset(P, ' ', size_t(Level * 4));
+                P += Level * 4;
             }
-            std::memset(P, ' ', size_t(Level * 4));
-            P += Level * 4;
         }
         *P++ = '"';
         std::memcpy(P, Name, N - 1);

@@ -132,6 +132,32 @@ private slots:
         QCOMPARE(out.data(), QJsonDocument(expected).toJson(QJsonDocument::Indented));
     }
 
+    // Members nested deeper than the writer's quick indent reaches.
+    void deepNestingMatchesDocument()
+    {
+        QBuffer out;
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        const int depth = 24;
+        {
+            TJsonWriter w(out);
+            w.BeginObject();
+            for (int level = 0; level < depth; ++level) {
+                w.Member("a", level);
+                w.Key("b");
+                w.BeginObject();
+            }
+            w.Member("c", true);
+            for (int level = 0; level < depth; ++level)
+                w.EndObject();
+            w.EndObject();
+            QVERIFY(w.Flush());
+        }
+        QJsonObject expected{{QStringLiteral("c"), true}};
+        for (int level = depth - 1; level >= 0; --level)
+            expected = QJsonObject{{QStringLiteral("a"), level}, {QStringLiteral("b"), expected}};
+        QCOMPARE(out.data(), Document(expected));
+    }
+
     // A device that takes no bytes makes the writer fail.
     void refusedBytesFail()
     {
