@@ -162,11 +162,17 @@ void TJsonWriter::Close(char Bracket)
     const bool Any = FCounts.back() > 0;
     FCounts.pop_back();
     const qsizetype Level = qsizetype(FCounts.size());
-    char *P = Room(3 + Level * 4);
-    if (Any)
-        *P++ = '\n';
-    std::memset(P, ' ', size_t(Level * 4));
-    P += Level * 4;
+    char *P = Room(IndentBlock + 3 + Level * 4);
+    if (Level <= MaxBlockLevel) {
+        // "\n" and the indent as one block of fixed size.
+        std::memcpy(P, SeparatorAndIndent + (Any ? 1 : 2), IndentBlock);
+        P += (Any ? 1 : 0) + Level * 4;
+    } else {
+        if (Any)
+            *P++ = '\n';
+        std::memset(P, ' ', size_t(Level * 4));
+        P += Level * 4;
+    }
     *P++ = Bracket;
     if (FCounts.empty())
         *P++ = '\n';

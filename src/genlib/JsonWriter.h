@@ -134,21 +134,8 @@ private:
     {
         const qsizetype Level = qsizetype(FCounts.size());
         char *P = Room(IndentBlock + Level * 4 + N + 3 + Extra);
-        if (Level > 0) {
-            const bool Separator = FCounts.back()++ > 0;
-            if (Level <= MaxBlockLevel) {
-                // One block of fixed size (its tail is overwritten next).
-                std::memcpy(P, SeparatorAndIndent + (Separator ? 0 : 2), IndentBlock);
-                P += (Separator ? 2 : 0) + Level * 4;
-            } else {
-                if (Separator) {
-                    *P++ = ',';
-                    *P++ = '\n';
-                }
-                std::memset(P, ' ', size_t(Level * 4));
-                P += Level * 4;
-            }
-        }
+        if (Level > 0)
+            P = SeparatorInto(P);
         *P++ = '"';
         std::memcpy(P, Name, N - 1);
         P += N - 1;
@@ -177,14 +164,25 @@ private:
         }
         if (FCounts.empty())
             return;
+        FLen = SeparatorInto(Room(IndentBlock + 2 + qsizetype(FCounts.size()) * 4)) - FData.get();
+    }
+    // The separator (when the container has values already) and the indent of
+    // the next value; returns where they end.
+    char *SeparatorInto(char *P)
+    {
         const qsizetype Level = qsizetype(FCounts.size());
-        char *P = Room(2 + Level * 4);
-        if (FCounts.back()++ > 0) {
+        const bool Separator = FCounts.back()++ > 0;
+        if (Level <= MaxBlockLevel) {
+            // One block of fixed size (its tail is overwritten next).
+            std::memcpy(P, SeparatorAndIndent + (Separator ? 0 : 2), IndentBlock);
+            return P + (Separator ? 2 : 0) + Level * 4;
+        }
+        if (Separator) {
             *P++ = ',';
             *P++ = '\n';
         }
         std::memset(P, ' ', size_t(Level * 4));
-        FLen = P + Level * 4 - FData.get();
+        return P + Level * 4;
     }
     void Open(char Bracket);
     void Close(char Bracket);
