@@ -4,6 +4,9 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <cmath>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 QByteArray TJsonWriter::Number(double V)
 {
@@ -25,6 +28,23 @@ char *EscapeUnits(char *Out, const char16_t *&P, const char16_t *Last, const cha
 {
     static const char Hex[] = "0123456789abcdef";
     while (P != Last) {
+#ifdef __SSE2__
+        // Eight units at a time while they are plain ASCII.
+        while (Last - P >= 8) {
+            const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i *>(P));
+            const __m128i Ascii = _mm_cmpeq_epi16(_mm_and_si128(V, _mm_set1_epi16(short(0xff80))), _mm_setzero_si128());
+            const __m128i Special = _mm_or_si128(_mm_cmplt_epi16(V, _mm_set1_epi16(0x20)),
+                                                 _mm_or_si128(_mm_cmpeq_epi16(V, _mm_set1_epi16('"')),
+                                                              _mm_cmpeq_epi16(V, _mm_set1_epi16('\\'))));
+            if (_mm_movemask_epi8(_mm_andnot_si128(Special, Ascii)) != 0xffff)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(Out), _mm_packus_epi16(V, V));
+            Out += 8;
+            P += 8;
+        }
+        if (P == Last)
+            break;
+#endif
         const char16_t U = *P++;
         if (U < 0x80) {
             if (U >= 0x20 && U != '"' && U != '\\') {
