@@ -5,7 +5,9 @@
 //   caption editor, switch to field captions   floor: the budget of a dialog (100 ms at 1k, 300 ms at 10k)
 //   query builder, table list                  floor: the same budget
 //   diagram, every relationship drawn          floor: the same budget
-//   generation script                          floor: writing its bytes to a file (goal within 2x)
+//   generation script                          floor: writing its bytes to a file (goal within 2x);
+//                                              also as the Generate command writes it, and what
+//                                              reading the fields alone costs beside the floor
 //
 //   bench_features [tables ...]       default 1000 10000
 #include "app/ProjectController.h"
