@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStringBuilder>
 #include <QTemporaryFile>
+#include <algorithm>
 
 // ---- KXPFiles ----
 
@@ -51,16 +52,28 @@ QString GetFileOutput(const KXPTable &Table)
 
 QString PageId(const QString &Name)
 {
+    const auto Kept = [](QChar C) { return C.unicode() < 128 && (C.isLetterOrNumber() || C == QLatin1Char('_')); };
     QString Id = Name;
-    for (QChar &C : Id)
-        if (!(C.unicode() < 128 && (C.isLetterOrNumber() || C == QLatin1Char('_'))))
-            C = QLatin1Char('_');
+    if (!std::all_of(Name.cbegin(), Name.cend(), Kept))   // a name that is an id already is not copied
+        for (QChar &C : Id)
+            if (!Kept(C))
+                C = QLatin1Char('_');
     if (Id.isEmpty() || !(Id.at(0).unicode() < 128 && Id.at(0).isLetter()))
         Id.prepend(QLatin1Char('T'));
     return Id;
 }
 
 namespace {
+
+// The text of an object's kind, made once for each kind.
+const QString &KindText(const KXPTable &T)
+{
+    static const QString Texts[] = {KXPTableKindText(KXPTableKind::Table), KXPTableKindText(KXPTableKind::View),
+                                    KXPTableKindText(KXPTableKind::CustomView), KXPTableKindText(KXPTableKind::Report),
+                                    KXPTableKindText(KXPTableKind::LinkTable)};
+    static_assert(std::size(Texts) == size_t(KXPTableKind::LinkTable) + 1);
+    return Texts[size_t(T.Kind())];
+}
 
 bool HasPages(const KXPTable &T)
 {
@@ -293,7 +306,7 @@ bool KXP::UpdateFileLists()
                 ApplyChoices(*ChartFiles, C->OutputSelection());
                 L->Charts.emplace(C.get(), std::move(ChartFiles));
             }
-            L->Tables.emplace(T.get(), KXPFileLists::TEntry{T->Name(), T->TblType(), std::move(Files)});
+            L->Tables.emplace(T.get(), KXPFileLists::TEntry{T->Name(), KindText(*T), std::move(Files)});
         }
     }
     FFileLists = std::move(L);
@@ -308,7 +321,7 @@ KXPFiles *KXP::Files(const KXPTable *Table)
         if (!FFileLists || FFileLists->Project != FProject.get() || FFileLists->Database != Database())
             return nullptr;
         const auto It = FFileLists->Tables.find(Table);
-        if (It == FFileLists->Tables.end() || It->second.Name != Table->Name() || It->second.Kind != Table->TblType())
+        if (It == FFileLists->Tables.end() || It->second.Name != Table->Name() || It->second.Kind != KindText(*Table))
             return nullptr;
         return It->second.Files.get();
     };
@@ -528,7 +541,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         if (FProgress && T->TblGen()) {
             QString &Kind = KindTexts[int(T->Kind())];
             if (Kind.isEmpty())
-                Kind = T->TblType().toLower();
+                Kind = KindText(*T).toLower();
             Progress(QLatin1String("Processing ") % Kind % QLatin1Char(' ') % T->Name() % QLatin1Char(' ')
                      % ProgressMarker(Total ? Done * 100 / Total : 100));
         }
@@ -660,7 +673,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         W.MemberIfAny("schema", T->TblSchema());
         if (Link)
             W.MemberIfAny("sourceTable", T->TblLinkSourceTable().isEmpty() ? T->Name() : T->TblLinkSourceTable());
-        W.Member("type", T->TblType());
+        W.Member("type", KindText(*T));
         W.EndObject();
     }
     W.EndArray();
