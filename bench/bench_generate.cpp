@@ -177,10 +177,12 @@ int main(int argc, char **argv)
         const TTiming Alone = Measure(3, [&] {
             QProcess P;
             P.setWorkingDirectory(Ctx.NodeFolder);
-            P.setStandardOutputFile(QProcess::nullDevice());
-            P.setStandardErrorFile(QProcess::nullDevice());
-            P.start(Node, {Generator, ScriptFile});
-            P.waitForFinished(-1);
+            // Started as the Generate command starts it, its output read as it comes.
+            P.setProcessChannelMode(QProcess::MergedChannels);
+            P.setStandardInputFile(QProcess::nullDevice());
+            P.start(Node, {Generator, ScriptFile}, QIODevice::ReadOnly);
+            while (!P.waitForFinished(20))
+                P.readAll();
         });
         QFile::remove(ScriptFile);
         const double RunWall = Median(Run.Wall), FloorWall = Median(Floor.Wall);
