@@ -9,7 +9,9 @@
 //   Advanced Security, every table's levels    floor: the same budget
 //   menu editor, an item for each table        floor: the same budget
 //   extension settings, a field of each table  floor: the same budget
-//   generation script                          floor: writing its bytes to a file (goal within 2x)
+//   generation script                          floor: writing its bytes to a file (goal within 2x);
+//                                              also as the Generate command writes it, and what
+//                                              reading the fields alone costs beside the floor
 //
 //   bench_features [tables ...]       default 1000 10000
 #include "app/ProjectController.h"
@@ -198,15 +200,32 @@ int main(int argc, char **argv)
         }
         Line("generate: file selection", n, Median(selection), budget, "dialog budget", 1.0);
 
-        // The generation script beside writing its bytes.
+        // The generation script beside writing its bytes: as the library's call
+        // (the output-file lists refreshed within), and as the Generate command
+        // calls it after its checks built the lists, its progress lines collected
+        // for the console. The script is read back only after the timing.
+        QString last;
+        const auto writeScript = [&](bool refresh) {
+            QFile::remove(last);
+            last = lib.WriteGenerationScript(refresh);
+        };
+        const double script = Median(Measure(3, [&] { writeScript(true); }).Wall) * 1000;
+        lib.UpdateFileLists();
+        QStringList progress;
+        lib.SetProgressCallback([&progress](const QString &Text) { progress << Text; });
+        const double command = Median(Measure(3, [&] {
+                                          progress.clear();
+                                          writeScript(false);
+                                      }).Wall) * 1000;
+        lib.SetProgressCallback(nullptr);
         QByteArray bytes;
-        const double script = Median(Measure(3, [&] {
-                                         const QString path = lib.WriteGenerationScript();
-                                         QFile f(path);
-                                         if (f.open(QIODevice::ReadOnly))
-                                             bytes = f.readAll();
-                                         QFile::remove(path);
-                                     }).Wall) * 1000;
+        {
+            QFile f(last);
+            if (f.open(QIODevice::ReadOnly))
+                bytes = f.readAll();
+            f.close();
+            QFile::remove(last);
+        }
         const double write = Median(Measure(3, [&] {
                                         QFile f(folder + QStringLiteral("/bytes.json"));
                                         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -214,8 +233,24 @@ int main(int argc, char **argv)
                                         f.close();
                                         QFile::remove(f.fileName());
                                     }).Wall) * 1000;
-        Line(qPrintable(QStringLiteral("generation script (%1 MiB)").arg(bytes.size() / 1048576.0, 0, 'f', 1)), n, script,
-             write, "writing its bytes", 2.0);
+        // What no writer of the script avoids: reading every field's settings and name.
+        const double model = Median(Measure(3, [&] {
+                                        qint64 sum = 0;
+                                        for (const auto &t : *lib.Database()->Tables())
+                                            for (const auto &f : *t->Fields()) {
+                                                const KXPValueStore &stored = f->StoredValues();
+                                                for (int i = 0; i < stored.Count(); ++i)
+                                                    sum += stored.IdAt(i) + stored.ValueAt(i).typeId();
+                                                sum += f->Name().size();
+                                            }
+                                        if (sum == 42)
+                                            std::printf(" ");
+                                    }).Wall) * 1000;
+        const QString size = QStringLiteral("(%1 MiB)").arg(bytes.size() / 1048576.0, 0, 'f', 1);
+        Line(qPrintable(QStringLiteral("generation script %1").arg(size)), n, script, write, "writing its bytes", 2.0);
+        Line("  as the Generate command writes it", n, command, write, "writing its bytes", 2.0);
+        std::printf("  %-38s %6d tables %9.1f ms   (%.2fx of writing the bytes; %lld progress lines)\n",
+                    "  reading the fields' settings alone", n, model, write > 0 ? model / write : 0, qint64(progress.size()));
 
         // Advanced Security with the levels of every table, from its button to shown.
         KXPProject *project = lib.Project();

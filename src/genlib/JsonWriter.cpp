@@ -4,6 +4,9 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <cmath>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 QByteArray TJsonWriter::Number(double V)
 {
@@ -15,116 +18,225 @@ QByteArray TJsonWriter::Number(double V)
     return QByteArray::number(V, 'g', QLocale::FloatingPointShortest);
 }
 
-void TJsonWriter::AppendEscaped(QByteArray &Out, QStringView Text)
+namespace {
+
+// Bytes of a UTF-16 text as a JSON string body: quotes, backslashes and control
+// characters escaped, everything else UTF-8; a lone surrogate stays an escape.
+// Writes at most 6 bytes a unit to Out and returns where it ended; a surrogate
+// pair may take the unit after Last when it is before End.
+char *EscapeUnits(char *Out, const char16_t *&P, const char16_t *Last, const char16_t *End)
 {
     static const char Hex[] = "0123456789abcdef";
-    const char16_t *P = Text.utf16();
-    const char16_t *const End = P + Text.size();
-    while (P != End) {
+    while (P != Last) {
+#ifdef __SSE2__
+        // Eight units at a time while they are plain ASCII.
+        while (Last - P >= 8) {
+            const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i *>(P));
+            const __m128i Ascii = _mm_cmpeq_epi16(_mm_and_si128(V, _mm_set1_epi16(short(0xff80))), _mm_setzero_si128());
+            const __m128i Special = _mm_or_si128(_mm_cmplt_epi16(V, _mm_set1_epi16(0x20)),
+                                                 _mm_or_si128(_mm_cmpeq_epi16(V, _mm_set1_epi16('"')),
+                                                              _mm_cmpeq_epi16(V, _mm_set1_epi16('\\'))));
+            if (_mm_movemask_epi8(_mm_andnot_si128(Special, Ascii)) != 0xffff)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(Out), _mm_packus_epi16(V, V));
+            Out += 8;
+            P += 8;
+        }
+        if (P == Last)
+            break;
+#endif
         const char16_t U = *P++;
         if (U < 0x80) {
             if (U >= 0x20 && U != '"' && U != '\\') {
-                Out.append(char(U));
+                *Out++ = char(U);
                 continue;
             }
-            Out.append('\\');
+            *Out++ = '\\';
             switch (U) {
-            case '"': Out.append('"'); break;
-            case '\\': Out.append('\\'); break;
-            case 0x8: Out.append('b'); break;
-            case 0xc: Out.append('f'); break;
-            case 0xa: Out.append('n'); break;
-            case 0xd: Out.append('r'); break;
-            case 0x9: Out.append('t'); break;
+            case '"': *Out++ = '"'; break;
+            case '\\': *Out++ = '\\'; break;
+            case 0x8: *Out++ = 'b'; break;
+            case 0xc: *Out++ = 'f'; break;
+            case 0xa: *Out++ = 'n'; break;
+            case 0xd: *Out++ = 'r'; break;
+            case 0x9: *Out++ = 't'; break;
             default:
-                Out.append("u00", 3);
-                Out.append(Hex[U >> 4]);
-                Out.append(Hex[U & 0xf]);
+                *Out++ = 'u';
+                *Out++ = '0';
+                *Out++ = '0';
+                *Out++ = Hex[U >> 4];
+                *Out++ = Hex[U & 0xf];
             }
         } else if (U < 0x800) {
-            Out.append(char(0xc0 | (U >> 6)));
-            Out.append(char(0x80 | (U & 0x3f)));
+            *Out++ = char(0xc0 | (U >> 6));
+            *Out++ = char(0x80 | (U & 0x3f));
         } else if (U < 0xd800 || U > 0xdfff) {
-            Out.append(char(0xe0 | (U >> 12)));
-            Out.append(char(0x80 | ((U >> 6) & 0x3f)));
-            Out.append(char(0x80 | (U & 0x3f)));
+            *Out++ = char(0xe0 | (U >> 12));
+            *Out++ = char(0x80 | ((U >> 6) & 0x3f));
+            *Out++ = char(0x80 | (U & 0x3f));
         } else if (U < 0xdc00 && P != End && *P >= 0xdc00 && *P <= 0xdfff) {
             const char32_t C = 0x10000 + ((char32_t(U) - 0xd800) << 10) + (char32_t(*P++) - 0xdc00);
-            Out.append(char(0xf0 | (C >> 18)));
-            Out.append(char(0x80 | ((C >> 12) & 0x3f)));
-            Out.append(char(0x80 | ((C >> 6) & 0x3f)));
-            Out.append(char(0x80 | (C & 0x3f)));
+            *Out++ = char(0xf0 | (C >> 18));
+            *Out++ = char(0x80 | ((C >> 12) & 0x3f));
+            *Out++ = char(0x80 | ((C >> 6) & 0x3f));
+            *Out++ = char(0x80 | (C & 0x3f));
+            if (P > Last)
+                break;
         } else {
-            // A lone surrogate has no UTF-8 form: it stays an escape.
-            Out.append("\\u", 2);
+            *Out++ = '\\';
+            *Out++ = 'u';
             for (int Shift = 12; Shift >= 0; Shift -= 4)
-                Out.append(Hex[(U >> Shift) & 0xf]);
+                *Out++ = Hex[(U >> Shift) & 0xf];
         }
+    }
+    return Out;
+}
+
+} // namespace
+
+// The decimal digits of V into Out (room for 20 bytes); returns where they end.
+char *TJsonWriter::IntegerInto(char *Out, qint64 V)
+{
+    quint64 A = V < 0 ? quint64(0) - quint64(V) : quint64(V);
+    char Digits[20];
+    int N = 0;
+    do {
+        Digits[N++] = char('0' + A % 10);
+        A /= 10;
+    } while (A);
+    if (V < 0)
+        *Out++ = '-';
+    while (N)
+        *Out++ = Digits[--N];
+    return Out;
+}
+
+char *TJsonWriter::EscapeInto(char *Out, QStringView Text)
+{
+    const char16_t *P = Text.utf16();
+    const char16_t *const End = P + Text.size();
+    return EscapeUnits(Out, P, End, End);
+}
+
+void TJsonWriter::AppendEscaped(QByteArray &Out, QStringView Text)
+{
+    const qsizetype Start = Out.size();
+    Out.resize(Start + Text.size() * 6);
+    const char16_t *P = Text.utf16();
+    const char16_t *const End = P + Text.size();
+    char *const Begin = Out.data() + Start;
+    Out.resize(EscapeUnits(Begin, P, End, End) - Out.data());
+}
+
+TJsonWriter::TJsonWriter(QIODevice &Out)
+    : FOut(Out), FData(new char[size_t(BufferSize)]), FCapacity(BufferSize)
+{
+    FCounts.reserve(16);
+}
+
+void TJsonWriter::MakeRoom(qsizetype N)
+{
+    Flush();
+    if (N > FCapacity) {
+        FData.reset(new char[size_t(N)]);
+        FCapacity = N;
     }
 }
 
-void TJsonWriter::BeforeValue()
+void TJsonWriter::WriteEscaped(QStringView Text)
 {
-    if (FAfterKey) {
-        FAfterKey = false;
-        return;
+    // In pieces, so a long text needs no more room than a piece's worst case.
+    constexpr qsizetype Piece = 4096;
+    const char16_t *P = Text.utf16();
+    const char16_t *const End = P + Text.size();
+    while (P != End) {
+        const char16_t *const Last = End - P > Piece ? P + Piece : End;
+        char *Out = Room((Last - P + 1) * 6);
+        FLen = EscapeUnits(Out, P, Last, End) - FData.get();
     }
-    if (FCounts.isEmpty())
-        return;
-    if (FCounts.last()++ > 0)
-        FBuffer.append(",\n", 2);
-    Indent(FCounts.size());
 }
 
 void TJsonWriter::Key(QStringView Name)
 {
     BeforeValue();
-    FBuffer.append('"');
-    AppendEscaped(FBuffer, Name);
-    FBuffer.append("\": ", 3);
+    Append("\"", 1);
+    WriteEscaped(Name);
+    Append("\": ", 3);
     FAfterKey = true;
 }
 
 void TJsonWriter::Open(char Bracket)
 {
     BeforeValue();
-    FBuffer.append(Bracket);
-    FBuffer.append('\n');
-    FCounts.append(0);
+    char *P = Room(2);
+    P[0] = Bracket;
+    P[1] = '\n';
+    FLen += 2;
+    FCounts.push_back(0);
 }
 
 void TJsonWriter::Close(char Bracket)
 {
-    if (FCounts.isEmpty())
+    if (FCounts.empty())
         return;
-    if (FCounts.last() > 0)
-        FBuffer.append('\n');
-    FCounts.removeLast();
-    Indent(FCounts.size());
-    FBuffer.append(Bracket);
-    if (FCounts.isEmpty())
-        FBuffer.append('\n');
-    Spill();
+    const bool Any = FCounts.back() > 0;
+    FCounts.pop_back();
+    const qsizetype Level = qsizetype(FCounts.size());
+    char *P = Room(IndentBlock + 3 + Level * 4);
+    if (Level <= MaxBlockLevel) {
+        // "\n" and the indent as one block of fixed size.
+        std::memcpy(P, SeparatorAndIndent + (Any ? 1 : 2), IndentBlock);
+        P += (Any ? 1 : 0) + Level * 4;
+    } else {
+        if (Any)
+            *P++ = '\n';
+        std::memset(P, ' ', size_t(Level * 4));
+        P += Level * 4;
+    }
+    *P++ = Bracket;
+    if (FCounts.empty())
+        *P++ = '\n';
+    FLen = P - FData.get();
 }
 
 void TJsonWriter::Value(QStringView Text)
 {
     BeforeValue();
-    FBuffer.append('"');
-    AppendEscaped(FBuffer, Text);
-    FBuffer.append('"');
+    Append("\"", 1);
+    WriteEscaped(Text);
+    Append("\"", 1);
 }
 
 void TJsonWriter::Value(bool V)
 {
     BeforeValue();
-    FBuffer.append(V ? QByteArrayView("true") : QByteArrayView("false"));
+    if (V)
+        Append("true", 4);
+    else
+        Append("false", 5);
+}
+
+void TJsonWriter::Value(qint64 V)
+{
+    if (V < -ExactInDouble || V > ExactInDouble) {
+        // Written as the double it becomes, as a JSON document holds it.
+        Value(double(V));
+        return;
+    }
+    BeforeValue();
+    char *P = Room(21);
+    FLen = IntegerInto(P, V) - FData.get();
 }
 
 void TJsonWriter::Value(double V)
 {
+    if (V == std::trunc(V) && std::abs(V) <= double(ExactInDouble) && !(V == 0 && std::signbit(V))) {
+        Value(qint64(V));
+        return;
+    }
     BeforeValue();
-    FBuffer.append(Number(V));
+    const QByteArray Text = Number(V);
+    Append(Text.constData(), Text.size());
 }
 
 void TJsonWriter::Value(const QJsonValue &V)
@@ -153,16 +265,15 @@ void TJsonWriter::Value(const QJsonValue &V)
     }
     default:
         BeforeValue();
-        FBuffer.append("null", 4);
+        Append("null", 4);
         break;
     }
 }
 
 bool TJsonWriter::Flush()
 {
-    if (!FBuffer.isEmpty() && !FFailed) {
-        FFailed = FOut.write(FBuffer) != FBuffer.size();
-    }
-    FBuffer.resize(0);   // keeps its room for the next part
+    if (FLen > 0 && !FFailed)
+        FFailed = FOut.write(FData.get(), FLen) != FLen;
+    FLen = 0;
     return !FFailed;
 }

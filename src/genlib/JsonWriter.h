@@ -5,16 +5,38 @@
 // gives the members of an object in the order QJsonObject keeps them (sorted);
 // values that are QJsonValue (small objects built the usual way) are written in
 // their own order.
+//
+// The text goes straight into one buffer that is handed to the device whenever
+// it fills; member names given as plain string literals are copied as they are
+// (they must be ASCII that needs no escape), numbers that are whole are written
+// without going through floating point, and texts are escaped in one pass.
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
-#include <QVarLengthArray>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 class QIODevice;
 
+// ",\n" and 64 blanks.
+struct TJsonWriterIndent {
+    char Text[66];
+    constexpr TJsonWriterIndent() : Text{}
+    {
+        Text[0] = ',';
+        Text[1] = '\n';
+        for (int i = 2; i < 66; ++i)
+            Text[i] = ' ';
+    }
+};
+inline constexpr TJsonWriterIndent JsonWriterIndent;
+
 class TJsonWriter {
 public:
-    explicit TJsonWriter(QIODevice &Out) : FOut(Out) { FBuffer.reserve(BufferSize + 4096); }
+    explicit TJsonWriter(QIODevice &Out);
+    TJsonWriter(const TJsonWriter &) = delete;
+    TJsonWriter &operator=(const TJsonWriter &) = delete;
 
     void BeginObject() { Open('{'); }
     void EndObject() { Close('}'); }
@@ -22,21 +44,64 @@ public:
     void EndArray() { Close(']'); }
     // The key of the next value, inside an object.
     void Key(QStringView Name);
-
+    // A key known when the program is built: ASCII letters, digits and the like,
+    // nothing that needs an escape.
+    template <size_t N> void Key(const char (&Name)[N])
+    {
+        FLen = KeyInto(Name, 0) - FData.get();
+        FAfterKey = true;
+    }
     void Value(QStringView Text);
     void Value(const QString &Text) { Value(QStringView(Text)); }
     void Value(bool V);
     void Value(double V);
-    void Value(int V) { Value(double(V)); }
+    void Value(int V) { Value(qint64(V)); }
+    void Value(qint64 V);
     void Value(const QJsonValue &V);
 
+    template <size_t N, class T> void Member(const char (&Name)[N], const T &V)
+    {
+        Key(Name);
+        Value(V);
+    }
+    // The common members in one step: the separator, the key and the value.
+    template <size_t N> void Member(const char (&Name)[N], bool V)
+    {
+        char *P = KeyInto(Name, 5);
+        std::memcpy(P, V ? "true" : "false", V ? 4 : 5);
+        FLen = P + (V ? 4 : 5) - FData.get();
+    }
+    template <size_t N> void Member(const char (&Name)[N], int V) { Member(Name, qint64(V)); }
+    template <size_t N> void Member(const char (&Name)[N], qint64 V)
+    {
+        if (V < -ExactInDouble || V > ExactInDouble) {
+            Key(Name);
+            Value(V);
+            return;
+        }
+        FLen = IntegerInto(KeyInto(Name, 21), V) - FData.get();
+    }
+    template <size_t N> void Member(const char (&Name)[N], QStringView V)
+    {
+        if (V.size() > ShortText) {
+            Key(Name);
+            Value(V);
+            return;
+        }
+        char *P = KeyInto(Name, 2 + V.size() * 6);
+        *P++ = '"';
+        P = EscapeInto(P, V);
+        *P++ = '"';
+        FLen = P - FData.get();
+    }
+    template <size_t N> void Member(const char (&Name)[N], const QString &V) { Member(Name, QStringView(V)); }
     template <class T> void Member(QStringView Name, const T &V)
     {
         Key(Name);
         Value(V);
     }
     // A member written only when the text is not empty.
-    void MemberIfAny(QStringView Name, const QString &Text)
+    template <size_t N> void MemberIfAny(const char (&Name)[N], const QString &Text)
     {
         if (!Text.isEmpty())
             Member(Name, Text);
@@ -52,19 +117,82 @@ public:
 
 private:
     static constexpr qsizetype BufferSize = 256 * 1024;
-    void BeforeValue();
-    void Indent(qsizetype Levels) { FBuffer.append(Levels * 4, ' '); }
+    static constexpr qsizetype ShortText = 1024;
+    // ",\n" and blanks: the separator and indent of a member up to MaxBlockLevel
+    // deep, copied as one block of IndentBlock bytes.
+    static constexpr qsizetype IndentBlock = 64;
+    static constexpr qsizetype MaxBlockLevel = (IndentBlock - 2) / 4;
+    static constexpr const char *SeparatorAndIndent = JsonWriterIndent.Text;
+    static_assert(sizeof(JsonWriterIndent.Text) == IndentBlock + 2);
+    static constexpr qint64 ExactInDouble = 9007199254740992;   // 2^53: whole doubles up to it are exact
+    static char *IntegerInto(char *Out, qint64 V);
+    // The escaped text (no quotes); room for 6 bytes a unit.
+    static char *EscapeInto(char *Out, QStringView Text);
+    // The separator of the next value, its indent and the key; returns where the
+    // key ends, with Extra more bytes of room after it.
+    template <size_t N> char *KeyInto(const char (&Name)[N], qsizetype Extra)
+    {
+        const qsizetype Level = qsizetype(FCounts.size());
+        char *P = Room(IndentBlock + Level * 4 + N + 3 + Extra);
+        if (Level > 0)
+            P = SeparatorInto(P);
+        *P++ = '"';
+        std::memcpy(P, Name, N - 1);
+        P += N - 1;
+        std::memcpy(P, "\": ", 3);
+        return P + 3;
+    }
+    // Room for N more bytes at the end of the buffer (the buffer is handed to the
+    // device first when it lacks it); the bytes written count once FLen moves.
+    char *Room(qsizetype N)
+    {
+        if (FCapacity - FLen < N)
+            MakeRoom(N);
+        return FData.get() + FLen;
+    }
+    void MakeRoom(qsizetype N);
+    void Append(const char *Text, qsizetype N)
+    {
+        std::memcpy(Room(N), Text, size_t(N));
+        FLen += N;
+    }
+    void BeforeValue()
+    {
+        if (FAfterKey) {
+            FAfterKey = false;
+            return;
+        }
+        if (FCounts.empty())
+            return;
+        FLen = SeparatorInto(Room(IndentBlock + 2 + qsizetype(FCounts.size()) * 4)) - FData.get();
+    }
+    // The separator (when the container has values already) and the indent of
+    // the next value; returns where they end.
+    char *SeparatorInto(char *P)
+    {
+        const qsizetype Level = qsizetype(FCounts.size());
+        const bool Separator = FCounts.back()++ > 0;
+        if (Level <= MaxBlockLevel) {
+            // One block of fixed size (its tail is overwritten next).
+            std::memcpy(P, SeparatorAndIndent + (Separator ? 0 : 2), IndentBlock);
+            return P + (Separator ? 2 : 0) + Level * 4;
+        }
+        if (Separator) {
+            *P++ = ',';
+            *P++ = '\n';
+        }
+        std::memset(P, ' ', size_t(Level * 4));
+        return P + Level * 4;
+    }
     void Open(char Bracket);
     void Close(char Bracket);
-    void Spill()
-    {
-        if (FBuffer.size() >= BufferSize)
-            Flush();
-    }
+    void WriteEscaped(QStringView Text);
 
     QIODevice &FOut;
-    QByteArray FBuffer;
-    QVarLengthArray<qsizetype, 16> FCounts;   // values written in each open container
+    std::unique_ptr<char[]> FData;
+    qsizetype FLen = 0;
+    qsizetype FCapacity = 0;
+    std::vector<qsizetype> FCounts;   // values written in each open container
     bool FAfterKey = false;
     bool FFailed = false;
 };

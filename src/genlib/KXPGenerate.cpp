@@ -7,7 +7,9 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringBuilder>
 #include <QTemporaryFile>
+#include <algorithm>
 
 // ---- KXPFiles ----
 
@@ -50,16 +52,28 @@ QString GetFileOutput(const KXPTable &Table)
 
 QString PageId(const QString &Name)
 {
+    const auto Kept = [](QChar C) { return C.unicode() < 128 && (C.isLetterOrNumber() || C == QLatin1Char('_')); };
     QString Id = Name;
-    for (QChar &C : Id)
-        if (!(C.unicode() < 128 && (C.isLetterOrNumber() || C == QLatin1Char('_'))))
-            C = QLatin1Char('_');
+    if (!std::all_of(Name.cbegin(), Name.cend(), Kept))   // a name that is an id already is not copied
+        for (QChar &C : Id)
+            if (!Kept(C))
+                C = QLatin1Char('_');
     if (Id.isEmpty() || !(Id.at(0).unicode() < 128 && Id.at(0).isLetter()))
         Id.prepend(QLatin1Char('T'));
     return Id;
 }
 
 namespace {
+
+// The text of an object's kind, made once for each kind.
+const QString &KindText(const KXPTable &T)
+{
+    static const QString Texts[] = {KXPTableKindText(KXPTableKind::Table), KXPTableKindText(KXPTableKind::View),
+                                    KXPTableKindText(KXPTableKind::CustomView), KXPTableKindText(KXPTableKind::Report),
+                                    KXPTableKindText(KXPTableKind::LinkTable)};
+    static_assert(std::size(Texts) == size_t(KXPTableKind::LinkTable) + 1);
+    return Texts[size_t(T.Kind())];
+}
 
 bool HasPages(const KXPTable &T)
 {
@@ -83,13 +97,15 @@ QString ProjectFileBaseName(const KXPProject &P)
 KXPFile *AddFile(KXPFiles &Files, const QString &Folder, const QString &Id, const QString &RelativePath,
                  const QString &Remark, bool HasHeaderFooter)
 {
-    auto F = std::make_unique<KXPFile>(Id, RelativePath.section(QLatin1Char('/'), -1), Remark, HasHeaderFooter);
+    auto F = std::make_unique<KXPFile>(Id, RelativePath.mid(RelativePath.lastIndexOf(QLatin1Char('/')) + 1), Remark, HasHeaderFooter);
     F->setOutputPath(Folder.isEmpty() ? QString() : Folder + RelativePath);
     return Files.Add(std::move(F));
 }
 
 void ApplyChoices(KXPFiles &Files, const QString &Stored)
 {
+    if (Stored.isEmpty())
+        return;
     const QHash<QString, int> Choices = ParseFileOutput(Stored);
     if (Choices.isEmpty())
         return;
@@ -168,9 +184,66 @@ QString ScriptProjectId(const QString &Id)
     return T;
 }
 
+// The settings of a field the script names, read in one pass over the values the
+// field keeps (the others are the defaults) instead of a search for each one.
+struct TFieldScriptValues {
+    bool Add, AddOpt, AutoIncrement, Edit, List, PrimaryKey, View;
+    qint64 Size;
+    const QVariant *Caption, *TypeName, *LinkTable;
+
+    // The defaults of every field.
+    TFieldScriptValues()
+    {
+        const KXPSchema &S = KXPField::Settings();
+        Add = S.Def(KXPField::sFldAdd).Default.value<bool>();
+        AddOpt = S.Def(KXPField::sFldAddOpt).Default.value<bool>();
+        AutoIncrement = S.Def(KXPField::sFldAutoIncrement).Default.value<bool>();
+        Edit = S.Def(KXPField::sFldEdit).Default.value<bool>();
+        List = S.Def(KXPField::sFldList).Default.value<bool>();
+        PrimaryKey = S.Def(KXPField::sFldIsPrimaryKey).Default.value<bool>();
+        View = S.Def(KXPField::sFldView).Default.value<bool>();
+        Size = S.Def(KXPField::sFldSize).Default.value<qint64>();
+        Caption = &S.Def(KXPField::sFldCaption).Default;
+        TypeName = &S.Def(KXPField::sFldTypeName).Default;
+        LinkTable = &S.Def(KXPField::sFldTagLnkTable).Default;
+    }
+    // Those of Field, starting from the defaults.
+    TFieldScriptValues(const TFieldScriptValues &Defaults, const KXPField &Field) : TFieldScriptValues(Defaults)
+    {
+        const KXPValueStore &Stored = Field.StoredValues();
+        for (int i = 0, n = Stored.Count(); i < n; ++i) {
+            const QVariant &V = Stored.ValueAt(i);
+            switch (Stored.IdAt(i)) {
+            case KXPField::sFldAdd: Add = V.value<bool>(); break;
+            case KXPField::sFldAddOpt: AddOpt = V.value<bool>(); break;
+            case KXPField::sFldAutoIncrement: AutoIncrement = V.value<bool>(); break;
+            case KXPField::sFldEdit: Edit = V.value<bool>(); break;
+            case KXPField::sFldList: List = V.value<bool>(); break;
+            case KXPField::sFldIsPrimaryKey: PrimaryKey = V.value<bool>(); break;
+            case KXPField::sFldView: View = V.value<bool>(); break;
+            case KXPField::sFldSize: Size = V.value<qint64>(); break;
+            case KXPField::sFldCaption: Caption = &V; break;
+            case KXPField::sFldTypeName: TypeName = &V; break;
+            case KXPField::sFldTagLnkTable: LinkTable = &V; break;
+            default: break;
+            }
+        }
+    }
+    TFieldScriptValues(const TFieldScriptValues &) = default;
+};
+
+// A text setting's value without a copy when it holds a text (as settings do).
+QStringView TextOf(const QVariant &V, QString &Converted)
+{
+    if (V.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(V.constData());
+    Converted = V.toString();
+    return Converted;
+}
+
 QString ProgressMarker(int Percent)
 {
-    return QStringLiteral("\x1b[32m%1%\x1b[0m").arg(Percent);
+    return QLatin1String("\x1b[32m") % QString::number(Percent) % QLatin1String("%\x1b[0m");
 }
 
 } // namespace
@@ -205,17 +278,22 @@ bool KXP::UpdateFileLists()
 
     if (D) {
         QSet<QString> Used; // page ids taken by generated objects, case-folded
+        Used.reserve(D->TableCount());
+        L->Tables.reserve(size_t(D->TableCount()));
         for (const auto &T : *D->Tables()) {
-            QString Id = PageId(T->Name());
+            const QString Base = PageId(T->Name());
+            QString Id = Base;
             if (T->TblGen() && HasPages(*T)) {
-                for (int n = 2; Used.contains(Id.toCaseFolded()); ++n)
-                    Id = PageId(T->Name()) + QLatin1Char('_') + QString::number(n);
-                Used.insert(Id.toCaseFolded());
+                QString Folded = Id.toCaseFolded();
+                for (int n = 2; Used.contains(Folded); ++n) {
+                    Id = Base + QLatin1Char('_') + QString::number(n);
+                    Folded = Id.toCaseFolded();
+                }
+                Used.insert(Folded);
             }
             auto Files = std::make_unique<KXPFiles>();
             if (HasPages(*T))
-                AddFile(*Files, Folder, QStringLiteral("list"), QStringLiteral("Pages/%1List.cshtml").arg(Id),
-                        QStringLiteral("List page"), true);
+                AddFile(*Files, Folder, QStringLiteral("list"), QLatin1String("Pages/") % Id % QLatin1String("List.cshtml"), QStringLiteral("List page"), true);
             ApplyChoices(*Files, T->TblFileOutput());
             for (const auto &C : *T->Charts()) {
                 auto ChartFiles = std::make_unique<KXPFiles>();
@@ -228,7 +306,7 @@ bool KXP::UpdateFileLists()
                 ApplyChoices(*ChartFiles, C->OutputSelection());
                 L->Charts.emplace(C.get(), std::move(ChartFiles));
             }
-            L->Tables.emplace(T.get(), KXPFileLists::TEntry{T->Name(), T->TblType(), std::move(Files)});
+            L->Tables.emplace(T.get(), KXPFileLists::TEntry{T->Name(), KindText(*T), std::move(Files)});
         }
     }
     FFileLists = std::move(L);
@@ -243,7 +321,7 @@ KXPFiles *KXP::Files(const KXPTable *Table)
         if (!FFileLists || FFileLists->Project != FProject.get() || FFileLists->Database != Database())
             return nullptr;
         const auto It = FFileLists->Tables.find(Table);
-        if (It == FFileLists->Tables.end() || It->second.Name != Table->Name() || It->second.Kind != Table->TblType())
+        if (It == FFileLists->Tables.end() || It->second.Name != Table->Name() || It->second.Kind != KindText(*Table))
             return nullptr;
         return It->second.Files.get();
     };
@@ -327,44 +405,44 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
                 continue;
             const KXPScriptKey &K = S->Key();
             W.BeginObject();
-            W.Member(u"code", S->Code());
-            W.Member(u"codeType", K.CodeType);
-            W.MemberIfAny(u"field", K.FieldName);
-            W.MemberIfAny(u"id", K.ScriptID);
-            W.Member(u"language", K.Language);
-            W.Member(u"name", K.Name);
-            W.MemberIfAny(u"table", K.TableName);
-            W.Member(u"type", K.ScriptType);
+            W.Member("code", S->Code());
+            W.Member("codeType", K.CodeType);
+            W.MemberIfAny("field", K.FieldName);
+            W.MemberIfAny("id", K.ScriptID);
+            W.Member("language", K.Language);
+            W.Member("name", K.Name);
+            W.MemberIfAny("table", K.TableName);
+            W.Member("type", K.ScriptType);
             W.EndObject();
         }
         W.EndArray();
     };
-    W.Key(u"customScripts");
+    W.Key("customScripts");
     WriteScripts(true);
 
-    W.Key(u"database");
+    W.Key("database");
     W.BeginObject();
     {
         const QString Type = ScriptDatabaseType(*D);
         const bool Odbc = Type == QLatin1String("odbc");
         if (Odbc)
-            W.MemberIfAny(u"connectionString", D->ConnectionString());
-        W.MemberIfAny(u"database", D->DatabaseName());
+            W.MemberIfAny("connectionString", D->ConnectionString());
+        W.MemberIfAny("database", D->DatabaseName());
         // The data source (or the free connection string, which never holds the
         // password) and the identifier quotes of the database.
         if (Odbc)
-            W.MemberIfAny(u"dsn", D->Name());
-        W.MemberIfAny(u"host", D->Host());
-        W.MemberIfAny(u"path", D->PhysicalPath().isEmpty() ? D->Path() : D->PhysicalPath());
+            W.MemberIfAny("dsn", D->Name());
+        W.MemberIfAny("host", D->Host());
+        W.MemberIfAny("path", D->PhysicalPath().isEmpty() ? D->Path() : D->PhysicalPath());
         if (D->Port() > 0)
-            W.Member(u"port", D->Port());
+            W.Member("port", D->Port());
         if (Odbc) {
-            W.Member(u"quoteEnd", D->QuoteEnd());
-            W.Member(u"quoteStart", D->QuoteStart());
+            W.Member("quoteEnd", D->QuoteEnd());
+            W.Member("quoteStart", D->QuoteStart());
         }
-        W.MemberIfAny(u"schema", D->Schema().isEmpty() ? D->PostgreSqlSchema() : D->Schema());
-        W.Member(u"type", Type);
-        W.MemberIfAny(u"user", D->User());
+        W.MemberIfAny("schema", D->Schema().isEmpty() ? D->PostgreSqlSchema() : D->Schema());
+        W.Member("type", Type);
+        W.MemberIfAny("user", D->User());
     }
     W.EndObject();
 
@@ -373,16 +451,16 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             return;
         for (const auto &F : *Files) {
             W.BeginObject();
-            W.MemberIfAny(u"chart", Chart);
-            W.Member(u"group", Group);
-            W.Member(u"name", F->Id());
+            W.MemberIfAny("chart", Chart);
+            W.Member("group", Group);
+            W.Member("name", F->Id());
             if (F->HasHeaderFooter())
-                W.Member(u"noHeaderFooter", !GenAll && F->NoHeaderFooter());
-            W.Member(u"selected", GenAll || F->Output());
+                W.Member("noHeaderFooter", !GenAll && F->NoHeaderFooter());
+            W.Member("selected", GenAll || F->Output());
             W.EndObject();
         }
     };
-    W.Key(u"files");
+    W.Key("files");
     W.BeginArray();
     WriteFiles(&FFileLists->Other, QStringLiteral("OTHER"), QString());
     for (const auto &T : *D->Tables()) {
@@ -393,21 +471,21 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     W.EndArray();
 
     // The linked databases, by their variable names; passwords never leave the program.
-    W.Key(u"linkDatabases");
+    W.Key("linkDatabases");
     W.BeginArray();
     const KXPLinkDatabases Links = P.LinkDatabases();
     for (int i = 1; i <= Links.Count(); ++i) {
         const KXPDatabase *L = Links.Item(i);
         W.BeginObject();
-        W.MemberIfAny(u"database", L->DatabaseName().isEmpty() ? L->Name() : L->DatabaseName());
-        W.MemberIfAny(u"host", L->Host());
-        W.MemberIfAny(u"path", L->PhysicalPath().isEmpty() ? L->Path() : L->PhysicalPath());
+        W.MemberIfAny("database", L->DatabaseName().isEmpty() ? L->Name() : L->DatabaseName());
+        W.MemberIfAny("host", L->Host());
+        W.MemberIfAny("path", L->PhysicalPath().isEmpty() ? L->Path() : L->PhysicalPath());
         if (L->Port() > 0)
-            W.Member(u"port", L->Port());
-        W.MemberIfAny(u"schema", L->Schema());
-        W.Member(u"type", ScriptDatabaseType(*L));
-        W.MemberIfAny(u"user", L->User());
-        W.Member(u"var", L->Var());
+            W.Member("port", L->Port());
+        W.MemberIfAny("schema", L->Schema());
+        W.Member("type", ScriptDatabaseType(*L));
+        W.MemberIfAny("user", L->User());
+        W.Member("var", L->Var());
         W.EndObject();
     }
     W.EndArray();
@@ -423,19 +501,19 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         for (const QString &Name : P.NamedSettingNames())
             if (!IsSecretName(Name))
                 Settings.insert(Name, JsonValue(P.NamedSetting(Name)));
-        W.Key(u"project");
+        W.Key("project");
         W.BeginObject();
-        W.Member(u"csProjName", CsProj);
-        W.Member(u"destinationFolder", P.DestinationFolder().trimmed());
-        W.Member(u"id", ScriptProjectId(P.ProjID()));
-        W.Member(u"name", P.ProjName());
-        W.Key(u"settings");
+        W.Member("csProjName", CsProj);
+        W.Member("destinationFolder", P.DestinationFolder().trimmed());
+        W.Member("id", ScriptProjectId(P.ProjID()));
+        W.Member("name", P.ProjName());
+        W.Key("settings");
         W.Value(QJsonValue(Settings));
-        W.Member(u"templateFile", P.TemplateFile().trimmed());
+        W.Member("templateFile", P.TemplateFile().trimmed());
         W.EndObject();
     }
 
-    W.Key(u"scripts");
+    W.Key("scripts");
     WriteScripts(false);
     if (!W.Flush())
         return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
@@ -449,7 +527,10 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     };
     const int Total = D->TableCount();
     int Done = 0;
-    W.Key(u"tables");
+    const TFieldScriptValues FieldDefaults;
+    QString KindTexts[int(KXPTableKind::LinkTable) + 1];   // of the progress lines
+    QString Converted;
+    W.Key("tables");
     W.BeginArray();
     for (const auto &T : *D->Tables()) {
         if (FAborted)
@@ -457,13 +538,17 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         if (W.Failed())
             return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
         ++Done;
-        if (T->TblGen())
-            Progress(QStringLiteral("Processing %1 %2 %3")
-                         .arg(T->TblType().toLower(), T->Name(), ProgressMarker(Total ? Done * 100 / Total : 100)));
+        if (FProgress && T->TblGen()) {
+            QString &Kind = KindTexts[int(T->Kind())];
+            if (Kind.isEmpty())
+                Kind = KindText(*T).toLower();
+            Progress(QLatin1String("Processing ") % Kind % QLatin1Char(' ') % T->Name() % QLatin1Char(' ')
+                     % ProgressMarker(Total ? Done * 100 / Total : 100));
+        }
         W.BeginObject();
-        W.MemberIfAny(u"caption", T->TblCaption());
+        W.MemberIfAny("caption", T->TblCaption());
         if (T->Charts()->Count() > 0) {
-            W.Key(u"charts");
+            W.Key("charts");
             W.BeginArray();
             for (const auto &C : *T->Charts()) {
                 QJsonObject Chart{{QStringLiteral("name"), C->Name()}, {QStringLiteral("settings"), SettingsOf(*C)}};
@@ -486,35 +571,53 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         }
         const bool Report = T->IsReport();
         if (Report && T->DashboardItemCount() > 0) {
-            W.Key(u"dashboardItems");
+            W.Key("dashboardItems");
             W.BeginArray();
             for (int i = 1; i <= T->DashboardItemCount(); ++i) {
                 const KXPDashboardItem &I = *T->GetDashboardItem(i);
                 W.BeginObject();
-                W.MemberIfAny(u"chart", I.ChartName);
-                W.Member(u"height", I.Height);
-                W.Member(u"name", I.Name);
-                W.Member(u"table", I.TableName);
-                W.Member(u"type", I.ItemType);
-                W.Member(u"width", I.Width);
+                W.MemberIfAny("chart", I.ChartName);
+                W.Member("height", I.Height);
+                W.Member("name", I.Name);
+                W.Member("table", I.TableName);
+                W.Member("type", I.ItemType);
+                W.Member("width", I.Width);
                 W.EndObject();
             }
             W.EndArray();
         }
         if (Report)
-            W.MemberIfAny(u"dashboardType", T->TblDashboardType());
-        W.Key(u"fields");
+            W.MemberIfAny("dashboardType", T->TblDashboardType());
+        W.Key("fields");
         W.BeginArray();
-        for (const auto &F : *T->Fields()) {
+        const auto FieldsEnd = T->Fields()->end();
+        for (auto It = T->Fields()->begin(); It != FieldsEnd; ++It) {
+            const auto &F = *It;
+            // The fields lie apart in memory: the next ones are asked for ahead,
+            // so reading them does not wait on memory.
+            if (FieldsEnd - It > 2) {
+                const char *Next = reinterpret_cast<const char *>(It[2].get());
+                __builtin_prefetch(Next);
+                __builtin_prefetch(Next + 64);
+            }
+            if (FieldsEnd - It > 1) {
+                const KXPValueStore &Next = It[1]->StoredValues();
+                if (const int n = Next.Count(); n > 0) {
+                    __builtin_prefetch(&Next.ValueAt(0));
+                    __builtin_prefetch(&Next.ValueAt(n - 1));
+                }
+            }
+            const TFieldScriptValues V(FieldDefaults, *F);
             W.BeginObject();
-            W.Member(u"add", F->FldAdd());
-            if (F->FldAddOpt())
-                W.Member(u"addOption", true);
-            W.Member(u"autoIncrement", F->FldAutoIncrement());
-            W.MemberIfAny(u"caption", F->FldCaption());
-            W.Member(u"edit", F->FldEdit());
-            W.Member(u"list", F->FldList());
-            if (!F->FldTagLnkTable().isEmpty()) {
+            W.Member("add", V.Add);
+            if (V.AddOpt)
+                W.Member("addOption", true);
+            W.Member("autoIncrement", V.AutoIncrement);
+            if (const QStringView Caption = TextOf(*V.Caption, Converted); !Caption.isEmpty())
+                W.Member("caption", Caption);
+            W.Member("edit", V.Edit);
+            W.Member("list", V.List);
+            if (!TextOf(*V.LinkTable, Converted).isEmpty()) {
                 // The lookup: where the field's options come from and how they are chosen.
                 QJsonArray Display, Parents;
                 for (const QString &Disp : {F->FldTagLnkDisplay(), F->FldTagLnkDisp2(), F->FldTagLnkDisp3(), F->FldTagLnkDisp4()})
@@ -546,35 +649,35 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
                 Put(QStringLiteral("filter"), F->FldTagLnkFilter());
                 Put(QStringLiteral("autoFillSource"), F->FldTagLnkAutoFillSource());
                 Put(QStringLiteral("autoFillTarget"), F->FldTagLnkAutoFillTarget());
-                W.Key(u"lookup");
+                W.Key("lookup");
                 W.Value(QJsonValue(L));
             }
-            W.Member(u"name", F->Name());
-            W.Member(u"primaryKey", F->FldIsPrimaryKey());
-            W.Member(u"size", double(F->FldSize()));
-            W.Member(u"type", F->FldTypeName());
-            W.Member(u"view", F->FldView());
+            W.Member("name", F->Name());
+            W.Member("primaryKey", V.PrimaryKey);
+            W.Member("size", V.Size);
+            W.Member("type", TextOf(*V.TypeName, Converted));
+            W.Member("view", V.View);
             W.EndObject();
         }
         W.EndArray();
-        W.Member(u"generate", T->TblGen());
+        W.Member("generate", T->TblGen());
         const bool Link = T->Kind() == KXPTableKind::LinkTable;
         if (Link)
             if (const KXPDatabase *L = P.LinkDatabases().ItemById(T->TblLinkDatabaseId()))
-                W.MemberIfAny(u"linkDatabase", L->Var());
-        W.Member(u"name", T->Name());
+                W.MemberIfAny("linkDatabase", L->Var());
+        W.Member("name", T->Name());
         if (Report) {
-            W.MemberIfAny(u"reportSourceTable", T->TblReportSourceTable());
-            W.MemberIfAny(u"reportType", T->TblReportType());
+            W.MemberIfAny("reportSourceTable", T->TblReportSourceTable());
+            W.MemberIfAny("reportType", T->TblReportType());
         }
-        W.MemberIfAny(u"schema", T->TblSchema());
+        W.MemberIfAny("schema", T->TblSchema());
         if (Link)
-            W.MemberIfAny(u"sourceTable", T->TblLinkSourceTable().isEmpty() ? T->Name() : T->TblLinkSourceTable());
-        W.Member(u"type", T->TblType());
+            W.MemberIfAny("sourceTable", T->TblLinkSourceTable().isEmpty() ? T->Name() : T->TblLinkSourceTable());
+        W.Member("type", KindText(*T));
         W.EndObject();
     }
     W.EndArray();
-    W.Member(u"version", 1);
+    W.Member("version", 1);
     W.EndObject();
 
     const bool Written = W.Flush() && File.flush();

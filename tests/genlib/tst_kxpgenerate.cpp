@@ -81,6 +81,91 @@ QStringList Ids(const KXPFiles *Files)
     return ids;
 }
 
+// A project using every part of the script's format: charts with trendlines and
+// extension values, a dashboard, lookups with parent fields, scripts and custom
+// templates, a linked database, ODBC quotes when asked, numbers of every kind, and
+// texts that need escapes or multi-byte UTF-8.
+struct TRichLib : TLib {
+    static QString OddName() { return QString::fromUtf16(u"Kunde \"\u00e4\u20ac\\ \t\n\u0001\u007f \U0001F600 \xd800"); }
+    const QString Odd = OddName();
+    bool Ready = false;
+    explicit TRichLib(bool odbc) : TLib({QStringLiteral("Customers"), QStringLiteral("Orders"), OddName()}, {QStringLiteral("Names")})
+    {
+        Build(odbc);
+    }
+    void Build(bool odbc)
+    {
+        KXP &lib = Lib;
+        KXPProject *p = lib.Project();
+        KXPDatabase *db = lib.Database();
+        if (odbc) {
+            db->setType(QStringLiteral("ODBC"));
+            db->setProvider(QStringLiteral("ODBC"));
+            db->setName(QStringLiteral("shop_dsn"));
+            db->setConnectionString(QStringLiteral("DSN=shop_dsn;UID=u"));
+            db->setQuoteStart(QStringLiteral("["));
+            db->setQuoteEnd(QStringLiteral("]"));
+        }
+        lib.SetSetting(QStringLiteral("HttpSysPort"), 5123);
+        lib.SetSetting(QStringLiteral("Zeta \u00fc"), 1.25);
+        lib.SetSetting(QStringLiteral("GenAll"), false);
+        lib.SetSetting(QStringLiteral("Negative"), -42);
+        lib.SetSetting(QStringLiteral("Large"), qint64(1) << 60);
+        lib.SetSetting(QStringLiteral("Small"), 3e-9);
+        lib.SetSetting(QStringLiteral("Flag"), true);
+        db->Table(Odd)->setTblCaption(Odd);
+        db->Table(QStringLiteral("Customers"))->setTblFileOutput(QStringLiteral("list=2"));
+        KXPField *name = db->Table(QStringLiteral("Orders"))->Fields()->Item(QStringLiteral("Name"));
+        name->setFldCaption(QStringLiteral("Customer \u00e9"));
+        name->setFldTagLnkTable(QStringLiteral("Customers"));
+        name->setFldTagLnkField(QStringLiteral("ID"));
+        name->setFldTagLnkDisplay(QStringLiteral("Name"));
+        name->setFldTagLnkDisp3(QStringLiteral("ID"));
+        name->setFldTagLnkOrderBy(QStringLiteral("Name"));
+        name->setFldTagLnkFilter(QStringLiteral("ID > 0"));
+        name->setFldTagLnkAllowSort(true);
+        QVERIFY(name->SetPropertyValue(QStringLiteral("FldTagLnkParentTable2"), QStringLiteral("Names")));
+        QVERIFY(name->SetPropertyValue(QStringLiteral("FldTagLnkParentField2"), QStringLiteral("Name")));
+        KXPChart *chart = lib.AddChart(QStringLiteral("By city"), QStringLiteral("Customers"));
+        QVERIFY2(chart, qPrintable(lib.LastError));
+        QVERIFY(chart->AddTrendline());
+        chart->SetExtensionProperty(QStringLiteral("Ext"), QStringLiteral("Colour"), QStringLiteral("red"));
+        KXPTable *report = lib.AddReport(QStringLiteral("Sales"), QStringLiteral("Customers"));
+        QVERIFY2(report, qPrintable(lib.LastError));
+        QVERIFY(report->AddDashboardItem(QStringLiteral("One"), QStringLiteral("Chart"), QStringLiteral("Customers"),
+                                         QStringLiteral("By city"), 6, 300));
+        QVERIFY(report->AddDashboardItem(QStringLiteral("Two"), QStringLiteral("Table"), QStringLiteral("Orders"), QString(), 12, 0));
+        QVERIFY(p->AddScript(QStringLiteral("Server"), QStringLiteral("Table"), QStringLiteral("Page_Load"), QStringLiteral("C#"),
+                             QStringLiteral("list"), QStringLiteral("Orders"), QString()));
+        p->Scripts()->ItemAt(1)->SetCode(QStringLiteral("// \"quoted\"\r\n\tif (a < b) { }\n"));
+        QVERIFY(p->AddScript(QStringLiteral("Template"), QStringLiteral("Global"), QStringLiteral("page.cshtml"),
+                             QStringLiteral("Template"), QString(), QString(), QString()));
+        QVERIFY(p->AddScript(QStringLiteral("Client"), QStringLiteral("Field"), QStringLiteral("Change"), QStringLiteral("JavaScript"),
+                             QStringLiteral("edit"), QStringLiteral("Orders"), QStringLiteral("Name")));
+        TKXPConnection link;
+        link.Name = QStringLiteral("other");
+        link.Type = QStringLiteral("SQLITE");
+        link.PhysicalPath = Dir.filePath(QStringLiteral("other.db"));
+        QFile linkFile(link.PhysicalPath);
+        QVERIFY(linkFile.open(QIODevice::WriteOnly));   // an empty file is an empty SQLite database
+        linkFile.close();
+        link.Password = QStringLiteral("Link-Secret-5");
+        QString linkId;
+        QVERIFY2(lib.AddLinkDatabase(link, linkId), qPrintable(lib.LastError));
+        Ready = true;
+    }
+    // The script's bytes; none when it was not written.
+    QByteArray Script()
+    {
+        const QString path = Lib.WriteGenerationScript();
+        if (path.isEmpty())
+            return {};
+        QByteArray bytes = ReadFileBytes(path);
+        QFile::remove(path);
+        return bytes;
+    }
+};
+
 } // namespace
 
 class TestKxpGenerate : public QObject {
@@ -320,68 +405,10 @@ private slots:
     void streamedScriptMatchesDocument()
     {
         QFETCH(bool, odbc);
-        const QString odd = QString::fromUtf16(u"Kunde \"\u00e4\u20ac\\ \t\n\u0001\u007f \U0001F600 \xd800");
-        TLib t({QStringLiteral("Customers"), QStringLiteral("Orders"), odd}, {QStringLiteral("Names")});
-        KXP &lib = t.Lib;
-        KXPProject *p = lib.Project();
-        KXPDatabase *db = lib.Database();
-        if (odbc) {
-            db->setType(QStringLiteral("ODBC"));
-            db->setProvider(QStringLiteral("ODBC"));
-            db->setName(QStringLiteral("shop_dsn"));
-            db->setConnectionString(QStringLiteral("DSN=shop_dsn;UID=u"));
-            db->setQuoteStart(QStringLiteral("["));
-            db->setQuoteEnd(QStringLiteral("]"));
-        }
-        lib.SetSetting(QStringLiteral("HttpSysPort"), 5123);
-        lib.SetSetting(QStringLiteral("Zeta \u00fc"), 1.25);
-        lib.SetSetting(QStringLiteral("GenAll"), false);
-        db->Table(odd)->setTblCaption(odd);
-        db->Table(QStringLiteral("Customers"))->setTblFileOutput(QStringLiteral("list=2"));
-        KXPField *name = db->Table(QStringLiteral("Orders"))->Fields()->Item(QStringLiteral("Name"));
-        name->setFldCaption(QStringLiteral("Customer \u00e9"));
-        name->setFldTagLnkTable(QStringLiteral("Customers"));
-        name->setFldTagLnkField(QStringLiteral("ID"));
-        name->setFldTagLnkDisplay(QStringLiteral("Name"));
-        name->setFldTagLnkDisp3(QStringLiteral("ID"));
-        name->setFldTagLnkOrderBy(QStringLiteral("Name"));
-        name->setFldTagLnkFilter(QStringLiteral("ID > 0"));
-        name->setFldTagLnkAllowSort(true);
-        QVERIFY(name->SetPropertyValue(QStringLiteral("FldTagLnkParentTable2"), QStringLiteral("Names")));
-        QVERIFY(name->SetPropertyValue(QStringLiteral("FldTagLnkParentField2"), QStringLiteral("Name")));
-        KXPChart *chart = lib.AddChart(QStringLiteral("By city"), QStringLiteral("Customers"));
-        QVERIFY2(chart, qPrintable(lib.LastError));
-        QVERIFY(chart->AddTrendline());
-        chart->SetExtensionProperty(QStringLiteral("Ext"), QStringLiteral("Colour"), QStringLiteral("red"));
-        KXPTable *report = lib.AddReport(QStringLiteral("Sales"), QStringLiteral("Customers"));
-        QVERIFY2(report, qPrintable(lib.LastError));
-        QVERIFY(report->AddDashboardItem(QStringLiteral("One"), QStringLiteral("Chart"), QStringLiteral("Customers"),
-                                         QStringLiteral("By city"), 6, 300));
-        QVERIFY(report->AddDashboardItem(QStringLiteral("Two"), QStringLiteral("Table"), QStringLiteral("Orders"), QString(), 12, 0));
-        QVERIFY(p->AddScript(QStringLiteral("Server"), QStringLiteral("Table"), QStringLiteral("Page_Load"), QStringLiteral("C#"),
-                             QStringLiteral("list"), QStringLiteral("Orders"), QString()));
-        p->Scripts()->ItemAt(1)->SetCode(QStringLiteral("// \"quoted\"\r\n\tif (a < b) { }\n"));
-        QVERIFY(p->AddScript(QStringLiteral("Template"), QStringLiteral("Global"), QStringLiteral("page.cshtml"),
-                             QStringLiteral("Template"), QString(), QString(), QString()));
-        QVERIFY(p->AddScript(QStringLiteral("Client"), QStringLiteral("Field"), QStringLiteral("Change"), QStringLiteral("JavaScript"),
-                             QStringLiteral("edit"), QStringLiteral("Orders"), QStringLiteral("Name")));
-        TKXPConnection link;
-        link.Name = QStringLiteral("other");
-        link.Type = QStringLiteral("SQLITE");
-        link.PhysicalPath = t.Dir.filePath(QStringLiteral("other.db"));
-        QFile linkFile(link.PhysicalPath);
-        QVERIFY(linkFile.open(QIODevice::WriteOnly));   // an empty file is an empty SQLite database
-        linkFile.close();
-        link.Password = QStringLiteral("Link-Secret-5");
-        QString linkId;
-        QVERIFY2(lib.AddLinkDatabase(link, linkId), qPrintable(lib.LastError));
-
-        const QString path = lib.WriteGenerationScript();
-        QVERIFY2(!path.isEmpty(), qPrintable(lib.LastError));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray streamed = file.readAll();
-        file.remove();
+        TRichLib t(odbc);
+        QVERIFY(t.Ready);
+        const QByteArray streamed = t.Script();
+        QVERIFY2(!streamed.isEmpty(), qPrintable(t.Lib.LastError));
         QVERIFY(!streamed.contains("Link-Secret-5"));
         QVERIFY(streamed.contains("\"chart\": \"By city\""));
         QVERIFY(streamed.contains("\"trendlines\""));
@@ -392,8 +419,8 @@ private slots:
         QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
         QCOMPARE(streamed, document.toJson(QJsonDocument::Indented));
         const QJsonObject s = document.object();
-        QCOMPARE(s.value("tables").toArray().at(2).toObject().value("name").toString(), odd);
-        QCOMPARE(s.value("tables").toArray().at(2).toObject().value("caption").toString(), odd);
+        QCOMPARE(s.value("tables").toArray().at(2).toObject().value("name").toString(), t.Odd);
+        QCOMPARE(s.value("tables").toArray().at(2).toObject().value("caption").toString(), t.Odd);
         const QJsonObject lookup = s.value("tables").toArray().at(1).toObject().value("fields").toArray().at(1).toObject().value("lookup").toObject();
         QCOMPARE(lookup.value("displayFields").toArray(), (QJsonArray{"Name", "ID"}));
         QCOMPARE(lookup.value("parents").toArray().at(0).toObject().value("table").toString(), QStringLiteral("Names"));
@@ -401,6 +428,41 @@ private slots:
         QCOMPARE(s.value("linkDatabases").toArray().size(), 1);
         QCOMPARE(s.value("scripts").toArray().size(), 2);
         QCOMPARE(s.value("customScripts").toArray().size(), 1);
+    }
+
+    // The whole script, byte for byte, as kept beside this suite (the temporary
+    // folder and the project's id put as @DIR@ and @ID@). VBX_WRITE_FIXTURES=1
+    // writes the files anew.
+    void scriptMatchesFixture_data()
+    {
+        QTest::addColumn<bool>("odbc");
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("sqlite") << false << QStringLiteral("kxpgenerate-script-sqlite.json");
+        QTest::newRow("odbc") << true << QStringLiteral("kxpgenerate-script-odbc.json");
+    }
+
+    void scriptMatchesFixture()
+    {
+        QFETCH(bool, odbc);
+        QFETCH(QString, fixture);
+        TRichLib t(odbc);
+        QVERIFY(t.Ready);
+        QByteArray bytes = t.Script();
+        QVERIFY2(!bytes.isEmpty(), qPrintable(t.Lib.LastError));
+        QString id = t.Lib.Project()->ProjID().trimmed();
+        if (id.startsWith(QLatin1Char('{')) && id.endsWith(QLatin1Char('}')))
+            id = id.mid(1, id.size() - 2);
+        QVERIFY(!id.isEmpty());
+        bytes.replace(QDir(t.Dir.path()).canonicalPath().toUtf8(), "@DIR@");
+        bytes.replace(t.Dir.path().toUtf8(), "@DIR@");
+        bytes.replace(id.toUtf8(), "@ID@");
+        const QString here = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath();
+        const QString file = here + QLatin1Char('/') + fixture;
+        if (qgetenv("VBX_WRITE_FIXTURES") == "1")
+            WriteFileBytes(file, bytes);
+        const QByteArray expected = ReadFileBytes(file);
+        QVERIFY2(!expected.isEmpty(), qPrintable(file));
+        QCOMPARE(bytes, expected);
     }
 
     void projectNameStandsInForProjectFileName()

@@ -1,0 +1,176 @@
+// The streaming JSON writer: its bytes are those of QJsonDocument's indented form
+// for every kind of value, however it is given, and however large the output.
+#include "testmain.h"
+#include "genlib/JsonWriter.h"
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Texts that need every kind of escape, multi-byte UTF-8, surrogate pairs and lone
+// surrogates, in pieces longer than the writer's own.
+QString Odd()
+{
+    return QString::fromUtf16(u"a\"b\\c/d\b\f\n\r\t\u0001\u001f\u007f \u00e4\u07ff\u0800\u20ac\uffff \U0001F600 \xd800x\xdc00");
+}
+
+QString Long(int Units)
+{
+    QString s;
+    while (s.size() < Units)
+        s += Odd();
+    s.truncate(Units);
+    return s;
+}
+
+QByteArray Document(const QJsonObject &O)
+{
+    return QJsonDocument(O).toJson(QJsonDocument::Indented);
+}
+
+} // namespace
+
+class TestJsonWriter : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+
+private slots:
+    // Members written through the quick forms (literal names, whole numbers, texts)
+    // and through general values give the document's bytes.
+    void membersMatchDocument_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("whole");
+        QTest::addColumn<double>("real");
+        QTest::newRow("plain") << QStringLiteral("varchar(50)") << qint64(50) << 1.25;
+        QTest::newRow("empty") << QString() << qint64(0) << 0.0;
+        QTest::newRow("negative") << QStringLiteral("-") << qint64(-42) << -3e-9;
+        QTest::newRow("escapes") << Odd() << qint64(9007199254740992) << 1e300;
+        QTest::newRow("beyond exact") << Long(1500) << (qint64(1) << 60) << -0.0;
+        QTest::newRow("lowest") << Long(5000) << std::numeric_limits<qint64>::min() << std::nan("");
+        QTest::newRow("highest") << Long(4097) << std::numeric_limits<qint64>::max() << 123456789.0;
+        QTest::newRow("pair across pieces") << QString(4095, QLatin1Char('x')) + QString::fromUtf16(u"\U0001F600y\xd800") << qint64(7) << 0.5;
+        QTest::newRow("int range") << Long(4095) << qint64(std::numeric_limits<int>::min()) << 0.1;
+    }
+
+    void membersMatchDocument()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, whole);
+        QFETCH(double, real);
+        const int small = int(std::clamp<qint64>(whole, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        QBuffer out;
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        {
+            TJsonWriter w(out);
+            w.BeginObject();
+            w.Member("a", true);
+            w.Member("b", false);
+            w.Key(u"c \u00e4\"");
+            w.Value(text);
+            w.Member("d", small);
+            w.Member("e", whole);
+            w.Member("f", real);
+            w.Key("g");
+            w.BeginArray();
+            w.Value(text);
+            w.Value(whole);
+            w.Value(QJsonValue(QJsonObject{{QStringLiteral("z"), text}, {QStringLiteral("y"), QJsonArray{1, real}}}));
+            w.BeginObject();
+            w.EndObject();
+            w.BeginArray();
+            w.EndArray();
+            w.EndArray();
+            w.Member("h", text);
+            w.Member("i", QStringView(text));
+            w.EndObject();
+            QVERIFY(w.Flush());
+        }
+        const QJsonObject expected{
+            {QStringLiteral("a"), true},
+            {QStringLiteral("b"), false},
+            {QString::fromUtf16(u"c \u00e4\""), text},
+            {QStringLiteral("d"), small},
+            {QStringLiteral("e"), double(whole)},
+            {QStringLiteral("f"), real},
+            {QStringLiteral("g"), QJsonArray{text, double(whole),
+                                             QJsonObject{{QStringLiteral("z"), text}, {QStringLiteral("y"), QJsonArray{1, real}}},
+                                             QJsonObject(), QJsonArray()}},
+            {QStringLiteral("h"), text},
+            {QStringLiteral("i"), text},
+        };
+        QCOMPARE(out.data(), Document(expected));
+    }
+
+    // Output many times the writer's buffer, with texts of every length, is handed
+    // to the device in parts that join up exactly.
+    void largeOutputMatchesDocument()
+    {
+        QBuffer out;
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QJsonArray expected;
+        {
+            TJsonWriter w(out);
+            w.BeginArray();
+            for (int i = 0; i < 3000; ++i) {
+                const QString text = Long(i % 700);
+                w.BeginObject();
+                w.Member("index", i);
+                w.Member("text", text);
+                w.EndObject();
+                expected.append(QJsonObject{{QStringLiteral("index"), i}, {QStringLiteral("text"), text}});
+            }
+            w.EndArray();
+            QVERIFY(w.Flush());
+        }
+        QVERIFY(out.size() > 1024 * 1024);
+        QCOMPARE(out.data(), QJsonDocument(expected).toJson(QJsonDocument::Indented));
+    }
+
+    // Members nested deeper than the writer's quick indent reaches.
+    void deepNestingMatchesDocument()
+    {
+        QBuffer out;
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        const int depth = 24;
+        {
+            TJsonWriter w(out);
+            w.BeginObject();
+            for (int level = 0; level < depth; ++level) {
+                w.Member("a", level);
+                w.Key("b");
+                w.BeginObject();
+            }
+            w.Member("c", true);
+            for (int level = 0; level < depth; ++level)
+                w.EndObject();
+            w.EndObject();
+            QVERIFY(w.Flush());
+        }
+        QJsonObject expected{{QStringLiteral("c"), true}};
+        for (int level = depth - 1; level >= 0; --level)
+            expected = QJsonObject{{QStringLiteral("a"), level}, {QStringLiteral("b"), expected}};
+        QCOMPARE(out.data(), Document(expected));
+    }
+
+    // A device that takes no bytes makes the writer fail.
+    void refusedBytesFail()
+    {
+        QBuffer out;   // not open: every write is refused
+        TJsonWriter w(out);
+        w.BeginObject();
+        w.Member("a", Long(2000));
+        w.EndObject();
+        QTest::ignoreMessage(QtWarningMsg, "QIODevice::write (QBuffer): device not open");
+        QVERIFY(!w.Flush());
+        QVERIFY(w.Failed());
+    }
+};
+
+VBX_TEST_MAIN(TestJsonWriter)
+#include "tst_jsonwriter.moc"
