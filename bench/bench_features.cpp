@@ -206,7 +206,8 @@ int main(int argc, char **argv)
         // for the console. The script is read back only after the timing.
         QString last;
         const auto writeScript = [&](bool refresh) {
-            QFile::remove(last);
+            if (!last.isEmpty())
+                QFile::remove(last);
             last = lib.WriteGenerationScript(refresh);
         };
         const double script = Median(Measure(3, [&] { writeScript(true); }).Wall) * 1000;
