@@ -145,6 +145,41 @@ private slots:
         QCOMPARE(found, QStringLiteral("/opt/vbx/node"));
     }
 
+    void programAskedOncePerVersionOfItsFile()
+    {
+        // The fake node counts its runs in a file beside it.
+        const QString folder = Env.Dir.filePath(QStringLiteral("counted"));
+        QDir().mkpath(folder);
+        const QString runs = folder + QStringLiteral("/runs");
+        const auto writeNode = [&](const QString &Version) {
+            QFile script(folder + QStringLiteral("/node"));
+            QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            script.write(QStringLiteral("#!/bin/sh\necho run >> '%1'\necho %2\n").arg(runs, Version).toUtf8());
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+        const auto runCount = [&] {
+            QFile f(runs);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+        };
+        writeNode(QStringLiteral("v20.1.0"));
+        Store().WriteString(Sections::General, QStringLiteral("NodePath"), folder);
+        // Start-up: the stored folder is looked for, then its start-up error is asked.
+        QCOMPARE(FindNodePath(QStringLiteral("/opt/vbx/"), Store()), folder);
+        QCOMPARE(NodeStartupError(folder), QString());
+        QString version;
+        QCOMPARE(NodeState(folder, &version), TNodeState::Ok);
+        QCOMPARE(version, QStringLiteral("20.1.0"));
+        QCOMPARE(runCount(), 1);
+        // Another program in its place is asked again.
+        writeNode(QStringLiteral("v8.10.0"));
+        QCOMPARE(NodeState(folder, &version), TNodeState::TooOld);
+        QCOMPARE(version, QStringLiteral("8.10.0"));
+        QCOMPARE(NodeStartupError(folder),
+                 QStringLiteral("The node.exe in %1 is too old (version 8.10.0); version 10.12 or later is needed.").arg(folder));
+        QCOMPARE(runCount(), 2);
+    }
+
     void userFolders()
     {
         QVERIFY(GetDocumentsFolder().endsWith(QStringLiteral("/Velobrix/")));
