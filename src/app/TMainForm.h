@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <future>
 #include <memory>
 
 class QTabWidget;
@@ -369,6 +370,9 @@ private:
     QDockWidget *AddDock(const QString &Name, const QString &Caption, Qt::DockWidgetArea Area);
 
     TAppContext *FContext;
+    // The node programs start-up looks at, asked on a thread of their own while the
+    // window is built.
+    std::future<void> FNodeAhead;
     QLabel *FStatusPanels[4] = {};
     QLabel *FStatusIcons[4] = {};
     bool FDestroyed = false;

@@ -147,6 +147,19 @@ static QStringList SearchPathFolders()
     return folders;
 }
 
+std::function<void()> AskNodeAhead(const TSettingsStore &Settings)
+{
+    const QString stored = Settings.ReadString(Sections::General, QStringLiteral("NodePath")).trimmed();
+    const QStringList folders = SearchPathFolders();
+    return [stored, folders] {
+        if (IsNodeVersionOk(stored))
+            return;
+        for (const QString &folder : folders)
+            if (IsNodeVersionOk(folder))
+                return;
+    };
+}
+
 QString FindNodePath(const QString &AppFolder, TSettingsStore &Settings)
 {
     const QString stored = Settings.ReadString(Sections::General, QStringLiteral("NodePath")).trimmed();
