@@ -4,9 +4,15 @@
 // the generator library reopening the same file alone, as a ratio.
 //
 //   bench_window [tables ...]        default: 1000 10000 50000
+//   bench_window --project N folder  writes the project of N tables and prints its path
+//   bench_window --child empty|library|window file folder   one child process (to profile)
+//
+// The empty window: from the application object until the window is idle, a process
+// of its own each round (goal under 0.2 s).
 //
 // Memory: the growth of the resident set when the library opens the file, and when
-// the window opens it, in bytes per field.
+// the window opens it, in bytes per field; and the peak resident set of each child
+// process (goal: the window's within 1.3x of the library's).
 #include "app/ProjectController.h"
 #include "app/TMainForm.h"
 #include "core/AppContext.h"
@@ -35,6 +41,19 @@ double ResidentMb()
         return 0;
     const QList<QByteArray> parts = f.readAll().split(' ');
     return parts.size() > 1 ? parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// The peak resident set of this process (VmHWM: unlike the resource usage it does not
+// carry the parent's peak into a child).
+double PeakResidentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024;
+    return 0;
 }
 
 QString MakeProject(const QString &Folder, int Tables)
@@ -70,8 +89,38 @@ int ChildLibrary(const QString &File, const QString &Folder)
     lib.SetConfigFolder(Folder);
     const double before = ResidentMb();
     const bool ok = lib.OpenProject(File, false);
-    std::printf("%.0f\n", (ResidentMb() - before) * 1024 * 1024);
+    std::printf("%.0f %.0f\n", (ResidentMb() - before) * 1024 * 1024, PeakResidentBytes());
     return ok ? 0 : 1;
+}
+
+// The settings of a child: the application folder is the one the build lays out.
+void OpenChildSettings(const QString &Folder)
+{
+    TSettingsStore::Instance().Open(Folder + QStringLiteral("/child-settings.ini"));
+    TSettingsStore::Instance().WriteString(Sections::General, QStringLiteral("GitPath"), BenchAppFolder());
+}
+
+// The empty window from the start of the process until it is idle; prints the seconds
+// from the application object to the idle window.
+int ChildEmpty(int argc, char **argv, const QString &Folder)
+{
+    QElapsedTimer t;
+    t.start();
+    QApplication app(argc, argv);
+    TScriptedDialogService dialogs;
+    dialogs.DefaultResult = mrNo;
+    TDialogService::Install(&dialogs);
+    OpenChildSettings(Folder);
+    TAppContext ctx;
+    TMainForm form(&ctx);
+    form.FormCreate();
+    form.show();
+    form.FormShow({});
+    RunToIdle();
+    std::printf("%.6f\n", t.nsecsElapsed() / 1e9);
+    for (const QString &text : dialogs.Texts())
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    return dialogs.Messages.isEmpty() ? 0 : 1;
 }
 
 int ChildWindow(int argc, char **argv, const QString &File, const QString &Folder)
@@ -80,7 +129,7 @@ int ChildWindow(int argc, char **argv, const QString &File, const QString &Folde
     TScriptedDialogService dialogs;
     dialogs.DefaultResult = mrNo;
     TDialogService::Install(&dialogs);
-    TSettingsStore::Instance().Open(Folder + QStringLiteral("/child-settings.ini"));
+    OpenChildSettings(Folder);
     TAppContext ctx;
     TMainForm form(&ctx);
     form.FormCreate();
@@ -90,7 +139,7 @@ int ChildWindow(int argc, char **argv, const QString &File, const QString &Folde
     const double before = ResidentMb();
     form.FormShow({File});
     RunToIdle();
-    std::printf("%.0f\n", (ResidentMb() - before) * 1024 * 1024);
+    std::printf("%.0f %.0f\n", (ResidentMb() - before) * 1024 * 1024, PeakResidentBytes());
     const bool ok = ctx.GeneratorApp->ProjectOpen() && dialogs.Messages.isEmpty();
     if (!ok)
         for (const QString &t : dialogs.Texts())
@@ -98,8 +147,9 @@ int ChildWindow(int argc, char **argv, const QString &File, const QString &Folde
     return ok ? 0 : 1;
 }
 
-// Wall time of the whole child process; Bytes: the growth of its resident set while it opened.
-double ChildSeconds(const QString &Mode, const QString &File, const QString &Folder, double &Bytes)
+// Wall time of the whole child process; Bytes: the growth of its resident set while it
+// opened, Peak: its peak resident set.
+double ChildSeconds(const QString &Mode, const QString &File, const QString &Folder, double &Bytes, double *Peak = nullptr)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
@@ -111,7 +161,10 @@ double ChildSeconds(const QString &Mode, const QString &File, const QString &Fol
         return -1;
     }
     const double seconds = t.nsecsElapsed() / 1e9;
-    Bytes = p.readAllStandardOutput().trimmed().toDouble();
+    const QList<QByteArray> figures = p.readAllStandardOutput().simplified().split(' ');
+    Bytes = figures.value(0).toDouble();
+    if (Peak)
+        *Peak = figures.value(1).toDouble();
     return seconds;
 }
 
@@ -125,12 +178,21 @@ void Line(const char *What, int Tables, double Seconds, double Floor, const char
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && qstrcmp(argv[1], "--project") == 0) {
+        // Writes a project of N tables into a folder and prints its path (to profile one child).
+        QCoreApplication app(argc, argv);
+        const QString file = MakeProject(QString::fromLocal8Bit(argv[3]), QByteArray(argv[2]).toInt());
+        std::printf("%s\n", qPrintable(file));
+        return file.isEmpty() ? 1 : 0;
+    }
     if (argc >= 5 && qstrcmp(argv[1], "--child") == 0) {
         const QString mode = QString::fromLocal8Bit(argv[2]);
         const QString file = QString::fromLocal8Bit(argv[3]);
         const QString folder = QString::fromLocal8Bit(argv[4]);
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (mode == QLatin1String("empty"))
+            return ChildEmpty(argc, argv, folder);
         return mode == QLatin1String("library") ? ChildLibrary(file, folder) : ChildWindow(argc, argv, file, folder);
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -148,12 +210,29 @@ int main(int argc, char **argv)
     dialogs.DefaultResult = mrNo;
     TDialogService::Install(&dialogs);
     TSettingsStore::Instance().Open(folder + QStringLiteral("/settings.ini"));
+    TSettingsStore::Instance().WriteString(Sections::General, QStringLiteral("GitPath"), BenchAppFolder());
 
     Title("the main window opening a saved project (recent-projects entry in this process, command line as a whole process) "
           "until it is idle", "the generator library alone opening the same file (in process, and as a whole process)");
     std::printf("Opening a saved project of N tables with %d fields each, until the window is idle.\n", FieldsPerTable);
-    std::printf("Floor: the generator library alone opening the same file. Goal: window within 2x of it at 10,000 "
-                "tables; time per table at 50,000 within 1.5x of that at 10,000 (linear).\n\n");
+    std::printf("Floor: the generator library alone opening the same file. Goal: window within 2x of it at every size "
+                "(whole processes); time per table at 50,000 within 1.5x of that at 10,000 (linear).\n\n");
+
+    // The empty window: from the application object until the window is idle, in a
+    // process of its own each round.
+    {
+        std::vector<double> idle, whole;
+        for (int r = 0; r < 5; ++r) {
+            double seconds = 0;
+            whole.push_back(ChildSeconds(QStringLiteral("empty"), QString(), folder, seconds));
+            if (whole.back() < 0)
+                return 1;
+            idle.push_back(seconds);
+        }
+        const double s = Median(idle);
+        std::printf("empty window idle: %.3f s after the application object (whole process %.3f s)   goal < 0.2 s: %s\n\n",
+                    s, Median(whole), s < 0.2 ? "ok" : "SLOW");
+    }
 
     TAppContext ctx;
     TMainForm form(&ctx);
@@ -163,7 +242,7 @@ int main(int argc, char **argv)
     form.show();
     RunToIdle();
 
-    double perTable10k = 0;
+    double perTable10k = 0, perTableProc10k = 0;
     for (const int n : sizes) {
         const QString file = MakeProject(folder, n);
         if (file.isEmpty()) {
@@ -196,13 +275,12 @@ int main(int argc, char **argv)
             }
         }
 
-        // Whole processes.
         // Whole processes, each measuring its own memory growth.
         std::vector<double> procLib, procWin;
-        double libBytes = 0, winBytes = 0;
-        for (int r = 0; r < (n >= 50000 ? 1 : 3); ++r) {
-            procLib.push_back(ChildSeconds(QStringLiteral("library"), file, folder, libBytes));
-            procWin.push_back(ChildSeconds(QStringLiteral("window"), file, folder, winBytes));
+        double libBytes = 0, winBytes = 0, libPeak = 0, winPeak = 0;
+        for (int r = 0; r < 3; ++r) {
+            procLib.push_back(ChildSeconds(QStringLiteral("library"), file, folder, libBytes, &libPeak));
+            procWin.push_back(ChildSeconds(QStringLiteral("window"), file, folder, winBytes, &winPeak));
         }
         libBytes /= fields;
         winBytes /= fields;
@@ -212,16 +290,28 @@ int main(int argc, char **argv)
         std::printf("%d tables, %.0f fields\n", n, fields);
         const char *goal = n == 10000 ? (ratio <= 2.0 ? "goal <= 2x: ok" : "goal <= 2x: SLOW") : "";
         Line("window opens (in process)", n, winS, libS, goal);
-        Line("window opens (whole process)", n, Median(procWin), Median(procLib), "");
-        if (n == 10000)
+        const double procRatio = Median(procWin) / Median(procLib);
+        Line("window opens (whole process)", n, Median(procWin), Median(procLib),
+             procRatio <= 2.0 ? "goal <= 2x: ok" : "goal <= 2x: SLOW");
+        if (n == 10000) {
             perTable10k = winS / n;
+            perTableProc10k = Median(procWin) / n;
+        }
+        if (n > 10000 && perTableProc10k > 0) {
+            const double growth = (Median(procWin) / n) / perTableProc10k;
+            std::printf("  %-34s %.1f us per table vs %.1f us at 10,000: %.2fx  %s\n", "linear (whole process)",
+                        Median(procWin) / n * 1e6, perTableProc10k * 1e6, growth, growth <= 1.5 ? "ok" : "NOT LINEAR");
+        }
         if (n > 10000 && perTable10k > 0) {
             const double growth = (winS / n) / perTable10k;
             std::printf("  %-34s %.1f us per table vs %.1f us at 10,000: %.2fx  %s\n", "linear", winS / n * 1e6,
                         perTable10k * 1e6, growth, growth <= 1.5 ? "ok" : "NOT LINEAR");
         }
-        std::printf("  memory: library %.0f bytes per field, window %.0f bytes per field (library included)\n\n",
+        std::printf("  memory: library %.0f bytes per field, window %.0f bytes per field (library included)\n",
                     libBytes, winBytes);
+        const double peakRatio = libPeak > 0 ? winPeak / libPeak : 0;
+        std::printf("  peak resident set: library %.1f MB, window %.1f MB, ratio %.2fx  goal <= 1.3x: %s\n\n",
+                    libPeak / 1048576, winPeak / 1048576, peakRatio, peakRatio <= 1.3 ? "ok" : "HIGH");
         form.Project()->CloseProj(false);
         RunToIdle();
         QFile::remove(file);

@@ -86,13 +86,17 @@ void TMainForm::CreateHtmlArea()
     };
 
     FThemeEditor->BuildThemeGrid();
-    FThemeEditor->LoadThemeList();
+    // The theme list (every theme file read) is filled when the HTML tab or its Theme
+    // page first shows, or when the editor is asked for.
+    FThemeListLoaded = false;
 
     connect(PageControl2, &QTabWidget::currentChanged, this, [this] { TabHTMLShowIfCurrent(); });
     connect(pcMain, &QTabWidget::currentChanged, this, [this] { TabHTMLShowIfCurrent(); });
     connect(pcHTML, &QTabWidget::currentChanged, this, [this] {
-        if (pcHTML->currentWidget() == TabTheme)
+        if (pcHTML->currentWidget() == TabTheme) {
+            LoadThemeListOnce();
             FThemeEditor->TabThemeShow();
+        }
     });
     if (FProject)
         for (auto signal : {&TProjectController::ProjectCreated, &TProjectController::ProjectOpened,
@@ -104,9 +108,30 @@ void TMainForm::CreateHtmlArea()
     ConnectCommand(QStringLiteral("dxBarBtnTbl"), [this] { dxBarBtnTblClick(); });
 }
 
+void TMainForm::LoadThemeListOnce() const
+{
+    if (FThemeListLoaded || !FThemeEditor)
+        return;
+    FThemeListLoaded = true;
+    FThemeEditor->LoadThemeList();
+}
+
+TThemeEditor *TMainForm::ThemeEditor() const
+{
+    LoadThemeListOnce();
+    return FThemeEditor;
+}
+
+THtmlOptions *TMainForm::HtmlOptions() const
+{
+    LoadThemeListOnce();
+    return FHtmlOptions;
+}
+
 void TMainForm::TabHTMLShowIfCurrent()
 {
     if (pcMain->currentWidget() == tsSettings && PageControl2->currentWidget() == TabHTML && FHtmlOptions) {
+        LoadThemeListOnce();
         if (FStylesBar)
             FStylesBar->Load();
         FHtmlOptions->TabHTMLShow();

@@ -49,6 +49,7 @@ TMainForm::TMainForm(TAppContext *Context, QWidget *Parent)
     : QMainWindow(Parent), FContext(Context)
 {
     setObjectName(QStringLiteral("MainForm"));
+    FNodeAhead = std::async(std::launch::async, AskNodeAhead(FContext->Settings()));
     CreateWidgets();
     CreateCommands();
 }
@@ -234,7 +235,9 @@ void TMainForm::FormCreate()
     FToolbarLayoutRestored = LoadToolbarLayout();
     // 11. Application folder.
     ctx.AppFolder = AppFolderFromSettings(settings);
-    // 12. node.js.
+    // 12. node.js (asked ahead since the window was constructed).
+    if (FNodeAhead.valid())
+        FNodeAhead.wait();
     ctx.NodeFolder = FindNodePath(ctx.AppFolder, settings);
     if (!ctx.NodeFolder.isEmpty()) {
         const QString nodeError = NodeStartupError(ctx.NodeFolder);

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <future>
 #include <memory>
 
 class QTabWidget;
@@ -269,8 +270,9 @@ public:
     // The settings area's page changed.
     void PageControl2Change();
     // HTML tab: General and Theme pages, the live preview (MainFormHtml.cpp).
-    class THtmlOptions *HtmlOptions() const { return FHtmlOptions; }
-    class TThemeEditor *ThemeEditor() const { return FThemeEditor; }
+    // The HTML tab's pages; asking for them fills the theme list first.
+    class THtmlOptions *HtmlOptions() const;
+    class TThemeEditor *ThemeEditor() const;
     class TThemePreview *Preview() const { return FPreview; }
     void dxBarBtnHTMLGeneralClick();
     void dxBarBtnTblClick();
@@ -369,6 +371,9 @@ private:
     QDockWidget *AddDock(const QString &Name, const QString &Caption, Qt::DockWidgetArea Area);
 
     TAppContext *FContext;
+    // The node programs start-up looks at, asked on a thread of their own while the
+    // window is built.
+    std::future<void> FNodeAhead;
     QLabel *FStatusPanels[4] = {};
     QLabel *FStatusIcons[4] = {};
     bool FDestroyed = false;
@@ -481,6 +486,9 @@ private:
     std::unique_ptr<class TThemesHost> FThemesHost;
     class THtmlOptions *FHtmlOptions = nullptr;   // children of their pages
     class TThemeEditor *FThemeEditor = nullptr;
+    // The theme list is read from the themes folder once, when it is first needed.
+    void LoadThemeListOnce() const;
+    mutable bool FThemeListLoaded = false;
     class TThemePreview *FPreview = nullptr;
     class TUserStylesheetBar *FStylesBar = nullptr;
     class QTimer *Timer1 = nullptr;

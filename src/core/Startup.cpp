@@ -3,7 +3,10 @@
 #include "core/Utils.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -49,6 +52,29 @@ QString NodeStartupError(const QString &Folder)
         .arg(12);
 }
 
+namespace {
+
+// What a node program told, by the program file as it was when it was asked: a program
+// that is replaced, rewritten or given other rights is asked again.
+struct TNodeAnswer {
+    TNodeState State = TNodeState::Missing;
+    QString Version;
+};
+
+QMutex NodeAnswersLock;
+QHash<QString, TNodeAnswer> NodeAnswers;
+
+QString NodeAnswerKey(const QFileInfo &Exe)
+{
+    return Exe.absoluteFilePath() + QLatin1Char('\n') + QString::number(Exe.size()) + QLatin1Char('\n')
+           + QString::number(Exe.lastModified().toMSecsSinceEpoch()) + QLatin1Char('\n')
+           + QString::number(Exe.metadataChangeTime().toMSecsSinceEpoch());
+}
+
+TNodeState AskNode(const QFileInfo &Exe, QString &Version);
+
+} // namespace
+
 TNodeState NodeState(const QString &Folder, QString *Version)
 {
     if (Version)
@@ -58,9 +84,35 @@ TNodeState NodeState(const QString &Folder, QString *Version)
     const QFileInfo exe(NodeExecutable(Folder));
     if (!exe.isFile() || !exe.isExecutable())
         return TNodeState::Missing;
+    // Start-up and the project ask about the same program more than once: it runs once.
+    const QString key = NodeAnswerKey(exe);
+    {
+        QMutexLocker lock(&NodeAnswersLock);
+        if (const auto it = NodeAnswers.constFind(key); it != NodeAnswers.constEnd()) {
+            if (Version)
+                *Version = it->Version;
+            return it->State;
+        }
+    }
+    TNodeAnswer answer;
+    answer.State = AskNode(exe, answer.Version);
+    if (Version)
+        *Version = answer.Version;
+    // A program that did not start is asked again next time.
+    if (answer.State != TNodeState::Missing) {
+        QMutexLocker lock(&NodeAnswersLock);
+        NodeAnswers.insert(key, answer);
+    }
+    return answer.State;
+}
+
+namespace {
+
+TNodeState AskNode(const QFileInfo &Exe, QString &Version)
+{
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.start(exe.absoluteFilePath(), {QStringLiteral("--version")}, QIODevice::ReadOnly);
+    p.start(Exe.absoluteFilePath(), {QStringLiteral("--version")}, QIODevice::ReadOnly);
     if (!p.waitForStarted())
         return TNodeState::Missing;
     if (!p.waitForFinished(10000)) {
@@ -73,10 +125,11 @@ TNodeState NodeState(const QString &Folder, QString *Version)
     QString v = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     if (v.startsWith(QLatin1Char('v')) || v.startsWith(QLatin1Char('V')))
         v.remove(0, 1);
-    if (Version)
-        *Version = v;
+    Version = v;
     return ParseVersion(v) >= PackVersion(10, 12, 0, 0) ? TNodeState::Ok : TNodeState::TooOld;
 }
+
+} // namespace
 
 // The absolute folders of PATH in order, each once; empty and relative entries (which would
 // make the outcome depend on the current folder) are skipped.
@@ -92,6 +145,19 @@ static QStringList SearchPathFolders()
             folders << folder;
     }
     return folders;
+}
+
+std::function<void()> AskNodeAhead(const TSettingsStore &Settings)
+{
+    const QString stored = Settings.ReadString(Sections::General, QStringLiteral("NodePath")).trimmed();
+    const QStringList folders = SearchPathFolders();
+    return [stored, folders] {
+        if (IsNodeVersionOk(stored))
+            return;
+        for (const QString &folder : folders)
+            if (IsNodeVersionOk(folder))
+                return;
+    };
 }
 
 QString FindNodePath(const QString &AppFolder, TSettingsStore &Settings)

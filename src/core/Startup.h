@@ -1,6 +1,7 @@
 #pragma once
 // Start-up helpers: the application folder, node.js discovery and the user's folders.
 #include <QString>
+#include <functional>
 
 class TSettingsStore;
 
@@ -11,6 +12,11 @@ QString AppFolderFromSettings(const TSettingsStore &Settings);
 // holds an accepted node; else the first folder of PATH holding an accepted node (stored as
 // "NodePath"); else AppFolder + "node" (not stored, not checked).
 QString FindNodePath(const QString &AppFolder, TSettingsStore &Settings);
+// The work of asking ahead the node programs FindNodePath is going to ask (the stored folder,
+// then PATH's folders until one is accepted), so that FindNodePath and NodeStartupError find
+// their answers known. The settings and PATH are read now; the work touches neither and may
+// run on any thread.
+std::function<void()> AskNodeAhead(const TSettingsStore &Settings);
 // True when the folder holds an executable "node" whose "--version" reports 10.12 or newer.
 bool IsNodeVersionOk(const QString &Folder);
 // What a folder holds: no executable "node", one that is older than 10.12 (or tells no

@@ -37,6 +37,54 @@ int GroupImage(const QString &Group)
     return Images::Folder;
 }
 
+// A node that keeps its text only: its level, image, state image, flags and icon follow
+// from the level and image it was made with until they are set. A large project has a
+// field node per field, so each node stays small and is made without a chain of setData.
+class TDbTreeItem final : public QStandardItem {
+public:
+    TDbTreeItem(const QString &Text, DbTree::TLevel Level, int Image) : QStandardItem(Text), FLevel(Level), FImage(Image) {}
+
+    QVariant data(int Role) const override
+    {
+        QVariant v = QStandardItem::data(Role);
+        return v.isValid() ? v : Implied(Role);
+    }
+    void multiData(QModelRoleDataSpan Span) const override
+    {
+        QStandardItem::multiData(Span);
+        for (QModelRoleData &d : Span)
+            if (!d.data().isValid())
+                d.setData(Implied(d.role()));
+    }
+    QStandardItem *clone() const override { return new TDbTreeItem(*this); }
+    int type() const override { return UserType + 1; }
+
+protected:
+    TDbTreeItem(const TDbTreeItem &Other) : QStandardItem(Other), FLevel(Other.FLevel), FImage(Other.FImage) {}
+
+private:
+    QVariant Implied(int Role) const
+    {
+        switch (Role) {
+        case DbTree::LevelRole:
+            return int(FLevel);
+        case DbTree::ImageRole:
+            return FImage;
+        case DbTree::StateImageRole:
+            return 0;
+        case Qt::DecorationRole:
+            return ImageListIcon(FImage);
+        case Qt::UserRole - 1:   // the flags: a node is never edited in place
+            return int(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+        default:
+            return QVariant();
+        }
+    }
+
+    DbTree::TLevel FLevel;
+    int FImage;
+};
+
 void SetObjectLook(QStandardItem *Item, const TObjectNodeInfo &Info)
 {
     Item->setData(Info.Image, DbTree::ImageRole);
@@ -211,13 +259,7 @@ bool TDbTreeModel::FindChildByText(const QModelIndex &Parent, const QString &Tex
 
 QStandardItem *TDbTreeModel::NewItem(const QString &Text, DbTree::TLevel Level, int Image)
 {
-    auto *item = new QStandardItem(Text);
-    item->setEditable(false);
-    item->setData(int(Level), DbTree::LevelRole);
-    item->setData(Image, DbTree::ImageRole);
-    item->setData(0, DbTree::StateImageRole);
-    item->setIcon(ImageListIcon(Image));
-    return item;
+    return new TDbTreeItem(Text, Level, Image);
 }
 
 QStandardItem *TDbTreeModel::RootItem() const
@@ -262,6 +304,17 @@ QVariant TDbTreeModel::data(const QModelIndex &Index, int Role) const
     if (Role == DbTree::DrawDisabledRole)
         return false;
     return QStandardItemModel::data(Index, Role);
+}
+
+QMap<int, QVariant> TDbTreeModel::itemData(const QModelIndex &Index) const
+{
+    QMap<int, QVariant> roles = QStandardItemModel::itemData(Index);
+    if (const QStandardItem *item = itemFromIndex(Index))
+        for (const int role : {int(DbTree::LevelRole), int(DbTree::ImageRole), int(DbTree::StateImageRole), int(Qt::DecorationRole)})
+            if (!roles.contains(role))
+                if (const QVariant v = item->data(role); v.isValid())
+                    roles.insert(role, v);
+    return roles;
 }
 
 // ---- controller ----

@@ -83,6 +83,8 @@ public:
     static QStandardItem *NewItem(const QString &Text, DbTree::TLevel Level, int Image);
 
     QVariant data(const QModelIndex &Index, int Role = Qt::DisplayRole) const override;
+    // A node's roles, those that follow from its level and image included.
+    QMap<int, QVariant> itemData(const QModelIndex &Index) const override;
     bool FindChildByText(const QModelIndex &Parent, const QString &Text, QModelIndex &Found) const override;
 
 private:

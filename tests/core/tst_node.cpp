@@ -3,6 +3,7 @@
 #include "core/Startup.h"
 #include <QDir>
 #include <QFile>
+#include <thread>
 
 // node.js discovery over fake "node" programs that print a version.
 class TestNode : public QObject {
@@ -143,6 +144,69 @@ private slots:
         const QString found = FindNodePath(QStringLiteral("/opt/vbx/"), Store());
         QDir::setCurrent(saved);
         QCOMPARE(found, QStringLiteral("/opt/vbx/node"));
+    }
+
+    void programAskedOncePerVersionOfItsFile()
+    {
+        // The fake node counts its runs in a file beside it.
+        const QString folder = Env.Dir.filePath(QStringLiteral("counted"));
+        QDir().mkpath(folder);
+        const QString runs = folder + QStringLiteral("/runs");
+        const auto writeNode = [&](const QString &Version) {
+            QFile script(folder + QStringLiteral("/node"));
+            QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            script.write(QStringLiteral("#!/bin/sh\necho run >> '%1'\necho %2\n").arg(runs, Version).toUtf8());
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+        const auto runCount = [&] {
+            QFile f(runs);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+        };
+        writeNode(QStringLiteral("v20.1.0"));
+        Store().WriteString(Sections::General, QStringLiteral("NodePath"), folder);
+        // Start-up: the stored folder is looked for, then its start-up error is asked.
+        QCOMPARE(FindNodePath(QStringLiteral("/opt/vbx/"), Store()), folder);
+        QCOMPARE(NodeStartupError(folder), QString());
+        QString version;
+        QCOMPARE(NodeState(folder, &version), TNodeState::Ok);
+        QCOMPARE(version, QStringLiteral("20.1.0"));
+        QCOMPARE(runCount(), 1);
+        // Another program in its place is asked again.
+        writeNode(QStringLiteral("v8.10.0"));
+        QCOMPARE(NodeState(folder, &version), TNodeState::TooOld);
+        QCOMPARE(version, QStringLiteral("8.10.0"));
+        QCOMPARE(NodeStartupError(folder),
+                 QStringLiteral("The node.exe in %1 is too old (version 8.10.0); version 10.12 or later is needed.").arg(folder));
+        QCOMPARE(runCount(), 2);
+    }
+
+    void askedAheadOnAThread()
+    {
+        // A fake node on PATH that counts its runs; nothing stored yet.
+        const QString folder = Env.Dir.filePath(QStringLiteral("ahead"));
+        QDir().mkpath(folder);
+        const QString runs = folder + QStringLiteral("/runs");
+        QFile script(folder + QStringLiteral("/node"));
+        QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(QStringLiteral("#!/bin/sh\necho run >> '%1'\necho v18.0.0\n").arg(runs).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SetPath({MakeNodeFolder(QStringLiteral("ahead_old"), QStringLiteral("v9.0.0")), folder});
+        std::thread ahead(AskNodeAhead(Store()));
+        ahead.join();
+        // The ahead work leaves the settings alone.
+        QVERIFY(!Store().ValueExists(Sections::General, QStringLiteral("NodePath")));
+        QFile counted(runs);
+        QVERIFY(counted.open(QIODevice::ReadOnly));
+        QCOMPARE(counted.readAll().count('\n'), 1);
+        counted.close();
+        // Start-up then finds the answers known: no further run, the folder is stored.
+        QCOMPARE(FindNodePath(QStringLiteral("/opt/vbx/"), Store()), folder);
+        QCOMPARE(NodeStartupError(folder), QString());
+        QCOMPARE(StoredNodePath(), folder);
+        QVERIFY(counted.open(QIODevice::ReadOnly));
+        QCOMPARE(counted.readAll().count('\n'), 1);
     }
 
     void userFolders()

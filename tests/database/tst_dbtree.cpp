@@ -6,7 +6,9 @@
 #include "widgets/DbTree.h"
 #include "genlib/KXP.h"
 #include "widgets/ImageList.h"
+#include <QIcon>
 #include <QTreeView>
+#include <memory>
 
 Q_DECLARE_METATYPE(KXPTableKind)
 
@@ -182,6 +184,36 @@ private slots:
         // A custom file is found under its own group.
         QCOMPARE(tree.FindObjectNode(db->Table(QStringLiteral("page1")), false).parent().data().toString(),
                  QStringLiteral("Custom Files"));
+
+        // A field node: its level and image, no state image, not editable; the roles read
+        // one at a time, together and as a map agree, and a copy of the node keeps them.
+        const QModelIndex id = tree.Model()->index(0, 0, orders);
+        QCOMPARE(id.data().toString(), QStringLiteral("id"));
+        QCOMPARE(id.data(DbTree::LevelRole).toInt(), int(DbTree::Field));
+        QCOMPARE(id.data(DbTree::ImageRole).toInt(), int(Images::PrimaryKeyField));
+        QCOMPARE(tree.Model()->index(1, 0, orders).data(DbTree::ImageRole).toInt(), int(Images::Field));
+        QCOMPARE(id.data(DbTree::StateImageRole).toInt(), 0);
+        QVERIFY(!id.data(Qt::DecorationRole).value<QIcon>().isNull());
+        QCOMPARE(tree.Model()->flags(id) & (Qt::ItemIsEditable | Qt::ItemIsSelectable | Qt::ItemIsEnabled),
+                 Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        QModelRoleData roles[] = {QModelRoleData(DbTree::LevelRole), QModelRoleData(Qt::DisplayRole),
+                                  QModelRoleData(DbTree::ImageRole)};
+        tree.Model()->multiData(id, roles);
+        QCOMPARE(roles[0].data().toInt(), int(DbTree::Field));
+        QCOMPARE(roles[1].data().toString(), QStringLiteral("id"));
+        QCOMPARE(roles[2].data().toInt(), int(Images::PrimaryKeyField));
+        const QMap<int, QVariant> map = tree.Model()->itemData(id);
+        QCOMPARE(map.value(DbTree::LevelRole).toInt(), int(DbTree::Field));
+        QCOMPARE(map.value(DbTree::ImageRole).toInt(), int(Images::PrimaryKeyField));
+        QVERIFY(map.contains(Qt::DecorationRole));
+        std::unique_ptr<QStandardItem> copy(tree.Model()->itemFromIndex(id)->clone());
+        QCOMPARE(copy->text(), QStringLiteral("id"));
+        QCOMPARE(copy->data(DbTree::LevelRole).toInt(), int(DbTree::Field));
+        QVERIFY(!copy->isEditable());
+        // A role set on the node wins over the one it follows from.
+        tree.Model()->itemFromIndex(id)->setData(7, DbTree::StateImageRole);
+        QCOMPARE(id.data(DbTree::StateImageRole).toInt(), 7);
+        tree.Model()->itemFromIndex(id)->setData(0, DbTree::StateImageRole);
 
         // Groups and the root are expanded, objects are not.
         QVERIFY(view.isExpanded(tree.Model()->index(0, 0)));

@@ -17,6 +17,7 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 
 class TestHtmlTab : public QObject {
@@ -54,6 +55,39 @@ private slots:
         TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
     }
     void init() { Env.Dialogs.Clear(); }
+
+    void themeListReadWhenTheTabFirstShows()
+    {
+        // An application folder of its own, whose themes folder changes after start.
+        const QString app = Env.Dir.filePath(QStringLiteral("appthemes")) + QLatin1Char('/');
+        QDir().mkpath(app + QStringLiteral("themes"));
+        QFile forest(TestAppFolder() + QStringLiteral("themes/forest.xml"));
+        QVERIFY(forest.open(QIODevice::ReadOnly));
+        const QByteArray text = forest.readAll();
+        QVERIFY(text.contains("name=\"Forest\""));
+        QVERIFY(QFile::copy(forest.fileName(), app + QStringLiteral("themes/forest.xml")));
+        TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), app);
+        auto s = std::make_unique<TSession>();
+        CreateMainForm(s->Ctx, s->Form, Env.Dir.path());
+        TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
+        s->Form.show();
+        // A theme added while the window is open, before its HTML tab showed.
+        QFile harbour(app + QStringLiteral("themes/harbour.xml"));
+        QVERIFY(harbour.open(QIODevice::WriteOnly));
+        harbour.write(QByteArray(text).replace("name=\"Forest\"", "name=\"Harbour\""));
+        harbour.close();
+        s->Form.pcMain->setCurrentWidget(s->Form.tsSettings);
+        QTest::mouseClick(s->Form.PageControl2->tabBar(), Qt::LeftButton, {},
+                          s->Form.PageControl2->tabBar()->tabRect(s->Form.PageControl2->indexOf(s->Form.TabHTML)).center());
+        QCOMPARE(s->Form.PageControl2->currentWidget(), s->Form.TabHTML);
+        auto *editor = s->Form.findChild<TThemeEditor *>();
+        QVERIFY(editor);
+        QStringList names;
+        for (int i = 0; i < editor->cbTheme->count(); ++i)
+            names << editor->cbTheme->itemText(i);
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("Forest"), QStringLiteral("Harbour")}));
+    }
 
     void gridAndList()
     {
