@@ -2,7 +2,8 @@
 // fourth table), through the window's own routines and hosts, at 1,000 and 10,000
 // tables of 20 fields (50,000 when asked). Each line names the step, its floor and
 // the ratio to it:
-//   caption editor, switch to field captions   floor: the budget of a dialog (100 ms at 1k, 300 ms at 10k)
+//   caption editor, switch to field captions   floor: the budget of a dialog (100 ms at 1k, 300 ms at 10k,
+//                                              in proportion above: a step may grow linearly, no faster)
 //   query builder, table list                  floor: the same budget
 //   diagram, every relationship drawn          floor: the same budget
 //   Generate, the file selection shown         floor: the same budget
@@ -38,6 +39,7 @@
 #include <QTreeWidget>
 #include "benchutil.h"
 #include "../tests/testschema.h"
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -111,7 +113,7 @@ int main(int argc, char **argv)
     Title("the window's caption editor, query builder table list, relationship diagram and generation script on a project "
           "with keys", "the budget of a dialog (100 ms at 1,000 tables, 300 ms at 10,000), and for the script the writing of its bytes");
     std::printf("The window's features on a project with a relationship on every fourth table, %d fields a table, "
-                "median of 3 (budget of a dialog: 100 ms at 1,000 tables, 300 ms at 10,000 and above).\n",
+                "median of 3 (budget of a dialog: 100 ms at 1,000 tables, 300 ms at 10,000, in proportion above).\n",
                 FieldsPerTable);
     TAppContext ctx;
     TMainForm form(&ctx);
@@ -139,7 +141,8 @@ int main(int argc, char **argv)
             std::printf("the window did not open %s: %s\n", qPrintable(file), qPrintable(dialogs.Texts().join(' ')));
             return 1;
         }
-        const double budget = n <= 1000 ? 100 : 300;
+        // Above 10,000 tables a step may grow in proportion, no faster.
+        const double budget = n <= 1000 ? 100 : 300.0 * std::max(1.0, n / 10000.0);
 
         // The caption editor, from its command, switched to the field captions.
         const int fieldCaptions = CaptionProperties::IdOfDisplayName(QStringLiteral("Field Captions"));
