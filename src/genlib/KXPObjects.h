@@ -64,6 +64,11 @@ public:
     bool IsDefault(int Id) const { return FValues.Find(Id) == nullptr; }
     const KXPValueStore &StoredValues() const { return FValues; }
     void ReserveValues(int Count) { FValues.Reserve(Count); }
+    // Sets several settings at once, as their setters would one by one: Values are
+    // pairs of a distinct id and a value of the setting's type (Name##Entry makes
+    // them), in any order. An object that holds no values yet (one just made) stores those
+    // that differ from their defaults in one exact allocation.
+    void SetValues(std::pair<int, QVariant> *Values, int Count);
     // Takes over every setting of another object of the same kind.
     void CopySettingsFrom(const KXPSettingsObject &Other);
     // A sealed secret that could not be opened when the project was read: it is
@@ -101,7 +106,11 @@ private:
 #define KXP_SETTING_ID(Name, Type, Default) s##Name,
 #define KXP_SETTING_ACCESSORS(Name, Type, Default)                                                      \
     KXPTraits<KXPType::Type>::type Name() const { return Get<KXPType::Type>(s##Name); }               \
-    void set##Name(KXPTraits<KXPType::Type>::arg V) { Put<KXPType::Type>(s##Name, V); }
+    void set##Name(KXPTraits<KXPType::Type>::arg V) { Put<KXPType::Type>(s##Name, V); }              \
+    static std::pair<int, QVariant> Name##Entry(KXPTraits<KXPType::Type>::arg V)                      \
+    {                                                                                                   \
+        return {s##Name, QVariant::fromValue(KXPTraits<KXPType::Type>::type(V))};                       \
+    }
 
 // An object with a name, kept in a collection.
 class KXPNamedObject : public KXPSettingsObject {

@@ -195,14 +195,29 @@ void FinishSQLiteTable(TSchemaTable &T, const QString &CreateSql, TTypeCache &Ca
     }
 }
 
-// Reads rows of (name, type, sql, cid, column, decltype, notnull, default, pk);
-// false when reading failed part-way.
-bool ReadSQLiteRows(QSqlQuery &Q, TSchema &Schema, QHash<QString, QString> &CreateSql, QString &Error)
+// Reads rows of (name, type, sql, cid, column, decltype, notnull, default, pk),
+// the first three on an object's first row only;
+// false when reading failed part-way. A table's columns gather in one list used
+// over and over and move to a list of their own size at the next table; equal
+// declared types share one text.
+bool ReadSQLiteRows(QSqlQuery &Q, TSchema &Schema, QHash<QString, QString> &CreateSql, TTypeCache &Cache, QString &Error)
 {
-    QString current;
+    QList<TSchemaField> gathered;
+    const auto flush = [&] {
+        if (gathered.isEmpty())
+            return;
+        QList<TSchemaField> &to = Schema.Tables.last().Fields;
+        to.reserve(to.size() + gathered.size());
+        for (TSchemaField &f : gathered)
+            to.append(std::move(f));
+        gathered.clear();
+    };
     while (Q.next()) {
-        const QString name = Q.value(0).toString();
-        if (Schema.Tables.isEmpty() || name != current) {
+        // An object's columns come together from number 0: its name, kind and
+        // CREATE text ride on that first row only.
+        if (Schema.Tables.isEmpty() || Q.value(3).toInt() == 0) {
+            flush();
+            const QString name = Q.value(0).toString();
             TSchemaTable t;
             t.Name = name;
             t.IsView = Q.value(1).toString() == QLatin1String("view");
@@ -210,17 +225,23 @@ bool ReadSQLiteRows(QSqlQuery &Q, TSchema &Schema, QHash<QString, QString> &Crea
             CreateSql.insert(name, sql);
             if (t.IsView)
                 t.ViewSql = SelectOfCreateView(sql);
-            Schema.Tables.append(t);
-            current = name;
+            Schema.Tables.append(std::move(t));
         }
         TSchemaField f;
         f.Name = Q.value(4).toString();
-        f.NativeType = Q.value(5).toString();
+        const QString declared = Q.value(5).toString();
+        auto known = Cache.constFind(declared);
+        if (known == Cache.constEnd())
+            known = Cache.insert(declared, AdoTypeFromSQLite(declared));
+        f.NativeType = known.key();
         f.NotNull = Q.value(6).toInt() != 0;
-        f.DefaultValue = Q.value(7).isNull() ? QString() : Q.value(7).toString();
+        const QVariant def = Q.value(7);
+        if (!def.isNull())
+            f.DefaultValue = def.toString();
         f.PrimaryKey = Q.value(8).toInt() > 0;
-        Schema.Tables.last().Fields.append(std::move(f));
+        gathered.append(std::move(f));
     }
+    flush();
     return Drained(Q, Error);
 }
 
@@ -271,16 +292,18 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
     // The join yields each object's columns together and in order, so no ORDER BY
     // (and no sort) is needed; the CREATE text rides on the first column only.
     const QString select = QStringLiteral(
-        "SELECT m.name, m.type, CASE WHEN p.cid = 0 THEN m.sql END, p.cid, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk "
+        "SELECT CASE WHEN p.cid = 0 THEN m.name END, CASE WHEN p.cid = 0 THEN m.type END, CASE WHEN p.cid = 0 THEN m.sql END, "
+        "p.cid, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk "
         "FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p "
         "WHERE m.type = '%1' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'%2");
     const QString filterSql = Filter.InSql() ? QStringLiteral(" AND m.name IN (%1)").arg(Filter.Placeholders()) : QString();
     QHash<QString, QString> createSql;
+    TTypeCache cache;
     {
         QSqlQuery q(Db);
         if (!Exec(q, select.arg(QStringLiteral("table"), filterSql), Error, &Filter))
             return false;
-        if (!ReadSQLiteRows(q, Schema, createSql, Error))
+        if (!ReadSQLiteRows(q, Schema, createSql, cache, Error))
             return false;
     }
     {
@@ -288,7 +311,7 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
         QString viewError;
         const qsizetype tableCount = Schema.Tables.size();
         bool viewsRead = Exec(q, select.arg(QStringLiteral("view"), filterSql), viewError, &Filter)
-            && ReadSQLiteRows(q, Schema, createSql, viewError);
+            && ReadSQLiteRows(q, Schema, createSql, cache, viewError);
         if (!viewsRead) {
             Schema.Tables.resize(tableCount);
             // One broken view fails the joined statement: read the views one by one
@@ -307,12 +330,13 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
                 QSqlQuery one(Db);
                 QString oneError;
                 const qsizetype before = Schema.Tables.size();
-                if (!Exec(one, QStringLiteral("SELECT m.name, m.type, CASE WHEN p.cid = 0 THEN m.sql END, p.cid, p.name, p.type, "
+                if (!Exec(one, QStringLiteral("SELECT CASE WHEN p.cid = 0 THEN m.name END, CASE WHEN p.cid = 0 THEN m.type END, "
+                                              "CASE WHEN p.cid = 0 THEN m.sql END, p.cid, p.name, p.type, "
                                               "p.\"notnull\", p.dflt_value, p.pk "
                                               "FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p "
                                               "WHERE m.type = 'view' AND m.name = ?"),
                           oneError, nullptr, {v.first})
-                    || !ReadSQLiteRows(one, Schema, createSql, oneError))
+                    || !ReadSQLiteRows(one, Schema, createSql, cache, oneError))
                     Schema.Tables.resize(before);
                 if (Schema.Tables.size() == before) {
                     TSchemaTable t;
@@ -330,7 +354,6 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
                                            [&](const TSchemaTable &t) { return !Filter.Accept(t.Name); }),
                             Schema.Tables.end());
     TypeSQLiteExpressions(Db, Schema);
-    TTypeCache cache;
     for (TSchemaTable &t : Schema.Tables)
         FinishSQLiteTable(t, createSql.value(t.Name), cache);
     return true;
