@@ -275,9 +275,7 @@ void KXPFields::Assign(std::vector<std::unique_ptr<KXPField>> Fields)
 {
     Clear();
     FItems = std::move(Fields);
-    FIndex.reserve(int(FItems.size()));
-    for (const auto &F : FItems)
-        Index(F.get());
+    FIndexStale = true;
     FPositionsStale = true;
     KXPSetModified(FProject);
 }

@@ -137,6 +137,7 @@ public:
     // case only; nullptr when absent (or when several differ in case only).
     T *Item(const QString &Name) const
     {
+        EnsureIndex();
         const QString Key = Name.toCaseFolded();
         T *I = FIndex.value(Key, nullptr);
         if (!I || !FTwins.contains(Key))
@@ -157,6 +158,7 @@ public:
     // The items whose names equal Name without regard to letter case.
     int CaseTwinCount(const QString &Name) const
     {
+        EnsureIndex();
         const QString Key = Name.toCaseFolded();
         return FIndex.contains(Key) ? 1 + int(FTwins.count(Key)) : 0;
     }
@@ -274,6 +276,7 @@ protected:
         FCurrent = nullptr;
         FIndex.clear();
         FTwins.clear();
+        FIndexStale = false;
         FPositions.clear();
         FPositionsStale = false;
         FItems.clear();
@@ -281,6 +284,7 @@ protected:
     // Whether Name belongs to an item other than Self.
     bool Taken(const QString &Name, bool CaseTwins, const T *Self) const
     {
+        EnsureIndex();
         const QString Key = Name.toCaseFolded();
         T *First = FIndex.value(Key, nullptr);
         if (!First)
@@ -294,8 +298,9 @@ protected:
                 return true;
         return false;
     }
-    void Index(T *I)
+    void Index(T *I) const
     {
+        EnsureIndex();
         const QString Key = I->FName.toCaseFolded();
         if (FIndex.contains(Key))
             FTwins.insert(Key, I);
@@ -304,6 +309,7 @@ protected:
     }
     void Unindex(T *I)
     {
+        EnsureIndex();
         const QString Key = I->FName.toCaseFolded();
         if (FTwins.remove(Key, I) > 0)
             return;
@@ -313,6 +319,16 @@ protected:
             FIndex.insert(Key, *It);
             FTwins.erase(It);
         }
+    }
+    // Whole lists given at once (Assign) are indexed by name on the first lookup.
+    void EnsureIndex() const
+    {
+        if (!FIndexStale)
+            return;
+        FIndexStale = false;
+        FIndex.reserve(qsizetype(FItems.size()));
+        for (const auto &I : FItems)
+            Index(I.get());
     }
     // 1-based position of an item, 0 for none. Positions are kept by item and
     // renumbered on the first lookup after a removal, move or sort.
@@ -342,8 +358,9 @@ protected:
 
     KXPProject *FProject;
     std::vector<std::unique_ptr<T>> FItems;
-    QHash<QString, T *> FIndex;      // case-folded name -> item (the first of its case twins)
-    QMultiHash<QString, T *> FTwins; // case-folded name -> the other case twins
+    mutable QHash<QString, T *> FIndex;      // case-folded name -> item (the first of its case twins)
+    mutable QMultiHash<QString, T *> FTwins; // case-folded name -> the other case twins
+    mutable bool FIndexStale = false;        // FIndex and FTwins are to be built from FItems
     mutable QHash<const T *, int> FPositions; // item -> 1-based position
     mutable bool FPositionsStale = false;
     T *FCurrent = nullptr;

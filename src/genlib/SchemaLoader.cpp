@@ -115,6 +115,50 @@ bool Exec(QSqlQuery &Q, const QString &Sql, QString &Error, const TFilter *Filte
     return true;
 }
 
+// Collects a catalog's rows into the schema: the columns gather in one list used
+// over and over and move to lists of their tables' sizes a few hundred tables at
+// a time (allocations of that size between the rows' many small ones cost more
+// than the rows, and lists that grow row by row more still).
+class TTableBuilder {
+public:
+    explicit TTableBuilder(TSchema &Schema) : FSchema(Schema) {}
+    // Appends a table; the columns added next are its.
+    void AddTable(TSchemaTable &&Table)
+    {
+        if (FCounts.size() == Batch)
+            Flush();
+        FSchema.Tables.append(std::move(Table));
+        FCounts.append(0);
+    }
+    bool HasTable() const { return !FCounts.isEmpty(); }
+    void AddField(TSchemaField &&Field)
+    {
+        FGathered.append(std::move(Field));
+        ++FCounts.last();
+    }
+    // Gives the tables added so far their columns.
+    void Flush()
+    {
+        qsizetype from = 0;
+        const qsizetype first = FSchema.Tables.size() - FCounts.size();
+        for (qsizetype i = 0; i < FCounts.size(); ++i) {
+            QList<TSchemaField> &to = FSchema.Tables[first + i].Fields;
+            to.reserve(to.size() + FCounts[i]);
+            for (qsizetype k = from; k < from + FCounts[i]; ++k)
+                to.append(std::move(FGathered[k]));
+            from += FCounts[i];
+        }
+        FGathered.clear();
+        FCounts.clear();
+    }
+
+private:
+    static constexpr qsizetype Batch = 512;
+    TSchema &FSchema;
+    QList<TSchemaField> FGathered;
+    QList<qsizetype> FCounts;   // columns of each table not yet given its list
+};
+
 // ------------------------------------------------------------------- SQLite
 
 // The SELECT of "CREATE [TEMP] VIEW [IF NOT EXISTS] name [(columns)] AS select".
@@ -196,27 +240,15 @@ void FinishSQLiteTable(TSchemaTable &T, const QString &CreateSql, TTypeCache &Ca
 }
 
 // Reads rows of (name, type, sql, cid, column, decltype, notnull, default, pk),
-// the first three on an object's first row only;
-// false when reading failed part-way. A table's columns gather in one list used
-// over and over and move to a list of their own size at the next table; equal
-// declared types share one text.
+// the first three on an object's first row only; false when reading failed
+// part-way. Equal declared types share one text.
 bool ReadSQLiteRows(QSqlQuery &Q, TSchema &Schema, QHash<QString, QString> &CreateSql, TTypeCache &Cache, QString &Error)
 {
-    QList<TSchemaField> gathered;
-    const auto flush = [&] {
-        if (gathered.isEmpty())
-            return;
-        QList<TSchemaField> &to = Schema.Tables.last().Fields;
-        to.reserve(to.size() + gathered.size());
-        for (TSchemaField &f : gathered)
-            to.append(std::move(f));
-        gathered.clear();
-    };
+    TTableBuilder builder(Schema);
     while (Q.next()) {
         // An object's columns come together from number 0: its name, kind and
         // CREATE text ride on that first row only.
-        if (Schema.Tables.isEmpty() || Q.value(3).toInt() == 0) {
-            flush();
+        if (!builder.HasTable() || Q.value(3).toInt() == 0) {
             const QString name = Q.value(0).toString();
             TSchemaTable t;
             t.Name = name;
@@ -225,7 +257,7 @@ bool ReadSQLiteRows(QSqlQuery &Q, TSchema &Schema, QHash<QString, QString> &Crea
             CreateSql.insert(name, sql);
             if (t.IsView)
                 t.ViewSql = SelectOfCreateView(sql);
-            Schema.Tables.append(std::move(t));
+            builder.AddTable(std::move(t));
         }
         TSchemaField f;
         f.Name = Q.value(4).toString();
@@ -239,9 +271,9 @@ bool ReadSQLiteRows(QSqlQuery &Q, TSchema &Schema, QHash<QString, QString> &Crea
         if (!def.isNull())
             f.DefaultValue = def.toString();
         f.PrimaryKey = Q.value(8).toInt() > 0;
-        gathered.append(std::move(f));
+        builder.AddField(std::move(f));
     }
-    flush();
+    builder.Flush();
     return Drained(Q, Error);
 }
 
@@ -380,12 +412,16 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
     const QString filterSql = Filter.InSql() ? QStringLiteral(" AND c.relname IN (%1)").arg(Filter.Placeholders()) : QString();
     {
         QSqlQuery q(Db);
+        // A column's default is looked up by its key, and only for columns that
+        // have one: joined, pg_attrdef may be planned as a loop over every default
+        // per column while the catalog's statistics lag behind many new tables.
         const QString sql = QStringLiteral(
             "SELECT c.relname, c.relkind, a.attname, "
             "COALESCE(bt.typname, t.typname), COALESCE(bt.typcategory, t.typcategory), COALESCE(bt.typtype, t.typtype), "
             "CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END, "
             "a.attnotnull OR (t.typtype = 'd' AND t.typnotnull), "
-            "pg_catalog.pg_get_expr(d.adbin, d.adrelid), a.attidentity, "
+            "CASE WHEN a.atthasdef THEN (SELECT pg_catalog.pg_get_expr(d.adbin, d.adrelid) FROM pg_catalog.pg_attrdef d "
+            "WHERE d.adrelid = a.attrelid AND d.adnum = a.attnum) END, a.attidentity, "
             "COALESCE(a.attnum = ANY (i.indkey), false), "
             "pg_catalog.format_type(a.atttypid, a.atttypmod) "
             "FROM pg_catalog.pg_class c "
@@ -393,22 +429,22 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
             "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
             "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
             "LEFT JOIN pg_catalog.pg_type bt ON t.typtype = 'd' AND bt.oid = t.typbasetype "
-            "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
             "LEFT JOIN pg_catalog.pg_index i ON i.indrelid = c.oid AND i.indisprimary "
             "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'v', 'm', 'f')%1 "
             "ORDER BY c.relname, a.attnum").arg(filterSql);
         if (!Exec(q, sql, Error, &Filter, {nsp}))
             return false;
         QString current;
+        TTableBuilder builder(Schema);
         while (q.next()) {
             const QString name = q.value(0).toString();
-            if (Schema.Tables.isEmpty() || name != current) {
+            if (!builder.HasTable() || name != current) {
                 TSchemaTable t;
                 t.Name = name;
                 t.Schema = nsp;
                 const QString kind = q.value(1).toString();
                 t.IsView = kind == QLatin1String("v") || kind == QLatin1String("m");
-                Schema.Tables.append(t);
+                builder.AddTable(std::move(t));
                 current = name;
             }
             TSchemaField f;
@@ -422,8 +458,9 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
             f.PrimaryKey = q.value(10).toBool();
             SetField(f, AdoTypeFromPostgreSQL(q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
                                               q.value(6).toInt(), unicode));
-            Schema.Tables.last().Fields.append(std::move(f));
+            builder.AddField(std::move(f));
         }
+        builder.Flush();
         if (!Drained(q, Error))
             return false;
     }
