@@ -464,7 +464,8 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
         if (!Drained(q, Error))
             return false;
     }
-    {
+    // The views' definitions, when there are views.
+    if (std::any_of(Schema.Tables.cbegin(), Schema.Tables.cend(), [](const TSchemaTable &t) { return t.IsView; })) {
         QSqlQuery q(Db);
         const QString sql = QStringLiteral(
             "SELECT c.relname, pg_catalog.pg_get_viewdef(c.oid) FROM pg_catalog.pg_class c "
