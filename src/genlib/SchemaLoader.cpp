@@ -436,6 +436,11 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
             return false;
         QString current;
         TTableBuilder builder(Schema);
+        struct TKnownType {
+            QString NativeType;
+            TAdoTypeInfo Info;
+        };
+        QHash<QString, TKnownType> types;
         while (q.next()) {
             const QString name = q.value(0).toString();
             if (!builder.HasTable() || name != current) {
@@ -449,15 +454,23 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
             }
             TSchemaField f;
             f.Name = q.value(2).toString();
-            f.NativeType = q.value(11).toString();
+            // A type (with its modifier) met before shares its text and mapping.
+            const QString formatted = q.value(11).toString();
+            const QString typeName = q.value(3).toString();
+            const int typmod = q.value(6).toInt();
+            const QString key = formatted + QChar(0) + typeName + QChar(0) + QString::number(typmod);
+            auto known = types.constFind(key);
+            if (known == types.constEnd())
+                known = types.insert(key, {formatted, AdoTypeFromPostgreSQL(typeName, q.value(4).toString(), q.value(5).toString(),
+                                                                            typmod, unicode)});
+            f.NativeType = known->NativeType;
             f.NotNull = q.value(7).toBool();
             f.DefaultValue = q.value(8).isNull() ? QString() : q.value(8).toString();
             const QString identity = q.value(9).toString();
             f.AutoIncrement = identity == QLatin1String("a") || identity == QLatin1String("d")
                 || f.DefaultValue.startsWith(QLatin1String("nextval("));
             f.PrimaryKey = q.value(10).toBool();
-            SetField(f, AdoTypeFromPostgreSQL(q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
-                                              q.value(6).toInt(), unicode));
+            SetField(f, known->Info);
             builder.AddField(std::move(f));
         }
         builder.Flush();
