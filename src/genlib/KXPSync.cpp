@@ -398,8 +398,8 @@ QList<TChange> CompareDatabase(const KXPDatabase &Database, const TSchema &Schem
 
 int NativeTypeCode(const QString &DatabaseType, const QString &TypeName)
 {
-    const QString T = DatabaseType.toLower();
-    if (!T.contains(QLatin1String("mysql")) && !T.contains(QLatin1String("mariadb")))
+    if (!DatabaseType.contains(QLatin1String("mysql"), Qt::CaseInsensitive)
+        && !DatabaseType.contains(QLatin1String("mariadb"), Qt::CaseInsensitive))
         return 0;
     // MySQL's column type codes (enum_field_types) by type name.
     static const QHash<QString, int> Codes = {
