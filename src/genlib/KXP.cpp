@@ -357,10 +357,20 @@ bool KXP::Connect(const TKXPConnection &Connection)
     QString Error;
     if (!ReadWholeSchema(Connection, What, Schema, Error))
         return Finish(Error.isEmpty() ? QStringLiteral("The schema of the database could not be read.") : Error);
-    return ApplySchema(Connection, Schema);
+    return ApplySchema(Connection, std::move(Schema));
 }
 
 bool KXP::ApplySchema(const TKXPConnection &Connection, const TSchema &Schema)
+{
+    return BuildDatabase(Connection, Schema, nullptr);
+}
+
+bool KXP::ApplySchema(const TKXPConnection &Connection, TSchema &&Schema)
+{
+    return BuildDatabase(Connection, Schema, &Schema);
+}
+
+bool KXP::BuildDatabase(const TKXPConnection &Connection, const TSchema &Schema, TSchema *Release)
 {
     if (const QString E = KXPSync::CheckSchema(Schema); !E.isEmpty())
         return Finish(E);
@@ -375,6 +385,9 @@ bool KXP::ApplySchema(const TKXPConnection &Connection, const TSchema &Schema)
         KXPTable *T = D->Tables()->Add(S.Name, S.IsView ? KXPTableKind::View : KXPTableKind::Table, true);
         T->setTblOrder(i + 1);
         KXPSync::MergeFields(*T, S, Connection.Type);
+        // Only the keys are read from here on.
+        if (Release)
+            Release->Tables[i].Fields = QList<TSchemaField>();
     }
     KXPDatabase *Main = FProject->Databases()->SetMain(std::move(D));
     // The new database's keys seed the relationships; the user's own stay while

@@ -97,6 +97,9 @@ public:
     // table or view, one field per column with its type and key flags. The previous
     // database with its object settings is replaced; project settings stay.
     bool ApplySchema(const TKXPConnection &Connection, const TSchema &Schema);
+    // The same, letting go of each table's columns once its fields are built: a
+    // large schema is not held twice at once.
+    bool ApplySchema(const TKXPConnection &Connection, TSchema &&Schema);
     // Removes the project's databases.
     void CloseConnection();
     // The database names of a MySQL or PostgreSQL server (host, port, user, password).
@@ -332,6 +335,8 @@ public:
     QStringList RefreshReportSourceErrors();
 
 private:
+    // ApplySchema; Release (the same schema, or null) gives up each table's columns.
+    bool BuildDatabase(const TKXPConnection &Connection, const TSchema &Schema, TSchema *Release);
     std::unique_ptr<KXPProject> MakeNewProject(const QString &Name) const;
     // OpenProject of a report project: a new project named after it, opened on the
     // report project's database, with its objects imported.

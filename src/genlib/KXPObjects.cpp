@@ -144,6 +144,30 @@ void KXPSettingsObject::Store(int Id, const QVariant &V)
     KXPSetError(FProject, QString());
 }
 
+void KXPSettingsObject::SetValues(std::pair<int, QVariant> *Values, int Count)
+{
+    if (FValues.Count() > 0 || !FKeptSealed.isEmpty()) {
+        for (int i = 0; i < Count; ++i)
+            Store(Values[i].first, Values[i].second);
+        return;
+    }
+    int Kept = 0;
+    for (int i = 0; i < Count; ++i)
+        if (Values[i].second != FSchema->Def(Values[i].first).Default) {
+            if (Kept != i)
+                Values[Kept] = std::move(Values[i]);
+            ++Kept;
+        }
+    // A handful of entries: insertion sort by id.
+    for (int i = 1; i < Kept; ++i)
+        for (int j = i; j > 0 && Values[j - 1].first > Values[j].first; --j)
+            std::swap(Values[j - 1], Values[j]);
+    FValues.Fill(Values, Kept);
+    if (Kept > 0)
+        KXPSetModified(FProject);
+    KXPSetError(FProject, QString());
+}
+
 void KXPSettingsObject::CopySettingsFrom(const KXPSettingsObject &Other)
 {
     if (Other.FSchema != FSchema || &Other == this)
@@ -251,9 +275,7 @@ void KXPFields::Assign(std::vector<std::unique_ptr<KXPField>> Fields)
 {
     Clear();
     FItems = std::move(Fields);
-    FIndex.reserve(int(FItems.size()));
-    for (const auto &F : FItems)
-        Index(F.get());
+    FIndexStale = true;
     FPositionsStale = true;
     KXPSetModified(FProject);
 }

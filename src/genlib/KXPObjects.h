@@ -64,6 +64,11 @@ public:
     bool IsDefault(int Id) const { return FValues.Find(Id) == nullptr; }
     const KXPValueStore &StoredValues() const { return FValues; }
     void ReserveValues(int Count) { FValues.Reserve(Count); }
+    // Sets several settings at once, as their setters would one by one: Values are
+    // pairs of a distinct id and a value of the setting's type (Name##Entry makes
+    // them), in any order. An object that holds no values yet (one just made) stores those
+    // that differ from their defaults in one exact allocation.
+    void SetValues(std::pair<int, QVariant> *Values, int Count);
     // Takes over every setting of another object of the same kind.
     void CopySettingsFrom(const KXPSettingsObject &Other);
     // A sealed secret that could not be opened when the project was read: it is
@@ -101,7 +106,11 @@ private:
 #define KXP_SETTING_ID(Name, Type, Default) s##Name,
 #define KXP_SETTING_ACCESSORS(Name, Type, Default)                                                      \
     KXPTraits<KXPType::Type>::type Name() const { return Get<KXPType::Type>(s##Name); }               \
-    void set##Name(KXPTraits<KXPType::Type>::arg V) { Put<KXPType::Type>(s##Name, V); }
+    void set##Name(KXPTraits<KXPType::Type>::arg V) { Put<KXPType::Type>(s##Name, V); }              \
+    static std::pair<int, QVariant> Name##Entry(KXPTraits<KXPType::Type>::arg V)                      \
+    {                                                                                                   \
+        return {s##Name, QVariant::fromValue(KXPTraits<KXPType::Type>::type(V))};                       \
+    }
 
 // An object with a name, kept in a collection.
 class KXPNamedObject : public KXPSettingsObject {
@@ -128,6 +137,7 @@ public:
     // case only; nullptr when absent (or when several differ in case only).
     T *Item(const QString &Name) const
     {
+        EnsureIndex();
         const QString Key = Name.toCaseFolded();
         T *I = FIndex.value(Key, nullptr);
         if (!I || !FTwins.contains(Key))
@@ -148,6 +158,7 @@ public:
     // The items whose names equal Name without regard to letter case.
     int CaseTwinCount(const QString &Name) const
     {
+        EnsureIndex();
         const QString Key = Name.toCaseFolded();
         return FIndex.contains(Key) ? 1 + int(FTwins.count(Key)) : 0;
     }
@@ -265,6 +276,7 @@ protected:
         FCurrent = nullptr;
         FIndex.clear();
         FTwins.clear();
+        FIndexStale = false;
         FPositions.clear();
         FPositionsStale = false;
         FItems.clear();
@@ -272,6 +284,7 @@ protected:
     // Whether Name belongs to an item other than Self.
     bool Taken(const QString &Name, bool CaseTwins, const T *Self) const
     {
+        EnsureIndex();
         const QString Key = Name.toCaseFolded();
         T *First = FIndex.value(Key, nullptr);
         if (!First)
@@ -285,8 +298,9 @@ protected:
                 return true;
         return false;
     }
-    void Index(T *I)
+    void Index(T *I) const
     {
+        EnsureIndex();
         const QString Key = I->FName.toCaseFolded();
         if (FIndex.contains(Key))
             FTwins.insert(Key, I);
@@ -295,6 +309,7 @@ protected:
     }
     void Unindex(T *I)
     {
+        EnsureIndex();
         const QString Key = I->FName.toCaseFolded();
         if (FTwins.remove(Key, I) > 0)
             return;
@@ -304,6 +319,16 @@ protected:
             FIndex.insert(Key, *It);
             FTwins.erase(It);
         }
+    }
+    // Whole lists given at once (Assign) are indexed by name on the first lookup.
+    void EnsureIndex() const
+    {
+        if (!FIndexStale)
+            return;
+        FIndexStale = false;
+        FIndex.reserve(qsizetype(FItems.size()));
+        for (const auto &I : FItems)
+            Index(I.get());
     }
     // 1-based position of an item, 0 for none. Positions are kept by item and
     // renumbered on the first lookup after a removal, move or sort.
@@ -333,8 +358,9 @@ protected:
 
     KXPProject *FProject;
     std::vector<std::unique_ptr<T>> FItems;
-    QHash<QString, T *> FIndex;      // case-folded name -> item (the first of its case twins)
-    QMultiHash<QString, T *> FTwins; // case-folded name -> the other case twins
+    mutable QHash<QString, T *> FIndex;      // case-folded name -> item (the first of its case twins)
+    mutable QMultiHash<QString, T *> FTwins; // case-folded name -> the other case twins
+    mutable bool FIndexStale = false;        // FIndex and FTwins are to be built from FItems
     mutable QHash<const T *, int> FPositions; // item -> 1-based position
     mutable bool FPositionsStale = false;
     T *FCurrent = nullptr;

@@ -192,6 +192,14 @@ const QVariant *KXPValueStore::Find(int Id) const
     return It != FItems.end() && It->Id == Id ? &It->Value : nullptr;
 }
 
+void KXPValueStore::Fill(std::pair<int, QVariant> *Values, int Count)
+{
+    FItems.clear();
+    FItems.reserve(size_t(Count));
+    for (int i = 0; i < Count; ++i)
+        FItems.push_back(Item{quint16(Values[i].first), std::move(Values[i].second)});
+}
+
 bool KXPValueStore::Set(int Id, const QVariant &Value, const QVariant &Default)
 {
     auto It = std::lower_bound(FItems.begin(), FItems.end(), Id, [](const Item &I, int K) { return I.Id < K; });

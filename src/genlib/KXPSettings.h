@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <utility>
 #include <vector>
 
 // Secret is text that is never written to a file in the clear (see KXPSecret.h).
@@ -87,6 +88,9 @@ public:
     bool Set(int Id, const QVariant &Value, const QVariant &Default);
     void Clear() { FItems.clear(); }
     void Reserve(int Count) { FItems.reserve(size_t(Count)); }
+    // Fills an empty store in one step: Values (ids ascending, none equal to its
+    // default) are moved in, with room for exactly these.
+    void Fill(std::pair<int, QVariant> *Values, int Count);
     int Count() const { return int(FItems.size()); }
     int IdAt(int I) const { return FItems[size_t(I)].Id; }
     const QVariant &ValueAt(int I) const { return FItems[size_t(I)].Value; }

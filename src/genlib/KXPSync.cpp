@@ -398,8 +398,8 @@ QList<TChange> CompareDatabase(const KXPDatabase &Database, const TSchema &Schem
 
 int NativeTypeCode(const QString &DatabaseType, const QString &TypeName)
 {
-    const QString T = DatabaseType.toLower();
-    if (!T.contains(QLatin1String("mysql")) && !T.contains(QLatin1String("mariadb")))
+    if (!DatabaseType.contains(QLatin1String("mysql"), Qt::CaseInsensitive)
+        && !DatabaseType.contains(QLatin1String("mariadb"), Qt::CaseInsensitive))
         return 0;
     // MySQL's column type codes (enum_field_types) by type name.
     static const QHash<QString, int> Codes = {
@@ -420,12 +420,15 @@ int NativeTypeCode(const QString &DatabaseType, const QString &TypeName)
 
 void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType)
 {
+    // An object without fields (a new one) has none to pair or keep.
+    const bool Fresh = T.Fields()->Count() == 0;
     std::vector<std::unique_ptr<KXPField>> Fields;
     Fields.reserve(size_t(S.Fields.size() + T.Fields()->Count()));
-    const QList<KXPField *> Olds = PairFields(T, S);
+    const QList<KXPField *> Olds = Fresh ? QList<KXPField *>(S.Fields.size(), nullptr) : PairFields(T, S);
     QSet<QString> Taken;
-    for (const TSchemaField &SF : S.Fields)
-        Taken.insert(SF.Name.toCaseFolded());
+    if (!Fresh)
+        for (const TSchemaField &SF : S.Fields)
+            Taken.insert(SF.Name.toCaseFolded());
     // New fields are numbered after every field that stays, so that the order
     // numbers stay distinct when fields were dropped and others added.
     int LastOrder = 0;
@@ -435,27 +438,38 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
     for (const auto &Old : *T.Fields())
         if (IsCustomField(*Old) && !Taken.contains(Old->Name().toCaseFolded()))
             LastOrder = std::max(LastOrder, Old->FldOrder());
+    // Most fields of a database share a handful of types: their codes once.
+    QString LastTypeName;
+    int LastNativeType = 0;
+    bool NativeKnown = false;
     QStringList Keys;
     for (int i = 0; i < S.Fields.size(); ++i) {
         const TSchemaField &SF = S.Fields[i];
         auto F = std::make_unique<KXPField>(T.Project(), SF.Name);
-        F->ReserveValues(10);
-        if (const KXPField *Old = Olds[i])
+        const KXPField *Old = Olds[i];
+        if (Old)
             F->CopySettingsFrom(*Old);
-        else
-            F->setFldOrder(++LastOrder);
-        F->setFldType(SF.AdoType);
-        F->setFldTypeName(SF.NativeType);
-        F->setFldNativeType(NativeTypeCode(DatabaseType, SF.NativeType));
-        F->setFldSize(SF.Size);
-        F->setFldAttributes(SF.Attributes);
-        F->setFldIsPrimaryKey(SF.PrimaryKey);
-        F->setFldAutoIncrement(SF.AutoIncrement);
-        F->setFldNotNull(SF.NotNull);
-        F->setFldSupported(SF.Supported);
-        F->setFldDbDefault(SF.DefaultValue);
-        F->setFldPrecision(SF.Precision);
-        F->setFldScale(SF.Scale);
+        if (!NativeKnown || SF.NativeType != LastTypeName) {
+            LastTypeName = SF.NativeType;
+            LastNativeType = NativeTypeCode(DatabaseType, SF.NativeType);
+            NativeKnown = true;
+        }
+        std::pair<int, QVariant> Values[] = {
+            KXPField::FldOrderEntry(Old ? Old->FldOrder() : ++LastOrder),
+            KXPField::FldTypeEntry(SF.AdoType),
+            KXPField::FldTypeNameEntry(SF.NativeType),
+            KXPField::FldNativeTypeEntry(LastNativeType),
+            KXPField::FldSizeEntry(SF.Size),
+            KXPField::FldAttributesEntry(SF.Attributes),
+            KXPField::FldIsPrimaryKeyEntry(SF.PrimaryKey),
+            KXPField::FldAutoIncrementEntry(SF.AutoIncrement),
+            KXPField::FldNotNullEntry(SF.NotNull),
+            KXPField::FldSupportedEntry(SF.Supported),
+            KXPField::FldDbDefaultEntry(SF.DefaultValue),
+            KXPField::FldPrecisionEntry(SF.Precision),
+            KXPField::FldScaleEntry(SF.Scale),
+        };
+        F->SetValues(Values, int(std::size(Values)));
         if (SF.PrimaryKey)
             Keys << SF.Name;
         Fields.push_back(std::move(F));

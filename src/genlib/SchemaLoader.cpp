@@ -115,6 +115,50 @@ bool Exec(QSqlQuery &Q, const QString &Sql, QString &Error, const TFilter *Filte
     return true;
 }
 
+// Collects a catalog's rows into the schema: the columns gather in one list used
+// over and over and move to lists of their tables' sizes a few hundred tables at
+// a time (allocations of that size between the rows' many small ones cost more
+// than the rows, and lists that grow row by row more still).
+class TTableBuilder {
+public:
+    explicit TTableBuilder(TSchema &Schema) : FSchema(Schema) {}
+    // Appends a table; the columns added next are its.
+    void AddTable(TSchemaTable &&Table)
+    {
+        if (FCounts.size() == Batch)
+            Flush();
+        FSchema.Tables.append(std::move(Table));
+        FCounts.append(0);
+    }
+    bool HasTable() const { return !FCounts.isEmpty(); }
+    void AddField(TSchemaField &&Field)
+    {
+        FGathered.append(std::move(Field));
+        ++FCounts.last();
+    }
+    // Gives the tables added so far their columns.
+    void Flush()
+    {
+        qsizetype from = 0;
+        const qsizetype first = FSchema.Tables.size() - FCounts.size();
+        for (qsizetype i = 0; i < FCounts.size(); ++i) {
+            QList<TSchemaField> &to = FSchema.Tables[first + i].Fields;
+            to.reserve(to.size() + FCounts[i]);
+            for (qsizetype k = from; k < from + FCounts[i]; ++k)
+                to.append(std::move(FGathered[k]));
+            from += FCounts[i];
+        }
+        FGathered.clear();
+        FCounts.clear();
+    }
+
+private:
+    static constexpr qsizetype Batch = 512;
+    TSchema &FSchema;
+    QList<TSchemaField> FGathered;
+    QList<qsizetype> FCounts;   // columns of each table not yet given its list
+};
+
 // ------------------------------------------------------------------- SQLite
 
 // The SELECT of "CREATE [TEMP] VIEW [IF NOT EXISTS] name [(columns)] AS select".
@@ -195,14 +239,17 @@ void FinishSQLiteTable(TSchemaTable &T, const QString &CreateSql, TTypeCache &Ca
     }
 }
 
-// Reads rows of (name, type, sql, cid, column, decltype, notnull, default, pk);
-// false when reading failed part-way.
-bool ReadSQLiteRows(QSqlQuery &Q, TSchema &Schema, QHash<QString, QString> &CreateSql, QString &Error)
+// Reads rows of (name, type, sql, cid, column, decltype, notnull, default, pk),
+// the first three on an object's first row only; false when reading failed
+// part-way. Equal declared types share one text.
+bool ReadSQLiteRows(QSqlQuery &Q, TSchema &Schema, QHash<QString, QString> &CreateSql, TTypeCache &Cache, QString &Error)
 {
-    QString current;
+    TTableBuilder builder(Schema);
     while (Q.next()) {
-        const QString name = Q.value(0).toString();
-        if (Schema.Tables.isEmpty() || name != current) {
+        // An object's columns come together from number 0: its name, kind and
+        // CREATE text ride on that first row only.
+        if (!builder.HasTable() || Q.value(3).toInt() == 0) {
+            const QString name = Q.value(0).toString();
             TSchemaTable t;
             t.Name = name;
             t.IsView = Q.value(1).toString() == QLatin1String("view");
@@ -210,17 +257,23 @@ bool ReadSQLiteRows(QSqlQuery &Q, TSchema &Schema, QHash<QString, QString> &Crea
             CreateSql.insert(name, sql);
             if (t.IsView)
                 t.ViewSql = SelectOfCreateView(sql);
-            Schema.Tables.append(t);
-            current = name;
+            builder.AddTable(std::move(t));
         }
         TSchemaField f;
         f.Name = Q.value(4).toString();
-        f.NativeType = Q.value(5).toString();
+        const QString declared = Q.value(5).toString();
+        auto known = Cache.constFind(declared);
+        if (known == Cache.constEnd())
+            known = Cache.insert(declared, AdoTypeFromSQLite(declared));
+        f.NativeType = known.key();
         f.NotNull = Q.value(6).toInt() != 0;
-        f.DefaultValue = Q.value(7).isNull() ? QString() : Q.value(7).toString();
+        const QVariant def = Q.value(7);
+        if (!def.isNull())
+            f.DefaultValue = def.toString();
         f.PrimaryKey = Q.value(8).toInt() > 0;
-        Schema.Tables.last().Fields.append(std::move(f));
+        builder.AddField(std::move(f));
     }
+    builder.Flush();
     return Drained(Q, Error);
 }
 
@@ -271,16 +324,18 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
     // The join yields each object's columns together and in order, so no ORDER BY
     // (and no sort) is needed; the CREATE text rides on the first column only.
     const QString select = QStringLiteral(
-        "SELECT m.name, m.type, CASE WHEN p.cid = 0 THEN m.sql END, p.cid, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk "
+        "SELECT CASE WHEN p.cid = 0 THEN m.name END, CASE WHEN p.cid = 0 THEN m.type END, CASE WHEN p.cid = 0 THEN m.sql END, "
+        "p.cid, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk "
         "FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p "
         "WHERE m.type = '%1' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'%2");
     const QString filterSql = Filter.InSql() ? QStringLiteral(" AND m.name IN (%1)").arg(Filter.Placeholders()) : QString();
     QHash<QString, QString> createSql;
+    TTypeCache cache;
     {
         QSqlQuery q(Db);
         if (!Exec(q, select.arg(QStringLiteral("table"), filterSql), Error, &Filter))
             return false;
-        if (!ReadSQLiteRows(q, Schema, createSql, Error))
+        if (!ReadSQLiteRows(q, Schema, createSql, cache, Error))
             return false;
     }
     {
@@ -288,7 +343,7 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
         QString viewError;
         const qsizetype tableCount = Schema.Tables.size();
         bool viewsRead = Exec(q, select.arg(QStringLiteral("view"), filterSql), viewError, &Filter)
-            && ReadSQLiteRows(q, Schema, createSql, viewError);
+            && ReadSQLiteRows(q, Schema, createSql, cache, viewError);
         if (!viewsRead) {
             Schema.Tables.resize(tableCount);
             // One broken view fails the joined statement: read the views one by one
@@ -307,12 +362,13 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
                 QSqlQuery one(Db);
                 QString oneError;
                 const qsizetype before = Schema.Tables.size();
-                if (!Exec(one, QStringLiteral("SELECT m.name, m.type, CASE WHEN p.cid = 0 THEN m.sql END, p.cid, p.name, p.type, "
+                if (!Exec(one, QStringLiteral("SELECT CASE WHEN p.cid = 0 THEN m.name END, CASE WHEN p.cid = 0 THEN m.type END, "
+                                              "CASE WHEN p.cid = 0 THEN m.sql END, p.cid, p.name, p.type, "
                                               "p.\"notnull\", p.dflt_value, p.pk "
                                               "FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p "
                                               "WHERE m.type = 'view' AND m.name = ?"),
                           oneError, nullptr, {v.first})
-                    || !ReadSQLiteRows(one, Schema, createSql, oneError))
+                    || !ReadSQLiteRows(one, Schema, createSql, cache, oneError))
                     Schema.Tables.resize(before);
                 if (Schema.Tables.size() == before) {
                     TSchemaTable t;
@@ -330,7 +386,6 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
                                            [&](const TSchemaTable &t) { return !Filter.Accept(t.Name); }),
                             Schema.Tables.end());
     TypeSQLiteExpressions(Db, Schema);
-    TTypeCache cache;
     for (TSchemaTable &t : Schema.Tables)
         FinishSQLiteTable(t, createSql.value(t.Name), cache);
     return true;
@@ -357,12 +412,16 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
     const QString filterSql = Filter.InSql() ? QStringLiteral(" AND c.relname IN (%1)").arg(Filter.Placeholders()) : QString();
     {
         QSqlQuery q(Db);
+        // A column's default is looked up by its key, and only for columns that
+        // have one: joined, pg_attrdef may be planned as a loop over every default
+        // per column while the catalog's statistics lag behind many new tables.
         const QString sql = QStringLiteral(
             "SELECT c.relname, c.relkind, a.attname, "
             "COALESCE(bt.typname, t.typname), COALESCE(bt.typcategory, t.typcategory), COALESCE(bt.typtype, t.typtype), "
             "CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END, "
             "a.attnotnull OR (t.typtype = 'd' AND t.typnotnull), "
-            "pg_catalog.pg_get_expr(d.adbin, d.adrelid), a.attidentity, "
+            "CASE WHEN a.atthasdef THEN (SELECT pg_catalog.pg_get_expr(d.adbin, d.adrelid) FROM pg_catalog.pg_attrdef d "
+            "WHERE d.adrelid = a.attrelid AND d.adnum = a.attnum) END, a.attidentity, "
             "COALESCE(a.attnum = ANY (i.indkey), false), "
             "pg_catalog.format_type(a.atttypid, a.atttypmod) "
             "FROM pg_catalog.pg_class c "
@@ -370,41 +429,56 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
             "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
             "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
             "LEFT JOIN pg_catalog.pg_type bt ON t.typtype = 'd' AND bt.oid = t.typbasetype "
-            "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
             "LEFT JOIN pg_catalog.pg_index i ON i.indrelid = c.oid AND i.indisprimary "
             "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'v', 'm', 'f')%1 "
             "ORDER BY c.relname, a.attnum").arg(filterSql);
         if (!Exec(q, sql, Error, &Filter, {nsp}))
             return false;
         QString current;
+        TTableBuilder builder(Schema);
+        struct TKnownType {
+            QString NativeType;
+            TAdoTypeInfo Info;
+        };
+        QHash<QString, TKnownType> types;
         while (q.next()) {
             const QString name = q.value(0).toString();
-            if (Schema.Tables.isEmpty() || name != current) {
+            if (!builder.HasTable() || name != current) {
                 TSchemaTable t;
                 t.Name = name;
                 t.Schema = nsp;
                 const QString kind = q.value(1).toString();
                 t.IsView = kind == QLatin1String("v") || kind == QLatin1String("m");
-                Schema.Tables.append(t);
+                builder.AddTable(std::move(t));
                 current = name;
             }
             TSchemaField f;
             f.Name = q.value(2).toString();
-            f.NativeType = q.value(11).toString();
+            // A type (with its modifier) met before shares its text and mapping.
+            const QString formatted = q.value(11).toString();
+            const QString typeName = q.value(3).toString();
+            const int typmod = q.value(6).toInt();
+            const QString key = formatted + QChar(0) + typeName + QChar(0) + QString::number(typmod);
+            auto known = types.constFind(key);
+            if (known == types.constEnd())
+                known = types.insert(key, {formatted, AdoTypeFromPostgreSQL(typeName, q.value(4).toString(), q.value(5).toString(),
+                                                                            typmod, unicode)});
+            f.NativeType = known->NativeType;
             f.NotNull = q.value(7).toBool();
             f.DefaultValue = q.value(8).isNull() ? QString() : q.value(8).toString();
             const QString identity = q.value(9).toString();
             f.AutoIncrement = identity == QLatin1String("a") || identity == QLatin1String("d")
                 || f.DefaultValue.startsWith(QLatin1String("nextval("));
             f.PrimaryKey = q.value(10).toBool();
-            SetField(f, AdoTypeFromPostgreSQL(q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
-                                              q.value(6).toInt(), unicode));
-            Schema.Tables.last().Fields.append(std::move(f));
+            SetField(f, known->Info);
+            builder.AddField(std::move(f));
         }
+        builder.Flush();
         if (!Drained(q, Error))
             return false;
     }
-    {
+    // The views' definitions, when there are views.
+    if (std::any_of(Schema.Tables.cbegin(), Schema.Tables.cend(), [](const TSchemaTable &t) { return t.IsView; })) {
         QSqlQuery q(Db);
         const QString sql = QStringLiteral(
             "SELECT c.relname, pg_catalog.pg_get_viewdef(c.oid) FROM pg_catalog.pg_class c "

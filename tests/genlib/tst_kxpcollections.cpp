@@ -39,6 +39,81 @@ private slots:
         QCOMPARE(T->ItemAt(1)->Fields()->ItemAt(2)->FldOrder(), 2);
     }
 
+    // Fields built from a schema, by the copying and by the consuming form: names
+    // found by case (twins by their exact spelling), new names checked against
+    // them, and each field's settings as the setters one by one would store them.
+    void fieldsFromSchema_data()
+    {
+        QTest::addColumn<bool>("Consume");
+        QTest::newRow("copy") << false;
+        QTest::newRow("consume") << true;
+    }
+    void fieldsFromSchema()
+    {
+        QFETCH(bool, Consume);
+        TSchemaField Id{QStringLiteral("id")};
+        Id.AdoType = 3;
+        Id.NativeType = QStringLiteral("INTEGER");
+        Id.PrimaryKey = Id.AutoIncrement = Id.NotNull = true;
+        Id.Attributes = 16;
+        TSchemaField Name{QStringLiteral("Name")};
+        Name.AdoType = 202;
+        Name.NativeType = QStringLiteral("VARCHAR(50)");
+        Name.Size = 50;
+        Name.DefaultValue = QStringLiteral("'x'");
+        Name.Supported = false;
+        TSchemaField Twin{QStringLiteral("NAME")};
+        TSchema S;
+        S.Tables.append({QStringLiteral("t"), {}, false, {}, {Id, Name, Twin}});
+        KXP App;
+        QVERIFY(App.NewProject(QStringLiteral("p")));
+        QVERIFY(Consume ? App.ApplySchema({}, std::move(S)) : App.ApplySchema({}, S));
+        KXPTable *T = App.Database()->Table(QStringLiteral("t"));
+        QVERIFY(T);
+        KXPFields *F = T->Fields();
+        QCOMPARE(F->Item(QStringLiteral("ID"))->FldName(), QStringLiteral("id"));
+        QCOMPARE(F->Item(QStringLiteral("Name"))->FldName(), QStringLiteral("Name"));
+        QCOMPARE(F->Item(QStringLiteral("NAME"))->FldName(), QStringLiteral("NAME"));
+        QVERIFY(!F->Item(QStringLiteral("name")));   // which twin is meant is unclear
+        QCOMPARE(F->CaseTwinCount(QStringLiteral("name")), 2);
+        QCOMPARE(F->IndexOf(QStringLiteral("NAME")), 3);
+        QVERIFY(!F->Add(QStringLiteral("Id")));
+        QVERIFY(F->Add(QStringLiteral("extra")));
+        QCOMPARE(F->Item(QStringLiteral("EXTRA")), F->ItemAt(4));
+        QVERIFY(F->Rename(QStringLiteral("id"), QStringLiteral("key")));
+        QVERIFY(!F->Exists(QStringLiteral("id")));
+        QVERIFY(F->Remove(QStringLiteral("NAME")));
+        QCOMPARE(F->Item(QStringLiteral("name"))->FldName(), QStringLiteral("Name"));
+
+        // The same settings through the setters.
+        const auto expect = [](const TSchemaField &SF, int Order, KXPField &E) {
+            E.setFldOrder(Order);
+            E.setFldType(SF.AdoType);
+            E.setFldTypeName(SF.NativeType);
+            E.setFldSize(SF.Size);
+            E.setFldAttributes(SF.Attributes);
+            E.setFldIsPrimaryKey(SF.PrimaryKey);
+            E.setFldAutoIncrement(SF.AutoIncrement);
+            E.setFldNotNull(SF.NotNull);
+            E.setFldSupported(SF.Supported);
+            E.setFldDbDefault(SF.DefaultValue);
+        };
+        const auto stored = [](const KXPField &Of) {
+            QList<QPair<int, QVariant>> L;
+            for (int i = 0; i < Of.StoredValues().Count(); ++i)
+                L.append({Of.StoredValues().IdAt(i), Of.StoredValues().ValueAt(i)});
+            return L;
+        };
+        KXPField E1(App.Project(), QStringLiteral("key")), E2(App.Project(), QStringLiteral("Name"));
+        expect(Id, 1, E1);
+        expect(Name, 2, E2);
+        QCOMPARE(stored(*F->Item(QStringLiteral("key"))), stored(E1));
+        QCOMPARE(stored(*F->Item(QStringLiteral("Name"))), stored(E2));
+        QVERIFY(F->Item(QStringLiteral("key"))->FldAutoIncrement());
+        QCOMPARE(F->Item(QStringLiteral("Name"))->FldDbDefault(), QStringLiteral("'x'"));
+        QCOMPARE(T->TblKeyFields(), QStringLiteral("id"));
+    }
+
     void cursor()
     {
         KXP App;
