@@ -251,11 +251,13 @@ void BenchPostgreSQL(const QList<int> &Sizes)
         const QString schema = QStringLiteral("vbx_bench_load_%1").arg(pid);
         if (!MakePgSchema(h.Database(), schema, n))
             break;
+        // Defaults are read by key, as the loader reads them: joined, pg_attrdef can be
+        // planned as a loop over every default of the server (seconds beside new tables).
         const QString columns = QStringLiteral(
             "SELECT c.relname, c.relkind, a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
-            "pg_get_expr(d.adbin, d.adrelid) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "CASE WHEN a.atthasdef THEN (SELECT pg_get_expr(d.adbin, d.adrelid) FROM pg_attrdef d "
+            "WHERE d.adrelid = c.oid AND d.adnum = a.attnum) END FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
             "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
-            "LEFT JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
             "WHERE n.nspname = '%1' AND c.relkind IN ('r', 'v') ORDER BY c.relname, a.attnum").arg(schema);
         QString keys = ForeignKeyQuery(TDbEngine::PostgreSQL, nullptr);
         keys.replace(QLatin1Char('?'), QStringLiteral("'%1'").arg(schema));
