@@ -284,3 +284,28 @@ bool ReadForeignKeys(const TDbOpenParams &Params, const TDbHandle &Handle, const
     Distribute(rows, Schema);
     return true;
 }
+
+void ReadForeignKeyRows(const TDbOpenParams &Params, const QStringList *Tables, TForeignKeyRows &Out)
+{
+    Out = TForeignKeyRows();
+    if (Params.Engine != TDbEngine::PostgreSQL) {
+        Out.Error = QStringLiteral("Foreign keys are read ahead for PostgreSQL only.");
+        return;
+    }
+    TDbHandle handle;
+    if (!OpenDatabase(Params, handle, Out.Error))
+        return;
+    const QString nsp = Params.Schema.trimmed().isEmpty() ? QStringLiteral("public") : Params.Schema.trimmed();
+    Out.Ok = RunQt(handle.Database(), PostgreSQLSql(Tables), Parameters({nsp}, Tables), Out.Rows, Out.Error);
+}
+
+bool ApplyForeignKeyRows(const TForeignKeyRows &Rows, TSchema &Schema, QString &Error)
+{
+    ClearKeys(Schema);
+    if (!Rows.Ok) {
+        Error = Rows.Error;
+        return false;
+    }
+    Distribute(Rows.Rows, Schema);
+    return true;
+}

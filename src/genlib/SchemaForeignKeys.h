@@ -18,6 +18,19 @@
 bool ReadForeignKeys(const TDbOpenParams &Params, const TDbHandle &Handle, const QStringList *Tables, TSchema &Schema,
                      QString &Error);
 
+// The foreign keys of a PostgreSQL database read on a connection of their own, so
+// that they come while another connection reads the columns; applied to the schema
+// once its tables are read. Ok false (with Error) for other engines or when that
+// connection could not be had: ReadForeignKeys then reads them as usual.
+struct TForeignKeyRows {
+    bool Ok = false;
+    QString Error;
+    QList<QStringList> Rows;
+};
+void ReadForeignKeyRows(const TDbOpenParams &Params, const QStringList *Tables, TForeignKeyRows &Out);
+// What ReadForeignKeys does with rows read ahead.
+bool ApplyForeignKeyRows(const TForeignKeyRows &Rows, TSchema &Schema, QString &Error);
+
 // The catalog statement ReadForeignKeys runs on a Qt engine (SQLite, PostgreSQL,
 // MariaDB/MySQL, Oracle; empty for others). Its markers take the schema
 // (PostgreSQL, Oracle) and then the names of Tables, when Tables is given and holds

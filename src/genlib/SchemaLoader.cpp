@@ -988,6 +988,12 @@ bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &
 
     bool ok = false;
     TDbHandle handle;
+    TForeignKeyRows aheadKeys;
+    std::thread keysReader;
+    auto joinKeys = qScopeGuard([&] {
+        if (keysReader.joinable())
+            keysReader.join();
+    });
     if (params.Engine == TDbEngine::Odbc || params.Engine == TDbEngine::SqlServer) {
         if (params.Engine == TDbEngine::SqlServer && PortFromText(params.Port, params.Engine) < 0) {
             Error = QStringLiteral("The port \"%1\" is not a valid port number.").arg(params.Port);
@@ -997,6 +1003,9 @@ bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &
     } else {
         if (!OpenDatabase(params, handle, Error))
             return false;
+        // PostgreSQL's foreign keys come on a second connection while this one reads the columns.
+        if (params.Engine == TDbEngine::PostgreSQL)
+            keysReader = std::thread([&] { ReadForeignKeyRows(params, Tables, aheadKeys); });
         const QSqlDatabase db = handle.Database();
         switch (params.Engine) {
         case TDbEngine::SQLite: ok = LoadSQLite(db, filter, Schema, Error); break;
@@ -1020,7 +1029,10 @@ bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &
     // Foreign keys are an addition: a catalog that will not give them leaves the
     // tables without (ForeignKeysRead false) and the load still succeeds.
     QString keyError;
-    ReadForeignKeys(params, handle, Tables, Schema, keyError);
+    if (keysReader.joinable())
+        keysReader.join();
+    if (!aheadKeys.Ok || !ApplyForeignKeyRows(aheadKeys, Schema, keyError))
+        ReadForeignKeys(params, handle, Tables, Schema, keyError);
     return true;
 }
 

@@ -261,6 +261,38 @@ private slots:
         QCOMPARE(Again.CompareDatabase(), 0);
     }
 
+    // Keys read ahead on a second connection that could not be had leave the
+    // tables without keys and say why, so the usual read takes over.
+    void keysReadAheadThatFailed()
+    {
+        TDbOpenParams p;
+        p.Engine = TDbEngine::PostgreSQL;
+        p.Server = QStringLiteral("127.0.0.1");
+        p.Port = QStringLiteral("1");   // nothing listens there
+        p.User = QStringLiteral("nobody");
+        TForeignKeyRows rows;
+        ReadForeignKeyRows(p, nullptr, rows);
+        QVERIFY(!rows.Ok);
+        QVERIFY(!rows.Error.isEmpty());
+        p.Engine = TDbEngine::SQLite;
+        TForeignKeyRows other;
+        ReadForeignKeyRows(p, nullptr, other);
+        QVERIFY(!other.Ok);
+
+        TSchema s;
+        TSchemaTable t;
+        t.Name = QStringLiteral("Track");
+        t.ForeignKeysRead = true;
+        t.ForeignKeys << TSchemaForeignKey{QStringLiteral("fk"), QStringLiteral("Album"), {QStringLiteral("AlbumId")},
+                                           {QStringLiteral("AlbumId")}, false, false};
+        s.Tables << t;
+        QString error;
+        QVERIFY(!ApplyForeignKeyRows(rows, s, error));
+        QCOMPARE(error, rows.Error);
+        QVERIFY(!s.Tables.first().ForeignKeysRead);
+        QVERIFY(s.Tables.first().ForeignKeys.isEmpty());
+    }
+
     // The key query reads the catalog of the project's database only, however many
     // other databases the server holds.
     void mariadbKeysFromOneDatabase()
