@@ -288,13 +288,19 @@ bool ReadForeignKeys(const TDbOpenParams &Params, const TDbHandle &Handle, const
 void ReadForeignKeyRows(const TDbOpenParams &Params, const QStringList *Tables, TForeignKeyRows &Out)
 {
     Out = TForeignKeyRows();
-    if (Params.Engine != TDbEngine::PostgreSQL) {
-        Out.Error = QStringLiteral("Foreign keys are read ahead for PostgreSQL only.");
+    // MariaDB's query reads the connection's own database: one must be named.
+    const bool my = Params.Engine == TDbEngine::MySQL && !Params.Database.trimmed().isEmpty();
+    if (Params.Engine != TDbEngine::PostgreSQL && !my) {
+        Out.Error = QStringLiteral("Foreign keys are read ahead for PostgreSQL and a named MariaDB database only.");
         return;
     }
     TDbHandle handle;
     if (!OpenDatabase(Params, handle, Out.Error))
         return;
+    if (my) {
+        Out.Ok = RunQt(handle.Database(), MySQLSql(Tables), Parameters({}, Tables), Out.Rows, Out.Error);
+        return;
+    }
     const QString nsp = Params.Schema.trimmed().isEmpty() ? QStringLiteral("public") : Params.Schema.trimmed();
     Out.Ok = RunQt(handle.Database(), PostgreSQLSql(Tables), Parameters({nsp}, Tables), Out.Rows, Out.Error);
 }

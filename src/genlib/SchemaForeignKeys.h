@@ -18,7 +18,8 @@
 bool ReadForeignKeys(const TDbOpenParams &Params, const TDbHandle &Handle, const QStringList *Tables, TSchema &Schema,
                      QString &Error);
 
-// The foreign keys of a PostgreSQL database read on a connection of their own, so
+// The foreign keys of a PostgreSQL database, or of a named MariaDB/MySQL database,
+// read on a connection of their own, so
 // that they come while another connection reads the columns; applied to the schema
 // once its tables are read. Ok false (with Error) for other engines or when that
 // connection could not be had: ReadForeignKeys then reads them as usual.

@@ -1003,8 +1003,8 @@ bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &
     } else {
         if (!OpenDatabase(params, handle, Error))
             return false;
-        // PostgreSQL's foreign keys come on a second connection while this one reads the columns.
-        if (params.Engine == TDbEngine::PostgreSQL)
+        // The foreign keys come on a second connection while this one reads the columns.
+        if (params.Engine == TDbEngine::PostgreSQL || (params.Engine == TDbEngine::MySQL && !params.Database.trimmed().isEmpty()))
             keysReader = std::thread([&] { ReadForeignKeyRows(params, Tables, aheadKeys); });
         const QSqlDatabase db = handle.Database();
         switch (params.Engine) {

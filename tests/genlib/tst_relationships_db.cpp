@@ -274,10 +274,15 @@ private slots:
         ReadForeignKeyRows(p, nullptr, rows);
         QVERIFY(!rows.Ok);
         QVERIFY(!rows.Error.isEmpty());
-        p.Engine = TDbEngine::SQLite;
-        TForeignKeyRows other;
-        ReadForeignKeyRows(p, nullptr, other);
-        QVERIFY(!other.Ok);
+        // Engines that cannot read them ahead, and MariaDB without a named database
+        // (its key query reads the connection's own), say so without connecting.
+        for (const TDbEngine e : {TDbEngine::SQLite, TDbEngine::MySQL}) {
+            p.Engine = e;
+            TForeignKeyRows other;
+            ReadForeignKeyRows(p, nullptr, other);
+            QVERIFY(!other.Ok);
+            QVERIFY(other.Error.contains(QLatin1String("read ahead")));
+        }
 
         TSchema s;
         TSchemaTable t;
