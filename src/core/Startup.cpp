@@ -147,16 +147,22 @@ static QStringList SearchPathFolders()
     return folders;
 }
 
+// The first folder of PATH whose node will do; empty when none.
+static QString NodeOnSearchPath(const QStringList &Folders)
+{
+    for (const QString &folder : Folders)
+        if (IsNodeVersionOk(folder))
+            return folder;
+    return QString();
+}
+
 std::function<void()> AskNodeAhead(const TSettingsStore &Settings)
 {
     const QString stored = Settings.ReadString(Sections::General, QStringLiteral("NodePath")).trimmed();
     const QStringList folders = SearchPathFolders();
     return [stored, folders] {
-        if (IsNodeVersionOk(stored))
-            return;
-        for (const QString &folder : folders)
-            if (IsNodeVersionOk(folder))
-                return;
+        if (!IsNodeVersionOk(stored))
+            NodeOnSearchPath(folders);
     };
 }
 
@@ -165,11 +171,9 @@ QString FindNodePath(const QString &AppFolder, TSettingsStore &Settings)
     const QString stored = Settings.ReadString(Sections::General, QStringLiteral("NodePath")).trimmed();
     if (IsNodeVersionOk(stored))
         return QDir::cleanPath(stored);
-    for (const QString &folder : SearchPathFolders()) {
-        if (IsNodeVersionOk(folder)) {
-            Settings.WriteString(Sections::General, QStringLiteral("NodePath"), folder);
-            return folder;
-        }
+    if (const QString folder = NodeOnSearchPath(SearchPathFolders()); !folder.isEmpty()) {
+        Settings.WriteString(Sections::General, QStringLiteral("NodePath"), folder);
+        return folder;
     }
     return QDir::cleanPath(AppFolder + QStringLiteral("node"));
 }
