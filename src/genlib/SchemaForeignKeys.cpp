@@ -248,61 +248,63 @@ QString ForeignKeyQuery(TDbEngine Engine, const QStringList *Tables)
     }
 }
 
+namespace {
+
+// The one catalog query of a Qt engine, on Db; false for the others (Error says so).
+bool ReadQtRows(const TDbOpenParams &Params, const QSqlDatabase &Db, const QStringList *Tables, TRows &Rows, QString &Error)
+{
+    switch (Params.Engine) {
+    case TDbEngine::SQLite:
+        return RunQt(Db, SQLiteSql(Tables), Parameters({}, Tables), Rows, Error);
+    case TDbEngine::PostgreSQL: {
+        const QString nsp = Params.Schema.trimmed().isEmpty() ? QStringLiteral("public") : Params.Schema.trimmed();
+        return RunQt(Db, PostgreSQLSql(Tables), Parameters({nsp}, Tables), Rows, Error);
+    }
+    case TDbEngine::MySQL:
+        return RunQt(Db, MySQLSql(Tables), Parameters({}, Tables), Rows, Error);
+    case TDbEngine::Oracle: {
+        const QString owner = Params.Schema.trimmed().isEmpty() ? Db.userName().toUpper() : Params.Schema.trimmed();
+        return RunQt(Db, OracleSql(Tables), Parameters({owner}, Tables), Rows, Error);
+    }
+    default:
+        Error = QStringLiteral("Foreign keys cannot be read for this database type.");
+        return false;
+    }
+}
+
+} // namespace
+
 bool ReadForeignKeys(const TDbOpenParams &Params, const TDbHandle &Handle, const QStringList *Tables, TSchema &Schema,
                      QString &Error)
 {
     ClearKeys(Schema);
     TRows rows;
-    bool ok = false;
-    switch (Params.Engine) {
-    case TDbEngine::Odbc:
-    case TDbEngine::SqlServer:
-        ok = ReadOdbc(Params, Tables, Schema, rows, Error);
-        break;
-    case TDbEngine::SQLite:
-        ok = RunQt(Handle.Database(), SQLiteSql(Tables), Parameters({}, Tables), rows, Error);
-        break;
-    case TDbEngine::PostgreSQL: {
-        const QString nsp = Params.Schema.trimmed().isEmpty() ? QStringLiteral("public") : Params.Schema.trimmed();
-        ok = RunQt(Handle.Database(), PostgreSQLSql(Tables), Parameters({nsp}, Tables), rows, Error);
-        break;
-    }
-    case TDbEngine::MySQL:
-        ok = RunQt(Handle.Database(), MySQLSql(Tables), Parameters({}, Tables), rows, Error);
-        break;
-    case TDbEngine::Oracle: {
-        const QString owner = Params.Schema.trimmed().isEmpty() ? Handle.Database().userName().toUpper() : Params.Schema.trimmed();
-        ok = RunQt(Handle.Database(), OracleSql(Tables), Parameters({owner}, Tables), rows, Error);
-        break;
-    }
-    default:
-        Error = QStringLiteral("Foreign keys cannot be read for this database type.");
-        break;
-    }
+    const bool ok = Params.Engine == TDbEngine::Odbc || Params.Engine == TDbEngine::SqlServer
+                        ? ReadOdbc(Params, Tables, Schema, rows, Error)
+                        : ReadQtRows(Params, Handle.Database(), Tables, rows, Error);
     if (!ok)
         return false;
     Distribute(rows, Schema);
     return true;
 }
 
+bool CanReadForeignKeysAhead(const TDbOpenParams &Params)
+{
+    // MariaDB's query reads the connection's own database: one must be named.
+    return Params.Engine == TDbEngine::PostgreSQL
+        || (Params.Engine == TDbEngine::MySQL && !Params.Database.trimmed().isEmpty());
+}
+
 void ReadForeignKeyRows(const TDbOpenParams &Params, const QStringList *Tables, TForeignKeyRows &Out)
 {
     Out = TForeignKeyRows();
-    // MariaDB's query reads the connection's own database: one must be named.
-    const bool my = Params.Engine == TDbEngine::MySQL && !Params.Database.trimmed().isEmpty();
-    if (Params.Engine != TDbEngine::PostgreSQL && !my) {
+    if (!CanReadForeignKeysAhead(Params)) {
         Out.Error = QStringLiteral("Foreign keys are read ahead for PostgreSQL and a named MariaDB database only.");
         return;
     }
     TDbHandle handle;
-    if (!OpenDatabase(Params, handle, Out.Error))
-        return;
-    if (my) {
-        Out.Ok = RunQt(handle.Database(), MySQLSql(Tables), Parameters({}, Tables), Out.Rows, Out.Error);
-        return;
-    }
-    const QString nsp = Params.Schema.trimmed().isEmpty() ? QStringLiteral("public") : Params.Schema.trimmed();
-    Out.Ok = RunQt(handle.Database(), PostgreSQLSql(Tables), Parameters({nsp}, Tables), Out.Rows, Out.Error);
+    if (OpenDatabase(Params, handle, Out.Error))
+        Out.Ok = ReadQtRows(Params, handle.Database(), Tables, Out.Rows, Out.Error);
 }
 
 bool ApplyForeignKeyRows(const TForeignKeyRows &Rows, TSchema &Schema, QString &Error)

@@ -28,6 +28,8 @@ struct TForeignKeyRows {
     QString Error;
     QList<QStringList> Rows;
 };
+// Whether the keys of that connection can be read ahead (before the tables are known).
+bool CanReadForeignKeysAhead(const TDbOpenParams &Params);
 void ReadForeignKeyRows(const TDbOpenParams &Params, const QStringList *Tables, TForeignKeyRows &Out);
 // What ReadForeignKeys does with rows read ahead.
 bool ApplyForeignKeyRows(const TForeignKeyRows &Rows, TSchema &Schema, QString &Error);

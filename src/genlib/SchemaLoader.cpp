@@ -1004,7 +1004,7 @@ bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &
         if (!OpenDatabase(params, handle, Error))
             return false;
         // The foreign keys come on a second connection while this one reads the columns.
-        if (params.Engine == TDbEngine::PostgreSQL || (params.Engine == TDbEngine::MySQL && !params.Database.trimmed().isEmpty()))
+        if (CanReadForeignKeysAhead(params))
             keysReader = std::thread([&] { ReadForeignKeyRows(params, Tables, aheadKeys); });
         const QSqlDatabase db = handle.Database();
         switch (params.Engine) {
