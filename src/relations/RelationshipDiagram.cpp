@@ -22,11 +22,9 @@ TDiagramBox::TDiagramBox(const QString &Caption, const QStringList &Lines, TItem
     : FCaption(Caption), FLines(Lines), FType(Type)
 {
     setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
-    const QFontMetrics fm(QApplication::font());
-    const auto width = [&](const QString &Text) { return TextWidth ? TextWidth(Text) : qreal(fm.horizontalAdvance(Text)); };
-    qreal w = width(Caption) + 24;
+    qreal w = TextWidth(Caption) + 24;
     for (const QString &l : Lines)
-        w = std::max<qreal>(w, width(l) + 28);
+        w = std::max<qreal>(w, TextWidth(l) + 28);
     FWidth = std::clamp<qreal>(w, 120, 320);
     setZValue(1);
 }

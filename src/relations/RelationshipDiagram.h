@@ -17,10 +17,10 @@ class TDiagramLink;
 
 class TDiagramBox : public QGraphicsItem {
 public:
-    // TextWidth gives a text's width in the application font (the diagram
-    // measures each distinct text once); empty measures every text itself.
+    // TextWidth gives a text's width in the application font (the diagram measures
+    // each distinct text once).
     TDiagramBox(const QString &Caption, const QStringList &Lines, TItemType Type,
-                const std::function<qreal(const QString &)> &TextWidth = {});
+                const std::function<qreal(const QString &)> &TextWidth);
     QString Caption() const { return FCaption; }
     const QStringList &Lines() const { return FLines; }
     TItemType ItemType() const { return FType; }
