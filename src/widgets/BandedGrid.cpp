@@ -16,11 +16,9 @@
 
 // ---- header --------------------------------------------------------------------
 
-TBandedHeader::TBandedHeader(QWidget *Parent) : QHeaderView(Qt::Horizontal, Parent)
+TBandedHeader::TBandedHeader(QWidget *Parent) : TBandCaptionHeader(Parent)
 {
     setSectionsMovable(false);
-    setSectionsClickable(true);
-    setHighlightSections(false);
     setStretchLastSection(false);
     setDefaultAlignment(Qt::AlignCenter);
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -31,89 +29,32 @@ TBandedGridModel *TBandedHeader::GridModel() const
     return qobject_cast<TBandedGridModel *>(model());
 }
 
-QSize TBandedHeader::sizeHint() const
+bool TBandedHeader::BandsShown() const
 {
-    QSize s = QHeaderView::sizeHint();
     const TBandedGridModel *m = GridModel();
-    if (m && m->BandCount() == 0)
-        return s;
-    const int row = qMax(s.height(), fontMetrics().height() + 8);
-    s.setHeight(2 * row);
-    return s;
+    return !m || m->BandCount() > 0;
 }
 
-void TBandedHeader::paintSection(QPainter *Painter, const QRect &Rect, int LogicalIndex) const
+int TBandedHeader::BandCount() const
 {
     const TBandedGridModel *m = GridModel();
-    if (m && m->BandCount() == 0) {
-        QHeaderView::paintSection(Painter, Rect, LogicalIndex);
-        return;
-    }
-    QRect lower = Rect;
-    lower.setTop(Rect.top() + Rect.height() / 2);
-    QHeaderView::paintSection(Painter, lower, LogicalIndex);
+    return m ? m->BandCount() : 0;
 }
 
-QRect TBandedHeader::BandRect(int Band) const
+bool TBandedHeader::InBand(int Column, int Band) const
 {
     const TBandedGridModel *m = GridModel();
-    if (!m)
-        return {};
-    int left = INT_MAX, right = INT_MIN;
-    for (int c = 0; c < m->ColumnCount(); ++c) {
-        if (m->Column(c).Band != Band || isSectionHidden(c) || sectionSize(c) == 0)
-            continue;
-        const int x = sectionViewportPosition(c);
-        left = qMin(left, x);
-        right = qMax(right, x + sectionSize(c));
-    }
-    if (left > right)
-        return {};
-    return QRect(left, 0, right - left, height() / 2);
+    return m && Column < m->ColumnCount() && m->Column(Column).Band == Band;
 }
 
-int TBandedHeader::BandAt(const QPoint &Pos) const
+QString TBandedHeader::BandCaption(int Band) const
 {
-    const TBandedGridModel *m = GridModel();
-    if (!m || Pos.y() >= height() / 2)
-        return -1;
-    for (int b = 0; b < m->BandCount(); ++b)
-        if (BandRect(b).contains(Pos))
-            return b;
-    return -1;
+    return GridModel()->Band(Band).Caption;
 }
 
-void TBandedHeader::paintEvent(QPaintEvent *Event)
+int TBandedHeader::CoveredWidth() const
 {
-    QHeaderView::paintEvent(Event);
-    const TBandedGridModel *m = GridModel();
-    if (!m)
-        return;
-    QPainter p(viewport());
-    // The part of the header not covered by a frozen overlay: a band's caption is
-    // centred over its visible part, so it stays readable while scrolling sideways.
-    const int left = property("CoveredWidth").toInt();
-    const QRect open(left, 0, qMax(0, viewport()->width() - left), height() / 2);
-    for (int b = 0; b < m->BandCount(); ++b) {
-        const QRect r = BandRect(b);
-        if (r.isNull() || r.right() < 0 || r.left() > viewport()->width())
-            continue;
-        QStyleOptionHeader opt;
-        initStyleOption(&opt);
-        opt.rect = r;
-        opt.section = b;
-        opt.textAlignment = Qt::AlignCenter;
-        opt.position = QStyleOptionHeader::Middle;
-        opt.orientation = Qt::Horizontal;
-        opt.state = QStyle::State_Enabled | QStyle::State_Raised | QStyle::State_Horizontal;
-        style()->drawControl(QStyle::CE_HeaderSection, &opt, &p, this);
-        const QRect shown = r.intersected(open);
-        if (shown.isEmpty())
-            continue;
-        opt.rect = shown;
-        opt.text = m->Band(b).Caption;
-        style()->drawControl(QStyle::CE_HeaderLabel, &opt, &p, this);
-    }
+    return property("CoveredWidth").toInt();
 }
 
 // ---- delegate ------------------------------------------------------------------

@@ -7,6 +7,7 @@
 //
 // Check-box cells are read-only in the control: a left click on one is reported
 // through CheckCellClicked and the owner decides what it means.
+#include "widgets/BandCaptions.h"
 #include "widgets/BandedGridModel.h"
 #include <QHeaderView>
 #include <QPointer>
@@ -17,21 +18,18 @@
 class QMenu;
 class TBandedGrid;
 
-// Column captions in the lower half, band captions spanning their visible columns
-// in the upper half.
-class TBandedHeader : public QHeaderView {
+// The header of a banded grid: its bands are the grid model's.
+class TBandedHeader : public TBandCaptionHeader {
     Q_OBJECT
 public:
     explicit TBandedHeader(QWidget *Parent = nullptr);
-    QSize sizeHint() const override;
-    // The band under a point of the upper half, -1 elsewhere.
-    int BandAt(const QPoint &Pos) const;
-    // The horizontal extent of a band's visible columns, in viewport coordinates.
-    QRect BandRect(int Band) const;
+    bool BandsShown() const override;
 
 protected:
-    void paintEvent(QPaintEvent *Event) override;
-    void paintSection(QPainter *Painter, const QRect &Rect, int LogicalIndex) const override;
+    int BandCount() const override;
+    bool InBand(int Column, int Band) const override;
+    QString BandCaption(int Band) const override;
+    int CoveredWidth() const override;
 
 private:
     TBandedGridModel *GridModel() const;
