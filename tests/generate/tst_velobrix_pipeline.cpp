@@ -277,6 +277,45 @@ private slots:
         QCOMPARE(run.ConsoleLines.last(), QStringLiteral("Generation script completed: 8 file(s) written."));
     }
 
+    // A run over the files of an earlier run leaves each file exactly as a run into
+    // an empty folder writes it, whether the old file was longer or shorter, and
+    // keeps the file's permissions.
+    void rerunWritesOverOlderFiles()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString fresh = dir.filePath(QStringLiteral("fresh"));
+        const QString project = dir.filePath(QStringLiteral("site"));
+        const QString freshScript = dir.filePath(QStringLiteral("fresh.json"));
+        const QString script = dir.filePath(QStringLiteral("generation.json"));
+        QVERIFY(WriteScript(freshScript, SampleScript(fresh)));
+        QVERIFY(WriteScript(script, SampleScript(project)));
+        QCOMPARE(RunGenerator(freshScript).ExitCode, 0);
+        QCOMPARE(RunGenerator(script).ExitCode, 0);
+
+        const QString longer = project + QStringLiteral("/Program.cs");
+        const QString shorter = project + QStringLiteral("/Pages/CustomersList.cshtml");
+        const QString empty = project + QStringLiteral("/Database.cs");
+        QVERIFY(WriteText(longer, ReadText(longer).toUtf8() + QByteArray(5000, 'x')));
+        QVERIFY(WriteText(shorter, "old"));
+        QVERIFY(WriteText(empty, QByteArray()));
+        QVERIFY(QFile::setPermissions(longer, QFile::ReadOwner | QFile::WriteOwner));
+        const TNodeRun run = RunGenerator(script);
+        QVERIFY2(run.ExitCode == 0, qPrintable(run.Lines.join(QLatin1Char('\n'))));
+
+        QStringList files = FilesBelow(fresh);
+        QVERIFY(files.removeOne(fresh + QStringLiteral("/Velobrix.log")));
+        QCOMPARE(files.size(), 11);
+        for (const QString &file : std::as_const(files)) {
+            const QString again = project + file.mid(fresh.size());
+            QFile a(file), b(again);
+            QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            QVERIFY2(a.readAll() == b.readAll(), qPrintable(again));
+        }
+        QCOMPARE(QFileInfo(longer).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOwner | QFile::ReadOwner),
+                 QFile::ReadOwner | QFile::WriteOwner);
+    }
+
     // Every database type the program offers is served: its provider package, its
     // connection string (never a password) and its identifier quotes.
     void everyOfferedDatabaseType_data()
