@@ -316,6 +316,37 @@ private slots:
                  QFile::ReadOwner | QFile::WriteOwner);
     }
 
+    // Texts that look like a template's places are written as they stand, on every
+    // page that shows them, also where a template holds the same place more than once.
+    void placesInValuesStayAsTheyAre()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString project = dir.filePath(QStringLiteral("site"));
+        QJsonObject json = SampleScript(project);
+        QJsonObject settings = json.value("project").toObject();
+        settings.insert("name", "{{RootNamespace}} {{Unknown}}");
+        json.insert("project", settings);
+        QJsonArray tables = json.value("tables").toArray();
+        QJsonObject orders = tables.at(1).toObject();
+        orders.insert("caption", "{{TableTitle}}{{PageClass}}");
+        tables.replace(1, orders);
+        json.insert("tables", tables);
+        const QString script = dir.filePath(QStringLiteral("generation.json"));
+        QVERIFY(WriteScript(script, json));
+
+        const TNodeRun run = RunGenerator(script);
+        QVERIFY2(run.ExitCode == 0, qPrintable(run.Lines.join(QLatin1Char('\n'))));
+        const QString index = ReadText(project + QStringLiteral("/Pages/Index.cshtml"));
+        QVERIFY2(index.count(QStringLiteral("{{RootNamespace}} {{Unknown}}")) >= 1, qPrintable(index));
+        QVERIFY2(index.contains(QStringLiteral(">{{TableTitle}}{{PageClass}}</a>")), qPrintable(index));
+        const QString page = ReadText(project + QStringLiteral("/Pages/OrdersList.cshtml"));
+        QCOMPARE(page.count(QStringLiteral("{{TableTitle}}{{PageClass}}")), 2);
+        // Nothing else of the page is left unfilled.
+        QCOMPARE(page.count(QStringLiteral("{{")), 4 + 2 * page.count(QStringLiteral("{{RootNamespace}} {{Unknown}}")));
+        QVERIFY(page.contains(QStringLiteral("OrdersListModel")));
+    }
+
     // Every database type the program offers is served: its provider package, its
     // connection string (never a password) and its identifier quotes.
     void everyOfferedDatabaseType_data()
