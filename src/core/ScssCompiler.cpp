@@ -277,6 +277,8 @@ QStringList TScssCompiler::AdminLteColorNames()
 
 QString TScssCompiler::Setting(const QString &Name) const
 {
+    if (const auto filled = FFilledAhead.constFind(Name); filled != FFilledAhead.cend())
+        return *filled;
     const QVariant v = FLib.GetSetting(Name);
     if (!v.isValid() || v.isNull())
         return QString();
@@ -515,7 +517,7 @@ bool TScssCompiler::HasAll(const QStringList &Names) const
 bool TScssCompiler::HasBootstrapColors() const { return HasAll(BootstrapColorNames()); }
 bool TScssCompiler::HasAdminLteColors() const { return HasAll(AdminLteColorNames()); }
 
-void TScssCompiler::FillFromTheme(const QString &ThemeFile)
+void TScssCompiler::FillFromTheme(const QString &ThemeFile, bool Ahead)
 {
     if (!QFileInfo::exists(ThemeFile))
         return;
@@ -523,16 +525,20 @@ void TScssCompiler::FillFromTheme(const QString &ThemeFile)
     QString error;
     if (!LoadTheme(ThemeFile, theme, error))
         return;
-    for (int i = 0; i < theme.Count(); ++i)
-        FLib.SetSetting(theme.Item(i).Id(), theme.Item(i).Value());
+    for (int i = 0; i < theme.Count(); ++i) {
+        if (Ahead)
+            FFilledAhead.insert(theme.Item(i).Id(), theme.Item(i).Value());
+        else
+            FLib.SetSetting(theme.Item(i).Id(), theme.Item(i).Value());
+    }
 }
 
-bool TScssCompiler::EnsureThemeColors()
+bool TScssCompiler::FillThemeColors(bool Ahead)
 {
     if (!HasBootstrapColors())
-        FillFromTheme(FAppFolder + QStringLiteral("themes/bootstrap.xml"));
+        FillFromTheme(FAppFolder + QStringLiteral("themes/bootstrap.xml"), Ahead);
     if (!HasAdminLteColors())
-        FillFromTheme(FAppFolder + QStringLiteral("themes/adminlte.xml"));
+        FillFromTheme(FAppFolder + QStringLiteral("themes/adminlte.xml"), Ahead);
     return HasBootstrapColors() && HasAdminLteColors();
 }
 
@@ -726,13 +732,17 @@ QStringList TScssCompiler::ThemeSheetSource(const char *File) const
 void TScssCompiler::CompileThemeSheetsAhead()
 {
     KXPFiles *files = FLib.OtherFiles();
-    if (!files || FAhead || !HasBootstrapColors() || !HasAdminLteColors() || Temp().isEmpty())
+    if (!files || FAhead || Temp().isEmpty())
         return;
-    // The values left out are reported by the compile that takes the sheet, as without this.
+    // The colours the compile is going to fill in from the base themes are taken as
+    // filled, without touching the project; the values left out are reported by the
+    // compile that takes the sheet. Both as without this.
     const QStringList refused = FRefused;
+    FFilledAhead.clear();
+    const bool colours = FillThemeColors(true);
     const QString variables = VariablesText();
     auto ahead = std::make_unique<TAhead>();
-    if (WriteUtf8(Temp() + QStringLiteral("_variables.scss"), variables)) {
+    if (colours && WriteUtf8(Temp() + QStringLiteral("_variables.scss"), variables)) {
         FVariablesOnDisk = variables;
         const QString themes = FAppFolder + QStringLiteral("themes");
         const bool compress = SettingBool(QStringLiteral("CompressCss"), true);
@@ -743,6 +753,7 @@ void TScssCompiler::CompileThemeSheetsAhead()
             if (KXPFile *css = files->Item(QString::fromLatin1(sheet.Id)); css && css->Output())
                 AddAhead(*ahead, ThemeSheetSource(sheet.Source), themes + QString::fromLatin1(sheet.Include), compress);
     }
+    FFilledAhead.clear();
     FRefused = refused;
     if (ahead->Sheets.empty())
         return;

@@ -72,7 +72,7 @@ public:
 
     bool HasBootstrapColors() const;
     bool HasAdminLteColors() const;
-    bool EnsureThemeColors();
+    bool EnsureThemeColors() { return FillThemeColors(false); }
     // Writes "_variables.scss" once per run; Force writes it again.
     bool WriteVariablesScss(bool Force = false);
     // Asks once per run; false when the user answered No (the run is to stop).
@@ -93,8 +93,7 @@ public:
     // only when its source, include paths and variables are still what they were,
     // and compiles it anew otherwise; its lines, messages and files are the same
     // either way, and nothing is written below the destination folder before it
-    // runs. Nothing starts while a theme colour is missing. Work still going when
-    // the compiler goes is stopped.
+    // runs. Work still going when the compiler goes is stopped.
     void CompileThemeSheetsAhead();
 
     // The project style sheet for the preview: the CSS text (ReturnText) or the
@@ -110,7 +109,10 @@ private:
     bool SettingBool(const QString &Name, bool Default) const;
     int SettingInt(const QString &Name, int Default) const;
     bool HasAll(const QStringList &Names) const;
-    void FillFromTheme(const QString &ThemeFile);
+    // Fills missing colour sets from the base themes; Ahead only takes them as
+    // filled while sheets are compiled ahead, without setting them.
+    bool FillThemeColors(bool Ahead);
+    void FillFromTheme(const QString &ThemeFile, bool Ahead);
     void LoadThemeRows() const;
     QString Temp() const;
     QString BaseThemeValue(const QString &Name) const;
@@ -150,5 +152,7 @@ private:
     QString FLastOutput;
     // The text of the variables file as last written into the temporary folder.
     QString FVariablesOnDisk;
+    // The base themes' values FillThemeColors(true) took as filled.
+    QHash<QString, QString> FFilledAhead;
     std::unique_ptr<TAhead> FAhead;
 };

@@ -194,23 +194,26 @@ private slots:
         QTest::addColumn<bool>("compress");
         QTest::addColumn<bool>("flip");
         QTest::addColumn<bool>("changed");
-        QTest::newRow("compressed") << true << false << false;
-        QTest::newRow("uncompressed") << false << false << false;
-        QTest::newRow("right to left") << true << true << false;
-        QTest::newRow("user styles changed meanwhile") << true << false << true;
+        QTest::addColumn<bool>("filled");   // the theme's colours are set before the run
+        QTest::newRow("compressed") << true << false << false << true;
+        QTest::newRow("uncompressed") << false << false << false << true;
+        QTest::newRow("right to left") << true << true << false << true;
+        QTest::newRow("user styles changed meanwhile") << true << false << true << true;
+        QTest::newRow("colours filled by the run") << true << false << false << false;
     }
     void sheetsCompiledAhead()
     {
         QFETCH(bool, compress);
         QFETCH(bool, flip);
         QFETCH(bool, changed);
+        QFETCH(bool, filled);
         const QString styles = QStringLiteral(".mine { color: #abcdef; margin-left: 2px; }");
         const auto prepare = [&](TRun &r) {
             QVERIFY(r.Lib.SetSetting(QStringLiteral("CompressCss"), compress));
             QVERIFY(r.Lib.SetSetting(QStringLiteral("UseCssFlip"), flip ? 1 : 0));
             QVERIFY(r.Lib.SetSetting(QStringLiteral("ThemeNavbarBorder"), QStringLiteral("1\" broken")));
             r.Lib.Project()->setUserStyles(styles);
-            QVERIFY(r.Scss->EnsureThemeColors());
+            QVERIFY(!filled || r.Scss->EnsureThemeColors());
             QVERIFY(r.Lib.UpdateFileLists());
         };
         TRun inTurn;
@@ -225,6 +228,8 @@ private slots:
         if (changed)
             ahead.Lib.Project()->setUserStyles(QStringLiteral(".before { color: red; }"));
         ahead.Scss->CompileThemeSheetsAhead();
+        // Compiling ahead sets nothing in the project.
+        QCOMPARE(ahead.Lib.GetSetting(QStringLiteral("ThemePrimary")).toString().isEmpty(), !filled);
         if (changed)
             ahead.Lib.Project()->setUserStyles(styles);
         QVERIFY(ahead.Scss->CompileProjectStyleSheets(nullptr));
@@ -241,6 +246,7 @@ private slots:
                  QDir(inTurn.Out(QStringLiteral("wwwroot/css"))).entryList(QDir::Files | QDir::Hidden));
         QCOMPARE(ahead.Console, inTurn.Console);
         QCOMPARE(Env.Dialogs.Texts(), messages);
+        QCOMPARE(ahead.Lib.GetSetting(QStringLiteral("ThemePrimary")), inTurn.Lib.GetSetting(QStringLiteral("ThemePrimary")));
         QVERIFY2(messages.join(QLatin1Char('\n')).contains(QStringLiteral("ThemeNavbarBorder")), qPrintable(messages.join('\n')));
 
         // Each sheet compiled once, and once more when its source changed; all

@@ -204,8 +204,6 @@ private slots:
     void cancelEndsSleepingGenerator()
     {
         TGenerationFixture f;
-        // With the theme's colours set, the style sheets start compiling before the generator.
-        QVERIFY(TScssCompiler(f.Lib(), f.Ctx.AppFolder, f.Ctx.NodeFolder).EnsureThemeColors());
         const QString git = WriteGitGenerator(f.Dir.filePath(QStringLiteral("git")),
                                               QStringLiteral("console.log('sleeping'); setTimeout(() => {}, 60000);"));
         TSettingsStore::Instance().WriteString(Sections::General, QStringLiteral("GitPath"), git);
@@ -224,8 +222,9 @@ private slots:
         QCOMPARE(f.Gen->ProgressForm()->btnCancel->text(), QStringLiteral("Close"));
         QVERIFY(f.Lib().Aborted());
         QVERIFY(!f.Gen->IsRunning());
-        // A cancelled run writes no style sheet.
+        // A cancelled run writes no style sheet, and fills no theme colour in.
         QVERIFY(!QFileInfo::exists(f.Path(QStringLiteral("wwwroot"))));
+        QVERIFY(f.Lib().GetSetting(QStringLiteral("ThemePrimary")).toString().isEmpty());
     }
 
     // A style sheet that does not compile is an error of the run: its message on the
