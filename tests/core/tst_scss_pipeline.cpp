@@ -70,11 +70,11 @@ class TestScssPipeline : public QObject {
         KXP Lib;
         std::unique_ptr<TScssCompiler> Scss;
         QStringList Console;
-        explicit TRun(const QString &Node = NodeFolder())
+        explicit TRun(const QString &Node = NodeFolder(), const QString &AppFolder = TestAppFolder())
         {
             Lib.NewProject(QStringLiteral("Shop"));
             Lib.Project()->setDestinationFolder(Dir.filePath(QStringLiteral("web")) + QLatin1Char('/'));
-            Scss = std::make_unique<TScssCompiler>(Lib, TestAppFolder(), Node);
+            Scss = std::make_unique<TScssCompiler>(Lib, AppFolder, Node);
             Scss->TempFolder = Dir.filePath(QStringLiteral("tmp"));
             QDir().mkpath(Scss->TempFolder);
             Scss->Console = [this](const QString &Text, int Kind) {
@@ -277,6 +277,31 @@ private slots:
         QVERIFY2(errors.first().contains(QStringLiteral("Undefined variable")), qPrintable(errors.first()));
         QCOMPARE(Env.Dialogs.Messages.size(), 1);
         QVERIFY(Env.Dialogs.Messages.first().Text.startsWith(ScssTexts::CompileFailed));
+    }
+
+    // A compressor that fails is reported as before when the sheets were compiled
+    // ahead: each sheet is left uncompressed with its error line.
+    void failingCompressorCompiledAhead()
+    {
+        // The application folder's themes, and a compressor that cannot work.
+        QTemporaryDir app;
+        QVERIFY(QFile::link(TestAppFolder() + QStringLiteral("themes"), app.filePath(QStringLiteral("themes"))));
+        const QString compressor = app.filePath(QStringLiteral("node/node_modules/uglifycss/"));
+        Write(compressor + QStringLiteral("uglifycss"), "process.stderr.write('broken\\n'); process.exit(2);\n");
+        Write(compressor + QStringLiteral("index.js"), "throw new Error('broken');\n");
+        QStringList consoles;
+        for (const bool ahead : {false, true}) {
+            TRun r(NodeFolder(), app.path() + QLatin1Char('/'));
+            QVERIFY(r.Lib.UpdateFileLists());
+            if (ahead)
+                r.Scss->CompileThemeSheetsAhead();
+            QVERIFY(r.Scss->CompileProjectStyleSheets(nullptr));
+            QVERIFY(r.Console.contains(QStringLiteral("0:Failed to generate bootstrap.css.")));
+            const QString site = Read(r.Out(QStringLiteral("wwwroot/css/site.css")));
+            QVERIFY2(site.contains(QStringLiteral(".vbx-login")) && site.contains(QLatin1Char('\n')), qPrintable(site.left(200)));
+            consoles << r.Console.join(QLatin1Char('\n'));
+        }
+        QCOMPARE(consoles.at(1), consoles.at(0));
     }
 
     // Work ahead that no run takes is stopped and leaves nothing behind.
