@@ -1,7 +1,8 @@
 // Generation speed: a project of 200 tables of 10 fields each, generated through
 // the Generate command (checks, generation script, node.js with the generator
-// script, stale-file removal) into a temporary project folder; and the writing
-// of the generation script alone. Needs node on PATH and the node tools in the
+// script, stale-file removal, the style sheets) into a temporary project folder,
+// three times: into the empty folder, then twice over the files of the run before;
+// and the writing of the generation script alone. Needs node on PATH and the node tools in the
 // build's bin/node/node_modules; the .NET tools are a stand-in script.
 // Floor of the whole run: a node process writing the same files with the same
 // contents (given to it in one bundle), started and timed the same way. Prints

@@ -21,7 +21,9 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <sys/stat.h>
 
 namespace {
@@ -34,10 +36,8 @@ struct TToolRun {
     QString Output;
 };
 
-TToolRun RunTool(const QString &Program, const QStringList &Arguments, const QString &Folder)
+void StartTool(QProcess &p, const QString &Program, const QStringList &Arguments, const QString &Folder)
 {
-    TToolRun r;
-    QProcess p;
     p.setProgram(Program);
     p.setArguments(Arguments);
     if (!Folder.isEmpty() && QFileInfo(Folder).isDir())
@@ -45,6 +45,33 @@ TToolRun RunTool(const QString &Program, const QStringList &Arguments, const QSt
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setStandardInputFile(QProcess::nullDevice());
     p.start();
+}
+
+// The end of a started program, waited for off the window's thread: Stop is
+// checked now and then, and the program is ended when it is set.
+TToolRun EndTool(QProcess &p, const std::atomic<bool> &Stop)
+{
+    TToolRun r;
+    if (!p.waitForStarted(-1))
+        return r;
+    r.Started = true;
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(50)) {
+        if (Stop) {
+            p.kill();
+            break;
+        }
+    }
+    p.waitForFinished(-1);
+    r.Output = QString::fromUtf8(p.readAll());
+    r.ExitOk = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return r;
+}
+
+TToolRun RunTool(const QString &Program, const QStringList &Arguments, const QString &Folder)
+{
+    TToolRun r;
+    QProcess p;
+    StartTool(p, Program, Arguments, Folder);
     if (!p.waitForStarted(-1))
         return r;
     r.Started = true;
@@ -59,6 +86,37 @@ TToolRun RunTool(const QString &Program, const QStringList &Arguments, const QSt
     r.Output = QString::fromUtf8(p.readAll());
     r.ExitOk = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     return r;
+}
+
+// Compresses several style sheets in one node process with the compressor's own
+// routine, as its command line does for one: arguments are the compressor's
+// module, then pairs of output and input files. A sheet it cannot compress gets
+// no output, and is then compressed through the command line as usual, which
+// reports what went wrong.
+const char CompressSheetsProgram[] = R"(
+const fs = require('fs');
+const { processString, defaultOptions } = require(process.argv[1]);
+for (let i = 2; i + 1 < process.argv.length; i += 2) {
+    try {
+        const content = fs.readFileSync(process.argv[i + 1], 'utf8');
+        if (content.length)
+            fs.writeFileSync(process.argv[i], processString(content, defaultOptions));
+    } catch (e) {
+    }
+}
+)";
+
+QByteArray ReadAll(const QString &FileName)
+{
+    QFile f(FileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes Bytes over the file's content, as a tool writing its output file does.
+bool WriteAll(const QString &FileName, const QByteArray &Bytes)
+{
+    QFile f(FileName);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(Bytes) == Bytes.size() && f.flush();
 }
 
 bool WriteUtf8(const QString &FileName, const QString &Text)
@@ -97,6 +155,13 @@ QString WithSlash(QString Folder)
     return Folder;
 }
 
+// The theme's sheets besides the project's own: their file ids, sources and include folders.
+const struct {
+    const char *Id;
+    const char *Source;
+    const char *Include;
+} ThemeSheets[] = {{"@bootstrapcss", "/bootstrap/bootstrap.scss", "/bootstrap"}, {"@adminltecss", "/adminlte.scss", ""}};
+
 QString ChangeExt(const QString &FileName, const QString &Ext)
 {
     const QFileInfo fi(FileName);
@@ -105,12 +170,97 @@ QString ChangeExt(const QString &FileName, const QString &Ext)
 
 } // namespace
 
+// One style sheet compiled ahead, from what it was compiled to what came out.
+// The files are private temporary files.
+struct TScssCompiler::TAheadSheet {
+    QString Source;
+    QString IncludePaths;
+    QString Variables;
+    QString Sassc;
+    bool Compress = false;
+    QStringList Arguments;   // the compiler's
+
+    std::unique_ptr<QTemporaryFile> SourceFile, CssFile, MinFile;
+    TToolRun Compile;
+    QByteArray Css, Min;
+};
+
+// The theme's sheets compiled ahead on a thread of their own: every compile at
+// once, then one compressor for all. The results are read once Done is set.
+struct TScssCompiler::TAhead {
+    std::vector<std::unique_ptr<TAheadSheet>> Sheets;
+    std::atomic<bool> Done{false};
+    std::atomic<bool> Stop{false};
+    // Lives on the window's thread; the end of the work is posted to it.
+    QObject Waker;
+    QEventLoop *Waiting = nullptr;
+    std::thread Worker;
+
+    ~TAhead()
+    {
+        Stop = true;
+        if (Worker.joinable())
+            Worker.join();
+    }
+
+    void Run(const QString &AppFolder, const QString &Node, const QString &NodeFolder, const QString &Compressor)
+    {
+        std::vector<std::unique_ptr<QProcess>> compiles;
+        for (const auto &sheet : Sheets) {
+            compiles.push_back(std::make_unique<QProcess>());
+            StartTool(*compiles.back(), sheet->Sassc, sheet->Arguments, AppFolder);
+        }
+        QStringList compress{QStringLiteral("-e"), QString::fromLatin1(CompressSheetsProgram), Compressor};
+        for (size_t i = 0; i < Sheets.size(); ++i) {
+            TAheadSheet &sheet = *Sheets[i];
+            sheet.Compile = EndTool(*compiles[i], Stop);
+            if (sheet.Compile.Started && sheet.Compile.ExitOk)
+                sheet.Css = ReadAll(sheet.CssFile->fileName());
+            if (sheet.Compress && !sheet.Css.isEmpty())
+                compress << sheet.MinFile->fileName() << sheet.CssFile->fileName();
+        }
+        compiles.clear();
+        if (compress.size() > 3 && !Stop) {
+            QProcess p;
+            StartTool(p, Node, compress, NodeFolder);
+            if (EndTool(p, Stop).ExitOk)
+                for (const auto &sheet : Sheets)
+                    sheet->Min = ReadAll(sheet->MinFile->fileName());
+        }
+        Done = true;
+        if (QCoreApplication::instance())
+            QMetaObject::invokeMethod(&Waker, [this] {
+                if (Waiting)
+                    Waiting->quit();
+            }, Qt::QueuedConnection);
+    }
+
+    // Waits for the work's end; the window repaints meanwhile but takes no input.
+    void Wait()
+    {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!Done && app && QThread::currentThread() == app->thread()) {
+            QEventLoop loop;
+            Waiting = &loop;
+            if (!Done)
+                loop.exec(QEventLoop::ExcludeUserInputEvents);
+            Waiting = nullptr;
+        }
+        if (Worker.joinable())
+            Worker.join();
+    }
+};
+
 TScssCompiler::TScssCompiler(KXP &Lib, const QString &AppFolder, const QString &NodeFolder)
     : FLib(Lib), FAppFolder(WithSlash(AppFolder)), FNodeFolder(NodeFolder)
 {
 }
 
-TScssCompiler::~TScssCompiler() = default;
+TScssCompiler::~TScssCompiler()
+{
+    // The work ahead ends before its temporary folder goes.
+    FAhead.reset();
+}
 
 QStringList TScssCompiler::BootstrapColorNames()
 {
@@ -127,6 +277,8 @@ QStringList TScssCompiler::AdminLteColorNames()
 
 QString TScssCompiler::Setting(const QString &Name) const
 {
+    if (const auto filled = FFilledAhead.constFind(Name); filled != FFilledAhead.cend())
+        return *filled;
     const QVariant v = FLib.GetSetting(Name);
     if (!v.isValid() || v.isNull())
         return QString();
@@ -238,6 +390,11 @@ QString TScssCompiler::SasscProgram() const
     return onPath.isEmpty() ? QStringLiteral("sassc") : onPath;
 }
 
+QString TScssCompiler::UglifyScript() const
+{
+    return FAppFolder + QStringLiteral("node/node_modules/uglifycss/uglifycss");
+}
+
 bool TScssCompiler::RunNode(const QString &Script, const QStringList &Arguments, QString *Output) const
 {
     const TToolRun r = RunTool(NodeExecutable(FNodeFolder), QStringList{Script} + Arguments, FNodeFolder);
@@ -260,9 +417,12 @@ bool TScssCompiler::CompileScss(const QStringList &Source, bool Compress, const 
     QStringList arguments;
     for (const QString &path : IncludePaths.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         arguments << QStringLiteral("-I") << path;
+    const QString text = Source.join(QLatin1Char('\n'));
+    // The same sheet compiled ahead, when there is one.
+    const std::unique_ptr<TAheadSheet> ahead = TakeAhead(text, IncludePaths);
     TToolRun compile;
     if (source.open()) {
-        source.write(Source.join(QLatin1Char('\n')).toUtf8());
+        source.write(text.toUtf8());
         source.flush();
         source.close();
         // The compiler writes a new file next to the output; it replaces the
@@ -271,7 +431,12 @@ bool TScssCompiler::CompileScss(const QStringList &Source, bool Compress, const 
         QTemporaryFile fresh(out.absolutePath() + QStringLiteral("/.") + out.fileName() + QStringLiteral(".XXXXXX"));
         if (fresh.open()) {
             fresh.close();
-            compile = RunTool(SasscProgram(), arguments + QStringList{source.fileName(), fresh.fileName()}, FAppFolder);
+            if (ahead && !(ahead->Compile.Started && ahead->Compile.ExitOk))
+                compile = ahead->Compile;
+            else if (ahead && WriteAll(fresh.fileName(), ahead->Css))
+                compile = ahead->Compile;
+            else
+                compile = RunTool(SasscProgram(), arguments + QStringList{source.fileName(), fresh.fileName()}, FAppFolder);
             if (compile.Started && compile.ExitOk && QFileInfo(fresh.fileName()).size() > 0) {
                 // The new sheet takes the old one's place in one step, readable as
                 // any file written here (the temporary file was private).
@@ -316,8 +481,10 @@ bool TScssCompiler::CompileScss(const QStringList &Source, bool Compress, const 
                 const QByteArray kept = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
                 in.close();
                 Line(QStringLiteral("Compressing ") + QFileInfo(file).fileName() + QStringLiteral("..."), lnNormal);
-                const bool ok = RunNode(FAppFolder + QStringLiteral("node/node_modules/uglifycss/uglifycss"),
-                                        {QStringLiteral("--output"), file, file});
+                // The sheet compressed ahead is the same compiler output compressed.
+                const bool ok = file == OutFile && ahead && !ahead->Min.isEmpty()
+                                    ? WriteAll(file, ahead->Min)
+                                    : RunNode(UglifyScript(), {QStringLiteral("--output"), file, file});
                 if (!ok || QFileInfo(file).size() == 0) {
                     QSaveFile back(file);
                     if (back.open(QIODevice::WriteOnly)) {
@@ -350,7 +517,7 @@ bool TScssCompiler::HasAll(const QStringList &Names) const
 bool TScssCompiler::HasBootstrapColors() const { return HasAll(BootstrapColorNames()); }
 bool TScssCompiler::HasAdminLteColors() const { return HasAll(AdminLteColorNames()); }
 
-void TScssCompiler::FillFromTheme(const QString &ThemeFile)
+void TScssCompiler::FillFromTheme(const QString &ThemeFile, bool Ahead)
 {
     if (!QFileInfo::exists(ThemeFile))
         return;
@@ -358,16 +525,20 @@ void TScssCompiler::FillFromTheme(const QString &ThemeFile)
     QString error;
     if (!LoadTheme(ThemeFile, theme, error))
         return;
-    for (int i = 0; i < theme.Count(); ++i)
-        FLib.SetSetting(theme.Item(i).Id(), theme.Item(i).Value());
+    for (int i = 0; i < theme.Count(); ++i) {
+        if (Ahead)
+            FFilledAhead.insert(theme.Item(i).Id(), theme.Item(i).Value());
+        else
+            FLib.SetSetting(theme.Item(i).Id(), theme.Item(i).Value());
+    }
 }
 
-bool TScssCompiler::EnsureThemeColors()
+bool TScssCompiler::FillThemeColors(bool Ahead)
 {
     if (!HasBootstrapColors())
-        FillFromTheme(FAppFolder + QStringLiteral("themes/bootstrap.xml"));
+        FillFromTheme(FAppFolder + QStringLiteral("themes/bootstrap.xml"), Ahead);
     if (!HasAdminLteColors())
-        FillFromTheme(FAppFolder + QStringLiteral("themes/adminlte.xml"));
+        FillFromTheme(FAppFolder + QStringLiteral("themes/adminlte.xml"), Ahead);
     return HasBootstrapColors() && HasAdminLteColors();
 }
 
@@ -375,13 +546,20 @@ bool TScssCompiler::WriteVariablesScss(bool Force)
 {
     if (FVariablesWritten && !Force)
         return true;
+    const QString text = VariablesText();
+    if (Temp().isEmpty() || !WriteUtf8(Temp() + QStringLiteral("_variables.scss"), text))
+        return false;
+    FVariablesOnDisk = text;
+    FVariablesWritten = true;
+    return true;
+}
+
+QString TScssCompiler::VariablesText() const
+{
     QString bootstrap, adminlte;
     LoadUtf8Text(FAppFolder + QStringLiteral("themes/_bootstrap_variables.scss"), bootstrap);
     LoadUtf8Text(FAppFolder + QStringLiteral("themes/_adminlte_variables.scss"), adminlte);
-    if (Temp().isEmpty() || !WriteUtf8(Temp() + QStringLiteral("_variables.scss"), ReplaceThemePlaceholders(bootstrap + adminlte)))
-        return false;
-    FVariablesWritten = true;
-    return true;
+    return ReplaceThemePlaceholders(bootstrap + adminlte);
 }
 
 bool TScssCompiler::ConfirmMissingTheme()
@@ -535,6 +713,102 @@ bool TScssCompiler::CompileSheet(const QString &Label, const QStringList &Source
     return ok;
 }
 
+QStringList TScssCompiler::ProjectSheetSource() const
+{
+    QString text;
+    LoadUtf8Text(FAppFolder + QStringLiteral("themes/qv.scss"), text);
+    QStringList source = ReplaceThemePlaceholders(text).split(QLatin1Char('\n'));
+    source << (FLib.Project() ? FLib.Project()->UserStyles() : QString());
+    return source;
+}
+
+QStringList TScssCompiler::ThemeSheetSource(const char *File) const
+{
+    QString text;
+    LoadUtf8Text(FAppFolder + QStringLiteral("themes") + QString::fromLatin1(File), text);
+    return text.split(QLatin1Char('\n'));
+}
+
+void TScssCompiler::CompileThemeSheetsAhead()
+{
+    KXPFiles *files = FLib.OtherFiles();
+    if (!files || FAhead || Temp().isEmpty())
+        return;
+    // The colours the compile is going to fill in from the base themes are taken as
+    // filled, without touching the project; the values left out are reported by the
+    // compile that takes the sheet. Both as without this.
+    const QStringList refused = FRefused;
+    FFilledAhead.clear();
+    const bool colours = FillThemeColors(true);
+    const QString variables = VariablesText();
+    auto ahead = std::make_unique<TAhead>();
+    if (colours && WriteUtf8(Temp() + QStringLiteral("_variables.scss"), variables)) {
+        FVariablesOnDisk = variables;
+        const QString themes = FAppFolder + QStringLiteral("themes");
+        const bool compress = SettingBool(QStringLiteral("CompressCss"), true);
+        if (KXPFile *css = files->Item(QStringLiteral("@css"));
+            css && css->Output() && !SettingBool(QStringLiteral("DisableProjectStyles"), false))
+            AddAhead(*ahead, ProjectSheetSource(), themes, compress);
+        for (const auto &sheet : ThemeSheets)
+            if (KXPFile *css = files->Item(QString::fromLatin1(sheet.Id)); css && css->Output())
+                AddAhead(*ahead, ThemeSheetSource(sheet.Source), themes + QString::fromLatin1(sheet.Include), compress);
+    }
+    FFilledAhead.clear();
+    FRefused = refused;
+    if (ahead->Sheets.empty())
+        return;
+    TAhead *work = ahead.get();
+    work->Worker = std::thread([work, app = FAppFolder, node = NodeExecutable(FNodeFolder), nodeFolder = FNodeFolder,
+                                compressor = FAppFolder + QStringLiteral("node/node_modules/uglifycss")] {
+        work->Run(app, node, nodeFolder, compressor);
+    });
+    FAhead = std::move(ahead);
+}
+
+void TScssCompiler::AddAhead(TAhead &Ahead, const QStringList &Source, const QString &IncludePaths, bool Compress)
+{
+    auto sheet = std::make_unique<TAheadSheet>();
+    sheet->Source = Source.join(QLatin1Char('\n'));
+    sheet->IncludePaths = IncludePaths;
+    sheet->Variables = FVariablesOnDisk;
+    sheet->Sassc = SasscProgram();
+    sheet->Compress = Compress;
+    // The source beside the variables file, named as a compile names it.
+    QString prefix = FLib.Project() ? FLib.Project()->ProjName().trimmed() : QString();
+    prefix.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
+    sheet->SourceFile = std::make_unique<QTemporaryFile>(Temp() + (prefix.isEmpty() ? QStringLiteral("scss") : prefix)
+                                                         + QStringLiteral("XXXXXX.scss"));
+    sheet->CssFile = std::make_unique<QTemporaryFile>(Temp() + QStringLiteral("aheadXXXXXX.css"));
+    sheet->MinFile = std::make_unique<QTemporaryFile>(Temp() + QStringLiteral("aheadXXXXXX.min.css"));
+    if (!sheet->SourceFile->open() || !sheet->CssFile->open() || !sheet->MinFile->open())
+        return;
+    sheet->SourceFile->write(sheet->Source.toUtf8());
+    sheet->SourceFile->close();
+    sheet->CssFile->close();
+    sheet->MinFile->close();
+    for (const QString &path : IncludePaths.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        sheet->Arguments << QStringLiteral("-I") << path;
+    sheet->Arguments << sheet->SourceFile->fileName() << sheet->CssFile->fileName();
+    Ahead.Sheets.push_back(std::move(sheet));
+}
+
+std::unique_ptr<TScssCompiler::TAheadSheet> TScssCompiler::TakeAhead(const QString &Source, const QString &IncludePaths)
+{
+    if (!FAhead)
+        return nullptr;
+    for (auto it = FAhead->Sheets.begin(); it != FAhead->Sheets.end(); ++it) {
+        const TAheadSheet &sheet = **it;
+        if (sheet.Source == Source && sheet.IncludePaths == IncludePaths && sheet.Variables == FVariablesOnDisk
+            && sheet.Sassc == SasscProgram()) {
+            FAhead->Wait();
+            std::unique_ptr<TAheadSheet> taken = std::move(*it);
+            FAhead->Sheets.erase(it);
+            return taken;
+        }
+    }
+    return nullptr;
+}
+
 bool TScssCompiler::CompileProjectStyleSheets(const std::function<bool()> &CheckAborted)
 {
     const auto aborted = [&] { return CheckAborted && CheckAborted(); };
@@ -548,11 +822,7 @@ bool TScssCompiler::CompileProjectStyleSheets(const std::function<bool()> &Check
     if (KXPFile *css = files->Item(QStringLiteral("@css"));
         css && css->Output() && !SettingBool(QStringLiteral("DisableProjectStyles"), false)) {
         if (EnsureThemeColors()) {
-            QString text;
-            LoadUtf8Text(themes + QStringLiteral("/qv.scss"), text);
-            QStringList source = ReplaceThemePlaceholders(text).split(QLatin1Char('\n'));
-            source << (FLib.Project() ? FLib.Project()->UserStyles() : QString());
-            CompileSheet(css->FileName(), source, themes, css->OutputPath(), compress);
+            CompileSheet(css->FileName(), ProjectSheetSource(), themes, css->OutputPath(), compress);
         } else if (!ConfirmMissingTheme()) {
             return false;
         }
@@ -579,19 +849,12 @@ bool TScssCompiler::CompileProjectStyleSheets(const std::function<bool()> &Check
             return false;
     }
     // 3. and 4. Bootstrap and AdminLTE.
-    const struct {
-        const char *Id;
-        const char *Source;
-        const char *Include;
-    } sheets[] = {{"@bootstrapcss", "/bootstrap/bootstrap.scss", "/bootstrap"}, {"@adminltecss", "/adminlte.scss", ""}};
-    for (const auto &sheet : sheets) {
+    for (const auto &sheet : ThemeSheets) {
         KXPFile *css = files->Item(QString::fromLatin1(sheet.Id));
         if (!css || !css->Output())
             continue;
         if (EnsureThemeColors()) {
-            QString text;
-            LoadUtf8Text(themes + QString::fromLatin1(sheet.Source), text);
-            CompileSheet(QFileInfo(css->OutputPath()).fileName(), text.split(QLatin1Char('\n')),
+            CompileSheet(QFileInfo(css->OutputPath()).fileName(), ThemeSheetSource(sheet.Source),
                          themes + QString::fromLatin1(sheet.Include), css->OutputPath(), compress);
         } else if (!ConfirmMissingTheme()) {
             return false;

@@ -72,7 +72,7 @@ public:
 
     bool HasBootstrapColors() const;
     bool HasAdminLteColors() const;
-    bool EnsureThemeColors();
+    bool EnsureThemeColors() { return FillThemeColors(false); }
     // Writes "_variables.scss" once per run; Force writes it again.
     bool WriteVariablesScss(bool Force = false);
     // Asks once per run; false when the user answered No (the run is to stop).
@@ -87,6 +87,14 @@ public:
     // The style-sheet step of a generation run. CheckAborted answers whether the
     // run was cancelled (it reports that itself). False when the run is to stop.
     bool CompileProjectStyleSheets(const std::function<bool()> &CheckAborted);
+    // Starts compiling (and compressing) the theme's style sheets of a run - the
+    // project, Bootstrap and AdminLTE sheets - on threads of their own, so they are
+    // ready when CompileProjectStyleSheets comes to them. It takes a sheet from here
+    // only when its source, include paths and variables are still what they were,
+    // and compiles it anew otherwise; its lines, messages and files are the same
+    // either way, and nothing is written below the destination folder before it
+    // runs. Work still going when the compiler goes is stopped.
+    void CompileThemeSheetsAhead();
 
     // The project style sheet for the preview: the CSS text (ReturnText) or the
     // name of a temporary file holding it; the system-styles error block when the
@@ -101,7 +109,10 @@ private:
     bool SettingBool(const QString &Name, bool Default) const;
     int SettingInt(const QString &Name, int Default) const;
     bool HasAll(const QStringList &Names) const;
-    void FillFromTheme(const QString &ThemeFile);
+    // Fills missing colour sets from the base themes; Ahead only takes them as
+    // filled while sheets are compiled ahead, without setting them.
+    bool FillThemeColors(bool Ahead);
+    void FillFromTheme(const QString &ThemeFile, bool Ahead);
     void LoadThemeRows() const;
     QString Temp() const;
     QString BaseThemeValue(const QString &Name) const;
@@ -112,6 +123,16 @@ private:
     void Line(const QString &Text, int Kind) const;
     void Status(const QString &Text) const;
     bool RunNode(const QString &Script, const QStringList &Arguments, QString *Output = nullptr) const;
+    QString UglifyScript() const;
+    QStringList ProjectSheetSource() const;
+    QStringList ThemeSheetSource(const char *File) const;
+    QString VariablesText() const;
+    struct TAhead;
+    struct TAheadSheet;
+    void AddAhead(TAhead &Ahead, const QStringList &Source, const QString &IncludePaths, bool Compress);
+    // The sheet compiled ahead from Source with IncludePaths and the variables now
+    // on disk, once its work has ended; null when there is none.
+    std::unique_ptr<TAheadSheet> TakeAhead(const QString &Source, const QString &IncludePaths);
     bool CompileSheet(const QString &Label, const QStringList &Source, const QString &IncludePaths,
                       const QString &OutFile, bool Compress);
 
@@ -129,4 +150,9 @@ private:
     bool FVariablesWritten = false;
     int FMissingAnswer = 0;   // 0 not asked, 1 yes, 2 no
     QString FLastOutput;
+    // The text of the variables file as last written into the temporary folder.
+    QString FVariablesOnDisk;
+    // The base themes' values FillThemeColors(true) took as filled.
+    QHash<QString, QString> FFilledAhead;
+    std::unique_ptr<TAhead> FAhead;
 };

@@ -504,15 +504,23 @@ void TGenerateController::Console(const QString &Text, int FontType)
         FProgressForm->AddMessageToConsole(Text, TFontType(FontType));
 }
 
+TScssCompiler &TGenerateController::StyleSheets()
+{
+    if (!FStyleSheets) {
+        FStyleSheets = std::make_unique<TScssCompiler>(*FContext.GeneratorApp, FContext.AppFolder, FContext.NodeFolder);
+        FStyleSheets->Console = [this](const QString &Text, int Line) { Console(Text, Line); };
+        FStyleSheets->StatusText = [this](const QString &Text) { FHost.SetStatusText(3, Text); };
+    }
+    return *FStyleSheets;
+}
+
 bool TGenerateController::CompileStyleSheets()
 {
-    KXP *lib = FContext.GeneratorApp.get();
-    if (!lib)
+    if (!FContext.GeneratorApp)
         return false;
-    TScssCompiler scss(*lib, FContext.AppFolder, FContext.NodeFolder);
-    scss.Console = [this](const QString &Text, int Line) { Console(Text, Line); };
-    scss.StatusText = [this](const QString &Text) { FHost.SetStatusText(3, Text); };
-    if (!scss.CompileProjectStyleSheets([this] { return CheckAborted(); }))
+    const bool ok = StyleSheets().CompileProjectStyleSheets([this] { return CheckAborted(); });
+    FStyleSheets.reset();
+    if (!ok)
         return false;
     return FProgressForm && !FProgressForm->Aborted;
 }
@@ -782,6 +790,8 @@ void TGenerateController::BtnGenerateClick(bool ShowFileDialog)
         {
             TBookmarkGuard bookmark(FCurrent);
             closed = Generate();
+            // A run that stopped before its style sheets ends what was compiled ahead.
+            FStyleSheets.reset();
             // 27. The console of a run that did not close it stays with "Close"; the
             // launcher entry shows no progress any more.
             SetNoProgress();
@@ -848,6 +858,8 @@ bool TGenerateController::Generate()
     // progress lines reach the console as the window's thread ticks.
     {
         lib.UpdateFileLists();
+        // The theme's style sheets compile meanwhile; the style-sheet step takes them.
+        StyleSheets().CompileThemeSheetsAhead();
         const KXP::TProgress toConsole = lib.ProgressCallback();
         QMutex mutex;
         QStringList lines;

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -26,6 +27,7 @@ class TCurrentObjects;
 class TGenerateHost;
 class TProcessRunner;
 class TProgressForm;
+class TScssCompiler;
 
 class TGenerateController : public QObject {
     Q_OBJECT
@@ -161,6 +163,8 @@ private:
     bool Generate();
     bool PrepareOutputFolder();
     void Console(const QString &Text, int FontType);
+    // The style-sheet compiler of the run, made when the run first needs it.
+    TScssCompiler &StyleSheets();
     void Pause(int Ms);
     bool StartFailed(const QString &Program);
 
@@ -174,4 +178,6 @@ private:
     bool FLoading = false;
     QString FProjectFolder;   // P of the run: absolute, with a trailing "/"
     QString FScriptFile;      // the generation script of the run
+    // Compiles the theme's style sheets while the generator runs; gone with the run.
+    std::unique_ptr<TScssCompiler> FStyleSheets;
 };

@@ -309,7 +309,14 @@ void TProgressForm::AddMessage(const QString &Text, int Tag)
 void TProgressForm::SetProgress(int APercent)
 {
     const int percent = qBound(0, APercent, 100);
-    ProgressBar1->setValue(percent);
+    if (ProgressBar1->value() != percent) {
+        // The bar takes its value at once but paints it with the next frame (or the
+        // console's repaint while the event loop is busy), instead of painting
+        // itself at once for every new value as a progress bar does.
+        ProgressBar1->setUpdatesEnabled(false);
+        ProgressBar1->setValue(percent);
+        ProgressBar1->setUpdatesEnabled(true);
+    }
     emit ProgressChanged(percent);
 }
 

@@ -5,6 +5,7 @@
 #include "genlib/KXP.h"
 #include "genlib/KXPGenerate.h"
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <sys/stat.h>
@@ -30,6 +31,34 @@ QString NodeFolder()
     return QFileInfo(QStandardPaths::findExecutable(QStringLiteral("node"))).absolutePath();
 }
 
+// sassc (found on PATH) and node (in NodeFolder()) that note each start in a log,
+// then run the real program. PATH is put back when it goes.
+struct TToolLog {
+    QTemporaryDir Dir;
+    QByteArray SavedPath = qgetenv("PATH");
+    TToolLog()
+    {
+        const QByteArray log = QFile::encodeName(Dir.filePath(QStringLiteral("log")));
+        const struct {
+            const char *Name;
+            QString Program;
+        } tools[] = {{"sassc", QStandardPaths::findExecutable(QStringLiteral("sassc"))},
+                     {"node", QStandardPaths::findExecutable(QStringLiteral("node"))}};
+        for (const auto &tool : tools) {
+            const QString file = Dir.filePath(QString::fromLatin1(tool.Name));
+            Write(file, "#!/bin/sh\necho \"" + QByteArray(tool.Name) + " $1\" >> '" + log + "'\nexec '"
+                            + QFile::encodeName(tool.Program) + "' \"$@\"\n");
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(Dir.path()) + ':' + SavedPath);
+    }
+    ~TToolLog() { qputenv("PATH", SavedPath); }
+    QString NodeFolder() const { return Dir.path(); }
+    // The started programs, each with its first argument.
+    QStringList Starts() const { return Read(Dir.filePath(QStringLiteral("log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+    int Count(const QString &Text) const { return int(Starts().filter(Text).size()); }
+};
+
 } // namespace
 
 class TestScssPipeline : public QObject {
@@ -41,11 +70,11 @@ class TestScssPipeline : public QObject {
         KXP Lib;
         std::unique_ptr<TScssCompiler> Scss;
         QStringList Console;
-        TRun()
+        explicit TRun(const QString &Node = NodeFolder(), const QString &AppFolder = TestAppFolder())
         {
             Lib.NewProject(QStringLiteral("Shop"));
             Lib.Project()->setDestinationFolder(Dir.filePath(QStringLiteral("web")) + QLatin1Char('/'));
-            Scss = std::make_unique<TScssCompiler>(Lib, TestAppFolder(), NodeFolder());
+            Scss = std::make_unique<TScssCompiler>(Lib, AppFolder, Node);
             Scss->TempFolder = Dir.filePath(QStringLiteral("tmp"));
             QDir().mkpath(Scss->TempFolder);
             Scss->Console = [this](const QString &Text, int Kind) {
@@ -155,6 +184,137 @@ private slots:
         QVERIFY(!QFileInfo::exists(off.Out(QStringLiteral("wwwroot/css/site.css"))));
         QVERIFY(QFileInfo::exists(off.Out(QStringLiteral("wwwroot/css/bootstrap.css"))));
         QVERIFY(QFileInfo::exists(off.Out(QStringLiteral("wwwroot/css/adminlte.css"))));
+    }
+
+    // The theme's sheets compiled ahead give the run the same files, lines and
+    // messages as compiling them in turn, and no tool runs again for them; a sheet
+    // whose source changed meanwhile is compiled anew.
+    void sheetsCompiledAhead_data()
+    {
+        QTest::addColumn<bool>("compress");
+        QTest::addColumn<bool>("flip");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<bool>("filled");   // the theme's colours are set before the run
+        QTest::newRow("compressed") << true << false << false << true;
+        QTest::newRow("uncompressed") << false << false << false << true;
+        QTest::newRow("right to left") << true << true << false << true;
+        QTest::newRow("user styles changed meanwhile") << true << false << true << true;
+        QTest::newRow("colours filled by the run") << true << false << false << false;
+    }
+    void sheetsCompiledAhead()
+    {
+        QFETCH(bool, compress);
+        QFETCH(bool, flip);
+        QFETCH(bool, changed);
+        QFETCH(bool, filled);
+        const QString styles = QStringLiteral(".mine { color: #abcdef; margin-left: 2px; }");
+        const auto prepare = [&](TRun &r) {
+            QVERIFY(r.Lib.SetSetting(QStringLiteral("CompressCss"), compress));
+            QVERIFY(r.Lib.SetSetting(QStringLiteral("UseCssFlip"), flip ? 1 : 0));
+            QVERIFY(r.Lib.SetSetting(QStringLiteral("ThemeNavbarBorder"), QStringLiteral("1\" broken")));
+            r.Lib.Project()->setUserStyles(styles);
+            QVERIFY(!filled || r.Scss->EnsureThemeColors());
+            QVERIFY(r.Lib.UpdateFileLists());
+        };
+        TRun inTurn;
+        prepare(inTurn);
+        QVERIFY(inTurn.Scss->CompileProjectStyleSheets(nullptr));
+        const QStringList messages = Env.Dialogs.Texts();
+        Env.Dialogs.Clear();
+
+        TToolLog tools;
+        TRun ahead(tools.NodeFolder());
+        prepare(ahead);
+        if (changed)
+            ahead.Lib.Project()->setUserStyles(QStringLiteral(".before { color: red; }"));
+        ahead.Scss->CompileThemeSheetsAhead();
+        // Compiling ahead sets nothing in the project.
+        QCOMPARE(ahead.Lib.GetSetting(QStringLiteral("ThemePrimary")).toString().isEmpty(), !filled);
+        if (changed)
+            ahead.Lib.Project()->setUserStyles(styles);
+        QVERIFY(ahead.Scss->CompileProjectStyleSheets(nullptr));
+
+        QStringList sheets{QStringLiteral("site"), QStringLiteral("bootstrap"), QStringLiteral("adminlte")};
+        if (flip)
+            sheets << QStringLiteral("site-rtl") << QStringLiteral("bootstrap-rtl") << QStringLiteral("adminlte-rtl");
+        for (const QString &sheet : std::as_const(sheets)) {
+            const QString file = QStringLiteral("wwwroot/css/") + sheet + QStringLiteral(".css");
+            QVERIFY2(!Read(inTurn.Out(file)).isEmpty(), qPrintable(file));
+            QVERIFY2(Read(ahead.Out(file)) == Read(inTurn.Out(file)), qPrintable(file));
+        }
+        QCOMPARE(QDir(ahead.Out(QStringLiteral("wwwroot/css"))).entryList(QDir::Files | QDir::Hidden),
+                 QDir(inTurn.Out(QStringLiteral("wwwroot/css"))).entryList(QDir::Files | QDir::Hidden));
+        QCOMPARE(ahead.Console, inTurn.Console);
+        QCOMPARE(Env.Dialogs.Texts(), messages);
+        QCOMPARE(ahead.Lib.GetSetting(QStringLiteral("ThemePrimary")), inTurn.Lib.GetSetting(QStringLiteral("ThemePrimary")));
+        QVERIFY2(messages.join(QLatin1Char('\n')).contains(QStringLiteral("ThemeNavbarBorder")), qPrintable(messages.join('\n')));
+
+        // Each sheet compiled once, and once more when its source changed; all
+        // compressed by one node process, the right-to-left copies afterwards.
+        QCOMPARE(tools.Count(QStringLiteral("sassc")), 3 + (changed ? 1 : 0));
+        QCOMPARE(tools.Count(QStringLiteral("node -e")), compress ? 1 : 0);
+        QCOMPARE(tools.Count(QStringLiteral("uglifycss")), compress ? (flip ? 3 : 0) + (changed ? 1 : 0) : 0);
+    }
+
+    // A broken source compiled ahead fails as a broken source compiled in turn: the
+    // error on the console and in a message, and the sheet of the last run kept.
+    void brokenSheetCompiledAhead()
+    {
+        TToolLog tools;
+        TRun r(tools.NodeFolder());
+        r.Lib.Project()->setUserStyles(QStringLiteral(".mine { color: $nowhere; }"));
+        QVERIFY(r.Scss->EnsureThemeColors());
+        QVERIFY(r.Lib.UpdateFileLists());
+        Write(r.Out(QStringLiteral("wwwroot/css/site.css")), "kept");
+        r.Scss->CompileThemeSheetsAhead();
+        r.Scss->CompileProjectStyleSheets(nullptr);
+        QCOMPARE(tools.Count(QStringLiteral("sassc")), 3);
+        QCOMPARE(Read(r.Out(QStringLiteral("wwwroot/css/site.css"))), QStringLiteral("kept"));
+        QVERIFY(!Read(r.Out(QStringLiteral("wwwroot/css/bootstrap.css"))).isEmpty());
+        const QStringList errors = r.Console.filter(QRegularExpression(QStringLiteral("^0:")));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(QStringLiteral("0:") + ScssTexts::CompileFailed.trimmed()), qPrintable(errors.first()));
+        QVERIFY2(errors.first().contains(QStringLiteral("Undefined variable")), qPrintable(errors.first()));
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QVERIFY(Env.Dialogs.Messages.first().Text.startsWith(ScssTexts::CompileFailed));
+    }
+
+    // A compressor that fails is reported as before when the sheets were compiled
+    // ahead: each sheet is left uncompressed with its error line.
+    void failingCompressorCompiledAhead()
+    {
+        // The application folder's themes, and a compressor that cannot work.
+        QTemporaryDir app;
+        QVERIFY(QFile::link(TestAppFolder() + QStringLiteral("themes"), app.filePath(QStringLiteral("themes"))));
+        const QString compressor = app.filePath(QStringLiteral("node/node_modules/uglifycss/"));
+        Write(compressor + QStringLiteral("uglifycss"), "process.stderr.write('broken\\n'); process.exit(2);\n");
+        Write(compressor + QStringLiteral("index.js"), "throw new Error('broken');\n");
+        QStringList consoles;
+        for (const bool ahead : {false, true}) {
+            TRun r(NodeFolder(), app.path() + QLatin1Char('/'));
+            QVERIFY(r.Lib.UpdateFileLists());
+            if (ahead)
+                r.Scss->CompileThemeSheetsAhead();
+            QVERIFY(r.Scss->CompileProjectStyleSheets(nullptr));
+            QVERIFY(r.Console.contains(QStringLiteral("0:Failed to generate bootstrap.css.")));
+            const QString site = Read(r.Out(QStringLiteral("wwwroot/css/site.css")));
+            QVERIFY2(site.contains(QStringLiteral(".vbx-login")) && site.contains(QLatin1Char('\n')), qPrintable(site.left(200)));
+            consoles << r.Console.join(QLatin1Char('\n'));
+        }
+        QCOMPARE(consoles.at(1), consoles.at(0));
+    }
+
+    // Work ahead that no run takes is stopped and leaves nothing behind.
+    void sheetsAheadNotTakenLeaveNothing()
+    {
+        TRun r;
+        QVERIFY(r.Scss->EnsureThemeColors());
+        QVERIFY(r.Lib.UpdateFileLists());
+        r.Scss->CompileThemeSheetsAhead();
+        r.Scss.reset();
+        QVERIFY(!QFileInfo::exists(r.Out(QString())));
+        QCOMPARE(QDir(r.Dir.filePath(QStringLiteral("tmp"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("_variables.scss")});
     }
 
     void injectedThemeValuesStayOut()

@@ -33,6 +33,22 @@ QStringList ConsoleLines(TProgressForm &Form)
         lines.clear();
     return lines;
 }
+
+// Counts the events of one type that reach the objects it watches.
+class TEventCounter : public QObject {
+public:
+    TEventCounter(QEvent::Type Type, int &Count) : FType(Type), FCount(Count) {}
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        if (Event->type() == FType)
+            ++FCount;
+        return false;
+    }
+
+private:
+    QEvent::Type FType;
+    int &FCount;
+};
 }
 
 class TestConsole : public QObject {
@@ -230,6 +246,26 @@ private slots:
         QCOMPARE(form.Memo1->document()->findBlockByNumber(7).text(), QStringLiteral("Error: Processing table t7"));
         QCOMPARE(LineColor(form.Memo1->document()->findBlockByNumber(7)), QColor(Qt::red));
         QCOMPARE(form.Memo1->verticalScrollBar()->value(), form.Memo1->verticalScrollBar()->maximum());
+    }
+
+    // A burst of progress values paints the bar once, with the next frame, not once a value.
+    void progressPaintsWithTheNextFrame()
+    {
+        TProgressForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCoreApplication::processEvents();
+        int paints = 0;
+        TEventCounter counter(QEvent::Paint, paints);
+        form.ProgressBar1->installEventFilter(&counter);
+        for (int percent = 1; percent <= 60; ++percent) {
+            form.SetProgress(percent);
+            QCOMPARE(form.ProgressBar1->value(), percent);
+        }
+        QCOMPARE(paints, 0);
+        QTRY_VERIFY(paints >= 1);
+        QVERIFY(paints <= 2);
+        QCOMPARE(form.ProgressBar1->text(), QStringLiteral("60%"));
     }
 
     void setProgressClamps_data()

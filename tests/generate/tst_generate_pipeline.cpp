@@ -3,7 +3,9 @@
 #include "testmain.h"
 #include "testsupport_generation.h"
 #include "core/BackgroundWork.h"
+#include "core/ScssCompiler.h"
 #include "generate/GenerateForm.h"
+#include "generate/GenerateRules.h"
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -220,6 +222,43 @@ private slots:
         QCOMPARE(f.Gen->ProgressForm()->btnCancel->text(), QStringLiteral("Close"));
         QVERIFY(f.Lib().Aborted());
         QVERIFY(!f.Gen->IsRunning());
+        // A cancelled run writes no style sheet, and fills no theme colour in.
+        QVERIFY(!QFileInfo::exists(f.Path(QStringLiteral("wwwroot"))));
+        QVERIFY(f.Lib().GetSetting(QStringLiteral("ThemePrimary")).toString().isEmpty());
+    }
+
+    // A style sheet that does not compile is an error of the run: its message on the
+    // console and in a message box, the run completes with errors, and the sheet of
+    // the last good run stays. The same on a first run and on a run whose sheets
+    // compiled while the generator ran.
+    void brokenStyleSheetFailsTheRun_data()
+    {
+        QTest::addColumn<bool>("again");
+        QTest::newRow("first run") << false;
+        QTest::newRow("after a good run") << true;
+    }
+    void brokenStyleSheetFailsTheRun()
+    {
+        QFETCH(bool, again);
+        TGenerationFixture f;
+        if (again) {
+            f.Gen->BtnGenerateClick(false);
+            QVERIFY2(!f.Gen->LastRunHasError, qPrintable(f.Gen->LastConsoleText));
+        }
+        WriteFileText(f.Path(QStringLiteral("wwwroot/css/site.css")), QStringLiteral("kept"));
+        f.Project().setUserStyles(QStringLiteral(".mine { color: $nowhere; }"));
+        f.Gen->BtnGenerateClick(false);
+
+        const QString console = f.Gen->LastConsoleText;
+        QVERIFY2(console.contains(QStringLiteral("Error: Failed to compile .scss file. ")), qPrintable(console));
+        QVERIFY2(console.contains(QStringLiteral("Undefined variable")), qPrintable(console));
+        QCOMPARE(console.split('\n').last(), GenerateTexts::CompletedWithErrors);
+        QVERIFY(f.Gen->LastRunHasError);
+        QCOMPARE(Env.Dialogs.Texts().size(), 1);
+        QVERIFY2(Env.Dialogs.Texts().first().startsWith(ScssTexts::CompileFailed), qPrintable(Env.Dialogs.Texts().first()));
+        QCOMPARE(ReadFileText(f.Path(QStringLiteral("wwwroot/css/site.css"))), QStringLiteral("kept"));
+        QVERIFY(QFileInfo(f.Path(QStringLiteral("wwwroot/css/bootstrap.css"))).size() > 0);
+        QVERIFY(QFileInfo(f.Path(QStringLiteral("wwwroot/css/adminlte.css"))).size() > 0);
     }
 
     void clearingKeepsLinesOutsideTheFolder()

@@ -277,6 +277,76 @@ private slots:
         QCOMPARE(run.ConsoleLines.last(), QStringLiteral("Generation script completed: 8 file(s) written."));
     }
 
+    // A run over the files of an earlier run leaves each file exactly as a run into
+    // an empty folder writes it, whether the old file was longer or shorter, and
+    // keeps the file's permissions.
+    void rerunWritesOverOlderFiles()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString fresh = dir.filePath(QStringLiteral("fresh"));
+        const QString project = dir.filePath(QStringLiteral("site"));
+        const QString freshScript = dir.filePath(QStringLiteral("fresh.json"));
+        const QString script = dir.filePath(QStringLiteral("generation.json"));
+        QVERIFY(WriteScript(freshScript, SampleScript(fresh)));
+        QVERIFY(WriteScript(script, SampleScript(project)));
+        QCOMPARE(RunGenerator(freshScript).ExitCode, 0);
+        QCOMPARE(RunGenerator(script).ExitCode, 0);
+
+        const QString longer = project + QStringLiteral("/Program.cs");
+        const QString shorter = project + QStringLiteral("/Pages/CustomersList.cshtml");
+        const QString empty = project + QStringLiteral("/Database.cs");
+        QVERIFY(WriteText(longer, ReadText(longer).toUtf8() + QByteArray(5000, 'x')));
+        QVERIFY(WriteText(shorter, "old"));
+        QVERIFY(WriteText(empty, QByteArray()));
+        QVERIFY(QFile::setPermissions(longer, QFile::ReadOwner | QFile::WriteOwner));
+        const TNodeRun run = RunGenerator(script);
+        QVERIFY2(run.ExitCode == 0, qPrintable(run.Lines.join(QLatin1Char('\n'))));
+
+        QStringList files = FilesBelow(fresh);
+        QVERIFY(files.removeOne(fresh + QStringLiteral("/Velobrix.log")));
+        QCOMPARE(files.size(), 11);
+        for (const QString &file : std::as_const(files)) {
+            const QString again = project + file.mid(fresh.size());
+            QFile a(file), b(again);
+            QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            QVERIFY2(a.readAll() == b.readAll(), qPrintable(again));
+        }
+        QCOMPARE(QFileInfo(longer).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOwner | QFile::ReadOwner),
+                 QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // Texts that look like a template's places are written as they stand, on every
+    // page that shows them, also where a template holds the same place more than once.
+    void placesInValuesStayAsTheyAre()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString project = dir.filePath(QStringLiteral("site"));
+        QJsonObject json = SampleScript(project);
+        QJsonObject settings = json.value("project").toObject();
+        settings.insert("name", "{{RootNamespace}} {{Unknown}}");
+        json.insert("project", settings);
+        QJsonArray tables = json.value("tables").toArray();
+        QJsonObject orders = tables.at(1).toObject();
+        orders.insert("caption", "{{TableTitle}}{{PageClass}}");
+        tables.replace(1, orders);
+        json.insert("tables", tables);
+        const QString script = dir.filePath(QStringLiteral("generation.json"));
+        QVERIFY(WriteScript(script, json));
+
+        const TNodeRun run = RunGenerator(script);
+        QVERIFY2(run.ExitCode == 0, qPrintable(run.Lines.join(QLatin1Char('\n'))));
+        const QString index = ReadText(project + QStringLiteral("/Pages/Index.cshtml"));
+        QVERIFY2(index.count(QStringLiteral("{{RootNamespace}} {{Unknown}}")) >= 1, qPrintable(index));
+        QVERIFY2(index.contains(QStringLiteral(">{{TableTitle}}{{PageClass}}</a>")), qPrintable(index));
+        const QString page = ReadText(project + QStringLiteral("/Pages/OrdersList.cshtml"));
+        QCOMPARE(page.count(QStringLiteral("{{TableTitle}}{{PageClass}}")), 2);
+        // Nothing else of the page is left unfilled.
+        QCOMPARE(page.count(QStringLiteral("{{")), 4 + 2 * page.count(QStringLiteral("{{RootNamespace}} {{Unknown}}")));
+        QVERIFY(page.contains(QStringLiteral("OrdersListModel")));
+    }
+
     // Every database type the program offers is served: its provider package, its
     // connection string (never a password) and its identifier quotes.
     void everyOfferedDatabaseType_data()
