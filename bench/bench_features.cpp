@@ -14,7 +14,8 @@
 //                                              also as the Generate command writes it, and what
 //                                              reading the fields alone costs beside the floor
 //
-//   bench_features [tables ...]       default 1000 10000
+//   bench_features [script] [tables ...]       default 1000 10000; "script" runs
+//                                              only the generation script's lines
 #include "app/ProjectController.h"
 #include "app/TMainForm.h"
 #include "core/AppContext.h"
@@ -97,9 +98,13 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        if (const int n = QByteArray(argv[i]).toInt(); n > 0)
+    bool scriptOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "script")
+            scriptOnly = true;
+        else if (const int n = QByteArray(argv[i]).toInt(); n > 0)
             sizes << n;
+    }
     if (sizes.isEmpty())
         sizes = {1000, 10000};
 
@@ -144,64 +149,66 @@ int main(int argc, char **argv)
         // Above 10,000 tables a step may grow in proportion, no faster.
         const double budget = n <= 1000 ? 100 : 300.0 * std::max(1.0, n / 10000.0);
 
-        // The caption editor, from its command, switched to the field captions.
-        const int fieldCaptions = CaptionProperties::IdOfDisplayName(QStringLiteral("Field Captions"));
-        std::vector<double> captions;
-        form.OnCaptionsShown = [&](TfrmCaptions &Editor) {
-            QElapsedTimer t;
-            t.start();
-            Editor.LoadProperty(fieldCaptions);
-            captions.push_back(t.nsecsElapsed() / 1e6);
-            QTimer::singleShot(0, &Editor, &QDialog::reject);
-        };
-        for (int r = 0; r < 3; ++r)
-            form.dxBarBtnCaptionEditorClick();
-        form.OnCaptionsShown = nullptr;
-        if (captions.empty())
-            std::printf("  the caption editor did not open: %s\n", qPrintable(dialogs.Texts().join(' ')));
-        else
-            Line("caption editor: field captions", n, Median(captions), budget, "dialog budget", 1.0);
+        if (!scriptOnly) {
+            // The caption editor, from its command, switched to the field captions.
+            const int fieldCaptions = CaptionProperties::IdOfDisplayName(QStringLiteral("Field Captions"));
+            std::vector<double> captions;
+            form.OnCaptionsShown = [&](TfrmCaptions &Editor) {
+                QElapsedTimer t;
+                t.start();
+                Editor.LoadProperty(fieldCaptions);
+                captions.push_back(t.nsecsElapsed() / 1e6);
+                QTimer::singleShot(0, &Editor, &QDialog::reject);
+            };
+            for (int r = 0; r < 3; ++r)
+                form.dxBarBtnCaptionEditorClick();
+            form.OnCaptionsShown = nullptr;
+            if (captions.empty())
+                std::printf("  the caption editor did not open: %s\n", qPrintable(dialogs.Texts().join(' ')));
+            else
+                Line("caption editor: field captions", n, Median(captions), budget, "dialog budget", 1.0);
 
-        // The query builder's table list.
-        TQueryBuilderView builder;
-        const double list = Median(Measure(3, [&] {
-                                       builder.SetMetadata(LoadOfflineMetadata(*lib.Project(), SelectSql::qbSQLite));
-                                   }).Wall) * 1000;
-        Line("query builder: table list", n, list, budget, "dialog budget", 1.0);
+            // The query builder's table list.
+            TQueryBuilderView builder;
+            const double list = Median(Measure(3, [&] {
+                                           builder.SetMetadata(LoadOfflineMetadata(*lib.Project(), SelectSql::qbSQLite));
+                                       }).Wall) * 1000;
+            Line("query builder: table list", n, list, budget, "dialog budget", 1.0);
 
-        // The diagram with every relationship of the project drawn.
-        QList<TRelationship> rels;
-        for (int i = 1; i <= lib.Project()->RelationshipCount(); ++i) {
-            const KXPRelationship *r = lib.Project()->GetRelationshipByIndex(i);
-            rels << TRelationship{r->MasterTable(), r->DetailTable(), QStringLiteral("\"field_0\""), QStringLiteral("\"field_1\""),
-                                  true, false, false, i};
-        }
-        std::vector<double> diagram;
-        for (int r = 0; r < 3; ++r) {
-            TfrmRelationships dlg(form.RelationsPanel()->Host(), &form);
-            QElapsedTimer t;
-            t.start();
-            for (const TRelationship &rel : std::as_const(rels))
-                dlg.AddLink(rel);
-            QList<TRelationship> back;
-            dlg.GetRelationships(back);
-            diagram.push_back(t.nsecsElapsed() / 1e6);
-            if (back.size() != rels.size())
-                std::printf("  the diagram holds %lld of %lld relationships\n", qint64(back.size()), qint64(rels.size()));
-        }
-        Line(qPrintable(QStringLiteral("diagram: %1 relationships drawn").arg(rels.size())), n, Median(diagram), budget,
-             "dialog budget", 1.0);
+            // The diagram with every relationship of the project drawn.
+            QList<TRelationship> rels;
+            for (int i = 1; i <= lib.Project()->RelationshipCount(); ++i) {
+                const KXPRelationship *r = lib.Project()->GetRelationshipByIndex(i);
+                rels << TRelationship{r->MasterTable(), r->DetailTable(), QStringLiteral("\"field_0\""), QStringLiteral("\"field_1\""),
+                                      true, false, false, i};
+            }
+            std::vector<double> diagram;
+            for (int r = 0; r < 3; ++r) {
+                TfrmRelationships dlg(form.RelationsPanel()->Host(), &form);
+                QElapsedTimer t;
+                t.start();
+                for (const TRelationship &rel : std::as_const(rels))
+                    dlg.AddLink(rel);
+                QList<TRelationship> back;
+                dlg.GetRelationships(back);
+                diagram.push_back(t.nsecsElapsed() / 1e6);
+                if (back.size() != rels.size())
+                    std::printf("  the diagram holds %lld of %lld relationships\n", qint64(back.size()), qint64(rels.size()));
+            }
+            Line(qPrintable(QStringLiteral("diagram: %1 relationships drawn").arg(rels.size())), n, Median(diagram), budget,
+                 "dialog budget", 1.0);
 
-        // The Generate command's file selection, filled as it shows.
-        std::vector<double> selection;
-        for (int r = 0; r < 3; ++r) {
-            TfrmGenerate dlg(ctx, form.Current(), &form);
-            QElapsedTimer t;
-            t.start();
-            dlg.FormShow();
-            selection.push_back(t.nsecsElapsed() / 1e6);
+            // The Generate command's file selection, filled as it shows.
+            std::vector<double> selection;
+            for (int r = 0; r < 3; ++r) {
+                TfrmGenerate dlg(ctx, form.Current(), &form);
+                QElapsedTimer t;
+                t.start();
+                dlg.FormShow();
+                selection.push_back(t.nsecsElapsed() / 1e6);
+            }
+            Line("generate: file selection", n, Median(selection), budget, "dialog budget", 1.0);
         }
-        Line("generate: file selection", n, Median(selection), budget, "dialog budget", 1.0);
 
         // The generation script beside writing its bytes: as the library's call
         // (the output-file lists refreshed within), and as the Generate command
@@ -256,86 +263,88 @@ int main(int argc, char **argv)
         std::printf("  %-38s %6d tables %9.1f ms   (%.2fx of writing the bytes; %lld progress lines)\n",
                     "  reading the fields' settings alone", n, model, write > 0 ? model / write : 0, qint64(progress.size()));
 
-        // Advanced Security with the levels of every table, from its button to shown.
-        KXPProject *project = lib.Project();
-        project->setUserTable(TableName(0));
-        project->setUserNameField(QStringLiteral("field_1"));
-        project->setPasswordField(QStringLiteral("field_2"));
-        std::vector<double> security;
-        for (int r = 0; r < 3; ++r) {
-            QElapsedTimer t;
-            t.start();
-            form.SecurityTab()->SetDialogHook([&](TfrmAdvSecu &Dialog) {
-                QTimer::singleShot(0, &Dialog, [&] {
-                    security.push_back(t.nsecsElapsed() / 1e6);
-                    Dialog.reject();
+        if (!scriptOnly) {
+            // Advanced Security with the levels of every table, from its button to shown.
+            KXPProject *project = lib.Project();
+            project->setUserTable(TableName(0));
+            project->setUserNameField(QStringLiteral("field_1"));
+            project->setPasswordField(QStringLiteral("field_2"));
+            std::vector<double> security;
+            for (int r = 0; r < 3; ++r) {
+                QElapsedTimer t;
+                t.start();
+                form.SecurityTab()->SetDialogHook([&](TfrmAdvSecu &Dialog) {
+                    QTimer::singleShot(0, &Dialog, [&] {
+                        security.push_back(t.nsecsElapsed() / 1e6);
+                        Dialog.reject();
+                    });
                 });
-            });
-            form.SecurityTab()->btnUserLevelClick();
-        }
-        form.SecurityTab()->SetDialogHook({});
-        if (security.size() == 3)
-            Line("advanced security: shown", n, Median(security), budget, "dialog budget", 1.0);
-        else
-            std::printf("  advanced security did not open: %s\n", qPrintable(dialogs.Texts().join(' ')));
+                form.SecurityTab()->btnUserLevelClick();
+            }
+            form.SecurityTab()->SetDialogHook({});
+            if (security.size() == 3)
+                Line("advanced security: shown", n, Median(security), budget, "dialog budget", 1.0);
+            else
+                std::printf("  advanced security did not open: %s\n", qPrintable(dialogs.Texts().join(' ')));
 
-        // The menu editor with an item for each table, from its command to shown.
-        for (int t = 1; t <= lib.Database()->TableCount(); ++t) {
-            KXPMenuItem item;
-            item.Id = t;
-            item.Text = item.Url = lib.Database()->TableAt(t)->Name();
-            item.CustomUrl = false;
-            item.DisplayOrder = t;
-            lib.Project()->AddMenuItem(item);
-        }
-        std::vector<double> menus;
-        for (int r = 0; r < 3; ++r) {
-            QElapsedTimer t;
-            t.start();
-            QTimer::singleShot(0, &form, [&] {
-                if (QWidget *dialog = QApplication::activeModalWidget()) {
-                    menus.push_back(t.nsecsElapsed() / 1e6);
-                    QMetaObject::invokeMethod(dialog, "reject");
+            // The menu editor with an item for each table, from its command to shown.
+            for (int t = 1; t <= lib.Database()->TableCount(); ++t) {
+                KXPMenuItem item;
+                item.Id = t;
+                item.Text = item.Url = lib.Database()->TableAt(t)->Name();
+                item.CustomUrl = false;
+                item.DisplayOrder = t;
+                lib.Project()->AddMenuItem(item);
+            }
+            std::vector<double> menus;
+            for (int r = 0; r < 3; ++r) {
+                QElapsedTimer t;
+                t.start();
+                QTimer::singleShot(0, &form, [&] {
+                    if (QWidget *dialog = QApplication::activeModalWidget()) {
+                        menus.push_back(t.nsecsElapsed() / 1e6);
+                        QMetaObject::invokeMethod(dialog, "reject");
+                    }
+                });
+                form.RunCommand(QStringLiteral("dxBarBtnMenuEditor"));
+            }
+            if (menus.size() == 3)
+                Line(qPrintable(QStringLiteral("menu editor: %1 items shown").arg(lib.Project()->MenuItemCount())), n,
+                     Median(menus), budget, "dialog budget", 1.0);
+            else
+                std::printf("  the menu editor did not open: %s\n", qPrintable(dialogs.Texts().join(' ')));
+
+            // The extension manager's settings of a date picker on a date field of every table.
+            for (int t = 1; t <= lib.Database()->TableCount(); ++t)
+                if (KXPField *f = lib.Database()->TableAt(t)->Fields()->ItemAt(2)) {
+                    f->setFldEditTag(QStringLiteral("TEXT"));
+                    f->setFldDateTimePicker(true);
+                    f->setFldValidate(QStringLiteral("DATE"));
                 }
-            });
-            form.RunCommand(QStringLiteral("dxBarBtnMenuEditor"));
-        }
-        if (menus.size() == 3)
-            Line(qPrintable(QStringLiteral("menu editor: %1 items shown").arg(lib.Project()->MenuItemCount())), n,
-                 Median(menus), budget, "dialog budget", 1.0);
-        else
-            std::printf("  the menu editor did not open: %s\n", qPrintable(dialogs.Texts().join(' ')));
-
-        // The extension manager's settings of a date picker on a date field of every table.
-        for (int t = 1; t <= lib.Database()->TableCount(); ++t)
-            if (KXPField *f = lib.Database()->TableAt(t)->Fields()->ItemAt(2)) {
-                f->setFldEditTag(QStringLiteral("TEXT"));
-                f->setFldDateTimePicker(true);
-                f->setFldValidate(QStringLiteral("DATE"));
+            std::vector<double> extension;
+            for (int r = 0; r < 3; ++r) {
+                TfrmExtension ext(ctx, &form);
+                ext.LoadExtensions();
+                int row = -1;
+                for (int i = 0; i < ext.Rows().size(); ++i)
+                    if (ext.Rows()[i].Name == QLatin1String("DateTimePicker"))
+                        row = i;
+                if (row < 0) {
+                    std::printf("  the date picker extension is not in %sextensions\n", qPrintable(ctx.AppFolder));
+                    break;
+                }
+                ext.SetRowEnabled(row, true);
+                ext.SetCurrentRow(row);
+                QElapsedTimer t;
+                t.start();
+                ext.OpenSettingsPage();
+                extension.push_back(t.nsecsElapsed() / 1e6);
+                if (ext.dgFld->topLevelItemCount() == 0)
+                    std::printf("  the date picker's field settings are empty\n");
             }
-        std::vector<double> extension;
-        for (int r = 0; r < 3; ++r) {
-            TfrmExtension ext(ctx, &form);
-            ext.LoadExtensions();
-            int row = -1;
-            for (int i = 0; i < ext.Rows().size(); ++i)
-                if (ext.Rows()[i].Name == QLatin1String("DateTimePicker"))
-                    row = i;
-            if (row < 0) {
-                std::printf("  the date picker extension is not in %sextensions\n", qPrintable(ctx.AppFolder));
-                break;
-            }
-            ext.SetRowEnabled(row, true);
-            ext.SetCurrentRow(row);
-            QElapsedTimer t;
-            t.start();
-            ext.OpenSettingsPage();
-            extension.push_back(t.nsecsElapsed() / 1e6);
-            if (ext.dgFld->topLevelItemCount() == 0)
-                std::printf("  the date picker's field settings are empty\n");
+            if (!extension.empty())
+                Line("extension settings: a field a table", n, Median(extension), budget, "dialog budget", 1.0);
         }
-        if (!extension.empty())
-            Line("extension settings: a field a table", n, Median(extension), budget, "dialog budget", 1.0);
 
         form.Project()->CloseProj(false);
         RunToIdle();
