@@ -253,6 +253,44 @@ private slots:
         QCOMPARE(lib.Files(lib.Database()->Table(QStringLiteral("Clients")))->ItemAt(1)->FileName(), QStringLiteral("ClientsList.cshtml"));
     }
 
+    // Lists made again follow what changed since the lists before: choices set on
+    // a file but not stored are read again from the project, stored choices,
+    // the project folder, and a page name freed by an object that is no longer
+    // generated.
+    void refreshedListsFollowTheProject()
+    {
+        TLib t({QStringLiteral("Customers"), QStringLiteral("order-items"), QStringLiteral("Order_items")});
+        KXP &lib = t.Lib;
+        KXPDatabase *db = lib.Database();
+        KXPTable *customers = db->Table(QStringLiteral("Customers"));
+        QVERIFY(lib.UpdateFileLists());
+        lib.Files(customers)->ItemAt(1)->setOutput(false);
+        lib.Files(customers)->ItemAt(1)->setNoHeaderFooter(true);
+        QVERIFY(lib.UpdateFileLists());
+        QVERIFY(lib.Files(customers)->ItemAt(1)->Output());
+        QVERIFY(!lib.Files(customers)->ItemAt(1)->NoHeaderFooter());
+
+        customers->setTblFileOutput(QStringLiteral("list=2"));
+        QVERIFY(lib.UpdateFileLists());
+        QVERIFY(!lib.Files(customers)->ItemAt(1)->Output());
+        QVERIFY(lib.Files(customers)->ItemAt(1)->NoHeaderFooter());
+        customers->setTblFileOutput(QString());
+        QVERIFY(lib.UpdateFileLists());
+        QVERIFY(lib.Files(customers)->ItemAt(1)->Output());
+        QVERIFY(!lib.Files(customers)->ItemAt(1)->NoHeaderFooter());
+
+        lib.Project()->setDestinationFolder(t.Dir.filePath(QStringLiteral("other")));
+        QVERIFY(lib.UpdateFileLists());
+        QCOMPARE(lib.Files(customers)->ItemAt(1)->OutputPath(), t.Dir.filePath(QStringLiteral("other/Pages/CustomersList.cshtml")));
+
+        KXPTable *second = db->Table(QStringLiteral("Order_items"));
+        QCOMPARE(lib.Files(second)->ItemAt(1)->FileName(), QStringLiteral("Order_items_2List.cshtml"));
+        db->Table(QStringLiteral("order-items"))->setTblGen(false);
+        QVERIFY(lib.UpdateFileLists());
+        QCOMPARE(lib.Files(second)->ItemAt(1)->FileName(), QStringLiteral("Order_itemsList.cshtml"));
+        QCOMPARE(Selected(t.Script(), "Order_items", "list"), 1);
+    }
+
     void scriptContent()
     {
         TLib t;
