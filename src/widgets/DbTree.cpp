@@ -37,10 +37,10 @@ int GroupImage(const QString &Group)
     return Images::Folder;
 }
 
-// A node that keeps its text only: its level, image, state image, flags and icon follow
-// from the level and image it was made with until they are set. A large project has a
-// node per object (and per field of each opened object), so each node stays small and
-// is made without a chain of setData.
+// A node that keeps its text only: its level, image, state image, flags and icon (and
+// an object's kind and error state) follow from what it was made with until they are
+// set. A large project has a node per object (and per field of each opened object), so
+// each node stays small and is made without a chain of setData.
 class TDbTreeItem final : public QStandardItem {
 public:
     static constexpr int Type = UserType + 1;
@@ -55,6 +55,23 @@ public:
 
     // The field nodes are still to be made.
     bool FieldsPending = false;
+
+    // An object node's image, kind and error state; what was set on the node for them gives way.
+    void SetObjectLook(const TObjectNodeInfo &Info)
+    {
+        for (const int role : {int(DbTree::ImageRole), int(DbTree::KindRole), int(DbTree::ErrorRole), int(Qt::DecorationRole)})
+            if (QStandardItem::data(role).isValid())
+                QStandardItem::setData(QVariant(), role);
+        if (FImage == Info.Image && FKind == Info.Kind && FError == Info.HasError)
+            return;
+        FImage = Info.Image;
+        FKind = Info.Kind;
+        FError = Info.HasError;
+        if (QStandardItemModel *m = model()) {
+            const QModelIndex i = index();
+            emit m->dataChanged(i, i, {DbTree::ImageRole, DbTree::KindRole, DbTree::ErrorRole, Qt::DecorationRole});
+        }
+    }
 
     QVariant data(int Role) const override
     {
@@ -73,7 +90,8 @@ public:
 
 protected:
     TDbTreeItem(const TDbTreeItem &Other)
-        : QStandardItem(Other), FieldsPending(Other.FieldsPending), FLevel(Other.FLevel), FImage(Other.FImage)
+        : QStandardItem(Other), FieldsPending(Other.FieldsPending), FLevel(Other.FLevel), FImage(Other.FImage),
+          FKind(Other.FKind), FError(Other.FError)
     {
     }
 
@@ -89,8 +107,12 @@ private:
             return 0;
         case DbTree::FieldsPendingRole:
             return FieldsPending;
+        case DbTree::KindRole:
+            return FLevel == DbTree::Object ? QVariant(int(FKind)) : QVariant();
+        case DbTree::ErrorRole:
+            return FLevel == DbTree::Object ? QVariant(FError) : QVariant();
         case Qt::DecorationRole:
-            return ImageListIcon(FImage);
+            return NodeIcon(FImage, FError);
         case Qt::UserRole - 1:   // the flags: a node is never edited in place
             return int(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
         default:
@@ -100,10 +122,16 @@ private:
 
     DbTree::TLevel FLevel;
     int FImage;
+    TObjectKind FKind = okNone;
+    bool FError = false;
 };
 
 void SetObjectLook(QStandardItem *Item, const TObjectNodeInfo &Info)
 {
+    if (TDbTreeItem *n = TDbTreeItem::Of(Item)) {
+        n->SetObjectLook(Info);
+        return;
+    }
     Item->setData(Info.Image, DbTree::ImageRole);
     Item->setData(int(Info.Kind), DbTree::KindRole);
     Item->setData(Info.HasError, DbTree::ErrorRole);
@@ -379,7 +407,8 @@ QMap<int, QVariant> TDbTreeModel::itemData(const QModelIndex &Index) const
 {
     QMap<int, QVariant> roles = QStandardItemModel::itemData(Index);
     if (const QStandardItem *item = itemFromIndex(Index))
-        for (const int role : {int(DbTree::LevelRole), int(DbTree::ImageRole), int(DbTree::StateImageRole), int(Qt::DecorationRole)})
+        for (const int role : {int(DbTree::LevelRole), int(DbTree::ImageRole), int(DbTree::StateImageRole), int(DbTree::KindRole),
+                               int(DbTree::ErrorRole), int(Qt::DecorationRole)})
             if (!roles.contains(role))
                 if (const QVariant v = item->data(role); v.isValid())
                     roles.insert(role, v);

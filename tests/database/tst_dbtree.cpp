@@ -422,6 +422,47 @@ private slots:
         QCOMPARE(FindTreeNode(m, node("only_shapes"), QStringLiteral("label")).data(DbTree::ImageRole).toInt(), int(Images::Field));
     }
 
+    // An object node's image, kind and error state follow the object at each reload,
+    // over anything set on the node in between, and views are told.
+    void objectLookFollowsReload()
+    {
+        QTemporaryDir dir;
+        TAppContext ctx;
+        MakeProject(ctx, dir.path());
+        TDbTreeController tree(ctx);
+        tree.BrowseData();
+        TDbTreeModel *m = tree.Model();
+        KXPTable *cv = ctx.GeneratorApp->Database()->Table(QStringLiteral("cv1"));
+        const QModelIndex node = tree.FindObjectNode(cv, false);
+        QCOMPARE(node.data(DbTree::KindRole).toInt(), int(okCustomView));
+        QVERIFY(node.data(DbTree::ErrorRole).toBool());
+        QCOMPARE(node.data(DbTree::ImageRole).toInt(), int(Images::CustomViewError));
+        QCOMPARE(m->itemData(node).value(DbTree::KindRole).toInt(), int(okCustomView));
+        QVERIFY(m->itemData(node).value(DbTree::ErrorRole).toBool());
+        const qint64 errorIcon = node.data(Qt::DecorationRole).value<QIcon>().cacheKey();
+
+        QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
+        cv->setTblError(QString());
+        m->itemFromIndex(node)->setData(Images::Report, DbTree::ImageRole);
+        QCOMPARE(node.data(DbTree::ImageRole).toInt(), int(Images::Report));
+        changed.clear();
+        tree.LoadTableNode(cv, m->itemFromIndex(node));
+        QVERIFY(!node.data(DbTree::ErrorRole).toBool());
+        QCOMPARE(node.data(DbTree::ImageRole).toInt(), int(Images::CustomView));
+        QCOMPARE(node.data(DbTree::KindRole).toInt(), int(okCustomView));
+        QCOMPARE(node.data(Qt::DecorationRole).value<QIcon>().cacheKey(), ImageListIcon(Images::CustomView).cacheKey());
+        QVERIFY(node.data(Qt::DecorationRole).value<QIcon>().cacheKey() != errorIcon);
+        bool told = false;
+        for (const QList<QVariant> &args : std::as_const(changed))
+            told = told || (args.at(0).toModelIndex() == node && args.at(2).value<QList<int>>().contains(DbTree::ErrorRole));
+        QVERIFY(told);
+        // Fields carry no kind and no error state.
+        const QModelIndex x = FindTreeNode(m, node, QStringLiteral("x"));
+        QVERIFY(x.isValid());
+        QVERIFY(!x.data(DbTree::KindRole).isValid());
+        QVERIFY(!m->itemData(x).contains(DbTree::ErrorRole));
+    }
+
     void addAndReloadNodes()
     {
         QTemporaryDir dir;
