@@ -12,7 +12,7 @@
 //
 // Memory: the growth of the resident set when the library opens the file, and when
 // the window opens it, in bytes per field; and the peak resident set of each child
-// process (goal: the window's within 1.3x of the library's).
+// process (goal for both: the window's within 1.3x of the library's; medians of 3).
 #include "app/ProjectController.h"
 #include "app/TMainForm.h"
 #include "core/AppContext.h"
@@ -276,14 +276,18 @@ int main(int argc, char **argv)
         }
 
         // Whole processes, each measuring its own memory growth.
-        std::vector<double> procLib, procWin;
-        double libBytes = 0, winBytes = 0, libPeak = 0, winPeak = 0;
+        std::vector<double> procLib, procWin, libGrowth, winGrowth, libPeaks, winPeaks;
         for (int r = 0; r < 3; ++r) {
-            procLib.push_back(ChildSeconds(QStringLiteral("library"), file, folder, libBytes, &libPeak));
-            procWin.push_back(ChildSeconds(QStringLiteral("window"), file, folder, winBytes, &winPeak));
+            double bytes = 0, peak = 0;
+            procLib.push_back(ChildSeconds(QStringLiteral("library"), file, folder, bytes, &peak));
+            libGrowth.push_back(bytes);
+            libPeaks.push_back(peak);
+            procWin.push_back(ChildSeconds(QStringLiteral("window"), file, folder, bytes, &peak));
+            winGrowth.push_back(bytes);
+            winPeaks.push_back(peak);
         }
-        libBytes /= fields;
-        winBytes /= fields;
+        const double libBytes = Median(libGrowth) / fields, winBytes = Median(winGrowth) / fields;
+        const double libPeak = Median(libPeaks), winPeak = Median(winPeaks);
 
         const double libS = Median(lib.Wall), winS = Median(win);
         const double ratio = winS / libS;
@@ -307,8 +311,10 @@ int main(int argc, char **argv)
             std::printf("  %-34s %.1f us per table vs %.1f us at 10,000: %.2fx  %s\n", "linear", winS / n * 1e6,
                         perTable10k * 1e6, growth, growth <= 1.5 ? "ok" : "NOT LINEAR");
         }
-        std::printf("  memory: library %.0f bytes per field, window %.0f bytes per field (library included)\n",
-                    libBytes, winBytes);
+        const double growthRatio = libBytes > 0 ? winBytes / libBytes : 0;
+        std::printf("  memory: library %.0f bytes per field, window %.0f bytes per field (library included), "
+                    "ratio %.2fx  goal <= 1.3x: %s\n",
+                    libBytes, winBytes, growthRatio, growthRatio <= 1.3 ? "ok" : "HIGH");
         const double peakRatio = libPeak > 0 ? winPeak / libPeak : 0;
         std::printf("  peak resident set: library %.1f MB, window %.1f MB, ratio %.2fx  goal <= 1.3x: %s\n\n",
                     libPeak / 1048576, winPeak / 1048576, peakRatio, peakRatio <= 1.3 ? "ok" : "HIGH");

@@ -74,15 +74,8 @@ QModelIndex TDesigner::FieldNode(const QString &Table, const QString &Field) con
     if (!tree || !t)
         return {};
     const QModelIndex node = tree->FindObjectNode(t, false);
-    if (!node.isValid())
-        return {};
-    const QAbstractItemModel *m = node.model();
-    for (int r = 0; r < m->rowCount(node); ++r) {
-        const QModelIndex child = m->index(r, 0, node);
-        if (child.data().toString().compare(Field, Qt::CaseInsensitive) == 0)
-            return child;
-    }
-    return {};
+    // The tree makes the object's field nodes when one of them is looked up.
+    return node.isValid() ? FindTreeNode(node.model(), node, Field) : QModelIndex();
 }
 
 void TDesigner::SelectFieldNode(const QString &Table, const QString &Field)

@@ -8,9 +8,76 @@ const QString TrueText = QStringLiteral("True");
 const QString FalseText = QStringLiteral("False");
 }
 
+TGridRow::TMark TGridRow::Mark(int Column) const
+{
+    const size_t word = size_t(Column) / 32;
+    return word < FMarks.size() ? TMark((FMarks[word] >> (2 * (Column % 32))) & 3) : mEmpty;
+}
+
+void TGridRow::SetMark(int Column, TMark Mark)
+{
+    const size_t word = size_t(Column) / 32;
+    if (word >= FMarks.size()) {
+        if (Mark == mEmpty)
+            return;
+        FMarks.resize(word + 1, 0);
+    }
+    const int shift = 2 * (Column % 32);
+    FMarks[word] = (FMarks[word] & ~(quint64(3) << shift)) | (quint64(Mark) << shift);
+}
+
 const QString &TGridRow::Text(int Column) const
 {
-    return Column >= 0 && Column < Cells.size() ? Cells[Column] : EmptyText;
+    if (Column < 0)
+        return EmptyText;
+    switch (Mark(Column)) {
+    case mTrue:
+        return TrueText;
+    case mFalse:
+        return FalseText;
+    case mText: {
+        const auto it = std::lower_bound(FTexts.begin(), FTexts.end(), Column,
+                                         [](const std::pair<int, QString> &E, int C) { return E.first < C; });
+        return it != FTexts.end() && it->first == Column ? it->second : EmptyText;
+    }
+    default:
+        return EmptyText;
+    }
+}
+
+bool TGridRow::SetText(int Column, const QString &Text)
+{
+    if (Column < 0)
+        return false;
+    const TMark was = Mark(Column);
+    const TMark mark = Text.isEmpty() ? mEmpty : Text == TrueText ? mTrue : Text == FalseText ? mFalse : mText;
+    const auto it = std::lower_bound(FTexts.begin(), FTexts.end(), Column,
+                                     [](const std::pair<int, QString> &E, int C) { return E.first < C; });
+    if (was == mText) {
+        if (mark == mText) {
+            if (it->second == Text)
+                return false;
+            it->second = Text;
+            return true;
+        }
+        FTexts.erase(it);
+    } else if (was == mark) {
+        return false;
+    } else if (mark == mText) {
+        FTexts.insert(it, {Column, Text});
+    }
+    SetMark(Column, mark);
+    return true;
+}
+
+void TGridRow::Truncate(int Column)
+{
+    FTexts.erase(std::lower_bound(FTexts.begin(), FTexts.end(), Column,
+                                  [](const std::pair<int, QString> &E, int C) { return E.first < C; }),
+                 FTexts.end());
+    for (size_t w = size_t(Column) / 32; w < FMarks.size(); ++w)
+        for (int c = std::max(Column, int(w * 32)); c < int(w + 1) * 32; ++c)
+            SetMark(c, mEmpty);
 }
 
 TBandedGridModel::TBandedGridModel(QObject *Parent) : QAbstractItemModel(Parent) {}
@@ -22,7 +89,7 @@ void TBandedGridModel::SetLayout(const QVector<TGridColumn> &Columns, const QVec
     beginResetModel();
     FColumns = Columns;
     FBands = Bands;
-    ForEachRow([this](TGridRow *R) { R->Cells.resize(FColumns.size()); });
+    ForEachRow([this](TGridRow *R) { R->Truncate(int(FColumns.size())); });
     FChildIndex.clear();
     FAnyIndexValid = false;
     endResetModel();
@@ -111,7 +178,6 @@ TGridRow *TBandedGridModel::AddRow(TGridRow *Parent)
     if (announce)
         beginInsertRows(IndexOf(Parent), pos, pos);
     auto row = std::make_unique<TGridRow>();
-    row->Cells.resize(FColumns.size());
     row->Parent = Parent;
     row->Position = pos;
     TGridRow *r = row.get();
@@ -224,13 +290,12 @@ QString TBandedGridModel::Cell(const TGridRow *Row, int Column) const
 
 void TBandedGridModel::SetCell(TGridRow *Row, int Column, const QString &Text)
 {
-    if (!Row || Column < 0 || Column >= Row->Cells.size())
+    if (!Row || Column < 0 || Column >= FColumns.size())
         return;
-    QString &cell = Row->Cells[Column];
-    if (cell == Text)
+    const bool renamed = Column == 0 && !Row->Text(0).isEmpty();
+    // A copy: Text may be a cell of this row, which setting the cell can move.
+    if (!Row->SetText(Column, QString(Text)))
         return;
-    const bool renamed = Column == 0 && !cell.isEmpty();
-    cell = Text;
     if (Column == 0) {
         if (renamed)
             ForgetIndex(Row->Parent);

@@ -48,13 +48,27 @@ struct TGridBand {
 // One row. Owned by the model; a pointer stays valid until the row is removed or
 // the model cleared.
 struct TGridRow {
-    QVector<QString> Cells;
     int Image = -1;
     TGridRow *Parent = nullptr;
     std::vector<std::unique_ptr<TGridRow>> Children;
     int Position = 0; // among its siblings
     bool IsTopLevel() const { return Parent == nullptr; }
+    // The cell's text; empty for a cell never set. The reference stays valid until
+    // the row's cells change.
     const QString &Text(int Column) const;
+    // Sets the cell; false when it held that text already.
+    bool SetText(int Column, const QString &Text);
+    // Empties the cells from Column on.
+    void Truncate(int Column);
+
+private:
+    // A grid of many rows holds mostly "True", "False" and empty cells: those take two
+    // bits each, any other text is kept in a short list ordered by column.
+    enum TMark : quint64 { mEmpty = 0, mTrue = 1, mFalse = 2, mText = 3 };
+    TMark Mark(int Column) const;
+    void SetMark(int Column, TMark Mark);
+    std::vector<quint64> FMarks;
+    std::vector<std::pair<int, QString>> FTexts;
 };
 
 class TBandedGridModel : public QAbstractItemModel {

@@ -37,12 +37,41 @@ int GroupImage(const QString &Group)
     return Images::Folder;
 }
 
-// A node that keeps its text only: its level, image, state image, flags and icon follow
-// from the level and image it was made with until they are set. A large project has a
-// field node per field, so each node stays small and is made without a chain of setData.
+// A node that keeps its text only: its level, image, state image, flags and icon (and
+// an object's kind and error state) follow from what it was made with until they are
+// set. A large project has a node per object (and per field of each opened object), so
+// each node stays small and is made without a chain of setData.
 class TDbTreeItem final : public QStandardItem {
 public:
+    static constexpr int Type = UserType + 1;
+
     TDbTreeItem(const QString &Text, DbTree::TLevel Level, int Image) : QStandardItem(Text), FLevel(Level), FImage(Image) {}
+
+    static TDbTreeItem *Of(QStandardItem *Item) { return Item && Item->type() == Type ? static_cast<TDbTreeItem *>(Item) : nullptr; }
+    static const TDbTreeItem *Of(const QStandardItem *Item)
+    {
+        return Item && Item->type() == Type ? static_cast<const TDbTreeItem *>(Item) : nullptr;
+    }
+
+    // The field nodes are still to be made.
+    bool FieldsPending = false;
+
+    // An object node's image, kind and error state; what was set on the node for them gives way.
+    void SetObjectLook(const TObjectNodeInfo &Info)
+    {
+        for (const int role : {int(DbTree::ImageRole), int(DbTree::KindRole), int(DbTree::ErrorRole), int(Qt::DecorationRole)})
+            if (QStandardItem::data(role).isValid())
+                QStandardItem::setData(QVariant(), role);
+        if (FImage == Info.Image && FKind == Info.Kind && FError == Info.HasError)
+            return;
+        FImage = Info.Image;
+        FKind = Info.Kind;
+        FError = Info.HasError;
+        if (QStandardItemModel *m = model()) {
+            const QModelIndex i = index();
+            emit m->dataChanged(i, i, {DbTree::ImageRole, DbTree::KindRole, DbTree::ErrorRole, Qt::DecorationRole});
+        }
+    }
 
     QVariant data(int Role) const override
     {
@@ -57,10 +86,14 @@ public:
                 d.setData(Implied(d.role()));
     }
     QStandardItem *clone() const override { return new TDbTreeItem(*this); }
-    int type() const override { return UserType + 1; }
+    int type() const override { return Type; }
 
 protected:
-    TDbTreeItem(const TDbTreeItem &Other) : QStandardItem(Other), FLevel(Other.FLevel), FImage(Other.FImage) {}
+    TDbTreeItem(const TDbTreeItem &Other)
+        : QStandardItem(Other), FieldsPending(Other.FieldsPending), FLevel(Other.FLevel), FImage(Other.FImage),
+          FKind(Other.FKind), FError(Other.FError)
+    {
+    }
 
 private:
     QVariant Implied(int Role) const
@@ -72,8 +105,14 @@ private:
             return FImage;
         case DbTree::StateImageRole:
             return 0;
+        case DbTree::FieldsPendingRole:
+            return FieldsPending;
+        case DbTree::KindRole:
+            return FLevel == DbTree::Object ? QVariant(int(FKind)) : QVariant();
+        case DbTree::ErrorRole:
+            return FLevel == DbTree::Object ? QVariant(FError) : QVariant();
         case Qt::DecorationRole:
-            return ImageListIcon(FImage);
+            return NodeIcon(FImage, FError);
         case Qt::UserRole - 1:   // the flags: a node is never edited in place
             return int(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
         default:
@@ -83,10 +122,16 @@ private:
 
     DbTree::TLevel FLevel;
     int FImage;
+    TObjectKind FKind = okNone;
+    bool FError = false;
 };
 
 void SetObjectLook(QStandardItem *Item, const TObjectNodeInfo &Info)
 {
+    if (TDbTreeItem *n = TDbTreeItem::Of(Item)) {
+        n->SetObjectLook(Info);
+        return;
+    }
     Item->setData(Info.Image, DbTree::ImageRole);
     Item->setData(int(Info.Kind), DbTree::KindRole);
     Item->setData(Info.HasError, DbTree::ErrorRole);
@@ -249,12 +294,64 @@ void TDbTreeModel::ChildrenInserted(const QModelIndex &Parent, int First, int La
 bool TDbTreeModel::FindChildByText(const QModelIndex &Parent, const QString &Text, QModelIndex &Found) const
 {
     QStandardItem *p = Parent.isValid() ? itemFromIndex(Parent) : invisibleRootItem();
+    // A field is looked for below its object: the object's field nodes are made first
+    // (the tree shows them all along; they are only made late).
+    if (FieldsPending(p))
+        const_cast<TDbTreeModel *>(this)->FetchFields(p);
     const QHash<QString, QStandardItem *> *index = ChildIndex(p);
     if (!index)
         return false;
     QStandardItem *c = index->value(Text.toCaseFolded(), nullptr);
     Found = c ? c->index() : QModelIndex();
     return true;
+}
+
+void TDbTreeModel::SetFieldsPending(QStandardItem *Node, bool Pending)
+{
+    TDbTreeItem *n = TDbTreeItem::Of(Node);
+    if (!n || n->FieldsPending == Pending)
+        return;
+    n->FieldsPending = Pending;
+    // A view shown the node redraws its expand arrow.
+    if (n->model() == this) {
+        const QModelIndex i = n->index();
+        emit dataChanged(i, i, {DbTree::FieldsPendingRole});
+    }
+}
+
+bool TDbTreeModel::FieldsPending(const QStandardItem *Node) const
+{
+    const TDbTreeItem *n = TDbTreeItem::Of(Node);
+    return n && n->FieldsPending;
+}
+
+void TDbTreeModel::FetchFields(QStandardItem *Node)
+{
+    TDbTreeItem *n = TDbTreeItem::Of(Node);
+    if (!n || !n->FieldsPending)
+        return;
+    n->FieldsPending = false;
+    if (!FFieldSource)
+        return;
+    const QList<QStandardItem *> fields = FFieldSource(n->text());
+    if (!fields.isEmpty())
+        n->appendRows(fields);
+}
+
+bool TDbTreeModel::hasChildren(const QModelIndex &Parent) const
+{
+    return (Parent.isValid() && FieldsPending(itemFromIndex(Parent))) || QStandardItemModel::hasChildren(Parent);
+}
+
+bool TDbTreeModel::canFetchMore(const QModelIndex &Parent) const
+{
+    return (Parent.isValid() && FieldsPending(itemFromIndex(Parent))) || QStandardItemModel::canFetchMore(Parent);
+}
+
+void TDbTreeModel::fetchMore(const QModelIndex &Parent)
+{
+    if (Parent.isValid())
+        FetchFields(itemFromIndex(Parent));
 }
 
 QStandardItem *TDbTreeModel::NewItem(const QString &Text, DbTree::TLevel Level, int Image)
@@ -310,7 +407,8 @@ QMap<int, QVariant> TDbTreeModel::itemData(const QModelIndex &Index) const
 {
     QMap<int, QVariant> roles = QStandardItemModel::itemData(Index);
     if (const QStandardItem *item = itemFromIndex(Index))
-        for (const int role : {int(DbTree::LevelRole), int(DbTree::ImageRole), int(DbTree::StateImageRole), int(Qt::DecorationRole)})
+        for (const int role : {int(DbTree::LevelRole), int(DbTree::ImageRole), int(DbTree::StateImageRole), int(DbTree::KindRole),
+                               int(DbTree::ErrorRole), int(Qt::DecorationRole)})
             if (!roles.contains(role))
                 if (const QVariant v = item->data(role); v.isValid())
                     roles.insert(role, v);
@@ -328,6 +426,26 @@ TDbTreeController::TDbTreeController(TAppContext &Context, QObject *Parent)
         KXPDatabase *db = app ? app->Database() : nullptr;
         return db ? db->Table(Name) : nullptr;
     });
+    FModel->SetFieldSource([this](const QString &Name) { return FieldNodes(Name); });
+}
+
+QList<QStandardItem *> TDbTreeController::FieldNodes(const QString &Name) const
+{
+    QList<QStandardItem *> nodes;
+    KXP *app = App();
+    KXPDatabase *db = app ? app->Database() : nullptr;
+    const KXPTable *table = db ? db->Table(Name) : nullptr;
+    const KXPFields *list = table ? table->Fields() : nullptr;
+    if (!list)
+        return nodes;
+    nodes.reserve(list->Count());
+    for (int i = 1; i <= list->Count(); ++i) {
+        const KXPField *f = list->ItemAt(i);
+        if (f && f->FldSupported())
+            nodes << TDbTreeModel::NewItem(f->FldName(), DbTree::Field,
+                                           f->FldIsPrimaryKey() ? Images::PrimaryKeyField : Images::Field);
+    }
+    return nodes;
 }
 
 KXP *TDbTreeController::App() const
@@ -423,17 +541,15 @@ void TDbTreeController::LoadTableNode(KXPTable *ATable, QStandardItem *Node)
         const TObjectNodeInfo info = ObjectNodeInfo(*ATable);
         if (info.Known)
             SetObjectLook(Node, info);
-        // Field nodes are made apart and added in one go.
-        QList<QStandardItem *> fields;
+        // The field nodes are made when the node is opened or a field is looked up;
+        // the node shows an expand arrow as long as the object has a field to show.
+        bool anyField = false;
         const KXPFields *list = ATable->Fields();
-        for (int i = 1; i <= list->Count(); ++i) {
+        for (int i = 1; i <= list->Count() && !anyField; ++i) {
             const KXPField *f = list->ItemAt(i);
-            if (f && f->FldSupported())
-                fields << TDbTreeModel::NewItem(f->FldName(), DbTree::Field,
-                                                f->FldIsPrimaryKey() ? Images::PrimaryKeyField : Images::Field);
+            anyField = f && f->FldSupported();
         }
-        for (QStandardItem *f : fields)
-            Node->appendRow(f);
+        FModel->SetFieldsPending(Node, anyField);
         if (FView && Node->model() == FModel)
             FView->collapse(Node->index());
     }

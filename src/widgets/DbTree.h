@@ -4,6 +4,11 @@
 // per supported field), the list of project objects with their kinds, and the
 // routines that build and patch both from the generator library.
 //
+// An object's field nodes are made when they are first asked for: when a view opens
+// the object (fetchMore), or when a field node is looked up by its text. Until then
+// the object node shows its expand arrow (hasChildren) without holding a node per
+// field, so opening a large project costs one node per object.
+//
 // The tree holds texts, images and kinds only; the objects stay in the library.
 // Building never re-enters the event loop, so no command can change the project
 // while it is being walked.
@@ -40,6 +45,7 @@ enum TRole {
     StateImageRole,                 // generate state of an object node: 1 generated, 2 not; 0 other nodes
     ErrorRole,                      // the object carries an error text (TblError)
     DrawDisabledRole,               // the node is drawn disabled (a linked table with an error)
+    FieldsPendingRole,              // an object node's field nodes are still to be made
 };
 }
 
@@ -85,13 +91,29 @@ public:
     QVariant data(const QModelIndex &Index, int Role = Qt::DisplayRole) const override;
     // A node's roles, those that follow from its level and image included.
     QMap<int, QVariant> itemData(const QModelIndex &Index) const override;
+    // Makes the object's field nodes first, so a field is found as if they had always been there.
     bool FindChildByText(const QModelIndex &Parent, const QString &Text, QModelIndex &Found) const override;
+
+    // Field nodes made on demand. The source gives the field nodes of an object by its
+    // name (the library is asked when the nodes are made, not before).
+    using TFieldSource = std::function<QList<QStandardItem *>(const QString &ObjectName)>;
+    void SetFieldSource(TFieldSource Source) { FFieldSource = std::move(Source); }
+    // Node's field nodes are made when first asked for (Pending), or there are none to make.
+    void SetFieldsPending(QStandardItem *Node, bool Pending);
+    bool FieldsPending(const QStandardItem *Node) const;
+    // Makes Node's field nodes now when they are still to be made (one insertion).
+    void FetchFields(QStandardItem *Node);
+
+    bool hasChildren(const QModelIndex &Parent = QModelIndex()) const override;
+    bool canFetchMore(const QModelIndex &Parent) const override;
+    void fetchMore(const QModelIndex &Parent) override;
 
 private:
     // Null for a parent whose children are not indexed (object and field nodes).
     const QHash<QString, QStandardItem *> *ChildIndex(QStandardItem *Parent) const;
     void ChildrenInserted(const QModelIndex &Parent, int First, int Last);
     std::function<const KXPTable *(const QString &)> FLookup;
+    TFieldSource FFieldSource;
     // Parent item -> case-folded child text -> first child of that text.
     mutable QHash<const QStandardItem *, QHash<QString, QStandardItem *>> FChildIndex;
 };
@@ -111,11 +133,12 @@ public:
     void BrowseData();
     // Empties the tree and ProjectObjects.
     void ClearTree();
-    // Adds the object's node below its group, its field nodes and its
-    // ProjectObjects entry; returns the node (null for an object without a node).
+    // Adds the object's node below its group and its ProjectObjects entry (its field
+    // nodes follow when first asked for); returns the node (null for an object without a node).
     QStandardItem *AddTableNode(KXPTable *ATable);
-    // Rebuilds the field nodes and the state image of Node (may be null: then only
-    // the grids are told) from the object. Nothing without ATable.
+    // Refreshes the state image of Node (may be null: then only the grids are told)
+    // from the object and drops its field nodes, which are made afresh when next
+    // asked for; the node is collapsed. Nothing without ATable.
     void LoadTableNode(KXPTable *ATable, QStandardItem *Node);
     // ABaseName followed by the smallest N >= 1 whose result is not a project object.
     QString GetNewName(const QString &ABaseName) const;
@@ -144,6 +167,8 @@ signals:
 private:
     KXP *App() const;
     void ExpandGroups();
+    // The field nodes of the object named Name, from the library.
+    QList<QStandardItem *> FieldNodes(const QString &Name) const;
 
     TAppContext &FContext;
     TDbTreeModel *FModel;

@@ -128,6 +128,32 @@ private slots:
         QTRY_COMPARE(form.Designer()->Fields()->Model()->TopRowCount(), FieldCount);
         QCOMPARE(form.TreeView1->currentIndex().data().toString(), chosen);
 
+        // No object holds field nodes after opening, yet each shows its expand arrow.
+        for (const QModelIndex &group : {tables, views})
+            for (int r = 0; r < tree->rowCount(group); ++r) {
+                const QModelIndex object = tree->index(r, 0, group);
+                QVERIFY(tree->hasChildren(object));
+                QCOMPARE(tree->rowCount(object), 0);
+                QVERIFY(!form.TreeView1->isExpanded(object));
+            }
+        // A field focused in the fields grid is found below its closed object, selected
+        // and shown; the keyboard goes on to the next field.
+        TFieldsGridController *fields = form.Designer()->Fields();
+        fields->Grid()->SetFocusedColumn(fields->Model()->Col(colFieldName));
+        fields->Grid()->FocusRow(fields->Model()->FindFieldRow(QStringLiteral("field_5")));
+        const QModelIndex field = form.TreeView1->currentIndex();
+        QCOMPARE(field.data().toString(), QStringLiteral("field_5"));
+        QCOMPARE(field.data(DbTree::LevelRole).toInt(), int(DbTree::Field));
+        QCOMPARE(field.parent().data().toString(), chosen);
+        QVERIFY(form.TreeView1->isExpanded(field.parent()));
+        QCOMPARE(tree->rowCount(field.parent()), FieldCount);
+        QVERIFY(form.TreeView1->viewport()->rect().contains(form.TreeView1->visualRect(field)));
+        QTest::keyClick(form.TreeView1, Qt::Key_Down);
+        QCOMPARE(form.TreeView1->currentIndex().data().toString(), QStringLiteral("field_6"));
+        QCOMPARE(form.TreeView1->currentIndex().parent().data().toString(), chosen);
+        // Only the chosen object made its field nodes.
+        QCOMPARE(tree->rowCount(tree->index(field.parent().row() + 1, 0, tables)), 0);
+
         // A removed object is gone from every index; the others keep their places.
         const QString removed = ObjectName(10);
         QVERIFY(db->Tables()->Remove(removed));

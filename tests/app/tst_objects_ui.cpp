@@ -16,6 +16,7 @@
 #include "widgets/ImageList.h"
 #include "widgets/SettingForm.h"
 #include "widgets/SmallDialogs.h"
+#include "widgets/TreeViewUtils.h"
 #include <QAction>
 #include <QMenu>
 #include <QTimer>
@@ -90,10 +91,8 @@ class TestObjectsUi : public QObject {
         QStandardItem *o = m->ObjectItem(Group, Object);
         if (!o || Field.isEmpty())
             return o ? o->index() : QModelIndex();
-        for (int r = 0; r < o->rowCount(); ++r)
-            if (o->child(r)->text() == Field)
-                return o->child(r)->index();
-        return QModelIndex();
+        // Looked up as the window looks a field up (the object's field nodes are made on the way).
+        return FindTreeNode(m, o->index(), Field);
     }
 
     static bool Select(TFixture &F, const QModelIndex &Node)

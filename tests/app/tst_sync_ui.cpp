@@ -6,6 +6,7 @@
 #include "app/TMainForm.h"
 #include "database/DatabaseTab.h"
 #include "genlib/KXP.h"
+#include "widgets/TreeViewUtils.h"
 #include <QAction>
 #include <QComboBox>
 #include <QStandardItemModel>
@@ -59,8 +60,11 @@ class TestSyncUi : public QObject {
         return Form;
     }
 
-    static QStringList Children(const QAbstractItemModel *M, const QModelIndex &Node)
+    // The children a view opening Node shows (it fetches what the model makes late).
+    static QStringList Children(QAbstractItemModel *M, const QModelIndex &Node)
     {
+        if (M->canFetchMore(Node))
+            M->fetchMore(Node);
         QStringList Names;
         for (int R = 0; R < M->rowCount(Node); ++R)
             Names << M->index(R, 0, Node).data().toString();
@@ -129,7 +133,8 @@ private slots:
         const QModelIndex Tables = Tree->index(0, 0, Tree->index(0, 0));
         const QModelIndex Orders = Tree->index(0, 0, Tables);
         QCOMPARE(Orders.data().toString(), QStringLiteral("orders"));
-        Form->TreeView1->setCurrentIndex(Tree->index(1, 0, Orders));   // a field node stands for its object
+        // A field node stands for its object.
+        QVERIFY(FindTreeNode(Form->TreeView1, Orders, QStringLiteral("total"), true).isValid());
         QTRY_COMPARE(Form->Designer()->Fields()->Model()->TopRowCount(), 2);
         QVERIFY(Sql(A, {QStringLiteral("ALTER TABLE orders ADD COLUMN note TEXT")}));
         Env.Dialogs.Clear();

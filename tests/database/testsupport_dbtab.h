@@ -58,8 +58,16 @@ inline bool MakeSQLite(const QString &Path, const QStringList &Sql, QString &Err
 }
 
 // One line per node: two blanks per level, the text, and for fields "*" for a key.
+// A node's children as a view opening it sees them (a view fetches what the model makes late).
+inline void FetchChildren(const QAbstractItemModel *Model, const QModelIndex &Parent)
+{
+    if (Parent.isValid() && Model->canFetchMore(Parent))
+        const_cast<QAbstractItemModel *>(Model)->fetchMore(Parent);
+}
+
 inline QStringList TreeDump(const QAbstractItemModel *Model, const QModelIndex &Parent = QModelIndex(), int Depth = 0)
 {
+    FetchChildren(Model, Parent);
     QStringList lines;
     for (int r = 0; r < Model->rowCount(Parent); ++r) {
         const QModelIndex i = Model->index(r, 0, Parent);
@@ -84,6 +92,7 @@ inline QStringList Children(const QAbstractItemModel *Model, const QStringList &
         if (!found.isValid())
             return {QStringLiteral("<no node %1>").arg(p)};
         node = found;
+        FetchChildren(Model, node);
     }
     QStringList names;
     for (int r = 0; r < Model->rowCount(node); ++r)

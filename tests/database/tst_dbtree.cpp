@@ -6,6 +6,7 @@
 #include "widgets/DbTree.h"
 #include "genlib/KXP.h"
 #include "widgets/ImageList.h"
+#include "widgets/TreeViewUtils.h"
 #include <QIcon>
 #include <QTreeView>
 #include <memory>
@@ -323,14 +324,143 @@ private slots:
 
         view.setCurrentIndex(node.parent());         // a group
         QVERIFY(!tree.CanShowObjectProperties());
-        view.setCurrentIndex(tree.Model()->index(0, 0, node)); // a field
+        const QModelIndex field = FindTreeNode(tree.Model(), node, QStringLiteral("id"));
+        QVERIFY(field.isValid());
+        view.setCurrentIndex(field);                  // a field
         QVERIFY(!tree.CanShowObjectProperties());
 
         QVERIFY(!tree.FindObjectNode(nullptr, true).isValid());
         KXPProject other;
         KXPTable stranger(&other, QStringLiteral("nowhere"), KXPTableKind::Table);
         QVERIFY(!tree.FindObjectNode(&stranger, true).isValid());
-        QCOMPARE(view.currentIndex(), tree.Model()->index(0, 0, node)); // nothing selected by a miss
+        QCOMPARE(view.currentIndex(), field); // nothing selected by a miss
+    }
+
+    // Opening a project makes no field node: each object with a field to show has its
+    // expand arrow, and its field nodes are made when the view first opens it (by key or
+    // mouse) or when one of them is looked up. A reload drops them until the next opening.
+    void fieldNodesMadeWhenFirstAskedFor()
+    {
+        QTemporaryDir dir;
+        TAppContext ctx;
+        MakeProject(ctx, dir.path());
+        KXPDatabase *db = ctx.GeneratorApp->Database();
+        KXPTable *empty = db->Tables()->Add(QStringLiteral("only_shapes"), KXPTableKind::Table);
+        empty->Fields()->Add(QStringLiteral("shape"))->setFldSupported(false);
+        TDbTreeController tree(ctx);
+        TDbTreeModel *m = tree.Model();
+        QTreeView view;
+        view.resize(320, 640);
+        tree.SetView(&view);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        tree.BrowseData();
+        const auto node = [&](const char *Name) { return tree.FindObjectNode(db->Table(QLatin1String(Name)), false); };
+        const auto children = [&](const QModelIndex &Node) {
+            QStringList names;
+            for (int r = 0; r < m->rowCount(Node); ++r)
+                names << m->index(r, 0, Node).data().toString();
+            return names;
+        };
+
+        for (const char *name : {"orders", "customers", "big_orders", "cv1"}) {
+            QCOMPARE(m->rowCount(node(name)), 0);
+            QVERIFY2(m->hasChildren(node(name)), name);
+            QVERIFY(node(name).data(DbTree::FieldsPendingRole).toBool());
+        }
+        // Nothing to show, no arrow: a report without fields, a table with unsupported ones only.
+        QVERIFY(!m->hasChildren(node("Sales")));
+        QVERIFY(!m->hasChildren(node("only_shapes")));
+        QVERIFY(!m->canFetchMore(node("only_shapes")));
+
+        // The keyboard: Right opens the object, Down goes to its first field.
+        view.setFocus();
+        view.setCurrentIndex(node("orders"));
+        QTest::keyClick(&view, Qt::Key_Right);
+        QVERIFY(view.isExpanded(node("orders")));
+        QCOMPARE(children(node("orders")), QStringList({"id", "name"}));
+        QTest::keyClick(&view, Qt::Key_Down);
+        QCOMPARE(view.currentIndex().data().toString(), QStringLiteral("id"));
+        QCOMPARE(view.currentIndex().data(DbTree::LevelRole).toInt(), int(DbTree::Field));
+        QCOMPARE(view.currentIndex().data(DbTree::ImageRole).toInt(), int(Images::PrimaryKeyField));
+        QVERIFY(!m->canFetchMore(node("orders")));
+
+        // The mouse: a click on the expand arrow.
+        const QRect customers = view.visualRect(node("customers"));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(customers.left() - view.indentation() / 2, customers.center().y()));
+        QVERIFY(view.isExpanded(node("customers")));
+        QCOMPARE(children(node("customers")), QStringList({"id", "name"}));
+
+        // A field looked up (in any letter case) is found below its closed object, and
+        // only that object makes its nodes; selected through the view it is shown.
+        QCOMPARE(FindTreeNode(m, node("cv1"), QStringLiteral("X")).data().toString(), QStringLiteral("x"));
+        QCOMPARE(m->rowCount(node("big_orders")), 0);
+        QVERIFY(!view.isExpanded(node("big_orders")));
+        const QModelIndex id = FindTreeNode(&view, node("big_orders"), QStringLiteral("ID"), true);
+        QCOMPARE(id.data().toString(), QStringLiteral("id"));
+        QCOMPARE(id.parent(), node("big_orders"));
+        QCOMPARE(view.currentIndex(), id);
+        QVERIFY(view.isExpanded(node("big_orders")));
+        QVERIFY(view.viewport()->rect().contains(view.visualRect(id)));
+        QVERIFY(!FindTreeNode(m, node("big_orders"), QStringLiteral("nothing")).isValid());
+
+        // A reload drops the nodes and closes the object; opening it again shows the
+        // library's fields as they are then.
+        KXPTable *customersTable = db->Table(QStringLiteral("customers"));
+        customersTable->Fields()->Add(QStringLiteral("email"));
+        tree.LoadTableNode(customersTable, m->itemFromIndex(node("customers")));
+        QVERIFY(!view.isExpanded(node("customers")));
+        QCOMPARE(m->rowCount(node("customers")), 0);
+        QVERIFY(m->hasChildren(node("customers")));
+        view.expand(node("customers"));
+        QTRY_COMPARE(children(node("customers")), QStringList({"id", "name", "email"}));
+
+        // An object that gains its first field to show gets its arrow at the reload.
+        empty->Fields()->Add(QStringLiteral("label"));
+        tree.LoadTableNode(empty, m->itemFromIndex(node("only_shapes")));
+        QVERIFY(m->hasChildren(node("only_shapes")));
+        QCOMPARE(FindTreeNode(m, node("only_shapes"), QStringLiteral("label")).data(DbTree::ImageRole).toInt(), int(Images::Field));
+    }
+
+    // An object node's image, kind and error state follow the object at each reload,
+    // over anything set on the node in between, and views are told.
+    void objectLookFollowsReload()
+    {
+        QTemporaryDir dir;
+        TAppContext ctx;
+        MakeProject(ctx, dir.path());
+        TDbTreeController tree(ctx);
+        tree.BrowseData();
+        TDbTreeModel *m = tree.Model();
+        KXPTable *cv = ctx.GeneratorApp->Database()->Table(QStringLiteral("cv1"));
+        const QModelIndex node = tree.FindObjectNode(cv, false);
+        QCOMPARE(node.data(DbTree::KindRole).toInt(), int(okCustomView));
+        QVERIFY(node.data(DbTree::ErrorRole).toBool());
+        QCOMPARE(node.data(DbTree::ImageRole).toInt(), int(Images::CustomViewError));
+        QCOMPARE(m->itemData(node).value(DbTree::KindRole).toInt(), int(okCustomView));
+        QVERIFY(m->itemData(node).value(DbTree::ErrorRole).toBool());
+        const qint64 errorIcon = node.data(Qt::DecorationRole).value<QIcon>().cacheKey();
+
+        QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
+        cv->setTblError(QString());
+        m->itemFromIndex(node)->setData(Images::Report, DbTree::ImageRole);
+        QCOMPARE(node.data(DbTree::ImageRole).toInt(), int(Images::Report));
+        changed.clear();
+        tree.LoadTableNode(cv, m->itemFromIndex(node));
+        QVERIFY(!node.data(DbTree::ErrorRole).toBool());
+        QCOMPARE(node.data(DbTree::ImageRole).toInt(), int(Images::CustomView));
+        QCOMPARE(node.data(DbTree::KindRole).toInt(), int(okCustomView));
+        QCOMPARE(node.data(Qt::DecorationRole).value<QIcon>().cacheKey(), ImageListIcon(Images::CustomView).cacheKey());
+        QVERIFY(node.data(Qt::DecorationRole).value<QIcon>().cacheKey() != errorIcon);
+        bool told = false;
+        for (const QList<QVariant> &args : std::as_const(changed))
+            told = told || (args.at(0).toModelIndex() == node && args.at(2).value<QList<int>>().contains(DbTree::ErrorRole));
+        QVERIFY(told);
+        // Fields carry no kind and no error state.
+        const QModelIndex x = FindTreeNode(m, node, QStringLiteral("x"));
+        QVERIFY(x.isValid());
+        QVERIFY(!x.data(DbTree::KindRole).isValid());
+        QVERIFY(!m->itemData(x).contains(DbTree::ErrorRole));
     }
 
     void addAndReloadNodes()
