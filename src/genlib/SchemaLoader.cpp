@@ -123,11 +123,12 @@ bool Exec(QSqlQuery &Q, const QString &Sql, QString &Error, const TFilter *Filte
 // than the rows, and lists that grow row by row more still).
 class TTableBuilder {
 public:
-    explicit TTableBuilder(TSchema &Schema) : FSchema(Schema) {}
+    // Batch: the tables whose columns gather before they move to their lists.
+    explicit TTableBuilder(TSchema &Schema, qsizetype Batch = 512) : FSchema(Schema), FBatch(Batch) {}
     // Appends a table; the columns added next are its.
     void AddTable(TSchemaTable &&Table)
     {
-        if (FCounts.size() == Batch)
+        if (FCounts.size() == FBatch)
             Flush();
         FSchema.Tables.append(std::move(Table));
         FCounts.append(0);
@@ -155,8 +156,8 @@ public:
     }
 
 private:
-    static constexpr qsizetype Batch = 512;
     TSchema &FSchema;
+    const qsizetype FBatch;
     QList<TSchemaField> FGathered;
     QList<qsizetype> FCounts;   // columns of each table not yet given its list
 };
@@ -321,7 +322,9 @@ QString SQLiteText(sqlite3_stmt *S, int Column)
 bool ReadSQLiteRows(const TSQLiteStatement &Q, TSchema &Schema, TSQLiteReading &Reading, QString &Error)
 {
     sqlite3_stmt *s = Q.Handle();
-    TTableBuilder builder(Schema);
+    // A row leaves no allocation behind but its column's name, so a few tables
+    // at a time keep the gathered columns in the cache.
+    TTableBuilder builder(Schema, 16);
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         // An object's columns come together from number 0: its name, kind and
