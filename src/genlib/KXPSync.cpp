@@ -235,17 +235,27 @@ bool IsBaseObject(const KXPTable &Table)
 
 QString CheckTable(const TSchemaTable &T)
 {
-    if (T.Name.trimmed().isEmpty())
+    if (QStringView(T.Name).trimmed().isEmpty())
         return QStringLiteral("The schema holds a table without a name.");
-    // Names may differ in letter case only, as the engine allows.
+    // Names may differ in letter case only, as the engine allows. A table of a
+    // few dozen fields is checked pair by pair, a wider one through a set.
+    constexpr qsizetype FewFields = 48;
     QSet<QString> Seen;
-    for (const TSchemaField &F : T.Fields) {
-        if (F.Name.trimmed().isEmpty())
+    const qsizetype N = T.Fields.size();
+    for (qsizetype i = 0; i < N; ++i) {
+        const QString &Name = T.Fields[i].Name;
+        if (QStringView(Name).trimmed().isEmpty())
             return QStringLiteral("Table \"%1\" has a field without a name.").arg(T.Name);
-        const QString &Key = F.Name;
-        if (Seen.contains(Key))
-            return QStringLiteral("Table \"%1\" has the field \"%2\" twice.").arg(T.Name, F.Name);
-        Seen.insert(Key);
+        bool Twice = false;
+        if (N <= FewFields) {
+            for (qsizetype k = 0; k < i && !Twice; ++k)
+                Twice = T.Fields[k].Name == Name;
+        } else {
+            Twice = Seen.contains(Name);
+            Seen.insert(Name);
+        }
+        if (Twice)
+            return QStringLiteral("Table \"%1\" has the field \"%2\" twice.").arg(T.Name, Name);
     }
     return {};
 }
@@ -418,6 +428,18 @@ int NativeTypeCode(const QString &DatabaseType, const QString &TypeName)
     return Codes.value(MySqlTypeBase(TypeName), 0);
 }
 
+namespace {
+
+// True when Value is a field setting's default, compared in the value's own type;
+// false when the default is held in another type (then storing decides).
+template <class V> bool HoldsDefault(int Id, const V &Value)
+{
+    const QVariant &D = KXPField::Settings().Def(Id).Default;
+    return D.metaType() == QMetaType::fromType<V>() && *static_cast<const V *>(D.constData()) == Value;
+}
+
+} // namespace
+
 void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType)
 {
     // An object without fields (a new one) has none to pair or keep.
@@ -454,22 +476,29 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
             LastNativeType = NativeTypeCode(DatabaseType, SF.NativeType);
             NativeKnown = true;
         }
-        std::pair<int, QVariant> Values[] = {
-            KXPField::FldOrderEntry(Old ? Old->FldOrder() : ++LastOrder),
-            KXPField::FldTypeEntry(SF.AdoType),
-            KXPField::FldTypeNameEntry(SF.NativeType),
-            KXPField::FldNativeTypeEntry(LastNativeType),
-            KXPField::FldSizeEntry(SF.Size),
-            KXPField::FldAttributesEntry(SF.Attributes),
-            KXPField::FldIsPrimaryKeyEntry(SF.PrimaryKey),
-            KXPField::FldAutoIncrementEntry(SF.AutoIncrement),
-            KXPField::FldNotNullEntry(SF.NotNull),
-            KXPField::FldSupportedEntry(SF.Supported),
-            KXPField::FldDbDefaultEntry(SF.DefaultValue),
-            KXPField::FldPrecisionEntry(SF.Precision),
-            KXPField::FldScaleEntry(SF.Scale),
+        // A new field holds no values yet: settings at their defaults are not
+        // stored, so they are left out here, compared in their own types. A
+        // paired field is given every value, so that defaults replace old ones.
+        std::pair<int, QVariant> Values[13];
+        int Count = 0;
+        const auto Add = [&](int Id, const auto &Value, auto Entry) {
+            if (Old || !HoldsDefault(Id, Value))
+                Values[Count++] = Entry(Value);
         };
-        F->SetValues(Values, int(std::size(Values)));
+        Add(KXPField::sFldOrder, Old ? Old->FldOrder() : ++LastOrder, KXPField::FldOrderEntry);
+        Add(KXPField::sFldType, SF.AdoType, KXPField::FldTypeEntry);
+        Add(KXPField::sFldTypeName, SF.NativeType, KXPField::FldTypeNameEntry);
+        Add(KXPField::sFldNativeType, LastNativeType, KXPField::FldNativeTypeEntry);
+        Add(KXPField::sFldSize, SF.Size, KXPField::FldSizeEntry);
+        Add(KXPField::sFldAttributes, SF.Attributes, KXPField::FldAttributesEntry);
+        Add(KXPField::sFldIsPrimaryKey, SF.PrimaryKey, KXPField::FldIsPrimaryKeyEntry);
+        Add(KXPField::sFldAutoIncrement, SF.AutoIncrement, KXPField::FldAutoIncrementEntry);
+        Add(KXPField::sFldNotNull, SF.NotNull, KXPField::FldNotNullEntry);
+        Add(KXPField::sFldSupported, SF.Supported, KXPField::FldSupportedEntry);
+        Add(KXPField::sFldDbDefault, SF.DefaultValue, KXPField::FldDbDefaultEntry);
+        Add(KXPField::sFldPrecision, SF.Precision, KXPField::FldPrecisionEntry);
+        Add(KXPField::sFldScale, SF.Scale, KXPField::FldScaleEntry);
+        F->SetValues(Values, Count);
         if (SF.PrimaryKey)
             Keys << SF.Name;
         Fields.push_back(std::move(F));

@@ -160,13 +160,15 @@ void Distribute(const TRows &Rows, TSchema &Schema)
     }
     // SQLite leaves the master columns out when the key names the master's
     // primary key implicitly: take them from that table's key, in column order.
+    // The tables by folded name are made the first time such a key turns up.
     QHash<QString, int> byFolded;
-    for (int i = 0; i < Schema.Tables.size(); ++i)
-        byFolded.insert(Schema.Tables[i].Name.toCaseFolded(), i);
     for (TSchemaTable &t : Schema.Tables)
         for (TSchemaForeignKey &k : t.ForeignKeys) {
             if (!k.MasterFields.contains(QString()))
                 continue;
+            if (byFolded.isEmpty())
+                for (int i = 0; i < Schema.Tables.size(); ++i)
+                    byFolded.insert(Schema.Tables[i].Name.toCaseFolded(), i);
             const auto m = byFolded.constFind(k.MasterTable.toCaseFolded());
             if (m == byFolded.constEnd())
                 continue;

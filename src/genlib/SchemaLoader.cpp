@@ -8,7 +8,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QScopeGuard>
+#include <QSqlDriver>
 #include <QSqlRecord>
+#include <sqlite3.h>
 #include <algorithm>
 #include <numeric>
 #include <thread>
@@ -121,11 +123,12 @@ bool Exec(QSqlQuery &Q, const QString &Sql, QString &Error, const TFilter *Filte
 // than the rows, and lists that grow row by row more still).
 class TTableBuilder {
 public:
-    explicit TTableBuilder(TSchema &Schema) : FSchema(Schema) {}
+    // Batch: the tables whose columns gather before they move to their lists.
+    explicit TTableBuilder(TSchema &Schema, qsizetype Batch = 512) : FSchema(Schema), FBatch(Batch) {}
     // Appends a table; the columns added next are its.
     void AddTable(TSchemaTable &&Table)
     {
-        if (FCounts.size() == Batch)
+        if (FCounts.size() == FBatch)
             Flush();
         FSchema.Tables.append(std::move(Table));
         FCounts.append(0);
@@ -153,8 +156,8 @@ public:
     }
 
 private:
-    static constexpr qsizetype Batch = 512;
     TSchema &FSchema;
+    const qsizetype FBatch;
     QList<TSchemaField> FGathered;
     QList<qsizetype> FCounts;   // columns of each table not yet given its list
 };
@@ -222,16 +225,23 @@ const TAdoTypeInfo &SQLiteType(TTypeCache &Cache, const QString &Declared)
     return *it;
 }
 
-void FinishSQLiteTable(TSchemaTable &T, const QString &CreateSql, TTypeCache &Cache)
+// What the column reader keeps across its statements: each distinct declared
+// type as one shared text (found by its UTF-8 bytes, so a row makes no text for
+// it), and the tables stored WITHOUT ROWID.
+struct TSQLiteReading {
+    QHash<QByteArray, QString> Declared;
+    QSet<QString> WithoutRowid;
+};
+
+void FinishSQLiteTable(TSchemaTable &T, bool WithoutRowid, TTypeCache &Cache)
 {
     int pkCount = 0;
     for (const TSchemaField &f : T.Fields)
         if (f.PrimaryKey)
             ++pkCount;
-    const bool withoutRowid = CreateSql.contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive);
     for (TSchemaField &f : T.Fields) {
         // A sole INTEGER PRIMARY KEY is the rowid: SQLite numbers it itself.
-        f.AutoIncrement = !T.IsView && !withoutRowid && pkCount == 1 && f.PrimaryKey
+        f.AutoIncrement = !T.IsView && !WithoutRowid && pkCount == 1 && f.PrimaryKey
             && f.NativeType.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
         if (f.AutoIncrement)
             f.NotNull = true;
@@ -239,42 +249,115 @@ void FinishSQLiteTable(TSchemaTable &T, const QString &CreateSql, TTypeCache &Ca
     }
 }
 
+// The connection's own sqlite3 handle; null when the driver does not give one.
+// The Qt driver is built on the system's SQLite library, the one linked here.
+sqlite3 *SQLiteHandle(const QSqlDatabase &Db)
+{
+    const QVariant v = Db.driver() ? Db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+QString SQLiteMessage(sqlite3 *Db)
+{
+    const QString m = QString::fromUtf8(sqlite3_errmsg(Db)).trimmed();
+    return m.isEmpty() ? QStringLiteral("Unknown database error.") : m;
+}
+
+// A statement of the catalog read, on the connection's handle, its values bound
+// in order.
+class TSQLiteStatement {
+public:
+    TSQLiteStatement(sqlite3 *Db, const QString &Sql, const QStringList &Values, QString &Error) : FDb(Db)
+    {
+        if (!Db) {
+            Error = QStringLiteral("The SQLite database is not open.");
+            return;
+        }
+        const QByteArray sql = Sql.toUtf8();
+        if (sqlite3_prepare_v2(Db, sql.constData(), int(sql.size()), &FStmt, nullptr) != SQLITE_OK) {
+            Error = SQLiteMessage(Db);
+            sqlite3_finalize(FStmt);
+            FStmt = nullptr;
+            return;
+        }
+        for (qsizetype i = 0; i < Values.size(); ++i) {
+            const QByteArray v = Values[i].toUtf8();
+            if (sqlite3_bind_text(FStmt, int(i + 1), v.constData(), int(v.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
+                Error = SQLiteMessage(Db);
+                sqlite3_finalize(FStmt);
+                FStmt = nullptr;
+                return;
+            }
+        }
+    }
+    ~TSQLiteStatement() { sqlite3_finalize(FStmt); }
+    TSQLiteStatement(const TSQLiteStatement &) = delete;
+    TSQLiteStatement &operator=(const TSQLiteStatement &) = delete;
+    bool Ok() const { return FStmt != nullptr; }
+    sqlite3_stmt *Handle() const { return FStmt; }
+    sqlite3 *Db() const { return FDb; }
+
+private:
+    sqlite3 *FDb;
+    sqlite3_stmt *FStmt = nullptr;
+};
+
+QLatin1StringView SQLiteBytes(sqlite3_stmt *S, int Column)
+{
+    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(S, Column));
+    return QLatin1StringView(text, text ? sqlite3_column_bytes(S, Column) : 0);
+}
+
+QString SQLiteText(sqlite3_stmt *S, int Column)
+{
+    const QLatin1StringView b = SQLiteBytes(S, Column);
+    return QString::fromUtf8(b.data(), b.size());
+}
+
 // Reads rows of (name, type, sql, cid, column, decltype, notnull, default, pk),
 // the first three on an object's first row only; false when reading failed
 // part-way. Equal declared types share one text.
-bool ReadSQLiteRows(QSqlQuery &Q, TSchema &Schema, QHash<QString, QString> &CreateSql, TTypeCache &Cache, QString &Error)
+bool ReadSQLiteRows(const TSQLiteStatement &Q, TSchema &Schema, TSQLiteReading &Reading, QString &Error)
 {
-    TTableBuilder builder(Schema);
-    while (Q.next()) {
+    sqlite3_stmt *s = Q.Handle();
+    // A row leaves no allocation behind but its column's name, so a few tables
+    // at a time keep the gathered columns in the cache.
+    TTableBuilder builder(Schema, 16);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         // An object's columns come together from number 0: its name, kind and
         // CREATE text ride on that first row only.
-        if (!builder.HasTable() || Q.value(3).toInt() == 0) {
-            const QString name = Q.value(0).toString();
+        if (!builder.HasTable() || sqlite3_column_int(s, 3) == 0) {
             TSchemaTable t;
-            t.Name = name;
-            t.IsView = Q.value(1).toString() == QLatin1String("view");
-            const QString sql = Q.value(2).toString();
-            CreateSql.insert(name, sql);
+            t.Name = SQLiteText(s, 0);
+            t.IsView = SQLiteBytes(s, 1) == QLatin1StringView("view");
             if (t.IsView)
-                t.ViewSql = SelectOfCreateView(sql);
+                t.ViewSql = SelectOfCreateView(SQLiteText(s, 2));
+            else if (SQLiteBytes(s, 2).contains(QLatin1StringView("WITHOUT ROWID"), Qt::CaseInsensitive))
+                Reading.WithoutRowid.insert(t.Name);
             builder.AddTable(std::move(t));
         }
         TSchemaField f;
-        f.Name = Q.value(4).toString();
-        const QString declared = Q.value(5).toString();
-        auto known = Cache.constFind(declared);
-        if (known == Cache.constEnd())
-            known = Cache.insert(declared, AdoTypeFromSQLite(declared));
-        f.NativeType = known.key();
-        f.NotNull = Q.value(6).toInt() != 0;
-        const QVariant def = Q.value(7);
-        if (!def.isNull())
-            f.DefaultValue = def.toString();
-        f.PrimaryKey = Q.value(8).toInt() > 0;
+        f.Name = SQLiteText(s, 4);
+        const QLatin1StringView declared = SQLiteBytes(s, 5);
+        auto known = Reading.Declared.constFind(QByteArray::fromRawData(declared.data(), declared.size()));
+        if (known == Reading.Declared.constEnd())
+            known = Reading.Declared.insert(QByteArray(declared.data(), declared.size()),
+                                            QString::fromUtf8(declared.data(), declared.size()));
+        f.NativeType = *known;
+        f.NotNull = sqlite3_column_int(s, 6) != 0;
+        if (sqlite3_column_type(s, 7) != SQLITE_NULL)
+            f.DefaultValue = SQLiteText(s, 7);
+        f.PrimaryKey = sqlite3_column_int(s, 8) > 0;
         builder.AddField(std::move(f));
     }
     builder.Flush();
-    return Drained(Q, Error);
+    if (rc == SQLITE_DONE)
+        return true;
+    Error = SQLiteMessage(Q.Db());
+    return false;
 }
 
 // A view's column computed from an expression has no declared type: it gets the
@@ -329,26 +412,29 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
         "FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p "
         "WHERE m.type = '%1' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'%2");
     const QString filterSql = Filter.InSql() ? QStringLiteral(" AND m.name IN (%1)").arg(Filter.Placeholders()) : QString();
-    QHash<QString, QString> createSql;
-    TTypeCache cache;
+    // Read straight through the connection's handle: no value of a row is kept
+    // twice, and text is read as the file stores it.
+    sqlite3 *handle = SQLiteHandle(Db);
+    const QStringList bound = Filter.InSql() ? *Filter.Names : QStringList();
+    TSQLiteReading reading;
     {
-        QSqlQuery q(Db);
-        if (!Exec(q, select.arg(QStringLiteral("table"), filterSql), Error, &Filter))
-            return false;
-        if (!ReadSQLiteRows(q, Schema, createSql, cache, Error))
+        TSQLiteStatement q(handle, select.arg(QStringLiteral("table"), filterSql), bound, Error);
+        if (!q.Ok() || !ReadSQLiteRows(q, Schema, reading, Error))
             return false;
     }
     {
-        QSqlQuery q(Db);
         QString viewError;
         const qsizetype tableCount = Schema.Tables.size();
-        bool viewsRead = Exec(q, select.arg(QStringLiteral("view"), filterSql), viewError, &Filter)
-            && ReadSQLiteRows(q, Schema, createSql, cache, viewError);
+        bool viewsRead = false;
+        {
+            TSQLiteStatement q(handle, select.arg(QStringLiteral("view"), filterSql), bound, viewError);
+            viewsRead = q.Ok() && ReadSQLiteRows(q, Schema, reading, viewError);
+        }
         if (!viewsRead) {
             Schema.Tables.resize(tableCount);
             // One broken view fails the joined statement: read the views one by one
             // so the good ones load and the broken ones carry their message.
-            q = QSqlQuery(Db);
+            QSqlQuery q(Db);
             if (!Exec(q, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'view' ORDER BY name"), Error))
                 return false;
             QList<QPair<QString, QString>> views;
@@ -359,16 +445,16 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
             for (const auto &v : views) {
                 if (!Filter.Accept(v.first))
                     continue;
-                QSqlQuery one(Db);
                 QString oneError;
                 const qsizetype before = Schema.Tables.size();
-                if (!Exec(one, QStringLiteral("SELECT CASE WHEN p.cid = 0 THEN m.name END, CASE WHEN p.cid = 0 THEN m.type END, "
-                                              "CASE WHEN p.cid = 0 THEN m.sql END, p.cid, p.name, p.type, "
-                                              "p.\"notnull\", p.dflt_value, p.pk "
-                                              "FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p "
-                                              "WHERE m.type = 'view' AND m.name = ?"),
-                          oneError, nullptr, {v.first})
-                    || !ReadSQLiteRows(one, Schema, createSql, cache, oneError))
+                TSQLiteStatement one(handle,
+                                     QStringLiteral("SELECT CASE WHEN p.cid = 0 THEN m.name END, CASE WHEN p.cid = 0 THEN m.type END, "
+                                                    "CASE WHEN p.cid = 0 THEN m.sql END, p.cid, p.name, p.type, "
+                                                    "p.\"notnull\", p.dflt_value, p.pk "
+                                                    "FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p "
+                                                    "WHERE m.type = 'view' AND m.name = ?"),
+                                     {v.first}, oneError);
+                if (!one.Ok() || !ReadSQLiteRows(one, Schema, reading, oneError))
                     Schema.Tables.resize(before);
                 if (Schema.Tables.size() == before) {
                     TSchemaTable t;
@@ -386,8 +472,9 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
                                            [&](const TSchemaTable &t) { return !Filter.Accept(t.Name); }),
                             Schema.Tables.end());
     TypeSQLiteExpressions(Db, Schema);
+    TTypeCache cache;
     for (TSchemaTable &t : Schema.Tables)
-        FinishSQLiteTable(t, createSql.value(t.Name), cache);
+        FinishSQLiteTable(t, reading.WithoutRowid.contains(t.Name), cache);
     return true;
 }
 

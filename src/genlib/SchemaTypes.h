@@ -17,10 +17,11 @@ struct TSchemaField {
     bool AutoIncrement = false;
     bool NotNull = false;
     bool Supported = true;  // false for types the designer cannot handle
-    QString DefaultValue;
     int Attributes = 0;     // ADO field attributes (bit 4 / bit 8: updatable)
+    QString DefaultValue;
     QString SourceTable;    // a query's result column: the table it comes from, when the driver tells
 };
+Q_DECLARE_TYPEINFO(TSchemaField, Q_RELOCATABLE_TYPE);
 
 // A foreign key of a table (the detail) that points at another table or itself
 // (the master). MasterFields pair with DetailFields by position.
@@ -45,6 +46,7 @@ struct TSchemaTable {
     QList<TSchemaForeignKey> ForeignKeys;
     bool ForeignKeysRead = false;
 };
+Q_DECLARE_TYPEINFO(TSchemaTable, Q_RELOCATABLE_TYPE);
 
 struct TSchema {
     QList<TSchemaTable> Tables;

@@ -704,6 +704,7 @@ private slots:
         QTest::addColumn<QString>("Fault");
         QTest::newRow("table twice") << QStringLiteral("twice");
         QTest::newRow("field twice") << QStringLiteral("field");
+        QTest::newRow("field twice, wide table") << QStringLiteral("wide");
         QTest::newRow("nameless table") << QStringLiteral("nameless");
     }
 
@@ -719,7 +720,11 @@ private slots:
             S.Tables[1].Name = QStringLiteral("orders");
         else if (Fault == u"field")
             S.Tables[0].Fields[1].Name = QStringLiteral("id");
-        else
+        else if (Fault == u"wide") {
+            for (int i = 0; i < 100; ++i)
+                S.Tables[0].Fields.append(TSchemaField{QStringLiteral("c%1").arg(i)});
+            S.Tables[0].Fields.append(TSchemaField{QStringLiteral("c42")});
+        } else
             S.Tables[2].Name.clear();
         QVERIFY(!App.ApplySchema(Connection(), S));
         QVERIFY(!App.LastError.isEmpty());
