@@ -13,7 +13,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc
   libzip-dev zipcmp ziptool
-  unixodbc unixodbc-dev odbc-postgresql odbc-mariadb libsqliteodbc sqlite3
+  unixodbc unixodbc-dev odbc-postgresql odbc-mariadb libsqliteodbc sqlite3 libsqlite3-dev
   postgresql mariadb-server mariadb-client
   nodejs sassc
   xdg-utils
