@@ -15,6 +15,7 @@
 #include "widgets/CodeEditor.h"
 #include "widgets/CodeEditorDialog.h"
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -46,16 +47,41 @@ public:
 private:
     TMainForm &FForm;
 };
+// Runs Build once, the first time Page is shown; then goes.
+class TBuildWhenShown : public QObject {
+public:
+    TBuildWhenShown(QWidget *Page, std::function<void()> Build) : QObject(Page), FBuild(std::move(Build))
+    {
+        Page->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Show && FBuild) {
+            Watched->removeEventFilter(this);
+            const std::function<void()> Build = std::move(FBuild);
+            FBuild = nullptr;
+            deleteLater();
+            Build();
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    std::function<void()> FBuild;
+};
+
 } // namespace
 
 void TMainForm::CreateCodeArea()
 {
     FCodeHost = std::make_unique<TMainFormCodeHost>(*this);
-    FEvents = new TEventsEditor(*FCodeHost, TabCode);
     TabCode->layout()->setContentsMargins(0, 0, 0, 0);
-    TabCode->layout()->addWidget(FEvents);
     PageControl1->setTabToolTip(PageControl1->indexOf(TabCode), tr("Server Events, Client Scripts and Custom Templates"));
     PageControl1->setTabText(PageControl1->indexOf(TabCode), tr("Code (Server Events, Client Scripts and Custom Templates)"));
+    // The events tree and its editor are built the first time the page shows.
+    new TBuildWhenShown(TabCode, [this] { Events(); });
 
     TabHTMLStyles = new QWidget(pcHTML);
     TabHTMLStyles->setObjectName(QStringLiteral("TabHTMLStyles"));
@@ -64,32 +90,39 @@ void TMainForm::CreateCodeArea()
     StylesLayout->addWidget(FStyles);
     pcHTML->addTab(TabHTMLStyles, tr("Styles"));
 
+    // Until the Code tab is built there is nothing to follow, store or flush: it
+    // catches up with the current object when it is built.
     if (FDesigner) {
-        TEventsEditor *Events = FEvents;
-        FDesigner->RebuildTableEventNodesHook = [Events] { Events->FollowObjectSelection(); };
-        FDesigner->EventEditorStoringHook = [Events] { return Events->Busy(); };
+        FDesigner->RebuildTableEventNodesHook = [this] {
+            if (FEvents)
+                FEvents->FollowObjectSelection();
+        };
+        FDesigner->EventEditorStoringHook = [this] { return FEvents && FEvents->Busy(); };
     }
     if (FProject) {
-        TEventsEditor *Events = FEvents;
         TStylesEditor *Styles = FStyles;
-        FProject->FlushEditors = [Events] { Events->Flush(); };
-        const auto Reload = [Events, Styles] {
-            Events->ProjectChanged();
+        FProject->FlushEditors = [this] {
+            if (FEvents)
+                FEvents->Flush();
+        };
+        const auto Reload = [this, Styles] {
+            if (FEvents)
+                FEvents->ProjectChanged();
             Styles->LoadUserStyles();
         };
-        connect(FProject.get(), &TProjectController::ProjectCreated, FEvents, Reload);
-        connect(FProject.get(), &TProjectController::ProjectOpened, FEvents, Reload);
-        connect(FProject.get(), &TProjectController::ProjectCleared, FEvents, Reload);
+        connect(FProject.get(), &TProjectController::ProjectCreated, FStyles, Reload);
+        connect(FProject.get(), &TProjectController::ProjectOpened, FStyles, Reload);
+        connect(FProject.get(), &TProjectController::ProjectCleared, FStyles, Reload);
     }
 
     // Ctrl+A: the whole text of the event editor; a field, grid or other editor that
     // has the focus keeps its own select-all.
     ConnectCommand(QStringLiteral("dxBarBtnSelectAll"), [this] {
         QWidget *Focus = QApplication::focusWidget();
-        if (Focus && Focus != FEvents->smEvent && Focus->window() == window()
+        if (Focus && (!FEvents || Focus != FEvents->smEvent) && Focus->window() == window()
             && QMetaObject::invokeMethod(Focus, "selectAll"))
             return;
-        FEvents->smEvent->selectAll();
+        Events()->smEvent->selectAll();
     });
     ConnectCommand(QStringLiteral("dxBarBtnScripts"), [this] {
         TfrmCodeEditor Dialog(FCodeHost->Project(), FContext->Settings(), FContext->Dialogs(), this);
@@ -103,11 +136,33 @@ void TMainForm::CreateCodeArea()
     });
 }
 
+TEventsEditor *TMainForm::Events()
+{
+    if (!FEvents)
+        BuildEventsPage();
+    return FEvents;
+}
+
+void TMainForm::BuildEventsPage()
+{
+    FEvents = new TEventsEditor(*FCodeHost, TabCode);
+    TabCode->layout()->addWidget(FEvents);
+    FEvents->show();
+    // Laid out at once: a page shown right now paints it at its size.
+    TabCode->layout()->activate();
+    if (FContext->Codebase)
+        FEvents->LoadEventTree(*FContext->Codebase);
+    // The same state as if it had followed the object tree from the start.
+    if (FCodeHost->CurrentTable())
+        FEvents->FollowObjectSelection();
+}
+
 bool TMainForm::LoadEventTree()
 {
     // The code base is read once at start-up (a broken one was reported there).
     if (FContext->Codebase) {
-        FEvents->LoadEventTree(*FContext->Codebase);
+        if (FEvents)
+            FEvents->LoadEventTree(*FContext->Codebase);
         return true;
     }
     ShowStatusMessage(tr("The code base \"%1\" could not be read: no events can be edited.")

@@ -96,10 +96,12 @@ public:
     TTemplateUpdateController *TemplateUpdate() const { return FTemplateUpdate; }
     TDbTreeController *DbTree() const { return FDbTree.get(); }
     TDatabaseTab *DatabaseTab() const { return FDatabaseTab.get(); }
-    // The Code tab (events tree and event editor) and the HTML tab's Styles page.
-    TEventsEditor *Events() const { return FEvents; }
+    // The Code tab (events tree and event editor), built when its page is first shown
+    // or first asked for here, and the HTML tab's Styles page.
+    TEventsEditor *Events();
     TStylesEditor *Styles() const { return FStyles; }
-    // The events tree from the code base; false (error shown) when the file cannot be read.
+    // The events tree from the code base (into the Code tab once it is built); false
+    // (error shown) when the file cannot be read.
     bool LoadEventTree();
     TToolsSettings *ToolsSettings() const { return FToolsSettings.get(); }
     TReportImport *ReportImport() const { return FReportImport.get(); }
@@ -412,6 +414,7 @@ private:
     void CreateDatabaseArea();
     // The Code tab, the Styles page and their commands (MainFormCode.cpp).
     void CreateCodeArea();
+    void BuildEventsPage();
     void CreateServices();
     void CreateSystemTableCommands();
     void CreateLinkTableCommands();
