@@ -85,10 +85,9 @@ void TMainForm::CreateCodeArea()
 
     TabHTMLStyles = new QWidget(pcHTML);
     TabHTMLStyles->setObjectName(QStringLiteral("TabHTMLStyles"));
-    auto *StylesLayout = new QVBoxLayout(TabHTMLStyles);
-    FStyles = new TStylesEditor(*FCodeHost, TabHTMLStyles);
-    StylesLayout->addWidget(FStyles);
+    new QVBoxLayout(TabHTMLStyles);
     pcHTML->addTab(TabHTMLStyles, tr("Styles"));
+    new TBuildWhenShown(TabHTMLStyles, [this] { Styles(); });
 
     // Until the Code tab is built there is nothing to follow, store or flush: it
     // catches up with the current object when it is built.
@@ -100,19 +99,19 @@ void TMainForm::CreateCodeArea()
         FDesigner->EventEditorStoringHook = [this] { return FEvents && FEvents->Busy(); };
     }
     if (FProject) {
-        TStylesEditor *Styles = FStyles;
         FProject->FlushEditors = [this] {
             if (FEvents)
                 FEvents->Flush();
         };
-        const auto Reload = [this, Styles] {
+        const auto Reload = [this] {
             if (FEvents)
                 FEvents->ProjectChanged();
-            Styles->LoadUserStyles();
+            if (FStyles)
+                FStyles->LoadUserStyles();
         };
-        connect(FProject.get(), &TProjectController::ProjectCreated, FStyles, Reload);
-        connect(FProject.get(), &TProjectController::ProjectOpened, FStyles, Reload);
-        connect(FProject.get(), &TProjectController::ProjectCleared, FStyles, Reload);
+        connect(FProject.get(), &TProjectController::ProjectCreated, this, Reload);
+        connect(FProject.get(), &TProjectController::ProjectOpened, this, Reload);
+        connect(FProject.get(), &TProjectController::ProjectCleared, this, Reload);
     }
 
     // Ctrl+A: the whole text of the event editor; a field, grid or other editor that
@@ -155,6 +154,26 @@ void TMainForm::BuildEventsPage()
     // The same state as if it had followed the object tree from the start.
     if (FCodeHost->CurrentTable())
         FEvents->FollowObjectSelection();
+}
+
+TStylesEditor *TMainForm::Styles()
+{
+    if (!FStyles)
+        BuildStylesPage();
+    return FStyles;
+}
+
+void TMainForm::BuildStylesPage()
+{
+    FStyles = new TStylesEditor(*FCodeHost, TabHTMLStyles);
+    TabHTMLStyles->layout()->addWidget(FStyles);
+    FStyles->show();
+    TabHTMLStyles->layout()->activate();
+    if (!FSystemStyles.isEmpty())
+        FStyles->SetSystemStyles(FSystemStyles);
+    FSystemStyles.clear();
+    FStyles->LoadUserStyles();
+    ConnectStylesBar();
 }
 
 bool TMainForm::LoadEventTree()

@@ -63,15 +63,14 @@ void TMainForm::CreateHtmlArea()
     static_cast<QVBoxLayout *>(TabHTMLGeneral->layout())->addStretch();
 
     // The Styles page: the user's style-sheet file and "Compile styles" above the editors.
-    if (TabHTMLStyles && FStyles) {
+    // The editors below it are built when the page first shows; until then their
+    // first page, "System", is the one in front.
+    if (TabHTMLStyles) {
         FStylesBar = new TUserStylesheetBar(*FThemesHost, TabHTMLStyles);
         static_cast<QVBoxLayout *>(TabHTMLStyles->layout())->insertWidget(0, FStylesBar);
-        const auto enableCompile = [this] {
-            FStylesBar->btnCompileUserStyles->setEnabled(FStyles->pcStyles->currentWidget() == FStyles->tsUserStyles);
-        };
-        connect(FStyles->pcStyles, &QTabWidget::currentChanged, this, enableCompile);
-        enableCompile();
+        FStylesBar->btnCompileUserStyles->setEnabled(false);
         FStylesBar->OnCompile = [this] { btnCompileUserStylesClick(); };
+        ConnectStylesBar();
     }
 
     FPreview = new TThemePreview(*FContext, this);
@@ -83,6 +82,8 @@ void TMainForm::CreateHtmlArea()
     FPreview->ShowSystemStyles = [this](const QString &Text) {
         if (FStyles)
             FStyles->SetSystemStyles(Text);
+        else
+            FSystemStyles = Text;
     };
 
     FThemeEditor->BuildThemeGrid();
@@ -106,6 +107,17 @@ void TMainForm::CreateHtmlArea()
 
     ConnectCommand(QStringLiteral("dxBarBtnHTMLGeneral"), [this] { dxBarBtnHTMLGeneralClick(); });
     ConnectCommand(QStringLiteral("dxBarBtnTbl"), [this] { dxBarBtnTblClick(); });
+}
+
+void TMainForm::ConnectStylesBar()
+{
+    if (!FStylesBar || !FStyles)
+        return;
+    const auto enableCompile = [this] {
+        FStylesBar->btnCompileUserStyles->setEnabled(FStyles->pcStyles->currentWidget() == FStyles->tsUserStyles);
+    };
+    connect(FStyles->pcStyles, &QTabWidget::currentChanged, this, enableCompile);
+    enableCompile();
 }
 
 void TMainForm::LoadThemeListOnce() const
@@ -143,10 +155,11 @@ void TMainForm::btnCompileUserStylesClick()
     if (!FContext->GeneratorApp || !FContext->GeneratorApp->ProjectOpen())
         return;
     TWaitCursor wait;
-    FContext->GeneratorProject->setUserStyles(FStyles->mmUserStyles->text());
+    TStylesEditor *styles = Styles();
+    FContext->GeneratorProject->setUserStyles(styles->mmUserStyles->text());
     FPreview->BuildPreview();
-    FStyles->pcStyles->setCurrentWidget(FStyles->tsSystemStyles);
-    FStyles->mmStyles->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    styles->pcStyles->setCurrentWidget(styles->tsSystemStyles);
+    styles->mmStyles->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
 }
 
 void TMainForm::ShowPreviewPage(const QString &File, bool Reload)

@@ -96,10 +96,10 @@ public:
     TTemplateUpdateController *TemplateUpdate() const { return FTemplateUpdate; }
     TDbTreeController *DbTree() const { return FDbTree.get(); }
     TDatabaseTab *DatabaseTab() const { return FDatabaseTab.get(); }
-    // The Code tab (events tree and event editor), built when its page is first shown
-    // or first asked for here, and the HTML tab's Styles page.
+    // The Code tab (events tree and event editor) and the HTML tab's Styles page, each
+    // built when its page is first shown or first asked for here.
     TEventsEditor *Events();
-    TStylesEditor *Styles() const { return FStyles; }
+    TStylesEditor *Styles();
     // The events tree from the code base (into the Code tab once it is built); false
     // (error shown) when the file cannot be read.
     bool LoadEventTree();
@@ -415,6 +415,9 @@ private:
     // The Code tab, the Styles page and their commands (MainFormCode.cpp).
     void CreateCodeArea();
     void BuildEventsPage();
+    void BuildStylesPage();
+    // "Compile styles" of the Styles page follows its editors' pages (MainFormHtml.cpp).
+    void ConnectStylesBar();
     void CreateServices();
     void CreateSystemTableCommands();
     void CreateLinkTableCommands();
@@ -466,6 +469,7 @@ private:
     std::unique_ptr<TCodeHost> FCodeHost;
     TEventsEditor *FEvents = nullptr;   // children of their pages
     TStylesEditor *FStyles = nullptr;
+    QString FSystemStyles;   // for the Styles page until it is built
     std::unique_ptr<TOptionsHost> FOptionsHost;
     std::unique_ptr<TMenuEditorHost> FMenuEditorHost;
     std::unique_ptr<TToolsSettings> FToolsSettings;

@@ -1,6 +1,7 @@
-// The Code tab in the main window: the events tree is built at start-up, selecting
-// an object fills its table-level events, typed code is kept in the project across
-// save and reopen, and the code commands are available.
+// The Code tab in the main window: the events tree and the Styles page's editors are
+// built when their pages first show (or are asked for), the same as if built at once;
+// selecting an object fills its table-level events, typed code is kept in the project
+// across save and reopen, and the code commands are available.
 #include "testmain.h"
 #include "testsupport_mainform.h"
 #include "app/ProjectController.h"
@@ -14,8 +15,38 @@
 #include "widgets/DbTree.h"
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
+
+namespace {
+
+// What the user sees of the events page: every node (path, expanded, bold), the
+// selected node, and the editor's text and whether it takes typing.
+QStringList Seen(TEventsEditor &Events)
+{
+    QStringList out;
+    std::function<void(QTreeWidgetItem *, const QString &)> walk = [&](QTreeWidgetItem *Item, const QString &Path) {
+        const QString path = Path + QLatin1Char('\\') + Item->text(0);
+        out << QStringLiteral("%1 %2 %3").arg(path).arg(Item->isExpanded()).arg(Events.IsChanged(Item));
+        for (int i = 0; i < Item->childCount(); ++i)
+            walk(Item->child(i), path);
+    };
+    for (int i = 0; i < Events.tvEvents->topLevelItemCount(); ++i)
+        walk(Events.tvEvents->topLevelItem(i), QString());
+    out << QStringLiteral("current %1").arg(Events.tvEvents->currentItem() ? Events.tvEvents->currentItem()->text(0) : QString());
+    out << QStringLiteral("read-only %1").arg(Events.smEvent->isReadOnly()) << Events.smEvent->text();
+    return out;
+}
+
+void ClickTab(QTabWidget *Tabs, QWidget *Page)
+{
+    QTabBar *bar = Tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(Tabs->indexOf(Page)).center());
+    QCOMPARE(Tabs->currentWidget(), Page);
+}
+
+} // namespace
 
 class TestCodeTab : public QObject {
     Q_OBJECT
@@ -96,6 +127,107 @@ private slots:
         form.Styles()->mmUserStyles->append(QStringLiteral(".mine {}"));
         QCOMPARE(ctx.GeneratorProject->UserStyles(), QStringLiteral(".mine {}"));
         ctx.GeneratorApp->SetModified(false);
+    }
+
+    // Opened with a project, the window has built neither the events page nor the
+    // style editors; each is built as its tab is first shown and shows what a page
+    // built at start shows: the table's events and stored code, the user styles.
+    void codePagesBuiltWhenFirstShown()
+    {
+        Env.ResetSettings();
+        TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
+        const QString file = Env.Dir.filePath(QStringLiteral("lazy.db"));
+        QString error;
+        QVERIFY2(MakeSqliteFile(file, {
+                                    QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(50))"),
+                                    QStringLiteral("CREATE TABLE orders (no INTEGER PRIMARY KEY, total DECIMAL(10,2))")},
+                                error),
+                 qPrintable(error));
+        const QString project = Env.Dir.filePath(QStringLiteral("lazy.kxz"));
+        const QString code = QStringLiteral("// orders inserted\n\tLog(\"orders\");\n");
+        {
+            TAppContext ctx;
+            TMainForm form(&ctx);
+            form.FormCreate();
+            ctx.GeneratorApp->SetConfigFolder(Env.Dir.filePath(QStringLiteral("config")));
+            form.Project()->SetProjectsFolder(Env.Dir.filePath(QStringLiteral("projects")));
+            form.Project()->NewProj();
+            QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("lazy"), file, error), qPrintable(error));
+            QVERIFY(ctx.GeneratorProject->AddScript("Server", "Table", "Row_Inserted", "C#", "common", "orders", ""));
+            ctx.GeneratorProject->GetScript("Server", "Table", "Row_Inserted", "C#", "common", "orders", "")->SetCode(code);
+            ctx.GeneratorProject->setUserStyles(QStringLiteral(".lazy { color: red; }"));
+            QVERIFY(form.Project()->SaveProjectTo(project));
+            QVERIFY(form.Project()->CloseProj(false));
+        }
+
+        // Two windows open the project from the command line and select "orders": one
+        // had its pages built at start, the other builds them as their tabs are clicked.
+        TAppContext eagerCtx, lazyCtx;
+        TMainForm eager(&eagerCtx), lazy(&lazyCtx);
+        for (TMainForm *form : {&eager, &lazy}) {
+            form->FormCreate();
+            if (form == &eager) {
+                QVERIFY(form->Events());
+                QVERIFY(form->Styles());
+            }
+            form->Context()->GeneratorApp->SetConfigFolder(Env.Dir.filePath(QStringLiteral("config")));
+            form->resize(1200, 760);
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+            form->FormShow({project});
+            QTRY_VERIFY(form->Context()->GeneratorApp->ProjectOpen());
+            QAbstractItemModel *tree = form->TreeView1->model();
+            form->TreeView1->setCurrentIndex(tree->index(1, 0, tree->index(0, 0, tree->index(0, 0)))); // orders
+            QTRY_COMPARE(form->StatusText(1), QStringLiteral("orders"));
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(!lazy.findChild<TEventsEditor *>());
+        QVERIFY(!lazy.findChild<TStylesEditor *>());
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+
+        for (TMainForm *form : {&eager, &lazy}) {
+            form->pcMain->setCurrentWidget(form->tsGrids);
+            ClickTab(form->PageControl1, form->TabCode);
+        }
+        auto *events = lazy.findChild<TEventsEditor *>();
+        QVERIFY(events);
+        QVERIFY(events->isVisible());
+        QCOMPARE(events->parentWidget(), lazy.TabCode);
+        QCOMPARE(events->geometry(), eager.Events()->geometry());
+        QCOMPARE(lazy.Events(), events);
+        QCOMPARE(Seen(*events), Seen(*eager.Events()));
+
+        // A click on the table's event shows its stored code, as in the other window.
+        for (TMainForm *form : {&eager, &lazy}) {
+            TEventsTree *tv = form->Events()->tvEvents;
+            QTreeWidgetItem *node = tv->FindPath(QStringLiteral("Server Events\\Table-Specific\\Common\\Row_Inserted"));
+            QVERIFY(node);
+            QVERIFY(form->Events()->IsChanged(node));
+            tv->scrollToItem(node);
+            QTest::mouseClick(tv->viewport(), Qt::LeftButton, {}, tv->visualItemRect(node).center());
+            QCOMPARE(tv->currentItem(), node);
+            QVERIFY(!form->Events()->smEvent->isReadOnly());
+        }
+        QCOMPARE(events->smEvent->text(), code);
+        QCOMPARE(Seen(*events), Seen(*eager.Events()));
+
+        // The Styles page of the HTML tab.
+        for (TMainForm *form : {&eager, &lazy}) {
+            QVERIFY(form->RunCommand(QStringLiteral("dxBarBtnHTML")));
+            QCOMPARE(form->PageControl2->currentWidget(), form->TabHTML);
+            ClickTab(form->pcHTML, form->TabHTMLStyles);
+        }
+        auto *styles = lazy.findChild<TStylesEditor *>();
+        QVERIFY(styles);
+        QVERIFY(styles->isVisible());
+        QCOMPARE(lazy.Styles(), styles);
+        QCOMPARE(styles->mmUserStyles->text(), QStringLiteral(".lazy { color: red; }"));
+        QCOMPARE(styles->mmUserStyles->text(), eager.Styles()->mmUserStyles->text());
+        QCOMPARE(styles->mmStyles->text(), eager.Styles()->mmStyles->text());
+        QCOMPARE(styles->pcStyles->currentWidget(), styles->tsSystemStyles);
+        QCOMPARE(styles->geometry(), eager.Styles()->geometry());
+        eagerCtx.GeneratorApp->SetModified(false);
+        lazyCtx.GeneratorApp->SetModified(false);
     }
 };
 
