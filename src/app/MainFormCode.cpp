@@ -47,6 +47,7 @@ public:
 private:
     TMainForm &FForm;
 };
+
 // Runs Build once, the first time Page is shown; then goes.
 class TBuildWhenShown : public QObject {
 public:

@@ -70,7 +70,7 @@ private slots:
         form.FormCreate();
         TEventsEditor *events = form.Events();
         QVERIFY(events);
-        // Built at start-up, before any project.
+        // Asked for before any project, it is built with the whole events tree.
         QVERIFY(events->tvEvents->topLevelItemCount() >= 3);
         QVERIFY(Env.Dialogs.Messages.isEmpty());
         for (const char *name : {"dxBarBtnScripts", "dxBarBtnStyles", "dxBarBtnSelectAll"}) {
