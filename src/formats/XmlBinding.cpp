@@ -303,7 +303,15 @@ bool ReadXmlFile(const QString &FileName, TXmlNodeData &Root, QString &Error)
         Error = QStringLiteral("Cannot read %1: %2").arg(FileName, file.errorString());
         return false;
     }
-    const QByteArray data = file.read(XmlMaxFileSize + 1);
+    // Read in pieces up to one byte past the limit: asking for the whole limit at
+    // once would allocate it for every file, however small.
+    QByteArray data;
+    data.reserve(qMin<qint64>(info.size(), XmlMaxFileSize) + 1);
+    char piece[64 * 1024];
+    qint64 got = 0;
+    while (data.size() <= XmlMaxFileSize
+           && (got = file.read(piece, qMin<qint64>(sizeof piece, XmlMaxFileSize + 1 - data.size()))) > 0)
+        data.append(piece, got);
     if (data.size() > XmlMaxFileSize) {
         Error = QStringLiteral("%1 is too large for a definition file.").arg(FileName);
         return false;

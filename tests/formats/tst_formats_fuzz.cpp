@@ -4,6 +4,7 @@
 // A fixed seed keeps the inputs the same from run to run.
 #include "testmain.h"
 #include "tst_formats_readers.h"
+#include "formats/XmlNodeTree.h"
 #include <QDomDocument>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -137,6 +138,35 @@ private slots:
         QString error;
         QVERIFY(!LoadQvsetting(file, doc, error));
         QVERIFY2(error.contains(QLatin1String("Elements are nested deeper")), qPrintable(error));
+    }
+
+    // A definition file is read up to its size limit and refused one byte beyond it.
+    void sizeLimit_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("tooLarge");
+        QTest::newRow("at the limit") << XmlMaxFileSize << false;
+        QTest::newRow("one byte beyond") << XmlMaxFileSize + 1 << true;
+    }
+
+    void sizeLimit()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, tooLarge);
+        const QByteArray open = "<qv-setting>", close = "</qv-setting>";
+        QByteArray data = open + QByteArray(size - open.size() - close.size(), ' ') + close;
+        const QString file = Tmp.filePath(QStringLiteral("large.xml"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(data), size);
+        f.close();
+        data.clear();
+        IXMLQvsettingType doc;
+        QString error;
+        const bool loaded = LoadQvsetting(file, doc, error);
+        QCOMPARE(error.contains(QLatin1String("too large")), tooLarge);
+        if (tooLarge)
+            QVERIFY(!loaded);
     }
 };
 
