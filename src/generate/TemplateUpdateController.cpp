@@ -58,7 +58,7 @@ QString SafePrefix(const QString &Name)
 } // namespace
 
 TTemplateUpdateController::TTemplateUpdateController(TAppContext &Context, TTemplateUpdateHost &Host, QObject *Parent)
-    : QObject(Parent), FContext(Context), FHost(Host), FNetwork(new QNetworkAccessManager(this)), FDeadline(new QTimer(this))
+    : QObject(Parent), FContext(Context), FHost(Host), FDeadline(new QTimer(this))
 {
     FDeadline->setSingleShot(true);
     FHost.ConnectCommand(QStringLiteral("dxBarBtnUpdateTemplate"), [this] { dxBarBtnUpdateTemplateClick(); });
@@ -160,6 +160,13 @@ QByteArray TTemplateUpdateController::BuildUpdateCheckRequestJson() const
     return BuildUpdateRequestJson(FContext.ProgramVersion, member);
 }
 
+QNetworkAccessManager *TTemplateUpdateController::Network()
+{
+    if (!FNetwork)
+        FNetwork = new QNetworkAccessManager(this);
+    return FNetwork;
+}
+
 void TTemplateUpdateController::BuildUpdateCheckRequest()
 {
     const QString server = TGeneralSettings(FContext.Settings()).TemplateUpdateServer();
@@ -174,7 +181,7 @@ void TTemplateUpdateController::BuildUpdateCheckRequest()
     }
     FCheckBody.clear();
     FDownloadError.clear();
-    QNetworkReply *reply = FNetwork->get(MakeRequest(url, FTimeoutMs));
+    QNetworkReply *reply = Network()->get(MakeRequest(url, FTimeoutMs));
     FCheckReply = reply;
     StartDeadline(reply, FCheckDeadlineMs);
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
@@ -268,7 +275,7 @@ void TTemplateUpdateController::StartDownload()
     FDownloadFile = file;
     FDownloadError.clear();
     FHost.SetStatusText(3, Downloading);
-    QNetworkReply *reply = FNetwork->get(MakeRequest(url, FTimeoutMs));
+    QNetworkReply *reply = Network()->get(MakeRequest(url, FTimeoutMs));
     FDownloadReply = reply;
     StartDeadline(reply, FDownloadDeadlineMs);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {

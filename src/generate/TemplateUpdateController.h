@@ -79,6 +79,8 @@ private:
 
     TAppContext &FContext;
     TTemplateUpdateHost &FHost;
+    // Made with the first request: most runs never ask the server.
+    QNetworkAccessManager *Network();
     QNetworkAccessManager *FNetwork = nullptr;
     QPointer<QNetworkReply> FCheckReply;
     QPointer<QNetworkReply> FDownloadReply;
