@@ -46,7 +46,7 @@ void TMainForm::ShowPropertyEditor(int AId)
         ctx.Dialogs().ShowError(QStringLiteral("Multi-Language is not enabled. It must be enabled if you want to use "
                                                "Multi-Language Property Editor to set the properties."));
         dxBarBtnCodeGeneralClick();
-        if (QCheckBox *box = FProjectOptions ? FProjectOptions->chkMultiLang : nullptr; box && box->isEnabled()
+        if (QCheckBox *box = ProjectOptions()->chkMultiLang; box && box->isEnabled()
             && box->isVisibleTo(this))
             box->setFocus();
         return;

@@ -38,9 +38,8 @@ private:
 
 void TMainForm::CreateProjectOptions()
 {
+    // The page itself is built the first time it is shown or asked for.
     FProjectOptionsHost = std::make_unique<TMainFormProjectOptionsHost>(*this);
-    FProjectOptions = new TProjectOptions(*FProjectOptionsHost, TabASP);
-    TabASP->layout()->addWidget(FProjectOptions);
     PageControl2->setTabText(PageControl2->indexOf(TabASP), tr("ASP.NET"));
     connect(PageControl2, &QTabWidget::currentChanged, this, [this] { PageControl2Change(); });
     connect(pcMain, &QTabWidget::currentChanged, this, [this] { PageControl2Change(); });
@@ -50,30 +49,45 @@ void TMainForm::CreateProjectOptions()
                             &TProjectController::ProjectCleared})
             connect(FProject.get(), signal, this, [this] { PageControl2Change(); });
     }
-    FProjectOptions->TabASPShow();
     ConnectCommand(QStringLiteral("dxBarBtnCodeGeneral"), [this] { dxBarBtnCodeGeneralClick(); });
     ConnectCommand(QStringLiteral("dxBarBtnEmailSettings"), [this] { dxBarBtnEmailSettingsClick(); });
-    ConnectCommand(QStringLiteral("dxBarBtnLang"), [this] { FProjectOptions->dxBarBtnLangClick(); });
+    ConnectCommand(QStringLiteral("dxBarBtnLang"), [this] { ProjectOptions()->dxBarBtnLangClick(); });
+}
+
+TProjectOptions *TMainForm::ProjectOptions()
+{
+    if (!FProjectOptions) {
+        FProjectOptions = new TProjectOptions(*FProjectOptionsHost, TabASP);
+        TabASP->layout()->addWidget(FProjectOptions);
+        // Shown with the tab at once (a layout shows a late child only later).
+        FProjectOptions->show();
+        FProjectOptions->TabASPShow();
+    }
+    return FProjectOptions;
 }
 
 void TMainForm::PageControl2Change()
 {
     if (pcMain->currentWidget() != tsSettings)
         return;
-    if (PageControl2->currentWidget() == TabASP && FProjectOptions)
+    if (PageControl2->currentWidget() != TabASP)
+        return;
+    if (FProjectOptions)
         FProjectOptions->TabASPShow();
+    else
+        ProjectOptions();   // loads the page as it builds it
 }
 
 void TMainForm::dxBarBtnCodeGeneralClick()
 {
     if (pcMain->currentWidget() != tsSettings || PageControl2->currentWidget() != TabASP)
         dxBarBtnCodeClick();
-    FProjectOptions->ShowGeneralOptions();
+    ProjectOptions()->ShowGeneralOptions();
 }
 
 void TMainForm::dxBarBtnEmailSettingsClick()
 {
     if (pcMain->currentWidget() != tsSettings || PageControl2->currentWidget() != TabASP)
         dxBarBtnCodeClick();
-    FProjectOptions->ShowEmailSettings();
+    ProjectOptions()->ShowEmailSettings();
 }

@@ -40,6 +40,7 @@ public:
     void OpenHelpFile(const QString &Page) override { FForm.OpenHelpFile(Page); }
     void ShowSenderEmailSettings() override
     {
+        FForm.ProjectOptions();
         FForm.PageControl2->setCurrentWidget(FForm.TabASP);
         // The email settings page, where the options pages have built it.
         for (QTabWidget *tabs : FForm.TabASP->findChildren<QTabWidget *>())

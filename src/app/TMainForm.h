@@ -257,7 +257,8 @@ public:
     bool CreateSystemTable(const QString &StatementId, QString &Table, QStringList &FieldIds, QStringList &FieldNames);
     // "Create Table" of the Audit Trail page: the table and its column names stored.
     bool btnCreateAuditTrailTableClick(QString &TableName);
-    class TProjectOptions *ProjectOptions() const { return FProjectOptions; }
+    // The ASP.NET page, built the first time it is shown or asked for.
+    class TProjectOptions *ProjectOptions();
     // ---- Languages (MainFormLanguages.cpp) ----
     // The multi-language property editor on property AId (1 to 19); while the project
     // is not multi-language it says so and shows the "Multi-language" check box instead.

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -55,6 +56,30 @@ private slots:
     }
 
     void init() { Env.Dialogs.Clear(); }
+
+    // The page is built when its tab is first clicked and then shows the open
+    // project's values, as a page built with the window would.
+    void pageBuiltWhenFirstShown()
+    {
+        auto s = Start(MakeDb(QStringLiteral("late.db")));
+        TMainForm &form = s->Form;
+        QVERIFY(!form.TabASP->findChild<TProjectOptions *>());
+        KXPProject *prj = form.Context()->GeneratorApp->Project();
+        QVERIFY(prj);
+        prj->setSmtpServer(QStringLiteral("late.example.org"));
+        prj->setMultiLanguage(true);
+        form.pcMain->setCurrentWidget(form.tsSettings);
+        QTabBar *bar = form.PageControl2->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(form.PageControl2->indexOf(form.TabASP)).center());
+        QCOMPARE(form.PageControl2->currentWidget(), form.TabASP);
+        auto *page = form.TabASP->findChild<TProjectOptions *>();
+        QVERIFY(page);
+        QCOMPARE(page, form.ProjectOptions());
+        QVERIFY(page->isVisible());
+        QVERIFY(page->isEnabled());
+        QCOMPARE(page->edSMTPServer->text(), QStringLiteral("late.example.org"));
+        QVERIFY(page->chkMultiLang->isChecked());
+    }
 
     void commandsOpenTheirPages()
     {
