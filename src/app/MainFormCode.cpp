@@ -136,6 +136,15 @@ void TMainForm::CreateCodeArea()
     });
 }
 
+void TMainForm::PlaceLatePage(QWidget *Tab, QWidget *Page)
+{
+    Tab->layout()->addWidget(Page);
+    // Shown with its tab at once (a layout shows a late child only later), and laid
+    // out at once, so a tab shown right now paints the page at its size.
+    Page->show();
+    Tab->layout()->activate();
+}
+
 TEventsEditor *TMainForm::Events()
 {
     if (!FEvents)
@@ -146,10 +155,7 @@ TEventsEditor *TMainForm::Events()
 void TMainForm::BuildEventsPage()
 {
     FEvents = new TEventsEditor(*FCodeHost, TabCode);
-    TabCode->layout()->addWidget(FEvents);
-    FEvents->show();
-    // Laid out at once: a page shown right now paints it at its size.
-    TabCode->layout()->activate();
+    PlaceLatePage(TabCode, FEvents);
     if (FContext->Codebase)
         FEvents->LoadEventTree(*FContext->Codebase);
     // The same state as if it had followed the object tree from the start.
@@ -167,9 +173,7 @@ TStylesEditor *TMainForm::Styles()
 void TMainForm::BuildStylesPage()
 {
     FStyles = new TStylesEditor(*FCodeHost, TabHTMLStyles);
-    TabHTMLStyles->layout()->addWidget(FStyles);
-    FStyles->show();
-    TabHTMLStyles->layout()->activate();
+    PlaceLatePage(TabHTMLStyles, FStyles);
     if (!FSystemStyles.isEmpty())
         FStyles->SetSystemStyles(FSystemStyles);
     FSystemStyles.clear();

@@ -58,9 +58,7 @@ TProjectOptions *TMainForm::ProjectOptions()
 {
     if (!FProjectOptions) {
         FProjectOptions = new TProjectOptions(*FProjectOptionsHost, TabASP);
-        TabASP->layout()->addWidget(FProjectOptions);
-        // Shown with the tab at once (a layout shows a late child only later).
-        FProjectOptions->show();
+        PlaceLatePage(TabASP, FProjectOptions);
         FProjectOptions->TabASPShow();
     }
     return FProjectOptions;

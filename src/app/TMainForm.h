@@ -416,6 +416,8 @@ private:
     // The Code tab, the Styles page and their commands (MainFormCode.cpp).
     void CreateCodeArea();
     void BuildEventsPage();
+    // Puts a page built after its tab into the tab.
+    static void PlaceLatePage(QWidget *Tab, QWidget *Page);
     void BuildStylesPage();
     // "Compile styles" of the Styles page follows its editors' pages (MainFormHtml.cpp).
     void ConnectStylesBar();
