@@ -6,6 +6,14 @@ namespace {
 const QString EmptyText;
 const QString TrueText = QStringLiteral("True");
 const QString FalseText = QStringLiteral("False");
+
+// The first kept text of a row at Column or after it (the list is ordered by column).
+template <class TList>
+auto TextFrom(TList &Texts, int Column)
+{
+    return std::lower_bound(Texts.begin(), Texts.end(), Column,
+                            [](const std::pair<int, QString> &E, int C) { return E.first < C; });
+}
 }
 
 TGridRow::TMark TGridRow::Mark(int Column) const
@@ -36,8 +44,7 @@ const QString &TGridRow::Text(int Column) const
     case mFalse:
         return FalseText;
     case mText: {
-        const auto it = std::lower_bound(FTexts.begin(), FTexts.end(), Column,
-                                         [](const std::pair<int, QString> &E, int C) { return E.first < C; });
+        const auto it = TextFrom(FTexts, Column);
         return it != FTexts.end() && it->first == Column ? it->second : EmptyText;
     }
     default:
@@ -51,8 +58,7 @@ bool TGridRow::SetText(int Column, const QString &Text)
         return false;
     const TMark was = Mark(Column);
     const TMark mark = Text.isEmpty() ? mEmpty : Text == TrueText ? mTrue : Text == FalseText ? mFalse : mText;
-    const auto it = std::lower_bound(FTexts.begin(), FTexts.end(), Column,
-                                     [](const std::pair<int, QString> &E, int C) { return E.first < C; });
+    const auto it = TextFrom(FTexts, Column);
     if (was == mText) {
         if (mark == mText) {
             if (it->second == Text)
@@ -72,12 +78,12 @@ bool TGridRow::SetText(int Column, const QString &Text)
 
 void TGridRow::Truncate(int Column)
 {
-    FTexts.erase(std::lower_bound(FTexts.begin(), FTexts.end(), Column,
-                                  [](const std::pair<int, QString> &E, int C) { return E.first < C; }),
-                 FTexts.end());
-    for (size_t w = size_t(Column) / 32; w < FMarks.size(); ++w)
-        for (int c = std::max(Column, int(w * 32)); c < int(w + 1) * 32; ++c)
-            SetMark(c, mEmpty);
+    FTexts.erase(TextFrom(FTexts, Column), FTexts.end());
+    const size_t word = size_t(Column) / 32;
+    if (word < FMarks.size()) {
+        FMarks[word] &= (quint64(1) << (2 * (Column % 32))) - 1;
+        FMarks.resize(word + 1);
+    }
 }
 
 TBandedGridModel::TBandedGridModel(QObject *Parent) : QAbstractItemModel(Parent) {}
