@@ -155,6 +155,15 @@ QString WithSlash(QString Folder)
     return Folder;
 }
 
+// The compiler's arguments for a ";"-separated list of include folders.
+QStringList IncludeArguments(const QString &IncludePaths)
+{
+    QStringList arguments;
+    for (const QString &path : IncludePaths.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        arguments << QStringLiteral("-I") << path;
+    return arguments;
+}
+
 // The theme's sheets besides the project's own: their file ids, sources and include folders.
 const struct {
     const char *Id;
@@ -403,6 +412,13 @@ bool TScssCompiler::RunNode(const QString &Script, const QStringList &Arguments,
     return r.Started && r.ExitOk;
 }
 
+QString TScssCompiler::SourceFileTemplate() const
+{
+    QString prefix = FLib.Project() ? FLib.Project()->ProjName().trimmed() : QString();
+    prefix.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
+    return Temp() + (prefix.isEmpty() ? QStringLiteral("scss") : prefix) + QStringLiteral("XXXXXX.scss");
+}
+
 bool TScssCompiler::CompileScss(const QStringList &Source, bool Compress, const QString &IncludePaths, const QString &OutFile)
 {
     Status(ScssTexts::Compiling);
@@ -410,13 +426,9 @@ bool TScssCompiler::CompileScss(const QStringList &Source, bool Compress, const 
     bool result = false;
 
     // The source goes to a new temporary file beside the variables file, so it can import it.
-    QString prefix = FLib.Project() ? FLib.Project()->ProjName().trimmed() : QString();
-    prefix.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
-    QTemporaryFile source(Temp() + (prefix.isEmpty() ? QStringLiteral("scss") : prefix) + QStringLiteral("XXXXXX.scss"));
+    QTemporaryFile source(SourceFileTemplate());
     const QFileInfo out(OutFile);
-    QStringList arguments;
-    for (const QString &path : IncludePaths.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        arguments << QStringLiteral("-I") << path;
+    const QStringList arguments = IncludeArguments(IncludePaths);
     const QString text = Source.join(QLatin1Char('\n'));
     // The same sheet compiled ahead, when there is one.
     const std::unique_ptr<TAheadSheet> ahead = TakeAhead(text, IncludePaths);
@@ -774,10 +786,7 @@ void TScssCompiler::AddAhead(TAhead &Ahead, const QStringList &Source, const QSt
     sheet->Sassc = SasscProgram();
     sheet->Compress = Compress;
     // The source beside the variables file, named as a compile names it.
-    QString prefix = FLib.Project() ? FLib.Project()->ProjName().trimmed() : QString();
-    prefix.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
-    sheet->SourceFile = std::make_unique<QTemporaryFile>(Temp() + (prefix.isEmpty() ? QStringLiteral("scss") : prefix)
-                                                         + QStringLiteral("XXXXXX.scss"));
+    sheet->SourceFile = std::make_unique<QTemporaryFile>(SourceFileTemplate());
     sheet->CssFile = std::make_unique<QTemporaryFile>(Temp() + QStringLiteral("aheadXXXXXX.css"));
     sheet->MinFile = std::make_unique<QTemporaryFile>(Temp() + QStringLiteral("aheadXXXXXX.min.css"));
     if (!sheet->SourceFile->open() || !sheet->CssFile->open() || !sheet->MinFile->open())
@@ -786,9 +795,7 @@ void TScssCompiler::AddAhead(TAhead &Ahead, const QStringList &Source, const QSt
     sheet->SourceFile->close();
     sheet->CssFile->close();
     sheet->MinFile->close();
-    for (const QString &path : IncludePaths.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        sheet->Arguments << QStringLiteral("-I") << path;
-    sheet->Arguments << sheet->SourceFile->fileName() << sheet->CssFile->fileName();
+    sheet->Arguments = IncludeArguments(IncludePaths) + QStringList{sheet->SourceFile->fileName(), sheet->CssFile->fileName()};
     Ahead.Sheets.push_back(std::move(sheet));
 }
 

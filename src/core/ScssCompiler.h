@@ -124,6 +124,8 @@ private:
     void Status(const QString &Text) const;
     bool RunNode(const QString &Script, const QStringList &Arguments, QString *Output = nullptr) const;
     QString UglifyScript() const;
+    // The name pattern of a sheet's source file beside the variables file, so it can import it.
+    QString SourceFileTemplate() const;
     QStringList ProjectSheetSource() const;
     QStringList ThemeSheetSource(const char *File) const;
     QString VariablesText() const;
