@@ -28,6 +28,7 @@
 #include "benchutil.h"
 #include "../tests/testschema.h"
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -100,50 +101,58 @@ void OpenChildSettings(const QString &Folder)
     TSettingsStore::Instance().WriteString(Sections::General, QStringLiteral("GitPath"), BenchAppFolder());
 }
 
+// The window of a child process as the program builds it, message boxes answered No.
+struct TChildWindow {
+    TChildWindow(int &Argc, char **Argv, const QString &Folder) : App(Argc, Argv)
+    {
+        Dialogs.DefaultResult = mrNo;
+        TDialogService::Install(&Dialogs);
+        OpenChildSettings(Folder);
+        Ctx = std::make_unique<TAppContext>();
+        Form = std::make_unique<TMainForm>(Ctx.get());
+        Form->FormCreate();
+    }
+    // Says on stderr what the message boxes said.
+    void ReportMessages() const
+    {
+        for (const QString &text : Dialogs.Texts())
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+
+    QApplication App;
+    TScriptedDialogService Dialogs;
+    std::unique_ptr<TAppContext> Ctx;
+    std::unique_ptr<TMainForm> Form;
+};
+
 // The empty window from the start of the process until it is idle; prints the seconds
 // from the application object to the idle window.
 int ChildEmpty(int argc, char **argv, const QString &Folder)
 {
     QElapsedTimer t;
     t.start();
-    QApplication app(argc, argv);
-    TScriptedDialogService dialogs;
-    dialogs.DefaultResult = mrNo;
-    TDialogService::Install(&dialogs);
-    OpenChildSettings(Folder);
-    TAppContext ctx;
-    TMainForm form(&ctx);
-    form.FormCreate();
-    form.show();
-    form.FormShow({});
+    TChildWindow child(argc, argv, Folder);
+    child.Form->show();
+    child.Form->FormShow({});
     RunToIdle();
     std::printf("%.6f\n", t.nsecsElapsed() / 1e9);
-    for (const QString &text : dialogs.Texts())
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    return dialogs.Messages.isEmpty() ? 0 : 1;
+    child.ReportMessages();
+    return child.Dialogs.Messages.isEmpty() ? 0 : 1;
 }
 
 int ChildWindow(int argc, char **argv, const QString &File, const QString &Folder)
 {
-    QApplication app(argc, argv);
-    TScriptedDialogService dialogs;
-    dialogs.DefaultResult = mrNo;
-    TDialogService::Install(&dialogs);
-    OpenChildSettings(Folder);
-    TAppContext ctx;
-    TMainForm form(&ctx);
-    form.FormCreate();
-    ctx.GeneratorApp->SetConfigFolder(Folder);
-    form.show();
+    TChildWindow child(argc, argv, Folder);
+    child.Ctx->GeneratorApp->SetConfigFolder(Folder);
+    child.Form->show();
     RunToIdle();
     const double before = ResidentMb();
-    form.FormShow({File});
+    child.Form->FormShow({File});
     RunToIdle();
     std::printf("%.0f %.0f\n", (ResidentMb() - before) * 1024 * 1024, PeakResidentBytes());
-    const bool ok = ctx.GeneratorApp->ProjectOpen() && dialogs.Messages.isEmpty();
+    const bool ok = child.Ctx->GeneratorApp->ProjectOpen() && child.Dialogs.Messages.isEmpty();
     if (!ok)
-        for (const QString &t : dialogs.Texts())
-            std::fprintf(stderr, "%s\n", qPrintable(t));
+        child.ReportMessages();
     return ok ? 0 : 1;
 }
 
