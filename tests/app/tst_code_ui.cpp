@@ -52,18 +52,28 @@ class TestCodeTab : public QObject {
     Q_OBJECT
     TTestEnvironment Env;
 
-private slots:
-    void codeTabFollowsTheObjectTree()
+    // Fresh settings and a SQLite file of two tables, customers and orders; empty when
+    // the file could not be made.
+    QString FreshShop(const QString &Name)
     {
         Env.ResetSettings();
         TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
-        const QString file = Env.Dir.filePath(QStringLiteral("shop.db"));
-        QString fixtureError;
-        QVERIFY2(MakeSqliteFile(file, {
-                                    QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(50))"),
-                                    QStringLiteral("CREATE TABLE orders (no INTEGER PRIMARY KEY, total DECIMAL(10,2))")},
-                                fixtureError),
-                 qPrintable(fixtureError));
+        const QString file = Env.Dir.filePath(Name);
+        QString error;
+        if (!MakeSqliteFile(file, {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(50))"),
+                                   QStringLiteral("CREATE TABLE orders (no INTEGER PRIMARY KEY, total DECIMAL(10,2))")},
+                            error)) {
+            qWarning("%s", qPrintable(error));
+            return QString();
+        }
+        return file;
+    }
+
+private slots:
+    void codeTabFollowsTheObjectTree()
+    {
+        const QString file = FreshShop(QStringLiteral("shop.db"));
+        QVERIFY(!file.isEmpty());
 
         TAppContext ctx;
         TMainForm form(&ctx);
@@ -134,15 +144,9 @@ private slots:
     // built at start shows: the table's events and stored code, the user styles.
     void codePagesBuiltWhenFirstShown()
     {
-        Env.ResetSettings();
-        TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
-        const QString file = Env.Dir.filePath(QStringLiteral("lazy.db"));
+        const QString file = FreshShop(QStringLiteral("lazy.db"));
+        QVERIFY(!file.isEmpty());
         QString error;
-        QVERIFY2(MakeSqliteFile(file, {
-                                    QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(50))"),
-                                    QStringLiteral("CREATE TABLE orders (no INTEGER PRIMARY KEY, total DECIMAL(10,2))")},
-                                error),
-                 qPrintable(error));
         const QString project = Env.Dir.filePath(QStringLiteral("lazy.kxz"));
         const QString code = QStringLiteral("// orders inserted\n\tLog(\"orders\");\n");
         {
