@@ -70,6 +70,8 @@ void SetField(TSchemaField &F, const TAdoTypeInfo &T)
     F.Scale = T.Scale;
     F.Supported = T.Supported;
     F.Attributes = AdoFieldAttributes(T, F.NotNull, F.PrimaryKey, F.AutoIncrement);
+    if (F.Generated)
+        F.Attributes &= ~(Ado::adFldUpdatable | Ado::adFldUnknownUpdatable);
 }
 
 void SortTables(TSchema &Schema)
@@ -316,9 +318,10 @@ QString SQLiteText(sqlite3_stmt *S, int Column)
     return QString::fromUtf8(b.data(), b.size());
 }
 
-// Reads rows of (name, type, sql, cid, column, decltype, notnull, default, pk),
-// the first three on an object's first row only; false when reading failed
-// part-way. Equal declared types share one text.
+// Reads rows of (name, type, sql, cid, column, decltype, notnull, default, pk,
+// hidden), the first three on an object's first row only (hidden 2 and 3 mark a
+// generated column; the statements leave out 1, a virtual table's hidden column);
+// false when reading failed part-way. Equal declared types share one text.
 bool ReadSQLiteRows(const TSQLiteStatement &Q, TSchema &Schema, TSQLiteReading &Reading, QString &Error)
 {
     sqlite3_stmt *s = Q.Handle();
@@ -351,6 +354,7 @@ bool ReadSQLiteRows(const TSQLiteStatement &Q, TSchema &Schema, TSQLiteReading &
         if (sqlite3_column_type(s, 7) != SQLITE_NULL)
             f.DefaultValue = SQLiteText(s, 7);
         f.PrimaryKey = sqlite3_column_int(s, 8) > 0;
+        f.Generated = sqlite3_column_int(s, 9) >= 2;
         builder.AddField(std::move(f));
     }
     builder.Flush();
@@ -408,9 +412,9 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
     // (and no sort) is needed; the CREATE text rides on the first column only.
     const QString select = QStringLiteral(
         "SELECT CASE WHEN p.cid = 0 THEN m.name END, CASE WHEN p.cid = 0 THEN m.type END, CASE WHEN p.cid = 0 THEN m.sql END, "
-        "p.cid, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk "
-        "FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p "
-        "WHERE m.type = '%1' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'%2");
+        "p.cid, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk, p.hidden "
+        "FROM sqlite_master AS m JOIN pragma_table_xinfo(m.name) AS p "
+        "WHERE m.type = '%1' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND p.hidden <> 1%2");
     const QString filterSql = Filter.InSql() ? QStringLiteral(" AND m.name IN (%1)").arg(Filter.Placeholders()) : QString();
     // Read straight through the connection's handle: no value of a row is kept
     // twice, and text is read as the file stores it.
@@ -450,8 +454,8 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
                 TSQLiteStatement one(handle,
                                      QStringLiteral("SELECT CASE WHEN p.cid = 0 THEN m.name END, CASE WHEN p.cid = 0 THEN m.type END, "
                                                     "CASE WHEN p.cid = 0 THEN m.sql END, p.cid, p.name, p.type, "
-                                                    "p.\"notnull\", p.dflt_value, p.pk "
-                                                    "FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p "
+                                                    "p.\"notnull\", p.dflt_value, p.pk, p.hidden "
+                                                    "FROM sqlite_master AS m JOIN pragma_table_xinfo(m.name) AS p "
                                                     "WHERE m.type = 'view' AND m.name = ?"),
                                      {v.first}, oneError);
                 if (!one.Ok() || !ReadSQLiteRows(one, Schema, reading, oneError))
@@ -485,13 +489,16 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
 {
     const QString nsp = SchemaName.trimmed().isEmpty() ? QStringLiteral("public") : SchemaName.trimmed();
     bool unicode = true;
+    int serverVersion = 0;
     {
         QSqlQuery q(Db);
-        if (!Exec(q, QStringLiteral("SELECT pg_catalog.pg_encoding_to_char(encoding) FROM pg_catalog.pg_database "
+        if (!Exec(q, QStringLiteral("SELECT pg_catalog.pg_encoding_to_char(encoding), "
+                                    "pg_catalog.current_setting('server_version_num')::int FROM pg_catalog.pg_database "
                                     "WHERE datname = pg_catalog.current_database()"),
                   Error))
             return false;
         if (q.next()) {
+            serverVersion = q.value(1).toInt();
             const QString enc = q.value(0).toString().toUpper();
             unicode = enc == QLatin1String("UTF8") || enc == QLatin1String("SQL_ASCII");
         }
@@ -510,7 +517,7 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
             "CASE WHEN a.atthasdef THEN (SELECT pg_catalog.pg_get_expr(d.adbin, d.adrelid) FROM pg_catalog.pg_attrdef d "
             "WHERE d.adrelid = a.attrelid AND d.adnum = a.attnum) END, a.attidentity, "
             "COALESCE(a.attnum = ANY (i.indkey), false), "
-            "pg_catalog.format_type(a.atttypid, a.atttypmod) "
+            "pg_catalog.format_type(a.atttypid, a.atttypmod), %2 "
             "FROM pg_catalog.pg_class c "
             "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
             "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
@@ -518,7 +525,10 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
             "LEFT JOIN pg_catalog.pg_type bt ON t.typtype = 'd' AND bt.oid = t.typbasetype "
             "LEFT JOIN pg_catalog.pg_index i ON i.indrelid = c.oid AND i.indisprimary "
             "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'v', 'm', 'f')%1 "
-            "ORDER BY c.relname, a.attnum").arg(filterSql);
+            "ORDER BY c.relname, a.attnum")
+                                .arg(filterSql,
+                                     // Generated columns came with version 12.
+                                     serverVersion >= 120000 ? QStringLiteral("a.attgenerated <> ''") : QStringLiteral("false"));
         if (!Exec(q, sql, Error, &Filter, {nsp}))
             return false;
         QString current;
@@ -552,7 +562,9 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
                                                                             typmod, unicode)});
             f.NativeType = known->NativeType;
             f.NotNull = q.value(7).toBool();
-            f.DefaultValue = q.value(8).isNull() ? QString() : q.value(8).toString();
+            // A generated column's expression is kept where defaults are: it is no default.
+            f.Generated = q.value(12).toBool();
+            f.DefaultValue = q.value(8).isNull() || f.Generated ? QString() : q.value(8).toString();
             const QString identity = q.value(9).toString();
             f.AutoIncrement = identity == QLatin1String("a") || identity == QLatin1String("d")
                 || f.DefaultValue.startsWith(QLatin1String("nextval("));
@@ -687,7 +699,8 @@ bool LoadMySQL(const QSqlDatabase &Db, const TDbOpenParams &Params, const TFilte
         // not met before: fewer texts to make per row.
         if (!Exec(q, QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, COLUMN_DEFAULT, IS_NULLABLE = 'NO', COLUMN_TYPE, "
                                     "CHARACTER_SET_NAME, COLUMN_KEY = 'PRI', EXTRA LIKE '%auto_increment%', ORDINAL_POSITION, "
-                                    "DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE "
+                                    "DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, "
+                                    "EXTRA LIKE '%VIRTUAL%' OR EXTRA LIKE '%STORED%' OR EXTRA LIKE '%PERSISTENT%' "
                                     "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ?%1").arg(filterSql),
                   Error, &Filter, {database}))
             return false;
@@ -737,6 +750,7 @@ bool LoadMySQL(const QSqlDatabase &Db, const TDbOpenParams &Params, const TFilte
             const QString charset = q.value(5).toString();
             f.PrimaryKey = q.value(6).toInt() != 0;
             f.AutoIncrement = q.value(7).toInt() != 0;
+            f.Generated = q.value(13).toInt() != 0;
             const QString key = charset.isEmpty() ? columnType : columnType + QLatin1Char('\n') + charset;
             auto known = types.constFind(key);
             if (known == types.constEnd())

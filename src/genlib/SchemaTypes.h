@@ -17,6 +17,7 @@ struct TSchemaField {
     bool AutoIncrement = false;
     bool NotNull = false;
     bool Supported = true;  // false for types the designer cannot handle
+    bool Generated = false; // computed by the database from other columns: read, never written
     int Attributes = 0;     // ADO field attributes (bit 4 / bit 8: updatable)
     QString DefaultValue;
     QString SourceTable;    // a query's result column: the table it comes from, when the driver tells
