@@ -134,6 +134,9 @@ QString SqlOnOneLine(const QString &Sql)
 
 void GetMySQLTypeName(int TypeCode, int AdoType, QString &Name, int Size)
 {
+    // Text columns of a Unicode character set come as the wide text types.
+    const bool shortText = AdoType == 200 || AdoType == 202;   // adVarChar, adVarWChar
+    const bool longText = AdoType == 201 || AdoType == 203;    // adLongVarChar, adLongVarWChar
     switch (TypeCode) {
     case 0: Name = QStringLiteral("DECIMAL/NUMERIC"); break;
     case 1: Name = AdoType == 17 ? QStringLiteral("TINYINT (UNSIGNED)") : QStringLiteral("TINYINT"); break;
@@ -153,11 +156,11 @@ void GetMySQLTypeName(int TypeCode, int AdoType, QString &Name, int Size)
     case 246: Name = QStringLiteral("DECIMAL"); break;
     case 247: Name = QStringLiteral("ENUM"); break;
     case 248: Name = QStringLiteral("SET"); break;
-    case 249: Name = AdoType == 200 ? QStringLiteral("TINYTEXT") : QStringLiteral("TINYBLOB"); break;
-    case 250: Name = AdoType == 201 ? QStringLiteral("MEDIUMTEXT") : QStringLiteral("MEDIUMBLOB"); break;
-    case 251: Name = AdoType == 201 ? QStringLiteral("LONGTEXT") : QStringLiteral("LONGBLOB"); break;
+    case 249: Name = shortText ? QStringLiteral("TINYTEXT") : QStringLiteral("TINYBLOB"); break;
+    case 250: Name = longText ? QStringLiteral("MEDIUMTEXT") : QStringLiteral("MEDIUMBLOB"); break;
+    case 251: Name = longText ? QStringLiteral("LONGTEXT") : QStringLiteral("LONGBLOB"); break;
     case 252: {
-        const bool text = AdoType == 200 || AdoType == 201;
+        const bool text = shortText || longText;
         if (Size == 255)
             Name = text ? QStringLiteral("TINYTEXT") : QStringLiteral("TINYBLOB");
         else if (Size == 65535)

@@ -404,6 +404,12 @@ private slots:
         QTest::newRow("252 65535") << 252 << 200 << 65535 << "TEXT";
         QTest::newRow("252 16777215 blob") << 252 << 205 << 16777215 << "MEDIUM/LONGBLOB";
         QTest::newRow("252 other size") << 252 << 201 << 1000 << "untouched";
+        // The same types in a Unicode character set.
+        QTest::newRow("249 unicode text") << 249 << 202 << 0 << "TINYTEXT";
+        QTest::newRow("250 unicode text") << 250 << 203 << 0 << "MEDIUMTEXT";
+        QTest::newRow("251 unicode text") << 251 << 203 << 0 << "LONGTEXT";
+        QTest::newRow("252 65535 unicode") << 252 << 203 << 65535 << "TEXT";
+        QTest::newRow("252 255 unicode") << 252 << 202 << 255 << "TINYTEXT";
         QTest::newRow("253") << 253 << 200 << 0 << "VARCHAR";
         QTest::newRow("254") << 254 << 129 << 0 << "CHAR";
         QTest::newRow("unknown") << 99 << 0 << 0 << "<UNKNOWN>";
