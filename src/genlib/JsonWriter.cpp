@@ -94,24 +94,7 @@ char *EscapeUnits(char *Out, const char16_t *&P, const char16_t *Last, const cha
 
 } // namespace
 
-// The decimal digits of V into Out (room for 20 bytes); returns where they end.
-char *TJsonWriter::IntegerInto(char *Out, qint64 V)
-{
-    quint64 A = V < 0 ? quint64(0) - quint64(V) : quint64(V);
-    char Digits[20];
-    int N = 0;
-    do {
-        Digits[N++] = char('0' + A % 10);
-        A /= 10;
-    } while (A);
-    if (V < 0)
-        *Out++ = '-';
-    while (N)
-        *Out++ = Digits[--N];
-    return Out;
-}
-
-char *TJsonWriter::EscapeInto(char *Out, QStringView Text)
+char *TJsonWriter::EscapeLong(char *Out, QStringView Text)
 {
     const char16_t *P = Text.utf16();
     const char16_t *const End = P + Text.size();
@@ -128,19 +111,144 @@ void TJsonWriter::AppendEscaped(QByteArray &Out, QStringView Text)
     Out.resize(EscapeUnits(Begin, P, End, End) - Out.data());
 }
 
-TJsonWriter::TJsonWriter(QIODevice &Out)
-    : FOut(Out), FData(new char[size_t(BufferSize)]), FCapacity(BufferSize)
+namespace {
+
+// Buffers of writers that finished, kept for the next ones: memory of this size
+// fresh from the system is mapped page by page as it is first filled, which
+// costs more than the filling, and given back with a flush of every processor's
+// address cache.
+std::mutex SpareLock;
+std::vector<std::unique_ptr<char[]>> Spares;
+
+} // namespace
+
+std::unique_ptr<char[]> TJsonWriter::TakeBuffer()
 {
-    FCounts.reserve(16);
+    {
+        const std::lock_guard Lock(SpareLock);
+        if (!Spares.empty()) {
+            std::unique_ptr<char[]> B = std::move(Spares.back());
+            Spares.pop_back();
+            return B;
+        }
+    }
+    return std::unique_ptr<char[]>(new char[size_t(BufferSize)]);
+}
+
+void TJsonWriter::KeepBuffer(std::unique_ptr<char[]> Buffer, qsizetype Capacity)
+{
+    if (!Buffer || Capacity != BufferSize)
+        return;
+    const std::lock_guard Lock(SpareLock);
+    if (Spares.size() < size_t(MaxBuffers))
+        Spares.push_back(std::move(Buffer));
+}
+
+TJsonWriter::TJsonWriter(QIODevice &Out)
+    : FOut(Out), FData(TakeBuffer()), FCapacity(BufferSize)
+{
+    FOuterCounts.reserve(16);
+}
+
+TJsonWriter::~TJsonWriter()
+{
+    Abandon();
+    KeepBuffer(std::move(FData), FCapacity);
+    for (TBuffer &B : FEmpty)
+        KeepBuffer(std::move(B.Data), B.Capacity);
 }
 
 void TJsonWriter::MakeRoom(qsizetype N)
 {
-    Flush();
+    HandOver();
     if (N > FCapacity) {
+        KeepBuffer(std::move(FData), FCapacity);
         FData.reset(new char[size_t(N)]);
         FCapacity = N;
     }
+}
+
+void TJsonWriter::HandOver()
+{
+    if (FLen == 0)
+        return;
+    if (FStop || Failed()) {
+        // Nothing more reaches the device.
+        FLen = 0;
+        return;
+    }
+    std::unique_lock Lock(FLock);
+    if (!FThread.joinable())
+        FThread = std::thread(&TJsonWriter::WriteHandedOver, this);
+    FHanded.push_back(TBuffer{std::move(FData), FCapacity, FLen});
+    FChanged.notify_all();
+    FLen = 0;
+    if (FEmpty.empty() && FBuffers < MaxBuffers) {
+        ++FBuffers;
+        Lock.unlock();
+        FData = TakeBuffer();
+        FCapacity = BufferSize;
+        return;
+    }
+    FChanged.wait(Lock, [this] { return !FEmpty.empty(); });
+    FData = std::move(FEmpty.back().Data);
+    FCapacity = FEmpty.back().Capacity;
+    FEmpty.pop_back();
+}
+
+void TJsonWriter::WriteHandedOver()
+{
+    std::unique_lock Lock(FLock);
+    for (;;) {
+        FChanged.wait(Lock, [this] { return FStop || !FHanded.empty(); });
+        if (FStop)
+            return;
+        TBuffer B = std::move(FHanded.front());
+        FHanded.pop_front();
+        FWriting = true;
+        Lock.unlock();
+        if (!Failed() && FOut.write(B.Data.get(), B.Len) != B.Len)
+            FFailed.store(true, std::memory_order_release);
+        Lock.lock();
+        FWriting = false;
+        B.Len = 0;
+        FEmpty.push_back(std::move(B));
+        FChanged.notify_all();
+    }
+}
+
+bool TJsonWriter::Flush()
+{
+    if (!FThread.joinable()) {
+        // Nothing handed over yet: the device takes the bytes on this thread.
+        if (FLen > 0 && !FStop && !Failed() && FOut.write(FData.get(), FLen) != FLen)
+            FFailed.store(true, std::memory_order_release);
+        FLen = 0;
+        return !FStop && !Failed();
+    }
+    HandOver();
+    if (!FStop) {
+        std::unique_lock Lock(FLock);
+        FChanged.wait(Lock, [this] { return FHanded.empty() && !FWriting; });
+    }
+    return !FStop && !Failed();
+}
+
+void TJsonWriter::Abandon()
+{
+    if (FThread.joinable()) {
+        {
+            const std::lock_guard Lock(FLock);
+            FStop = true;
+        }
+        FChanged.notify_all();
+        FThread.join();
+        for (TBuffer &B : FHanded)
+            FEmpty.push_back(std::move(B));
+        FHanded.clear();
+    }
+    FStop = true;
+    FLen = 0;
 }
 
 void TJsonWriter::WriteEscaped(QStringView Text)
@@ -163,40 +271,6 @@ void TJsonWriter::Key(QStringView Name)
     WriteEscaped(Name);
     Append("\": ", 3);
     FAfterKey = true;
-}
-
-void TJsonWriter::Open(char Bracket)
-{
-    BeforeValue();
-    char *P = Room(2);
-    P[0] = Bracket;
-    P[1] = '\n';
-    FLen += 2;
-    FCounts.push_back(0);
-}
-
-void TJsonWriter::Close(char Bracket)
-{
-    if (FCounts.empty())
-        return;
-    const bool Any = FCounts.back() > 0;
-    FCounts.pop_back();
-    const qsizetype Level = qsizetype(FCounts.size());
-    char *P = Room(IndentBlock + 3 + Level * 4);
-    if (Level <= MaxBlockLevel) {
-        // "\n" and the indent as one block of fixed size.
-        std::memcpy(P, SeparatorAndIndent + (Any ? 1 : 2), IndentBlock);
-        P += (Any ? 1 : 0) + Level * 4;
-    } else {
-        if (Any)
-            *P++ = '\n';
-        std::memset(P, ' ', size_t(Level * 4));
-        P += Level * 4;
-    }
-    *P++ = Bracket;
-    if (FCounts.empty())
-        *P++ = '\n';
-    FLen = P - FData.get();
 }
 
 void TJsonWriter::Value(QStringView Text)
@@ -268,12 +342,4 @@ void TJsonWriter::Value(const QJsonValue &V)
         Append("null", 4);
         break;
     }
-}
-
-bool TJsonWriter::Flush()
-{
-    if (FLen > 0 && !FFailed)
-        FFailed = FOut.write(FData.get(), FLen) != FLen;
-    FLen = 0;
-    return !FFailed;
 }

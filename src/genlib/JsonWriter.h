@@ -6,15 +6,24 @@
 // values that are QJsonValue (small objects built the usual way) are written in
 // their own order.
 //
-// The text goes straight into one buffer that is handed to the device whenever
-// it fills; member names given as plain string literals are copied as they are
-// (they must be ASCII that needs no escape), numbers that are whole are written
-// without going through floating point, and texts are escaped in one pass.
+// The text goes straight into a buffer. A full buffer is handed to a thread of
+// the writer's own that writes it to the device while the next one is filled, so
+// the device's time overlaps the formatting: the caller's data is read on the
+// caller's thread only, the other thread sees nothing but finished bytes, and
+// only one thread uses the device at a time. Member names given as plain string
+// literals are copied as they are (they must be ASCII that needs no escape),
+// numbers that are whole are written without going through floating point, and
+// texts are escaped in one pass.
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class QIODevice;
@@ -35,6 +44,8 @@ inline constexpr TJsonWriterIndent JsonWriterIndent;
 class TJsonWriter {
 public:
     explicit TJsonWriter(QIODevice &Out);
+    // Drops what was not flushed; returns when the device is no longer used.
+    ~TJsonWriter();
     TJsonWriter(const TJsonWriter &) = delete;
     TJsonWriter &operator=(const TJsonWriter &) = delete;
 
@@ -91,8 +102,8 @@ public:
         char *P = KeyInto(Name, 2 + V.size() * 6);
         *P++ = '"';
         P = EscapeInto(P, V);
-        *P++ = '"';
-        FLen = P - FData.get();
+        *P = '"';
+        FLen = P + 1 - FData.get();
     }
     template <size_t N> void Member(const char (&Name)[N], const QString &V) { Member(Name, QStringView(V)); }
     template <class T> void Member(QStringView Name, const T &V)
@@ -107,16 +118,23 @@ public:
             Member(Name, Text);
     }
 
-    // Writes what is buffered; false when the device refused bytes.
+    // Writes what is buffered and returns once the device has taken it (or
+    // refused it); false when the device refused bytes, now or before.
     bool Flush();
-    bool Failed() const { return FFailed; }
+    // Whether the device refused bytes handed to it so far.
+    bool Failed() const { return FFailed.load(std::memory_order_acquire); }
+    // Stops writing: what is buffered or waiting is dropped; returns once the
+    // device is no longer used (its error can then be read).
+    void Abandon();
 
     // The text of a number and of a string as QJsonDocument writes them.
     static QByteArray Number(double V);
     static void AppendEscaped(QByteArray &Out, QStringView Text);
 
 private:
-    static constexpr qsizetype BufferSize = 256 * 1024;
+    static constexpr qsizetype BufferSize = 512 * 1024;
+    // Buffers at most in use at once: the one filled and those the device still has to take.
+    static constexpr int MaxBuffers = 4;
     static constexpr qsizetype ShortText = 1024;
     // ",\n" and blanks: the separator and indent of a member up to MaxBlockLevel
     // deep, copied as one block of IndentBlock bytes.
@@ -125,16 +143,51 @@ private:
     static constexpr const char *SeparatorAndIndent = JsonWriterIndent.Text;
     static_assert(sizeof(JsonWriterIndent.Text) == IndentBlock + 2);
     static constexpr qint64 ExactInDouble = 9007199254740992;   // 2^53: whole doubles up to it are exact
-    static char *IntegerInto(char *Out, qint64 V);
-    // The escaped text (no quotes); room for 6 bytes a unit.
-    static char *EscapeInto(char *Out, QStringView Text);
+    // The decimal digits of V into Out (room for 20 bytes); returns where they end.
+    static char *IntegerInto(char *Out, qint64 V)
+    {
+        quint64 A = V < 0 ? quint64(0) - quint64(V) : quint64(V);
+        if (V < 0)
+            *Out++ = '-';
+        if (A < 10) {
+            *Out = char('0' + A);
+            return Out + 1;
+        }
+        char Digits[20];
+        int N = 0;
+        do {
+            Digits[N++] = char('0' + A % 10);
+            A /= 10;
+        } while (A);
+        while (N)
+            *Out++ = Digits[--N];
+        return Out;
+    }
+    // The escaped text (no quotes); room for 6 bytes a unit. A short text of
+    // plain ASCII (names, types) is copied here; anything else goes the long way.
+    static char *EscapeInto(char *Out, QStringView Text)
+    {
+        const qsizetype N = Text.size();
+        if (N <= 24) {
+            const char16_t *P = Text.utf16();
+            bool Plain = true;
+            for (qsizetype i = 0; i < N; ++i) {
+                const char16_t U = P[i];
+                Out[i] = char(U);
+                Plain &= char16_t(U - 0x20) < 0x60 && U != '"' && U != '\\';
+            }
+            if (Plain)
+                return Out + N;
+        }
+        return EscapeLong(Out, Text);
+    }
+    static char *EscapeLong(char *Out, QStringView Text);
     // The separator of the next value, its indent and the key; returns where the
     // key ends, with Extra more bytes of room after it.
     template <size_t N> char *KeyInto(const char (&Name)[N], qsizetype Extra)
     {
-        const qsizetype Level = qsizetype(FCounts.size());
-        char *P = Room(IndentBlock + Level * 4 + N + 3 + Extra);
-        if (Level > 0)
+        char *P = Room(IndentBlock + FLevel * 4 + N + 3 + Extra);
+        if (FLevel > 0)
             P = SeparatorInto(P);
         *P++ = '"';
         std::memcpy(P, Name, N - 1);
@@ -151,6 +204,12 @@ private:
         return FData.get() + FLen;
     }
     void MakeRoom(qsizetype N);
+    static std::unique_ptr<char[]> TakeBuffer();
+    static void KeepBuffer(std::unique_ptr<char[]> Buffer, qsizetype Capacity);
+    // Hands the filled buffer to the device thread and takes an empty one.
+    void HandOver();
+    // The device thread: writes the buffers handed over, in their order.
+    void WriteHandedOver();
     void Append(const char *Text, qsizetype N)
     {
         std::memcpy(Room(N), Text, size_t(N));
@@ -162,16 +221,16 @@ private:
             FAfterKey = false;
             return;
         }
-        if (FCounts.empty())
+        if (FLevel == 0)
             return;
-        FLen = SeparatorInto(Room(IndentBlock + 2 + qsizetype(FCounts.size()) * 4)) - FData.get();
+        FLen = SeparatorInto(Room(IndentBlock + 2 + FLevel * 4)) - FData.get();
     }
     // The separator (when the container has values already) and the indent of
     // the next value; returns where they end.
     char *SeparatorInto(char *P)
     {
-        const qsizetype Level = qsizetype(FCounts.size());
-        const bool Separator = FCounts.back()++ > 0;
+        const qsizetype Level = FLevel;
+        const bool Separator = FCount++ > 0;
         if (Level <= MaxBlockLevel) {
             // One block of fixed size (its tail is overwritten next).
             std::memcpy(P, SeparatorAndIndent + (Separator ? 0 : 2), IndentBlock);
@@ -184,15 +243,66 @@ private:
         std::memset(P, ' ', size_t(Level * 4));
         return P + Level * 4;
     }
-    void Open(char Bracket);
-    void Close(char Bracket);
+    void Open(char Bracket)
+    {
+        BeforeValue();
+        char *P = Room(2);
+        P[0] = Bracket;
+        P[1] = '\n';
+        FLen += 2;
+        FOuterCounts.push_back(FCount);
+        FCount = 0;
+        ++FLevel;
+    }
+    void Close(char Bracket)
+    {
+        if (FLevel == 0)
+            return;
+        const bool Any = FCount > 0;
+        FCount = FOuterCounts.back();
+        FOuterCounts.pop_back();
+        const qsizetype Level = --FLevel;
+        char *P = Room(IndentBlock + 3 + Level * 4);
+        if (Level <= MaxBlockLevel) {
+            // "\n" and the indent as one block of fixed size.
+            std::memcpy(P, SeparatorAndIndent + (Any ? 1 : 2), IndentBlock);
+            P += (Any ? 1 : 0) + Level * 4;
+        } else {
+            if (Any)
+                *P++ = '\n';
+            std::memset(P, ' ', size_t(Level * 4));
+            P += Level * 4;
+        }
+        *P++ = Bracket;
+        if (Level == 0)
+            *P++ = '\n';
+        FLen = P - FData.get();
+    }
     void WriteEscaped(QStringView Text);
 
+    struct TBuffer {
+        std::unique_ptr<char[]> Data;
+        qsizetype Capacity = 0;
+        qsizetype Len = 0;
+    };
+
     QIODevice &FOut;
+    // The buffer being filled.
     std::unique_ptr<char[]> FData;
     qsizetype FLen = 0;
     qsizetype FCapacity = 0;
-    std::vector<qsizetype> FCounts;   // values written in each open container
+    qsizetype FLevel = 0;                // containers open
+    qsizetype FCount = 0;                // values written in the innermost one
+    std::vector<qsizetype> FOuterCounts; // those of the containers around it
     bool FAfterKey = false;
-    bool FFailed = false;
+    std::atomic<bool> FFailed = false;
+    // Shared with the device thread, under FLock.
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    std::deque<TBuffer> FHanded;      // filled, waiting for the device
+    std::vector<TBuffer> FEmpty;      // written, to be filled again
+    int FBuffers = 1;                 // buffers made
+    bool FWriting = false;            // the device thread is writing a buffer
+    bool FStop = false;
+    std::thread FThread;              // started with the first buffer handed over
 };

@@ -385,16 +385,21 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     if (!File.open())
         return Finish(QStringLiteral("Cannot create the generation script: %1").arg(File.errorString())), QString();
     const QString Path = File.fileName();
+    // The script is written as it is produced, its members in the order a JSON
+    // object keeps them (by name), so no document of the whole project is built.
+    TJsonWriter W(File);
     const auto Fail = [&](const QString &Error) {
+        W.Abandon();
         File.close();
         FileSafety::RemoveBelow(QDir::tempPath(), Path);
         Finish(Error);
         return QString();
     };
-
-    // The script is written as it is produced, its members in the order a JSON
-    // object keeps them (by name), so no document of the whole project is built.
-    TJsonWriter W(File);
+    // The device's error is read once the writer no longer uses it.
+    const auto WriteFailed = [&] {
+        W.Abandon();
+        return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
+    };
     W.BeginObject();
 
     // User code: events and client scripts, and the custom templates apart.
@@ -516,7 +521,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     W.Key("scripts");
     WriteScripts(false);
     if (!W.Flush())
-        return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
+        return WriteFailed();
 
     const auto SettingsOf = [](const KXPSettingsObject &Obj) {
         QJsonObject Values;
@@ -536,7 +541,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         if (FAborted)
             return Fail(QStringLiteral("Generation aborted by user."));
         if (W.Failed())
-            return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
+            return WriteFailed();
         ++Done;
         if (FProgress && T->TblGen()) {
             QString &Kind = KindTexts[int(T->Kind())];
@@ -682,7 +687,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
 
     const bool Written = W.Flush() && File.flush();
     if (!Written)
-        return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
+        return WriteFailed();
     File.close();
     Progress(QStringLiteral("Generation script written: %1 object(s).").arg(Total));
     Finish({});
