@@ -291,6 +291,12 @@ private slots:
         QVERIFY(lib.UpdateFileLists());
         QCOMPARE(lib.Files(second)->ItemAt(1)->FileName(), QStringLiteral("Order_itemsList.cshtml"));
         QCOMPARE(Selected(t.Script(), "Order_items", "list"), 1);
+
+        // An object taken out of the database leaves the lists; the others keep theirs.
+        QVERIFY(db->Tables()->Remove(QStringLiteral("Customers")));
+        QVERIFY(lib.UpdateFileLists());
+        QCOMPARE(lib.Files(second)->ItemAt(1)->FileName(), QStringLiteral("Order_itemsList.cshtml"));
+        QCOMPARE(Selected(t.Script(), "Customers", "list"), -1);
     }
 
     void scriptContent()
