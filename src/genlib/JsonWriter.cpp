@@ -111,144 +111,19 @@ void TJsonWriter::AppendEscaped(QByteArray &Out, QStringView Text)
     Out.resize(EscapeUnits(Begin, P, End, End) - Out.data());
 }
 
-namespace {
-
-// Buffers of writers that finished, kept for the next ones: memory of this size
-// fresh from the system is mapped page by page as it is first filled, which
-// costs more than the filling, and given back with a flush of every processor's
-// address cache.
-std::mutex SpareLock;
-std::vector<std::unique_ptr<char[]>> Spares;
-
-} // namespace
-
-std::unique_ptr<char[]> TJsonWriter::TakeBuffer()
-{
-    {
-        const std::lock_guard Lock(SpareLock);
-        if (!Spares.empty()) {
-            std::unique_ptr<char[]> B = std::move(Spares.back());
-            Spares.pop_back();
-            return B;
-        }
-    }
-    return std::unique_ptr<char[]>(new char[size_t(BufferSize)]);
-}
-
-void TJsonWriter::KeepBuffer(std::unique_ptr<char[]> Buffer, qsizetype Capacity)
-{
-    if (!Buffer || Capacity != BufferSize)
-        return;
-    const std::lock_guard Lock(SpareLock);
-    if (Spares.size() < size_t(MaxBuffers))
-        Spares.push_back(std::move(Buffer));
-}
-
 TJsonWriter::TJsonWriter(QIODevice &Out)
-    : FOut(Out), FData(TakeBuffer()), FCapacity(BufferSize)
+    : FOut(Out), FData(new char[size_t(BufferSize)]), FCapacity(BufferSize)
 {
     FOuterCounts.reserve(16);
 }
 
-TJsonWriter::~TJsonWriter()
-{
-    Abandon();
-    KeepBuffer(std::move(FData), FCapacity);
-    for (TBuffer &B : FEmpty)
-        KeepBuffer(std::move(B.Data), B.Capacity);
-}
-
 void TJsonWriter::MakeRoom(qsizetype N)
 {
-    HandOver();
+    Flush();
     if (N > FCapacity) {
-        KeepBuffer(std::move(FData), FCapacity);
         FData.reset(new char[size_t(N)]);
         FCapacity = N;
     }
-}
-
-void TJsonWriter::HandOver()
-{
-    if (FLen == 0)
-        return;
-    if (FStop || Failed()) {
-        // Nothing more reaches the device.
-        FLen = 0;
-        return;
-    }
-    std::unique_lock Lock(FLock);
-    if (!FThread.joinable())
-        FThread = std::thread(&TJsonWriter::WriteHandedOver, this);
-    FHanded.push_back(TBuffer{std::move(FData), FCapacity, FLen});
-    FChanged.notify_all();
-    FLen = 0;
-    if (FEmpty.empty() && FBuffers < MaxBuffers) {
-        ++FBuffers;
-        Lock.unlock();
-        FData = TakeBuffer();
-        FCapacity = BufferSize;
-        return;
-    }
-    FChanged.wait(Lock, [this] { return !FEmpty.empty(); });
-    FData = std::move(FEmpty.back().Data);
-    FCapacity = FEmpty.back().Capacity;
-    FEmpty.pop_back();
-}
-
-void TJsonWriter::WriteHandedOver()
-{
-    std::unique_lock Lock(FLock);
-    for (;;) {
-        FChanged.wait(Lock, [this] { return FStop || !FHanded.empty(); });
-        if (FStop)
-            return;
-        TBuffer B = std::move(FHanded.front());
-        FHanded.pop_front();
-        FWriting = true;
-        Lock.unlock();
-        if (!Failed() && FOut.write(B.Data.get(), B.Len) != B.Len)
-            FFailed.store(true, std::memory_order_release);
-        Lock.lock();
-        FWriting = false;
-        B.Len = 0;
-        FEmpty.push_back(std::move(B));
-        FChanged.notify_all();
-    }
-}
-
-bool TJsonWriter::Flush()
-{
-    if (!FThread.joinable()) {
-        // Nothing handed over yet: the device takes the bytes on this thread.
-        if (FLen > 0 && !FStop && !Failed() && FOut.write(FData.get(), FLen) != FLen)
-            FFailed.store(true, std::memory_order_release);
-        FLen = 0;
-        return !FStop && !Failed();
-    }
-    HandOver();
-    if (!FStop) {
-        std::unique_lock Lock(FLock);
-        FChanged.wait(Lock, [this] { return FHanded.empty() && !FWriting; });
-    }
-    return !FStop && !Failed();
-}
-
-void TJsonWriter::Abandon()
-{
-    if (FThread.joinable()) {
-        {
-            const std::lock_guard Lock(FLock);
-            FStop = true;
-        }
-        FChanged.notify_all();
-        FThread.join();
-        for (TBuffer &B : FHanded)
-            FEmpty.push_back(std::move(B));
-        FHanded.clear();
-    }
-    FStop = true;
-    FLen = 0;
 }
 
 void TJsonWriter::WriteEscaped(QStringView Text)
@@ -342,4 +217,12 @@ void TJsonWriter::Value(const QJsonValue &V)
         Append("null", 4);
         break;
     }
+}
+
+bool TJsonWriter::Flush()
+{
+    if (FLen > 0 && !FFailed)
+        FFailed = FOut.write(FData.get(), FLen) != FLen;
+    FLen = 0;
+    return !FFailed;
 }

@@ -6,24 +6,15 @@
 // values that are QJsonValue (small objects built the usual way) are written in
 // their own order.
 //
-// The text goes straight into a buffer. A full buffer is handed to a thread of
-// the writer's own that writes it to the device while the next one is filled, so
-// the device's time overlaps the formatting: the caller's data is read on the
-// caller's thread only, the other thread sees nothing but finished bytes, and
-// only one thread uses the device at a time. Member names given as plain string
-// literals are copied as they are (they must be ASCII that needs no escape),
-// numbers that are whole are written without going through floating point, and
-// texts are escaped in one pass.
+// The text goes straight into one buffer that is handed to the device whenever
+// it fills; member names given as plain string literals are copied as they are
+// (they must be ASCII that needs no escape), numbers that are whole are written
+// without going through floating point, and texts are escaped in one pass.
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
-#include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 class QIODevice;
@@ -44,8 +35,6 @@ inline constexpr TJsonWriterIndent JsonWriterIndent;
 class TJsonWriter {
 public:
     explicit TJsonWriter(QIODevice &Out);
-    // Drops what was not flushed; returns when the device is no longer used.
-    ~TJsonWriter();
     TJsonWriter(const TJsonWriter &) = delete;
     TJsonWriter &operator=(const TJsonWriter &) = delete;
 
@@ -102,8 +91,8 @@ public:
         char *P = KeyInto(Name, 2 + V.size() * 6);
         *P++ = '"';
         P = EscapeInto(P, V);
-        *P = '"';
-        FLen = P + 1 - FData.get();
+        *P++ = '"';
+        FLen = P - FData.get();
     }
     template <size_t N> void Member(const char (&Name)[N], const QString &V) { Member(Name, QStringView(V)); }
     template <class T> void Member(QStringView Name, const T &V)
@@ -118,23 +107,16 @@ public:
             Member(Name, Text);
     }
 
-    // Writes what is buffered and returns once the device has taken it (or
-    // refused it); false when the device refused bytes, now or before.
+    // Writes what is buffered; false when the device refused bytes.
     bool Flush();
-    // Whether the device refused bytes handed to it so far.
-    bool Failed() const { return FFailed.load(std::memory_order_acquire); }
-    // Stops writing: what is buffered or waiting is dropped; returns once the
-    // device is no longer used (its error can then be read).
-    void Abandon();
+    bool Failed() const { return FFailed; }
 
     // The text of a number and of a string as QJsonDocument writes them.
     static QByteArray Number(double V);
     static void AppendEscaped(QByteArray &Out, QStringView Text);
 
 private:
-    static constexpr qsizetype BufferSize = 512 * 1024;
-    // Buffers at most in use at once: the one filled and those the device still has to take.
-    static constexpr int MaxBuffers = 4;
+    static constexpr qsizetype BufferSize = 256 * 1024;
     static constexpr qsizetype ShortText = 1024;
     // ",\n" and blanks: the separator and indent of a member up to MaxBlockLevel
     // deep, copied as one block of IndentBlock bytes.
@@ -204,12 +186,6 @@ private:
         return FData.get() + FLen;
     }
     void MakeRoom(qsizetype N);
-    static std::unique_ptr<char[]> TakeBuffer();
-    static void KeepBuffer(std::unique_ptr<char[]> Buffer, qsizetype Capacity);
-    // Hands the filled buffer to the device thread and takes an empty one.
-    void HandOver();
-    // The device thread: writes the buffers handed over, in their order.
-    void WriteHandedOver();
     void Append(const char *Text, qsizetype N)
     {
         std::memcpy(Room(N), Text, size_t(N));
@@ -280,14 +256,7 @@ private:
     }
     void WriteEscaped(QStringView Text);
 
-    struct TBuffer {
-        std::unique_ptr<char[]> Data;
-        qsizetype Capacity = 0;
-        qsizetype Len = 0;
-    };
-
     QIODevice &FOut;
-    // The buffer being filled.
     std::unique_ptr<char[]> FData;
     qsizetype FLen = 0;
     qsizetype FCapacity = 0;
@@ -295,14 +264,5 @@ private:
     qsizetype FCount = 0;                // values written in the innermost one
     std::vector<qsizetype> FOuterCounts; // those of the containers around it
     bool FAfterKey = false;
-    std::atomic<bool> FFailed = false;
-    // Shared with the device thread, under FLock.
-    std::mutex FLock;
-    std::condition_variable FChanged;
-    std::deque<TBuffer> FHanded;      // filled, waiting for the device
-    std::vector<TBuffer> FEmpty;      // written, to be filled again
-    int FBuffers = 1;                 // buffers made
-    bool FWriting = false;            // the device thread is writing a buffer
-    bool FStop = false;
-    std::thread FThread;              // started with the first buffer handed over
+    bool FFailed = false;
 };

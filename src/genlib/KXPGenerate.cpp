@@ -261,9 +261,16 @@ QStringView TextOf(const QVariant &V, QString &Converted)
     return Converted;
 }
 
-QString ProgressMarker(int Percent)
+// The digits of a percentage (0 to 100) in Out; returns them.
+QLatin1String PercentDigits(int Percent, char (&Out)[3])
 {
-    return QLatin1String("\x1b[32m") % QString::number(Percent) % QLatin1String("%\x1b[0m");
+    if (Percent >= 100)
+        return QLatin1String("100");
+    int N = 0;
+    if (Percent >= 10)
+        Out[N++] = char('0' + Percent / 10);
+    Out[N++] = char('0' + Percent % 10);
+    return QLatin1String(Out, N);
 }
 
 } // namespace
@@ -429,21 +436,16 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     if (!File.open())
         return Finish(QStringLiteral("Cannot create the generation script: %1").arg(File.errorString())), QString();
     const QString Path = File.fileName();
-    // The script is written as it is produced, its members in the order a JSON
-    // object keeps them (by name), so no document of the whole project is built.
-    TJsonWriter W(File);
     const auto Fail = [&](const QString &Error) {
-        W.Abandon();
         File.close();
         FileSafety::RemoveBelow(QDir::tempPath(), Path);
         Finish(Error);
         return QString();
     };
-    // The device's error is read once the writer no longer uses it.
-    const auto WriteFailed = [&] {
-        W.Abandon();
-        return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
-    };
+
+    // The script is written as it is produced, its members in the order a JSON
+    // object keeps them (by name), so no document of the whole project is built.
+    TJsonWriter W(File);
     W.BeginObject();
 
     // User code: events and client scripts, and the custom templates apart.
@@ -565,7 +567,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     W.Key("scripts");
     WriteScripts(false);
     if (!W.Flush())
-        return WriteFailed();
+        return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
 
     const auto SettingsOf = [](const KXPSettingsObject &Obj) {
         QJsonObject Values;
@@ -585,14 +587,16 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         if (FAborted)
             return Fail(QStringLiteral("Generation aborted by user."));
         if (W.Failed())
-            return WriteFailed();
+            return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
         ++Done;
         if (FProgress && T->TblGen()) {
             QString &Kind = KindTexts[int(T->Kind())];
             if (Kind.isEmpty())
                 Kind = KindText(*T).toLower();
-            Progress(QLatin1String("Processing ") % Kind % QLatin1Char(' ') % T->Name() % QLatin1Char(' ')
-                     % ProgressMarker(Total ? Done * 100 / Total : 100));
+            // Made in one piece: "Processing <kind> <name> " and the percentage in green.
+            char Digits[3];
+            Progress(QLatin1String("Processing ") % Kind % QLatin1Char(' ') % T->Name() % QLatin1String(" \x1b[32m")
+                     % PercentDigits(Total ? Done * 100 / Total : 100, Digits) % QLatin1String("%\x1b[0m"));
         }
         W.BeginObject();
         W.MemberIfAny("caption", T->TblCaption());
@@ -731,7 +735,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
 
     const bool Written = W.Flush() && File.flush();
     if (!Written)
-        return WriteFailed();
+        return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
     File.close();
     Progress(QStringLiteral("Generation script written: %1 object(s).").arg(Total));
     Finish({});

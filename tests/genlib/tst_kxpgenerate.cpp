@@ -456,11 +456,14 @@ private slots:
             tables << QStringLiteral("table_%1").arg(i);
         TLib t(tables, {});
         int processed = 0;
-        if (change == QLatin1String("cancel"))
-            t.Lib.SetProgressCallback([&](const QString &Text) {
-                if (Text.startsWith(QLatin1String("Processing ")) && ++processed == 2500)
-                    t.Lib.SetAborted(true);
-            });
+        QStringList progress;
+        t.Lib.SetProgressCallback([&](const QString &Text) {
+            if (!Text.startsWith(QLatin1String("Processing ")))
+                return;
+            progress << Text;
+            if (++processed == 2500 && change == QLatin1String("cancel"))
+                t.Lib.SetAborted(true);
+        });
         rlimit limit{};
         QVERIFY(getrlimit(RLIMIT_FSIZE, &limit) == 0);
         const rlimit before = limit;
@@ -481,6 +484,12 @@ private slots:
             const QJsonDocument document = QJsonDocument::fromJson(bytes);
             QCOMPARE(document.object().value("tables").toArray().size(), tables.size());
             QCOMPARE(bytes, document.toJson(QJsonDocument::Indented));
+            // A progress line for each object, its percentage of every width.
+            QCOMPARE(progress.size(), tables.size());
+            QCOMPARE(progress.at(0), QStringLiteral("Processing table table_0 \x1b[32m0%\x1b[0m"));
+            QCOMPARE(progress.at(29), QStringLiteral("Processing table table_29 \x1b[32m1%\x1b[0m"));
+            QCOMPARE(progress.at(1499), QStringLiteral("Processing table table_1499 \x1b[32m50%\x1b[0m"));
+            QCOMPARE(progress.last(), QStringLiteral("Processing table table_2999 \x1b[32m100%\x1b[0m"));
             return;
         }
         QVERIFY(path.isEmpty());
