@@ -435,9 +435,9 @@ private slots:
         QCOMPARE(QDir::temp().entryList({QStringLiteral("velobrix-script-*.json")}), before);
     }
 
-    // A script of many of the writer's buffers is written whole while it is
-    // formatted; when the file refuses bytes part-way, or the run is cancelled
-    // part-way, the run fails with its message and leaves no script.
+    // A script many times the writer's buffer is written whole, with a progress
+    // line for each object; when the file refuses bytes part-way, or the run is
+    // cancelled part-way, the run fails with its message and leaves no script.
     void largeScript_data()
     {
         QTest::addColumn<QString>("change");
