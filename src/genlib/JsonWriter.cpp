@@ -94,24 +94,7 @@ char *EscapeUnits(char *Out, const char16_t *&P, const char16_t *Last, const cha
 
 } // namespace
 
-// The decimal digits of V into Out (room for 20 bytes); returns where they end.
-char *TJsonWriter::IntegerInto(char *Out, qint64 V)
-{
-    quint64 A = V < 0 ? quint64(0) - quint64(V) : quint64(V);
-    char Digits[20];
-    int N = 0;
-    do {
-        Digits[N++] = char('0' + A % 10);
-        A /= 10;
-    } while (A);
-    if (V < 0)
-        *Out++ = '-';
-    while (N)
-        *Out++ = Digits[--N];
-    return Out;
-}
-
-char *TJsonWriter::EscapeInto(char *Out, QStringView Text)
+char *TJsonWriter::EscapeLong(char *Out, QStringView Text)
 {
     const char16_t *P = Text.utf16();
     const char16_t *const End = P + Text.size();
@@ -131,7 +114,7 @@ void TJsonWriter::AppendEscaped(QByteArray &Out, QStringView Text)
 TJsonWriter::TJsonWriter(QIODevice &Out)
     : FOut(Out), FData(new char[size_t(BufferSize)]), FCapacity(BufferSize)
 {
-    FCounts.reserve(16);
+    FOuterCounts.reserve(16);
 }
 
 void TJsonWriter::MakeRoom(qsizetype N)
@@ -163,40 +146,6 @@ void TJsonWriter::Key(QStringView Name)
     WriteEscaped(Name);
     Append("\": ", 3);
     FAfterKey = true;
-}
-
-void TJsonWriter::Open(char Bracket)
-{
-    BeforeValue();
-    char *P = Room(2);
-    P[0] = Bracket;
-    P[1] = '\n';
-    FLen += 2;
-    FCounts.push_back(0);
-}
-
-void TJsonWriter::Close(char Bracket)
-{
-    if (FCounts.empty())
-        return;
-    const bool Any = FCounts.back() > 0;
-    FCounts.pop_back();
-    const qsizetype Level = qsizetype(FCounts.size());
-    char *P = Room(IndentBlock + 3 + Level * 4);
-    if (Level <= MaxBlockLevel) {
-        // "\n" and the indent as one block of fixed size.
-        std::memcpy(P, SeparatorAndIndent + (Any ? 1 : 2), IndentBlock);
-        P += (Any ? 1 : 0) + Level * 4;
-    } else {
-        if (Any)
-            *P++ = '\n';
-        std::memset(P, ' ', size_t(Level * 4));
-        P += Level * 4;
-    }
-    *P++ = Bracket;
-    if (FCounts.empty())
-        *P++ = '\n';
-    FLen = P - FData.get();
 }
 
 void TJsonWriter::Value(QStringView Text)

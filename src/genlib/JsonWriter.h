@@ -125,16 +125,51 @@ private:
     static constexpr const char *SeparatorAndIndent = JsonWriterIndent.Text;
     static_assert(sizeof(JsonWriterIndent.Text) == IndentBlock + 2);
     static constexpr qint64 ExactInDouble = 9007199254740992;   // 2^53: whole doubles up to it are exact
-    static char *IntegerInto(char *Out, qint64 V);
-    // The escaped text (no quotes); room for 6 bytes a unit.
-    static char *EscapeInto(char *Out, QStringView Text);
+    // The decimal digits of V into Out (room for 20 bytes); returns where they end.
+    static char *IntegerInto(char *Out, qint64 V)
+    {
+        quint64 A = V < 0 ? quint64(0) - quint64(V) : quint64(V);
+        if (V < 0)
+            *Out++ = '-';
+        if (A < 10) {
+            *Out = char('0' + A);
+            return Out + 1;
+        }
+        char Digits[20];
+        int N = 0;
+        do {
+            Digits[N++] = char('0' + A % 10);
+            A /= 10;
+        } while (A);
+        while (N)
+            *Out++ = Digits[--N];
+        return Out;
+    }
+    // The escaped text (no quotes); room for 6 bytes a unit. A short text of
+    // plain ASCII (names, types) is copied here; anything else goes the long way.
+    static char *EscapeInto(char *Out, QStringView Text)
+    {
+        const qsizetype N = Text.size();
+        if (N <= 24) {
+            const char16_t *P = Text.utf16();
+            bool Plain = true;
+            for (qsizetype i = 0; i < N; ++i) {
+                const char16_t U = P[i];
+                Out[i] = char(U);
+                Plain &= char16_t(U - 0x20) < 0x60 && U != '"' && U != '\\';
+            }
+            if (Plain)
+                return Out + N;
+        }
+        return EscapeLong(Out, Text);
+    }
+    static char *EscapeLong(char *Out, QStringView Text);
     // The separator of the next value, its indent and the key; returns where the
     // key ends, with Extra more bytes of room after it.
     template <size_t N> char *KeyInto(const char (&Name)[N], qsizetype Extra)
     {
-        const qsizetype Level = qsizetype(FCounts.size());
-        char *P = Room(IndentBlock + Level * 4 + N + 3 + Extra);
-        if (Level > 0)
+        char *P = Room(IndentBlock + FLevel * 4 + N + 3 + Extra);
+        if (FLevel > 0)
             P = SeparatorInto(P);
         *P++ = '"';
         std::memcpy(P, Name, N - 1);
@@ -162,16 +197,16 @@ private:
             FAfterKey = false;
             return;
         }
-        if (FCounts.empty())
+        if (FLevel == 0)
             return;
-        FLen = SeparatorInto(Room(IndentBlock + 2 + qsizetype(FCounts.size()) * 4)) - FData.get();
+        FLen = SeparatorInto(Room(IndentBlock + 2 + FLevel * 4)) - FData.get();
     }
     // The separator (when the container has values already) and the indent of
     // the next value; returns where they end.
     char *SeparatorInto(char *P)
     {
-        const qsizetype Level = qsizetype(FCounts.size());
-        const bool Separator = FCounts.back()++ > 0;
+        const qsizetype Level = FLevel;
+        const bool Separator = FCount++ > 0;
         if (Level <= MaxBlockLevel) {
             // One block of fixed size (its tail is overwritten next).
             std::memcpy(P, SeparatorAndIndent + (Separator ? 0 : 2), IndentBlock);
@@ -184,15 +219,50 @@ private:
         std::memset(P, ' ', size_t(Level * 4));
         return P + Level * 4;
     }
-    void Open(char Bracket);
-    void Close(char Bracket);
+    void Open(char Bracket)
+    {
+        BeforeValue();
+        char *P = Room(2);
+        P[0] = Bracket;
+        P[1] = '\n';
+        FLen += 2;
+        FOuterCounts.push_back(FCount);
+        FCount = 0;
+        ++FLevel;
+    }
+    void Close(char Bracket)
+    {
+        if (FLevel == 0)
+            return;
+        const bool Any = FCount > 0;
+        FCount = FOuterCounts.back();
+        FOuterCounts.pop_back();
+        const qsizetype Level = --FLevel;
+        char *P = Room(IndentBlock + 3 + Level * 4);
+        if (Level <= MaxBlockLevel) {
+            // "\n" and the indent as one block of fixed size.
+            std::memcpy(P, SeparatorAndIndent + (Any ? 1 : 2), IndentBlock);
+            P += (Any ? 1 : 0) + Level * 4;
+        } else {
+            if (Any)
+                *P++ = '\n';
+            std::memset(P, ' ', size_t(Level * 4));
+            P += Level * 4;
+        }
+        *P++ = Bracket;
+        if (Level == 0)
+            *P++ = '\n';
+        FLen = P - FData.get();
+    }
     void WriteEscaped(QStringView Text);
 
     QIODevice &FOut;
     std::unique_ptr<char[]> FData;
     qsizetype FLen = 0;
     qsizetype FCapacity = 0;
-    std::vector<qsizetype> FCounts;   // values written in each open container
+    qsizetype FLevel = 0;                // containers open
+    qsizetype FCount = 0;                // values written in the innermost one
+    std::vector<qsizetype> FOuterCounts; // those of the containers around it
     bool FAfterKey = false;
     bool FFailed = false;
 };

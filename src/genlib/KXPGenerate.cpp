@@ -118,6 +118,26 @@ void ApplyChoices(KXPFiles &Files, const QString &Stored)
     }
 }
 
+// Whether Files is the list an object's list page gets (none when it has no
+// pages): "Pages/<Id>List.cshtml" below Folder.
+bool ListPageIs(const KXPFiles &Files, bool HasPages, QStringView Folder, QStringView Id)
+{
+    if (Files.Count() != (HasPages ? 1 : 0))
+        return false;
+    if (!HasPages)
+        return true;
+    const KXPFile &F = *Files.ItemAt(1);
+    static const QLatin1String Dir("Pages/"), Suffix("List.cshtml");
+    const QString Name = F.FileName();
+    if (Name.size() != Id.size() + Suffix.size() || !Name.startsWith(Id) || !Name.endsWith(Suffix))
+        return false;
+    const QString Path = F.OutputPath();
+    if (Folder.isEmpty())
+        return Path.isEmpty();
+    return Path.size() == Folder.size() + Dir.size() + Name.size() && Path.startsWith(Folder)
+        && QStringView(Path).sliced(Folder.size(), Dir.size()) == Dir && Path.endsWith(Name);
+}
+
 // A named or project setting read as a Boolean: a bool, a number (0 is false) or
 // "True"/"False" in any letter case; anything else gives Default.
 bool SettingBool(const QVariant &V, bool Default)
@@ -241,9 +261,16 @@ QStringView TextOf(const QVariant &V, QString &Converted)
     return Converted;
 }
 
-QString ProgressMarker(int Percent)
+// The digits of a percentage (0 to 100) in Out; returns them.
+QLatin1String PercentDigits(int Percent, char (&Out)[3])
 {
-    return QLatin1String("\x1b[32m") % QString::number(Percent) % QLatin1String("%\x1b[0m");
+    if (Percent >= 100)
+        return QLatin1String("100");
+    int N = 0;
+    if (Percent >= 10)
+        Out[N++] = char('0' + Percent / 10);
+    Out[N++] = char('0' + Percent % 10);
+    return QLatin1String(Out, N);
 }
 
 } // namespace
@@ -277,9 +304,15 @@ bool KXP::UpdateFileLists()
     ApplyChoices(L->Other, FProject->OtherFilesOutput());
 
     if (D) {
+        // The lists of the last refresh are taken over where what they were made
+        // from is unchanged (the page id, the object's kind and the folder): a
+        // large project then needs no new lists. Their choices are read again.
+        if (FFileLists && FFileLists->Project == FProject.get() && FFileLists->Database == D)
+            L->Tables = std::move(FFileLists->Tables);
+        else
+            L->Tables.reserve(size_t(D->TableCount()));
         QSet<QString> Used; // page ids taken by generated objects, case-folded
         Used.reserve(D->TableCount());
-        L->Tables.reserve(size_t(D->TableCount()));
         for (const auto &T : *D->Tables()) {
             const QString Base = PageId(T->Name());
             QString Id = Base;
@@ -291,10 +324,21 @@ bool KXP::UpdateFileLists()
                 }
                 Used.insert(Folded);
             }
-            auto Files = std::make_unique<KXPFiles>();
-            if (HasPages(*T))
-                AddFile(*Files, Folder, QStringLiteral("list"), QLatin1String("Pages/") % Id % QLatin1String("List.cshtml"), QStringLiteral("List page"), true);
-            ApplyChoices(*Files, T->TblFileOutput());
+            KXPFileLists::TEntry &Entry = L->Tables[T.get()];
+            if (!Entry.Files || Entry.Kind != KindText(*T) || !ListPageIs(*Entry.Files, HasPages(*T), Folder, Id)) {
+                Entry.Files = std::make_unique<KXPFiles>();
+                if (HasPages(*T))
+                    AddFile(*Entry.Files, Folder, QStringLiteral("list"), QLatin1String("Pages/") % Id % QLatin1String("List.cshtml"),
+                            QStringLiteral("List page"), true);
+            } else {
+                for (const auto &F : *Entry.Files) {
+                    F->setOutput(true);
+                    F->setNoHeaderFooter(false);
+                }
+            }
+            Entry.Name = T->Name();
+            Entry.Kind = KindText(*T);
+            ApplyChoices(*Entry.Files, T->TblFileOutput());
             for (const auto &C : *T->Charts()) {
                 auto ChartFiles = std::make_unique<KXPFiles>();
                 QString ChartId = C->Name();
@@ -306,7 +350,14 @@ bool KXP::UpdateFileLists()
                 ApplyChoices(*ChartFiles, C->OutputSelection());
                 L->Charts.emplace(C.get(), std::move(ChartFiles));
             }
-            L->Tables.emplace(T.get(), KXPFileLists::TEntry{T->Name(), KindText(*T), std::move(Files)});
+        }
+        // Objects no longer in the database leave their lists.
+        if (L->Tables.size() > size_t(D->TableCount())) {
+            QSet<const KXPTable *> Present;
+            Present.reserve(D->TableCount());
+            for (const auto &T : *D->Tables())
+                Present.insert(T.get());
+            std::erase_if(L->Tables, [&Present](const auto &E) { return !Present.contains(E.first); });
         }
     }
     FFileLists = std::move(L);
@@ -542,8 +593,10 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             QString &Kind = KindTexts[int(T->Kind())];
             if (Kind.isEmpty())
                 Kind = KindText(*T).toLower();
-            Progress(QLatin1String("Processing ") % Kind % QLatin1Char(' ') % T->Name() % QLatin1Char(' ')
-                     % ProgressMarker(Total ? Done * 100 / Total : 100));
+            // Made in one piece: "Processing <kind> <name> " and the percentage in green.
+            char Digits[3];
+            Progress(QLatin1String("Processing ") % Kind % QLatin1Char(' ') % T->Name() % QLatin1String(" \x1b[32m")
+                     % PercentDigits(Total ? Done * 100 / Total : 100, Digits) % QLatin1String("%\x1b[0m"));
         }
         W.BeginObject();
         W.MemberIfAny("caption", T->TblCaption());

@@ -158,6 +158,45 @@ private slots:
         QCOMPARE(out.data(), Document(expected));
     }
 
+    // A device that stops taking bytes part-way through output of many buffers
+    // makes the writer fail; what it took is the start of the text.
+    void refusedPartWayFails()
+    {
+        struct TLimited : QBuffer {
+            qint64 Limit = 0;
+            qint64 writeData(const char *Data, qint64 Len) override
+            {
+                if (size() + Len > Limit)
+                    return -1;
+                return QBuffer::writeData(Data, Len);
+            }
+        } out;
+        out.Limit = 1024 * 1024;
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QBuffer whole;
+        QVERIFY(whole.open(QIODevice::WriteOnly));
+        for (QIODevice *device : {static_cast<QIODevice *>(&out), static_cast<QIODevice *>(&whole)}) {
+            TJsonWriter w(*device);
+            w.BeginArray();
+            bool failedOnTheWay = false;
+            for (int i = 0; i < 20000 && !failedOnTheWay; ++i) {
+                w.BeginObject();
+                w.Member("index", i);
+                w.Member("text", Long(i % 300));
+                w.EndObject();
+                failedOnTheWay = device == &out && w.Failed();
+            }
+            w.EndArray();
+            QCOMPARE(w.Flush(), device == &whole);
+            QCOMPARE(w.Failed(), device == &out);
+            if (device == &out)
+                QVERIFY(failedOnTheWay);
+        }
+        QVERIFY(out.size() > 0 && out.size() <= out.Limit);
+        QVERIFY(whole.size() > 2 * out.Limit);
+        QVERIFY(whole.data().startsWith(out.data()));
+    }
+
     // A device that takes no bytes makes the writer fail.
     void refusedBytesFail()
     {

@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -289,6 +291,12 @@ private slots:
         QVERIFY(lib.UpdateFileLists());
         QCOMPARE(lib.Files(second)->ItemAt(1)->FileName(), QStringLiteral("Order_itemsList.cshtml"));
         QCOMPARE(Selected(t.Script(), "Order_items", "list"), 1);
+
+        // An object taken out of the database leaves the lists; the others keep theirs.
+        QVERIFY(db->Tables()->Remove(QStringLiteral("Customers")));
+        QVERIFY(lib.UpdateFileLists());
+        QCOMPARE(lib.Files(second)->ItemAt(1)->FileName(), QStringLiteral("Order_itemsList.cshtml"));
+        QCOMPARE(Selected(t.Script(), "Customers", "list"), -1);
     }
 
     void scriptContent()
@@ -425,6 +433,71 @@ private slots:
         QCOMPARE(t.Lib.LastError, error);
         QCOMPARE(t.Lib.Project()->LastError, error);
         QCOMPARE(QDir::temp().entryList({QStringLiteral("velobrix-script-*.json")}), before);
+    }
+
+    // A script many times the writer's buffer is written whole, with a progress
+    // line for each object; when the file refuses bytes part-way, or the run is
+    // cancelled part-way, the run fails with its message and leaves no script.
+    void largeScript_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("written") << QString() << QString();
+        QTest::newRow("refused part-way") << "refuse" << "Cannot write the generation script ";
+        QTest::newRow("cancelled part-way") << "cancel" << "Generation aborted by user.";
+    }
+
+    void largeScript()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, error);
+        QStringList tables;
+        for (int i = 0; i < 3000; ++i)
+            tables << QStringLiteral("table_%1").arg(i);
+        TLib t(tables, {});
+        int processed = 0;
+        QStringList progress;
+        t.Lib.SetProgressCallback([&](const QString &Text) {
+            if (!Text.startsWith(QLatin1String("Processing ")))
+                return;
+            progress << Text;
+            if (++processed == 2500 && change == QLatin1String("cancel"))
+                t.Lib.SetAborted(true);
+        });
+        rlimit limit{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &limit) == 0);
+        const rlimit before = limit;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (change == QLatin1String("refuse")) {
+            limit.rlim_cur = 1536 * 1024;   // a file may not grow beyond this
+            QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+        }
+        const QStringList scripts = QDir::temp().entryList({QStringLiteral("velobrix-script-*.json")});
+        const QString path = t.Lib.WriteGenerationScript();
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+        if (error.isEmpty()) {
+            QVERIFY2(!path.isEmpty(), qPrintable(t.Lib.LastError));
+            const QByteArray bytes = ReadFileBytes(path);
+            QFile::remove(path);
+            QVERIFY(bytes.size() > 2 * 1024 * 1024);
+            const QJsonDocument document = QJsonDocument::fromJson(bytes);
+            QCOMPARE(document.object().value("tables").toArray().size(), tables.size());
+            QCOMPARE(bytes, document.toJson(QJsonDocument::Indented));
+            // A progress line for each object, its percentage of every width.
+            QCOMPARE(progress.size(), tables.size());
+            QCOMPARE(progress.at(0), QStringLiteral("Processing table table_0 \x1b[32m0%\x1b[0m"));
+            QCOMPARE(progress.at(29), QStringLiteral("Processing table table_29 \x1b[32m1%\x1b[0m"));
+            QCOMPARE(progress.at(1499), QStringLiteral("Processing table table_1499 \x1b[32m50%\x1b[0m"));
+            QCOMPARE(progress.last(), QStringLiteral("Processing table table_2999 \x1b[32m100%\x1b[0m"));
+            return;
+        }
+        QVERIFY(path.isEmpty());
+        QVERIFY2(t.Lib.LastError.startsWith(error), qPrintable(t.Lib.LastError));
+        QCOMPARE(t.Lib.Project()->LastError, t.Lib.LastError);
+        if (change == QLatin1String("cancel"))
+            QCOMPARE(processed, 2500);
+        QCOMPARE(QDir::temp().entryList({QStringLiteral("velobrix-script-*.json")}), scripts);
     }
 
     // The script is written as it is produced; its bytes are those of the same
