@@ -289,7 +289,8 @@ public:
     QWidget *PreviewBrowser = nullptr;   // created with the first preview page
 
     // ---- Reports and charts (MainFormReports.cpp, MainFormCharts.cpp) ----
-    TChartsPanel *Charts() const { return FCharts; }
+    // The Charts tab's panel, built the first time the tab shows or it is asked for.
+    TChartsPanel *Charts();
     void dxBarBtnAddReportClick();
     void dxBarBtnAddReportCClick();
     void dxBarBtnAddReportDClick();

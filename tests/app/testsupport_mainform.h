@@ -1,16 +1,20 @@
 #pragma once
-// What the main-window suites share: a SQLite file made from statements, and the
+// What the main-window suites share: a SQLite file made from statements, the
 // main window started with its folders in the test's own directory and
-// connected to such a file.
+// connected to such a file, a click on a tab, and what a property grid shows.
 #include "app/ProjectController.h"
 #include "app/TMainForm.h"
 #include "core/AppContext.h"
 #include "genlib/KXP.h"
 #include "widgets/DbTree.h"
+#include "widgets/PropertyGrid.h"
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 
 // Creates (or adds to) the SQLite file; false with the failing statement in Error.
 inline bool MakeSqliteFile(const QString &File, const QStringList &Statements, QString &Error)
@@ -56,4 +60,30 @@ inline bool ConnectSqlite(TAppContext &Ctx, TMainForm &Form, const QString &Name
     }
     Form.DbTree()->BrowseData();
     return true;
+}
+
+// A mouse click on the page's tab, as the user picks it.
+inline void ClickTab(QTabWidget *Tabs, QWidget *Page)
+{
+    QTabBar *bar = Tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(Tabs->indexOf(Page)).center());
+    QCOMPARE(Tabs->currentWidget(), Page);
+}
+
+// What the user sees of a property grid: each row's name, caption, text, choices and
+// whether it shows and takes typing, the grid's enabling and its size.
+inline QStringList PropertyGridSeen(const TPropertyGrid &Grid)
+{
+    QStringList out;
+    out << QStringLiteral("enabled %1 visible %2 size %3x%4")
+               .arg(Grid.isEnabled())
+               .arg(Grid.isVisible())
+               .arg(Grid.width())
+               .arg(Grid.height());
+    for (const TPropRow *row : Grid.EditorRows())
+        out << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                   .arg(row->Name, row->Caption, row->Text(), row->Items.join(QLatin1Char(',')))
+                   .arg(row->Visible())
+                   .arg(row->ReadOnly());
+    return out;
 }
