@@ -439,7 +439,9 @@ private:
 
     // ---- Table tab: table inspector, table-specific options, global page options (MainFormTable.cpp) ----
 public:
-    class TTableInspector *TableInspector() const { return FTableInspector; }
+    // The Table tab's inspector, built with its docks the first time the tab shows or
+    // it is asked for.
+    class TTableInspector *TableInspector();
     class TGlobalPageOptions *GlobalPageOptions() const { return FGlobalPageOptions; }
     QDockWidget *dpTable = nullptr;
     QDockWidget *dpTableOptions = nullptr;
@@ -449,6 +451,7 @@ public:
     void dxBarBtnScriptListOptionClick();
 private:
     void CreateTableTab();
+    void BuildTableTab();
     // The global page options page under the ASP.NET page's "pcOptions" (made when missing).
     void EnsureGlobalPageOptionsPage();
     class TTableInspector *FTableInspector = nullptr;
