@@ -120,6 +120,15 @@ void TMainForm::PlaceLatePage(QWidget *Tab, QWidget *Page)
     Tab->layout()->activate();
 }
 
+void TMainForm::ShowLateChildren(QWidget *Tab)
+{
+    for (QWidget *child : Tab->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!(child->isHidden() && child->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            child->show();
+    if (Tab->layout())
+        Tab->layout()->activate();
+}
+
 TEventsEditor *TMainForm::Events()
 {
     if (!FEvents)

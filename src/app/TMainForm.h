@@ -419,6 +419,9 @@ private:
     void BuildEventsPage();
     // Puts a page built after its tab into the tab.
     static void PlaceLatePage(QWidget *Tab, QWidget *Page);
+    // Shows the children a part built after its tab put straight into the tab (all
+    // but those it hid), and lays the tab out at once.
+    static void ShowLateChildren(QWidget *Tab);
     void BuildStylesPage();
     // "Compile styles" of the Styles page follows its editors' pages (MainFormHtml.cpp).
     void ConnectStylesBar();
@@ -487,7 +490,8 @@ private:
     std::unique_ptr<TSecurityHost> FSecurityHost;
     TSecurityTab *FSecurityTab = nullptr;   // a child object of TabSecurity
 public:
-    TSecurityTab *SecurityTab() const { return FSecurityTab; }
+    // The Security tab, built the first time it shows or it is asked for.
+    TSecurityTab *SecurityTab();
 private:
     // Project option pages (MainFormProjectOptions.cpp).
     void CreateProjectOptions();
