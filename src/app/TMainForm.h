@@ -274,7 +274,9 @@ public:
     void PageControl2Change();
     // HTML tab: General and Theme pages, the live preview (MainFormHtml.cpp).
     // The HTML tab's pages; asking for them fills the theme list first.
-    class THtmlOptions *HtmlOptions() const;
+    // The General page's options, built the first time the HTML tab shows or they are
+    // asked for.
+    class THtmlOptions *HtmlOptions();
     class TThemeEditor *ThemeEditor() const;
     class TThemePreview *Preview() const { return FPreview; }
     void dxBarBtnHTMLGeneralClick();
@@ -506,6 +508,8 @@ private:
     class TThemeEditor *FThemeEditor = nullptr;
     // The theme list is read from the themes folder once, when it is first needed.
     void LoadThemeListOnce() const;
+    // The settings page shows the HTML tab.
+    bool IsHtmlTabCurrent() const;
     mutable bool FThemeListLoaded = false;
     class TThemePreview *FPreview = nullptr;
     class TUserStylesheetBar *FStylesBar = nullptr;
