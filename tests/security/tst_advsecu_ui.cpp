@@ -506,30 +506,7 @@ private slots:
         QCOMPARE(tab->cbSecuTbl->currentText(), QStringLiteral("users"));
         QCOMPARE(tab->cbSecuUserNameField->currentText(), QStringLiteral("login"));
         // Every control as in the other window: shown, enabled, placed, filled.
-        const auto seen = [](QWidget *Page) {
-            QStringList out;
-            for (QWidget *w : Page->findChildren<QWidget *>()) {
-                QString text;
-                if (auto *box = qobject_cast<QAbstractButton *>(w))
-                    text = QStringLiteral("%1 %2").arg(box->text()).arg(box->isChecked());
-                else if (auto *edit = qobject_cast<QLineEdit *>(w))
-                    text = edit->text();
-                else if (auto *combo = qobject_cast<QComboBox *>(w))
-                    text = combo->currentText();
-                const QRect r(w->mapTo(Page, QPoint(0, 0)), w->size());
-                out << QStringLiteral("%1 %2 %3 %4 %5,%6 %7x%8 %9")
-                           .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
-                           .arg(w->isVisible())
-                           .arg(w->isEnabled())
-                           .arg(r.x())
-                           .arg(r.y())
-                           .arg(r.width())
-                           .arg(r.height())
-                           .arg(text);
-            }
-            return out;
-        };
-        QCOMPARE(seen(lazy.TabSecurity), seen(eager.TabSecurity));
+        QCOMPARE(WidgetsSeen(lazy.TabSecurity), WidgetsSeen(eager.TabSecurity));
         eagerCtx.GeneratorApp->SetModified(false);
         lazyCtx.GeneratorApp->SetModified(false);
     }

@@ -381,32 +381,9 @@ private slots:
         QCOMPARE(h->EditHTMLTitle->text(), QStringLiteral("Lazy shop"));
         QCOMPARE(h->edFooterText->text(), QStringLiteral("(c) Lazy"));
         // Every control as in the other window: shown, enabled, placed, filled.
-        const auto seen = [](QWidget *Page) {
-            QStringList out;
-            for (QWidget *w : Page->findChildren<QWidget *>()) {
-                QString text;
-                if (auto *edit = qobject_cast<QLineEdit *>(w))
-                    text = edit->text();
-                else if (auto *combo = qobject_cast<QComboBox *>(w))
-                    text = QStringLiteral("%1 (%2)").arg(combo->currentText()).arg(combo->count());
-                else if (auto *spin = qobject_cast<QDoubleSpinBox *>(w))
-                    text = spin->text();
-                const QRect r(w->mapTo(Page, QPoint(0, 0)), w->size());
-                out << QStringLiteral("%1 %2 %3 %4 %5,%6 %7x%8 %9")
-                           .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
-                           .arg(w->isVisible())
-                           .arg(w->isEnabled())
-                           .arg(r.x())
-                           .arg(r.y())
-                           .arg(r.width())
-                           .arg(r.height())
-                           .arg(text);
-            }
-            return out;
-        };
         QCOMPARE(lazy.Form.findChild<QSplitter *>(QStringLiteral("spHTML"))->sizes(),
                  eager.Form.findChild<QSplitter *>(QStringLiteral("spHTML"))->sizes());
-        QCOMPARE(seen(lazy.Form.TabHTMLGeneral), seen(eager.Form.TabHTMLGeneral));
+        QCOMPARE(WidgetsSeen(lazy.Form.TabHTMLGeneral), WidgetsSeen(eager.Form.TabHTMLGeneral));
         QCOMPARE(lazy.Form.ThemeEditor()->isEnabled(), eager.Form.ThemeEditor()->isEnabled());
         eager.Ctx.GeneratorApp->SetModified(false);
         lazy.Ctx.GeneratorApp->SetModified(false);
