@@ -1,5 +1,6 @@
-// The main window's side of the Charts tab: the panel in TabCharts, loaded when the
-// tab comes up with a current object, and the host the report dialogs use.
+// The main window's side of the Charts tab: the panel in TabCharts, built the first
+// time the tab shows or the panel is asked for, loaded when the tab comes up with a
+// current object, and the host the report dialogs use.
 #include "app/Designer.h"
 #include "app/TMainForm.h"
 #include "core/AppContext.h"
@@ -7,6 +8,8 @@
 #include "designer/ObjectSelection.h"
 #include "reports/ChartsPanel.h"
 #include "reports/ReportsHost.h"
+#include "widgets/BuildWhenShown.h"
+#include <QSplitter>
 
 namespace {
 class TMainFormReportsHost : public TReportsHost {
@@ -32,11 +35,19 @@ private:
 void TMainForm::CreateCharts()
 {
     FReportsHost = std::make_unique<TMainFormReportsHost>(*this);
-    FCharts = new TChartsPanel(*FContext, *FCurrent, *FReportsHost, TabCharts, pcChart, tsChartGeneral);
-    TChartsPanel *charts = FCharts;
-    TCurrentObjects *current = FCurrent.get();
-    const auto load = [charts, current] { charts->LoadCharts(current->GetCurrentTable()); };
+    new TBuildWhenShown(TabCharts, [this] { Charts(); });
+    // Loading is asked for only while the tab shows: the panel is built first.
+    const auto load = [this] { Charts()->LoadCharts(FCurrent->GetCurrentTable()); };
     if (FDesigner)
         FDesigner->LoadChartsHook = load;
     connect(this, &TMainForm::LoadChartsRequested, this, load);
+}
+
+TChartsPanel *TMainForm::Charts()
+{
+    if (!FCharts) {
+        FCharts = new TChartsPanel(*FContext, *FCurrent, *FReportsHost, TabCharts, pcChart, tsChartGeneral);
+        PlaceLatePage(TabCharts, FCharts->splChart);
+    }
+    return FCharts;
 }

@@ -13,9 +13,9 @@
 #include "core/SettingsStore.h"
 #include "genlib/KXP.h"
 #include "widgets/CodeEditor.h"
+#include "widgets/BuildWhenShown.h"
 #include "widgets/CodeEditorDialog.h"
 #include <QApplication>
-#include <QEvent>
 #include <QFileInfo>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -46,31 +46,6 @@ public:
 
 private:
     TMainForm &FForm;
-};
-
-// Runs Build once, the first time Page is shown; then goes.
-class TBuildWhenShown : public QObject {
-public:
-    TBuildWhenShown(QWidget *Page, std::function<void()> Build) : QObject(Page), FBuild(std::move(Build))
-    {
-        Page->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *Watched, QEvent *Event) override
-    {
-        if (Event->type() == QEvent::Show && FBuild) {
-            Watched->removeEventFilter(this);
-            const std::function<void()> Build = std::move(FBuild);
-            FBuild = nullptr;
-            deleteLater();
-            Build();
-        }
-        return QObject::eventFilter(Watched, Event);
-    }
-
-private:
-    std::function<void()> FBuild;
 };
 
 } // namespace
@@ -143,6 +118,15 @@ void TMainForm::PlaceLatePage(QWidget *Tab, QWidget *Page)
     // out at once, so a tab shown right now paints the page at its size.
     Page->show();
     Tab->layout()->activate();
+}
+
+void TMainForm::ShowLateChildren(QWidget *Tab)
+{
+    for (QWidget *child : Tab->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!(child->isHidden() && child->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            child->show();
+    if (Tab->layout())
+        Tab->layout()->activate();
 }
 
 TEventsEditor *TMainForm::Events()

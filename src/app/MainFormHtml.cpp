@@ -1,5 +1,6 @@
 // The main window's side of the HTML tab: the "General" and "Theme" pages, the live
 // preview beside them, and the toolbar shortcuts "HTML General Settings" and "Theme".
+// The General page's options are built the first time the tab shows or are asked for.
 #include "app/TMainForm.h"
 #include "app/ProjectController.h"
 #include "code/StylesEditor.h"
@@ -7,6 +8,7 @@
 #include "core/WaitCursor.h"
 #include "genlib/KXP.h"
 #include "genlib/KXPObjects.h"
+#include "widgets/BuildWhenShown.h"
 #include "widgets/CodeEditor.h"
 #include "themes/HtmlOptions.h"
 #include "themes/ThemeEditor.h"
@@ -58,9 +60,12 @@ void TMainForm::CreateHtmlArea()
     FThemeEditor = new TThemeEditor(*FThemesHost, pcHTML);
     pcHTML->insertTab(pcHTML->indexOf(TabHTMLGeneral) + 1, FThemeEditor, tr("Theme"));
     TabTheme = FThemeEditor;
-    FHtmlOptions = new THtmlOptions(*FThemesHost, *FThemeEditor, TabHTMLGeneral);
-    TabHTMLGeneral->layout()->addWidget(FHtmlOptions);
+    // The General page's options are built the first time the HTML tab shows or they
+    // are asked for; until then the Theme page waits for a project, as they would
+    // have it.
     static_cast<QVBoxLayout *>(TabHTMLGeneral->layout())->addStretch();
+    new TBuildWhenShown(TabHTML, [this] { HtmlOptions(); });
+    FThemeEditor->setEnabled(false);
 
     // The Styles page: the user's style-sheet file and "Compile styles" above the editors.
     // The editors below it are built when the page first shows; until then their
@@ -75,7 +80,6 @@ void TMainForm::CreateHtmlArea()
 
     FPreview = new TThemePreview(*FContext, this);
     FThemeEditor->SchedulePreview = [this] { FPreview->SchedulePreview(); };
-    FHtmlOptions->SchedulePreview = [this] { FPreview->SchedulePreview(); };
     if (FStylesBar)
         FStylesBar->SchedulePreview = [this] { FPreview->SchedulePreview(); };
     FPreview->ShowPage = [this](const QString &File, bool Reload) { ShowPreviewPage(File, Reload); };
@@ -103,7 +107,6 @@ void TMainForm::CreateHtmlArea()
         for (auto signal : {&TProjectController::ProjectCreated, &TProjectController::ProjectOpened,
                             &TProjectController::ProjectCleared})
             connect(FProject.get(), signal, this, [this] { TabHTMLShowIfCurrent(); });
-    FHtmlOptions->TabHTMLShow();
 
     ConnectCommand(QStringLiteral("dxBarBtnHTMLGeneral"), [this] { dxBarBtnHTMLGeneralClick(); });
     ConnectCommand(QStringLiteral("dxBarBtnTbl"), [this] { dxBarBtnTblClick(); });
@@ -134,19 +137,38 @@ TThemeEditor *TMainForm::ThemeEditor() const
     return FThemeEditor;
 }
 
-THtmlOptions *TMainForm::HtmlOptions() const
+THtmlOptions *TMainForm::HtmlOptions()
 {
     LoadThemeListOnce();
+    if (!FHtmlOptions) {
+        FHtmlOptions = new THtmlOptions(*FThemesHost, *FThemeEditor, TabHTMLGeneral);
+        FHtmlOptions->SchedulePreview = [this] { FPreview->SchedulePreview(); };
+        static_cast<QVBoxLayout *>(TabHTMLGeneral->layout())->insertWidget(0, FHtmlOptions);
+        FHtmlOptions->show();
+        TabHTMLGeneral->layout()->activate();
+        // The pages keep at least the width the options need, as at the first layout.
+        if (auto *split = qobject_cast<QSplitter *>(pcHTML->parentWidget()))
+            split->setSizes(split->sizes());
+        // As it stands until the HTML tab shows a project: the tab's show routine,
+        // which follows, loads it.
+        if (!IsHtmlTabCurrent())
+            FHtmlOptions->setEnabled(false);
+    }
     return FHtmlOptions;
+}
+
+bool TMainForm::IsHtmlTabCurrent() const
+{
+    return pcMain->currentWidget() == tsSettings && PageControl2->currentWidget() == TabHTML;
 }
 
 void TMainForm::TabHTMLShowIfCurrent()
 {
-    if (pcMain->currentWidget() == tsSettings && PageControl2->currentWidget() == TabHTML && FHtmlOptions) {
+    if (IsHtmlTabCurrent() && FThemeEditor) {
         LoadThemeListOnce();
         if (FStylesBar)
             FStylesBar->Load();
-        FHtmlOptions->TabHTMLShow();
+        HtmlOptions()->TabHTMLShow();
     }
 }
 

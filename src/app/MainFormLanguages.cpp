@@ -6,7 +6,6 @@
 #include "core/AppContext.h"
 #include "core/DialogService.h"
 #include "designer/Captions.h"
-#include "designer/TableInspector.h"
 #include "genlib/KXP.h"
 #include "genlib/KXPObjects.h"
 #include "options/ProjectOptions.h"
@@ -32,8 +31,6 @@ void TMainForm::CreateLanguages()
     ConnectCommand(QStringLiteral("dxBarBtnCaptionEditor"), [this] { dxBarBtnCaptionEditorClick(); });
     if (FDesigner)
         FDesigner->ShowPropertyEditorHook = [this](int Id) { ShowPropertyEditor(Id); };
-    if (FTableInspector)
-        connect(FTableInspector, &TTableInspector::CaptionEditorRequested, this, [this](int Id) { ShowPropertyEditor(Id); });
 }
 
 void TMainForm::ShowPropertyEditor(int AId)

@@ -57,6 +57,8 @@ void TMainForm::CreateProjectOptions()
 TProjectOptions *TMainForm::ProjectOptions()
 {
     if (!FProjectOptions) {
+        // The global page options keep their place above the page.
+        EnsureGlobalPageOptionsPage();
         FProjectOptions = new TProjectOptions(*FProjectOptionsHost, TabASP);
         PlaceLatePage(TabASP, FProjectOptions);
         FProjectOptions->TabASPShow();

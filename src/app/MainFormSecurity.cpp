@@ -1,6 +1,6 @@
-// The main window's side of security: the Security tab on the settings page, the
-// host the tab and the advanced security dialog use, and the table creation
-// dialog for the user level tables.
+// The main window's side of security: the Security tab on the settings page (built
+// the first time it shows or is asked for), the host the tab and the advanced
+// security dialog use, and the table creation dialog for the user level tables.
 #include "app/SyncController.h"
 #include "app/TMainForm.h"
 #include "core/AppContext.h"
@@ -87,9 +87,19 @@ private:
 void TMainForm::CreateSecurity()
 {
     FSecurityHost = std::make_unique<TMainFormSecurityHost>(*this);
-    FSecurityTab = new TSecurityTab(*FSecurityHost, TabSecurity);
+    // The tab is built the first time it shows (its show routine then loads the
+    // project's values) or it is asked for.
     connect(PageControl2, &QTabWidget::currentChanged, this, [this] {
         if (PageControl2->currentWidget() == TabSecurity)
-            FSecurityTab->TabSecurityShow();
+            SecurityTab()->TabSecurityShow();
     });
+}
+
+TSecurityTab *TMainForm::SecurityTab()
+{
+    if (!FSecurityTab) {
+        FSecurityTab = new TSecurityTab(*FSecurityHost, TabSecurity);
+        ShowLateChildren(TabSecurity);
+    }
+    return FSecurityTab;
 }

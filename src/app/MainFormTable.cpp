@@ -1,6 +1,7 @@
 // The Table tab: "Table Options" and "Table-specific Options" docks over the current
 // object, the button that shows the table-specific options, and the command that
-// opens the global page options.
+// opens the global page options. The docks and the global page options are built
+// the first time their pages show or they are asked for.
 #include "app/Designer.h"
 #include "app/TMainForm.h"
 #include "designer/TableColumnEditors.h"
@@ -11,6 +12,7 @@
 #include "core/CurrentObjects.h"
 #include "genlib/KXP.h"
 #include "designer/TablesGridController.h"
+#include "widgets/BuildWhenShown.h"
 #include "widgets/PropertyGrid.h"
 #include <QAction>
 #include <QDockWidget>
@@ -20,13 +22,55 @@
 
 void TMainForm::CreateTableTab()
 {
+    TabTable->layout()->setContentsMargins(0, 0, 0, 0);
+    // The inspector and its docks are built the first time the tab shows or the
+    // inspector is asked for; until then there is nothing to load, name or set.
+    new TBuildWhenShown(TabTable, [this] { TableInspector(); });
+    auto previous = FDesigner->LoadTableOptionsHook;
+    FDesigner->LoadTableOptionsHook = [this, previous] {
+        if (FTableInspector)
+            FTableInspector->LoadTableOptions();
+        if (previous)
+            previous();
+    };
+    FDesigner->TableInspectorNameHook = [this] { return FTableInspector ? FTableInspector->InspectorName() : QString(); };
+    FDesigner->TableInspectorGenerateHook = [this](bool Value) {
+        if (FTableInspector)
+            FTableInspector->SetGenerate(Value);
+    };
+    // The Filter and Sort rows edit through the same editors as the tables grid's
+    // cells, and those editors show their result in the inspector's row too.
+    FDesigner->SetTableInspectorEditValueHook = [this](const QString &Row, const QString &Text) {
+        TPropRow *row = FTableInspector ? FTableInspector->vgTable()->Row(Row) : nullptr;
+        if (!row)
+            return false;
+        FTableInspector->vgTable()->SetValue(row, Text);
+        return true;
+    };
+
+    ConnectCommand(QStringLiteral("dxBarBtnTableOptions"), [this] { dxBarBtnTableOptionsClick(); });
+    if (QAction *a = Action(QStringLiteral("dxBarBtnTableOptions")); a && a->isCheckable())
+        a->setChecked(true);
+
+    // The global page options are built the first time the ASP.NET page shows.
+    new TBuildWhenShown(TabASP, [this] { EnsureGlobalPageOptionsPage(); });
+    ConnectCommand(QStringLiteral("dxBarBtnScriptListOption"), [this] { dxBarBtnScriptListOptionClick(); });
+}
+
+TTableInspector *TMainForm::TableInspector()
+{
+    if (!FTableInspector)
+        BuildTableTab();
+    return FTableInspector;
+}
+
+void TMainForm::BuildTableTab()
+{
     // The tab holds its own dock site, so its panels dock inside the page.
     FTableDockSite = new QMainWindow(TabTable);
     FTableDockSite->setObjectName(QStringLiteral("TableDockSite"));
     FTableDockSite->setWindowFlags(Qt::Widget);
     FTableDockSite->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
-    TabTable->layout()->setContentsMargins(0, 0, 0, 0);
-    TabTable->layout()->addWidget(FTableDockSite);
     auto *centre = new QWidget(FTableDockSite);
     centre->setMaximumWidth(0);
     FTableDockSite->setCentralWidget(centre);
@@ -45,48 +89,32 @@ void TMainForm::CreateTableTab()
     dpTableOptions->setWidget(vgTableOptions);
     FTableDockSite->addDockWidget(Qt::RightDockWidgetArea, dpTableOptions);
     FTableDockSite->resizeDocks({dpTable, dpTableOptions}, {3, 2}, Qt::Horizontal);
+    // The dock shows exactly while its button is down, also when the button was
+    // released before the tab was built.
+    if (QAction *a = Action(QStringLiteral("dxBarBtnTableOptions")); a && a->isCheckable() && !a->isChecked())
+        dpTableOptions->hide();
 
     FTableInspector = new TTableInspector(*FContext, *FCurrent, *FDesigner, FDesigner->Tables()->Model(), vgTable,
                                           vgTableOptions, this);
-    TTableInspector *inspector = FTableInspector;
-    auto previous = FDesigner->LoadTableOptionsHook;
-    FDesigner->LoadTableOptionsHook = [previous, inspector] {
-        inspector->LoadTableOptions();
-        if (previous)
-            previous();
-    };
-    FDesigner->TableInspectorNameHook = [inspector] { return inspector->InspectorName(); };
-    FDesigner->TableInspectorGenerateHook = [inspector](bool Value) { inspector->SetGenerate(Value); };
-    // The Filter and Sort rows edit through the same editors as the tables grid's
-    // cells, and those editors show their result in the inspector's row too.
-    FDesigner->SetTableInspectorEditValueHook = [inspector](const QString &Row, const QString &Text) {
-        TPropRow *row = inspector->vgTable()->Row(Row);
-        if (!row)
-            return false;
-        inspector->vgTable()->SetValue(row, Text);
-        return true;
-    };
     TTableColumnEditors *editors = FDesigner->TableEditors();
-    connect(inspector, &TTableInspector::FilterEditorRequested, this,
+    connect(FTableInspector, &TTableInspector::FilterEditorRequested, this,
             [editors](const QString &) { editors->colFilterPropertiesButtonClick(); });
-    connect(inspector, &TTableInspector::SortEditorRequested, this,
+    connect(FTableInspector, &TTableInspector::SortEditorRequested, this,
             [editors](const QString &) { editors->colTableSortPropertiesButtonClick(); });
-
-    ConnectCommand(QStringLiteral("dxBarBtnTableOptions"), [this] { dxBarBtnTableOptionsClick(); });
-    if (QAction *a = Action(QStringLiteral("dxBarBtnTableOptions")); a && a->isCheckable())
-        a->setChecked(true);
+    connect(FTableInspector, &TTableInspector::CaptionEditorRequested, this, [this](int Id) { ShowPropertyEditor(Id); });
     // Closing the dock releases the button.
     connect(dpTableOptions, &QDockWidget::visibilityChanged, this, [this](bool) {
         if (QAction *a = Action(QStringLiteral("dxBarBtnTableOptions")); a && a->isCheckable() && !FDestroyed)
             a->setChecked(!dpTableOptions->isHidden());
     });
-
-    EnsureGlobalPageOptionsPage();
-    ConnectCommand(QStringLiteral("dxBarBtnScriptListOption"), [this] { dxBarBtnScriptListOptionClick(); });
+    PlaceLatePage(TabTable, FTableDockSite);
+    // The same state as if it had followed the object selection from the start.
+    FTableInspector->LoadTableOptions();
 }
 
 void TMainForm::dxBarBtnTableOptionsClick()
 {
+    TableInspector();
     QAction *a = Action(QStringLiteral("dxBarBtnTableOptions"));
     const bool down = !a || !a->isCheckable() || a->isChecked();
     dpTableOptions->setVisible(down);
@@ -102,7 +130,7 @@ void TMainForm::EnsureGlobalPageOptionsPage()
     if (!pcOptions) {
         pcOptions = new QTabWidget(TabASP);
         pcOptions->setObjectName(QStringLiteral("pcOptions"));
-        TabASP->layout()->addWidget(pcOptions);
+        PlaceLatePage(TabASP, pcOptions);
     }
     FGlobalPageOptions = new TGlobalPageOptions(*FContext, pcOptions);
     pcOptions->addTab(FGlobalPageOptions, tr("Page Options (Global)"));

@@ -274,7 +274,9 @@ public:
     void PageControl2Change();
     // HTML tab: General and Theme pages, the live preview (MainFormHtml.cpp).
     // The HTML tab's pages; asking for them fills the theme list first.
-    class THtmlOptions *HtmlOptions() const;
+    // The General page's options, built the first time the HTML tab shows or they are
+    // asked for.
+    class THtmlOptions *HtmlOptions();
     class TThemeEditor *ThemeEditor() const;
     class TThemePreview *Preview() const { return FPreview; }
     void dxBarBtnHTMLGeneralClick();
@@ -289,7 +291,8 @@ public:
     QWidget *PreviewBrowser = nullptr;   // created with the first preview page
 
     // ---- Reports and charts (MainFormReports.cpp, MainFormCharts.cpp) ----
-    TChartsPanel *Charts() const { return FCharts; }
+    // The Charts tab's panel, built the first time the tab shows or it is asked for.
+    TChartsPanel *Charts();
     void dxBarBtnAddReportClick();
     void dxBarBtnAddReportCClick();
     void dxBarBtnAddReportDClick();
@@ -418,6 +421,9 @@ private:
     void BuildEventsPage();
     // Puts a page built after its tab into the tab.
     static void PlaceLatePage(QWidget *Tab, QWidget *Page);
+    // Shows the children a part built after its tab put straight into the tab (all
+    // but those it hid), and lays the tab out at once.
+    static void ShowLateChildren(QWidget *Tab);
     void BuildStylesPage();
     // "Compile styles" of the Styles page follows its editors' pages (MainFormHtml.cpp).
     void ConnectStylesBar();
@@ -438,7 +444,9 @@ private:
 
     // ---- Table tab: table inspector, table-specific options, global page options (MainFormTable.cpp) ----
 public:
-    class TTableInspector *TableInspector() const { return FTableInspector; }
+    // The Table tab's inspector, built with its docks the first time the tab shows or
+    // it is asked for.
+    class TTableInspector *TableInspector();
     class TGlobalPageOptions *GlobalPageOptions() const { return FGlobalPageOptions; }
     QDockWidget *dpTable = nullptr;
     QDockWidget *dpTableOptions = nullptr;
@@ -448,6 +456,7 @@ public:
     void dxBarBtnScriptListOptionClick();
 private:
     void CreateTableTab();
+    void BuildTableTab();
     // The global page options page under the ASP.NET page's "pcOptions" (made when missing).
     void EnsureGlobalPageOptionsPage();
     class TTableInspector *FTableInspector = nullptr;
@@ -483,7 +492,8 @@ private:
     std::unique_ptr<TSecurityHost> FSecurityHost;
     TSecurityTab *FSecurityTab = nullptr;   // a child object of TabSecurity
 public:
-    TSecurityTab *SecurityTab() const { return FSecurityTab; }
+    // The Security tab, built the first time it shows or it is asked for.
+    TSecurityTab *SecurityTab();
 private:
     // Project option pages (MainFormProjectOptions.cpp).
     void CreateProjectOptions();
@@ -498,6 +508,8 @@ private:
     class TThemeEditor *FThemeEditor = nullptr;
     // The theme list is read from the themes folder once, when it is first needed.
     void LoadThemeListOnce() const;
+    // The settings page shows the HTML tab.
+    bool IsHtmlTabCurrent() const;
     mutable bool FThemeListLoaded = false;
     class TThemePreview *FPreview = nullptr;
     class TUserStylesheetBar *FStylesBar = nullptr;

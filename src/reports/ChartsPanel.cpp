@@ -85,16 +85,15 @@ TChartsPanel::TChartsPanel(TAppContext &Context, TCurrentObjects &Current, TRepo
             ToggleChartShow(Item);
     });
 
-    auto *splitter = new QSplitter(TabCharts);
-    splitter->setObjectName(QStringLiteral("splChart"));
+    // The splitter takes the page control's place; the window puts it into the tab.
+    splChart = new QSplitter(TabCharts);
+    splChart->setObjectName(QStringLiteral("splChart"));
     if (QLayout *l = TabCharts->layout())
         l->removeWidget(PcChart);
-    splitter->addWidget(left);
-    splitter->addWidget(PcChart);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({180, 520});
-    if (QLayout *l = TabCharts->layout())
-        l->addWidget(splitter);
+    splChart->addWidget(left);
+    splChart->addWidget(PcChart);
+    splChart->setStretchFactor(1, 1);
+    splChart->setSizes({180, 520});
 
     inspChart = new TChartInspector(TsChartGeneral);
     inspChart->setObjectName(QStringLiteral("inspChart"));

@@ -1,6 +1,7 @@
 #pragma once
 // The Charts tab: the toolbar "Chart", the chart list ctChart and the page control
-// with the chart inspector (General) and the advanced options grid (Advanced).
+// with the chart inspector (General) and the advanced options grid (Advanced),
+// side by side in splChart, which the window puts into the tab.
 // Every change is written at once to the current chart of the current object.
 #include "widgets/PropertyGrid.h"
 #include "reports/ChartRules.h"
@@ -12,6 +13,7 @@ class KXP;
 class KXPChart;
 class KXPTable;
 class QAction;
+class QSplitter;
 class QTabWidget;
 class QToolBar;
 class QTreeWidget;
@@ -81,6 +83,8 @@ public:
     QString SelectedChartName() const;
     void SelectChart(const QString &Name);
 
+    // The chart list (left) and the page control (right), to be put into the tab.
+    QSplitter *splChart = nullptr;
     QToolBar *tbChart = nullptr;
     QAction *dxBarBtnAddChart = nullptr, *dxBarBtnRemoveChart = nullptr, *dxBarBtnMoveUpChart = nullptr,
             *dxBarBtnMoveDownChart = nullptr, *dxBarBtnCopyChart = nullptr;

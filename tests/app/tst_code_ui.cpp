@@ -39,13 +39,6 @@ QStringList Seen(TEventsEditor &Events)
     return out;
 }
 
-void ClickTab(QTabWidget *Tabs, QWidget *Page)
-{
-    QTabBar *bar = Tabs->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(Tabs->indexOf(Page)).center());
-    QCOMPARE(Tabs->currentWidget(), Page);
-}
-
 } // namespace
 
 class TestCodeTab : public QObject {

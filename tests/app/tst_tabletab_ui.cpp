@@ -1,6 +1,8 @@
 // The Table tab of the main window over a real SQLite file: selecting an object
 // shows its options in the Table tab, edits reach the library, the table-specific
-// options dock follows its button, and "Page Options (Global)" opens its page.
+// options dock follows its button, and "Page Options (Global)" opens its page. The
+// tab's docks and the global page options are built when their pages first show,
+// the same as if built at once.
 #include "testmain.h"
 #include "testsupport_mainform.h"
 #include "app/ProjectController.h"
@@ -15,12 +17,15 @@
 #include "reports/ReportDialogs.h"
 #include "genlib/KXP.h"
 #include "widgets/PropertyGrid.h"
+#include "options/ProjectOptions.h"
 #include <QAction>
 #include <QDockWidget>
 #include <QSpinBox>
 #include <QComboBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QLayout>
+#include <QMainWindow>
 #include <QTreeView>
 
 class TestTableTab : public QObject {
@@ -125,6 +130,94 @@ private slots:
         if (!shots.isEmpty())
             QVERIFY(form.grab().save(shots + QStringLiteral("/global-page-options.png")));
         ctx.GeneratorApp->SetModified(false);
+    }
+
+    void tablePagesBuiltWhenFirstShown()
+    {
+        Env.ResetSettings();
+        Env.Dialogs.Clear();
+        const QString file = Env.Dir.filePath(QStringLiteral("lazy.db"));
+        QString error;
+        QVERIFY2(MakeSqliteFile(file, {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(50))"),
+                                       QStringLiteral("CREATE TABLE orders (no INTEGER PRIMARY KEY, total DECIMAL(10,2))")},
+                                error),
+                 qPrintable(error));
+        const QString project = Env.Dir.filePath(QStringLiteral("lazy.kxz"));
+        {
+            TAppContext ctx;
+            TMainForm form(&ctx);
+            CreateMainForm(ctx, form, Env.Dir.path());
+            form.Project()->NewProj();
+            QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("lazy"), file, error), qPrintable(error));
+            ctx.GeneratorApp->Database()->Table(QStringLiteral("orders"))->setTblCaption(QStringLiteral("All orders"));
+            ctx.GeneratorApp->Project()->setRecPerPage(37);
+            QVERIFY(form.Project()->SaveProjectTo(project));
+            QVERIFY(form.Project()->CloseProj(false));
+        }
+
+        // Two windows open the project from the command line and select "orders": one
+        // had its pages built at start, the other builds them as their tabs are clicked.
+        TAppContext eagerCtx, lazyCtx;
+        TMainForm eager(&eagerCtx), lazy(&lazyCtx);
+        for (TMainForm *form : {&eager, &lazy}) {
+            CreateMainForm(*form->Context(), *form, Env.Dir.path());
+            if (form == &eager) {
+                QVERIFY(form->TableInspector());
+                QVERIFY(form->ProjectOptions());
+            }
+            form->resize(1200, 760);
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+            form->FormShow({project});
+            QTRY_VERIFY(form->Context()->GeneratorApp->ProjectOpen());
+            QAbstractItemModel *tree = form->TreeView1->model();
+            form->TreeView1->setCurrentIndex(tree->index(1, 0, tree->index(0, 0, tree->index(0, 0)))); // orders
+            QTRY_COMPARE(form->StatusText(1), QStringLiteral("orders"));
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(!lazy.findChild<TTableInspector *>());
+        QVERIFY(!lazy.findChild<TGlobalPageOptions *>());
+        QVERIFY(!lazy.dpTable);
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+
+        for (TMainForm *form : {&eager, &lazy}) {
+            form->pcMain->setCurrentWidget(form->tsGrids);
+            ClickTab(form->PageControl1, form->TabTable);
+        }
+        auto *inspector = lazy.findChild<TTableInspector *>();
+        QVERIFY(inspector);
+        QCOMPARE(lazy.TableInspector(), inspector);
+        QVERIFY(lazy.dpTable->isVisible());
+        QTRY_VERIFY(lazy.dpTableOptions->isVisible());
+        QCOMPARE(lazy.dpTable->widget(), inspector->vgTable());
+        QCOMPARE(inspector->vgTable()->Text(QStringLiteral("vgrTableName")), QStringLiteral("orders"));
+        QCOMPARE(inspector->vgTable()->Text(QStringLiteral("vgrTblCaption")), QStringLiteral("All orders"));
+        QCOMPARE(PropertyGridSeen(*inspector->vgTable()), PropertyGridSeen(*eager.TableInspector()->vgTable()));
+        QCOMPARE(PropertyGridSeen(*inspector->vgTableOptions()), PropertyGridSeen(*eager.TableInspector()->vgTableOptions()));
+        QCOMPARE(lazy.dpTable->geometry(), eager.dpTable->geometry());
+        QCOMPARE(lazy.dpTableOptions->geometry(), eager.dpTableOptions->geometry());
+        QCOMPARE(lazy.Action(QStringLiteral("dxBarBtnTableOptions"))->isChecked(), true);
+
+        // The ASP.NET page: the global page options above the project's options.
+        for (TMainForm *form : {&eager, &lazy}) {
+            form->pcMain->setCurrentWidget(form->tsSettings);
+            ClickTab(form->PageControl2, form->TabASP);
+        }
+        TGlobalPageOptions *page = lazy.GlobalPageOptions();
+        QVERIFY(page);
+        QTRY_VERIFY(page->isVisible());
+        QCOMPARE(page->edRecPerPageGlobal->value(), 37);
+        QCOMPARE(page->edRecPerPageGlobal->value(), eager.GlobalPageOptions()->edRecPerPageGlobal->value());
+        QCOMPARE(page->geometry(), eager.GlobalPageOptions()->geometry());
+        QCOMPARE(lazy.ProjectOptions()->geometry(), eager.ProjectOptions()->geometry());
+        for (TMainForm *form : {&eager, &lazy}) {
+            QLayout *layout = form->TabASP->layout();
+            QCOMPARE(layout->count(), 2);
+            QCOMPARE(layout->itemAt(0)->widget(), form->GlobalPageOptions()->parentWidget()->parentWidget());
+            QCOMPARE(layout->itemAt(1)->widget(), form->ProjectOptions());
+        }
+        eagerCtx.GeneratorApp->SetModified(false);
+        lazyCtx.GeneratorApp->SetModified(false);
     }
 };
 

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QSplitter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +31,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -496,6 +498,79 @@ private slots:
         f.close();
         QFile::remove(script);
         QCOMPARE(kinds, (QStringList{QStringLiteral("Crosstab1=crosstab"), QStringLiteral("Dashboard1=dashboard")}));
+    }
+
+    // The Charts tab is built the first time it shows: after a project opens nothing of
+    // it exists; a click on its tab shows the report's charts exactly as a window that
+    // built the tab at start shows them.
+    void chartsTabBuiltWhenFirstShown()
+    {
+        KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
+        r->setTblReportType(QStringLiteral("summary"));
+        r->Fields()->Item(QStringLiteral("region"))->setFldGroupByLevel(1);
+        KXPChart *first = Lib().AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1"));
+        first->setCaption(QStringLiteral("Sales chart"));
+        first->setXFieldName(QStringLiteral("region"));
+        first->setYFieldName(QStringLiteral("amount"));
+        Lib().AddChart(QStringLiteral("Chart2"), QStringLiteral("Report1"))->setShow(false);
+        const QString project = Env.Dir.filePath(QStringLiteral("charts.kxz"));
+        QVERIFY(Form->Project()->SaveProjectTo(project));
+        QVERIFY(Form->Project()->CloseProj(false));
+        Form.reset();
+        Ctx.reset();
+
+        // Two windows open the project from the command line and select the report:
+        // one built the tab at start, the other builds it when its tab is clicked.
+        TAppContext eagerCtx, lazyCtx;
+        TMainForm eager(&eagerCtx), lazy(&lazyCtx);
+        for (TMainForm *form : {&eager, &lazy}) {
+            CreateMainForm(*form->Context(), *form, Env.Dir.path());
+            if (form == &eager)
+                QVERIFY(form->Charts());
+            form->resize(1200, 760);
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+            form->FormShow({project});
+            QTRY_VERIFY(form->Context()->GeneratorApp->ProjectOpen());
+            QStandardItem *node = form->DbTree()->Model()->ObjectItem(DbTree::Reports, QStringLiteral("Report1"));
+            QVERIFY(node);
+            form->TreeView1->setCurrentIndex(node->index());
+            QTRY_COMPARE(form->StatusText(1), QStringLiteral("Report1"));
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(!lazy.findChild<TChartsPanel *>());
+        QVERIFY(!lazy.findChild<TChartInspector *>());
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+
+        for (TMainForm *form : {&eager, &lazy}) {
+            form->pcMain->setCurrentWidget(form->tsGrids);
+            ClickTab(form->PageControl1, form->TabCharts);
+        }
+        auto *charts = lazy.findChild<TChartsPanel *>();
+        QVERIFY(charts);
+        QCOMPARE(lazy.Charts(), charts);
+        QVERIFY(charts->ctChart->isVisible());
+        QVERIFY(charts->inspChart->isVisible());
+        QCOMPARE(charts->ChartNames(), (QStringList{QStringLiteral("Chart1"), QStringLiteral("Chart2")}));
+        QCOMPARE(charts->ctChart->topLevelItem(1)->checkState(0), Qt::Unchecked);
+        QCOMPARE(charts->inspChart->Text(QStringLiteral("rChartCaption")), QStringLiteral("Sales chart"));
+        QCOMPARE(charts->inspChart->Text(QStringLiteral("rChartXFieldName")), QStringLiteral("region"));
+        TChartsPanel *other = eager.Charts();
+        QCOMPARE(charts->SelectedChartName(), other->SelectedChartName());
+        QCOMPARE(PropertyGridSeen(*charts->inspChart), PropertyGridSeen(*other->inspChart));
+        QCOMPARE(PropertyGridSeen(*charts->vgChartAdvanced), PropertyGridSeen(*other->vgChartAdvanced));
+        QCOMPARE(charts->splChart->geometry(), other->splChart->geometry());
+        QCOMPARE(charts->splChart->sizes(), other->splChart->sizes());
+        QCOMPARE(charts->tbChart->isEnabled(), other->tbChart->isEnabled());
+        QCOMPARE(lazy.pcChart->count(), eager.pcChart->count());
+        QCOMPARE(lazy.pcChart->currentWidget(), lazy.tsChartGeneral);
+
+        // The Advanced page, clicked in both.
+        for (TMainForm *form : {&eager, &lazy})
+            ClickTab(form->pcChart, form->Charts()->tsChartAdvanced);
+        QCOMPARE(PropertyGridSeen(*charts->vgChartAdvanced), PropertyGridSeen(*other->vgChartAdvanced));
+        eagerCtx.GeneratorApp->SetModified(false);
+        lazyCtx.GeneratorApp->SetModified(false);
     }
 
     // The chart's drill-down: the dialog offers the report's fields and the detail

@@ -1,7 +1,9 @@
 // The Security tab and the advanced security dialog offscreen, over a project
 // built from a schema made here: the OK checks, the level commands, the
-// permission grid and the write-back of one whole run.
+// permission grid and the write-back of one whole run; in the main window the tab
+// is built when it first shows, the same as if built at once.
 #include "testmain.h"
+#include "../app/testsupport_mainform.h"
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "genlib/DbConnect.h"
@@ -444,6 +446,69 @@ private slots:
         Env.Dialogs.Clear();
         tab.btnUserLevelClick();
         QCOMPARE(Env.Dialogs.Texts(), QStringList{"Please select the Login Name Field first."});
+    }
+
+    void securityTabBuiltWhenFirstShown()
+    {
+        const QString file = Env.Dir.filePath(QStringLiteral("lazysecu.db"));
+        QFile::remove(file);
+        QString error;
+        QVERIFY2(MakeSqliteFile(file, {QStringLiteral("CREATE TABLE users (id INTEGER PRIMARY KEY, login VARCHAR(20), pwd VARCHAR(20))")},
+                                error),
+                 qPrintable(error));
+        const QString project = Env.Dir.filePath(QStringLiteral("lazysecu.kxz"));
+        {
+            TAppContext ctx;
+            TMainForm form(&ctx);
+            CreateMainForm(ctx, form, Env.Dir.path());
+            form.Project()->NewProj();
+            QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("lazysecu"), file, error), qPrintable(error));
+            KXPProject *p = ctx.GeneratorApp->Project();
+            p->setSecurityType(QStringLiteral("Both"));
+            p->setAdminUserName(QStringLiteral("admin"));
+            p->setUserTable(QStringLiteral("users"));
+            p->setUserNameField(QStringLiteral("login"));
+            p->setPasswordField(QStringLiteral("pwd"));
+            QVERIFY(form.Project()->SaveProjectTo(project));
+            QVERIFY(form.Project()->CloseProj(false));
+        }
+        Env.Dialogs.Clear();
+
+        // Two windows open the project from the command line: one built the tab at
+        // start, the other builds it when its tab is clicked.
+        TAppContext eagerCtx, lazyCtx;
+        TMainForm eager(&eagerCtx), lazy(&lazyCtx);
+        for (TMainForm *form : {&eager, &lazy}) {
+            CreateMainForm(*form->Context(), *form, Env.Dir.path());
+            if (form == &eager)
+                QVERIFY(form->SecurityTab());
+            form->resize(1200, 760);
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+            form->FormShow({project});
+            QTRY_VERIFY(form->Context()->GeneratorApp->ProjectOpen());
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(!lazy.findChild<TSecurityTab *>());
+        QVERIFY(!lazy.TabSecurity->findChild<QCheckBox *>());
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+
+        for (TMainForm *form : {&eager, &lazy}) {
+            QCOMPARE(form->pcMain->currentWidget(), form->tsSettings);
+            ClickTab(form->PageControl2, form->TabSecurity);
+        }
+        TSecurityTab *tab = lazy.findChild<TSecurityTab *>();
+        QVERIFY(tab);
+        QCOMPARE(lazy.SecurityTab(), tab);
+        QVERIFY(tab->chkSecuHardCode->isChecked());
+        QVERIFY(tab->chkSecuUseTbl->isChecked());
+        QCOMPARE(tab->EditSecuUserName->text(), QStringLiteral("admin"));
+        QCOMPARE(tab->cbSecuTbl->currentText(), QStringLiteral("users"));
+        QCOMPARE(tab->cbSecuUserNameField->currentText(), QStringLiteral("login"));
+        // Every control as in the other window: shown, enabled, placed, filled.
+        QCOMPARE(WidgetsSeen(lazy.TabSecurity), WidgetsSeen(eager.TabSecurity));
+        eagerCtx.GeneratorApp->SetModified(false);
+        lazyCtx.GeneratorApp->SetModified(false);
     }
 
     // One whole run through the Security tab's driver.

@@ -1,6 +1,7 @@
 // The HTML tab of a project: the theme grid from the definition file, the theme list,
 // choosing, editing, importing and exporting a theme, the General page's settings,
-// and the debounced preview built with the real SCSS compiler.
+// and the debounced preview built with the real SCSS compiler. The General page's
+// options are built when the tab first shows, the same as if built at once.
 #include "testmain.h"
 #include "../app/testsupport_mainform.h"
 #include "app/ShellRules.h"
@@ -17,6 +18,7 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -328,6 +330,63 @@ private slots:
         QCOMPARE(p->BrandLogo(), logo);
         QCOMPARE(h->edHeaderSiteLogo->text(), logo);
         QCOMPARE(Env.Dialogs.FileDialogs.last().Filter.contains(QStringLiteral("*.png")), true);
+    }
+
+    void generalPageBuiltWhenFirstShown()
+    {
+        const QString file = Env.Dir.filePath(QStringLiteral("htmllazy.db"));
+        QString error;
+        if (!QFileInfo::exists(file))
+            QVERIFY2(MakeSqliteFile(file, {QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY)")}, error), qPrintable(error));
+        const QString project = Env.Dir.filePath(QStringLiteral("htmllazy.kxz"));
+        {
+            auto s = Start(false);
+            QVERIFY2(ConnectSqlite(s->Ctx, s->Form, QStringLiteral("htmllazy"), file, error), qPrintable(error));
+            KXPProject *p = s->Ctx.GeneratorProject;
+            p->setHTMLTitle(QStringLiteral("Lazy shop"));
+            p->setFooterText(QStringLiteral("(c) Lazy"));
+            QVERIFY(s->Form.Project()->SaveProjectTo(project));
+            QVERIFY(s->Form.Project()->CloseProj(false));
+        }
+        Env.Dialogs.Clear();
+
+        // Two windows open the project from the command line: one built the page at
+        // start, the other builds it when the HTML tab is clicked.
+        TSession eager, lazy;
+        for (TSession *s : {&eager, &lazy}) {
+            CreateMainForm(s->Ctx, s->Form, Env.Dir.path());
+            if (s == &eager)
+                QVERIFY(s->Form.HtmlOptions());
+            s->Form.Preview()->TempFolder = Env.Dir.filePath(QStringLiteral("preview"));
+            s->Form.resize(1200, 760);
+            s->Form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&s->Form));
+            s->Form.FormShow({project});
+            QTRY_VERIFY(s->Ctx.GeneratorApp->ProjectOpen());
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(!lazy.Form.findChild<THtmlOptions *>());
+        QCOMPARE(lazy.Form.ThemeEditor()->isEnabled(), eager.Form.ThemeEditor()->isEnabled());
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+
+        for (TSession *s : {&eager, &lazy}) {
+            QCOMPARE(s->Form.pcMain->currentWidget(), s->Form.tsSettings);
+            ClickTab(s->Form.PageControl2, s->Form.TabHTML);
+        }
+        THtmlOptions *h = lazy.Form.findChild<THtmlOptions *>();
+        QVERIFY(h);
+        QCOMPARE(lazy.Form.HtmlOptions(), h);
+        QVERIFY(h->isVisible());
+        QVERIFY(h->isEnabled());
+        QCOMPARE(h->EditHTMLTitle->text(), QStringLiteral("Lazy shop"));
+        QCOMPARE(h->edFooterText->text(), QStringLiteral("(c) Lazy"));
+        // Every control as in the other window: shown, enabled, placed, filled.
+        QCOMPARE(lazy.Form.findChild<QSplitter *>(QStringLiteral("spHTML"))->sizes(),
+                 eager.Form.findChild<QSplitter *>(QStringLiteral("spHTML"))->sizes());
+        QCOMPARE(WidgetsSeen(lazy.Form.TabHTMLGeneral), WidgetsSeen(eager.Form.TabHTMLGeneral));
+        QCOMPARE(lazy.Form.ThemeEditor()->isEnabled(), eager.Form.ThemeEditor()->isEnabled());
+        eager.Ctx.GeneratorApp->SetModified(false);
+        lazy.Ctx.GeneratorApp->SetModified(false);
     }
 
     void previewIsDebounced()
