@@ -440,7 +440,7 @@ template <class V> bool HoldsDefault(int Id, const V &Value)
 
 } // namespace
 
-void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType)
+void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType, KXPValuePool *Pool)
 {
     // An object without fields (a new one) has none to pair or keep.
     const bool Fresh = T.Fields()->Count() == 0;
@@ -498,7 +498,7 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
         Add(KXPField::sFldDbDefault, SF.DefaultValue, KXPField::FldDbDefaultEntry);
         Add(KXPField::sFldPrecision, SF.Precision, KXPField::FldPrecisionEntry);
         Add(KXPField::sFldScale, SF.Scale, KXPField::FldScaleEntry);
-        F->SetValues(Values, Count);
+        F->SetValues(Values, Count, Pool);
         if (SF.PrimaryKey)
             Keys << SF.Name;
         Fields.push_back(std::move(F));
