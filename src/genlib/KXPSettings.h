@@ -133,9 +133,11 @@ public:
     const QVariant &ValueAt(int I) const { return FItems[size_t(I)].Value->Value; }
 
 private:
-    struct Item {
+    // Ten bytes: a field's few entries fit in one small block.
+    struct [[gnu::packed]] Item {
         quint16 Id;
         KXPSharedValue *Value;
     };
+    static_assert(sizeof(Item) == sizeof(quint16) + sizeof(KXPSharedValue *));
     std::vector<Item> FItems;
 };
