@@ -380,11 +380,13 @@ bool KXP::BuildDatabase(const TKXPConnection &Connection, const TSchema &Schema,
     SetDialect(*D, Connection.Type);
     if (Engine == TEngine::PostgreSql)
         D->setPostgreSqlSchema(Connection.Schema);
+    // The columns of a database repeat a few orders, types and sizes: each is held once.
+    KXPValuePool Pool;
     for (int i = 0; i < Schema.Tables.size(); ++i) {
         const TSchemaTable &S = Schema.Tables[i];
         KXPTable *T = D->Tables()->Add(S.Name, S.IsView ? KXPTableKind::View : KXPTableKind::Table, true);
         T->setTblOrder(i + 1);
-        KXPSync::MergeFields(*T, S, Connection.Type);
+        KXPSync::MergeFields(*T, S, Connection.Type, &Pool);
         // Only the keys are read from here on.
         if (Release)
             Release->Tables[i].Fields = QList<TSchemaField>();

@@ -144,7 +144,7 @@ void KXPSettingsObject::Store(int Id, const QVariant &V)
     KXPSetError(FProject, QString());
 }
 
-void KXPSettingsObject::SetValues(std::pair<int, QVariant> *Values, int Count)
+void KXPSettingsObject::SetValues(std::pair<int, QVariant> *Values, int Count, KXPValuePool *Pool)
 {
     if (FValues.Count() > 0 || !FKeptSealed.isEmpty()) {
         for (int i = 0; i < Count; ++i)
@@ -162,7 +162,7 @@ void KXPSettingsObject::SetValues(std::pair<int, QVariant> *Values, int Count)
     for (int i = 1; i < Kept; ++i)
         for (int j = i; j > 0 && Values[j - 1].first > Values[j].first; --j)
             std::swap(Values[j - 1], Values[j]);
-    FValues.Fill(Values, Kept);
+    FValues.Fill(Values, Kept, Pool);
     if (Kept > 0)
         KXPSetModified(FProject);
     KXPSetError(FProject, QString());

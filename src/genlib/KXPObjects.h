@@ -67,8 +67,9 @@ public:
     // Sets several settings at once, as their setters would one by one: Values are
     // pairs of a distinct id and a value of the setting's type (Name##Entry makes
     // them), in any order. An object that holds no values yet (one just made) stores those
-    // that differ from their defaults in one exact allocation.
-    void SetValues(std::pair<int, QVariant> *Values, int Count);
+    // that differ from their defaults in one exact allocation, sharing the values
+    // equal to ones the pool gave before.
+    void SetValues(std::pair<int, QVariant> *Values, int Count, KXPValuePool *Pool = nullptr);
     // Takes over every setting of another object of the same kind.
     void CopySettingsFrom(const KXPSettingsObject &Other);
     // A sealed secret that could not be opened when the project was read: it is

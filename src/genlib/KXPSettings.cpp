@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 static QVariant DefaultVariant(KXPType Type, const KXPDefault &D)
 {
@@ -186,18 +187,159 @@ bool FromText(KXPType Type, QStringView Text, QVariant &Out)
 
 } // namespace KXPValue
 
+// ---- shared values ----
+
+namespace {
+
+constexpr int SmallNumbers = 256;
+
+// False, True and the numbers below SmallNumbers as int and as int64: most
+// stored values of a project are among them.
+struct TCommonValues {
+    KXPSharedValue Bools[2];
+    KXPSharedValue Ints[SmallNumbers];
+    KXPSharedValue Int64s[SmallNumbers];
+    TCommonValues()
+    {
+        for (int i = 0; i < 2; ++i)
+            Bools[i].Value = QVariant(i != 0);
+        for (int i = 0; i < SmallNumbers; ++i) {
+            Ints[i].Value = QVariant(i);
+            Int64s[i].Value = QVariant(qint64(i));
+        }
+        for (KXPSharedValue &V : Bools)
+            V.Ref.store(-1, std::memory_order_relaxed);
+        for (int i = 0; i < SmallNumbers; ++i) {
+            Ints[i].Ref.store(-1, std::memory_order_relaxed);
+            Int64s[i].Ref.store(-1, std::memory_order_relaxed);
+        }
+    }
+};
+
+KXPSharedValue *Common(const QVariant &V)
+{
+    static TCommonValues Table;
+    if (V.isNull())
+        return nullptr;
+    switch (V.typeId()) {
+    case QMetaType::Bool: return &Table.Bools[*static_cast<const bool *>(V.constData()) ? 1 : 0];
+    case QMetaType::Int:
+        if (const int N = *static_cast<const int *>(V.constData()); N >= 0 && N < SmallNumbers)
+            return &Table.Ints[N];
+        break;
+    case QMetaType::LongLong:
+        if (const qint64 N = *static_cast<const qint64 *>(V.constData()); N >= 0 && N < SmallNumbers)
+            return &Table.Int64s[N];
+        break;
+    default: break;
+    }
+    return nullptr;
+}
+
+void Retain(KXPSharedValue *V)
+{
+    if (V->Ref.load(std::memory_order_relaxed) >= 0)
+        V->Ref.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Release(KXPSharedValue *V)
+{
+    if (V->Ref.load(std::memory_order_relaxed) >= 0 && V->Ref.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete V;
+}
+
+// A value of its own (counted once), or the common one equal to it.
+KXPSharedValue *Make(QVariant &&V)
+{
+    if (KXPSharedValue *C = Common(V))
+        return C;
+    return new KXPSharedValue{{1}, std::move(V)};
+}
+
+} // namespace
+
+KXPValuePool::~KXPValuePool()
+{
+    for (KXPSharedValue *V : std::as_const(FTexts))
+        Release(V);
+    for (KXPSharedValue *V : std::as_const(FOthers))
+        Release(V);
+}
+
+KXPSharedValue *KXPValuePool::Take(QVariant &&Value)
+{
+    if (KXPSharedValue *C = Common(Value))
+        return C;
+    if (Value.isNull())
+        return Make(std::move(Value));
+    const int Type = Value.typeId();
+    KXPSharedValue **Slot = nullptr;
+    if (Type == QMetaType::QString) {
+        Slot = &FTexts[*static_cast<const QString *>(Value.constData())];
+    } else if (Type == QMetaType::Int || Type == QMetaType::LongLong || Type == QMetaType::Double) {
+        quint64 Bits = 0;
+        if (Type == QMetaType::Int)
+            Bits = quint64(qint64(*static_cast<const int *>(Value.constData())));
+        else
+            std::memcpy(&Bits, Value.constData(), sizeof Bits);
+        Slot = &FOthers[{Type, Bits}];
+    } else
+        return Make(std::move(Value));
+    if (!*Slot)
+        *Slot = new KXPSharedValue{{1}, std::move(Value)}; // the pool's count
+    Retain(*Slot);
+    return *Slot;
+}
+
+// ---- the store ----
+
+KXPValueStore::KXPValueStore(const KXPValueStore &Other) : FItems(Other.FItems)
+{
+    for (const Item &I : FItems)
+        Retain(I.Value);
+}
+
+KXPValueStore &KXPValueStore::operator=(const KXPValueStore &Other)
+{
+    if (this != &Other) {
+        for (const Item &I : Other.FItems)
+            Retain(I.Value);
+        Clear();
+        FItems = Other.FItems;
+    }
+    return *this;
+}
+
+KXPValueStore &KXPValueStore::operator=(KXPValueStore &&Other) noexcept
+{
+    if (this != &Other) {
+        Clear();
+        FItems = std::move(Other.FItems);
+        Other.FItems.clear();
+    }
+    return *this;
+}
+
+void KXPValueStore::Clear()
+{
+    for (const Item &I : FItems)
+        Release(I.Value);
+    FItems.clear();
+}
+
 const QVariant *KXPValueStore::Find(int Id) const
 {
     auto It = std::lower_bound(FItems.begin(), FItems.end(), Id, [](const Item &I, int K) { return I.Id < K; });
-    return It != FItems.end() && It->Id == Id ? &It->Value : nullptr;
+    return It != FItems.end() && It->Id == Id ? &It->Value->Value : nullptr;
 }
 
-void KXPValueStore::Fill(std::pair<int, QVariant> *Values, int Count)
+void KXPValueStore::Fill(std::pair<int, QVariant> *Values, int Count, KXPValuePool *Pool)
 {
-    FItems.clear();
+    Clear();
     FItems.reserve(size_t(Count));
     for (int i = 0; i < Count; ++i)
-        FItems.push_back(Item{quint16(Values[i].first), std::move(Values[i].second)});
+        FItems.push_back(Item{quint16(Values[i].first),
+                              Pool ? Pool->Take(std::move(Values[i].second)) : Make(std::move(Values[i].second))});
 }
 
 bool KXPValueStore::Set(int Id, const QVariant &Value, const QVariant &Default)
@@ -207,15 +349,21 @@ bool KXPValueStore::Set(int Id, const QVariant &Value, const QVariant &Default)
     if (Value == Default) {
         if (!Present)
             return false;
+        Release(It->Value);
         FItems.erase(It);
         return true;
     }
     if (Present) {
-        if (It->Value == Value)
+        if (It->Value->Value == Value)
             return false;
-        It->Value = Value;
+        if (It->Value->Ref.load(std::memory_order_acquire) == 1 && !Common(Value)) {
+            It->Value->Value = Value;   // held here only
+        } else {
+            Release(It->Value);
+            It->Value = Make(QVariant(Value));
+        }
         return true;
     }
-    FItems.insert(It, Item{quint16(Id), Value});
+    FItems.insert(It, Item{quint16(Id), Make(QVariant(Value))});
     return true;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -80,25 +81,63 @@ QString ToText(KXPType Type, const QVariant &Value);
 bool FromText(KXPType Type, QStringView Text, QVariant &Out);
 }
 
-// Sparse store of the values that differ from the defaults, sorted by id.
+// A stored value, shared by the stores that hold an equal one: Ref counts them.
+// Values of the shared table (False, True, small numbers) live as long as the
+// program and are not counted (Ref < 0). A value is changed in place only by
+// its one holder.
+struct KXPSharedValue {
+    std::atomic<int> Ref;
+    QVariant Value;
+};
+
+// Equal values given to many stores at once (the fields of a new database) are
+// kept once: the pool finds the one made before. Values it hands out stay valid
+// after the pool is gone, for as long as a store holds them.
+class KXPValuePool {
+public:
+    KXPValuePool() = default;
+    KXPValuePool(const KXPValuePool &) = delete;
+    KXPValuePool &operator=(const KXPValuePool &) = delete;
+    ~KXPValuePool();
+    // The shared value equal to Value (of the same type), counted for the caller.
+    KXPSharedValue *Take(QVariant &&Value);
+
+private:
+    QHash<QString, KXPSharedValue *> FTexts;
+    QHash<std::pair<int, quint64>, KXPSharedValue *> FOthers; // type, bits
+};
+
+// Sparse store of the values that differ from the defaults, sorted by id. Each
+// entry refers to its value (see KXPSharedValue), so equal values of many
+// objects are held once.
 class KXPValueStore {
 public:
+    KXPValueStore() = default;
+    KXPValueStore(const KXPValueStore &Other);
+    KXPValueStore &operator=(const KXPValueStore &Other);
+    KXPValueStore(KXPValueStore &&Other) noexcept : FItems(std::move(Other.FItems)) {}
+    KXPValueStore &operator=(KXPValueStore &&Other) noexcept;
+    ~KXPValueStore() { Clear(); }
+
     const QVariant *Find(int Id) const;
     // Stores Value, or drops the entry when Value equals Default; true when anything changed.
     bool Set(int Id, const QVariant &Value, const QVariant &Default);
-    void Clear() { FItems.clear(); }
+    void Clear();
     void Reserve(int Count) { FItems.reserve(size_t(Count)); }
     // Fills an empty store in one step: Values (ids ascending, none equal to its
-    // default) are moved in, with room for exactly these.
-    void Fill(std::pair<int, QVariant> *Values, int Count);
+    // default) are moved in, with room for exactly these. With a pool, values
+    // equal to ones it gave before are shared.
+    void Fill(std::pair<int, QVariant> *Values, int Count, KXPValuePool *Pool = nullptr);
     int Count() const { return int(FItems.size()); }
     int IdAt(int I) const { return FItems[size_t(I)].Id; }
-    const QVariant &ValueAt(int I) const { return FItems[size_t(I)].Value; }
+    const QVariant &ValueAt(int I) const { return FItems[size_t(I)].Value->Value; }
 
 private:
-    struct Item {
+    // Ten bytes: a field's few entries fit in one small block.
+    struct [[gnu::packed]] Item {
         quint16 Id;
-        QVariant Value;
+        KXPSharedValue *Value;
     };
+    static_assert(sizeof(Item) == sizeof(quint16) + sizeof(KXPSharedValue *));
     std::vector<Item> FItems;
 };

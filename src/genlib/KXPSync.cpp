@@ -406,10 +406,20 @@ QList<TChange> CompareDatabase(const KXPDatabase &Database, const TSchema &Schem
     return L;
 }
 
+namespace {
+
+// Whether the project keeps the engine's own type codes for this database type.
+bool KeepsNativeCodes(const QString &DatabaseType)
+{
+    return DatabaseType.contains(QLatin1String("mysql"), Qt::CaseInsensitive)
+        || DatabaseType.contains(QLatin1String("mariadb"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 int NativeTypeCode(const QString &DatabaseType, const QString &TypeName)
 {
-    if (!DatabaseType.contains(QLatin1String("mysql"), Qt::CaseInsensitive)
-        && !DatabaseType.contains(QLatin1String("mariadb"), Qt::CaseInsensitive))
+    if (!KeepsNativeCodes(DatabaseType))
         return 0;
     // MySQL's column type codes (enum_field_types) by type name.
     static const QHash<QString, int> Codes = {
@@ -440,7 +450,7 @@ template <class V> bool HoldsDefault(int Id, const V &Value)
 
 } // namespace
 
-void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType)
+void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType, KXPValuePool *Pool)
 {
     // An object without fields (a new one) has none to pair or keep.
     const bool Fresh = T.Fields()->Count() == 0;
@@ -461,6 +471,7 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
         if (IsCustomField(*Old) && !Taken.contains(Old->Name().toCaseFolded()))
             LastOrder = std::max(LastOrder, Old->FldOrder());
     // Most fields of a database share a handful of types: their codes once.
+    const bool NativeCodes = KeepsNativeCodes(DatabaseType);
     QString LastTypeName;
     int LastNativeType = 0;
     bool NativeKnown = false;
@@ -471,7 +482,7 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
         const KXPField *Old = Olds[i];
         if (Old)
             F->CopySettingsFrom(*Old);
-        if (!NativeKnown || SF.NativeType != LastTypeName) {
+        if (NativeCodes && (!NativeKnown || SF.NativeType != LastTypeName)) {
             LastTypeName = SF.NativeType;
             LastNativeType = NativeTypeCode(DatabaseType, SF.NativeType);
             NativeKnown = true;
@@ -485,7 +496,7 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
             if (Old || !HoldsDefault(Id, Value))
                 Values[Count++] = Entry(Value);
         };
-        Add(KXPField::sFldOrder, Old ? Old->FldOrder() : ++LastOrder, KXPField::FldOrderEntry);
+        // In the order of their ids, as they are stored: nothing to sort.
         Add(KXPField::sFldType, SF.AdoType, KXPField::FldTypeEntry);
         Add(KXPField::sFldTypeName, SF.NativeType, KXPField::FldTypeNameEntry);
         Add(KXPField::sFldNativeType, LastNativeType, KXPField::FldNativeTypeEntry);
@@ -494,11 +505,12 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
         Add(KXPField::sFldIsPrimaryKey, SF.PrimaryKey, KXPField::FldIsPrimaryKeyEntry);
         Add(KXPField::sFldAutoIncrement, SF.AutoIncrement, KXPField::FldAutoIncrementEntry);
         Add(KXPField::sFldNotNull, SF.NotNull, KXPField::FldNotNullEntry);
-        Add(KXPField::sFldSupported, SF.Supported, KXPField::FldSupportedEntry);
         Add(KXPField::sFldDbDefault, SF.DefaultValue, KXPField::FldDbDefaultEntry);
         Add(KXPField::sFldPrecision, SF.Precision, KXPField::FldPrecisionEntry);
         Add(KXPField::sFldScale, SF.Scale, KXPField::FldScaleEntry);
-        F->SetValues(Values, Count);
+        Add(KXPField::sFldSupported, SF.Supported, KXPField::FldSupportedEntry);
+        Add(KXPField::sFldOrder, Old ? Old->FldOrder() : ++LastOrder, KXPField::FldOrderEntry);
+        F->SetValues(Values, Count, Pool);
         if (SF.PrimaryKey)
             Keys << SF.Name;
         Fields.push_back(std::move(F));

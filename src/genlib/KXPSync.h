@@ -71,8 +71,9 @@ int NativeTypeCode(const QString &DatabaseType, const QString &TypeName);
 // Puts the schema's fields into the object in the schema's order: fields it has
 // already keep their settings, new ones get the defaults, fields gone are dropped;
 // custom fields stay, after the others. The object's key fields, schema and view
-// definition follow the schema.
-void MergeFields(KXPTable &Object, const TSchemaTable &Table, const QString &DatabaseType);
+// definition follow the schema. New fields of many objects merged with one pool
+// share their equal values.
+void MergeFields(KXPTable &Object, const TSchemaTable &Table, const QString &DatabaseType, KXPValuePool *Pool = nullptr);
 
 // Brings one object up to date: adds it (Table given, no object of that name),
 // removes it (Table null, a base object), or merges it; a table that became a view

@@ -217,6 +217,96 @@ private slots:
             QCOMPARE(Back, V);
         }
     }
+
+    // The fields of a new database hold each equal value once; a field given a
+    // new value, or one copied from another and then changed, leaves the others
+    // as they were.
+    void equalValuesHeldOnce_data()
+    {
+        QTest::addColumn<int>("Id");
+        QTest::addColumn<QVariant>("Other");
+        QTest::newRow("text") << int(KXPField::sFldTypeName) << QVariant(QStringLiteral("TEXT"));
+        QTest::newRow("large int64") << int(KXPField::sFldSize) << QVariant(qint64(301));
+        QTest::newRow("small int") << int(KXPField::sFldType) << QVariant(3);
+        QTest::newRow("large int") << int(KXPField::sFldPrecision) << QVariant(1000);
+        QTest::newRow("bool") << int(KXPField::sFldNotNull) << QVariant(false);
+        QTest::newRow("database default") << int(KXPField::sFldDbDefault) << QVariant(QStringLiteral("'b'"));
+    }
+
+    void equalValuesHeldOnce()
+    {
+        QFETCH(int, Id);
+        QFETCH(QVariant, Other);
+        KXP App;
+        App.NewProject(QStringLiteral("p"));
+        TSchemaField Name{QStringLiteral("name")};
+        Name.AdoType = 202;
+        Name.NativeType = QStringLiteral("VARCHAR(300)");
+        Name.Size = 300;
+        Name.Precision = 999;
+        Name.NotNull = true;
+        Name.DefaultValue = QStringLiteral("'a'");
+        TSchema Schema;
+        for (const char *T : {"a", "b", "c"})
+            Schema.Tables.append({QString::fromLatin1(T), {}, false, {}, {TSchemaField{QStringLiteral("id")}, Name}});
+        QVERIFY(App.ApplySchema({}, Schema));
+        const auto FieldOf = [&](const char *T) { return App.Database()->Table(QString::fromLatin1(T))->Fields()->Item(QStringLiteral("name")); };
+        KXPField *A = FieldOf("a"), *B = FieldOf("b"), *C = FieldOf("c");
+        const QVariant Before = A->Value(Id);
+        QVERIFY(Before != Other);
+        QVERIFY(A->StoredValues().Find(Id));
+        QCOMPARE(A->StoredValues().Find(Id), B->StoredValues().Find(Id));
+        QCOMPARE(A->StoredValues().Find(Id), C->StoredValues().Find(Id));
+        QVERIFY(B->SetValue(Id, Other));
+        QCOMPARE(B->Value(Id), Other);
+        QCOMPARE(A->Value(Id), Before);
+        QCOMPARE(C->Value(Id), Before);
+        KXPField Copy(App.Project(), QStringLiteral("copy"));
+        Copy.CopySettingsFrom(*C);
+        QCOMPARE(Copy.Value(Id), Before);
+        QVERIFY(Copy.SetValue(Id, Other));
+        QCOMPARE(C->Value(Id), Before);
+        QCOMPARE(A->Value(Id), Before);
+        QCOMPARE(Copy.Value(Id), Other);
+        // A value held once is changed where it is.
+        QVERIFY(Copy.SetValue(Id, Before));
+        QCOMPARE(Copy.Value(Id), Before);
+        QCOMPARE(A->Value(Id).typeId(), Before.typeId());
+    }
+
+    // Stores outlive the pool that filled them; copies share values until one changes.
+    void storesShareUntilChanged()
+    {
+        KXPValueStore A, B;
+        {
+            KXPValuePool Pool;
+            std::pair<int, QVariant> First[] = {{1, QStringLiteral("x")}, {2, 1000}, {3, true}, {4, 2.5}};
+            std::pair<int, QVariant> Second[] = {{1, QStringLiteral("x")}, {2, 1000}, {3, true}, {4, 2.5}};
+            A.Fill(First, 4, &Pool);
+            B.Fill(Second, 4, &Pool);
+        }
+        for (int Id = 1; Id <= 4; ++Id)
+            QCOMPARE(A.Find(Id), B.Find(Id));
+        KXPValueStore C(A), D;
+        D = B;
+        QVERIFY(C.Set(1, QStringLiteral("y"), QString()));
+        QVERIFY(D.Set(2, 1001, 0));
+        QVERIFY(D.Set(4, 0.0, 0.0)); // back to the default: dropped
+        QVERIFY(!D.Set(3, true, false));
+        QCOMPARE(A.ValueAt(0), QVariant(QStringLiteral("x")));
+        QCOMPARE(B.ValueAt(1), QVariant(1000));
+        QCOMPARE(B.Count(), 4);
+        QCOMPARE(*C.Find(1), QVariant(QStringLiteral("y")));
+        QCOMPARE(*D.Find(2), QVariant(1001));
+        QVERIFY(!D.Find(4));
+        KXPValueStore E(std::move(C));
+        QCOMPARE(E.Count(), 4);
+        A = E;
+        QCOMPARE(*A.Find(1), QVariant(QStringLiteral("y")));
+        A.Clear();
+        QCOMPARE(*E.Find(1), QVariant(QStringLiteral("y")));
+        QCOMPARE(*E.Find(4), QVariant(2.5));
+    }
 };
 
 VBX_TEST_MAIN(TestKxpSettings)
