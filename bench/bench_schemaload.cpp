@@ -173,8 +173,9 @@ void BenchSQLite(int Tables)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench-create"));
     const QString columns = QStringLiteral(
-        "SELECT m.name, m.type, p.cid, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk "
-        "FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p WHERE m.type IN ('table', 'view') ORDER BY m.name, p.cid");
+        "SELECT m.name, m.type, p.cid, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk, p.hidden "
+        "FROM sqlite_master AS m JOIN pragma_table_xinfo(m.name) AS p WHERE m.type IN ('table', 'view') AND p.hidden <> 1 "
+        "ORDER BY m.name, p.cid");
     Compare("SQLite", Tables, QStringLiteral("sqlite:") + file, QStringLiteral("sqlite3"),
             {QStringLiteral("-readonly"), file, columns + QStringLiteral("; ") + ForeignKeyQuery(TDbEngine::SQLite, nullptr) + QLatin1Char(';')},
             QProcessEnvironment::systemEnvironment());
@@ -256,7 +257,7 @@ void BenchPostgreSQL(const QList<int> &Sizes)
         const QString columns = QStringLiteral(
             "SELECT c.relname, c.relkind, a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
             "CASE WHEN a.atthasdef THEN (SELECT pg_get_expr(d.adbin, d.adrelid) FROM pg_attrdef d "
-            "WHERE d.adrelid = c.oid AND d.adnum = a.attnum) END FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE d.adrelid = c.oid AND d.adnum = a.attnum) END, a.attgenerated <> '' FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
             "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
             "WHERE n.nspname = '%1' AND c.relkind IN ('r', 'v') ORDER BY c.relname, a.attnum").arg(schema);
         QString keys = ForeignKeyQuery(TDbEngine::PostgreSQL, nullptr);
@@ -313,7 +314,8 @@ void BenchMariaDB(const QList<int> &Sizes)
         const QString columns = QStringLiteral(
             "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_DEFAULT, IS_NULLABLE = 'NO', COLUMN_TYPE, CHARACTER_SET_NAME, "
             "COLUMN_KEY = 'PRI', EXTRA LIKE '%auto_increment%', ORDINAL_POSITION, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, "
-            "NUMERIC_PRECISION, NUMERIC_SCALE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE()");
+            "NUMERIC_PRECISION, NUMERIC_SCALE, EXTRA LIKE '%VIRTUAL%' OR EXTRA LIKE '%STORED%' OR EXTRA LIKE '%PERSISTENT%' "
+            "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE()");
         Compare("MariaDB", n, QStringLiteral("my:") + database, client,
                 {QStringLiteral("-h"), p.Server, QStringLiteral("-P"), p.Port, QStringLiteral("-u"), p.User, QStringLiteral("-B"),
                  QStringLiteral("-N"), database, QStringLiteral("-e"),
