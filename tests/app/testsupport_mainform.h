@@ -67,6 +67,31 @@ inline bool ConnectSqlite(TAppContext &Ctx, TMainForm &Form, const QString &Name
     return true;
 }
 
+// Shows the window at 1200x760, opens Project as the command line does and lets
+// the window settle; false when the window did not show or the project did not open.
+inline bool ShowWithProject(TMainForm &Form, const QString &Project)
+{
+    Form.resize(1200, 760);
+    Form.show();
+    if (!QTest::qWaitForWindowExposed(&Form))
+        return false;
+    Form.FormShow({Project});
+    if (!QTest::qWaitFor([&Form] { return Form.Context()->GeneratorApp->ProjectOpen(); }))
+        return false;
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// Selects the object tree's node and waits until the status bar names it.
+inline bool SelectNode(TMainForm &Form, const QModelIndex &Node, const QString &Name)
+{
+    Form.TreeView1->setCurrentIndex(Node);
+    if (!QTest::qWaitFor([&] { return Form.StatusText(1) == Name; }))
+        return false;
+    QCoreApplication::processEvents();
+    return true;
+}
+
 // A mouse click on the page's tab, as the user picks it.
 inline void ClickTab(QTabWidget *Tabs, QWidget *Page)
 {

@@ -168,15 +168,9 @@ private slots:
                 QVERIFY(form->Styles());
             }
             form->Context()->GeneratorApp->SetConfigFolder(Env.Dir.filePath(QStringLiteral("config")));
-            form->resize(1200, 760);
-            form->show();
-            QVERIFY(QTest::qWaitForWindowExposed(form));
-            form->FormShow({project});
-            QTRY_VERIFY(form->Context()->GeneratorApp->ProjectOpen());
+            QVERIFY(ShowWithProject(*form, project));
             QAbstractItemModel *tree = form->TreeView1->model();
-            form->TreeView1->setCurrentIndex(tree->index(1, 0, tree->index(0, 0, tree->index(0, 0)))); // orders
-            QTRY_COMPARE(form->StatusText(1), QStringLiteral("orders"));
-            QCoreApplication::processEvents();
+            QVERIFY(SelectNode(*form, tree->index(1, 0, tree->index(0, 0, tree->index(0, 0))), QStringLiteral("orders")));
         }
         QVERIFY(!lazy.findChild<TEventsEditor *>());
         QVERIFY(!lazy.findChild<TStylesEditor *>());

@@ -28,6 +28,18 @@
 #include <QMainWindow>
 #include <QTreeView>
 
+namespace {
+
+// The two tables the suite's projects are made of.
+bool MakeShopFile(const QString &File, QString &Error)
+{
+    return MakeSqliteFile(File, {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(50))"),
+                                 QStringLiteral("CREATE TABLE orders (no INTEGER PRIMARY KEY, total DECIMAL(10,2))")},
+                          Error);
+}
+
+} // namespace
+
 class TestTableTab : public QObject {
     Q_OBJECT
     TTestEnvironment Env;
@@ -38,10 +50,7 @@ private slots:
         Env.ResetSettings();
         const QString file = Env.Dir.filePath(QStringLiteral("shop.db"));
         QString fixtureError;
-        QVERIFY2(MakeSqliteFile(file, {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(50))"),
-                                       QStringLiteral("CREATE TABLE orders (no INTEGER PRIMARY KEY, total DECIMAL(10,2))")},
-                                fixtureError),
-                 qPrintable(fixtureError));
+        QVERIFY2(MakeShopFile(file, fixtureError), qPrintable(fixtureError));
         QVERIFY(!ShellRules::NotYetAvailableCommands().contains(QStringLiteral("dxBarBtnTableOptions")));
         QVERIFY(!ShellRules::NotYetAvailableCommands().contains(QStringLiteral("dxBarBtnScriptListOption")));
 
@@ -138,10 +147,7 @@ private slots:
         Env.Dialogs.Clear();
         const QString file = Env.Dir.filePath(QStringLiteral("lazy.db"));
         QString error;
-        QVERIFY2(MakeSqliteFile(file, {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(50))"),
-                                       QStringLiteral("CREATE TABLE orders (no INTEGER PRIMARY KEY, total DECIMAL(10,2))")},
-                                error),
-                 qPrintable(error));
+        QVERIFY2(MakeShopFile(file, error), qPrintable(error));
         const QString project = Env.Dir.filePath(QStringLiteral("lazy.kxz"));
         {
             TAppContext ctx;
@@ -165,15 +171,9 @@ private slots:
                 QVERIFY(form->TableInspector());
                 QVERIFY(form->ProjectOptions());
             }
-            form->resize(1200, 760);
-            form->show();
-            QVERIFY(QTest::qWaitForWindowExposed(form));
-            form->FormShow({project});
-            QTRY_VERIFY(form->Context()->GeneratorApp->ProjectOpen());
+            QVERIFY(ShowWithProject(*form, project));
             QAbstractItemModel *tree = form->TreeView1->model();
-            form->TreeView1->setCurrentIndex(tree->index(1, 0, tree->index(0, 0, tree->index(0, 0)))); // orders
-            QTRY_COMPARE(form->StatusText(1), QStringLiteral("orders"));
-            QCoreApplication::processEvents();
+            QVERIFY(SelectNode(*form, tree->index(1, 0, tree->index(0, 0, tree->index(0, 0))), QStringLiteral("orders")));
         }
         QVERIFY(!lazy.findChild<TTableInspector *>());
         QVERIFY(!lazy.findChild<TGlobalPageOptions *>());

@@ -527,16 +527,10 @@ private slots:
             CreateMainForm(*form->Context(), *form, Env.Dir.path());
             if (form == &eager)
                 QVERIFY(form->Charts());
-            form->resize(1200, 760);
-            form->show();
-            QVERIFY(QTest::qWaitForWindowExposed(form));
-            form->FormShow({project});
-            QTRY_VERIFY(form->Context()->GeneratorApp->ProjectOpen());
+            QVERIFY(ShowWithProject(*form, project));
             QStandardItem *node = form->DbTree()->Model()->ObjectItem(DbTree::Reports, QStringLiteral("Report1"));
             QVERIFY(node);
-            form->TreeView1->setCurrentIndex(node->index());
-            QTRY_COMPARE(form->StatusText(1), QStringLiteral("Report1"));
-            QCoreApplication::processEvents();
+            QVERIFY(SelectNode(*form, node->index(), QStringLiteral("Report1")));
         }
         QVERIFY(!lazy.findChild<TChartsPanel *>());
         QVERIFY(!lazy.findChild<TChartInspector *>());

@@ -482,12 +482,7 @@ private slots:
             CreateMainForm(*form->Context(), *form, Env.Dir.path());
             if (form == &eager)
                 QVERIFY(form->SecurityTab());
-            form->resize(1200, 760);
-            form->show();
-            QVERIFY(QTest::qWaitForWindowExposed(form));
-            form->FormShow({project});
-            QTRY_VERIFY(form->Context()->GeneratorApp->ProjectOpen());
-            QCoreApplication::processEvents();
+            QVERIFY(ShowWithProject(*form, project));
         }
         QVERIFY(!lazy.findChild<TSecurityTab *>());
         QVERIFY(!lazy.TabSecurity->findChild<QCheckBox *>());

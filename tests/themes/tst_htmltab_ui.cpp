@@ -358,12 +358,7 @@ private slots:
             if (s == &eager)
                 QVERIFY(s->Form.HtmlOptions());
             s->Form.Preview()->TempFolder = Env.Dir.filePath(QStringLiteral("preview"));
-            s->Form.resize(1200, 760);
-            s->Form.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&s->Form));
-            s->Form.FormShow({project});
-            QTRY_VERIFY(s->Ctx.GeneratorApp->ProjectOpen());
-            QCoreApplication::processEvents();
+            QVERIFY(ShowWithProject(s->Form, project));
         }
         QVERIFY(!lazy.Form.findChild<THtmlOptions *>());
         QCOMPARE(lazy.Form.ThemeEditor()->isEnabled(), eager.Form.ThemeEditor()->isEnabled());
