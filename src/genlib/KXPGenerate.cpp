@@ -207,7 +207,7 @@ QString ScriptProjectId(const QString &Id)
 // The settings of a field the script names, read in one pass over the values the
 // field keeps (the others are the defaults) instead of a search for each one.
 struct TFieldScriptValues {
-    bool Add, AddOpt, AutoIncrement, Edit, List, PrimaryKey, View;
+    bool Add, AddOpt, AutoIncrement, Edit, List, PrimaryKey, Supported, View;
     qint64 Size;
     const QVariant *Caption, *TypeName, *LinkTable;
 
@@ -221,6 +221,7 @@ struct TFieldScriptValues {
         Edit = S.Def(KXPField::sFldEdit).Default.value<bool>();
         List = S.Def(KXPField::sFldList).Default.value<bool>();
         PrimaryKey = S.Def(KXPField::sFldIsPrimaryKey).Default.value<bool>();
+        Supported = S.Def(KXPField::sFldSupported).Default.value<bool>();
         View = S.Def(KXPField::sFldView).Default.value<bool>();
         Size = S.Def(KXPField::sFldSize).Default.value<qint64>();
         Caption = &S.Def(KXPField::sFldCaption).Default;
@@ -240,6 +241,7 @@ struct TFieldScriptValues {
             case KXPField::sFldEdit: Edit = V.value<bool>(); break;
             case KXPField::sFldList: List = V.value<bool>(); break;
             case KXPField::sFldIsPrimaryKey: PrimaryKey = V.value<bool>(); break;
+            case KXPField::sFldSupported: Supported = V.value<bool>(); break;
             case KXPField::sFldView: View = V.value<bool>(); break;
             case KXPField::sFldSize: Size = V.value<qint64>(); break;
             case KXPField::sFldCaption: Caption = &V; break;
@@ -661,15 +663,16 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
                 }
             }
             const TFieldScriptValues V(FieldDefaults, *F);
+            // A field of a type the project cannot use is on no page.
             W.BeginObject();
-            W.Member("add", V.Add);
+            W.Member("add", V.Add && V.Supported);
             if (V.AddOpt)
                 W.Member("addOption", true);
             W.Member("autoIncrement", V.AutoIncrement);
             if (const QStringView Caption = TextOf(*V.Caption, Converted); !Caption.isEmpty())
                 W.Member("caption", Caption);
-            W.Member("edit", V.Edit);
-            W.Member("list", V.List);
+            W.Member("edit", V.Edit && V.Supported);
+            W.Member("list", V.List && V.Supported);
             if (!TextOf(*V.LinkTable, Converted).isEmpty()) {
                 // The lookup: where the field's options come from and how they are chosen.
                 QJsonArray Display, Parents;
@@ -709,7 +712,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             W.Member("primaryKey", V.PrimaryKey);
             W.Member("size", V.Size);
             W.Member("type", TextOf(*V.TypeName, Converted));
-            W.Member("view", V.View);
+            W.Member("view", V.View && V.Supported);
             W.EndObject();
         }
         W.EndArray();

@@ -314,6 +314,8 @@ private slots:
         orders->Fields()->Item(QStringLiteral("Name"))->setFldList(false);
         orders->Fields()->Item(QStringLiteral("Name"))->setFldCaption(QStringLiteral("Customer"));
         lib.Database()->Table(QStringLiteral("Customers"))->setTblFileOutput(QStringLiteral("list=0"));
+        // A field of a type the project cannot use.
+        orders->Fields()->ItemAt(1)->setFldSupported(false);
         QStringList progress;
         lib.SetProgressCallback([&progress](const QString &Line) { progress << Line; });
 
@@ -354,6 +356,11 @@ private slots:
         QCOMPARE(name.value("list").toBool(), false);
         QCOMPARE(name.value("caption").toString(), QStringLiteral("Customer"));
         QCOMPARE(o.value("fields").toArray().at(0).toObject().value("primaryKey").toBool(), true);
+        const QJsonObject unsupported = o.value("fields").toArray().at(0).toObject();
+        for (const char *page : {"list", "add", "edit", "view"})
+            QVERIFY2(!unsupported.value(QLatin1String(page)).toBool(true), page);
+        for (const char *page : {"add", "edit", "view"})
+            QVERIFY2(name.value(QLatin1String(page)).toBool(false), page);
         QCOMPARE(tables.at(2).toObject().value("type").toString(), QStringLiteral("VIEW"));
 
         QCOMPARE(Selected(s, "Customers", "list"), 0);
