@@ -118,26 +118,6 @@ void ApplyChoices(KXPFiles &Files, const QString &Stored)
     }
 }
 
-// Whether Files is the list an object's list page gets (none when it has no
-// pages): "Pages/<Id>List.cshtml" below Folder.
-bool ListPageIs(const KXPFiles &Files, bool HasPages, QStringView Folder, QStringView Id)
-{
-    if (Files.Count() != (HasPages ? 1 : 0))
-        return false;
-    if (!HasPages)
-        return true;
-    const KXPFile &F = *Files.ItemAt(1);
-    static const QLatin1String Dir("Pages/"), Suffix("List.cshtml");
-    const QString Name = F.FileName();
-    if (Name.size() != Id.size() + Suffix.size() || !Name.startsWith(Id) || !Name.endsWith(Suffix))
-        return false;
-    const QString Path = F.OutputPath();
-    if (Folder.isEmpty())
-        return Path.isEmpty();
-    return Path.size() == Folder.size() + Dir.size() + Name.size() && Path.startsWith(Folder)
-        && QStringView(Path).sliced(Folder.size(), Dir.size()) == Dir && Path.endsWith(Name);
-}
-
 // A named or project setting read as a Boolean: a bool, a number (0 is false) or
 // "True"/"False" in any letter case; anything else gives Default.
 bool SettingBool(const QVariant &V, bool Default)
@@ -286,6 +266,7 @@ bool KXP::UpdateFileLists()
     L->Project = FProject.get();
     L->Database = D;
     const QString Folder = WithSlash(FProject->DestinationFolder().trimmed());
+    L->Folder = Folder;
 
     const QString CsProj = ProjectFileBaseName(*FProject);
     AddFile(L->Other, Folder, QStringLiteral("csproj"), (CsProj.isEmpty() ? QStringLiteral("project") : CsProj) + QStringLiteral(".csproj"),
@@ -309,7 +290,7 @@ bool KXP::UpdateFileLists()
         // The lists of the last refresh are taken over where what they were made
         // from is unchanged (the page id, the object's kind and the folder): a
         // large project then needs no new lists. Their choices are read again.
-        if (FFileLists && FFileLists->Project == FProject.get() && FFileLists->Database == D)
+        if (FFileLists && FFileLists->Project == FProject.get() && FFileLists->Database == D && FFileLists->Folder == Folder)
             L->Tables = std::move(FFileLists->Tables);
         else
             L->Tables.reserve(size_t(D->TableCount()));
@@ -327,7 +308,8 @@ bool KXP::UpdateFileLists()
                 Used.insert(Folded);
             }
             KXPFileLists::TEntry &Entry = L->Tables[T.get()];
-            if (!Entry.Files || Entry.Kind != KindText(*T) || !ListPageIs(*Entry.Files, HasPages(*T), Folder, Id)) {
+            // The kind decides whether there are pages; the page id, their names.
+            if (!Entry.Files || Entry.Kind != KindText(*T) || Entry.PageId != Id) {
                 Entry.Files = std::make_unique<KXPFiles>();
                 if (HasPages(*T))
                     AddFile(*Entry.Files, Folder, QStringLiteral("list"), QLatin1String("Pages/") % Id % QLatin1String("List.cshtml"),
@@ -340,6 +322,7 @@ bool KXP::UpdateFileLists()
             }
             Entry.Name = T->Name();
             Entry.Kind = KindText(*T);
+            Entry.PageId = Id;
             ApplyChoices(*Entry.Files, T->TblFileOutput());
             for (const auto &C : *T->Charts()) {
                 auto ChartFiles = std::make_unique<KXPFiles>();

@@ -83,9 +83,11 @@ QString PageId(const QString &Name);
 struct KXPFileLists {
     const void *Project = nullptr;
     const void *Database = nullptr;
+    QString Folder;         // the project folder the paths are below
     struct TEntry {
         QString Name;       // the object's name when the list was built
         QString Kind;       // its kind
+        QString PageId;     // the name part of its pages
         std::unique_ptr<KXPFiles> Files;
     };
     std::unordered_map<const KXPTable *, TEntry> Tables;
