@@ -111,9 +111,12 @@ void TMainForm::CreateCodeArea()
     });
 }
 
-void TMainForm::PlaceLatePage(QWidget *Tab, QWidget *Page)
+void TMainForm::PlaceLatePage(QWidget *Tab, QWidget *Page, int Index)
 {
-    Tab->layout()->addWidget(Page);
+    if (auto *box = qobject_cast<QBoxLayout *>(Tab->layout()); box && Index >= 0)
+        box->insertWidget(Index, Page);
+    else
+        Tab->layout()->addWidget(Page);
     // Shown with its tab at once (a layout shows a late child only later), and laid
     // out at once, so a tab shown right now paints the page at its size.
     Page->show();

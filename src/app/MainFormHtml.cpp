@@ -143,9 +143,8 @@ THtmlOptions *TMainForm::HtmlOptions()
     if (!FHtmlOptions) {
         FHtmlOptions = new THtmlOptions(*FThemesHost, *FThemeEditor, TabHTMLGeneral);
         FHtmlOptions->SchedulePreview = [this] { FPreview->SchedulePreview(); };
-        static_cast<QVBoxLayout *>(TabHTMLGeneral->layout())->insertWidget(0, FHtmlOptions);
-        FHtmlOptions->show();
-        TabHTMLGeneral->layout()->activate();
+        // Above the stretch that keeps the options at the top.
+        PlaceLatePage(TabHTMLGeneral, FHtmlOptions, 0);
         // The pages keep at least the width the options need, as at the first layout.
         if (auto *split = qobject_cast<QSplitter *>(pcHTML->parentWidget()))
             split->setSizes(split->sizes());

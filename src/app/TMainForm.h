@@ -419,8 +419,9 @@ private:
     // The Code tab, the Styles page and their commands (MainFormCode.cpp).
     void CreateCodeArea();
     void BuildEventsPage();
-    // Puts a page built after its tab into the tab.
-    static void PlaceLatePage(QWidget *Tab, QWidget *Page);
+    // Puts a page built after its tab into the tab, at Index of its box layout
+    // (-1: last).
+    static void PlaceLatePage(QWidget *Tab, QWidget *Page, int Index = -1);
     // Shows the children a part built after its tab put straight into the tab (all
     // but those it hid), and lays the tab out at once.
     static void ShowLateChildren(QWidget *Tab);
