@@ -3,7 +3,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -111,19 +115,94 @@ void TJsonWriter::AppendEscaped(QByteArray &Out, QStringView Text)
     Out.resize(EscapeUnits(Begin, P, End, End) - Out.data());
 }
 
-TJsonWriter::TJsonWriter(QIODevice &Out)
-    : FOut(Out), FData(new char[size_t(BufferSize)]), FCapacity(BufferSize)
+std::unique_ptr<char[]> TJsonBlockPool::Take()
 {
+    {
+        const std::lock_guard<std::mutex> Lock(FLock);
+        if (!FFree.empty()) {
+            std::unique_ptr<char[]> Block = std::move(FFree.back());
+            FFree.pop_back();
+            return Block;
+        }
+    }
+    return std::unique_ptr<char[]>(new char[size_t(BlockSize)]);
+}
+
+void TJsonBlockPool::Give(std::unique_ptr<char[]> Block)
+{
+    const std::lock_guard<std::mutex> Lock(FLock);
+    FFree.push_back(std::move(Block));
+}
+
+TJsonWriter::TJsonWriter(QIODevice &Out)
+    : FOut(&Out), FData(new char[size_t(BufferSize)]), FCapacity(BufferSize)
+{
+    static_assert(BufferSize == TJsonBlockPool::BlockSize);
     FOuterCounts.reserve(16);
+}
+
+TJsonWriter::TJsonWriter(TJsonBlockPool &Pool, qsizetype Level)
+    : FPool(&Pool), FData(Pool.Take()), FCapacity(BufferSize), FLevel(Level), FCount(1)
+{
+    // The containers around are never closed by a part: their counts are not needed.
+    FOuterCounts.assign(size_t(Level), 0);
+}
+
+TJsonWriter::~TJsonWriter()
+{
+    if (!FPool)
+        return;
+    for (TBlock &B : FFilled)
+        if (B.Capacity == BufferSize)
+            FPool->Give(std::move(B.Data));
+    if (FCapacity == BufferSize)
+        FPool->Give(std::move(FData));
 }
 
 void TJsonWriter::MakeRoom(qsizetype N)
 {
+    if (FPool) {
+        // A part keeps what it wrote and goes on in a new block.
+        if (FLen > 0)
+            FFilled.push_back({std::move(FData), FLen, FCapacity});
+        FLen = 0;
+        if (N > BufferSize) {
+            FData.reset(new char[size_t(N)]);
+            FCapacity = N;
+        } else {
+            FData = FPool->Take();
+            FCapacity = BufferSize;
+        }
+        return;
+    }
     Flush();
     if (N > FCapacity) {
         FData.reset(new char[size_t(N)]);
         FCapacity = N;
     }
+}
+
+bool TJsonWriter::WritePart(TJsonWriter &Part)
+{
+    Flush();
+    if (Part.FLen > 0)
+        Part.FFilled.push_back({std::move(Part.FData), Part.FLen, Part.FCapacity});
+    Part.FLen = 0;
+    Part.FCapacity = 0;
+    // The part began its first value with a separator: none goes before the
+    // first value of a container.
+    qsizetype Skip = FCount == 0 && !Part.FFilled.empty() ? 2 : 0;
+    for (TBlock &B : Part.FFilled) {
+        if (!FFailed)
+            FFailed = FOut->write(B.Data.get() + Skip, B.Length - Skip) != B.Length - Skip;
+        Skip = 0;
+        if (B.Capacity == BufferSize)
+            Part.FPool->Give(std::move(B.Data));
+    }
+    Part.FFilled.clear();
+    FCount += Part.FCount - 1;
+    Part.FCount = 1;
+    return !FFailed;
 }
 
 void TJsonWriter::WriteEscaped(QStringView Text)
@@ -221,8 +300,118 @@ void TJsonWriter::Value(const QJsonValue &V)
 
 bool TJsonWriter::Flush()
 {
+    if (!FOut)
+        return !FFailed;   // a part is written by the document's writer
     if (FLen > 0 && !FFailed)
-        FFailed = FOut.write(FData.get(), FLen) != FLen;
+        FFailed = FOut->write(FData.get(), FLen) != FLen;
     FLen = 0;
     return !FFailed;
+}
+
+bool JsonWriteInParallel(TJsonWriter &W, TJsonBlockPool &Pool, int Count, const std::function<void(TJsonWriter &, int)> &Value,
+                         const std::function<void(int)> &Written, const std::function<bool()> &Stop)
+{
+    if (Count <= 0)
+        return !W.Failed();
+    // Runs of values next to each other, enough of them to share among the threads.
+    const int RunSize = std::clamp(Count / 32, 4, 64);
+    const int Runs = (Count + RunSize - 1) / RunSize;
+    const auto First = [&](int Run) { return Run * RunSize; };
+    const auto End = [&](int Run) { return std::min(Count, (Run + 1) * RunSize); };
+
+    // What the threads share; a thread of the pool that starts after the
+    // writing ended finds it halted and leaves without touching anything else.
+    struct TShared {
+        std::mutex Lock;
+        std::condition_variable ReadyChanged, RoomChanged;
+        std::vector<std::unique_ptr<TJsonWriter>> Ready;  // formatted runs not yet written
+        int Next = 0;          // the next run to format
+        int WrittenRuns = 0;   // runs written so far
+        int Busy = 0;          // runs being formatted
+        int Idle = 0;          // threads waiting for a run to format
+        bool Waiting = false;  // the writing waits for a run
+        std::atomic<bool> Halt = false;
+    };
+    const auto S = std::make_shared<TShared>();
+    S->Ready.resize(size_t(Runs));
+    const qsizetype Level = W.Level();
+    const auto Format = [&](int Run) {
+        auto Part = std::make_unique<TJsonWriter>(Pool, Level);
+        for (int i = First(Run); i < End(Run) && !S->Halt.load(std::memory_order_relaxed); ++i)
+            Value(*Part, i);
+        return Part;
+    };
+    // A run is begun only this many runs ahead of the writing.
+    const int Workers = std::clamp(QThread::idealThreadCount() - 1, 0, 7);
+    const int Ahead = 2 * Workers + 2;
+    const auto Claimable = [Runs, Ahead](const TShared &Sh) { return Sh.Next < Runs && Sh.Next < Sh.WrittenRuns + Ahead; };
+    // Formats the next run, with Lock held in L (let go while formatting). Only
+    // called while this call waits for the run to be formatted.
+    const auto FormatNext = [&Format](TShared &Sh, std::unique_lock<std::mutex> &L) {
+        const int Run = Sh.Next++;
+        ++Sh.Busy;
+        L.unlock();
+        std::unique_ptr<TJsonWriter> Part = Format(Run);
+        L.lock();
+        Sh.Ready[size_t(Run)] = std::move(Part);
+        --Sh.Busy;
+        // Waking a thread costs: only the writing, and only when it waits.
+        if (Sh.Waiting)
+            Sh.ReadyChanged.notify_one();
+    };
+
+    for (int i = 0; i < std::min(Workers, Runs - 1); ++i)
+        QThreadPool::globalInstance()->start([S, Claimable, FormatNext, Runs] {
+            std::unique_lock<std::mutex> L(S->Lock);
+            for (;;) {
+                ++S->Idle;
+                S->RoomChanged.wait(L, [&] { return S->Halt || S->Next >= Runs || Claimable(*S); });
+                --S->Idle;
+                if (S->Halt || !Claimable(*S))
+                    return;
+                FormatNext(*S, L);
+            }
+        });
+
+    // Written in order; a run not formatted yet when its turn comes is formatted here.
+    bool Ok = true;
+    for (int Run = 0; Run < Runs && Ok; ++Run) {
+        std::unique_ptr<TJsonWriter> Part;
+        {
+            std::unique_lock<std::mutex> L(S->Lock);
+            while (!S->Ready[size_t(Run)]) {
+                if (Claimable(*S)) {
+                    FormatNext(*S, L);
+                } else {
+                    S->Waiting = true;
+                    S->ReadyChanged.wait(L);
+                    S->Waiting = false;
+                }
+            }
+            Part = std::move(S->Ready[size_t(Run)]);
+        }
+        Ok = W.WritePart(*Part);
+        Part.reset();
+        for (int i = First(Run); i < End(Run) && Ok; ++i) {
+            Written(i);
+            Ok = !Stop();
+        }
+        {
+            // One more run may be begun: one idle thread is enough to wake.
+            const std::lock_guard<std::mutex> L(S->Lock);
+            S->WrittenRuns = Run + 1;
+            if (S->Idle > 0 && Claimable(*S))
+                S->RoomChanged.notify_one();
+        }
+    }
+    // The threads still formatting are waited for: they use what this call was given.
+    {
+        std::unique_lock<std::mutex> L(S->Lock);
+        S->Halt = true;
+        S->RoomChanged.notify_all();
+        S->Waiting = true;
+        S->ReadyChanged.wait(L, [&] { return S->Busy == 0; });
+        S->Ready.clear();   // their blocks go back to Pool while it is sure to be there
+    }
+    return Ok;
 }

@@ -14,10 +14,27 @@
 #include <QJsonValue>
 #include <QString>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QIODevice;
+class TJsonWriter;
+
+// Blocks of memory that the part writers of one document fill and that are
+// handed back once written, so a large document reuses a few blocks; taken and
+// given from any thread.
+class TJsonBlockPool {
+public:
+    static constexpr qsizetype BlockSize = 256 * 1024;
+    std::unique_ptr<char[]> Take();
+    void Give(std::unique_ptr<char[]> Block);
+
+private:
+    std::mutex FLock;
+    std::vector<std::unique_ptr<char[]>> FFree;
+};
 
 // ",\n" and 64 blanks.
 struct TJsonWriterIndent {
@@ -35,6 +52,11 @@ inline constexpr TJsonWriterIndent JsonWriterIndent;
 class TJsonWriter {
 public:
     explicit TJsonWriter(QIODevice &Out);
+    // A writer of a part of a document, kept in blocks of Pool until the
+    // document's writer writes it (WritePart): its values go on inside Level
+    // open containers, the innermost taken to hold values already.
+    TJsonWriter(TJsonBlockPool &Pool, qsizetype Level);
+    ~TJsonWriter();
     TJsonWriter(const TJsonWriter &) = delete;
     TJsonWriter &operator=(const TJsonWriter &) = delete;
 
@@ -110,6 +132,12 @@ public:
     // Writes what is buffered; false when the device refused bytes.
     bool Flush();
     bool Failed() const { return FFailed; }
+    qsizetype Level() const { return FLevel; }
+    qsizetype Count() const { return FCount; }
+    // Writes what Part holds as more values of the innermost container (Part
+    // was made with this writer's level); its blocks go back to their pool.
+    // False when the device refused bytes.
+    bool WritePart(TJsonWriter &Part);
 
     // The text of a number and of a string as QJsonDocument writes them.
     static QByteArray Number(double V);
@@ -256,7 +284,13 @@ private:
     }
     void WriteEscaped(QStringView Text);
 
-    QIODevice &FOut;
+    struct TBlock {
+        std::unique_ptr<char[]> Data;
+        qsizetype Length, Capacity;
+    };
+    QIODevice *FOut = nullptr;           // none for a part
+    TJsonBlockPool *FPool = nullptr;     // that of a part
+    std::vector<TBlock> FFilled;         // a part's blocks before the one it fills
     std::unique_ptr<char[]> FData;
     qsizetype FLen = 0;
     qsizetype FCapacity = 0;
@@ -266,3 +300,15 @@ private:
     bool FAfterKey = false;
     bool FFailed = false;
 };
+
+// Writes the values of Count items into the container open in W: Value(Part, i)
+// writes those of the i-th (any number) into a part writer, whose blocks come
+// from Pool (kept from one document to the next, they need no new memory from
+// the system, which costs as much as the formatting). The items are
+// formatted on several threads, a run of them at a time, and written to W's
+// device in order on the calling thread, Written(i) called there after the i-th
+// is written (what Value left for it is seen there). A run is begun only a few
+// runs ahead of the writing. Stops early when Stop() says so after an item is
+// written, or the device refused bytes; false then.
+bool JsonWriteInParallel(TJsonWriter &W, TJsonBlockPool &Pool, int Count, const std::function<void(TJsonWriter &, int)> &Value,
+                         const std::function<void(int)> &Written, const std::function<bool()> &Stop);

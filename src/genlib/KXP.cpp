@@ -1,5 +1,6 @@
 #include "genlib/KXP.h"
 #include "genlib/FileSafety.h"
+#include "genlib/JsonWriter.h"
 #include "genlib/KXPGenerate.h"
 #include "genlib/KXPMenus.h"
 #include "genlib/KXPProjectFile.h"

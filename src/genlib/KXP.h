@@ -12,6 +12,7 @@
 #include "genlib/KXPSync.h"
 #include "genlib/SchemaLoader.h"
 #include <QDateTime>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -20,6 +21,7 @@ class KXPFiles;
 class QDomDocument;
 class QDomElement;
 struct KXPFileLists;
+class TJsonBlockPool;
 
 class KXP {
 public:
@@ -285,6 +287,10 @@ public:
     // nullptr for an object or chart of no database of the project.
     KXPFiles *Files(const KXPTable *Table);
     KXPFiles *ChartFiles(const KXPChart *Chart);
+    // The same as the lists last made hold them, never rebuilt: nullptr for an
+    // object they do not fit (added, renamed or of another kind since).
+    const KXPFiles *FindFiles(const KXPTable *Table) const;
+    const KXPFiles *FindChartFiles(const KXPChart *Chart) const;
     KXPFiles *OtherFiles();
     // Writes the generation script of the open project (the JSON of the
     // generator script's format note) to a new file of the temporary folder,
@@ -396,7 +402,9 @@ private:
     // CheckMode: a file the user made read-only counts as a conflict too.
     QString DiskConflict(const QString &FileName, bool CheckMode = true) const;
     std::unique_ptr<KXPFileLists> FFileLists;
-    bool FAborted = false;
+    // The blocks the generation script is formatted in, kept for the next script.
+    std::unique_ptr<TJsonBlockPool> FScriptBlocks;
+    std::atomic<bool> FAborted = false;   // set from the console's thread
 public:
     // ---- custom views and database views ----
     // A custom view lives in the project only: a SELECT statement (TblCustomViewSql)

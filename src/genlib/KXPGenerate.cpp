@@ -75,6 +75,16 @@ const QString &KindText(const KXPTable &T)
     return Texts[size_t(T.Kind())];
 }
 
+// The same in lower case, as the progress lines name kinds.
+const QString &KindWord(const KXPTable &T)
+{
+    static const QString Words[] = {KXPTableKindText(KXPTableKind::Table).toLower(), KXPTableKindText(KXPTableKind::View).toLower(),
+                                    KXPTableKindText(KXPTableKind::CustomView).toLower(),
+                                    KXPTableKindText(KXPTableKind::Report).toLower(),
+                                    KXPTableKindText(KXPTableKind::LinkTable).toLower()};
+    return Words[size_t(T.Kind())];
+}
+
 bool HasPages(const KXPTable &T)
 {
     return T.Kind() == KXPTableKind::Table || T.Kind() == KXPTableKind::View || T.Kind() == KXPTableKind::LinkTable;
@@ -234,6 +244,13 @@ struct TFieldScriptValues {
     TFieldScriptValues(const TFieldScriptValues &) = default;
 };
 
+// A setting's value as text, only read (the script is formatted on several threads).
+QString SettingText(const KXPSettingsObject &Object, const QString &Name)
+{
+    const int Id = Object.SettingSchema().IndexOf(Name);
+    return Id < 0 ? QString() : Object.Value(Id).toString();
+}
+
 // A text setting's value without a copy when it holds a text (as settings do).
 QStringView TextOf(const QVariant &V, QString &Converted)
 {
@@ -349,38 +366,40 @@ bool KXP::UpdateFileLists()
     return Finish({});
 }
 
+const KXPFiles *KXP::FindFiles(const KXPTable *Table) const
+{
+    if (!Table || !FFileLists || FFileLists->Project != FProject.get() || FFileLists->Database != Database())
+        return nullptr;
+    const auto It = FFileLists->Tables.find(Table);
+    if (It == FFileLists->Tables.end() || It->second.Name != Table->Name() || It->second.Kind != KindText(*Table))
+        return nullptr;
+    return It->second.Files.get();
+}
+
+const KXPFiles *KXP::FindChartFiles(const KXPChart *Chart) const
+{
+    if (!Chart || !FFileLists || FFileLists->Project != FProject.get() || FFileLists->Database != Database())
+        return nullptr;
+    const auto It = FFileLists->Charts.find(Chart);
+    return It == FFileLists->Charts.end() ? nullptr : It->second.get();
+}
+
 KXPFiles *KXP::Files(const KXPTable *Table)
 {
     if (!Table)
         return nullptr;
-    const auto Find = [&]() -> KXPFiles * {
-        if (!FFileLists || FFileLists->Project != FProject.get() || FFileLists->Database != Database())
-            return nullptr;
-        const auto It = FFileLists->Tables.find(Table);
-        if (It == FFileLists->Tables.end() || It->second.Name != Table->Name() || It->second.Kind != KindText(*Table))
-            return nullptr;
-        return It->second.Files.get();
-    };
-    if (KXPFiles *F = Find())
-        return F;
-    UpdateFileLists();
-    return Find();
+    if (!FindFiles(Table))
+        UpdateFileLists();
+    return const_cast<KXPFiles *>(FindFiles(Table));
 }
 
 KXPFiles *KXP::ChartFiles(const KXPChart *Chart)
 {
     if (!Chart)
         return nullptr;
-    const auto Find = [&]() -> KXPFiles * {
-        if (!FFileLists || FFileLists->Project != FProject.get() || FFileLists->Database != Database())
-            return nullptr;
-        const auto It = FFileLists->Charts.find(Chart);
-        return It == FFileLists->Charts.end() ? nullptr : It->second.get();
-    };
-    if (KXPFiles *F = Find())
-        return F;
-    UpdateFileLists();
-    return Find();
+    if (!FindChartFiles(Chart))
+        UpdateFileLists();
+    return const_cast<KXPFiles *>(FindChartFiles(Chart));
 }
 
 KXPFiles *KXP::OtherFiles()
@@ -432,6 +451,8 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     // object keeps them (by name), so no document of the whole project is built.
     TJsonWriter W(File);
     W.BeginObject();
+    if (!FScriptBlocks)
+        FScriptBlocks = std::make_unique<TJsonBlockPool>();
 
     // User code: events and client scripts, and the custom templates apart.
     const auto WriteScripts = [&](bool Custom) {
@@ -482,9 +503,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     }
     W.EndObject();
 
-    const auto WriteFiles = [&](const KXPFiles *Files, const QString &Group, const QString &Chart) {
-        if (!Files)
-            return;
+    const auto WriteFiles = [&](TJsonWriter &W, const KXPFiles *Files, const QString &Group, const QString &Chart) {
         for (const auto &F : *Files) {
             W.BeginObject();
             W.MemberIfAny("chart", Chart);
@@ -496,13 +515,42 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             W.EndObject();
         }
     };
+    std::vector<const KXPTable *> Tables;
+    Tables.reserve(size_t(D->TableCount()));
+    for (const auto &T : *D->Tables())
+        Tables.push_back(T.get());
     W.Key("files");
     W.BeginArray();
-    WriteFiles(&FFileLists->Other, QStringLiteral("OTHER"), QString());
-    for (const auto &T : *D->Tables()) {
-        WriteFiles(Files(T.get()), T->Name(), QString());
-        for (const auto &C : *T->Charts())
-            WriteFiles(ChartFiles(C.get()), T->Name(), C->Name());
+    WriteFiles(W, &FFileLists->Other, QStringLiteral("OTHER"), QString());
+    // Those of the objects, formatted on several threads. The lists are only
+    // read there: an object whose list no longer fits it (renamed since the
+    // lists were made) has the script written again on fresh lists.
+    std::atomic<bool> Stale = false;
+    JsonWriteInParallel(
+        W, *FScriptBlocks, int(Tables.size()),
+        [&](TJsonWriter &Part, int Index) {
+            const KXPTable &T = *Tables[size_t(Index)];
+            const KXPFiles *Files = FindFiles(&T);
+            if (!Files) {
+                Stale = true;
+                return;
+            }
+            WriteFiles(Part, Files, T.Name(), QString());
+            for (const auto &C : *T.Charts()) {
+                const KXPFiles *Charts = FindChartFiles(C.get());
+                if (!Charts)
+                    Stale = true;
+                else
+                    WriteFiles(Part, Charts, T.Name(), C->Name());
+            }
+        },
+        [](int) {}, [&Stale] { return Stale.load(); });
+    if (Stale) {
+        if (RefreshFileLists)
+            return Fail(QStringLiteral("The output-file lists do not fit the project."));
+        File.close();
+        FileSafety::RemoveBelow(QDir::tempPath(), Path);
+        return WriteGenerationScript(true);
     }
     W.EndArray();
 
@@ -562,27 +610,10 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         return Values;
     };
     const int Total = D->TableCount();
-    int Done = 0;
     const TFieldScriptValues FieldDefaults;
-    QString KindTexts[int(KXPTableKind::LinkTable) + 1];   // of the progress lines
-    QString Converted;
-    W.Key("tables");
-    W.BeginArray();
-    for (const auto &T : *D->Tables()) {
-        if (FAborted)
-            return Fail(QStringLiteral("Generation aborted by user."));
-        if (W.Failed())
-            return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
-        ++Done;
-        if (FProgress && T->TblGen()) {
-            QString &Kind = KindTexts[int(T->Kind())];
-            if (Kind.isEmpty())
-                Kind = KindText(*T).toLower();
-            // Made in one piece: "Processing <kind> <name> " and the percentage in green.
-            char Digits[3];
-            Progress(QLatin1String("Processing ") % Kind % QLatin1Char(' ') % T->Name() % QLatin1String(" \x1b[32m")
-                     % PercentDigits(Total ? Done * 100 / Total : 100, Digits) % QLatin1String("%\x1b[0m"));
-        }
+    // An object into its writer; called on several threads at once, so it only reads.
+    const auto WriteTable = [&](TJsonWriter &W, const KXPTable *T) {
+        QString Converted;
         W.BeginObject();
         W.MemberIfAny("caption", T->TblCaption());
         if (T->Charts()->Count() > 0) {
@@ -663,9 +694,9 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
                     if (!Disp.isEmpty())
                         Display.append(Disp);
                 for (int N = 1; N <= 4; ++N) {
-                    const QString Pt = F->GetPropertyValue(QStringLiteral("FldTagLnkParentTable%1").arg(N)).toString();
-                    const QString Pf = F->GetPropertyValue(QStringLiteral("FldTagLnkParentField%1").arg(N)).toString();
-                    const QString Ff = F->GetPropertyValue(QStringLiteral("FldTagLnkFilterField%1").arg(N)).toString();
+                    const QString Pt = SettingText(*F, QStringLiteral("FldTagLnkParentTable%1").arg(N));
+                    const QString Pf = SettingText(*F, QStringLiteral("FldTagLnkParentField%1").arg(N));
+                    const QString Ff = SettingText(*F, QStringLiteral("FldTagLnkFilterField%1").arg(N));
                     if (!Pf.isEmpty() || !Ff.isEmpty())
                         Parents.append(QJsonObject{{QStringLiteral("table"), Pt}, {QStringLiteral("field"), Pf},
                                                    {QStringLiteral("filterField"), Ff}});
@@ -714,13 +745,45 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             W.MemberIfAny("sourceTable", T->TblLinkSourceTable().isEmpty() ? T->Name() : T->TblLinkSourceTable());
         W.Member("type", KindText(*T));
         W.EndObject();
+    };
+    // The progress line of each object, made as it is formatted and given out
+    // once it is written.
+    std::vector<QString> Lines(FProgress ? size_t(Total) : 0);
+    const auto ProgressLine = [&](int Index) {
+        const KXPTable &T = *Tables[size_t(Index)];
+        if (!FProgress || !T.TblGen())
+            return;
+        // Made in one piece: "Processing <kind> <name> " and the percentage in green.
+        char Digits[3];
+        Lines[size_t(Index)] = QLatin1String("Processing ") % KindWord(T) % QLatin1Char(' ') % T.Name() % QLatin1String(" \x1b[32m")
+                 % PercentDigits(Total ? (Index + 1) * 100 / Total : 100, Digits) % QLatin1String("%\x1b[0m");
+    };
+    W.Key("tables");
+    W.BeginArray();
+    if (FAborted)
+        return Fail(QStringLiteral("Generation aborted by user."));
+    // The objects are formatted on several threads and written in their order.
+    const bool AllWritten = JsonWriteInParallel(
+        W, *FScriptBlocks, Total,
+        [&](TJsonWriter &Part, int Index) {
+            WriteTable(Part, Tables[size_t(Index)]);
+            ProgressLine(Index);
+        },
+        [&](int Index) {
+            if (!Lines.empty() && !Lines[size_t(Index)].isEmpty())
+                Progress(std::exchange(Lines[size_t(Index)], QString()));
+        },
+        [this] { return bool(FAborted); });
+    if (!AllWritten) {
+        if (W.Failed())
+            return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
+        return Fail(QStringLiteral("Generation aborted by user."));
     }
     W.EndArray();
     W.Member("version", 1);
     W.EndObject();
 
-    const bool Written = W.Flush() && File.flush();
-    if (!Written)
+    if (!(W.Flush() && File.flush()))
         return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
     File.close();
     Progress(QStringLiteral("Generation script written: %1 object(s).").arg(Total));

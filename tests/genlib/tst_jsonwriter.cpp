@@ -197,6 +197,105 @@ private slots:
         QVERIFY(whole.data().startsWith(out.data()));
     }
 
+    // Items formatted on several threads give the bytes the same items give
+    // written one after the other: whatever the number of items, however many
+    // values each writes (none, several, the first ones none), however large,
+    // and wherever in the document; the progress of each item is seen in order.
+    void parallelMatchesSequential_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("level");
+        QTest::newRow("no items") << 0 << 1;
+        QTest::newRow("one item") << 1 << 1;
+        QTest::newRow("a few") << 7 << 2;
+        QTest::newRow("many runs") << 5000 << 2;
+        QTest::newRow("deep") << 300 << 20;
+    }
+
+    void parallelMatchesSequential()
+    {
+        QFETCH(int, count);
+        QFETCH(int, level);
+        // Item i writes i % 4 values (so items 0, 4, 8 ... write none), some of them long.
+        const auto item = [](TJsonWriter &W, int i) {
+            for (int v = 0; v < i % 4; ++v) {
+                W.BeginObject();
+                W.Member("index", i);
+                W.Member("text", Long(i % 97 == 1 ? 300000 : i % 50));
+                W.EndObject();
+            }
+        };
+        const auto write = [&](bool parallel) {
+            QBuffer out;
+            out.open(QIODevice::WriteOnly);
+            TJsonWriter w(out);
+            for (int l = 1; l < level; ++l) {
+                w.BeginObject();
+                w.Key("inner");
+            }
+            w.BeginArray();
+            QList<int> written;
+            if (parallel) {
+                TJsonBlockPool pool;
+                const bool ok = JsonWriteInParallel(w, pool, count, item, [&](int i) { written << i; }, [] { return false; });
+                if (!ok)
+                    return QByteArray("failed");
+            } else {
+                for (int i = 0; i < count; ++i) {
+                    item(w, i);
+                    written << i;
+                }
+            }
+            w.EndArray();
+            for (int l = 1; l < level; ++l)
+                w.EndObject();
+            if (!w.Flush() || written.size() != count || !std::is_sorted(written.begin(), written.end()))
+                return QByteArray("failed");
+            return out.data();
+        };
+        const QByteArray sequential = write(false);
+        QVERIFY(sequential != "failed");
+        QCOMPARE(write(true), sequential);
+        QVERIFY(!QJsonDocument::fromJson(sequential).isNull());
+    }
+
+    // Told to stop, or refused bytes, the parallel writing ends early and says so;
+    // nothing is seen of the items after the one it stopped at.
+    void parallelStops()
+    {
+        const auto item = [](TJsonWriter &W, int i) {
+            W.BeginObject();
+            W.Member("text", Long(200 + i % 100));
+            W.EndObject();
+        };
+        TJsonBlockPool pool;
+        {
+            QBuffer out;
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            TJsonWriter w(out);
+            w.BeginArray();
+            int last = -1;
+            QVERIFY(!JsonWriteInParallel(w, pool, 20000, item, [&](int i) { last = i; }, [&] { return last == 1234; }));
+            QCOMPARE(last, 1234);
+        }
+        struct TLimited : QBuffer {
+            qint64 writeData(const char *Data, qint64 Len) override
+            {
+                if (size() + Len > 1024 * 1024)
+                    return -1;
+                return QBuffer::writeData(Data, Len);
+            }
+        } out;
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        TJsonWriter w(out);
+        w.BeginArray();
+        int seen = 0;
+        QVERIFY(!JsonWriteInParallel(w, pool, 20000, item, [&](int) { ++seen; }, [] { return false; }));
+        QVERIFY(w.Failed());
+        QVERIFY(seen < 20000);
+        QVERIFY(out.size() <= 1024 * 1024);
+    }
+
     // A device that takes no bytes makes the writer fail.
     void refusedBytesFail()
     {

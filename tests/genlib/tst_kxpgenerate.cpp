@@ -299,6 +299,28 @@ private slots:
         QCOMPARE(Selected(t.Script(), "Customers", "list"), -1);
     }
 
+    // The Generate command writes the script on the lists it made; an object
+    // renamed or given a chart since has them made afresh, not left out.
+    void listsMadeAgainWhenTheyNoLongerFit()
+    {
+        TLib t;
+        KXP &lib = t.Lib;
+        QVERIFY(lib.UpdateFileLists());
+        QVERIFY(lib.Project()->RenameTable(QStringLiteral("Orders"), QStringLiteral("Sales")));
+        KXPTable *customers = lib.Database()->Table(QStringLiteral("Customers"));
+        QVERIFY(customers->Charts()->Add(QStringLiteral("ByCountry")));
+        const QString path = lib.WriteGenerationScript(false);
+        QVERIFY2(!path.isEmpty(), qPrintable(lib.LastError));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject script = QJsonDocument::fromJson(file.readAll()).object();
+        file.remove();
+        QCOMPARE(Selected(script, QStringLiteral("Sales"), QStringLiteral("list")), 1);
+        QCOMPARE(Selected(script, QStringLiteral("Orders"), QStringLiteral("list")), -1);
+        QCOMPARE(Selected(script, QStringLiteral("Customers"), QStringLiteral("rptchart")), 1);
+        QCOMPARE(lib.FindFiles(lib.Database()->Table(QStringLiteral("Sales")))->Count(), 1);
+    }
+
     void scriptContent()
     {
         TLib t;
