@@ -308,13 +308,12 @@ bool TJsonWriter::Flush()
     return !FFailed;
 }
 
-bool JsonWriteInParallel(TJsonWriter &W, TJsonBlockPool &Pool, int Count, const std::function<void(TJsonWriter &, int)> &Value,
+bool JsonWriteInParallel(TJsonWriter &W, TJsonBlockPool &Pool, int Count, int RunSize, const std::function<void(TJsonWriter &, int)> &Value,
                          const std::function<void(int)> &Written, const std::function<bool()> &Stop)
 {
     if (Count <= 0)
         return !W.Failed();
-    // Runs of values next to each other, enough of them to share among the threads.
-    const int RunSize = std::clamp(Count / 32, 4, 64);
+    RunSize = std::max(RunSize, 1);
     const int Runs = (Count + RunSize - 1) / RunSize;
     const auto First = [&](int Run) { return Run * RunSize; };
     const auto End = [&](int Run) { return std::min(Count, (Run + 1) * RunSize); };

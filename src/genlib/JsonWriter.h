@@ -305,10 +305,12 @@ private:
 // writes those of the i-th (any number) into a part writer, whose blocks come
 // from Pool (kept from one document to the next, they need no new memory from
 // the system, which costs as much as the formatting). The items are
-// formatted on several threads, a run of them at a time, and written to W's
+// formatted on several threads, RunSize of them at a time (enough to be worth
+// handing to another thread, few enough to keep them all busy), and written to W's
 // device in order on the calling thread, Written(i) called there after the i-th
 // is written (what Value left for it is seen there). A run is begun only a few
 // runs ahead of the writing. Stops early when Stop() says so after an item is
 // written, or the device refused bytes; false then.
-bool JsonWriteInParallel(TJsonWriter &W, TJsonBlockPool &Pool, int Count, const std::function<void(TJsonWriter &, int)> &Value,
+bool JsonWriteInParallel(TJsonWriter &W, TJsonBlockPool &Pool, int Count, int RunSize,
+                         const std::function<void(TJsonWriter &, int)> &Value,
                          const std::function<void(int)> &Written, const std::function<bool()> &Stop);

@@ -527,7 +527,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     // lists were made) has the script written again on fresh lists.
     std::atomic<bool> Stale = false;
     JsonWriteInParallel(
-        W, *FScriptBlocks, int(Tables.size()),
+        W, *FScriptBlocks, int(Tables.size()), 1024,
         [&](TJsonWriter &Part, int Index) {
             const KXPTable &T = *Tables[size_t(Index)];
             const KXPFiles *Files = FindFiles(&T);
@@ -764,7 +764,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         return Fail(QStringLiteral("Generation aborted by user."));
     // The objects are formatted on several threads and written in their order.
     const bool AllWritten = JsonWriteInParallel(
-        W, *FScriptBlocks, Total,
+        W, *FScriptBlocks, Total, std::clamp(Total / 32, 4, 64),
         [&](TJsonWriter &Part, int Index) {
             WriteTable(Part, Tables[size_t(Index)]);
             ProgressLine(Index);

@@ -204,17 +204,21 @@ private slots:
     void parallelMatchesSequential_data()
     {
         QTest::addColumn<int>("count");
+        QTest::addColumn<int>("runSize");
         QTest::addColumn<int>("level");
-        QTest::newRow("no items") << 0 << 1;
-        QTest::newRow("one item") << 1 << 1;
-        QTest::newRow("a few") << 7 << 2;
-        QTest::newRow("many runs") << 5000 << 2;
-        QTest::newRow("deep") << 300 << 20;
+        QTest::newRow("no items") << 0 << 4 << 1;
+        QTest::newRow("one item") << 1 << 4 << 1;
+        QTest::newRow("a few") << 7 << 4 << 2;
+        QTest::newRow("runs of one") << 100 << 1 << 2;
+        QTest::newRow("many runs") << 5000 << 64 << 2;
+        QTest::newRow("one long run") << 3000 << 5000 << 2;
+        QTest::newRow("deep") << 300 << 8 << 20;
     }
 
     void parallelMatchesSequential()
     {
         QFETCH(int, count);
+        QFETCH(int, runSize);
         QFETCH(int, level);
         // Item i writes i % 4 values (so items 0, 4, 8 ... write none), some of them long.
         const auto item = [](TJsonWriter &W, int i) {
@@ -237,7 +241,7 @@ private slots:
             QList<int> written;
             if (parallel) {
                 TJsonBlockPool pool;
-                const bool ok = JsonWriteInParallel(w, pool, count, item, [&](int i) { written << i; }, [] { return false; });
+                const bool ok = JsonWriteInParallel(w, pool, count, runSize, item, [&](int i) { written << i; }, [] { return false; });
                 if (!ok)
                     return QByteArray("failed");
             } else {
@@ -275,7 +279,7 @@ private slots:
             TJsonWriter w(out);
             w.BeginArray();
             int last = -1;
-            QVERIFY(!JsonWriteInParallel(w, pool, 20000, item, [&](int i) { last = i; }, [&] { return last == 1234; }));
+            QVERIFY(!JsonWriteInParallel(w, pool, 20000, 64, item, [&](int i) { last = i; }, [&] { return last == 1234; }));
             QCOMPARE(last, 1234);
         }
         struct TLimited : QBuffer {
@@ -290,7 +294,7 @@ private slots:
         TJsonWriter w(out);
         w.BeginArray();
         int seen = 0;
-        QVERIFY(!JsonWriteInParallel(w, pool, 20000, item, [&](int) { ++seen; }, [] { return false; }));
+        QVERIFY(!JsonWriteInParallel(w, pool, 20000, 64, item, [&](int) { ++seen; }, [] { return false; }));
         QVERIFY(w.Failed());
         QVERIFY(seen < 20000);
         QVERIFY(out.size() <= 1024 * 1024);
