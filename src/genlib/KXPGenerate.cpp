@@ -762,9 +762,19 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     W.BeginArray();
     if (FAborted)
         return Fail(QStringLiteral("Generation aborted by user."));
-    // The objects are formatted on several threads and written in their order.
+    // The objects are formatted on several threads and written in their order,
+    // a run of objects at a time: enough runs to share among the threads, each
+    // of about as many fields as 64 objects of 20 (some 500 KB), so the runs
+    // formatted ahead of the writing hold a few MB however wide the objects are.
+    // The width is judged from a sample of the objects.
+    qint64 SampledFields = 0, Sampled = 0;
+    for (int i = 0; i < Total; i += std::max(1, Total / 256), ++Sampled)
+        SampledFields += Tables[size_t(i)]->Fields()->Count() + 1;
+    const qint64 FieldsARun = 64 * 20;
+    const int RunSize = std::min(std::clamp(Total / 32, 4, 64),
+                                 int(std::max<qint64>(1, FieldsARun * Sampled / std::max<qint64>(1, SampledFields))));
     const bool AllWritten = JsonWriteInParallel(
-        W, *FScriptBlocks, Total, std::clamp(Total / 32, 4, 64),
+        W, *FScriptBlocks, Total, RunSize,
         [&](TJsonWriter &Part, int Index) {
             WriteTable(Part, Tables[size_t(Index)]);
             ProgressLine(Index);
