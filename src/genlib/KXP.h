@@ -301,7 +301,11 @@ public:
     // is selected, whatever the stored choices say. With RefreshFileLists false
     // the output-file lists are used as UpdateFileLists last left them and not
     // changed: the caller refreshed them and writes the script on another thread
-    // while its own thread may read them.
+    // while its own thread may read them (only should an object no longer fit
+    // them, renamed since, are they made again and the script written anew).
+    // The objects are formatted on several threads of the program's thread
+    // pool, which only read the project; the progress lines are given on the
+    // calling thread.
     QString WriteGenerationScript(bool RefreshFileLists = true);
     // Set by the progress console's Cancel; the script writer stops at its next test.
     bool Aborted() const { return FAborted; }
