@@ -20,7 +20,6 @@
 #include <vector>
 
 class QIODevice;
-class TJsonWriter;
 
 // Blocks of memory that the part writers of one document fill and that are
 // handed back once written, so a large document reuses a few blocks; taken and
@@ -133,7 +132,6 @@ public:
     bool Flush();
     bool Failed() const { return FFailed; }
     qsizetype Level() const { return FLevel; }
-    qsizetype Count() const { return FCount; }
     // Writes what Part holds as more values of the innermost container (Part
     // was made with this writer's level); its blocks go back to their pool.
     // False when the device refused bytes.

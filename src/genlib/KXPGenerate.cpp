@@ -440,11 +440,18 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     if (!File.open())
         return Finish(QStringLiteral("Cannot create the generation script: %1").arg(File.errorString())), QString();
     const QString Path = File.fileName();
-    const auto Fail = [&](const QString &Error) {
+    // What was written of the script is not left behind.
+    const auto Discard = [&] {
         File.close();
         FileSafety::RemoveBelow(QDir::tempPath(), Path);
+    };
+    const auto Fail = [&](const QString &Error) {
+        Discard();
         Finish(Error);
         return QString();
+    };
+    const auto WriteFailed = [&] {
+        return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
     };
 
     // The script is written as it is produced, its members in the order a JSON
@@ -548,8 +555,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     if (Stale) {
         if (RefreshFileLists)
             return Fail(QStringLiteral("The output-file lists do not fit the project."));
-        File.close();
-        FileSafety::RemoveBelow(QDir::tempPath(), Path);
+        Discard();
         return WriteGenerationScript(true);
     }
     W.EndArray();
@@ -600,7 +606,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     W.Key("scripts");
     WriteScripts(false);
     if (!W.Flush())
-        return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
+        return WriteFailed();
 
     const auto SettingsOf = [](const KXPSettingsObject &Obj) {
         QJsonObject Values;
@@ -786,7 +792,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         [this] { return bool(FAborted); });
     if (!AllWritten) {
         if (W.Failed())
-            return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
+            return WriteFailed();
         return Fail(QStringLiteral("Generation aborted by user."));
     }
     W.EndArray();
@@ -794,7 +800,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     W.EndObject();
 
     if (!(W.Flush() && File.flush()))
-        return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
+        return WriteFailed();
     File.close();
     Progress(QStringLiteral("Generation script written: %1 object(s).").arg(Total));
     Finish({});
