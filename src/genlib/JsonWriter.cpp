@@ -1,4 +1,5 @@
 #include "genlib/JsonWriter.h"
+#include <QFileDevice>
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -7,7 +8,9 @@
 #include <QThreadPool>
 #include <atomic>
 #include <cmath>
+#include <cerrno>
 #include <condition_variable>
+#include <sys/uio.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -135,10 +138,16 @@ void TJsonBlockPool::Give(std::unique_ptr<char[]> Block)
 }
 
 TJsonWriter::TJsonWriter(QIODevice &Out)
-    : FOut(&Out), FData(new char[size_t(BufferSize)]), FCapacity(BufferSize)
+    : FOut(&Out), FOwnBlocks(std::make_unique<TJsonBlockPool>()), FCapacity(BufferSize)
 {
     static_assert(BufferSize == TJsonBlockPool::BlockSize);
+    static_assert(FileWriteAlign <= BufferSize);
+    FData = FOwnBlocks->Take();
     FOuterCounts.reserve(16);
+    // A file is written through its descriptor, several blocks a call, once
+    // what it buffered itself is out; it is not written otherwise meanwhile.
+    if (auto *File = qobject_cast<QFileDevice *>(&Out); File && File->isWritable() && File->handle() >= 0 && File->flush())
+        FHandle = File->handle();
 }
 
 TJsonWriter::TJsonWriter(TJsonBlockPool &Pool, qsizetype Level)
@@ -175,16 +184,111 @@ void TJsonWriter::MakeRoom(qsizetype N)
         }
         return;
     }
-    Flush();
+    QueueOwn();
+    Drain(false);
     if (N > FCapacity) {
+        FOwnBlocks->Give(std::move(FData));
         FData.reset(new char[size_t(N)]);
         FCapacity = N;
     }
 }
 
+void TJsonWriter::Queue(std::unique_ptr<char[]> Data, qsizetype Begin, qsizetype End, TJsonBlockPool *Pool)
+{
+    if (FFailed || Begin >= End) {
+        if (Pool)
+            Pool->Give(std::move(Data));
+        return;
+    }
+    FPending.push_back({std::move(Data), Begin, End, Pool});
+    FPendingBytes += End - Begin;
+}
+
+void TJsonWriter::QueueOwn()
+{
+    if (FLen == 0)
+        return;
+    Queue(std::move(FData), 0, FLen, FCapacity == BufferSize ? FOwnBlocks.get() : nullptr);
+    FData = FOwnBlocks->Take();
+    FCapacity = BufferSize;
+    FLen = 0;
+}
+
+bool TJsonWriter::Drain(bool All)
+{
+    qint64 Target = FWritten + FPendingBytes;
+    if (!All && FHandle >= 0)
+        Target -= Target % FileWriteAlign;
+    qint64 Left = FFailed ? 0 : Target - FWritten;
+    size_t Done = 0;   // waiting pieces written whole
+    while (Left > 0) {
+        qint64 N = 0;
+        if (FHandle >= 0) {
+            iovec Pieces[64];
+            int Count = 0;
+            qint64 Sum = 0;
+            for (size_t i = Done; i < FPending.size() && Count < 64 && Sum < Left; ++i, ++Count) {
+                const TPending &P = FPending[i];
+                const qint64 Len = std::min<qint64>(P.End - P.Begin, Left - Sum);
+                Pieces[Count] = {P.Data.get() + P.Begin, size_t(Len)};
+                Sum += Len;
+            }
+            N = ::writev(FHandle, Pieces, Count);
+            if (N < 0 && errno == EINTR)
+                continue;
+            if (N <= 0) {
+                FFailed = true;
+                FError = qt_error_string(N < 0 ? errno : EIO);
+                break;
+            }
+        } else {
+            const TPending &P = FPending[Done];
+            const qint64 Len = std::min<qint64>(P.End - P.Begin, Left);
+            N = FOut->write(P.Data.get() + P.Begin, Len);
+            if (N != Len) {
+                FFailed = true;
+                FError = FOut->errorString();
+                break;
+            }
+        }
+        FWritten += N;
+        FPendingBytes -= N;
+        Left -= N;
+        for (; N > 0; ) {
+            TPending &P = FPending[Done];
+            const qint64 Took = std::min<qint64>(N, P.End - P.Begin);
+            P.Begin += Took;
+            N -= Took;
+            if (P.Begin == P.End)
+                ++Done;
+        }
+    }
+    // What was written, or all of it once the device refused bytes, is let go.
+    const size_t Release = FFailed ? FPending.size() : Done;
+    for (size_t i = 0; i < Release; ++i)
+        if (FPending[i].Pool)
+            FPending[i].Pool->Give(std::move(FPending[i].Data));
+    FPending.erase(FPending.begin(), FPending.begin() + qsizetype(Release));
+    if (FFailed)
+        FPendingBytes = 0;
+    return !FFailed;
+}
+
+void TJsonWriter::LetGoOf(const TJsonBlockPool &Pool)
+{
+    for (TPending &P : FPending)
+        if (P.Pool == &Pool)
+            P.Pool = FOwnBlocks.get();
+}
+
+QString TJsonWriter::ErrorString() const
+{
+    return FError.isEmpty() && FOut ? FOut->errorString() : FError;
+}
+
 bool TJsonWriter::WritePart(TJsonWriter &Part)
 {
-    Flush();
+    QueueOwn();
     if (Part.FLen > 0)
         Part.FFilled.push_back({std::move(Part.FData), Part.FLen, Part.FCapacity});
     Part.FLen = 0;
@@ -193,16 +297,13 @@ bool TJsonWriter::WritePart(TJsonWriter &Part)
     // first value of a container.
     qsizetype Skip = FCount == 0 && !Part.FFilled.empty() ? 2 : 0;
     for (TBlock &B : Part.FFilled) {
-        if (!FFailed)
-            FFailed = FOut->write(B.Data.get() + Skip, B.Length - Skip) != B.Length - Skip;
+        Queue(std::move(B.Data), Skip, B.Length, B.Capacity == BufferSize ? Part.FPool : nullptr);
         Skip = 0;
-        if (B.Capacity == BufferSize)
-            Part.FPool->Give(std::move(B.Data));
     }
     Part.FFilled.clear();
     FCount += Part.FCount - 1;
     Part.FCount = 1;
-    return !FFailed;
+    return Drain(false);
 }
 
 void TJsonWriter::WriteEscaped(QStringView Text)
@@ -302,10 +403,8 @@ bool TJsonWriter::Flush()
 {
     if (!FOut)
         return !FFailed;   // a part is written by the document's writer
-    if (FLen > 0 && !FFailed)
-        FFailed = FOut->write(FData.get(), FLen) != FLen;
-    FLen = 0;
-    return !FFailed;
+    QueueOwn();
+    return Drain(true);
 }
 
 bool JsonWriteInParallel(TJsonWriter &W, TJsonBlockPool &Pool, int Count, int RunSize, const std::function<void(TJsonWriter &, int)> &Value,
@@ -412,5 +511,6 @@ bool JsonWriteInParallel(TJsonWriter &W, TJsonBlockPool &Pool, int Count, int Ru
         S->ReadyChanged.wait(L, [&] { return S->Busy == 0; });
         S->Ready.clear();   // their blocks go back to Pool while it is sure to be there
     }
+    W.LetGoOf(Pool);
     return Ok;
 }

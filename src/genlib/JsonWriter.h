@@ -131,11 +131,16 @@ public:
     // Writes what is buffered; false when the device refused bytes.
     bool Flush();
     bool Failed() const { return FFailed; }
+    // Why the device refused bytes.
+    QString ErrorString() const;
     qsizetype Level() const { return FLevel; }
     // Writes what Part holds as more values of the innermost container (Part
     // was made with this writer's level); its blocks go back to their pool.
     // False when the device refused bytes.
     bool WritePart(TJsonWriter &Part);
+    // Blocks of Pool that wait to be written become this writer's own, so Pool
+    // may go before the document is flushed.
+    void LetGoOf(const TJsonBlockPool &Pool);
 
     // The text of a number and of a string as QJsonDocument writes them.
     static QByteArray Number(double V);
@@ -286,7 +291,30 @@ private:
         std::unique_ptr<char[]> Data;
         qsizetype Length, Capacity;
     };
+    // Bytes of a document not handed to its device yet: Begin to End of Data,
+    // which goes back to Pool (when there is one) once written.
+    struct TPending {
+        std::unique_ptr<char[]> Data;
+        qsizetype Begin, End;
+        TJsonBlockPool *Pool;
+    };
+    // A file takes bytes markedly faster when each write begins and ends on a
+    // multiple of this (its cache then holds them in whole large pages): it is
+    // handed only what ends on one until the document is flushed.
+    static constexpr qint64 FileWriteAlign = 256 * 1024;
+    void Queue(std::unique_ptr<char[]> Data, qsizetype Begin, qsizetype End, TJsonBlockPool *Pool);
+    // The writer's own buffer joins the bytes waiting; it goes on in a fresh one.
+    void QueueOwn();
+    // Hands the device the bytes waiting, all of them or as far as they end on
+    // a multiple of FileWriteAlign; false when it refused them.
+    bool Drain(bool All);
     QIODevice *FOut = nullptr;           // none for a part
+    int FHandle = -1;                    // the descriptor of a file device, written directly
+    std::unique_ptr<TJsonBlockPool> FOwnBlocks; // the buffers of a document's writer
+    std::vector<TPending> FPending;
+    qsizetype FPendingBytes = 0;
+    qint64 FWritten = 0;                 // bytes the device took
+    QString FError;
     TJsonBlockPool *FPool = nullptr;     // that of a part
     std::vector<TBlock> FFilled;         // a part's blocks before the one it fills
     std::unique_ptr<char[]> FData;
@@ -308,7 +336,8 @@ private:
 // device in order on the calling thread, Written(i) called there after the i-th
 // is written (what Value left for it is seen there). A run is begun only a few
 // runs ahead of the writing. Stops early when Stop() says so after an item is
-// written, or the device refused bytes; false then.
+// written, or the device refused bytes; false then. W holds none of Pool's
+// blocks once it returns.
 bool JsonWriteInParallel(TJsonWriter &W, TJsonBlockPool &Pool, int Count, int RunSize,
                          const std::function<void(TJsonWriter &, int)> &Value,
                          const std::function<void(int)> &Written, const std::function<bool()> &Stop);

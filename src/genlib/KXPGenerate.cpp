@@ -450,13 +450,13 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         Finish(Error);
         return QString();
     };
-    const auto WriteFailed = [&] {
-        return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, File.errorString()));
-    };
 
     // The script is written as it is produced, its members in the order a JSON
     // object keeps them (by name), so no document of the whole project is built.
     TJsonWriter W(File);
+    const auto WriteFailed = [&] {
+        return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, W.Failed() ? W.ErrorString() : File.errorString()));
+    };
     W.BeginObject();
     if (!FScriptBlocks)
         FScriptBlocks = std::make_unique<TJsonBlockPool>();

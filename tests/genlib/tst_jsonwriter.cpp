@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -201,18 +202,24 @@ private slots:
     // written one after the other: whatever the number of items, however many
     // values each writes (none, several, the first ones none), however large,
     // and wherever in the document; the progress of each item is seen in order.
+    // A file gets the same bytes, also when what came before was flushed.
     void parallelMatchesSequential_data()
     {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("runSize");
         QTest::addColumn<int>("level");
-        QTest::newRow("no items") << 0 << 4 << 1;
-        QTest::newRow("one item") << 1 << 4 << 1;
-        QTest::newRow("a few") << 7 << 4 << 2;
-        QTest::newRow("runs of one") << 100 << 1 << 2;
-        QTest::newRow("many runs") << 5000 << 64 << 2;
-        QTest::newRow("one long run") << 3000 << 5000 << 2;
-        QTest::newRow("deep") << 300 << 8 << 20;
+        QTest::addColumn<bool>("file");
+        QTest::newRow("no items") << 0 << 4 << 1 << false;
+        QTest::newRow("one item") << 1 << 4 << 1 << false;
+        QTest::newRow("a few") << 7 << 4 << 2 << false;
+        QTest::newRow("runs of one") << 100 << 1 << 2 << false;
+        QTest::newRow("many runs") << 5000 << 64 << 2 << false;
+        QTest::newRow("one long run") << 3000 << 5000 << 2 << false;
+        QTest::newRow("deep") << 300 << 8 << 20 << false;
+        QTest::newRow("a few, into a file") << 7 << 4 << 2 << true;
+        QTest::newRow("many runs, into a file") << 5000 << 64 << 2 << true;
+        QTest::newRow("one long run, into a file") << 3000 << 5000 << 2 << true;
+        QTest::newRow("deep, into a file") << 300 << 8 << 20 << true;
     }
 
     void parallelMatchesSequential()
@@ -220,6 +227,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, runSize);
         QFETCH(int, level);
+        QFETCH(bool, file);
         // Item i writes i % 4 values (so items 0, 4, 8 ... write none), some of them long.
         const auto item = [](TJsonWriter &W, int i) {
             for (int v = 0; v < i % 4; ++v) {
@@ -229,14 +237,19 @@ private slots:
                 W.EndObject();
             }
         };
-        const auto write = [&](bool parallel) {
-            QBuffer out;
+        const auto write = [&](bool parallel, bool intoFile) {
+            QBuffer buffer;
+            QTemporaryFile temporary;
+            QIODevice &out = intoFile ? static_cast<QIODevice &>(temporary) : buffer;
             out.open(QIODevice::WriteOnly);
             TJsonWriter w(out);
             for (int l = 1; l < level; ++l) {
                 w.BeginObject();
+                w.Member("before", Long(l * 1000));
                 w.Key("inner");
             }
+            if (intoFile && !w.Flush())
+                return QByteArray("failed");
             w.BeginArray();
             QList<int> written;
             if (parallel) {
@@ -255,11 +268,16 @@ private slots:
                 w.EndObject();
             if (!w.Flush() || written.size() != count || !std::is_sorted(written.begin(), written.end()))
                 return QByteArray("failed");
-            return out.data();
+            if (!intoFile)
+                return buffer.data();
+            temporary.close();
+            return temporary.open() ? temporary.readAll() : QByteArray("failed");
         };
-        const QByteArray sequential = write(false);
+        const QByteArray sequential = write(false, false);
         QVERIFY(sequential != "failed");
-        QCOMPARE(write(true), sequential);
+        QCOMPARE(write(true, file), sequential);
+        if (file)
+            QCOMPARE(write(false, true), sequential);
         QVERIFY(!QJsonDocument::fromJson(sequential).isNull());
     }
 
