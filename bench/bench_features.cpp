@@ -12,7 +12,9 @@
 //   extension settings, a field of each table  floor: the same budget
 //   generation script                          floor: writing its bytes to a file (goal within 2x);
 //                                              also as the Generate command writes it, and what
-//                                              reading the fields alone costs beside the floor
+//                                              reading the fields alone costs beside the floor;
+//                                              a few milliseconds each, so the script and its floor
+//                                              are timed after a round not timed, median of 7
 //
 //   bench_features [script] [tables ...]       default 1000 10000; "script" runs
 //                                              only the generation script's lines
@@ -118,7 +120,8 @@ int main(int argc, char **argv)
     Title("the window's caption editor, query builder table list, relationship diagram and generation script on a project "
           "with keys", "the budget of a dialog (100 ms at 1,000 tables, 300 ms at 10,000), and for the script the writing of its bytes");
     std::printf("The window's features on a project with a relationship on every fourth table, %d fields a table, "
-                "median of 3 (budget of a dialog: 100 ms at 1,000 tables, 300 ms at 10,000, in proportion above).\n",
+                "median of 3 (budget of a dialog: 100 ms at 1,000 tables, 300 ms at 10,000, in proportion above); "
+                "the script's lines and their floor median of 7 after a round not timed.\n",
                 FieldsPerTable);
     TAppContext ctx;
     TMainForm form(&ctx);
@@ -220,14 +223,20 @@ int main(int argc, char **argv)
                 QFile::remove(last);
             last = lib.WriteGenerationScript(refresh);
         };
-        const double script = Median(Measure(3, [&] { writeScript(true); }).Wall) * 1000;
+        // Each timed after a round not timed (the first script of a run also
+        // starts the threads it is formatted on), over 7 rounds.
+        const auto timed = [](auto Run) {
+            Run();
+            return Median(Measure(7, Run).Wall) * 1000;
+        };
+        const double script = timed([&] { writeScript(true); });
         lib.UpdateFileLists();
         QStringList progress;
         lib.SetProgressCallback([&progress](const QString &Text) { progress << Text; });
-        const double command = Median(Measure(3, [&] {
-                                          progress.clear();
-                                          writeScript(false);
-                                      }).Wall) * 1000;
+        const double command = timed([&] {
+            progress.clear();
+            writeScript(false);
+        });
         lib.SetProgressCallback(nullptr);
         QByteArray bytes;
         {
@@ -237,26 +246,26 @@ int main(int argc, char **argv)
             f.close();
             QFile::remove(last);
         }
-        const double write = Median(Measure(3, [&] {
-                                        QFile f(folder + QStringLiteral("/bytes.json"));
-                                        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                                            f.write(bytes);
-                                        f.close();
-                                        QFile::remove(f.fileName());
-                                    }).Wall) * 1000;
+        const double write = timed([&] {
+            QFile f(folder + QStringLiteral("/bytes.json"));
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write(bytes);
+            f.close();
+            QFile::remove(f.fileName());
+        });
         // What no writer of the script avoids: reading every field's settings and name.
-        const double model = Median(Measure(3, [&] {
-                                        qint64 sum = 0;
-                                        for (const auto &t : *lib.Database()->Tables())
-                                            for (const auto &f : *t->Fields()) {
-                                                const KXPValueStore &stored = f->StoredValues();
-                                                for (int i = 0; i < stored.Count(); ++i)
-                                                    sum += stored.IdAt(i) + stored.ValueAt(i).typeId();
-                                                sum += f->Name().size();
-                                            }
-                                        if (sum == 42)
-                                            std::printf(" ");
-                                    }).Wall) * 1000;
+        const double model = timed([&] {
+            qint64 sum = 0;
+            for (const auto &t : *lib.Database()->Tables())
+                for (const auto &f : *t->Fields()) {
+                    const KXPValueStore &stored = f->StoredValues();
+                    for (int i = 0; i < stored.Count(); ++i)
+                        sum += stored.IdAt(i) + stored.ValueAt(i).typeId();
+                    sum += f->Name().size();
+                }
+            if (sum == 42)
+                std::printf(" ");
+        });
         const QString size = QStringLiteral("(%1 MiB)").arg(bytes.size() / 1048576.0, 0, 'f', 1);
         Line(qPrintable(QStringLiteral("generation script %1").arg(size)), n, script, write, "writing its bytes", 2.0);
         Line("  as the Generate command writes it", n, command, write, "writing its bytes", 2.0);

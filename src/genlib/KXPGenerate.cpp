@@ -1,4 +1,5 @@
 #include "genlib/KXPGenerate.h"
+#include "genlib/ParallelFor.h"
 #include "genlib/FileSafety.h"
 #include "genlib/JsonWriter.h"
 #include "genlib/KXP.h"
@@ -311,44 +312,99 @@ bool KXP::UpdateFileLists()
             L->Tables = std::move(FFileLists->Tables);
         else
             L->Tables.reserve(size_t(D->TableCount()));
-        QSet<QString> Used; // page ids taken by generated objects, case-folded
-        Used.reserve(D->TableCount());
-        for (const auto &T : *D->Tables()) {
-            const QString Base = PageId(T->Name());
-            QString Id = Base;
-            if (T->TblGen() && HasPages(*T)) {
-                QString Folded = Id.toCaseFolded();
-                for (int n = 2; Used.contains(Folded); ++n) {
+        std::vector<const KXPTable *> Tables;
+        Tables.reserve(size_t(D->TableCount()));
+        for (const auto &T : *D->Tables())
+            Tables.push_back(T.get());
+        const int Count = int(Tables.size());
+        // Each object's page id and its list as last made, looked up on several
+        // threads; a generated object with pages is told apart by its page id
+        // in any letter case, which a hash of it shows in one pass.
+        std::vector<QString> Ids(Tables.size());
+        std::vector<char> Numbered(Tables.size());   // generated, with pages
+        std::vector<size_t> Folded(Tables.size());
+        std::vector<KXPFileLists::TEntry *> Entries(Tables.size());
+        ParallelFor(Count, 512, [&](int Begin, int End) {
+            for (int i = Begin; i < End; ++i) {
+                const KXPTable &T = *Tables[size_t(i)];
+                Ids[size_t(i)] = PageId(T.Name());
+                Numbered[size_t(i)] = T.TblGen() && HasPages(T);
+                if (Numbered[size_t(i)])
+                    Folded[size_t(i)] = qHash(Ids[size_t(i)].toCaseFolded());
+                const auto It = L->Tables.find(&T);
+                Entries[size_t(i)] = It == L->Tables.end() ? nullptr : &It->second;
+            }
+        });
+        // The hashes in a table of twice as many slots: one found there already
+        // may be a page id taken (or only a hash shared), found out exactly then.
+        size_t Size = 16;
+        while (Size < Tables.size() * 2)
+            Size *= 2;
+        std::vector<size_t> Slots(Size, 0);   // 0: free (a hash of 0 is kept as 1)
+        bool Twins = false;
+        for (int i = 0; i < Count && !Twins; ++i) {
+            if (!Numbered[size_t(i)])
+                continue;
+            const size_t Hash = std::max<size_t>(Folded[size_t(i)], 1);
+            size_t Slot = Hash & (Size - 1);
+            while (Slots[Slot] && Slots[Slot] != Hash)
+                Slot = (Slot + 1) & (Size - 1);
+            Twins = Slots[Slot] == Hash;
+            Slots[Slot] = Hash;
+        }
+        if (Twins) {
+            // Two of them may share a page id: later ones get "_2", "_3" ...
+            QSet<QString> Used; // page ids taken, case-folded
+            Used.reserve(Count);
+            for (int i = 0; i < Count; ++i) {
+                if (!Numbered[size_t(i)])
+                    continue;
+                const QString Base = Ids[size_t(i)];
+                QString &Id = Ids[size_t(i)];
+                QString FoldedId = Id.toCaseFolded();
+                for (int n = 2; Used.contains(FoldedId); ++n) {
                     Id = Base + QLatin1Char('_') + QString::number(n);
-                    Folded = Id.toCaseFolded();
+                    FoldedId = Id.toCaseFolded();
                 }
-                Used.insert(Folded);
+                Used.insert(FoldedId);
             }
-            KXPFileLists::TEntry &Entry = L->Tables[T.get()];
-            // The kind decides whether there are pages; the page id, their names.
-            if (!Entry.Files || Entry.Kind != KindText(*T) || Entry.PageId != Id) {
-                Entry.Files = std::make_unique<KXPFiles>();
-                if (HasPages(*T))
-                    AddFile(*Entry.Files, Folder, QStringLiteral("list"), QLatin1String("Pages/") % Id % QLatin1String("List.cshtml"),
-                            QStringLiteral("List page"), true);
-            } else {
-                for (const auto &F : *Entry.Files) {
-                    F->setOutput(true);
-                    F->setNoHeaderFooter(false);
+        }
+        for (int i = 0; i < Count; ++i)
+            if (!Entries[size_t(i)])
+                Entries[size_t(i)] = &L->Tables[Tables[size_t(i)]];
+        // The lists themselves, each on the thread of its object.
+        ParallelFor(Count, 512, [&](int Begin, int End) {
+            for (int i = Begin; i < End; ++i) {
+                const KXPTable &T = *Tables[size_t(i)];
+                const QString &Id = Ids[size_t(i)];
+                KXPFileLists::TEntry &Entry = *Entries[size_t(i)];
+                // The kind decides whether there are pages; the page id, their names.
+                if (!Entry.Files || Entry.Kind != KindText(T) || Entry.PageId != Id) {
+                    Entry.Files = std::make_unique<KXPFiles>();
+                    if (HasPages(T))
+                        AddFile(*Entry.Files, Folder, QStringLiteral("list"), QLatin1String("Pages/") % Id % QLatin1String("List.cshtml"),
+                                QStringLiteral("List page"), true);
+                } else {
+                    for (const auto &F : *Entry.Files) {
+                        F->setOutput(true);
+                        F->setNoHeaderFooter(false);
+                    }
                 }
+                Entry.Name = T.Name();
+                Entry.Kind = KindText(T);
+                Entry.PageId = Id;
+                ApplyChoices(*Entry.Files, T.TblFileOutput());
             }
-            Entry.Name = T->Name();
-            Entry.Kind = KindText(*T);
-            Entry.PageId = Id;
-            ApplyChoices(*Entry.Files, T->TblFileOutput());
-            for (const auto &C : *T->Charts()) {
+        });
+        for (int i = 0; i < Count; ++i) {
+            for (const auto &C : *Tables[size_t(i)]->Charts()) {
                 auto ChartFiles = std::make_unique<KXPFiles>();
                 QString ChartId = C->Name();
                 for (QChar &Ch : ChartId)
                     if (!(Ch.unicode() < 128 && (Ch.isLetterOrNumber() || Ch == QLatin1Char('_'))))
                         Ch = QLatin1Char('_');
-                AddFile(*ChartFiles, Folder, QStringLiteral("rptchart"), QStringLiteral("Pages/%1Chart_%2.cshtml").arg(Id, ChartId),
-                        QStringLiteral("Chart page"), true);
+                AddFile(*ChartFiles, Folder, QStringLiteral("rptchart"),
+                        QStringLiteral("Pages/%1Chart_%2.cshtml").arg(Ids[size_t(i)], ChartId), QStringLiteral("Chart page"), true);
                 ApplyChoices(*ChartFiles, C->OutputSelection());
                 L->Charts.emplace(C.get(), std::move(ChartFiles));
             }

@@ -255,6 +255,36 @@ private slots:
         QCOMPARE(lib.Files(lib.Database()->Table(QStringLiteral("Clients")))->ItemAt(1)->FileName(), QStringLiteral("ClientsList.cshtml"));
     }
 
+    // Among many objects, a page id taken already in any letter case gets the
+    // next free number, however far apart the objects are, and whatever page
+    // ids the names give themselves; objects without pages or not generated
+    // take no page id from the others.
+    void pageIdsOfManyObjects()
+    {
+        QStringList tables;
+        for (int i = 0; i < 3000; ++i)
+            tables << QStringLiteral("item-%1").arg(i);
+        tables << QStringLiteral("ITEM_10") << QStringLiteral("item_10_2") << QStringLiteral("Item 2999") << QStringLiteral("skipped-5")
+               << QStringLiteral("Skipped_5");
+        TLib t(tables, {QStringLiteral("item.20")});
+        KXPDatabase *db = t.Lib.Database();
+        db->Table(QStringLiteral("skipped-5"))->setTblGen(false);
+        QVERIFY(t.Lib.UpdateFileLists());
+        const auto page = [&](const QString &Name) {
+            const KXPFiles *files = t.Lib.Files(db->Table(Name));
+            return files && files->Count() > 0 ? files->ItemAt(1)->FileName() : QString();
+        };
+        QCOMPARE(page(QStringLiteral("item-0")), QStringLiteral("item_0List.cshtml"));
+        QCOMPARE(page(QStringLiteral("item-10")), QStringLiteral("item_10List.cshtml"));
+        QCOMPARE(page(QStringLiteral("ITEM_10")), QStringLiteral("ITEM_10_2List.cshtml"));
+        QCOMPARE(page(QStringLiteral("item_10_2")), QStringLiteral("item_10_2_2List.cshtml"));
+        QCOMPARE(page(QStringLiteral("Item 2999")), QStringLiteral("Item_2999_2List.cshtml"));
+        QCOMPARE(page(QStringLiteral("item.20")), QStringLiteral("item_20_2List.cshtml"));
+        QCOMPARE(page(QStringLiteral("skipped-5")), QStringLiteral("skipped_5List.cshtml"));
+        QCOMPARE(page(QStringLiteral("Skipped_5")), QStringLiteral("Skipped_5List.cshtml"));
+        QCOMPARE(page(QStringLiteral("item-2999")), QStringLiteral("item_2999List.cshtml"));
+    }
+
     // Lists made again follow what changed since the lists before: choices set on
     // a file but not stored are read again from the project, stored choices,
     // the project folder, and a page name freed by an object that is no longer

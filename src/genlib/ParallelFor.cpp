@@ -1,0 +1,48 @@
+#include "genlib/ParallelFor.h"
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+void ParallelFor(int Count, int Chunk, const std::function<void(int Begin, int End)> &Body)
+{
+    if (Count <= 0)
+        return;
+    Chunk = std::max(Chunk, 1);
+    // What the threads share; a thread of the pool that starts after the work
+    // ended finds it closed and leaves without touching Body.
+    struct TShared {
+        std::atomic<int> Next = 0;
+        std::mutex Lock;
+        std::condition_variable Left;
+        int Running = 0;
+        bool Closed = false;
+    };
+    const auto S = std::make_shared<TShared>();
+    const auto Work = [&Body, Count, Chunk](TShared &Sh) {
+        for (int Begin; (Begin = Sh.Next.fetch_add(Chunk, std::memory_order_relaxed)) < Count;)
+            Body(Begin, std::min(Count, Begin + Chunk));
+    };
+    const int Chunks = (Count - 1) / Chunk + 1;
+    const int Helpers = std::min(Chunks - 1, std::clamp(QThread::idealThreadCount() - 1, 0, 7));
+    for (int i = 0; i < Helpers; ++i)
+        QThreadPool::globalInstance()->start([S, Work] {
+            {
+                const std::lock_guard<std::mutex> L(S->Lock);
+                if (S->Closed)
+                    return;
+                ++S->Running;
+            }
+            Work(*S);
+            const std::lock_guard<std::mutex> L(S->Lock);
+            if (--S->Running == 0)
+                S->Left.notify_all();
+        });
+    Work(*S);
+    std::unique_lock<std::mutex> L(S->Lock);
+    S->Closed = true;
+    S->Left.wait(L, [&] { return S->Running == 0; });
+}

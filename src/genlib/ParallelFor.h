@@ -1,0 +1,9 @@
+#pragma once
+// Work on many items spread over the program's thread pool.
+#include <functional>
+
+// Calls Body(Begin, End) for consecutive ranges of [0, Count), Chunk items at
+// a time, on up to seven threads of the program's pool and on the calling
+// thread, and returns once every range is done. Body is called on several
+// threads at once: it may only change what belongs to its own items.
+void ParallelFor(int Count, int Chunk, const std::function<void(int Begin, int End)> &Body);
