@@ -364,10 +364,12 @@ bool ReadSQLiteRows(const TSQLiteStatement &Q, TSchema &Schema, TSQLiteReading &
     return false;
 }
 
-// A view's column computed from an expression has no declared type: it gets the
-// type of the first value the expression yields that is not null, TEXT when the
-// view yields none. One statement answers for many columns; a statement that
-// fails (a function the view calls is missing ...) leaves its columns TEXT.
+// A view's column computed from an expression, and a table's column declared
+// without a type, has no declared type: it gets the type of the first value it
+// holds that is not null (of a table, among its first 1,000 rows, so a large
+// table is never read through), TEXT when there is none. One statement answers
+// for many columns; a statement that fails (a function the view calls is
+// missing ...) leaves its columns TEXT.
 void TypeSQLiteExpressions(const QSqlDatabase &Db, TSchema &Schema)
 {
     constexpr int Batch = 200;   // well below SQLite's limit on result columns
@@ -390,20 +392,42 @@ void TypeSQLiteExpressions(const QSqlDatabase &Db, TSchema &Schema)
         probes.clear();
     };
     for (TSchemaTable &t : Schema.Tables) {
-        if (!t.IsView || !t.Error.isEmpty())
+        if (!t.Error.isEmpty())
             continue;
-        const QString view = QuoteIdentifier(TDbEngine::SQLite, t.Name);
+        const QString object = QuoteIdentifier(TDbEngine::SQLite, t.Name);
         for (TSchemaField &f : t.Fields) {
             if (!f.NativeType.trimmed().isEmpty())
                 continue;
             const QString col = QuoteIdentifier(TDbEngine::SQLite, f.Name);
-            probes << QStringLiteral("(SELECT typeof(%1) FROM %2 WHERE %1 IS NOT NULL LIMIT 1)").arg(col, view);
+            probes << (t.IsView ? QStringLiteral("(SELECT typeof(%1) FROM %2 WHERE %1 IS NOT NULL LIMIT 1)").arg(col, object)
+                                : QStringLiteral("(SELECT typeof(%1) FROM (SELECT %1 FROM %2 LIMIT 1000) WHERE %1 IS NOT NULL LIMIT 1)")
+                                      .arg(col, object));
             open << &f;
             if (probes.size() == Batch)
                 run();
         }
     }
     run();
+}
+
+// The tables SQLite keeps for a virtual table (the index of a full-text table
+// ...) are the virtual table's own, not listed; an SQLite too old to tell them
+// lists them.
+void DropSQLiteShadowTables(sqlite3 *Handle, TSchema &Schema)
+{
+    QString error;
+    TSQLiteStatement q(Handle, QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'shadow'"), {},
+                       error);
+    if (!q.Ok())
+        return;
+    QSet<QString> shadow;
+    while (sqlite3_step(q.Handle()) == SQLITE_ROW)
+        shadow.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q.Handle(), 0)),
+                                        sqlite3_column_bytes(q.Handle(), 0)));
+    if (!shadow.isEmpty())
+        Schema.Tables.erase(std::remove_if(Schema.Tables.begin(), Schema.Tables.end(),
+                                           [&](const TSchemaTable &t) { return !t.IsView && shadow.contains(t.Name); }),
+                            Schema.Tables.end());
 }
 
 bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, QString &Error)
@@ -426,6 +450,7 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
         if (!q.Ok() || !ReadSQLiteRows(q, Schema, reading, Error))
             return false;
     }
+    DropSQLiteShadowTables(handle, Schema);
     {
         QString viewError;
         const qsizetype tableCount = Schema.Tables.size();

@@ -432,6 +432,51 @@ private slots:
             QCOMPARE(f.AdoType, 203);
     }
 
+    // A table's column declared without a type takes the type of the values it
+    // holds (TEXT when it holds none), not a binary type; the tables SQLite keeps
+    // for a full-text table are not listed, the full-text table is.
+    void sqliteTypelessColumnsAndShadowTables()
+    {
+        const QString file = Tmp.filePath(QStringLiteral("typeless.db"));
+        QString error;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("typeless"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, title, body, size, ratio, photo, never)"),
+                                 QStringLiteral("INSERT INTO notes (title) VALUES (NULL)"),
+                                 QStringLiteral("INSERT INTO notes (title, body, size, ratio, photo) "
+                                                "VALUES ('Hello', 'Some text', 42, 0.5, x'00ff')"),
+                                 QStringLiteral("CREATE TABLE later (a, \"b c\")"),
+                                 QStringLiteral("CREATE VIRTUAL TABLE docs USING fts5(title, body)"),
+                                 QStringLiteral("INSERT INTO docs (title, body) VALUES ('One', 'first')")},
+                            error),
+                     qPrintable(error));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("typeless"));
+        TKXPConnection c;
+        c.Type = QStringLiteral("SQLITE");
+        c.PhysicalPath = file;
+        TSchema s;
+        QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
+        QStringList names;
+        for (const TSchemaTable &t : s.Tables)
+            names << t.Name;
+        names.sort();
+        QCOMPARE(names, (QStringList{"docs", "later", "notes"}));
+        struct { const char *Table, *Field; int Ado; const char *Native; } expected[] = {
+            {"notes", "title", 203, "TEXT"},   {"notes", "body", 203, "TEXT"}, {"notes", "size", 3, "INTEGER"},
+            {"notes", "ratio", 5, "REAL"},     {"notes", "photo", 205, "BLOB"}, {"notes", "never", 203, "TEXT"},
+            {"later", "b c", 203, "TEXT"},     {"docs", "title", 203, "TEXT"}};
+        for (const auto &e : expected) {
+            const TSchemaField *f = FindField(FindTable(s, QString::fromLatin1(e.Table)), QString::fromLatin1(e.Field));
+            QVERIFY2(f, e.Field);
+            QCOMPARE(f->AdoType, e.Ado);
+            QCOMPARE(f->NativeType, QString::fromLatin1(e.Native));
+        }
+    }
+
     void sqliteMissingFile()
     {
         const QString file = Tmp.filePath(QStringLiteral("missing.db"));
