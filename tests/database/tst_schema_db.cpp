@@ -143,6 +143,28 @@ class TestSchemaDb : public QObject {
     TTestEnvironment Env;
     QTemporaryDir Tmp;
 
+    // A new SQLite file (with the fixture's objects when asked) after the
+    // statements, and the schema read from it.
+    bool LoadSQLiteWith(const QString &File, bool Fixture, const QStringList &Statements, TSchema &S, QString &Error)
+    {
+        if (Fixture && !MakeSQLite(File, Error))
+            return false;
+        bool ran = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("statements"));
+            db.setDatabaseName(File);
+            ran = db.open() && RunAll(db, Statements, Error);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("statements"));
+        if (!ran)
+            return false;
+        TKXPConnection c;
+        c.Type = QStringLiteral("SQLITE");
+        c.PhysicalPath = File;
+        return LoadSchema(c, S, Error);
+    }
+
     // A fresh SQLite fixture file at Path.
     bool MakeSQLite(const QString &Path, QString &Error)
     {
@@ -391,29 +413,17 @@ private slots:
     // type the expression yields, TEXT when the view yields no value.
     void sqliteViewExpressions()
     {
-        const QString file = Tmp.filePath(QStringLiteral("expressions.db"));
+        TSchema s;
         QString error;
-        QVERIFY2(MakeSQLite(file, error), qPrintable(error));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("expressions"));
-            db.setDatabaseName(file);
-            QVERIFY(db.open());
-            QVERIFY2(RunAll(db, {QStringLiteral("INSERT INTO customers (name, code, ratio) VALUES ('Ann', 'A1', 1.5)"),
+        QVERIFY2(LoadSQLiteWith(Tmp.filePath(QStringLiteral("expressions.db")), true,
+                                {QStringLiteral("INSERT INTO customers (name, code, ratio) VALUES ('Ann', 'A1', 1.5)"),
                                  QStringLiteral("CREATE VIEW \"labels\" AS SELECT id, name || ' (' || code || ')' AS label, "
                                                 "upper(name) AS \"Upper \"\"name\"\"\", id * 2 AS twice, ratio / 3 AS third, "
                                                 "NULL AS blank, photo AS photo FROM customers"),
                                  QStringLiteral("CREATE VIEW empty_labels AS SELECT name || '!' AS shout, id + 1 AS next "
                                                 "FROM customers WHERE 0")},
-                            error),
-                     qPrintable(error));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("expressions"));
-        TKXPConnection c;
-        c.Type = QStringLiteral("SQLITE");
-        c.PhysicalPath = file;
-        TSchema s;
-        QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
+                                s, error),
+                 qPrintable(error));
         const TSchemaTable *v = FindTable(s, QStringLiteral("labels"));
         QVERIFY(v);
         QCOMPARE(FieldNames(v), (QStringList{"id", "label", "Upper \"name\"", "twice", "third", "blank", "photo"}));
@@ -437,29 +447,18 @@ private slots:
     // for a full-text table are not listed, the full-text table is.
     void sqliteTypelessColumnsAndShadowTables()
     {
-        const QString file = Tmp.filePath(QStringLiteral("typeless.db"));
+        TSchema s;
         QString error;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("typeless"));
-            db.setDatabaseName(file);
-            QVERIFY(db.open());
-            QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, title, body, size, ratio, photo, never)"),
+        QVERIFY2(LoadSQLiteWith(Tmp.filePath(QStringLiteral("typeless.db")), false,
+                                {QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, title, body, size, ratio, photo, never)"),
                                  QStringLiteral("INSERT INTO notes (title) VALUES (NULL)"),
                                  QStringLiteral("INSERT INTO notes (title, body, size, ratio, photo) "
                                                 "VALUES ('Hello', 'Some text', 42, 0.5, x'00ff')"),
                                  QStringLiteral("CREATE TABLE later (a, \"b c\")"),
                                  QStringLiteral("CREATE VIRTUAL TABLE docs USING fts5(title, body)"),
                                  QStringLiteral("INSERT INTO docs (title, body) VALUES ('One', 'first')")},
-                            error),
-                     qPrintable(error));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("typeless"));
-        TKXPConnection c;
-        c.Type = QStringLiteral("SQLITE");
-        c.PhysicalPath = file;
-        TSchema s;
-        QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
+                                s, error),
+                 qPrintable(error));
         QStringList names;
         for (const TSchemaTable &t : s.Tables)
             names << t.Name;
