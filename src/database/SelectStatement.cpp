@@ -172,8 +172,9 @@ private:
                 i = j + 1;
             } else if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
                 const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-                // Only the dialect's own quotes (and the standard double quote) name things.
-                if (c != open && c != QLatin1Char('"'))
+                // Only the dialect's own quotes (and the standard double quote) name
+                // things; SQLite takes all three kinds, as its sample databases use them.
+                if (c != open && c != QLatin1Char('"') && FDialect != qbSQLite)
                     return Fail(QStringLiteral("Unexpected quote character."), i, QString(c));
                 QString text;
                 int j = i + 1;
@@ -384,8 +385,14 @@ private:
 
     bool ParseTableRef(TTableRef &T)
     {
-        if (IsSym(Cur(), "("))
-            return Fail(QStringLiteral("Sub-queries are not shown by the builder."));
+        if (IsSym(Cur(), "(")) {
+            int next = FPos;
+            while (IsSym(FTokens.at(next), "(") && next + 1 < FTokens.size())
+                ++next;
+            if (IsWord(FTokens.at(next), "SELECT"))
+                return Fail(QStringLiteral("Sub-queries are not shown by the builder."));
+            return Fail(QStringLiteral("Joins in parentheses after JOIN are not shown by the builder."));
+        }
         if (!IsName(Cur()))
             return Fail(QStringLiteral("Table name expected."));
         T.Name = Ident(Cur());

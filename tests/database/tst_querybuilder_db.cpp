@@ -74,10 +74,16 @@ class TestQueryBuilderDb : public QObject {
         QCOMPARE(view->Fields()->Count(), 2);
 
         // A view with joins opens in the builder as the database gives its text back
-        // (MariaDB and PostgreSQL put each join in parentheses): its tables and links.
+        // (MariaDB and PostgreSQL put each join in parentheses; SQLite keeps the text as
+        // written, here with the brackets and backticks its sample databases use): its
+        // tables and links.
+        const QString tagged = Type == dbSQLite
+                                   ? QStringLiteral("SELECT [i].name, t.`tag`, o.name AS other FROM [items] i "
+                                                    "INNER JOIN `tags` t ON t.item_id = i.id LEFT JOIN items o ON o.id = t.item_id")
+                                   : QStringLiteral("SELECT i.name, t.tag, o.name AS other FROM items i "
+                                                    "INNER JOIN tags t ON t.item_id = i.id LEFT JOIN items o ON o.id = t.item_id");
         QVERIFY2(RunAll(Db, {QStringLiteral("CREATE TABLE tags (item_id INTEGER, tag VARCHAR(20))"),
-                             QStringLiteral("CREATE VIEW v_tagged AS SELECT i.name, t.tag, o.name AS other FROM items i "
-                                            "INNER JOIN tags t ON t.item_id = i.id LEFT JOIN items o ON o.id = t.item_id")},
+                             QStringLiteral("CREATE VIEW v_tagged AS ") + tagged},
                          error),
                  qPrintable(error));
         {

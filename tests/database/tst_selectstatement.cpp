@@ -37,6 +37,9 @@ private slots:
                                              << "SELECT \"Name\", title FROM public.\"Album\" \"A\"";
         QTest::newRow("mysql backticks") << int(qbMySQL) << "SELECT `order`, `a b` FROM `Order Details`"
                                          << "SELECT `order`, `a b` FROM `Order Details`";
+        QTest::newRow("sqlite brackets and backticks") << int(qbSQLite)
+                                                       << "SELECT [Order Details].OrderID, `Unit Price` FROM [Order Details]"
+                                                       << "SELECT \"Order Details\".OrderID, \"Unit Price\" FROM \"Order Details\"";
         QTest::newRow("sql server brackets") << int(qbMSSQL) << "SELECT [First Name] FROM dbo.[Employees]"
                                              << "SELECT [First Name] FROM dbo.[Employees]";
         QTest::newRow("functions") << int(qbSQLite) << "SELECT upper( name ) AS u, coalesce(a,b) FROM t"
@@ -133,6 +136,28 @@ private slots:
         QCOMPARE(e.Token, token);
         QVERIFY(e.LineNo >= 1 && e.LinePos >= 1 && e.SelStart >= 0);
         QCOMPARE(s.Where, QStringLiteral("untouched"));
+    }
+
+    void outsideTheSubsetSaysWhy_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sub-query") << "SELECT a FROM ((SELECT a FROM t)) x" << "Sub-queries are not shown by the builder.";
+        // Access and the Northwind samples nest joins to the right; no sub-query there.
+        QTest::newRow("joins nested after join")
+            << "SELECT c.a FROM c INNER JOIN (p INNER JOIN (o INNER JOIN d ON o.id = d.oid) ON p.id = d.pid) ON c.id = p.cid"
+            << "Joins in parentheses after JOIN are not shown by the builder.";
+    }
+
+    void outsideTheSubsetSaysWhy()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        TSelect s;
+        TParserError e;
+        QVERIFY(!Parse(sql, qbSQLite, s, e));
+        QCOMPARE(e.ErrMsg, message);
+        QCOMPARE(e.Token, QStringLiteral("("));
     }
 
     void errorPlace()
