@@ -2,12 +2,14 @@
 // relations area's host interface, puts the panel in the "Master/Detail" dock,
 // reloads it with the table options and connects "Relation&ships".
 #include "app/Designer.h"
+#include "app/ProjectController.h"
 #include "app/TMainForm.h"
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "core/DbTypes.h"
 #include "core/MainDatabase.h"
 #include "core/Quoting.h"
+#include "database/DatabaseTab.h"
 #include "genlib/KXP.h"
 #include "relations/RelationsHost.h"
 #include "relations/RelationshipsPanel.h"
@@ -60,6 +62,15 @@ void TMainForm::CreateRelations()
                 previous();
             panel->LoadRelationships();
         };
+    }
+    // A new, opened or closed project and a connection made or removed leave no
+    // relationships of the database before on show.
+    for (auto signal : {&TProjectController::ProjectCreated, &TProjectController::ProjectOpened,
+                        &TProjectController::ProjectCleared})
+        connect(FProject.get(), signal, panel, &TRelationshipsPanel::LoadRelationships);
+    if (TDatabaseTab *tab = FDatabaseTab.get()) {
+        connect(tab, &TDatabaseTab::DatabaseConnected, panel, &TRelationshipsPanel::LoadRelationships);
+        connect(tab, &TDatabaseTab::DatabaseRemoved, panel, &TRelationshipsPanel::LoadRelationships);
     }
     const auto showPanel = [this] {
         QAction *a = Action(QStringLiteral("dxBarBtnRelationships"));

@@ -393,6 +393,9 @@ TQueryBuilderView::TQueryBuilderView(QWidget *Parent) : QWidget(Parent)
     inner->addWidget(FGrid);
     inner->setStretchFactor(0, 3);
     inner->setStretchFactor(1, 1);
+    // The diagram takes three parts of the height from the start: by their size
+    // hints alone the grid would leave it room for a box's title only.
+    inner->setSizes({300, 100});
     outer->addWidget(FObjects);
     outer->addWidget(inner);
     outer->setStretchFactor(1, 1);

@@ -172,8 +172,9 @@ private:
                 i = j + 1;
             } else if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
                 const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-                // Only the dialect's own quotes (and the standard double quote) name things.
-                if (c != open && c != QLatin1Char('"'))
+                // Only the dialect's own quotes (and the standard double quote) name
+                // things; SQLite takes all three kinds, as its sample databases use them.
+                if (c != open && c != QLatin1Char('"') && FDialect != qbSQLite)
                     return Fail(QStringLiteral("Unexpected quote character."), i, QString(c));
                 QString text;
                 int j = i + 1;
@@ -297,6 +298,9 @@ private:
                 if (t.Text == QLatin1String("("))
                     ++depth;
                 else if (t.Text == QLatin1String(")")) {
+                    // At depth 0 it closes a join group, when one is open.
+                    if (depth == 0 && FGroups > 0)
+                        break;
                     if (depth == 0)
                         return Fail(QStringLiteral("Unbalanced parenthesis."));
                     --depth;
@@ -381,8 +385,14 @@ private:
 
     bool ParseTableRef(TTableRef &T)
     {
-        if (IsSym(Cur(), "("))
-            return Fail(QStringLiteral("Sub-queries are not shown by the builder."));
+        if (IsSym(Cur(), "(")) {
+            int next = FPos;
+            while (IsSym(FTokens.at(next), "(") && next + 1 < FTokens.size())
+                ++next;
+            if (IsWord(FTokens.at(next), "SELECT"))
+                return Fail(QStringLiteral("Sub-queries are not shown by the builder."));
+            return Fail(QStringLiteral("Joins in parentheses after JOIN are not shown by the builder."));
+        }
         if (!IsName(Cur()))
             return Fail(QStringLiteral("Table name expected."));
         T.Name = Ident(Cur());
@@ -420,6 +430,43 @@ private:
         return true;
     }
 
+    // A join's condition without the parentheses that enclose the whole of it
+    // ("ON ((a.x = b.y))" as MariaDB and PostgreSQL give back their views).
+    bool ParseJoinCondition(QString &Out)
+    {
+        int start = FPos;
+        if (!SkipExpression({}, false))
+            return false;
+        int end = FPos;
+        while (end - start >= 2 && IsSym(FTokens.at(start), "(") && IsSym(FTokens.at(end - 1), ")")) {
+            int depth = 0;
+            int close = -1;
+            for (int i = start; i < end && close < 0; ++i) {
+                if (IsSym(FTokens.at(i), "("))
+                    ++depth;
+                else if (IsSym(FTokens.at(i), ")") && --depth == 0)
+                    close = i;
+            }
+            if (close != end - 1)
+                break;
+            ++start;
+            --end;
+        }
+        if (end == start)
+            return Fail(QStringLiteral("Expression expected."), FTokens.at(start).Pos, FTokens.at(start).Text);
+        Out = Text(start, end);
+        return true;
+    }
+
+    // The ")" of the join groups that end here.
+    void CloseJoinGroups()
+    {
+        while (FGroups > 0 && IsSym(Cur(), ")")) {
+            ++FPos;
+            --FGroups;
+        }
+    }
+
     bool ParseSelect(TSelect &S)
     {
         if (!IsWord(Cur(), "SELECT"))
@@ -444,10 +491,17 @@ private:
         }
         if (!Expect("FROM"))
             return false;
+        // Joins in parentheses, a pair to each join, as MariaDB and PostgreSQL
+        // write a view's: FROM ((a JOIN b ON ...) JOIN c ON ...).
+        while (IsSym(Cur(), "(") && !IsWord(Peek(), "SELECT")) {
+            ++FPos;
+            ++FGroups;
+        }
         if (!ParseTableRef(S.From))
             return false;
         // Joins.
         for (;;) {
+            CloseJoinGroups();
             TJoin j;
             if (Accept("INNER")) {
                 j.Kind = TJoin::Inner;
@@ -462,10 +516,12 @@ private:
             } else {
                 break;
             }
-            if (!Expect("JOIN") || !ParseTableRef(j.Table) || !Expect("ON") || !ParseCondition(j.On))
+            if (!Expect("JOIN") || !ParseTableRef(j.Table) || !Expect("ON") || !ParseJoinCondition(j.On))
                 return false;
             S.Joins.append(j);
         }
+        if (FGroups > 0)
+            return Fail(QStringLiteral("Unbalanced parenthesis."));
         if (Accept("WHERE") && !ParseCondition(S.Where))
             return false;
         if (Accept("GROUP")) {
@@ -512,6 +568,7 @@ private:
     TParserError &FError;
     QList<TToken> FTokens;
     int FPos = 0;
+    int FGroups = 0;   // join groups opened after FROM and not yet closed
 };
 
 QString WriteTable(const TTableRef &T, TqbType D)

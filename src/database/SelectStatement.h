@@ -5,8 +5,11 @@
 // The subset: SELECT [DISTINCT] with a list of columns (a column, table.column,
 // table.*, *, an aggregate over one of them, or any other expression; each with
 // an optional alias), FROM one table or view (with schema and alias), INNER /
-// LEFT [OUTER] / RIGHT [OUTER] JOIN ... ON ..., WHERE, GROUP BY, HAVING and
-// ORDER BY ... [ASC|DESC]. Identifiers may be quoted in the dialect's own way.
+// LEFT [OUTER] / RIGHT [OUTER] JOIN ... ON ... (also nested in parentheses, a
+// pair to each join, as MariaDB and PostgreSQL give back a view's joins; the
+// parentheses around a whole join condition are dropped), WHERE, GROUP BY,
+// HAVING and ORDER BY ... [ASC|DESC]. Identifiers may be quoted in the
+// dialect's own way.
 // Anything else (comments, sub-queries in FROM, UNION, LIMIT, TOP, WITH, comma
 // joins ...) is outside the subset: Parse fails and the caller keeps the text
 // as the user typed it.

@@ -75,6 +75,12 @@ int PortFromText(const QString &PortText, TDbEngine Engine)
     return ok && port > 0 && port <= 65535 ? port : -1;
 }
 
+QString MySqlHostName(const QString &Server, bool PortGiven)
+{
+    const QString host = Server.trimmed();
+    return PortGiven && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ? QStringLiteral("127.0.0.1") : host;
+}
+
 QString QtDriverName(TDbEngine Engine)
 {
     switch (Engine) {
@@ -430,8 +436,11 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
         db.setDatabaseName(databaseName);
-        if (P.Engine == TDbEngine::PostgreSQL || P.Engine == TDbEngine::MySQL) {
+        if (P.Engine == TDbEngine::PostgreSQL) {
             db.setHostName(P.Server.trimmed());
+            db.setPort(port);
+        } else if (P.Engine == TDbEngine::MySQL) {
+            db.setHostName(MySqlHostName(P.Server, !P.Port.trimmed().isEmpty()));
             db.setPort(port);
         }
         if ((P.Engine == TDbEngine::PostgreSQL || P.Engine == TDbEngine::MySQL || P.Engine == TDbEngine::Oracle

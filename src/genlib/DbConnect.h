@@ -35,6 +35,11 @@ int DefaultPort(TDbEngine Engine);
 // The port to use for PortText: the default when the text is empty after trimming,
 // the number when it is digits only, otherwise -1.
 int PortFromText(const QString &PortText, TDbEngine Engine);
+// The host name handed to the MariaDB/MySQL client library: "localhost" (any
+// letter case, blanks around it ignored) becomes 127.0.0.1 when a port was
+// given, since the library takes "localhost" for its local socket and leaves
+// the port unused; any other name comes back trimmed.
+QString MySqlHostName(const QString &Server, bool PortGiven);
 // The Qt driver that serves the engine ("QSQLITE", "QPSQL", ...).
 QString QtDriverName(TDbEngine Engine);
 // The engine of a stored type code ("MySQL", "PostgreSQL", "SQLITE", "ODBC",

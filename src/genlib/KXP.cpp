@@ -467,7 +467,7 @@ QStringList KXP::GetDatabaseNames(const TKXPConnection &Connection)
     const QString ConnectionName = QStringLiteral("vbx-kxp-names-%1").arg(quintptr(this));
     {
         QSqlDatabase Db = QSqlDatabase::addDatabase(Driver, ConnectionName);
-        Db.setHostName(Connection.Host);
+        Db.setHostName(Engine == TEngine::PostgreSql ? Connection.Host : MySqlHostName(Connection.Host, Connection.Port > 0));
         if (Connection.Port > 0)
             Db.setPort(Connection.Port);
         Db.setUserName(Connection.User);

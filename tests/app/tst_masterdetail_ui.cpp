@@ -68,6 +68,12 @@ private slots:
         const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS");
         if (!shots.isEmpty())
             QVERIFY(form.grab().save(shots + QStringLiteral("/master-detail-dock.png")));
+        // A new project shows none of the relationships of the project before.
+        ctx.GeneratorApp->SetModified(false);
+        form.Project()->NewProj();
+        QVERIFY(form.dpRelationships->isVisible());
+        QCOMPARE(panel->Rows().size(), 0);
+        QCOMPARE(panel->tvRelationship->topLevelItemCount(), 0);
         ctx.GeneratorApp->SetModified(false);
     }
 };

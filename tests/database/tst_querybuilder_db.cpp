@@ -11,6 +11,7 @@
 #include "core/ViewStatements.h"
 #include "database/QueryBuilderForm.h"
 #include "database/QueryBuilderMetadata.h"
+#include "database/QueryBuilderView.h"
 #include "database/QueryResultModel.h"
 #include "genlib/KXP.h"
 #include "widgets/CodeEditor.h"
@@ -71,6 +72,37 @@ class TestQueryBuilderDb : public QObject {
         QVERIFY(view);
         QCOMPARE(view->Kind(), KXPTableKind::View);
         QCOMPARE(view->Fields()->Count(), 2);
+
+        // A view with joins opens in the builder as the database gives its text back
+        // (MariaDB and PostgreSQL put each join in parentheses; SQLite keeps the text as
+        // written, here with the brackets and backticks its sample databases use): its
+        // tables and links.
+        const QString tagged = Type == dbSQLite
+                                   ? QStringLiteral("SELECT [i].name, t.`tag`, o.name AS other FROM [items] i "
+                                                    "INNER JOIN `tags` t ON t.item_id = i.id LEFT JOIN items o ON o.id = t.item_id")
+                                   : QStringLiteral("SELECT i.name, t.tag, o.name AS other FROM items i "
+                                                    "INNER JOIN tags t ON t.item_id = i.id LEFT JOIN items o ON o.id = t.item_id");
+        QVERIFY2(RunAll(Db, {QStringLiteral("CREATE TABLE tags (item_id INTEGER, tag VARCHAR(20))"),
+                             QStringLiteral("CREATE VIEW v_tagged AS ") + tagged},
+                         error),
+                 qPrintable(error));
+        {
+            QString name = QStringLiteral("v_tagged"), shown;
+            QVERIFY(DoView(lib, QStringLiteral("SHOW"), name, shown));
+            Env.Dialogs.Clear();
+            TfrmQueryBuilder form(ctx);
+            form.SetQBMode(qbView);
+            form.SetQBType(Dialect);
+            form.SetName(name);
+            form.SetSQL(shown);
+            form.show();
+            QCoreApplication::processEvents();
+            QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n')) + QLatin1Char('\n') + shown));
+            QCOMPARE(form.pcMain->currentWidget(), form.tsBuilder);
+            QCOMPARE(form.FQueryBuilder->BoxCount(), 3);
+            QCOMPARE(form.FQueryBuilder->LinkCount(), 2);
+            form.reject();
+        }
 
         // A view the project refuses (the name is taken there) leaves the database again.
         QVERIFY2(lib.AddCustomView(QStringLiteral("taken"), QStringLiteral("SELECT id FROM items"), false), qPrintable(lib.LastError));

@@ -153,6 +153,11 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(form.pcMain->currentWidget(), form.tsBuilder);
         QCOMPARE(form.mmSQL->text(), typed);
+        // At the form's own size the diagram has the larger part of the page, the
+        // columns grid the smaller.
+        QVERIFY2(form.FQueryBuilder->DiagramView()->height() > 2 * form.FQueryBuilder->ColumnsGrid()->height(),
+                 qPrintable(QStringLiteral("%1 %2").arg(form.FQueryBuilder->DiagramView()->height())
+                                .arg(form.FQueryBuilder->ColumnsGrid()->height())));
         form.pcMain->setCurrentWidget(form.tsSQL);
         QCOMPARE(form.mmSQL->text(), typed);
         // Stored on one line with single blanks; the string keeps its own.

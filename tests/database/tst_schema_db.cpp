@@ -814,6 +814,35 @@ private slots:
         QVERIFY2(!error.contains(c.Password), "the password must not appear in the message");
     }
 
+    // "localhost" with a port reaches a server that listens on TCP alone: the
+    // client library would otherwise look for its local socket and leave the
+    // port unused. Without a port "localhost" stays the local socket.
+    void mariadbLocalhostWithPort()
+    {
+        REQUIRE_SERVER("VBX_MY_HOST");
+        const QString host = EnvVar("VBX_MY_HOST");
+        if (host != QLatin1String("127.0.0.1") && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+            QSKIP("The MariaDB test server is not on this machine.");
+        QCOMPARE(MySqlHostName(QStringLiteral(" LocalHost "), true), QStringLiteral("127.0.0.1"));
+        QCOMPARE(MySqlHostName(QStringLiteral("localhost"), false), QStringLiteral("localhost"));
+        QCOMPARE(MySqlHostName(QStringLiteral("db.example"), true), QStringLiteral("db.example"));
+        TDbOpenParams p = MyParams();
+        p.Server = QStringLiteral("localhost");
+        TDbHandle h;
+        QString error;
+        QVERIFY2(OpenDatabase(p, h, error), qPrintable(error));
+        TKXPConnection c;
+        c.Type = QStringLiteral("MySQL");
+        c.Host = QStringLiteral("localhost");
+        c.Port = EnvVar("VBX_MY_PORT").toInt();
+        c.User = EnvVar("VBX_MY_USER");
+        c.Password = EnvVar("VBX_MY_PASSWORD");
+        c.DatabaseName = EnvVar("VBX_MY_DB");
+        KXP lib;
+        const QStringList names = lib.GetDatabaseNames(c);
+        QVERIFY2(names.contains(EnvVar("VBX_MY_DB")), qPrintable(lib.LastError));
+    }
+
     void odbc_data()
     {
         QTest::addColumn<QString>("dsnVar");

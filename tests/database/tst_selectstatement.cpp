@@ -37,10 +37,33 @@ private slots:
                                              << "SELECT \"Name\", title FROM public.\"Album\" \"A\"";
         QTest::newRow("mysql backticks") << int(qbMySQL) << "SELECT `order`, `a b` FROM `Order Details`"
                                          << "SELECT `order`, `a b` FROM `Order Details`";
+        QTest::newRow("sqlite brackets and backticks") << int(qbSQLite)
+                                                       << "SELECT [Order Details].OrderID, `Unit Price` FROM [Order Details]"
+                                                       << "SELECT \"Order Details\".OrderID, \"Unit Price\" FROM \"Order Details\"";
         QTest::newRow("sql server brackets") << int(qbMSSQL) << "SELECT [First Name] FROM dbo.[Employees]"
                                              << "SELECT [First Name] FROM dbo.[Employees]";
         QTest::newRow("functions") << int(qbSQLite) << "SELECT upper( name ) AS u, coalesce(a,b) FROM t"
                                    << "SELECT upper(name) AS u, coalesce(a, b) FROM t";
+        QTest::newRow("mariadb view with its joins in parentheses")
+            << int(qbMySQL)
+            << "select `s`.`staff_id` AS `staff id`,sum(`p`.`amount`) AS `total sales` from (`shop`.`payment` `p` join "
+               "`shop`.`staff` `s` on(`p`.`staff_id` = `s`.`staff_id`)) group by `s`.`staff_id`"
+            << "SELECT `s`.`staff_id` AS `staff id`, SUM(`p`.`amount`) AS `total sales` FROM `shop`.`payment` `p` INNER JOIN "
+               "`shop`.`staff` `s` ON `p`.`staff_id` = `s`.`staff_id` GROUP BY `s`.`staff_id`";
+        QTest::newRow("mariadb view with nested join groups")
+            << int(qbMySQL)
+            << "select `a`.`actor_id` AS `actor_id`,group_concat(distinct `f`.`title` order by `f`.`title` ASC separator '; ') "
+               "AS `films` from (((`shop`.`actor` `a` left join `shop`.`film_actor` `fa` on(`a`.`actor_id` = `fa`.`actor_id`)) "
+               "left join `shop`.`film` `f` on(`fa`.`film_id` = `f`.`film_id` and (`f`.`length` > 0))) join `shop`.`language` `l` "
+               "on(`l`.`language_id` = `f`.`language_id`)) where (`a`.`actor_id` > 0) group by `a`.`actor_id`"
+            << "SELECT `a`.`actor_id` AS `actor_id`, group_concat(DISTINCT `f`.`title` ORDER BY `f`.`title` ASC separator '; ') "
+               "AS `films` FROM `shop`.`actor` `a` LEFT OUTER JOIN `shop`.`film_actor` `fa` ON `a`.`actor_id` = `fa`.`actor_id` "
+               "LEFT OUTER JOIN `shop`.`film` `f` ON `fa`.`film_id` = `f`.`film_id` AND (`f`.`length` > 0) INNER JOIN "
+               "`shop`.`language` `l` ON `l`.`language_id` = `f`.`language_id` WHERE (`a`.`actor_id` > 0) GROUP BY `a`.`actor_id`";
+        QTest::newRow("postgresql view with its joins in parentheses")
+            << int(qbPostgreSQL)
+            << " SELECT o.id,\n    c.name\n   FROM (orders o\n     JOIN customers c ON ((c.id = o.customer_id)))\n  WHERE (o.id > 1);"
+            << "SELECT o.id, c.name FROM orders o INNER JOIN customers c ON c.id = o.customer_id WHERE (o.id > 1)";
         QTest::newRow("case expression") << int(qbSQL) << "SELECT CASE WHEN a > 1 THEN 'x' ELSE 'y' END FROM t"
                                          << "SELECT CASE WHEN a > 1 THEN 'x' ELSE 'y' END FROM t";
     }
@@ -89,6 +112,9 @@ private slots:
         QTest::newRow("union") << "SELECT a FROM t UNION SELECT b FROM u" << "UNION";
         QTest::newRow("limit") << "SELECT a FROM t LIMIT 5" << "LIMIT";
         QTest::newRow("sub-query") << "SELECT a FROM (SELECT a FROM t) x" << "(";
+        QTest::newRow("sub-query in a join group") << "SELECT a FROM ((SELECT a FROM t) x JOIN u ON x.a = u.a)" << "(";
+        QTest::newRow("join group left open") << "SELECT a FROM (t JOIN u ON t.a = u.a WHERE a > 1" << "WHERE";
+        QTest::newRow("join group closed twice") << "SELECT a FROM (t JOIN u ON t.a = u.a)) WHERE a > 1" << ")";
         QTest::newRow("sub-query in where") << "SELECT a FROM t WHERE a IN (SELECT b FROM u)" << "SELECT";
         QTest::newRow("comma join") << "SELECT a FROM t, u" << ",";
         QTest::newRow("top") << "SELECT TOP 5 a FROM t" << "TOP";
@@ -110,6 +136,28 @@ private slots:
         QCOMPARE(e.Token, token);
         QVERIFY(e.LineNo >= 1 && e.LinePos >= 1 && e.SelStart >= 0);
         QCOMPARE(s.Where, QStringLiteral("untouched"));
+    }
+
+    void outsideTheSubsetSaysWhy_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sub-query") << "SELECT a FROM ((SELECT a FROM t)) x" << "Sub-queries are not shown by the builder.";
+        // Access and the Northwind samples nest joins to the right; no sub-query there.
+        QTest::newRow("joins nested after join")
+            << "SELECT c.a FROM c INNER JOIN (p INNER JOIN (o INNER JOIN d ON o.id = d.oid) ON p.id = d.pid) ON c.id = p.cid"
+            << "Joins in parentheses after JOIN are not shown by the builder.";
+    }
+
+    void outsideTheSubsetSaysWhy()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        TSelect s;
+        TParserError e;
+        QVERIFY(!Parse(sql, qbSQLite, s, e));
+        QCOMPARE(e.ErrMsg, message);
+        QCOMPARE(e.Token, QStringLiteral("("));
     }
 
     void errorPlace()

@@ -242,6 +242,11 @@ private slots:
             "private const string SelectSql = @\"SELECT \"\"CustomerID\"\", \"\"Name\"\" FROM \"\"public\"\".\"\"Customers\"\" "
             "ORDER BY \"\"CustomerID\"\"\";")));
         QVERIFY(model.contains(QStringLiteral("public class CustomersListModel : PageModel")));
+        // A binary value (a picture in a BLOB column) is shown by its size, never as
+        // the name of its .NET type ("System.Byte[]").
+        QVERIFY2(model.contains(QStringLiteral("row[i] = reader.IsDBNull(i) ? null : CellText(reader.GetValue(i));")), qPrintable(model));
+        QVERIFY(model.contains(QStringLiteral("private static string? CellText(object value) =>\n"
+                                              "        value is byte[] bytes ? $\"({bytes.Length} bytes)\" : Convert.ToString(value);")));
         QVERIFY(!ReadText(project + QStringLiteral("/Program.cs")).contains(QStringLiteral("UseHttpsRedirection();")));
         QVERIFY(!ReadText(project + QStringLiteral("/Program.cs")).contains(QStringLiteral("{{")));
     }

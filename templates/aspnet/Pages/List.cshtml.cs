@@ -38,7 +38,7 @@ public class {{PageClass}} : PageModel
                 var row = new string?[reader.FieldCount];
                 for (int i = 0; i < reader.FieldCount; i++)
                 {
-                    row[i] = reader.IsDBNull(i) ? null : Convert.ToString(reader.GetValue(i));
+                    row[i] = reader.IsDBNull(i) ? null : CellText(reader.GetValue(i));
                 }
                 Rows.Add(row);
             }
@@ -48,4 +48,8 @@ public class {{PageClass}} : PageModel
             ErrorMessage = ex.Message;
         }
     }
+
+    // A binary value (a picture, a document) is told by its size: its bytes mean nothing as text.
+    private static string? CellText(object value) =>
+        value is byte[] bytes ? $"({bytes.Length} bytes)" : Convert.ToString(value);
 }
