@@ -531,6 +531,8 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
     const QString filterSql = Filter.InSql() ? QStringLiteral(" AND c.relname IN (%1)").arg(Filter.Placeholders()) : QString();
     {
         QSqlQuery q(Db);
+        // A partitioned table is read as one table: its partitions (each a table
+        // of the catalog in its own right) hold its rows and are left out.
         // A column's default is looked up by its key, and only for columns that
         // have one: joined, pg_attrdef may be planned as a loop over every default
         // per column while the catalog's statistics lag behind many new tables.
@@ -549,7 +551,7 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
             "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
             "LEFT JOIN pg_catalog.pg_type bt ON t.typtype = 'd' AND bt.oid = t.typbasetype "
             "LEFT JOIN pg_catalog.pg_index i ON i.indrelid = c.oid AND i.indisprimary "
-            "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'v', 'm', 'f')%1 "
+            "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND NOT c.relispartition%1 "
             "ORDER BY c.relname, a.attnum")
                                 .arg(filterSql,
                                      // Generated columns came with version 12.

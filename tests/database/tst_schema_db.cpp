@@ -783,6 +783,79 @@ private slots:
         QCOMPARE(texts, QStringList{QStringLiteral("Table \"Album\" was renamed to \"ALBUM\".")});
     }
 
+    // A partitioned table is one table: its partitions are not listed beside it,
+    // and a key that points at it is one relationship to it, not one per partition.
+    void postgresqlPartitions()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        const QString where = QStringLiteral("vbx_part_%1").arg(QCoreApplication::applicationPid());
+        const TDbEngine e = TDbEngine::PostgreSQL;
+        const QString sch = QuoteIdentifier(e, where);
+        QString error;
+        TDbOpenParams p = PgParams();
+        {
+            TDbHandle h;
+            QVERIFY2(OpenDatabase(p, h, error), qPrintable(error));
+            QVERIFY2(RunAll(h.Database(),
+                            {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(sch), QStringLiteral("CREATE SCHEMA %1").arg(sch),
+                             QStringLiteral("SET search_path TO %1").arg(sch),
+                             QStringLiteral("CREATE TABLE customer (customer_id serial PRIMARY KEY, name text)"),
+                             QStringLiteral("CREATE TABLE payment (payment_id serial, customer_id integer NOT NULL "
+                                            "REFERENCES customer ON DELETE CASCADE, amount numeric(5,2), payment_date timestamptz "
+                                            "NOT NULL, PRIMARY KEY (payment_date, payment_id)) PARTITION BY RANGE (payment_date)"),
+                             QStringLiteral("CREATE TABLE payment_p2022_01 PARTITION OF payment FOR VALUES FROM ('2022-01-01') "
+                                            "TO ('2022-02-01')"),
+                             QStringLiteral("CREATE TABLE payment_p2022_02 PARTITION OF payment FOR VALUES FROM ('2022-02-01') "
+                                            "TO ('2022-03-01') PARTITION BY HASH (payment_id)"),
+                             QStringLiteral("CREATE TABLE payment_p2022_02_h0 PARTITION OF payment_p2022_02 "
+                                            "FOR VALUES WITH (MODULUS 1, REMAINDER 0)"),
+                             QStringLiteral("CREATE TABLE refund (refund_id integer PRIMARY KEY, payment_date timestamptz NOT NULL, "
+                                            "payment_id integer NOT NULL, FOREIGN KEY (payment_date, payment_id) REFERENCES payment)")},
+                            error),
+                     qPrintable(error));
+        }
+        const auto cleanUp = qScopeGuard([&] {
+            TDbHandle h;
+            QString e2;
+            if (OpenDatabase(PgParams(), h, e2))
+                RunAll(h.Database(), {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(sch)}, e2);
+        });
+        TKXPConnection c;
+        c.Type = QStringLiteral("PostgreSQL");
+        c.Host = p.Server;
+        c.Port = p.Port.toInt();
+        c.User = p.User;
+        c.Password = p.Password;
+        c.DatabaseName = p.Database;
+        c.Schema = where;
+        TSchema s;
+        QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
+        QCOMPARE(TableNames(s), (QStringList{"customer", "payment", "refund"}));
+        const TSchemaTable *payment = FindTable(s, QStringLiteral("payment"));
+        QCOMPARE(FieldNames(payment), (QStringList{"payment_id", "customer_id", "amount", "payment_date"}));
+        QVERIFY(FindField(payment, QStringLiteral("payment_date"))->PrimaryKey);
+        QCOMPARE(payment->ForeignKeys.size(), 1);
+        QCOMPARE(payment->ForeignKeys.first().MasterTable, QStringLiteral("customer"));
+        const TSchemaTable *refund = FindTable(s, QStringLiteral("refund"));
+        QCOMPARE(refund->ForeignKeys.size(), 1);
+        QCOMPARE(refund->ForeignKeys.first().MasterTable, QStringLiteral("payment"));
+        QCOMPARE(refund->ForeignKeys.first().DetailFields, (QStringList{"payment_date", "payment_id"}));
+
+        // Loaded by name, as when tables are loaded as they are needed.
+        TSchema some;
+        QVERIFY2(LoadSchemaTables(c, {QStringLiteral("payment")}, some, error), qPrintable(error));
+        QCOMPARE(TableNames(some), QStringList{"payment"});
+        QCOMPARE(FieldNames(&some.Tables.first()), FieldNames(payment));
+        QCOMPARE(some.Tables.first().ForeignKeys.size(), 1);
+
+        KXP app;
+        QVERIFY2(app.Connect(c), qPrintable(app.Project()->LastError));
+        QCOMPARE(app.Project()->Database()->Tables()->Count(), 3);
+        QCOMPARE(app.Project()->RelationshipCount(), 2);
+        QVERIFY(app.Project()->GetRelationship(QStringLiteral("payment"), QStringLiteral("refund")));
+        QVERIFY(app.Project()->GetRelationship(QStringLiteral("customer"), QStringLiteral("payment")));
+    }
+
     void wrongPassword_data()
     {
         QTest::addColumn<QString>("type");
