@@ -105,6 +105,25 @@ class TestQueryBuilderDb : public QObject {
         QCOMPARE(cv->Fields()->Count(), 1);
         QCOMPARE(cv->Fields()->ItemAt(1)->Name(), QStringLiteral("name"));
 
+        // A column of a table whose name another object shares (the view v_items
+        // has "name" too) is known by its table: it takes that field's type and,
+        // when asked, its settings. (MariaDB's driver names the derived table the
+        // columns are read through, not theirs.)
+        if (Type != dbMySQL) {
+            KXPField *itemName = lib.Database()->Table(QStringLiteral("items"))->Fields()->Item(QStringLiteral("name"));
+            itemName->setFldCaption(QStringLiteral("Item name"));
+            QVERIFY2(lib.AddCustomView(QStringLiteral("cv_named"), QStringLiteral("SELECT i.id, i.name FROM items i WHERE i.id > 1"), true),
+                     qPrintable(lib.LastError));
+            {
+                const KXPField *named = lib.Database()->Table(QStringLiteral("cv_named"))->Fields()->Item(QStringLiteral("name"));
+                QVERIFY(named);
+                QCOMPARE(named->FldCaption(), QStringLiteral("Item name"));
+                QCOMPARE(named->FldTypeName(), itemName->FldTypeName());
+                QCOMPARE(named->FldSize(), itemName->FldSize());
+            }
+            itemName->setFldCaption(QString());
+        }
+
         // A statement the database refuses marks the custom view and keeps its fields.
         cv->setTblCustomViewSql(QStringLiteral("SELECT nothing_here FROM items"));
         QVERIFY(!lib.SynchronizeCustomView(QStringLiteral("cv_items")));
