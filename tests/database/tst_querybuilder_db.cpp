@@ -271,6 +271,26 @@ private slots:
         QVERIFY(!m.Object(QStringLiteral("Orders"))->Fields.at(1).Ident.Quoted);
         // Custom views and the views' own kind: only tables and views are offered.
         QVERIFY(!m.Object(QStringLiteral("cv_items")));
+        // A statement built from the metadata runs on the server, whatever words the names are.
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE \"to\" (\"from\" text, \"to\" text, \"only\" integer, \"do\" integer, "
+                                            "\"current_date\" date, \"user\" text, \"array\" integer)")},
+                        error),
+                 qPrintable(error));
+        {
+            KXP words;
+            QVERIFY(words.NewProject(QStringLiteral("words")));
+            QVERIFY2(words.Connect(PgConnection(schema)), qPrintable(words.LastError));
+            const TqbMetadata wm = LoadOfflineMetadata(*words.Project(), qbPostgreSQL);
+            const TqbObject *to = wm.Object(QStringLiteral("to"));
+            QVERIFY(to);
+            TSelect sel;
+            sel.From.Name = to->Ident;
+            for (const TqbField &f : to->Fields)
+                sel.Columns << TColumn{to->Ident, f.Ident};
+            QCOMPARE(sel.Columns.size(), 7);
+            QSqlQuery run(db);
+            QVERIFY2(run.exec(Write(sel, qbPostgreSQL)), qPrintable(Write(sel, qbPostgreSQL) + QLatin1Char(' ') + run.lastError().text()));
+        }
         RunAll(db, {QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema)}, error);
         db.close();
     }
