@@ -914,6 +914,13 @@ private slots:
             QVERIFY2(MakeSQLite(EnvVar("VBX_ODBC_SQLITE_DB"), error), qPrintable(error));
         } else if (engine == QLatin1String("postgresql")) {
             QVERIFY2(MakePostgreSQL(QStringLiteral("public"), error), qPrintable(error));
+            TDbOpenParams p = PgParams();
+            TDbHandle h;
+            QVERIFY2(OpenDatabase(p, h, error), qPrintable(error));
+            QVERIFY2(RunAll(h.Database(), {QStringLiteral("CREATE MATERIALIZED VIEW public.customer_totals AS "
+                                                          "SELECT id, balance FROM public.customers")},
+                            error),
+                     qPrintable(error));
             c.User = EnvVar("VBX_PG_USER");
             c.Password = EnvVar("VBX_PG_PASSWORD");
             c.Schema = QStringLiteral("public");
@@ -925,6 +932,13 @@ private slots:
         TSchema s;
         QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
         CheckCommon(s, false);
+        if (engine == QLatin1String("postgresql")) {
+            // A materialized view is listed with the views.
+            const TSchemaTable *m = FindTable(s, QStringLiteral("customer_totals"));
+            QVERIFY(m);
+            QVERIFY(m->IsView);
+            QCOMPARE(FieldNames(m), (QStringList{"id", "balance"}));
+        }
         const TSchemaTable *cu = FindTable(s, QStringLiteral("customers"));
         QVERIFY(FindField(cu, QStringLiteral("id"))->AutoIncrement);
         for (const char *n : {"born", "created", "balance", "small", "big"})
