@@ -854,6 +854,7 @@ struct TOdbcExtras {
     bool Known = false;
     QHash<QString, QPair<bool, bool>> Columns;   // schema \n table \n column -> (key, auto-increment)
     QHash<QString, QString> ViewSql;             // schema \n table -> SELECT
+    QSet<QString> Partitions;                    // schema \n table: a partition of another table
 };
 
 QString ColumnKey(const QString &Schema, const QString &Table, const QString &Column)
@@ -912,6 +913,14 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
                        params, rows, error))
             for (const QStringList &r : rows)
                 X.ViewSql.insert(r.value(0) + QLatin1Char('\n') + r.value(1), r.value(2).trimmed());
+        rows.clear();
+        // Partitions are read as part of their table, as on a direct connection.
+        if (Conn.Query(QStringLiteral("SELECT n.nspname, c.relname FROM pg_catalog.pg_class c "
+                                      "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                      "WHERE c.relispartition AND ") + where,
+                       params, rows, error))
+            for (const QStringList &r : rows)
+                X.Partitions.insert(r.value(0) + QLatin1Char('\n') + r.value(1));
         X.Known = true;
     } else if (Dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || Dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive)) {
         if (!Conn.Query(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, CASE WHEN COLUMN_KEY = 'PRI' THEN 1 ELSE 0 END, "
@@ -956,7 +965,7 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
         if (sqlite && t.Name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
             continue;
         const QString key = t.Schema + QLatin1Char('\n') + t.Name;
-        if (index.contains(key))
+        if (index.contains(key) || extras.Partitions.contains(key))
             continue;
         TSchemaTable st;
         st.Name = t.Name;

@@ -918,7 +918,11 @@ private slots:
             TDbHandle h;
             QVERIFY2(OpenDatabase(p, h, error), qPrintable(error));
             QVERIFY2(RunAll(h.Database(), {QStringLiteral("CREATE MATERIALIZED VIEW public.customer_totals AS "
-                                                          "SELECT id, balance FROM public.customers")},
+                                                          "SELECT id, balance FROM public.customers"),
+                                           QStringLiteral("CREATE TABLE public.ledger (id integer, at date NOT NULL) "
+                                                          "PARTITION BY RANGE (at)"),
+                                           QStringLiteral("CREATE TABLE public.ledger_2022 PARTITION OF public.ledger "
+                                                          "FOR VALUES FROM ('2022-01-01') TO ('2023-01-01')")},
                             error),
                      qPrintable(error));
             c.User = EnvVar("VBX_PG_USER");
@@ -938,6 +942,9 @@ private slots:
             QVERIFY(m);
             QVERIFY(m->IsView);
             QCOMPARE(FieldNames(m), (QStringList{"id", "balance"}));
+            // A partitioned table is one table, as on a direct connection.
+            QCOMPARE(FieldNames(FindTable(s, QStringLiteral("ledger"))), (QStringList{"id", "at"}));
+            QVERIFY(!FindTable(s, QStringLiteral("ledger_2022")));
         }
         const TSchemaTable *cu = FindTable(s, QStringLiteral("customers"));
         QVERIFY(FindField(cu, QStringLiteral("id"))->AutoIncrement);
