@@ -603,6 +603,17 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
         if (!Drained(q, Error))
             return false;
     }
+    // No object at all: a schema that is not there (a name typed in other letter
+    // case is another schema) is said so rather than read as an empty database.
+    if (Schema.Tables.isEmpty()) {
+        QSqlQuery q(Db);
+        if (!Exec(q, QStringLiteral("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = ?"), Error, nullptr, {nsp}))
+            return false;
+        if (!q.next()) {
+            Error = QStringLiteral("The schema \"%1\" does not exist.").arg(nsp);
+            return false;
+        }
+    }
     // The views' definitions, when there are views.
     if (std::any_of(Schema.Tables.cbegin(), Schema.Tables.cend(), [](const TSchemaTable &t) { return t.IsView; })) {
         QSqlQuery q(Db);

@@ -783,6 +783,43 @@ private slots:
         QCOMPARE(texts, QStringList{QStringLiteral("Table \"Album\" was renamed to \"ALBUM\".")});
     }
 
+    // A schema that is not there is named in the message (an empty one is no error):
+    // unquoted names fold to lower case, so a schema typed in other letter case is
+    // another schema.
+    void postgresqlSchemaMissing()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        const QString empty = QStringLiteral("vbx_Empty_%1").arg(QCoreApplication::applicationPid());
+        QString error;
+        TDbOpenParams p = PgParams();
+        {
+            TDbHandle h;
+            QVERIFY2(OpenDatabase(p, h, error), qPrintable(error));
+            QVERIFY2(RunAll(h.Database(), {QStringLiteral("CREATE SCHEMA %1").arg(QuoteIdentifier(TDbEngine::PostgreSQL, empty))}, error),
+                     qPrintable(error));
+        }
+        const auto cleanUp = qScopeGuard([&] {
+            TDbHandle h;
+            QString e2;
+            if (OpenDatabase(PgParams(), h, e2))
+                RunAll(h.Database(), {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(QuoteIdentifier(TDbEngine::PostgreSQL, empty))}, e2);
+        });
+        TKXPConnection c;
+        c.Type = QStringLiteral("PostgreSQL");
+        c.Host = p.Server;
+        c.Port = p.Port.toInt();
+        c.User = p.User;
+        c.Password = p.Password;
+        c.DatabaseName = p.Database;
+        c.Schema = empty;
+        TSchema s;
+        QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
+        QVERIFY(s.Tables.isEmpty());
+        c.Schema = empty.toLower();
+        QVERIFY(!LoadSchema(c, s, error));
+        QCOMPARE(error, QStringLiteral("The schema \"%1\" does not exist.").arg(empty.toLower()));
+    }
+
     // A partitioned table is one table: its partitions are not listed beside it,
     // and a key that points at it is one relationship to it, not one per partition.
     void postgresqlPartitions()
