@@ -98,6 +98,18 @@ bool Exec(QSqlQuery &Q, const QString &Statement, const QVariantList &Binds, QSt
     return ok;
 }
 
+// Whether the PostgreSQL object of that (quoted) name on the connection's search
+// path is a materialized view: its definition is kept elsewhere and it is dropped
+// and made with statements of its own.
+bool IsMaterializedView(const QSqlDatabase &Db, const QString &Quoted)
+{
+    QSqlQuery q(Db);
+    QString message;
+    return Exec(q, QStringLiteral("SELECT c.relkind FROM pg_catalog.pg_class c WHERE c.oid = pg_catalog.to_regclass(?)"),
+                {Quoted}, message)
+        && q.next() && q.value(0).toString() == QLatin1String("m");
+}
+
 } // namespace
 
 bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QString &SQL, const TViewContext &C, QString &Error)
@@ -113,11 +125,22 @@ bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QStri
         }
     }
     QVariantList binds;
-    const QString statement = ViewStatement(Action, AName, body, C, &binds);
+    QString statement = ViewStatement(Action, AName, body, C, &binds);
     if (statement.isEmpty()) {
         if (Action == QLatin1String("SHOW"))
             SQL.clear();
         return false;
+    }
+    const QString quoted = QuotedName(AName, C.QuoteStart, C.QuoteEnd);
+    const bool materialized = C.Type == dbPostgreSQL && Action != QLatin1String("CREATE") && IsMaterializedView(Db, quoted);
+    QString kind = QStringLiteral("VIEW ");
+    if (materialized) {
+        kind = QStringLiteral("MATERIALIZED VIEW ");
+        if (Action == QLatin1String("SHOW"))
+            statement.replace(QStringLiteral("SELECT viewname, definition FROM pg_views WHERE viewname"),
+                              QStringLiteral("SELECT matviewname, definition FROM pg_matviews WHERE matviewname"));
+        else if (Action == QLatin1String("DROP"))
+            statement = QStringLiteral("DROP ") + kind + quoted;
     }
     QSqlQuery q(Db);
     QString message;
@@ -132,14 +155,13 @@ bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QStri
     } else if (Action == QLatin1String("ALTER") && (C.Type == dbSQLite || C.Type == dbPostgreSQL || C.Type == dbAccess)) {
         // No ALTER VIEW here: drop and re-create in one transaction, so a create
         // that fails leaves the old view.
-        const QString quoted = QuotedName(AName, C.QuoteStart, C.QuoteEnd);
         QString create = statement;
-        create.replace(0, int(QStringLiteral("ALTER VIEW ").size()), QStringLiteral("CREATE VIEW "));
+        create.replace(0, int(QStringLiteral("ALTER VIEW ").size()), QStringLiteral("CREATE ") + kind);
         QSqlDatabase db = Db;
         ok = db.transaction();
         if (!ok)
             message = db.lastError().text();
-        ok = ok && Exec(q, QStringLiteral("DROP VIEW ") + quoted, {}, message) && Exec(q, create, {}, message);
+        ok = ok && Exec(q, QStringLiteral("DROP ") + kind + quoted, {}, message) && Exec(q, create, {}, message);
         if (ok) {
             ok = db.commit();
             if (!ok)

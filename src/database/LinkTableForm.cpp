@@ -178,9 +178,12 @@ bool TfrmLinkTable::ReadTableNames(KXPDatabase &Database, QStringList &Names, QS
                                   "AND TABLE_TYPE IN ('BASE TABLE', 'VIEW') ORDER BY TABLE_NAME"),
                    {schema});
     } else if (type == dbPostgreSQL) {
-        // Only the tables and views of the database's schema (the search path's first).
-        readColumn(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
-                                  "COALESCE(NULLIF(?, ''), current_schema()) ORDER BY table_name"),
+        // Only the tables and views of the database's schema (the search path's first),
+        // materialized views with them; partitions are read as part of their table.
+        readColumn(QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c "
+                                  "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                  "WHERE n.nspname = COALESCE(NULLIF(?, ''), current_schema()) "
+                                  "AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND NOT c.relispartition ORDER BY c.relname"),
                    {schema});
     } else {
         Names = db.tables(QSql::Tables) + db.tables(QSql::Views);

@@ -39,6 +39,28 @@ const QSet<QString> &Keywords()
     return k;
 }
 
+// Words the servers reserve beyond those the parser knows: a table or column of
+// such a name is written quoted (a column "to" or "only" is no name unquoted).
+bool IsReservedName(const QString &Upper)
+{
+    static const QSet<QString> k = {
+        QStringLiteral("ANALYSE"), QStringLiteral("ANALYZE"), QStringLiteral("ANY"), QStringLiteral("ARRAY"),
+        QStringLiteral("ASYMMETRIC"), QStringLiteral("AUTHORIZATION"), QStringLiteral("BINARY"), QStringLiteral("BOTH"),
+        QStringLiteral("CAST"), QStringLiteral("COLLATE"), QStringLiteral("COLLATION"), QStringLiteral("CONCURRENTLY"),
+        QStringLiteral("CONSTRAINT"), QStringLiteral("CURRENT_CATALOG"), QStringLiteral("CURRENT_DATE"),
+        QStringLiteral("CURRENT_ROLE"), QStringLiteral("CURRENT_SCHEMA"), QStringLiteral("CURRENT_TIME"),
+        QStringLiteral("CURRENT_TIMESTAMP"), QStringLiteral("CURRENT_USER"), QStringLiteral("DEFERRABLE"),
+        QStringLiteral("DO"), QStringLiteral("FREEZE"), QStringLiteral("GRANT"), QStringLiteral("INITIALLY"),
+        QStringLiteral("ISNULL"), QStringLiteral("LATERAL"), QStringLiteral("LEADING"), QStringLiteral("LOCALTIME"),
+        QStringLiteral("LOCALTIMESTAMP"), QStringLiteral("NOTNULL"), QStringLiteral("ONLY"), QStringLiteral("OVERLAPS"),
+        QStringLiteral("PLACING"), QStringLiteral("RETURNING"), QStringLiteral("SESSION_USER"), QStringLiteral("SIMILAR"),
+        QStringLiteral("SOME"), QStringLiteral("SYMMETRIC"), QStringLiteral("SYSTEM_USER"), QStringLiteral("TABLESAMPLE"),
+        QStringLiteral("TO"), QStringLiteral("TRAILING"), QStringLiteral("UNIQUE"), QStringLiteral("VARIADIC"),
+        QStringLiteral("VERBOSE"),
+    };
+    return Keywords().contains(Upper) || k.contains(Upper);
+}
+
 // Words that end a clause's text at depth 0.
 const QSet<QString> &ClauseWords()
 {
@@ -595,14 +617,14 @@ QString WriteRef(const TColumn &C, TqbType D)
 
 QString WriteIdent(const TIdent &Name, TqbType Dialect)
 {
-    if (!Name.Quoted && IsPlainName(Name.Text) && !Keywords().contains(Name.Text.toUpper()))
+    if (!Name.Quoted && IsPlainName(Name.Text) && !IsReservedName(Name.Text.toUpper()))
         return Name.Text;
     return QuotedName(Name.Text, QString(OpenQuote(Dialect)), QString(CloseQuote(Dialect)));
 }
 
 TIdent ProjectName(const QString &Name, TqbType Dialect)
 {
-    bool quote = !IsPlainName(Name) || Keywords().contains(Name.toUpper());
+    bool quote = !IsPlainName(Name) || IsReservedName(Name.toUpper());
     if ((Dialect == qbOracle || Dialect == qbPostgreSQL) && !quote)
         for (const QChar c : Name)
             if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))

@@ -56,7 +56,9 @@ bool ReadQueryColumns(const TKXPConnection &Connection, const QString &Sql, TSch
     const bool server = handle.Engine() == TDbEngine::PostgreSQL || handle.Engine() == TDbEngine::MySQL;
     {
         QSqlQuery q(handle.Database());
-        q.setForwardOnly(true);
+        // PostgreSQL's driver names a column's table only for a query that is not
+        // forward-only; the statement returns no row, so nothing is held for it.
+        q.setForwardOnly(handle.Engine() != TDbEngine::PostgreSQL);
         if (server && !q.exec(QStringLiteral("START TRANSACTION READ ONLY"))) {
             Error = DbErrorText(q.lastError());
             return false;

@@ -331,7 +331,9 @@ bool TOdbcConnection::Tables(const QString &Catalog, const QString &Schema, QLis
     if (!D->NewStatement(s, Error))
         return false;
     const QString pattern = QStringLiteral("%");
-    const QString types = QStringLiteral("TABLE,VIEW");
+    // PostgreSQL's driver lists a materialized view under a type of its own; it
+    // is read as a view.
+    const QString types = QStringLiteral("TABLE,VIEW,MATVIEW");
     const SQLRETURN r = SQLTablesW(s.H, const_cast<SQLWCHAR *>(Arg(Catalog)), ArgLen(Catalog), const_cast<SQLWCHAR *>(Arg(Schema)), ArgLen(Schema),
                                    const_cast<SQLWCHAR *>(W(pattern)), SQL_NTS, const_cast<SQLWCHAR *>(W(types)), SQL_NTS);
     if (!SQL_SUCCEEDED(r)) {
@@ -344,6 +346,8 @@ bool TOdbcConnection::Tables(const QString &Catalog, const QString &Schema, QLis
         t.Schema = GetText(s.H, 2);
         t.Name = GetText(s.H, 3);
         t.Type = GetText(s.H, 4).toUpper();
+        if (t.Type == QLatin1String("MATVIEW"))
+            t.Type = QStringLiteral("VIEW");
         if (t.Type == QLatin1String("TABLE") || t.Type == QLatin1String("VIEW"))
             Out.append(t);
     }

@@ -42,6 +42,9 @@ QString SQLiteSql(const QStringList *Tables)
         .arg(NameFilter(QStringLiteral("m.name"), Tables));
 }
 
+// The keys the server copies onto partitions (from a partitioned table, or to
+// each partition of the table a key points at) are left out: partitions are not
+// read as tables.
 QString PostgreSQLSql(const QStringList *Tables)
 {
     return QStringLiteral(
@@ -56,7 +59,8 @@ QString PostgreSQLSql(const QStringList *Tables)
                "CROSS JOIN LATERAL unnest(c.conkey, c.confkey) WITH ORDINALITY AS k(att, fatt, ord) "
                "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.att "
                "JOIN pg_catalog.pg_attribute fa ON fa.attrelid = c.confrelid AND fa.attnum = k.fatt "
-               "WHERE c.contype = 'f' AND n.nspname = ? AND fn.nspname = n.nspname%1 "
+               "WHERE c.contype = 'f' AND n.nspname = ? AND fn.nspname = n.nspname "
+               "AND NOT cl.relispartition AND NOT fcl.relispartition%1 "
                "ORDER BY cl.relname, c.conname, k.ord")
         .arg(NameFilter(QStringLiteral("cl.relname"), Tables));
 }

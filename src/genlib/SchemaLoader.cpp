@@ -531,6 +531,8 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
     const QString filterSql = Filter.InSql() ? QStringLiteral(" AND c.relname IN (%1)").arg(Filter.Placeholders()) : QString();
     {
         QSqlQuery q(Db);
+        // A partitioned table is read as one table: its partitions (each a table
+        // of the catalog in its own right) hold its rows and are left out.
         // A column's default is looked up by its key, and only for columns that
         // have one: joined, pg_attrdef may be planned as a loop over every default
         // per column while the catalog's statistics lag behind many new tables.
@@ -549,7 +551,7 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
             "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
             "LEFT JOIN pg_catalog.pg_type bt ON t.typtype = 'd' AND bt.oid = t.typbasetype "
             "LEFT JOIN pg_catalog.pg_index i ON i.indrelid = c.oid AND i.indisprimary "
-            "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'v', 'm', 'f')%1 "
+            "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND NOT c.relispartition%1 "
             "ORDER BY c.relname, a.attnum")
                                 .arg(filterSql,
                                      // Generated columns came with version 12.
@@ -600,6 +602,17 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
         builder.Flush();
         if (!Drained(q, Error))
             return false;
+    }
+    // No object at all: a schema that is not there (a name typed in other letter
+    // case is another schema) is said so rather than read as an empty database.
+    if (Schema.Tables.isEmpty()) {
+        QSqlQuery q(Db);
+        if (!Exec(q, QStringLiteral("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = ?"), Error, nullptr, {nsp}))
+            return false;
+        if (!q.next()) {
+            Error = QStringLiteral("The schema \"%1\" does not exist.").arg(nsp);
+            return false;
+        }
     }
     // The views' definitions, when there are views.
     if (std::any_of(Schema.Tables.cbegin(), Schema.Tables.cend(), [](const TSchemaTable &t) { return t.IsView; })) {
@@ -852,6 +865,7 @@ struct TOdbcExtras {
     bool Known = false;
     QHash<QString, QPair<bool, bool>> Columns;   // schema \n table \n column -> (key, auto-increment)
     QHash<QString, QString> ViewSql;             // schema \n table -> SELECT
+    QSet<QString> Partitions;                    // schema \n table: a partition of another table
 };
 
 QString ColumnKey(const QString &Schema, const QString &Table, const QString &Column)
@@ -910,6 +924,14 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
                        params, rows, error))
             for (const QStringList &r : rows)
                 X.ViewSql.insert(r.value(0) + QLatin1Char('\n') + r.value(1), r.value(2).trimmed());
+        rows.clear();
+        // Partitions are read as part of their table, as on a direct connection.
+        if (Conn.Query(QStringLiteral("SELECT n.nspname, c.relname FROM pg_catalog.pg_class c "
+                                      "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                      "WHERE c.relispartition AND ") + where,
+                       params, rows, error))
+            for (const QStringList &r : rows)
+                X.Partitions.insert(r.value(0) + QLatin1Char('\n') + r.value(1));
         X.Known = true;
     } else if (Dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || Dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive)) {
         if (!Conn.Query(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, CASE WHEN COLUMN_KEY = 'PRI' THEN 1 ELSE 0 END, "
@@ -954,7 +976,7 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
         if (sqlite && t.Name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
             continue;
         const QString key = t.Schema + QLatin1Char('\n') + t.Name;
-        if (index.contains(key))
+        if (index.contains(key) || extras.Partitions.contains(key))
             continue;
         TSchemaTable st;
         st.Name = t.Name;

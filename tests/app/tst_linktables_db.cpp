@@ -218,7 +218,11 @@ private slots:
         QString error;
         QVERIFY2(OpenOwnPostgres(QStringLiteral("linkpg"), PgSchema, pg, error), qPrintable(error));
         QVERIFY2(RunAll(pg, {QStringLiteral("CREATE TABLE pgitems (id integer PRIMARY KEY, label text)"),
-                             QStringLiteral("CREATE VIEW pgitemview AS SELECT id FROM pgitems")},
+                             QStringLiteral("CREATE VIEW pgitemview AS SELECT id FROM pgitems"),
+                             QStringLiteral("CREATE MATERIALIZED VIEW pgitemtotals AS SELECT count(*) AS n FROM pgitems"),
+                             QStringLiteral("CREATE TABLE pgledger (id integer, at date NOT NULL) PARTITION BY RANGE (at)"),
+                             QStringLiteral("CREATE TABLE pgledger_2022 PARTITION OF pgledger FOR VALUES FROM ('2022-01-01') "
+                                            "TO ('2023-01-01')")},
                         error),
                  qPrintable(error));
 
@@ -254,7 +258,9 @@ private slots:
             });
         };
         QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAddLinkTable")));
-        QCOMPARE(listed, (QStringList{QStringLiteral("pgitems"), QStringLiteral("pgitemview")}));
+        // Materialized views with the views; a partitioned table once, without its partitions.
+        QCOMPARE(listed, (QStringList{QStringLiteral("pgitems"), QStringLiteral("pgitemtotals"), QStringLiteral("pgitemview"),
+                                      QStringLiteral("pgledger")}));
         KXPTable *linked = lib->Database()->Table(QStringLiteral("pgitems"));
         QVERIFY(linked);
         QCOMPARE(linked->Fields()->Count(), 2);

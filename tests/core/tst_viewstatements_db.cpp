@@ -159,6 +159,32 @@ private slots:
         QString error;
         QVERIFY2(OpenOwnPostgres(QStringLiteral("views_pg"), QStringLiteral("views_") + Suffix, db, error), qPrintable(error));
         Lifecycle(db, dbPostgreSQL);
+
+        // A materialized view shows its definition, is altered as a materialized
+        // view (rows and all) and is dropped.
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE mt (a integer, b text)"),
+                             QStringLiteral("INSERT INTO mt VALUES (1, 'x'), (2, 'y'), (3, 'z')"),
+                             QStringLiteral("CREATE MATERIALIZED VIEW \"Mat View\" AS SELECT a FROM mt WHERE a > 1")},
+                        error),
+                 qPrintable(error));
+        const TViewContext c = Context(dbPostgreSQL);
+        QString name = QStringLiteral("Mat View");
+        QString shown;
+        QVERIFY2(DoView(db, QStringLiteral("SHOW"), name, shown, c, error), qPrintable(error));
+        QVERIFY2(shown.contains(QStringLiteral("a > 1")), qPrintable(shown));
+        QString changed = QStringLiteral("SELECT a, b FROM mt WHERE a > 2");
+        QVERIFY2(DoView(db, QStringLiteral("ALTER"), name, changed, c, error), qPrintable(error));
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT relkind FROM pg_class WHERE oid = to_regclass('\"Mat View\"')")) && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("m"));
+            QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM \"Mat View\"")) && q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+        }
+        QCOMPARE(ColumnCount(db, QStringLiteral("\"Mat View\"")), 2);
+        QString none;
+        QVERIFY2(DoView(db, QStringLiteral("DROP"), name, none, c, error), qPrintable(error));
+        QCOMPARE(ColumnCount(db, QStringLiteral("\"Mat View\"")), -1);
         RunAll(db, {QStringLiteral("DROP SCHEMA views_%1 CASCADE").arg(Suffix)}, error);
         db.close();
     }

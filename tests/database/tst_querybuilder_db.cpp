@@ -137,6 +137,25 @@ class TestQueryBuilderDb : public QObject {
         QCOMPARE(cv->Fields()->Count(), 1);
         QCOMPARE(cv->Fields()->ItemAt(1)->Name(), QStringLiteral("name"));
 
+        // A column of a table whose name another object shares (the view v_items
+        // has "name" too) is known by its table: it takes that field's type and,
+        // when asked, its settings. (MariaDB's driver names the derived table the
+        // columns are read through, not theirs.)
+        if (Type != dbMySQL) {
+            KXPField *itemName = lib.Database()->Table(QStringLiteral("items"))->Fields()->Item(QStringLiteral("name"));
+            itemName->setFldCaption(QStringLiteral("Item name"));
+            QVERIFY2(lib.AddCustomView(QStringLiteral("cv_named"), QStringLiteral("SELECT i.id, i.name FROM items i WHERE i.id > 1"), true),
+                     qPrintable(lib.LastError));
+            {
+                const KXPField *named = lib.Database()->Table(QStringLiteral("cv_named"))->Fields()->Item(QStringLiteral("name"));
+                QVERIFY(named);
+                QCOMPARE(named->FldCaption(), QStringLiteral("Item name"));
+                QCOMPARE(named->FldTypeName(), itemName->FldTypeName());
+                QCOMPARE(named->FldSize(), itemName->FldSize());
+            }
+            itemName->setFldCaption(QString());
+        }
+
         // A statement the database refuses marks the custom view and keeps its fields.
         cv->setTblCustomViewSql(QStringLiteral("SELECT nothing_here FROM items"));
         QVERIFY(!lib.SynchronizeCustomView(QStringLiteral("cv_items")));
@@ -284,6 +303,26 @@ private slots:
         QVERIFY(!m.Object(QStringLiteral("Orders"))->Fields.at(1).Ident.Quoted);
         // Custom views and the views' own kind: only tables and views are offered.
         QVERIFY(!m.Object(QStringLiteral("cv_items")));
+        // A statement built from the metadata runs on the server, whatever words the names are.
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE \"to\" (\"from\" text, \"to\" text, \"only\" integer, \"do\" integer, "
+                                            "\"current_date\" date, \"user\" text, \"array\" integer)")},
+                        error),
+                 qPrintable(error));
+        {
+            KXP words;
+            QVERIFY(words.NewProject(QStringLiteral("words")));
+            QVERIFY2(words.Connect(PgConnection(schema)), qPrintable(words.LastError));
+            const TqbMetadata wm = LoadOfflineMetadata(*words.Project(), qbPostgreSQL);
+            const TqbObject *to = wm.Object(QStringLiteral("to"));
+            QVERIFY(to);
+            TSelect sel;
+            sel.From.Name = to->Ident;
+            for (const TqbField &f : to->Fields)
+                sel.Columns << TColumn{to->Ident, f.Ident};
+            QCOMPARE(sel.Columns.size(), 7);
+            QSqlQuery run(db);
+            QVERIFY2(run.exec(Write(sel, qbPostgreSQL)), qPrintable(Write(sel, qbPostgreSQL) + QLatin1Char(' ') + run.lastError().text()));
+        }
         RunAll(db, {QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema)}, error);
         db.close();
     }

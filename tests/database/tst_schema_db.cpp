@@ -782,6 +782,116 @@ private slots:
         QCOMPARE(texts, QStringList{QStringLiteral("Table \"Album\" was renamed to \"ALBUM\".")});
     }
 
+    // A schema that is not there is named in the message (an empty one is no error):
+    // unquoted names fold to lower case, so a schema typed in other letter case is
+    // another schema.
+    void postgresqlSchemaMissing()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        const QString empty = QStringLiteral("vbx_Empty_%1").arg(QCoreApplication::applicationPid());
+        QString error;
+        TDbOpenParams p = PgParams();
+        {
+            TDbHandle h;
+            QVERIFY2(OpenDatabase(p, h, error), qPrintable(error));
+            QVERIFY2(RunAll(h.Database(), {QStringLiteral("CREATE SCHEMA %1").arg(QuoteIdentifier(TDbEngine::PostgreSQL, empty))}, error),
+                     qPrintable(error));
+        }
+        const auto cleanUp = qScopeGuard([&] {
+            TDbHandle h;
+            QString e2;
+            if (OpenDatabase(PgParams(), h, e2))
+                RunAll(h.Database(), {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(QuoteIdentifier(TDbEngine::PostgreSQL, empty))}, e2);
+        });
+        TKXPConnection c;
+        c.Type = QStringLiteral("PostgreSQL");
+        c.Host = p.Server;
+        c.Port = p.Port.toInt();
+        c.User = p.User;
+        c.Password = p.Password;
+        c.DatabaseName = p.Database;
+        c.Schema = empty;
+        TSchema s;
+        QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
+        QVERIFY(s.Tables.isEmpty());
+        c.Schema = empty.toLower();
+        QVERIFY(!LoadSchema(c, s, error));
+        QCOMPARE(error, QStringLiteral("The schema \"%1\" does not exist.").arg(empty.toLower()));
+    }
+
+    // A partitioned table is one table: its partitions are not listed beside it,
+    // and a key that points at it is one relationship to it, not one per partition.
+    void postgresqlPartitions()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        const QString where = QStringLiteral("vbx_part_%1").arg(QCoreApplication::applicationPid());
+        const TDbEngine e = TDbEngine::PostgreSQL;
+        const QString sch = QuoteIdentifier(e, where);
+        QString error;
+        TDbOpenParams p = PgParams();
+        {
+            TDbHandle h;
+            QVERIFY2(OpenDatabase(p, h, error), qPrintable(error));
+            QVERIFY2(RunAll(h.Database(),
+                            {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(sch), QStringLiteral("CREATE SCHEMA %1").arg(sch),
+                             QStringLiteral("SET search_path TO %1").arg(sch),
+                             QStringLiteral("CREATE TABLE customer (customer_id serial PRIMARY KEY, name text)"),
+                             QStringLiteral("CREATE TABLE payment (payment_id serial, customer_id integer NOT NULL "
+                                            "REFERENCES customer ON DELETE CASCADE, amount numeric(5,2), payment_date timestamptz "
+                                            "NOT NULL, PRIMARY KEY (payment_date, payment_id)) PARTITION BY RANGE (payment_date)"),
+                             QStringLiteral("CREATE TABLE payment_p2022_01 PARTITION OF payment FOR VALUES FROM ('2022-01-01') "
+                                            "TO ('2022-02-01')"),
+                             QStringLiteral("CREATE TABLE payment_p2022_02 PARTITION OF payment FOR VALUES FROM ('2022-02-01') "
+                                            "TO ('2022-03-01') PARTITION BY HASH (payment_id)"),
+                             QStringLiteral("CREATE TABLE payment_p2022_02_h0 PARTITION OF payment_p2022_02 "
+                                            "FOR VALUES WITH (MODULUS 1, REMAINDER 0)"),
+                             QStringLiteral("CREATE TABLE refund (refund_id integer PRIMARY KEY, payment_date timestamptz NOT NULL, "
+                                            "payment_id integer NOT NULL, FOREIGN KEY (payment_date, payment_id) REFERENCES payment)")},
+                            error),
+                     qPrintable(error));
+        }
+        const auto cleanUp = qScopeGuard([&] {
+            TDbHandle h;
+            QString e2;
+            if (OpenDatabase(PgParams(), h, e2))
+                RunAll(h.Database(), {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(sch)}, e2);
+        });
+        TKXPConnection c;
+        c.Type = QStringLiteral("PostgreSQL");
+        c.Host = p.Server;
+        c.Port = p.Port.toInt();
+        c.User = p.User;
+        c.Password = p.Password;
+        c.DatabaseName = p.Database;
+        c.Schema = where;
+        TSchema s;
+        QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
+        QCOMPARE(TableNames(s), (QStringList{"customer", "payment", "refund"}));
+        const TSchemaTable *payment = FindTable(s, QStringLiteral("payment"));
+        QCOMPARE(FieldNames(payment), (QStringList{"payment_id", "customer_id", "amount", "payment_date"}));
+        QVERIFY(FindField(payment, QStringLiteral("payment_date"))->PrimaryKey);
+        QCOMPARE(payment->ForeignKeys.size(), 1);
+        QCOMPARE(payment->ForeignKeys.first().MasterTable, QStringLiteral("customer"));
+        const TSchemaTable *refund = FindTable(s, QStringLiteral("refund"));
+        QCOMPARE(refund->ForeignKeys.size(), 1);
+        QCOMPARE(refund->ForeignKeys.first().MasterTable, QStringLiteral("payment"));
+        QCOMPARE(refund->ForeignKeys.first().DetailFields, (QStringList{"payment_date", "payment_id"}));
+
+        // Loaded by name, as when tables are loaded as they are needed.
+        TSchema some;
+        QVERIFY2(LoadSchemaTables(c, {QStringLiteral("payment")}, some, error), qPrintable(error));
+        QCOMPARE(TableNames(some), QStringList{"payment"});
+        QCOMPARE(FieldNames(&some.Tables.first()), FieldNames(payment));
+        QCOMPARE(some.Tables.first().ForeignKeys.size(), 1);
+
+        KXP app;
+        QVERIFY2(app.Connect(c), qPrintable(app.Project()->LastError));
+        QCOMPARE(app.Project()->Database()->Tables()->Count(), 3);
+        QCOMPARE(app.Project()->RelationshipCount(), 2);
+        QVERIFY(app.Project()->GetRelationship(QStringLiteral("payment"), QStringLiteral("refund")));
+        QVERIFY(app.Project()->GetRelationship(QStringLiteral("customer"), QStringLiteral("payment")));
+    }
+
     void wrongPassword_data()
     {
         QTest::addColumn<QString>("type");
@@ -869,6 +979,17 @@ private slots:
             QVERIFY2(MakeSQLite(EnvVar("VBX_ODBC_SQLITE_DB"), error), qPrintable(error));
         } else if (engine == QLatin1String("postgresql")) {
             QVERIFY2(MakePostgreSQL(QStringLiteral("public"), error), qPrintable(error));
+            TDbOpenParams p = PgParams();
+            TDbHandle h;
+            QVERIFY2(OpenDatabase(p, h, error), qPrintable(error));
+            QVERIFY2(RunAll(h.Database(), {QStringLiteral("CREATE MATERIALIZED VIEW public.customer_totals AS "
+                                                          "SELECT id, balance FROM public.customers"),
+                                           QStringLiteral("CREATE TABLE public.ledger (id integer, at date NOT NULL) "
+                                                          "PARTITION BY RANGE (at)"),
+                                           QStringLiteral("CREATE TABLE public.ledger_2022 PARTITION OF public.ledger "
+                                                          "FOR VALUES FROM ('2022-01-01') TO ('2023-01-01')")},
+                            error),
+                     qPrintable(error));
             c.User = EnvVar("VBX_PG_USER");
             c.Password = EnvVar("VBX_PG_PASSWORD");
             c.Schema = QStringLiteral("public");
@@ -880,6 +1001,16 @@ private slots:
         TSchema s;
         QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
         CheckCommon(s, false);
+        if (engine == QLatin1String("postgresql")) {
+            // A materialized view is listed with the views.
+            const TSchemaTable *m = FindTable(s, QStringLiteral("customer_totals"));
+            QVERIFY(m);
+            QVERIFY(m->IsView);
+            QCOMPARE(FieldNames(m), (QStringList{"id", "balance"}));
+            // A partitioned table is one table, as on a direct connection.
+            QCOMPARE(FieldNames(FindTable(s, QStringLiteral("ledger"))), (QStringList{"id", "at"}));
+            QVERIFY(!FindTable(s, QStringLiteral("ledger_2022")));
+        }
         const TSchemaTable *cu = FindTable(s, QStringLiteral("customers"));
         QVERIFY(FindField(cu, QStringLiteral("id"))->AutoIncrement);
         for (const char *n : {"born", "created", "balance", "small", "big"})

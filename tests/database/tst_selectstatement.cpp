@@ -185,6 +185,13 @@ private slots:
         QTest::newRow("sqlite mixed") << int(qbSQLite) << "Orders" << "Orders";
         QTest::newRow("blank") << int(qbSQLite) << "Order Details" << "\"Order Details\"";
         QTest::newRow("mysql keyword") << int(qbMySQL) << "order" << "`order`";
+        QTest::newRow("pg reserved to") << int(qbPostgreSQL) << "to" << "\"to\"";
+        QTest::newRow("pg reserved only") << int(qbPostgreSQL) << "only" << "\"only\"";
+        QTest::newRow("pg reserved current_date") << int(qbPostgreSQL) << "current_date" << "\"current_date\"";
+        QTest::newRow("pg reserved array") << int(qbPostgreSQL) << "array" << "\"array\"";
+        QTest::newRow("pg reserved do") << int(qbPostgreSQL) << "do" << "\"do\"";
+        QTest::newRow("pg reserved unique") << int(qbPostgreSQL) << "unique" << "\"unique\"";
+        QTest::newRow("mysql reserved to") << int(qbMySQL) << "to" << "`to`";
         QTest::newRow("bracket inside") << int(qbMSSQL) << "a]b" << "[a]]b]";
         QTest::newRow("quote inside") << int(qbPostgreSQL) << "a\"b" << "\"a\"\"b\"";
     }
