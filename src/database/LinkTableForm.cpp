@@ -6,6 +6,7 @@
 #include "database/DatabaseForm.h"
 #include "genlib/DbConnect.h"
 #include "genlib/KXP.h"
+#include "genlib/SchemaLoader.h"
 #include "widgets/ImageList.h"
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -183,7 +184,8 @@ bool TfrmLinkTable::ReadTableNames(KXPDatabase &Database, QStringList &Names, QS
         readColumn(QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c "
                                   "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                                   "WHERE n.nspname = COALESCE(NULLIF(?, ''), current_schema()) "
-                                  "AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND NOT c.relispartition ORDER BY c.relname"),
+                                  "AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND NOT ")
+                       + PostgreSqlIsPartition(QStringLiteral("c")) + QStringLiteral(" ORDER BY c.relname"),
                    {schema});
     } else {
         Names = db.tables(QSql::Tables) + db.tables(QSql::Views);

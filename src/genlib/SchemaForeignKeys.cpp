@@ -1,5 +1,6 @@
 #include "genlib/SchemaForeignKeys.h"
 #include "genlib/OdbcApi.h"
+#include "genlib/SchemaLoader.h"
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -60,9 +61,10 @@ QString PostgreSQLSql(const QStringList *Tables)
                "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.att "
                "JOIN pg_catalog.pg_attribute fa ON fa.attrelid = c.confrelid AND fa.attnum = k.fatt "
                "WHERE c.contype = 'f' AND n.nspname = ? AND fn.nspname = n.nspname "
-               "AND NOT cl.relispartition AND NOT fcl.relispartition%1 "
+               "AND NOT %2 AND NOT %3%1 "
                "ORDER BY cl.relname, c.conname, k.ord")
-        .arg(NameFilter(QStringLiteral("cl.relname"), Tables));
+        .arg(NameFilter(QStringLiteral("cl.relname"), Tables), PostgreSqlIsPartition(QStringLiteral("cl")),
+             PostgreSqlIsPartition(QStringLiteral("fcl")));
 }
 
 QString MySQLSql(const QStringList *Tables)

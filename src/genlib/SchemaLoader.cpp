@@ -509,6 +509,17 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
 
 // --------------------------------------------------------------- PostgreSQL
 
+} // namespace
+
+QString PostgreSqlIsPartition(const QString &Class)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM pg_catalog.pg_inherits part_of JOIN pg_catalog.pg_class part_parent "
+                          "ON part_parent.oid = part_of.inhparent WHERE part_of.inhrelid = %1.oid AND part_parent.relkind = 'p')")
+        .arg(Class);
+}
+
+namespace {
+
 bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFilter &Filter, TSchema &Schema,
                     QString &Error)
 {
@@ -551,11 +562,12 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
             "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
             "LEFT JOIN pg_catalog.pg_type bt ON t.typtype = 'd' AND bt.oid = t.typbasetype "
             "LEFT JOIN pg_catalog.pg_index i ON i.indrelid = c.oid AND i.indisprimary "
-            "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND NOT c.relispartition%1 "
+            "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND NOT %3%1 "
             "ORDER BY c.relname, a.attnum")
                                 .arg(filterSql,
                                      // Generated columns came with version 12.
-                                     serverVersion >= 120000 ? QStringLiteral("a.attgenerated <> ''") : QStringLiteral("false"));
+                                     serverVersion >= 120000 ? QStringLiteral("a.attgenerated <> ''") : QStringLiteral("false"),
+                                     PostgreSqlIsPartition(QStringLiteral("c")));
         if (!Exec(q, sql, Error, &Filter, {nsp}))
             return false;
         QString current;
@@ -928,7 +940,7 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
         // Partitions are read as part of their table, as on a direct connection.
         if (Conn.Query(QStringLiteral("SELECT n.nspname, c.relname FROM pg_catalog.pg_class c "
                                       "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                                      "WHERE c.relispartition AND ") + where,
+                                      "WHERE ") + PostgreSqlIsPartition(QStringLiteral("c")) + QStringLiteral(" AND ") + where,
                        params, rows, error))
             for (const QStringList &r : rows)
                 X.Partitions.insert(r.value(0) + QLatin1Char('\n') + r.value(1));

@@ -26,6 +26,12 @@ struct TKXPConnection {
     QString DatabaseName;      // MySQL / PostgreSQL database name
 };
 
+// A PostgreSQL condition on the pg_class row named Class: it is a partition of a
+// partitioned table (whose rows it holds, read as part of that table). Servers
+// before version 10 have no partitions and no relispartition column; this asks
+// their inheritance catalog instead, which every version has.
+QString PostgreSqlIsPartition(const QString &Class);
+
 // Reads every table and view of the database. On failure returns false and sets
 // Error to a text that carries the driver's own message.
 bool LoadSchema(const TKXPConnection &Connection, TSchema &Schema, QString &Error);
