@@ -529,14 +529,7 @@ private slots:
         QString error;
         const QString schema = QStringLiteral("vbx_fixture");
         QVERIFY2(MakePostgreSQL(schema, error), qPrintable(error));
-        TKXPConnection c;
-        c.Type = QStringLiteral("PostgreSQL");
-        c.Host = EnvVar("VBX_PG_HOST");
-        c.Port = EnvVar("VBX_PG_PORT").toInt();
-        c.User = EnvVar("VBX_PG_USER");
-        c.Password = EnvVar("VBX_PG_PASSWORD");
-        c.DatabaseName = EnvVar("VBX_PG_DB");
-        c.Schema = schema;
+        TKXPConnection c = PgConnection(schema);
         TSchema s;
         QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
         CheckCommon(s, true);
@@ -606,6 +599,19 @@ private slots:
         QString error;
         if (OpenDatabase(MyParams(), h, error))
             RunAll(h.Database(), {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(TDbEngine::MySQL, Database))}, error);
+    }
+
+    TKXPConnection PgConnection(const QString &Schema) const
+    {
+        TKXPConnection c;
+        c.Type = QStringLiteral("PostgreSQL");
+        c.Host = EnvVar("VBX_PG_HOST");
+        c.Port = EnvVar("VBX_PG_PORT").toInt();
+        c.User = EnvVar("VBX_PG_USER");
+        c.Password = EnvVar("VBX_PG_PASSWORD");
+        c.DatabaseName = EnvVar("VBX_PG_DB");
+        c.Schema = Schema;
+        return c;
     }
 
     TKXPConnection MyConnection(const QString &Database) const
@@ -732,13 +738,7 @@ private slots:
                                                       QStringLiteral("CREATE SCHEMA %1").arg(sch),
                                                       QStringLiteral("SET search_path TO %1").arg(sch)} + tables, error),
                      qPrintable(error));
-            c.Type = QStringLiteral("PostgreSQL");
-            c.Host = p.Server;
-            c.Port = p.Port.toInt();
-            c.User = p.User;
-            c.Password = p.Password;
-            c.DatabaseName = p.Database;
-            c.Schema = where;
+            c = PgConnection(where);
             p.Schema = where;
         } else {
             QVERIFY2(MakeMariaDBOwn(where, tables, error), qPrintable(error));
@@ -803,14 +803,7 @@ private slots:
             if (OpenDatabase(PgParams(), h, e2))
                 RunAll(h.Database(), {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(QuoteIdentifier(TDbEngine::PostgreSQL, empty))}, e2);
         });
-        TKXPConnection c;
-        c.Type = QStringLiteral("PostgreSQL");
-        c.Host = p.Server;
-        c.Port = p.Port.toInt();
-        c.User = p.User;
-        c.Password = p.Password;
-        c.DatabaseName = p.Database;
-        c.Schema = empty;
+        TKXPConnection c = PgConnection(empty);
         TSchema s;
         QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
         QVERIFY(s.Tables.isEmpty());
@@ -856,14 +849,7 @@ private slots:
             if (OpenDatabase(PgParams(), h, e2))
                 RunAll(h.Database(), {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(sch)}, e2);
         });
-        TKXPConnection c;
-        c.Type = QStringLiteral("PostgreSQL");
-        c.Host = p.Server;
-        c.Port = p.Port.toInt();
-        c.User = p.User;
-        c.Password = p.Password;
-        c.DatabaseName = p.Database;
-        c.Schema = where;
+        TKXPConnection c = PgConnection(where);
         TSchema s;
         QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
         QCOMPARE(TableNames(s), (QStringList{"customer", "payment", "refund"}));
