@@ -189,8 +189,12 @@ bool TfrmLinkTable::ReadTableNames(KXPDatabase &Database, QStringList &Names, QS
                    {schema});
     } else {
         Names = db.tables(QSql::Tables) + db.tables(QSql::Views);
-        if (type == dbSQLite)
-            Names.removeIf([](const QString &N) { return N.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive); });
+        if (type == dbSQLite) {
+            const QSet<QString> shadow = SQLiteShadowTables(db);
+            Names.removeIf([&shadow](const QString &N) {
+                return N.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) || shadow.contains(N);
+            });
+        }
     }
     q.finish();
     handle.Close();

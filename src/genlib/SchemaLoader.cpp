@@ -410,20 +410,10 @@ void TypeSQLiteExpressions(const QSqlDatabase &Db, TSchema &Schema)
     run();
 }
 
-// The tables SQLite keeps for a virtual table (the index of a full-text table
-// ...) are the virtual table's own, not listed; an SQLite too old to tell them
-// lists them.
-void DropSQLiteShadowTables(sqlite3 *Handle, TSchema &Schema)
+// The shadow tables of the file are not the user's.
+void DropSQLiteShadowTables(const QSqlDatabase &Db, TSchema &Schema)
 {
-    QString error;
-    TSQLiteStatement q(Handle, QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'shadow'"), {},
-                       error);
-    if (!q.Ok())
-        return;
-    QSet<QString> shadow;
-    while (sqlite3_step(q.Handle()) == SQLITE_ROW)
-        shadow.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q.Handle(), 0)),
-                                        sqlite3_column_bytes(q.Handle(), 0)));
+    const QSet<QString> shadow = SQLiteShadowTables(Db);
     if (!shadow.isEmpty())
         Schema.Tables.erase(std::remove_if(Schema.Tables.begin(), Schema.Tables.end(),
                                            [&](const TSchemaTable &t) { return !t.IsView && shadow.contains(t.Name); }),
@@ -450,7 +440,7 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
         if (!q.Ok() || !ReadSQLiteRows(q, Schema, reading, Error))
             return false;
     }
-    DropSQLiteShadowTables(handle, Schema);
+    DropSQLiteShadowTables(Db, Schema);
     {
         QString viewError;
         const qsizetype tableCount = Schema.Tables.size();
@@ -510,6 +500,17 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
 // --------------------------------------------------------------- PostgreSQL
 
 } // namespace
+
+QSet<QString> SQLiteShadowTables(const QSqlDatabase &Db)
+{
+    QSet<QString> shadow;
+    QSqlQuery q(Db);
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'shadow'")))
+        while (q.next())
+            shadow.insert(q.value(0).toString());
+    return shadow;
+}
 
 QString PostgreSqlIsPartition(const QString &Class)
 {

@@ -2,8 +2,11 @@
 // Opens a source database through Qt's SQL drivers and reads its schema with a
 // fixed number of catalog queries (never one query per table).
 #include "genlib/SchemaTypes.h"
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+class QSqlDatabase;
 
 // The connection values the generator library receives from the Database tab.
 struct TKXPConnection {
@@ -25,6 +28,11 @@ struct TKXPConnection {
     QString SID;
     QString DatabaseName;      // MySQL / PostgreSQL database name
 };
+
+// The tables an SQLite file keeps for its virtual tables (the index of a
+// full-text table ...): they belong to the virtual table and are not listed. An
+// SQLite too old to tell them gives none.
+QSet<QString> SQLiteShadowTables(const QSqlDatabase &Db);
 
 // A PostgreSQL condition on the pg_class row named Class: it is a partition of a
 // partitioned table (whose rows it holds, read as part of that table). Servers

@@ -87,7 +87,8 @@ private slots:
                  qPrintable(error));
         QVERIFY2(MakeSqliteFile(OtherFile, {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, city TEXT)"),
                                             QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, total REAL, note TEXT)"),
-                                            QStringLiteral("CREATE TABLE \"odd]name\" (id INTEGER PRIMARY KEY)")},
+                                            QStringLiteral("CREATE TABLE \"odd]name\" (id INTEGER PRIMARY KEY)"),
+                                            QStringLiteral("CREATE VIRTUAL TABLE notes USING fts5(body)")},
                                 error),
                  qPrintable(error));
     }
@@ -140,9 +141,11 @@ private slots:
             });
         };
         QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAddLinkTable")));
-        // SQLite names are shown as read: never shortened.
+        // SQLite names are shown as read: never shortened. A full-text table is
+        // listed, the tables SQLite keeps for it are not.
         QVERIFY2(listed.contains(QStringLiteral("odd]name")), qPrintable(listed.join(QLatin1Char(','))));
-        QCOMPARE(listed.size(), 3);
+        QVERIFY2(listed.contains(QStringLiteral("notes")), qPrintable(listed.join(QLatin1Char(','))));
+        QCOMPARE(listed.size(), 4);
 
         const KXPLinkDatabases links = lib->Project()->LinkDatabases();
         QCOMPARE(links.Count(), 1);
