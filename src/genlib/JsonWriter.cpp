@@ -1,10 +1,10 @@
 #include "genlib/JsonWriter.h"
+#include "genlib/ParallelFor.h"
 #include <QFileDevice>
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
-#include <QThread>
 #include <QThreadPool>
 #include <atomic>
 #include <cmath>
@@ -161,11 +161,10 @@ TJsonWriter::~TJsonWriter()
 {
     if (!FPool)
         return;
-    for (TBlock &B : FFilled)
-        if (B.Capacity == BufferSize)
-            FPool->Give(std::move(B.Data));
-    if (FCapacity == BufferSize)
-        FPool->Give(std::move(FData));
+    FFilled.push_back(TakeBuffer(FPool));
+    for (TPending &B : FFilled)
+        if (B.Pool)
+            B.Pool->Give(std::move(B.Data));
 }
 
 void TJsonWriter::MakeRoom(qsizetype N)
@@ -173,8 +172,7 @@ void TJsonWriter::MakeRoom(qsizetype N)
     if (FPool) {
         // A part keeps what it wrote and goes on in a new block.
         if (FLen > 0)
-            FFilled.push_back({std::move(FData), FLen, FCapacity});
-        FLen = 0;
+            FFilled.push_back(TakeBuffer(FPool));
         if (N > BufferSize) {
             FData.reset(new char[size_t(N)]);
             FCapacity = N;
@@ -193,25 +191,24 @@ void TJsonWriter::MakeRoom(qsizetype N)
     }
 }
 
-void TJsonWriter::Queue(std::unique_ptr<char[]> Data, qsizetype Begin, qsizetype End, TJsonBlockPool *Pool)
+void TJsonWriter::Queue(TPending Bytes)
 {
-    if (FFailed || Begin >= End) {
-        if (Pool)
-            Pool->Give(std::move(Data));
+    if (FFailed || Bytes.Begin >= Bytes.End) {
+        if (Bytes.Pool)
+            Bytes.Pool->Give(std::move(Bytes.Data));
         return;
     }
-    FPending.push_back({std::move(Data), Begin, End, Pool});
-    FPendingBytes += End - Begin;
+    FPendingBytes += Bytes.End - Bytes.Begin;
+    FPending.push_back(std::move(Bytes));
 }
 
 void TJsonWriter::QueueOwn()
 {
     if (FLen == 0)
         return;
-    Queue(std::move(FData), 0, FLen, FCapacity == BufferSize ? FOwnBlocks.get() : nullptr);
+    Queue(TakeBuffer(FOwnBlocks.get()));
     FData = FOwnBlocks->Take();
     FCapacity = BufferSize;
-    FLen = 0;
 }
 
 bool TJsonWriter::Drain(bool All)
@@ -290,16 +287,13 @@ bool TJsonWriter::WritePart(TJsonWriter &Part)
 {
     QueueOwn();
     if (Part.FLen > 0)
-        Part.FFilled.push_back({std::move(Part.FData), Part.FLen, Part.FCapacity});
-    Part.FLen = 0;
-    Part.FCapacity = 0;
+        Part.FFilled.push_back(Part.TakeBuffer(Part.FPool));
     // The part began its first value with a separator: none goes before the
     // first value of a container.
-    qsizetype Skip = FCount == 0 && !Part.FFilled.empty() ? 2 : 0;
-    for (TBlock &B : Part.FFilled) {
-        Queue(std::move(B.Data), Skip, B.Length, B.Capacity == BufferSize ? Part.FPool : nullptr);
-        Skip = 0;
-    }
+    if (FCount == 0 && !Part.FFilled.empty())
+        Part.FFilled.front().Begin = 2;
+    for (TPending &B : Part.FFilled)
+        Queue(std::move(B));
     Part.FFilled.clear();
     FCount += Part.FCount - 1;
     Part.FCount = 1;
@@ -440,7 +434,7 @@ bool JsonWriteInParallel(TJsonWriter &W, TJsonBlockPool &Pool, int Count, int Ru
         return Part;
     };
     // A run is begun only this many runs ahead of the writing.
-    const int Workers = std::clamp(QThread::idealThreadCount() - 1, 0, 7);
+    const int Workers = ParallelHelpers();
     const int Ahead = 2 * Workers + 2;
     const auto Claimable = [Runs, Ahead](const TShared &Sh) { return Sh.Next < Runs && Sh.Next < Sh.WrittenRuns + Ahead; };
     // Formats the next run, with Lock held in L (let go while formatting). Only

@@ -287,22 +287,27 @@ private:
     }
     void WriteEscaped(QStringView Text);
 
-    struct TBlock {
-        std::unique_ptr<char[]> Data;
-        qsizetype Length, Capacity;
-    };
-    // Bytes of a document not handed to its device yet: Begin to End of Data,
-    // which goes back to Pool (when there is one) once written.
+    // Bytes written into a buffer and not handed to the device yet: Begin to
+    // End of Data, which goes back to Pool (when there is one) once written.
     struct TPending {
         std::unique_ptr<char[]> Data;
         qsizetype Begin, End;
         TJsonBlockPool *Pool;
     };
+    // The buffer and what it holds, as bytes to write; the buffer goes back to
+    // Pool afterwards when it is one of its blocks. The writer has none then.
+    TPending TakeBuffer(TJsonBlockPool *Pool)
+    {
+        TPending P{std::move(FData), 0, FLen, FCapacity == BufferSize ? Pool : nullptr};
+        FLen = 0;
+        FCapacity = 0;
+        return P;
+    }
     // A file takes bytes markedly faster when each write begins and ends on a
     // multiple of this (its cache then holds them in whole large pages): it is
     // handed only what ends on one until the document is flushed.
     static constexpr qint64 FileWriteAlign = 256 * 1024;
-    void Queue(std::unique_ptr<char[]> Data, qsizetype Begin, qsizetype End, TJsonBlockPool *Pool);
+    void Queue(TPending Bytes);
     // The writer's own buffer joins the bytes waiting; it goes on in a fresh one.
     void QueueOwn();
     // Hands the device the bytes waiting, all of them or as far as they end on
@@ -316,7 +321,7 @@ private:
     qint64 FWritten = 0;                 // bytes the device took
     QString FError;
     TJsonBlockPool *FPool = nullptr;     // that of a part
-    std::vector<TBlock> FFilled;         // a part's blocks before the one it fills
+    std::vector<TPending> FFilled;       // a part's blocks before the one it fills
     std::unique_ptr<char[]> FData;
     qsizetype FLen = 0;
     qsizetype FCapacity = 0;

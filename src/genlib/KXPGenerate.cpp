@@ -51,14 +51,36 @@ QString GetFileOutput(const KXPTable &Table)
     return Table.TblFileOutput();
 }
 
-QString PageId(const QString &Name)
+namespace {
+
+// Name with every character but ASCII letters, digits and "_" made "_"; a name
+// that is made of those already is not copied.
+QString IdText(const QString &Name)
 {
     const auto Kept = [](QChar C) { return C.unicode() < 128 && (C.isLetterOrNumber() || C == QLatin1Char('_')); };
     QString Id = Name;
-    if (!std::all_of(Name.cbegin(), Name.cend(), Kept))   // a name that is an id already is not copied
+    if (!std::all_of(Name.cbegin(), Name.cend(), Kept))
         for (QChar &C : Id)
             if (!Kept(C))
                 C = QLatin1Char('_');
+    return Id;
+}
+
+// The objects of D in their order.
+std::vector<const KXPTable *> TableList(const KXPDatabase &D)
+{
+    std::vector<const KXPTable *> Tables;
+    Tables.reserve(size_t(D.TableCount()));
+    for (const auto &T : *D.Tables())
+        Tables.push_back(T.get());
+    return Tables;
+}
+
+} // namespace
+
+QString PageId(const QString &Name)
+{
+    QString Id = IdText(Name);
     if (Id.isEmpty() || !(Id.at(0).unicode() < 128 && Id.at(0).isLetter()))
         Id.prepend(QLatin1Char('T'));
     return Id;
@@ -312,10 +334,7 @@ bool KXP::UpdateFileLists()
             L->Tables = std::move(FFileLists->Tables);
         else
             L->Tables.reserve(size_t(D->TableCount()));
-        std::vector<const KXPTable *> Tables;
-        Tables.reserve(size_t(D->TableCount()));
-        for (const auto &T : *D->Tables())
-            Tables.push_back(T.get());
+        const std::vector<const KXPTable *> Tables = TableList(*D);
         const int Count = int(Tables.size());
         // Each object's page id and its list as last made, looked up on several
         // threads; a generated object with pages is told apart by its page id
@@ -399,12 +418,9 @@ bool KXP::UpdateFileLists()
         for (int i = 0; i < Count; ++i) {
             for (const auto &C : *Tables[size_t(i)]->Charts()) {
                 auto ChartFiles = std::make_unique<KXPFiles>();
-                QString ChartId = C->Name();
-                for (QChar &Ch : ChartId)
-                    if (!(Ch.unicode() < 128 && (Ch.isLetterOrNumber() || Ch == QLatin1Char('_'))))
-                        Ch = QLatin1Char('_');
                 AddFile(*ChartFiles, Folder, QStringLiteral("rptchart"),
-                        QStringLiteral("Pages/%1Chart_%2.cshtml").arg(Ids[size_t(i)], ChartId), QStringLiteral("Chart page"), true);
+                        QStringLiteral("Pages/%1Chart_%2.cshtml").arg(Ids[size_t(i)], IdText(C->Name())), QStringLiteral("Chart page"),
+                        true);
                 ApplyChoices(*ChartFiles, C->OutputSelection());
                 L->Charts.emplace(C.get(), std::move(ChartFiles));
             }
@@ -578,10 +594,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             W.EndObject();
         }
     };
-    std::vector<const KXPTable *> Tables;
-    Tables.reserve(size_t(D->TableCount()));
-    for (const auto &T : *D->Tables())
-        Tables.push_back(T.get());
+    const std::vector<const KXPTable *> Tables = TableList(*D);
     W.Key("files");
     W.BeginArray();
     WriteFiles(W, &FFileLists->Other, QStringLiteral("OTHER"), QString());

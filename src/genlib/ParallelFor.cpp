@@ -7,6 +7,11 @@
 #include <memory>
 #include <mutex>
 
+int ParallelHelpers()
+{
+    return std::clamp(QThread::idealThreadCount() - 1, 0, 7);
+}
+
 void ParallelFor(int Count, int Chunk, const std::function<void(int Begin, int End)> &Body)
 {
     if (Count <= 0)
@@ -27,7 +32,7 @@ void ParallelFor(int Count, int Chunk, const std::function<void(int Begin, int E
             Body(Begin, std::min(Count, Begin + Chunk));
     };
     const int Chunks = (Count - 1) / Chunk + 1;
-    const int Helpers = std::min(Chunks - 1, std::clamp(QThread::idealThreadCount() - 1, 0, 7));
+    const int Helpers = std::min(Chunks - 1, ParallelHelpers());
     for (int i = 0; i < Helpers; ++i)
         QThreadPool::globalInstance()->start([S, Work] {
             {

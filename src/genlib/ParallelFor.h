@@ -2,6 +2,10 @@
 // Work on many items spread over the program's thread pool.
 #include <functional>
 
+// How many threads of the program's pool work beside the calling thread: one
+// fewer than the processor has, at most seven.
+int ParallelHelpers();
+
 // Calls Body(Begin, End) for consecutive ranges of [0, Count), Chunk items at
 // a time, on up to seven threads of the program's pool and on the calling
 // thread, and returns once every range is done. Body is called on several
