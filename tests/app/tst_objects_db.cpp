@@ -1,5 +1,6 @@
 // "Dr&op View" on PostgreSQL: the view goes from the database first, and a DROP the
 // server refuses (another view depends on it) changes nothing in the project.
+#include "testconnections.h"
 #include "testmain.h"
 #include "testowndb.h"
 #include "testsupport_mainform.h"
@@ -58,15 +59,8 @@ private slots:
         CreateMainForm(ctx, form, Env.Dir.path());
         form.show();
         form.Project()->NewProj();
-        TKXPConnection c;
-        c.Type = QStringLiteral("PostgreSQL");
+        TKXPConnection c = PgTestConnection(Schema);
         c.Name = QStringLiteral("objcmds");
-        c.Host = EnvVar("VBX_PG_HOST");
-        c.Port = EnvVar("VBX_PG_PORT").toInt();
-        c.User = EnvVar("VBX_PG_USER");
-        c.Password = EnvVar("VBX_PG_PASSWORD");
-        c.DatabaseName = EnvVar("VBX_PG_DB");
-        c.Schema = Schema;
         QVERIFY2(ctx.GeneratorApp->Connect(c), qPrintable(ctx.GeneratorApp->LastError));
         form.DbTree()->BrowseData();
         KXPDatabase *db = ctx.GeneratorApp->Database();

@@ -4,6 +4,7 @@
 // leaves the database again, a SELECT without FROM never reaches the database,
 // the rows come back in pages, a broken statement marks the custom view, and a
 // converted custom view takes every reference with it.
+#include "testconnections.h"
 #include "testmain.h"
 #include "testowndb.h"
 #include "core/AppContext.h"
@@ -248,15 +249,8 @@ class TestQueryBuilderDb : public QObject {
 
     static TKXPConnection PgConnection(const QString &Schema)
     {
-        TKXPConnection c;
-        c.Type = QStringLiteral("PostgreSQL");
-        c.Host = EnvVar("VBX_PG_HOST");
-        c.Port = EnvVar("VBX_PG_PORT").toInt();
-        c.User = EnvVar("VBX_PG_USER");
-        c.Password = EnvVar("VBX_PG_PASSWORD");
-        c.DatabaseName = EnvVar("VBX_PG_DB");
+        TKXPConnection c = PgTestConnection(Schema);
         c.Name = c.DatabaseName;
-        c.Schema = Schema;
         return c;
     }
 
@@ -333,13 +327,7 @@ private slots:
         QSqlDatabase db;
         QString error;
         QVERIFY2(OpenOwnMariaDb(QStringLiteral("qb_my"), QStringLiteral("qb_") + Suffix, db, error), qPrintable(error));
-        TKXPConnection c;
-        c.Type = QStringLiteral("MySQL");
-        c.Host = EnvVar("VBX_MY_HOST");
-        c.Port = EnvVar("VBX_MY_PORT").toInt();
-        c.User = EnvVar("VBX_MY_USER");
-        c.Password = EnvVar("VBX_MY_PASSWORD");
-        c.DatabaseName = db.databaseName();
+        TKXPConnection c = MyTestConnection(db.databaseName());
         c.Name = c.DatabaseName;
         Lifecycle(c, db, dbMySQL, qbMySQL);
         DropOwnMariaDb(db);

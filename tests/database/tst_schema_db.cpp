@@ -1,6 +1,7 @@
 // Schema loading on real engines: one fixture schema created by the test on
 // SQLite (always), PostgreSQL, MariaDB and through ODBC data sources (each when
 // its server variables are set, as .ci/servers.sh exports them).
+#include "testconnections.h"
 #include "testmain.h"
 #include "testservers.h"
 #include "core/UniDac.h"
@@ -529,7 +530,7 @@ private slots:
         QString error;
         const QString schema = QStringLiteral("vbx_fixture");
         QVERIFY2(MakePostgreSQL(schema, error), qPrintable(error));
-        TKXPConnection c = PgConnection(schema);
+        TKXPConnection c = PgTestConnection(schema);
         TSchema s;
         QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
         CheckCommon(s, true);
@@ -560,13 +561,7 @@ private slots:
         QString error;
         const QString database = EnvVar("VBX_MY_DB") + QStringLiteral("_schema");
         QVERIFY2(MakeMariaDB(database, error), qPrintable(error));
-        TKXPConnection c;
-        c.Type = QStringLiteral("MySQL");
-        c.Host = EnvVar("VBX_MY_HOST");
-        c.Port = EnvVar("VBX_MY_PORT").toInt();
-        c.User = EnvVar("VBX_MY_USER");
-        c.Password = EnvVar("VBX_MY_PASSWORD");
-        c.DatabaseName = database;
+        TKXPConnection c = MyTestConnection(database);
         TSchema s;
         QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
         CheckCommon(s, true);
@@ -601,31 +596,6 @@ private slots:
             RunAll(h.Database(), {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(TDbEngine::MySQL, Database))}, error);
     }
 
-    TKXPConnection PgConnection(const QString &Schema) const
-    {
-        TKXPConnection c;
-        c.Type = QStringLiteral("PostgreSQL");
-        c.Host = EnvVar("VBX_PG_HOST");
-        c.Port = EnvVar("VBX_PG_PORT").toInt();
-        c.User = EnvVar("VBX_PG_USER");
-        c.Password = EnvVar("VBX_PG_PASSWORD");
-        c.DatabaseName = EnvVar("VBX_PG_DB");
-        c.Schema = Schema;
-        return c;
-    }
-
-    TKXPConnection MyConnection(const QString &Database) const
-    {
-        TKXPConnection c;
-        c.Type = QStringLiteral("MySQL");
-        c.Host = EnvVar("VBX_MY_HOST");
-        c.Port = EnvVar("VBX_MY_PORT").toInt();
-        c.User = EnvVar("VBX_MY_USER");
-        c.Password = EnvVar("VBX_MY_PASSWORD");
-        c.DatabaseName = Database;
-        return c;
-    }
-
     // A unique database name for this run (other runs use the server at the same time).
     static QString OwnName(const char *Part)
     {
@@ -643,7 +613,7 @@ private slots:
                                     QStringLiteral("CREATE TABLE gone (a INT, b VARCHAR(10))"),
                                     QStringLiteral("CREATE VIEW `broken view` AS SELECT a, b FROM gone")}, error),
                  qPrintable(error));
-        const TKXPConnection c = MyConnection(database);
+        const TKXPConnection c = MyTestConnection(database);
         KXP app;
         QVERIFY2(app.Connect(c), qPrintable(app.Project()->LastError));
         QCOMPARE(app.Project()->Database()->Table(QStringLiteral("broken view"))->Fields()->Count(), 2);
@@ -685,7 +655,7 @@ private slots:
         const QString other = OwnName("other");
         QString error;
         QVERIFY2(MakeMariaDBOwn(database, FixtureSql(TDbEngine::MySQL), error), qPrintable(error));
-        const TKXPConnection c = MyConnection(database);
+        const TKXPConnection c = MyTestConnection(database);
         TSchema alone;
         QVERIFY2(LoadSchema(c, alone, error), qPrintable(error));
         CheckCommon(alone, true);
@@ -738,11 +708,11 @@ private slots:
                                                       QStringLiteral("CREATE SCHEMA %1").arg(sch),
                                                       QStringLiteral("SET search_path TO %1").arg(sch)} + tables, error),
                      qPrintable(error));
-            c = PgConnection(where);
+            c = PgTestConnection(where);
             p.Schema = where;
         } else {
             QVERIFY2(MakeMariaDBOwn(where, tables, error), qPrintable(error));
-            c = MyConnection(where);
+            c = MyTestConnection(where);
             p.Database = where;
         }
         const auto cleanUp = qScopeGuard([&] {
@@ -803,7 +773,7 @@ private slots:
             if (OpenDatabase(PgParams(), h, e2))
                 RunAll(h.Database(), {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(QuoteIdentifier(TDbEngine::PostgreSQL, empty))}, e2);
         });
-        TKXPConnection c = PgConnection(empty);
+        TKXPConnection c = PgTestConnection(empty);
         TSchema s;
         QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
         QVERIFY(s.Tables.isEmpty());
@@ -849,7 +819,7 @@ private slots:
             if (OpenDatabase(PgParams(), h, e2))
                 RunAll(h.Database(), {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(sch)}, e2);
         });
-        TKXPConnection c = PgConnection(where);
+        TKXPConnection c = PgTestConnection(where);
         TSchema s;
         QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
         QCOMPARE(TableNames(s), (QStringList{"customer", "payment", "refund"}));
@@ -927,13 +897,8 @@ private slots:
         TDbHandle h;
         QString error;
         QVERIFY2(OpenDatabase(p, h, error), qPrintable(error));
-        TKXPConnection c;
-        c.Type = QStringLiteral("MySQL");
+        TKXPConnection c = MyTestConnection(EnvVar("VBX_MY_DB"));
         c.Host = QStringLiteral("localhost");
-        c.Port = EnvVar("VBX_MY_PORT").toInt();
-        c.User = EnvVar("VBX_MY_USER");
-        c.Password = EnvVar("VBX_MY_PASSWORD");
-        c.DatabaseName = EnvVar("VBX_MY_DB");
         KXP lib;
         const QStringList names = lib.GetDatabaseNames(c);
         QVERIFY2(names.contains(EnvVar("VBX_MY_DB")), qPrintable(lib.LastError));

@@ -2,6 +2,7 @@
 // dialog with renamed names, synchronised into the project, the dynamic combos
 // filled; static levels migrated into them twice (the second run only updates),
 // two projects side by side; refused for SQLite, where Migrate still works.
+#include "testconnections.h"
 #include "testmain.h"
 #include "testowndb.h"
 #include "../app/testsupport_mainform.h"
@@ -185,15 +186,8 @@ private slots:
                               "CREATE TABLE orders (id INTEGER PRIMARY KEY, owner INTEGER)"},
                         error),
                  qPrintable(error));
-        TKXPConnection c;
-        c.Type = QStringLiteral("PostgreSQL");
+        TKXPConnection c = PgTestConnection(schema);
         c.Name = QStringLiteral("pg");
-        c.Host = EnvVar("VBX_PG_HOST");
-        c.Port = EnvVar("VBX_PG_PORT").toInt();
-        c.User = EnvVar("VBX_PG_USER");
-        c.Password = EnvVar("VBX_PG_PASSWORD");
-        c.DatabaseName = EnvVar("VBX_PG_DB");
-        c.Schema = schema;
         ServerRun(own, c);
         RunAll(own, {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema)}, error);
         own.close();
@@ -211,14 +205,8 @@ private slots:
                               "CREATE TABLE orders (id INTEGER PRIMARY KEY, owner INTEGER)"},
                         error),
                  qPrintable(error));
-        TKXPConnection c;
-        c.Type = QStringLiteral("MySQL");
+        TKXPConnection c = MyTestConnection(own.databaseName());
         c.Name = QStringLiteral("my");
-        c.Host = EnvVar("VBX_MY_HOST");
-        c.Port = EnvVar("VBX_MY_PORT").toInt();
-        c.User = EnvVar("VBX_MY_USER");
-        c.Password = EnvVar("VBX_MY_PASSWORD");
-        c.DatabaseName = own.databaseName();
         ServerRun(own, c);
         DropOwnMariaDb(own);
         own.close();
