@@ -401,79 +401,139 @@ bool TJsonWriter::Flush()
     return Drain(true);
 }
 
-bool JsonWriteInParallel(TJsonWriter &W, TJsonBlockPool &Pool, int Count, int RunSize, const std::function<void(TJsonWriter &, int)> &Value,
-                         const std::function<void(int)> &Written, const std::function<bool()> &Stop)
-{
-    if (Count <= 0)
-        return !W.Failed();
-    RunSize = std::max(RunSize, 1);
-    const int Runs = (Count + RunSize - 1) / RunSize;
-    const auto First = [&](int Run) { return Run * RunSize; };
-    const auto End = [&](int Run) { return std::min(Count, (Run + 1) * RunSize); };
+// What the formatting threads and the writing share; a thread of the pool that
+// starts after the writing ended finds it halted and leaves without touching
+// anything else.
+struct TJsonParallelValues::TShared {
+    TJsonBlockPool *Pool = nullptr;
+    qsizetype Level = 0;
+    int Count = 0, RunSize = 1, Runs = 0;
+    int Ahead = 0;         // a run is begun only this many runs ahead of the writing
+    std::function<void(TJsonWriter &, int)> Value;
+    std::mutex Lock;
+    std::condition_variable ReadyChanged, RoomChanged;
+    std::vector<std::unique_ptr<TJsonWriter>> Ready;  // formatted runs not yet written
+    int Next = 0;          // the next run to format
+    int WrittenRuns = 0;   // runs written so far
+    int Busy = 0;          // runs being formatted
+    int Idle = 0;          // threads waiting for a run to format
+    bool Waiting = false;  // the writing waits for a run
+    std::atomic<bool> Halt = false;
 
-    // What the threads share; a thread of the pool that starts after the
-    // writing ended finds it halted and leaves without touching anything else.
-    struct TShared {
-        std::mutex Lock;
-        std::condition_variable ReadyChanged, RoomChanged;
-        std::vector<std::unique_ptr<TJsonWriter>> Ready;  // formatted runs not yet written
-        int Next = 0;          // the next run to format
-        int WrittenRuns = 0;   // runs written so far
-        int Busy = 0;          // runs being formatted
-        int Idle = 0;          // threads waiting for a run to format
-        bool Waiting = false;  // the writing waits for a run
-        std::atomic<bool> Halt = false;
-    };
-    const auto S = std::make_shared<TShared>();
-    S->Ready.resize(size_t(Runs));
-    const qsizetype Level = W.Level();
-    const auto Format = [&](int Run) {
-        auto Part = std::make_unique<TJsonWriter>(Pool, Level);
-        for (int i = First(Run); i < End(Run) && !S->Halt.load(std::memory_order_relaxed); ++i)
-            Value(*Part, i);
-        return Part;
-    };
-    // A run is begun only this many runs ahead of the writing.
-    const int Workers = ParallelHelpers();
-    const int Ahead = 2 * Workers + 2;
-    const auto Claimable = [Runs, Ahead](const TShared &Sh) { return Sh.Next < Runs && Sh.Next < Sh.WrittenRuns + Ahead; };
-    // Formats the next run, with Lock held in L (let go while formatting). Only
-    // called while this call waits for the run to be formatted.
-    const auto FormatNext = [&Format](TShared &Sh, std::unique_lock<std::mutex> &L) {
-        const int Run = Sh.Next++;
-        ++Sh.Busy;
+    int First(int Run) const { return Run * RunSize; }
+    int End(int Run) const { return std::min(Count, (Run + 1) * RunSize); }
+    bool Claimable() const { return Next < Runs && Next < WrittenRuns + Ahead; }
+    // Formats the next run, with Lock held in L (let go while formatting).
+    void FormatNext(std::unique_lock<std::mutex> &L)
+    {
+        const int Run = Next++;
+        ++Busy;
         L.unlock();
-        std::unique_ptr<TJsonWriter> Part = Format(Run);
+        auto Part = std::make_unique<TJsonWriter>(*Pool, Level);
+        for (int i = First(Run); i < End(Run) && !Halt.load(std::memory_order_relaxed); ++i)
+            Value(*Part, i);
         L.lock();
-        Sh.Ready[size_t(Run)] = std::move(Part);
-        --Sh.Busy;
+        Ready[size_t(Run)] = std::move(Part);
+        --Busy;
         // Waking a thread costs: only the writing, and only when it waits.
-        if (Sh.Waiting)
-            Sh.ReadyChanged.notify_one();
-    };
+        if (Waiting)
+            ReadyChanged.notify_one();
+    }
+};
 
-    for (int i = 0; i < std::min(Workers, Runs - 1); ++i)
-        QThreadPool::globalInstance()->start([S, Claimable, FormatNext, Runs] {
-            std::unique_lock<std::mutex> L(S->Lock);
-            for (;;) {
-                ++S->Idle;
-                S->RoomChanged.wait(L, [&] { return S->Halt || S->Next >= Runs || Claimable(*S); });
-                --S->Idle;
-                if (S->Halt || !Claimable(*S))
-                    return;
-                FormatNext(*S, L);
-            }
-        });
+namespace {
 
+// The threads values are formatted on: a pool of their own, as its threads wait
+// for room while the writing catches up, with room for two documents' values
+// at once (one begun ahead of its writing while another is written).
+QThreadPool &FormattingThreads()
+{
+    static QThreadPool *Pool = [] {
+        auto *P = new QThreadPool;
+        P->setMaxThreadCount(std::max(1, 2 * ParallelHelpers()));
+        return P;
+    }();
+    return *Pool;
+}
+
+} // namespace
+
+TJsonParallelValues::TJsonParallelValues(TJsonBlockPool &Pool, qsizetype Level, int Count, int RunSize,
+                                         std::function<void(TJsonWriter &, int)> Value)
+    : S(std::make_shared<TShared>())
+{
+    S->Pool = &Pool;
+    S->Level = Level;
+    S->Count = std::max(Count, 0);
+    S->RunSize = std::max(RunSize, 1);
+    S->Runs = (S->Count + S->RunSize - 1) / S->RunSize;
+    S->Value = std::move(Value);
+    S->Ready.resize(size_t(S->Runs));
+    // Runs are formatted well ahead of the writing, which goes fastest with no
+    // formatting beside it: up to 32 runs (some 16 MB at the usual run size).
+    const int Workers = ParallelHelpers();
+    S->Ahead = std::max(2 * Workers + 2, 32);
+    // A single run is formatted by the writing when its turn comes.
+    if (S->Runs > 1 && Workers > 0)
+        StartFormatting(S, std::min(Workers, S->Runs));
+}
+
+// Starts Threads threads formatting the runs of S. Waking a thread costs this
+// machine tens of microseconds: each thread wakes the next, so the caller wakes
+// only the first.
+void TJsonParallelValues::StartFormatting(const std::shared_ptr<TShared> &S, int Threads)
+{
+    FormattingThreads().start([S, Threads] {
+        if (Threads > 1 && !S->Halt)
+            StartFormatting(S, Threads - 1);
+        std::unique_lock<std::mutex> L(S->Lock);
+        for (;;) {
+            ++S->Idle;
+            S->RoomChanged.wait(L, [&] { return S->Halt || S->Next >= S->Runs || S->Claimable(); });
+            --S->Idle;
+            if (S->Halt || !S->Claimable())
+                return;
+            S->FormatNext(L);
+        }
+    });
+}
+
+TJsonParallelValues::~TJsonParallelValues()
+{
+    Halt();
+}
+
+void TJsonParallelValues::Halt()
+{
+    if (!S)
+        return;
+    // The threads still formatting are waited for: they use what this was given.
+    std::unique_lock<std::mutex> L(S->Lock);
+    S->Halt = true;
+    S->RoomChanged.notify_all();
+    S->Waiting = true;
+    S->ReadyChanged.wait(L, [&] { return S->Busy == 0; });
+    S->Ready.clear();   // their blocks go back to the pool while it is sure to be there
+    S->Value = nullptr;
+    L.unlock();
+    S.reset();
+}
+
+bool TJsonParallelValues::WriteTo(TJsonWriter &W, const std::function<void(int)> &Written, const std::function<bool()> &Stop)
+{
+    if (!S)
+        return false;
+    Q_ASSERT(W.Level() == S->Level);
+    TJsonBlockPool &Pool = *S->Pool;
     // Written in order; a run not formatted yet when its turn comes is formatted here.
-    bool Ok = true;
-    for (int Run = 0; Run < Runs && Ok; ++Run) {
+    bool Ok = !W.Failed();
+    for (int Run = 0; Run < S->Runs && Ok; ++Run) {
         std::unique_ptr<TJsonWriter> Part;
         {
             std::unique_lock<std::mutex> L(S->Lock);
             while (!S->Ready[size_t(Run)]) {
-                if (Claimable(*S)) {
-                    FormatNext(*S, L);
+                if (S->Claimable()) {
+                    S->FormatNext(L);
                 } else {
                     S->Waiting = true;
                     S->ReadyChanged.wait(L);
@@ -484,7 +544,7 @@ bool JsonWriteInParallel(TJsonWriter &W, TJsonBlockPool &Pool, int Count, int Ru
         }
         Ok = W.WritePart(*Part);
         Part.reset();
-        for (int i = First(Run); i < End(Run) && Ok; ++i) {
+        for (int i = S->First(Run); i < S->End(Run) && Ok; ++i) {
             Written(i);
             Ok = !Stop();
         }
@@ -492,19 +552,20 @@ bool JsonWriteInParallel(TJsonWriter &W, TJsonBlockPool &Pool, int Count, int Ru
             // One more run may be begun: one idle thread is enough to wake.
             const std::lock_guard<std::mutex> L(S->Lock);
             S->WrittenRuns = Run + 1;
-            if (S->Idle > 0 && Claimable(*S))
+            if (S->Idle > 0 && S->Claimable())
                 S->RoomChanged.notify_one();
         }
     }
-    // The threads still formatting are waited for: they use what this call was given.
-    {
-        std::unique_lock<std::mutex> L(S->Lock);
-        S->Halt = true;
-        S->RoomChanged.notify_all();
-        S->Waiting = true;
-        S->ReadyChanged.wait(L, [&] { return S->Busy == 0; });
-        S->Ready.clear();   // their blocks go back to Pool while it is sure to be there
-    }
+    Halt();
     W.LetGoOf(Pool);
     return Ok;
+}
+
+bool JsonWriteInParallel(TJsonWriter &W, TJsonBlockPool &Pool, int Count, int RunSize, const std::function<void(TJsonWriter &, int)> &Value,
+                         const std::function<void(int)> &Written, const std::function<bool()> &Stop)
+{
+    if (Count <= 0)
+        return !W.Failed();
+    TJsonParallelValues Values(Pool, W.Level(), Count, RunSize, Value);
+    return Values.WriteTo(W, Written, Stop);
 }

@@ -346,3 +346,27 @@ private:
 bool JsonWriteInParallel(TJsonWriter &W, TJsonBlockPool &Pool, int Count, int RunSize,
                          const std::function<void(TJsonWriter &, int)> &Value,
                          const std::function<void(int)> &Written, const std::function<bool()> &Stop);
+
+// The same in two steps: the items are formatted from when this is made, so the
+// document's writer may still be writing what goes before them (at Level, the
+// level its writer will be at), and written by WriteTo. What Value uses must
+// last until WriteTo returns or this is gone; Value must not rely on anything
+// the caller writes before WriteTo.
+class TJsonParallelValues {
+public:
+    TJsonParallelValues(TJsonBlockPool &Pool, qsizetype Level, int Count, int RunSize,
+                        std::function<void(TJsonWriter &, int)> Value);
+    ~TJsonParallelValues();
+    TJsonParallelValues(const TJsonParallelValues &) = delete;
+    TJsonParallelValues &operator=(const TJsonParallelValues &) = delete;
+    // Writes the items into the container open in W, as JsonWriteInParallel
+    // does; once only.
+    bool WriteTo(TJsonWriter &W, const std::function<void(int)> &Written, const std::function<bool()> &Stop);
+    // Ends the formatting and waits for the threads still at it.
+    void Halt();
+
+private:
+    struct TShared;
+    static void StartFormatting(const std::shared_ptr<TShared> &S, int Threads);
+    std::shared_ptr<TShared> S;
+};

@@ -503,180 +503,9 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         return Finish(QStringLiteral("The project has no template file.")), QString();
 
     Progress(QStringLiteral("Writing generation script..."));
-    if (RefreshFileLists || !FFileLists || FFileLists->Project != FProject.get() || FFileLists->Database != D)
-        UpdateFileLists();
-    const bool GenAll = SettingBool(GetSetting(QStringLiteral("GenAll")), false);
-
-    QTemporaryFile File(QDir(QDir::tempPath()).filePath(QStringLiteral("velobrix-script-XXXXXX.json")));
-    File.setAutoRemove(false);
-    if (!File.open())
-        return Finish(QStringLiteral("Cannot create the generation script: %1").arg(File.errorString())), QString();
-    const QString Path = File.fileName();
-    // What was written of the script is not left behind.
-    const auto Discard = [&] {
-        File.close();
-        FileSafety::RemoveBelow(QDir::tempPath(), Path);
-    };
-    const auto Fail = [&](const QString &Error) {
-        Discard();
-        Finish(Error);
-        return QString();
-    };
-
-    // The script is written as it is produced, its members in the order a JSON
-    // object keeps them (by name), so no document of the whole project is built.
-    TJsonWriter W(File);
-    const auto WriteFailed = [&] {
-        return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, W.Failed() ? W.ErrorString() : File.errorString()));
-    };
-    W.BeginObject();
     if (!FScriptBlocks)
         FScriptBlocks = std::make_unique<TJsonBlockPool>();
-
-    // User code: events and client scripts, and the custom templates apart.
-    const auto WriteScripts = [&](bool Custom) {
-        W.BeginArray();
-        for (const auto &S : *P.Scripts()) {
-            if (S->IsCustomTemplate() != Custom)
-                continue;
-            const KXPScriptKey &K = S->Key();
-            W.BeginObject();
-            W.Member("code", S->Code());
-            W.Member("codeType", K.CodeType);
-            W.MemberIfAny("field", K.FieldName);
-            W.MemberIfAny("id", K.ScriptID);
-            W.Member("language", K.Language);
-            W.Member("name", K.Name);
-            W.MemberIfAny("table", K.TableName);
-            W.Member("type", K.ScriptType);
-            W.EndObject();
-        }
-        W.EndArray();
-    };
-    W.Key("customScripts");
-    WriteScripts(true);
-
-    W.Key("database");
-    W.BeginObject();
-    {
-        const QString Type = ScriptDatabaseType(*D);
-        const bool Odbc = Type == QLatin1String("odbc");
-        if (Odbc)
-            W.MemberIfAny("connectionString", D->ConnectionString());
-        W.MemberIfAny("database", D->DatabaseName());
-        // The data source (or the free connection string, which never holds the
-        // password) and the identifier quotes of the database.
-        if (Odbc)
-            W.MemberIfAny("dsn", D->Name());
-        W.MemberIfAny("host", D->Host());
-        W.MemberIfAny("path", D->PhysicalPath().isEmpty() ? D->Path() : D->PhysicalPath());
-        if (D->Port() > 0)
-            W.Member("port", D->Port());
-        if (Odbc) {
-            W.Member("quoteEnd", D->QuoteEnd());
-            W.Member("quoteStart", D->QuoteStart());
-        }
-        W.MemberIfAny("schema", D->Schema().isEmpty() ? D->PostgreSqlSchema() : D->Schema());
-        W.Member("type", Type);
-        W.MemberIfAny("user", D->User());
-    }
-    W.EndObject();
-
-    const auto WriteFiles = [&](TJsonWriter &W, const KXPFiles *Files, const QString &Group, const QString &Chart) {
-        for (const auto &F : *Files) {
-            W.BeginObject();
-            W.MemberIfAny("chart", Chart);
-            W.Member("group", Group);
-            W.Member("name", F->Id());
-            if (F->HasHeaderFooter())
-                W.Member("noHeaderFooter", !GenAll && F->NoHeaderFooter());
-            W.Member("selected", GenAll || F->Output());
-            W.EndObject();
-        }
-    };
     const std::vector<const KXPTable *> Tables = TableList(*D);
-    W.Key("files");
-    W.BeginArray();
-    WriteFiles(W, &FFileLists->Other, QStringLiteral("OTHER"), QString());
-    // Those of the objects, formatted on several threads. The lists are only
-    // read there: an object whose list no longer fits it (renamed since the
-    // lists were made) has the script written again on fresh lists.
-    std::atomic<bool> Stale = false;
-    JsonWriteInParallel(
-        W, *FScriptBlocks, int(Tables.size()), 1024,
-        [&](TJsonWriter &Part, int Index) {
-            const KXPTable &T = *Tables[size_t(Index)];
-            const KXPFiles *Files = FindFiles(&T);
-            if (!Files) {
-                Stale = true;
-                return;
-            }
-            WriteFiles(Part, Files, T.Name(), QString());
-            for (const auto &C : *T.Charts()) {
-                const KXPFiles *Charts = FindChartFiles(C.get());
-                if (!Charts)
-                    Stale = true;
-                else
-                    WriteFiles(Part, Charts, T.Name(), C->Name());
-            }
-        },
-        [](int) {}, [&Stale] { return Stale.load(); });
-    if (Stale) {
-        if (RefreshFileLists)
-            return Fail(QStringLiteral("The output-file lists do not fit the project."));
-        Discard();
-        return WriteGenerationScript(true);
-    }
-    W.EndArray();
-
-    // The linked databases, by their variable names; passwords never leave the program.
-    W.Key("linkDatabases");
-    W.BeginArray();
-    const KXPLinkDatabases Links = P.LinkDatabases();
-    for (int i = 1; i <= Links.Count(); ++i) {
-        const KXPDatabase *L = Links.Item(i);
-        W.BeginObject();
-        W.MemberIfAny("database", L->DatabaseName().isEmpty() ? L->Name() : L->DatabaseName());
-        W.MemberIfAny("host", L->Host());
-        W.MemberIfAny("path", L->PhysicalPath().isEmpty() ? L->Path() : L->PhysicalPath());
-        if (L->Port() > 0)
-            W.Member("port", L->Port());
-        W.MemberIfAny("schema", L->Schema());
-        W.Member("type", ScriptDatabaseType(*L));
-        W.MemberIfAny("user", L->User());
-        W.Member("var", L->Var());
-        W.EndObject();
-    }
-    W.EndArray();
-
-    {
-        QJsonObject Settings;
-        const KXPSchema &Schema = KXPProject::Settings();
-        for (int Id = 0; Id < Schema.Count(); ++Id) {
-            const KXPSettingDef &Def = Schema.Def(Id);
-            if (Def.Type != KXPType::Secret && !IsSecretName(Def.Name))
-                Settings.insert(Def.Name, JsonValue(P.Value(Id)));
-        }
-        for (const QString &Name : P.NamedSettingNames())
-            if (!IsSecretName(Name))
-                Settings.insert(Name, JsonValue(P.NamedSetting(Name)));
-        W.Key("project");
-        W.BeginObject();
-        W.Member("csProjName", CsProj);
-        W.Member("destinationFolder", P.DestinationFolder().trimmed());
-        W.Member("id", ScriptProjectId(P.ProjID()));
-        W.Member("name", P.ProjName());
-        W.Key("settings");
-        W.Value(QJsonValue(Settings));
-        W.Member("templateFile", P.TemplateFile().trimmed());
-        W.EndObject();
-    }
-
-    W.Key("scripts");
-    WriteScripts(false);
-    if (!W.Flush())
-        return WriteFailed();
-
     const auto SettingsOf = [](const KXPSettingsObject &Obj) {
         QJsonObject Values;
         const KXPSchema &S = Obj.SettingSchema();
@@ -684,7 +513,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             Values.insert(S.Def(Id).Name, JsonValue(Obj.Value(Id)));
         return Values;
     };
-    const int Total = D->TableCount();
+    const int Total = int(Tables.size());
     const TFieldScriptValues FieldDefaults;
     // An object into its writer; called on several threads at once, so it only reads.
     const auto WriteTable = [&](TJsonWriter &W, const KXPTable *T) {
@@ -833,27 +662,217 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         Lines[size_t(Index)] = QLatin1String("Processing ") % KindWord(T) % QLatin1Char(' ') % T.Name() % QLatin1String(" \x1b[32m")
                  % PercentDigits(Total ? (Index + 1) * 100 / Total : 100, Digits) % QLatin1String("%\x1b[0m");
     };
-    W.Key("tables");
-    W.BeginArray();
-    if (FAborted)
-        return Fail(QStringLiteral("Generation aborted by user."));
-    // The objects are formatted on several threads and written in their order,
-    // a run of objects at a time: enough runs to share among the threads, each
-    // of about as many fields as 64 objects of 20 (some 500 KB), so the runs
-    // formatted ahead of the writing hold a few MB however wide the objects are.
-    // The width is judged from a sample of the objects.
+    // The objects are formatted on several threads from here on, while what goes
+    // before them is written, and written in their order, a run of objects at a
+    // time: enough runs to share among the threads, each of about as many fields
+    // as 64 objects of 20 (some 500 KB), so the runs formatted ahead of the
+    // writing hold a few MB however wide the objects are. The width is judged
+    // from a sample of the objects. They sit two levels deep (the script's
+    // object, its array "tables").
     qint64 SampledFields = 0, Sampled = 0;
     for (int i = 0; i < Total; i += std::max(1, Total / 256), ++Sampled)
         SampledFields += Tables[size_t(i)]->Fields()->Count() + 1;
     const qint64 FieldsARun = 64 * 20;
     const int RunSize = std::min(std::clamp(Total / 32, 4, 64),
                                  int(std::max<qint64>(1, FieldsARun * Sampled / std::max<qint64>(1, SampledFields))));
-    const bool AllWritten = JsonWriteInParallel(
-        W, *FScriptBlocks, Total, RunSize,
+    TJsonParallelValues TablesValues(*FScriptBlocks, 2, Total, RunSize, [&](TJsonWriter &Part, int Index) {
+        WriteTable(Part, Tables[size_t(Index)]);
+        ProgressLine(Index);
+    });
+
+    if (RefreshFileLists || !FFileLists || FFileLists->Project != FProject.get() || FFileLists->Database != D)
+        UpdateFileLists();
+    const bool GenAll = SettingBool(GetSetting(QStringLiteral("GenAll")), false);
+
+    QTemporaryFile File(QDir(QDir::tempPath()).filePath(QStringLiteral("velobrix-script-XXXXXX.json")));
+    File.setAutoRemove(false);
+    if (!File.open())
+        return Finish(QStringLiteral("Cannot create the generation script: %1").arg(File.errorString())), QString();
+    const QString Path = File.fileName();
+    // What was written of the script is not left behind.
+    const auto Discard = [&] {
+        File.close();
+        FileSafety::RemoveBelow(QDir::tempPath(), Path);
+    };
+    const auto Fail = [&](const QString &Error) {
+        Discard();
+        Finish(Error);
+        return QString();
+    };
+
+    // The script is written as it is produced, its members in the order a JSON
+    // object keeps them (by name), so no document of the whole project is built.
+    TJsonWriter W(File);
+    const auto WriteFailed = [&] {
+        return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, W.Failed() ? W.ErrorString() : File.errorString()));
+    };
+    W.BeginObject();
+
+    // User code: events and client scripts, and the custom templates apart.
+    const auto WriteScripts = [&](bool Custom) {
+        W.BeginArray();
+        for (const auto &S : *P.Scripts()) {
+            if (S->IsCustomTemplate() != Custom)
+                continue;
+            const KXPScriptKey &K = S->Key();
+            W.BeginObject();
+            W.Member("code", S->Code());
+            W.Member("codeType", K.CodeType);
+            W.MemberIfAny("field", K.FieldName);
+            W.MemberIfAny("id", K.ScriptID);
+            W.Member("language", K.Language);
+            W.Member("name", K.Name);
+            W.MemberIfAny("table", K.TableName);
+            W.Member("type", K.ScriptType);
+            W.EndObject();
+        }
+        W.EndArray();
+    };
+    W.Key("customScripts");
+    WriteScripts(true);
+
+    W.Key("database");
+    W.BeginObject();
+    {
+        const QString Type = ScriptDatabaseType(*D);
+        const bool Odbc = Type == QLatin1String("odbc");
+        if (Odbc)
+            W.MemberIfAny("connectionString", D->ConnectionString());
+        W.MemberIfAny("database", D->DatabaseName());
+        // The data source (or the free connection string, which never holds the
+        // password) and the identifier quotes of the database.
+        if (Odbc)
+            W.MemberIfAny("dsn", D->Name());
+        W.MemberIfAny("host", D->Host());
+        W.MemberIfAny("path", D->PhysicalPath().isEmpty() ? D->Path() : D->PhysicalPath());
+        if (D->Port() > 0)
+            W.Member("port", D->Port());
+        if (Odbc) {
+            W.Member("quoteEnd", D->QuoteEnd());
+            W.Member("quoteStart", D->QuoteStart());
+        }
+        W.MemberIfAny("schema", D->Schema().isEmpty() ? D->PostgreSqlSchema() : D->Schema());
+        W.Member("type", Type);
+        W.MemberIfAny("user", D->User());
+    }
+    W.EndObject();
+
+    const auto WriteFiles = [&](TJsonWriter &W, const KXPFiles *Files, const QString &Group, const QString &Chart) {
+        for (const auto &F : *Files) {
+            W.BeginObject();
+            W.MemberIfAny("chart", Chart);
+            W.Member("group", Group);
+            W.Member("name", F->Id());
+            if (F->HasHeaderFooter())
+                W.Member("noHeaderFooter", !GenAll && F->NoHeaderFooter());
+            W.Member("selected", GenAll || F->Output());
+            W.EndObject();
+        }
+    };
+    W.Key("files");
+    W.BeginArray();
+    WriteFiles(W, &FFileLists->Other, QStringLiteral("OTHER"), QString());
+    // Those of the objects, formatted on several threads. The lists are only
+    // read there: an object whose list no longer fits it (renamed since the
+    // lists were made) has the script written again on fresh lists.
+    std::atomic<bool> Stale = false;
+    JsonWriteInParallel(
+        W, *FScriptBlocks, int(Tables.size()), 1024,
         [&](TJsonWriter &Part, int Index) {
-            WriteTable(Part, Tables[size_t(Index)]);
-            ProgressLine(Index);
+            const KXPTable &T = *Tables[size_t(Index)];
+            const KXPFiles *Files = FindFiles(&T);
+            if (!Files) {
+                Stale = true;
+                return;
+            }
+            WriteFiles(Part, Files, T.Name(), QString());
+            for (const auto &C : *T.Charts()) {
+                const KXPFiles *Charts = FindChartFiles(C.get());
+                if (!Charts)
+                    Stale = true;
+                else
+                    WriteFiles(Part, Charts, T.Name(), C->Name());
+            }
         },
+        [](int) {}, [&Stale] { return Stale.load(); });
+    if (Stale) {
+        if (RefreshFileLists)
+            return Fail(QStringLiteral("The output-file lists do not fit the project."));
+        TablesValues.Halt();
+        Discard();
+        return WriteGenerationScript(true);
+    }
+    W.EndArray();
+
+    // The linked databases, by their variable names; passwords never leave the program.
+    W.Key("linkDatabases");
+    W.BeginArray();
+    const KXPLinkDatabases Links = P.LinkDatabases();
+    for (int i = 1; i <= Links.Count(); ++i) {
+        const KXPDatabase *L = Links.Item(i);
+        W.BeginObject();
+        W.MemberIfAny("database", L->DatabaseName().isEmpty() ? L->Name() : L->DatabaseName());
+        W.MemberIfAny("host", L->Host());
+        W.MemberIfAny("path", L->PhysicalPath().isEmpty() ? L->Path() : L->PhysicalPath());
+        if (L->Port() > 0)
+            W.Member("port", L->Port());
+        W.MemberIfAny("schema", L->Schema());
+        W.Member("type", ScriptDatabaseType(*L));
+        W.MemberIfAny("user", L->User());
+        W.Member("var", L->Var());
+        W.EndObject();
+    }
+    W.EndArray();
+
+    {
+        // The settings by name, as a JSON object orders them; a named setting
+        // takes the place of one of the schema with its name.
+        std::vector<std::pair<QString, QJsonValue>> Settings;
+        const KXPSchema &Schema = KXPProject::Settings();
+        const QStringList Named = P.NamedSettingNames();
+        Settings.reserve(size_t(Schema.Count() + Named.size()));
+        for (int Id = 0; Id < Schema.Count(); ++Id) {
+            const KXPSettingDef &Def = Schema.Def(Id);
+            if (Def.Type != KXPType::Secret && !IsSecretName(Def.Name))
+                Settings.emplace_back(Def.Name, JsonValue(P.Value(Id)));
+        }
+        for (const QString &Name : Named)
+            if (!IsSecretName(Name))
+                Settings.emplace_back(Name, JsonValue(P.NamedSetting(Name)));
+        std::stable_sort(Settings.begin(), Settings.end(), [](const auto &A, const auto &B) { return A.first < B.first; });
+        const auto Later = [](const auto &A, const auto &B) { return A.first == B.first; };
+        // Of those with one name the last one given stays.
+        std::reverse(Settings.begin(), Settings.end());
+        Settings.erase(std::unique(Settings.begin(), Settings.end(), Later), Settings.end());
+        std::reverse(Settings.begin(), Settings.end());
+        W.Key("project");
+        W.BeginObject();
+        W.Member("csProjName", CsProj);
+        W.Member("destinationFolder", P.DestinationFolder().trimmed());
+        W.Member("id", ScriptProjectId(P.ProjID()));
+        W.Member("name", P.ProjName());
+        W.Key("settings");
+        W.BeginObject();
+        for (const auto &[Name, Value] : Settings) {
+            W.Key(Name);
+            W.Value(Value);
+        }
+        W.EndObject();
+        W.Member("templateFile", P.TemplateFile().trimmed());
+        W.EndObject();
+    }
+
+    W.Key("scripts");
+    WriteScripts(false);
+    if (!W.Flush())
+        return WriteFailed();
+
+    W.Key("tables");
+    W.BeginArray();
+    if (FAborted)
+        return Fail(QStringLiteral("Generation aborted by user."));
+    const bool AllWritten = TablesValues.WriteTo(
+        W,
         [&](int Index) {
             if (!Lines.empty() && !Lines[size_t(Index)].isEmpty())
                 Progress(std::exchange(Lines[size_t(Index)], QString()));

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -202,24 +203,29 @@ private slots:
     // written one after the other: whatever the number of items, however many
     // values each writes (none, several, the first ones none), however large,
     // and wherever in the document; the progress of each item is seen in order.
-    // A file gets the same bytes, also when what came before was flushed.
+    // A file gets the same bytes, also when what came before was flushed, and
+    // so do items whose formatting began before the document was.
     void parallelMatchesSequential_data()
     {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("runSize");
         QTest::addColumn<int>("level");
         QTest::addColumn<bool>("file");
-        QTest::newRow("no items") << 0 << 4 << 1 << false;
-        QTest::newRow("one item") << 1 << 4 << 1 << false;
-        QTest::newRow("a few") << 7 << 4 << 2 << false;
-        QTest::newRow("runs of one") << 100 << 1 << 2 << false;
-        QTest::newRow("many runs") << 5000 << 64 << 2 << false;
-        QTest::newRow("one long run") << 3000 << 5000 << 2 << false;
-        QTest::newRow("deep") << 300 << 8 << 20 << false;
-        QTest::newRow("a few, into a file") << 7 << 4 << 2 << true;
-        QTest::newRow("many runs, into a file") << 5000 << 64 << 2 << true;
-        QTest::newRow("one long run, into a file") << 3000 << 5000 << 2 << true;
-        QTest::newRow("deep, into a file") << 300 << 8 << 20 << true;
+        QTest::addColumn<bool>("ahead");
+        QTest::newRow("no items") << 0 << 4 << 1 << false << false;
+        QTest::newRow("one item") << 1 << 4 << 1 << false << false;
+        QTest::newRow("a few") << 7 << 4 << 2 << false << false;
+        QTest::newRow("runs of one") << 100 << 1 << 2 << false << false;
+        QTest::newRow("many runs") << 5000 << 64 << 2 << false << false;
+        QTest::newRow("one long run") << 3000 << 5000 << 2 << false << false;
+        QTest::newRow("deep") << 300 << 8 << 20 << false << false;
+        QTest::newRow("a few, into a file") << 7 << 4 << 2 << true << false;
+        QTest::newRow("many runs, into a file") << 5000 << 64 << 2 << true << false;
+        QTest::newRow("one long run, into a file") << 3000 << 5000 << 2 << true << false;
+        QTest::newRow("deep, into a file") << 300 << 8 << 20 << true << false;
+        QTest::newRow("begun ahead") << 5000 << 64 << 2 << false << true;
+        QTest::newRow("begun ahead, one item") << 1 << 64 << 2 << false << true;
+        QTest::newRow("begun ahead, into a file") << 5000 << 64 << 3 << true << true;
     }
 
     void parallelMatchesSequential()
@@ -228,6 +234,7 @@ private slots:
         QFETCH(int, runSize);
         QFETCH(int, level);
         QFETCH(bool, file);
+        QFETCH(bool, ahead);
         // Item i writes i % 4 values (so items 0, 4, 8 ... write none), some of them long.
         const auto item = [](TJsonWriter &W, int i) {
             for (int v = 0; v < i % 4; ++v) {
@@ -242,6 +249,10 @@ private slots:
             QTemporaryFile temporary;
             QIODevice &out = intoFile ? static_cast<QIODevice &>(temporary) : buffer;
             out.open(QIODevice::WriteOnly);
+            TJsonBlockPool pool;
+            std::optional<TJsonParallelValues> begun;
+            if (parallel && ahead)
+                begun.emplace(pool, level, count, runSize, item);
             TJsonWriter w(out);
             for (int l = 1; l < level; ++l) {
                 w.BeginObject();
@@ -253,8 +264,9 @@ private slots:
             w.BeginArray();
             QList<int> written;
             if (parallel) {
-                TJsonBlockPool pool;
-                const bool ok = JsonWriteInParallel(w, pool, count, runSize, item, [&](int i) { written << i; }, [] { return false; });
+                const auto seen = [&](int i) { written << i; };
+                const auto never = [] { return false; };
+                const bool ok = begun ? begun->WriteTo(w, seen, never) : JsonWriteInParallel(w, pool, count, runSize, item, seen, never);
                 if (!ok)
                     return QByteArray("failed");
             } else {
@@ -311,6 +323,9 @@ private slots:
         QVERIFY(out.open(QIODevice::WriteOnly));
         TJsonWriter w(out);
         w.BeginArray();
+        // Begun and given up before any of it was written: nothing is left running.
+        for (int i = 0; i < 20; ++i)
+            TJsonParallelValues(pool, 1, 20000, 64, item);
         int seen = 0;
         QVERIFY(!JsonWriteInParallel(w, pool, 20000, 64, item, [&](int) { ++seen; }, [] { return false; }));
         QVERIFY(w.Failed());
