@@ -283,6 +283,18 @@ QStringView TextOf(const QVariant &V, QString &Converted)
     return Converted;
 }
 
+// A hash of a page id that is the same for ids that differ only in letter case.
+// Page ids are ASCII: no text is made for it.
+size_t FoldedHash(const QString &Id)
+{
+    size_t Hash = 14695981039346656037ULL;
+    for (const QChar C : Id) {
+        const char16_t U = C.unicode();
+        Hash = (Hash ^ (U >= 'A' && U <= 'Z' ? U + 32 : U)) * 1099511628211ULL;
+    }
+    return Hash;
+}
+
 // The digits of a percentage (0 to 100) in Out; returns them.
 QLatin1String PercentDigits(int Percent, char (&Out)[3])
 {
@@ -349,7 +361,7 @@ bool KXP::UpdateFileLists()
                 Ids[size_t(i)] = PageId(T.Name());
                 Numbered[size_t(i)] = T.TblGen() && HasPages(T);
                 if (Numbered[size_t(i)])
-                    Folded[size_t(i)] = qHash(Ids[size_t(i)].toCaseFolded());
+                    Folded[size_t(i)] = FoldedHash(Ids[size_t(i)]);
                 const auto It = L->Tables.find(&T);
                 Entries[size_t(i)] = It == L->Tables.end() ? nullptr : &It->second;
             }
