@@ -53,6 +53,9 @@ void TMainForm::CreateDatabaseArea()
                 m->EndUpdate();
             }
         }
+        // Nor do the tag panels keep its field's rows.
+        if (FDesigner)
+            FDesigner->RefreshTagPanels();
         pcMain->setCurrentWidget(tsSettings);
         UpdateCommandStates();
     });

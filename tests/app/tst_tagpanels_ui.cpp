@@ -121,7 +121,17 @@ private slots:
             QVERIFY(fields->FocusField(QStringLiteral("name")));
             QVERIFY(form.grab().save(shots + QStringLiteral("/tag-docks.png")));
         }
+
+        // Closing the project leaves nothing of its field in the panels.
+        QVERIFY(fields->FocusField(QStringLiteral("name")));
+        QVERIFY(!panels->vgEditTag->isHidden());
         ctx.GeneratorApp->SetModified(false);
+        form.Project()->Close1Click();
+        QVERIFY(!ctx.GeneratorApp->ProjectOpen());
+        QVERIFY(panels->vgEditTag->isHidden());
+        QVERIFY(!panels->lbEditTagNA->isHidden());
+        QCOMPARE(panels->GetDownTagCaption(QStringLiteral("EditTag")), QString());
+        QCOMPARE(panels->GetDownTagCaption(QStringLiteral("ViewAs")), QString());
     }
 
     // Tools > Advanced Settings refills the Validate list of the Edit Tag panel at once.
