@@ -91,7 +91,7 @@ void TMainForm::ConnectTreeAndDesigner()
         grid->Clear();
         grid->AddGroupRows();
     });
-    connect(tree, &TDbTreeController::ObjectNodeAdded, this, [grid, tree](KXPTable *Table) {
+    connect(tree, &TDbTreeController::ObjectNodeAdded, this, [grid, tree, setStateIcon](KXPTable *Table) {
         const bool building = tree->IsBuilding();
         if (!building)
             grid->BeginUpdate(true);
@@ -99,6 +99,9 @@ void TMainForm::ConnectTreeAndDesigner()
         if (!building) {
             grid->UpdateAllGroupCheckStates();
             grid->EndUpdate();
+            // An object added to the tree shown gets its generate box as the tree's
+            // objects got theirs when it was built.
+            setStateIcon(Table);
         }
     });
     connect(tree, &TDbTreeController::TreeRebuilt, this, [this, grid, setStateIcon] {

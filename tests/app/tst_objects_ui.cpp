@@ -391,6 +391,8 @@ private slots:
         const QModelIndex node = NodeOf(*f, "Custom Files", "a b-c.d");
         QVERIFY(node.isValid());
         QCOMPARE(form.TreeView1->currentIndex(), node);
+        // Its generate box shows at once, as it does once the tree is built again.
+        QCOMPARE(node.data(Qt::CheckStateRole), QVariant(file->TblGen() ? Qt::Checked : Qt::Unchecked));
         QVERIFY(f->Rows()->FindObjectRow(QStringLiteral("a b-c.d"), QStringLiteral("Custom Files")));
         QCOMPARE(f->Ctx.ProjectObjects.Kind(QStringLiteral("a b-c.d")), okCustomFile);
 
