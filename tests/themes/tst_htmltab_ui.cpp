@@ -414,6 +414,18 @@ private slots:
         // Only the sheet the page shows is kept.
         QCOMPARE(QDir(preview->TempFolder).entryList({QStringLiteral("preview*.css")}, QDir::Files),
                  QStringList{m.captured(1)});
+        // The theme's Bootstrap colours reach the buttons, alerts and menu item the page shows.
+        QVERIFY(t->vgTheme->Row(QStringLiteral("ThemePrimary")));
+        t->vgTheme->Model()->PostValue(t->vgTheme->Row(QStringLiteral("ThemePrimary")), QStringLiteral("#aa2200"));
+        QVERIFY(preview->BuildPreview());
+        QVERIFY(LoadUtf8Text(preview->PageFile(), page));
+        QVERIFY(page.contains(QStringLiteral("class=\"btn btn-primary\"")));
+        QVERIFY(page.contains(QStringLiteral("class=\"nav-link active\"")));
+        const auto shown = href.match(page);
+        QVERIFY(shown.hasMatch());
+        QVERIFY(LoadUtf8Text(QDir(preview->TempFolder).filePath(shown.captured(1)), css));
+        for (const char *rule : {"\\.btn-primary \\{[^}]*background-color: #aa2200", "\\.nav-sidebar \\.nav-link\\.active \\{[^}]*#aa2200"})
+            QVERIFY2(QRegularExpression(QString::fromLatin1(rule)).match(css).hasMatch(), rule);
         // "Compile styles": the user styles are stored and compiled at once.
         s->Form.dxBarBtnHTMLClick();
         TStylesEditor *styles = s->Form.Styles();
