@@ -490,7 +490,7 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
         // A new field holds no values yet: settings at their defaults are not
         // stored, so they are left out here, compared in their own types. A
         // paired field is given every value, so that defaults replace old ones.
-        std::pair<int, QVariant> Values[13];
+        std::pair<int, QVariant> Values[15];
         int Count = 0;
         const auto Add = [&](int Id, const auto &Value, auto Entry) {
             if (Old || !HoldsDefault(Id, Value))
@@ -510,6 +510,12 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
         Add(KXPField::sFldScale, SF.Scale, KXPField::FldScaleEntry);
         Add(KXPField::sFldSupported, SF.Supported, KXPField::FldSupportedEntry);
         Add(KXPField::sFldOrder, Old ? Old->FldOrder() : ++LastOrder, KXPField::FldOrderEntry);
+        // A column the database computes is written by no page: a new one is left
+        // off the Add and Edit pages (a paired field keeps what the user chose).
+        if (!Old && SF.Generated) {
+            Values[Count++] = KXPField::FldAddEntry(false);
+            Values[Count++] = KXPField::FldEditEntry(false);
+        }
         F->SetValues(Values, Count, Pool);
         if (SF.PrimaryKey)
             Keys << SF.Name;

@@ -1,7 +1,19 @@
 #include "widgets/DropDownCombo.h"
+#include <QAbstractItemView>
+#include <QScrollBar>
 
 void TDropDownCombo::showPopup()
 {
     emit DropDown();
+    // The list is at least as wide as its longest entry, so that long names
+    // (databases, tables, data sources) are read whole in a narrow box.
+    QAbstractItemView *List = view();
+    int Wanted = 0;
+    if (count() > 0) {
+        Wanted = List->sizeHintForColumn(modelColumn()) + 2 * List->frameWidth() + 8;
+        if (count() > maxVisibleItems())
+            Wanted += List->verticalScrollBar()->sizeHint().width();
+    }
+    List->setMinimumWidth(Wanted);
     QComboBox::showPopup();
 }
