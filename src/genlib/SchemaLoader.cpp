@@ -229,13 +229,17 @@ const TAdoTypeInfo &SQLiteType(TTypeCache &Cache, const QString &Declared)
 
 // What the column reader keeps across its statements: each distinct declared
 // type as one shared text (found by its UTF-8 bytes, so a row makes no text for
-// it), and the tables stored WITHOUT ROWID.
+// it), the tables stored WITHOUT ROWID, and the tables whose CREATE text says
+// DESC (where a column's "INTEGER PRIMARY KEY DESC" is a key of its own, not
+// the rowid).
 struct TSQLiteReading {
     QHash<QByteArray, QString> Declared;
     QSet<QString> WithoutRowid;
+    QSet<QString> SaysDesc;
 };
 
-void FinishSQLiteTable(TSchemaTable &T, bool WithoutRowid, TTypeCache &Cache)
+// KeyNotRowid: the table has no rowid, or keeps its key apart from it.
+void FinishSQLiteTable(TSchemaTable &T, bool KeyNotRowid, TTypeCache &Cache)
 {
     int pkCount = 0;
     for (const TSchemaField &f : T.Fields)
@@ -243,7 +247,7 @@ void FinishSQLiteTable(TSchemaTable &T, bool WithoutRowid, TTypeCache &Cache)
             ++pkCount;
     for (TSchemaField &f : T.Fields) {
         // A sole INTEGER PRIMARY KEY is the rowid: SQLite numbers it itself.
-        f.AutoIncrement = !T.IsView && !WithoutRowid && pkCount == 1 && f.PrimaryKey
+        f.AutoIncrement = !T.IsView && !KeyNotRowid && pkCount == 1 && f.PrimaryKey
             && f.NativeType.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
         if (f.AutoIncrement)
             f.NotNull = true;
@@ -338,8 +342,13 @@ bool ReadSQLiteRows(const TSQLiteStatement &Q, TSchema &Schema, TSQLiteReading &
             t.IsView = SQLiteBytes(s, 1) == QLatin1StringView("view");
             if (t.IsView)
                 t.ViewSql = SelectOfCreateView(SQLiteText(s, 2));
-            else if (SQLiteBytes(s, 2).contains(QLatin1StringView("WITHOUT ROWID"), Qt::CaseInsensitive))
-                Reading.WithoutRowid.insert(t.Name);
+            else {
+                const QLatin1StringView create = SQLiteBytes(s, 2);
+                if (create.contains(QLatin1StringView("WITHOUT ROWID"), Qt::CaseInsensitive))
+                    Reading.WithoutRowid.insert(t.Name);
+                else if (create.contains(QLatin1StringView("DESC"), Qt::CaseInsensitive))
+                    Reading.SaysDesc.insert(t.Name);
+            }
             builder.AddTable(std::move(t));
         }
         TSchemaField f;
@@ -491,9 +500,30 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
                                            [&](const TSchemaTable &t) { return !Filter.Accept(t.Name); }),
                             Schema.Tables.end());
     TypeSQLiteExpressions(Db, Schema);
+    // Of the tables that say DESC, SQLite tells which keep their key in an index
+    // of its own: that key is no rowid and is not numbered.
+    QSet<QString> keyNotRowid;
+    if (!reading.SaysDesc.isEmpty()) {
+        QSqlQuery q(Db);
+        q.setForwardOnly(true);
+        if (!q.prepare(QStringLiteral("SELECT 1 FROM pragma_index_list(?) WHERE origin = 'pk'"))) {
+            Error = DbErrorText(q.lastError());
+            return false;
+        }
+        for (const QString &name : std::as_const(reading.SaysDesc)) {
+            q.bindValue(0, name);
+            if (!q.exec()) {
+                Error = DbErrorText(q.lastError());
+                return false;
+            }
+            if (q.next())
+                keyNotRowid.insert(name);
+            q.finish();
+        }
+    }
     TTypeCache cache;
     for (TSchemaTable &t : Schema.Tables)
-        FinishSQLiteTable(t, reading.WithoutRowid.contains(t.Name), cache);
+        FinishSQLiteTable(t, reading.WithoutRowid.contains(t.Name) || keyNotRowid.contains(t.Name), cache);
     return true;
 }
 

@@ -477,6 +477,40 @@ private slots:
         }
     }
 
+    // A single INTEGER key is numbered by SQLite only when it is the table's
+    // rowid: "INTEGER PRIMARY KEY DESC" written on the column, a WITHOUT ROWID
+    // table or a key over more columns keep a key the user must give.
+    void sqliteRowidKeys_data()
+    {
+        QTest::addColumn<QString>("create");
+        QTest::addColumn<bool>("numbered");
+        QTest::newRow("integer primary key") << "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)" << true;
+        QTest::newRow("asc") << "CREATE TABLE t (id INTEGER PRIMARY KEY ASC, name TEXT)" << true;
+        QTest::newRow("autoincrement") << "CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT)" << true;
+        QTest::newRow("desc on the column") << "CREATE TABLE t (id INTEGER PRIMARY KEY DESC, name TEXT)" << false;
+        QTest::newRow("desc in a table key") << "CREATE TABLE t (id INTEGER, name TEXT, PRIMARY KEY (id DESC))" << true;
+        QTest::newRow("desc in a default") << "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT DEFAULT 'DESC')" << true;
+        QTest::newRow("strict") << "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT) STRICT" << true;
+        QTest::newRow("strict desc") << "CREATE TABLE t (id INTEGER PRIMARY KEY DESC, name TEXT) STRICT" << false;
+        QTest::newRow("without rowid") << "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT) WITHOUT ROWID" << false;
+        QTest::newRow("int") << "CREATE TABLE t (id INT PRIMARY KEY, name TEXT)" << false;
+    }
+
+    void sqliteRowidKeys()
+    {
+        QFETCH(QString, create);
+        QFETCH(bool, numbered);
+        const QString file = Tmp.filePath(QStringLiteral("rowid.db"));
+        QFile::remove(file);
+        TSchema s;
+        QString error;
+        QVERIFY2(LoadSQLiteWith(file, false, {create}, s, error), qPrintable(error));
+        const TSchemaField *id = FindField(FindTable(s, QStringLiteral("t")), QStringLiteral("id"));
+        QVERIFY(id);
+        QVERIFY(id->PrimaryKey);
+        QCOMPARE(id->AutoIncrement, numbered);
+    }
+
     void sqliteMissingFile()
     {
         const QString file = Tmp.filePath(QStringLiteral("missing.db"));
