@@ -921,7 +921,12 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
     QList<QStringList> rows;
     QString error;
     if (Dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive)) {
-        if (!Conn.Query(QStringLiteral("SELECT m.name, p.name, p.pk, p.type, m.sql FROM sqlite_master AS m "
+        // A key column of a table whose text says DESC is asked whether the key
+        // has an index of its own ("INTEGER PRIMARY KEY DESC"): then it is no rowid.
+        if (!Conn.Query(QStringLiteral("SELECT m.name, p.name, p.pk, p.type, m.sql, "
+                                       "CASE WHEN p.pk = 1 AND m.sql LIKE '%DESC%' THEN EXISTS (SELECT 1 FROM "
+                                       "pragma_index_list(m.name) AS x WHERE x.origin = 'pk') ELSE 0 END "
+                                       "FROM sqlite_master AS m "
                                        "JOIN pragma_table_info(m.name) AS p WHERE m.type = 'table'"),
                         {}, rows, error))
             return;
@@ -933,7 +938,7 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
             const bool pk = r.value(2).toInt() > 0;
             const bool ai = pk && keyCount.value(r.value(0)) == 1
                 && r.value(3).trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0
-                && !r.value(4).contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive);
+                && !r.value(4).contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive) && r.value(5).toInt() == 0;
             X.Columns.insert(ColumnKey(QString(), r.value(0), r.value(1)), {pk, ai});
         }
         rows.clear();

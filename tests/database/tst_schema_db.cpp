@@ -962,6 +962,13 @@ private slots:
         c.Name = dsn;
         if (engine == QLatin1String("sqlite")) {
             QVERIFY2(MakeSQLite(EnvVar("VBX_ODBC_SQLITE_DB"), error), qPrintable(error));
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("odbc fixture"));
+            db.setDatabaseName(EnvVar("VBX_ODBC_SQLITE_DB"));
+            const bool ran = db.open() && RunAll(db, {QStringLiteral("CREATE TABLE genres (id INTEGER PRIMARY KEY DESC, name TEXT)")}, error);
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("odbc fixture"));
+            QVERIFY2(ran, qPrintable(error));
         } else if (engine == QLatin1String("postgresql")) {
             QVERIFY2(MakePostgreSQL(QStringLiteral("public"), error), qPrintable(error));
             TDbOpenParams p = PgParams();
@@ -995,6 +1002,13 @@ private slots:
             // A partitioned table is one table, as on a direct connection.
             QCOMPARE(FieldNames(FindTable(s, QStringLiteral("ledger"))), (QStringList{"id", "at"}));
             QVERIFY(!FindTable(s, QStringLiteral("ledger_2022")));
+        }
+        if (engine == QLatin1String("sqlite")) {
+            // "INTEGER PRIMARY KEY DESC" on the column is no rowid: SQLite does not number it.
+            const TSchemaField *genre = FindField(FindTable(s, QStringLiteral("genres")), QStringLiteral("id"));
+            QVERIFY(genre);
+            QVERIFY(genre->PrimaryKey);
+            QVERIFY(!genre->AutoIncrement);
         }
         const TSchemaTable *cu = FindTable(s, QStringLiteral("customers"));
         QVERIFY(FindField(cu, QStringLiteral("id"))->AutoIncrement);
