@@ -578,13 +578,14 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
         // A column's default is looked up by its key, and only for columns that
         // have one: joined, pg_attrdef may be planned as a loop over every default
         // per column while the catalog's statistics lag behind many new tables.
+        // A column of a domain without a default of its own takes the domain's.
         const QString sql = QStringLiteral(
             "SELECT c.relname, c.relkind, a.attname, "
             "COALESCE(bt.typname, t.typname), COALESCE(bt.typcategory, t.typcategory), COALESCE(bt.typtype, t.typtype), "
             "CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END, "
             "a.attnotnull OR (t.typtype = 'd' AND t.typnotnull), "
             "CASE WHEN a.atthasdef THEN (SELECT pg_catalog.pg_get_expr(d.adbin, d.adrelid) FROM pg_catalog.pg_attrdef d "
-            "WHERE d.adrelid = a.attrelid AND d.adnum = a.attnum) END, a.attidentity, "
+            "WHERE d.adrelid = a.attrelid AND d.adnum = a.attnum) WHEN t.typtype = 'd' THEN t.typdefault END, a.attidentity, "
             "COALESCE(a.attnum = ANY (i.indkey), false), "
             "pg_catalog.format_type(a.atttypid, a.atttypmod), %2 "
             "FROM pg_catalog.pg_class c "

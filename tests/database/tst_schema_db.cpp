@@ -589,6 +589,46 @@ private slots:
             QCOMPARE(t.Schema, QStringLiteral("public"));
     }
 
+    // Columns of a domain take the domain's base type, size, NOT NULL and default;
+    // a column's own default comes before the domain's.
+    void postgresqlDomains()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        const QString schema = QStringLiteral("vbx_domains");
+        TDbOpenParams p = PgParams();
+        TDbHandle h;
+        QString error;
+        QVERIFY2(OpenDatabase(p, h, error), qPrintable(error));
+        auto drop = qScopeGuard([&] { RunAll(h.Database(), {QStringLiteral("DROP SCHEMA IF EXISTS vbx_domains CASCADE")}, error); });
+        QVERIFY2(RunAll(h.Database(),
+                        {QStringLiteral("DROP SCHEMA IF EXISTS vbx_domains CASCADE"), QStringLiteral("CREATE SCHEMA vbx_domains"),
+                         QStringLiteral("CREATE DOMAIN vbx_domains.\"Flag\" AS boolean NOT NULL DEFAULT false"),
+                         QStringLiteral("CREATE DOMAIN vbx_domains.\"Name\" AS varchar(50)"),
+                         QStringLiteral("CREATE DOMAIN vbx_domains.\"Phone\" AS varchar(25) DEFAULT 'none'"),
+                         QStringLiteral("CREATE TABLE vbx_domains.person (id serial PRIMARY KEY, "
+                                        "name vbx_domains.\"Name\" NOT NULL, current vbx_domains.\"Flag\", "
+                                        "salaried vbx_domains.\"Flag\" DEFAULT true, phone vbx_domains.\"Phone\")")},
+                        error),
+                 qPrintable(error));
+        TSchema s;
+        QVERIFY2(LoadSchema(PgTestConnection(schema), s, error), qPrintable(error));
+        const TSchemaTable *t = FindTable(s, QStringLiteral("person"));
+        QVERIFY(t);
+        struct { const char *Name; int Ado; qint64 Size; bool NotNull; const char *Default; } expected[] = {
+            {"name", 202, 50, true, ""},
+            {"current", 11, 0, true, "false"},
+            {"salaried", 11, 0, true, "true"},
+            {"phone", 202, 25, false, "'none'::character varying"}};
+        for (const auto &e : expected) {
+            const TSchemaField *f = FindField(t, QString::fromLatin1(e.Name));
+            QVERIFY2(f, e.Name);
+            QCOMPARE(f->AdoType, e.Ado);
+            QCOMPARE(f->Size, e.Size);
+            QCOMPARE(f->NotNull, e.NotNull);
+            QCOMPARE(f->DefaultValue, QString::fromLatin1(e.Default));
+        }
+    }
+
     void mariadb()
     {
         REQUIRE_SERVER("VBX_MY_HOST");
