@@ -230,12 +230,12 @@ const TAdoTypeInfo &SQLiteType(TTypeCache &Cache, const QString &Declared)
 // What the column reader keeps across its statements: each distinct declared
 // type as one shared text (found by its UTF-8 bytes, so a row makes no text for
 // it), the tables stored WITHOUT ROWID, and the tables whose CREATE text says
-// DESC (where a column's "INTEGER PRIMARY KEY DESC" is a key of its own, not
-// the rowid).
+// DESC or ROWID otherwise (a column's "INTEGER PRIMARY KEY DESC" is a key of
+// its own, not the rowid; WITHOUT and ROWID may stand on two lines).
 struct TSQLiteReading {
     QHash<QByteArray, QString> Declared;
     QSet<QString> WithoutRowid;
-    QSet<QString> SaysDesc;
+    QSet<QString> MaybeKeyNotRowid;
 };
 
 // KeyNotRowid: the table has no rowid, or keeps its key apart from it.
@@ -346,8 +346,9 @@ bool ReadSQLiteRows(const TSQLiteStatement &Q, TSchema &Schema, TSQLiteReading &
                 const QLatin1StringView create = SQLiteBytes(s, 2);
                 if (create.contains(QLatin1StringView("WITHOUT ROWID"), Qt::CaseInsensitive))
                     Reading.WithoutRowid.insert(t.Name);
-                else if (create.contains(QLatin1StringView("DESC"), Qt::CaseInsensitive))
-                    Reading.SaysDesc.insert(t.Name);
+                else if (create.contains(QLatin1StringView("DESC"), Qt::CaseInsensitive)
+                         || create.contains(QLatin1StringView("ROWID"), Qt::CaseInsensitive))
+                    Reading.MaybeKeyNotRowid.insert(t.Name);
             }
             builder.AddTable(std::move(t));
         }
@@ -500,17 +501,17 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
                                            [&](const TSchemaTable &t) { return !Filter.Accept(t.Name); }),
                             Schema.Tables.end());
     TypeSQLiteExpressions(Db, Schema);
-    // Of the tables that say DESC, SQLite tells which keep their key in an index
-    // of its own: that key is no rowid and is not numbered.
+    // Of the tables that may say so, SQLite tells which keep their key in an
+    // index of its own: that key is no rowid and is not numbered.
     QSet<QString> keyNotRowid;
-    if (!reading.SaysDesc.isEmpty()) {
+    if (!reading.MaybeKeyNotRowid.isEmpty()) {
         QSqlQuery q(Db);
         q.setForwardOnly(true);
         if (!q.prepare(QStringLiteral("SELECT 1 FROM pragma_index_list(?) WHERE origin = 'pk'"))) {
             Error = DbErrorText(q.lastError());
             return false;
         }
-        for (const QString &name : std::as_const(reading.SaysDesc)) {
+        for (const QString &name : std::as_const(reading.MaybeKeyNotRowid)) {
             q.bindValue(0, name);
             if (!q.exec()) {
                 Error = DbErrorText(q.lastError());
@@ -922,10 +923,11 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
     QList<QStringList> rows;
     QString error;
     if (Dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive)) {
-        // A key column of a table whose text says DESC is asked whether the key
-        // has an index of its own ("INTEGER PRIMARY KEY DESC"): then it is no rowid.
+        // A key column of a table whose text says DESC or ROWID is asked whether
+        // the key has an index of its own ("INTEGER PRIMARY KEY DESC", WITHOUT
+        // ROWID on two lines): then it is no rowid.
         if (!Conn.Query(QStringLiteral("SELECT m.name, p.name, p.pk, p.type, m.sql, "
-                                       "CASE WHEN p.pk = 1 AND m.sql LIKE '%DESC%' THEN EXISTS (SELECT 1 FROM "
+                                       "CASE WHEN p.pk = 1 AND (m.sql LIKE '%DESC%' OR m.sql LIKE '%ROWID%') THEN EXISTS (SELECT 1 FROM "
                                        "pragma_index_list(m.name) AS x WHERE x.origin = 'pk') ELSE 0 END "
                                        "FROM sqlite_master AS m "
                                        "JOIN pragma_table_info(m.name) AS p WHERE m.type = 'table'"),

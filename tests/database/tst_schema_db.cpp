@@ -493,6 +493,7 @@ private slots:
         QTest::newRow("strict") << "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT) STRICT" << true;
         QTest::newRow("strict desc") << "CREATE TABLE t (id INTEGER PRIMARY KEY DESC, name TEXT) STRICT" << false;
         QTest::newRow("without rowid") << "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT) WITHOUT ROWID" << false;
+        QTest::newRow("without rowid on two lines") << "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT) WITHOUT\n  ROWID" << false;
         QTest::newRow("int") << "CREATE TABLE t (id INT PRIMARY KEY, name TEXT)" << false;
     }
 
@@ -1004,7 +1005,10 @@ private slots:
             QVERIFY2(MakeSQLite(EnvVar("VBX_ODBC_SQLITE_DB"), error), qPrintable(error));
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("odbc fixture"));
             db.setDatabaseName(EnvVar("VBX_ODBC_SQLITE_DB"));
-            const bool ran = db.open() && RunAll(db, {QStringLiteral("CREATE TABLE genres (id INTEGER PRIMARY KEY DESC, name TEXT)")}, error);
+            const bool ran = db.open()
+                && RunAll(db, {QStringLiteral("CREATE TABLE genres (id INTEGER PRIMARY KEY DESC, name TEXT)"),
+                               QStringLiteral("CREATE TABLE codes (id INTEGER PRIMARY KEY, name TEXT) WITHOUT\n  ROWID")},
+                          error);
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(QStringLiteral("odbc fixture"));
@@ -1044,11 +1048,14 @@ private slots:
             QVERIFY(!FindTable(s, QStringLiteral("ledger_2022")));
         }
         if (engine == QLatin1String("sqlite")) {
-            // "INTEGER PRIMARY KEY DESC" on the column is no rowid: SQLite does not number it.
-            const TSchemaField *genre = FindField(FindTable(s, QStringLiteral("genres")), QStringLiteral("id"));
-            QVERIFY(genre);
-            QVERIFY(genre->PrimaryKey);
-            QVERIFY(!genre->AutoIncrement);
+            // "INTEGER PRIMARY KEY DESC" on the column is no rowid, nor is the key of
+            // a table WITHOUT ROWID: SQLite numbers neither.
+            for (const char *t : {"genres", "codes"}) {
+                const TSchemaField *key = FindField(FindTable(s, QString::fromLatin1(t)), QStringLiteral("id"));
+                QVERIFY2(key, t);
+                QVERIFY2(key->PrimaryKey, t);
+                QVERIFY2(!key->AutoIncrement, t);
+            }
         }
         const TSchemaTable *cu = FindTable(s, QStringLiteral("customers"));
         QVERIFY(FindField(cu, QStringLiteral("id"))->AutoIncrement);
