@@ -310,6 +310,20 @@ private:
     sqlite3_stmt *FStmt = nullptr;
 };
 
+// Text holds Word (any letter case) as a word of its own, not as part of a
+// name ("DESC" in "description" does not count).
+bool SaysWord(QLatin1StringView Text, QLatin1StringView Word)
+{
+    const auto isNamePart = [](char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_'; };
+    for (qsizetype at = Text.indexOf(Word, 0, Qt::CaseInsensitive); at >= 0;
+         at = Text.indexOf(Word, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype end = at + Word.size();
+        if ((at == 0 || !isNamePart(Text.at(at - 1).toLatin1())) && (end == Text.size() || !isNamePart(Text.at(end).toLatin1())))
+            return true;
+    }
+    return false;
+}
+
 QLatin1StringView SQLiteBytes(sqlite3_stmt *S, int Column)
 {
     const char *text = reinterpret_cast<const char *>(sqlite3_column_text(S, Column));
@@ -346,8 +360,7 @@ bool ReadSQLiteRows(const TSQLiteStatement &Q, TSchema &Schema, TSQLiteReading &
                 const QLatin1StringView create = SQLiteBytes(s, 2);
                 if (create.contains(QLatin1StringView("WITHOUT ROWID"), Qt::CaseInsensitive))
                     Reading.WithoutRowid.insert(t.Name);
-                else if (create.contains(QLatin1StringView("DESC"), Qt::CaseInsensitive)
-                         || create.contains(QLatin1StringView("ROWID"), Qt::CaseInsensitive))
+                else if (SaysWord(create, QLatin1StringView("DESC")) || SaysWord(create, QLatin1StringView("ROWID")))
                     Reading.MaybeKeyNotRowid.insert(t.Name);
             }
             builder.AddTable(std::move(t));

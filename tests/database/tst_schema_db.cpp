@@ -489,6 +489,7 @@ private slots:
         QTest::newRow("autoincrement") << "CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT)" << true;
         QTest::newRow("desc on the column") << "CREATE TABLE t (id INTEGER PRIMARY KEY DESC, name TEXT)" << false;
         QTest::newRow("desc in a table key") << "CREATE TABLE t (id INTEGER, name TEXT, PRIMARY KEY (id DESC))" << true;
+        QTest::newRow("desc in a name") << "CREATE TABLE t (id INTEGER PRIMARY KEY, description TEXT, name TEXT)" << true;
         QTest::newRow("desc in a default") << "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT DEFAULT 'DESC')" << true;
         QTest::newRow("strict") << "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT) STRICT" << true;
         QTest::newRow("strict desc") << "CREATE TABLE t (id INTEGER PRIMARY KEY DESC, name TEXT) STRICT" << false;
