@@ -84,7 +84,9 @@ TAdoTypeInfo AdoTypeFromSQLite(const QString &DeclaredType)
     if (base == QLatin1String("CHAR") || base == QLatin1String("NCHAR") || base == QLatin1String("CHARACTER")
         || base == QLatin1String("NATIVE CHARACTER"))
         return Make(adWChar, len);
-    if (base == QLatin1String("TEXT") || base == QLatin1String("CLOB") || base == QLatin1String("NTEXT")
+    // ANY (a STRICT table's column for values of every kind) keeps each value as
+    // given: read as text, which holds them all.
+    if (base == QLatin1String("TEXT") || base == QLatin1String("CLOB") || base == QLatin1String("NTEXT") || base == QLatin1String("ANY")
         || base == QLatin1String("LONGTEXT") || base == QLatin1String("MEDIUMTEXT") || base == QLatin1String("JSON"))
         return Make(adLongVarWChar);
     if (base == QLatin1String("DATE"))

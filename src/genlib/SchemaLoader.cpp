@@ -229,13 +229,17 @@ const TAdoTypeInfo &SQLiteType(TTypeCache &Cache, const QString &Declared)
 
 // What the column reader keeps across its statements: each distinct declared
 // type as one shared text (found by its UTF-8 bytes, so a row makes no text for
-// it), and the tables stored WITHOUT ROWID.
+// it), the tables stored WITHOUT ROWID, and the tables whose CREATE text says
+// DESC or ROWID otherwise (a column's "INTEGER PRIMARY KEY DESC" is a key of
+// its own, not the rowid; WITHOUT and ROWID may stand on two lines).
 struct TSQLiteReading {
     QHash<QByteArray, QString> Declared;
     QSet<QString> WithoutRowid;
+    QSet<QString> MaybeKeyNotRowid;
 };
 
-void FinishSQLiteTable(TSchemaTable &T, bool WithoutRowid, TTypeCache &Cache)
+// KeyNotRowid: the table has no rowid, or keeps its key apart from it.
+void FinishSQLiteTable(TSchemaTable &T, bool KeyNotRowid, TTypeCache &Cache)
 {
     int pkCount = 0;
     for (const TSchemaField &f : T.Fields)
@@ -243,7 +247,7 @@ void FinishSQLiteTable(TSchemaTable &T, bool WithoutRowid, TTypeCache &Cache)
             ++pkCount;
     for (TSchemaField &f : T.Fields) {
         // A sole INTEGER PRIMARY KEY is the rowid: SQLite numbers it itself.
-        f.AutoIncrement = !T.IsView && !WithoutRowid && pkCount == 1 && f.PrimaryKey
+        f.AutoIncrement = !T.IsView && !KeyNotRowid && pkCount == 1 && f.PrimaryKey
             && f.NativeType.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
         if (f.AutoIncrement)
             f.NotNull = true;
@@ -306,6 +310,20 @@ private:
     sqlite3_stmt *FStmt = nullptr;
 };
 
+// Text holds Word (any letter case) as a word of its own, not as part of a
+// name ("DESC" in "description" does not count).
+bool SaysWord(QLatin1StringView Text, QLatin1StringView Word)
+{
+    const auto isNamePart = [](char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_'; };
+    for (qsizetype at = Text.indexOf(Word, 0, Qt::CaseInsensitive); at >= 0;
+         at = Text.indexOf(Word, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype end = at + Word.size();
+        if ((at == 0 || !isNamePart(Text.at(at - 1).toLatin1())) && (end == Text.size() || !isNamePart(Text.at(end).toLatin1())))
+            return true;
+    }
+    return false;
+}
+
 QLatin1StringView SQLiteBytes(sqlite3_stmt *S, int Column)
 {
     const char *text = reinterpret_cast<const char *>(sqlite3_column_text(S, Column));
@@ -338,8 +356,13 @@ bool ReadSQLiteRows(const TSQLiteStatement &Q, TSchema &Schema, TSQLiteReading &
             t.IsView = SQLiteBytes(s, 1) == QLatin1StringView("view");
             if (t.IsView)
                 t.ViewSql = SelectOfCreateView(SQLiteText(s, 2));
-            else if (SQLiteBytes(s, 2).contains(QLatin1StringView("WITHOUT ROWID"), Qt::CaseInsensitive))
-                Reading.WithoutRowid.insert(t.Name);
+            else {
+                const QLatin1StringView create = SQLiteBytes(s, 2);
+                if (create.contains(QLatin1StringView("WITHOUT ROWID"), Qt::CaseInsensitive))
+                    Reading.WithoutRowid.insert(t.Name);
+                else if (SaysWord(create, QLatin1StringView("DESC")) || SaysWord(create, QLatin1StringView("ROWID")))
+                    Reading.MaybeKeyNotRowid.insert(t.Name);
+            }
             builder.AddTable(std::move(t));
         }
         TSchemaField f;
@@ -491,9 +514,30 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
                                            [&](const TSchemaTable &t) { return !Filter.Accept(t.Name); }),
                             Schema.Tables.end());
     TypeSQLiteExpressions(Db, Schema);
+    // Of the tables that may say so, SQLite tells which keep their key in an
+    // index of its own: that key is no rowid and is not numbered.
+    QSet<QString> keyNotRowid;
+    if (!reading.MaybeKeyNotRowid.isEmpty()) {
+        QSqlQuery q(Db);
+        q.setForwardOnly(true);
+        if (!q.prepare(QStringLiteral("SELECT 1 FROM pragma_index_list(?) WHERE origin = 'pk'"))) {
+            Error = DbErrorText(q.lastError());
+            return false;
+        }
+        for (const QString &name : std::as_const(reading.MaybeKeyNotRowid)) {
+            q.bindValue(0, name);
+            if (!q.exec()) {
+                Error = DbErrorText(q.lastError());
+                return false;
+            }
+            if (q.next())
+                keyNotRowid.insert(name);
+            q.finish();
+        }
+    }
     TTypeCache cache;
     for (TSchemaTable &t : Schema.Tables)
-        FinishSQLiteTable(t, reading.WithoutRowid.contains(t.Name), cache);
+        FinishSQLiteTable(t, reading.WithoutRowid.contains(t.Name) || keyNotRowid.contains(t.Name), cache);
     return true;
 }
 
@@ -548,13 +592,14 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
         // A column's default is looked up by its key, and only for columns that
         // have one: joined, pg_attrdef may be planned as a loop over every default
         // per column while the catalog's statistics lag behind many new tables.
+        // A column of a domain without a default of its own takes the domain's.
         const QString sql = QStringLiteral(
             "SELECT c.relname, c.relkind, a.attname, "
             "COALESCE(bt.typname, t.typname), COALESCE(bt.typcategory, t.typcategory), COALESCE(bt.typtype, t.typtype), "
             "CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END, "
             "a.attnotnull OR (t.typtype = 'd' AND t.typnotnull), "
             "CASE WHEN a.atthasdef THEN (SELECT pg_catalog.pg_get_expr(d.adbin, d.adrelid) FROM pg_catalog.pg_attrdef d "
-            "WHERE d.adrelid = a.attrelid AND d.adnum = a.attnum) END, a.attidentity, "
+            "WHERE d.adrelid = a.attrelid AND d.adnum = a.attnum) WHEN t.typtype = 'd' THEN t.typdefault END, a.attidentity, "
             "COALESCE(a.attnum = ANY (i.indkey), false), "
             "pg_catalog.format_type(a.atttypid, a.atttypmod), %2 "
             "FROM pg_catalog.pg_class c "
@@ -891,7 +936,13 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
     QList<QStringList> rows;
     QString error;
     if (Dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive)) {
-        if (!Conn.Query(QStringLiteral("SELECT m.name, p.name, p.pk, p.type, m.sql FROM sqlite_master AS m "
+        // A key column of a table whose text says DESC or ROWID is asked whether
+        // the key has an index of its own ("INTEGER PRIMARY KEY DESC", WITHOUT
+        // ROWID on two lines): then it is no rowid.
+        if (!Conn.Query(QStringLiteral("SELECT m.name, p.name, p.pk, p.type, m.sql, "
+                                       "CASE WHEN p.pk = 1 AND (m.sql LIKE '%DESC%' OR m.sql LIKE '%ROWID%') THEN EXISTS (SELECT 1 FROM "
+                                       "pragma_index_list(m.name) AS x WHERE x.origin = 'pk') ELSE 0 END "
+                                       "FROM sqlite_master AS m "
                                        "JOIN pragma_table_info(m.name) AS p WHERE m.type = 'table'"),
                         {}, rows, error))
             return;
@@ -903,7 +954,7 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
             const bool pk = r.value(2).toInt() > 0;
             const bool ai = pk && keyCount.value(r.value(0)) == 1
                 && r.value(3).trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0
-                && !r.value(4).contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive);
+                && !r.value(4).contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive) && r.value(5).toInt() == 0;
             X.Columns.insert(ColumnKey(QString(), r.value(0), r.value(1)), {pk, ai});
         }
         rows.clear();

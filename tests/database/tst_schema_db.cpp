@@ -477,6 +477,42 @@ private slots:
         }
     }
 
+    // A single INTEGER key is numbered by SQLite only when it is the table's
+    // rowid: "INTEGER PRIMARY KEY DESC" written on the column, a WITHOUT ROWID
+    // table or a key over more columns keep a key the user must give.
+    void sqliteRowidKeys_data()
+    {
+        QTest::addColumn<QString>("create");
+        QTest::addColumn<bool>("numbered");
+        QTest::newRow("integer primary key") << "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)" << true;
+        QTest::newRow("asc") << "CREATE TABLE t (id INTEGER PRIMARY KEY ASC, name TEXT)" << true;
+        QTest::newRow("autoincrement") << "CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT)" << true;
+        QTest::newRow("desc on the column") << "CREATE TABLE t (id INTEGER PRIMARY KEY DESC, name TEXT)" << false;
+        QTest::newRow("desc in a table key") << "CREATE TABLE t (id INTEGER, name TEXT, PRIMARY KEY (id DESC))" << true;
+        QTest::newRow("desc in a name") << "CREATE TABLE t (id INTEGER PRIMARY KEY, description TEXT, name TEXT)" << true;
+        QTest::newRow("desc in a default") << "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT DEFAULT 'DESC')" << true;
+        QTest::newRow("strict") << "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT) STRICT" << true;
+        QTest::newRow("strict desc") << "CREATE TABLE t (id INTEGER PRIMARY KEY DESC, name TEXT) STRICT" << false;
+        QTest::newRow("without rowid") << "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT) WITHOUT ROWID" << false;
+        QTest::newRow("without rowid on two lines") << "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT) WITHOUT\n  ROWID" << false;
+        QTest::newRow("int") << "CREATE TABLE t (id INT PRIMARY KEY, name TEXT)" << false;
+    }
+
+    void sqliteRowidKeys()
+    {
+        QFETCH(QString, create);
+        QFETCH(bool, numbered);
+        const QString file = Tmp.filePath(QStringLiteral("rowid.db"));
+        QFile::remove(file);
+        TSchema s;
+        QString error;
+        QVERIFY2(LoadSQLiteWith(file, false, {create}, s, error), qPrintable(error));
+        const TSchemaField *id = FindField(FindTable(s, QStringLiteral("t")), QStringLiteral("id"));
+        QVERIFY(id);
+        QVERIFY(id->PrimaryKey);
+        QCOMPARE(id->AutoIncrement, numbered);
+    }
+
     void sqliteMissingFile()
     {
         const QString file = Tmp.filePath(QStringLiteral("missing.db"));
@@ -553,6 +589,46 @@ private slots:
         QVERIFY2(LoadSchema(pub, ps, error), qPrintable(error));
         for (const TSchemaTable &t : ps.Tables)
             QCOMPARE(t.Schema, QStringLiteral("public"));
+    }
+
+    // Columns of a domain take the domain's base type, size, NOT NULL and default;
+    // a column's own default comes before the domain's.
+    void postgresqlDomains()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        const QString schema = QStringLiteral("vbx_domains");
+        TDbOpenParams p = PgParams();
+        TDbHandle h;
+        QString error;
+        QVERIFY2(OpenDatabase(p, h, error), qPrintable(error));
+        auto drop = qScopeGuard([&] { RunAll(h.Database(), {QStringLiteral("DROP SCHEMA IF EXISTS vbx_domains CASCADE")}, error); });
+        QVERIFY2(RunAll(h.Database(),
+                        {QStringLiteral("DROP SCHEMA IF EXISTS vbx_domains CASCADE"), QStringLiteral("CREATE SCHEMA vbx_domains"),
+                         QStringLiteral("CREATE DOMAIN vbx_domains.\"Flag\" AS boolean NOT NULL DEFAULT false"),
+                         QStringLiteral("CREATE DOMAIN vbx_domains.\"Name\" AS varchar(50)"),
+                         QStringLiteral("CREATE DOMAIN vbx_domains.\"Phone\" AS varchar(25) DEFAULT 'none'"),
+                         QStringLiteral("CREATE TABLE vbx_domains.person (id serial PRIMARY KEY, "
+                                        "name vbx_domains.\"Name\" NOT NULL, current vbx_domains.\"Flag\", "
+                                        "salaried vbx_domains.\"Flag\" DEFAULT true, phone vbx_domains.\"Phone\")")},
+                        error),
+                 qPrintable(error));
+        TSchema s;
+        QVERIFY2(LoadSchema(PgTestConnection(schema), s, error), qPrintable(error));
+        const TSchemaTable *t = FindTable(s, QStringLiteral("person"));
+        QVERIFY(t);
+        struct { const char *Name; int Ado; qint64 Size; bool NotNull; const char *Default; } expected[] = {
+            {"name", 202, 50, true, ""},
+            {"current", 11, 0, true, "false"},
+            {"salaried", 11, 0, true, "true"},
+            {"phone", 202, 25, false, "'none'::character varying"}};
+        for (const auto &e : expected) {
+            const TSchemaField *f = FindField(t, QString::fromLatin1(e.Name));
+            QVERIFY2(f, e.Name);
+            QCOMPARE(f->AdoType, e.Ado);
+            QCOMPARE(f->Size, e.Size);
+            QCOMPARE(f->NotNull, e.NotNull);
+            QCOMPARE(f->DefaultValue, QString::fromLatin1(e.Default));
+        }
     }
 
     void mariadb()
@@ -928,6 +1004,16 @@ private slots:
         c.Name = dsn;
         if (engine == QLatin1String("sqlite")) {
             QVERIFY2(MakeSQLite(EnvVar("VBX_ODBC_SQLITE_DB"), error), qPrintable(error));
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("odbc fixture"));
+            db.setDatabaseName(EnvVar("VBX_ODBC_SQLITE_DB"));
+            const bool ran = db.open()
+                && RunAll(db, {QStringLiteral("CREATE TABLE genres (id INTEGER PRIMARY KEY DESC, name TEXT)"),
+                               QStringLiteral("CREATE TABLE codes (id INTEGER PRIMARY KEY, name TEXT) WITHOUT\n  ROWID")},
+                          error);
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("odbc fixture"));
+            QVERIFY2(ran, qPrintable(error));
         } else if (engine == QLatin1String("postgresql")) {
             QVERIFY2(MakePostgreSQL(QStringLiteral("public"), error), qPrintable(error));
             TDbOpenParams p = PgParams();
@@ -961,6 +1047,16 @@ private slots:
             // A partitioned table is one table, as on a direct connection.
             QCOMPARE(FieldNames(FindTable(s, QStringLiteral("ledger"))), (QStringList{"id", "at"}));
             QVERIFY(!FindTable(s, QStringLiteral("ledger_2022")));
+        }
+        if (engine == QLatin1String("sqlite")) {
+            // "INTEGER PRIMARY KEY DESC" on the column is no rowid, nor is the key of
+            // a table WITHOUT ROWID: SQLite numbers neither.
+            for (const char *t : {"genres", "codes"}) {
+                const TSchemaField *key = FindField(FindTable(s, QString::fromLatin1(t)), QStringLiteral("id"));
+                QVERIFY2(key, t);
+                QVERIFY2(key->PrimaryKey, t);
+                QVERIFY2(!key->AutoIncrement, t);
+            }
         }
         const TSchemaTable *cu = FindTable(s, QStringLiteral("customers"));
         QVERIFY(FindField(cu, QStringLiteral("id"))->AutoIncrement);

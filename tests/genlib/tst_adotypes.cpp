@@ -36,6 +36,7 @@ private slots:
         QTest::newRow("affinity text") << "VARYING STUFF CHAR(9)" << 202 << qint64(9) << 0 << 0;
         QTest::newRow("affinity real") << "DOUBLEISH" << 5 << qint64(0) << 0 << 0;
         QTest::newRow("affinity numeric") << "WHATEVER" << 131 << qint64(0) << 0 << 0;
+        QTest::newRow("strict any") << "ANY" << 203 << qint64(0) << 0 << 0;
     }
 
     void sqlite()
