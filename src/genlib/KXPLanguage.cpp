@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 
 namespace {
 const char *const KindNames[] = {"project", "menu", "table", "chart", "field"};
@@ -30,13 +31,28 @@ bool KXPPhraseKindFromText(QStringView Text, KXPPhraseKind &Kind)
 QString KXPLanguage::Key(KXPPhraseKind Kind, const QString &LangId, const QString &Object, const QString &Item,
                          const QString &Property)
 {
-    return QString::number(int(Kind)) + Sep + Object.toLower() + Sep + Item.toLower() + Sep + Property.toLower() + Sep
-        + LangId.toLower();
+    // Made in one piece: a table of many fields asks for thousands of keys.
+    QString K;
+    K.reserve(5 + Object.size() + Item.size() + Property.size() + LangId.size());
+    K += QChar(u'0' + int(Kind));
+    for (const QString *Part : {&Object, &Item, &Property, &LangId}) {
+        K += Sep;
+        const bool Ascii = std::all_of(Part->cbegin(), Part->cend(), [](QChar C) { return C.unicode() < 128; });
+        if (!Ascii) {
+            K += Part->toLower();
+            continue;
+        }
+        for (const QChar C : *Part)
+            K += C >= u'A' && C <= u'Z' ? QChar(C.unicode() + 32) : C;
+    }
+    return K;
 }
 
 QString KXPLanguage::Get(KXPPhraseKind Kind, const QString &LangId, const QString &Object, const QString &Item,
                          const QString &Property) const
 {
+    if (FPhrases.isEmpty())
+        return {};
     const auto It = FPhrases.constFind(Key(Kind, LangId, Object, Item, Property));
     return It == FPhrases.cend() ? QString() : It->Text;
 }

@@ -74,6 +74,17 @@ private slots:
                                   QStringLiteral("fldcaption")),
                  QStringLiteral("Name"));
         QVERIFY(L.HasFieldPhrases(QStringLiteral("FLDCAPTION")));
+        // Also beyond ASCII; and a name that only ends alike is another.
+        L.SetFieldPhrase(QStringLiteral("de-DE"), QStringLiteral("Bestellungen"), QStringLiteral("Größe"),
+                         QStringLiteral("FldCaption"), QStringLiteral("Größe"));
+        QCOMPARE(L.GetFieldPhrase(QStringLiteral("de-de"), QStringLiteral("BESTELLUNGEN"), QStringLiteral("GRÖßE"),
+                                  QStringLiteral("FldCaption")),
+                 QStringLiteral("Größe"));
+        QCOMPARE(L.GetFieldPhrase(QStringLiteral("de-DE"), QStringLiteral("Bestellungen"), QStringLiteral("ße"),
+                                  QStringLiteral("FldCaption")),
+                 QString());
+        L.SetFieldPhrase(QStringLiteral("de-DE"), QStringLiteral("Bestellungen"), QStringLiteral("Größe"),
+                         QStringLiteral("FldCaption"), QString());
         // Kinds are apart: a table phrase of the same property is not a field phrase.
         QVERIFY(!L.HasTablePhrases(QStringLiteral("FldCaption")));
         QCOMPARE(L.GetTablePhrase(QStringLiteral("de-DE"), QStringLiteral("orders"), QStringLiteral("FldCaption")), QString());
