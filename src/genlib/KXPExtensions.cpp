@@ -1,4 +1,5 @@
 #include "genlib/KXPExtensions.h"
+#include "genlib/CaselessKey.h"
 #include "genlib/KXPObjects.h"
 
 void KXPExtension::setEnabled(bool Value)
@@ -37,11 +38,20 @@ void KXPExtensions::Clear()
 QString KXPExtensionValues::Key(const QString &Extension, const QString &Table, const QString &Field, const QString &Name)
 {
     const QChar Sep(0x1f);
-    return Extension.toCaseFolded() + Sep + Table.toCaseFolded() + Sep + Field.toCaseFolded() + Sep + Name.toCaseFolded();
+    QString K;
+    K.reserve(3 + Extension.size() + Table.size() + Field.size() + Name.size());
+    for (const QString *Part : {&Extension, &Table, &Field, &Name}) {
+        if (Part != &Extension)
+            K += Sep;
+        AppendCaseless(K, *Part, true);
+    }
+    return K;
 }
 
 QVariant KXPExtensionValues::Get(const QString &Extension, const QString &Table, const QString &Field, const QString &Name) const
 {
+    if (FValues.isEmpty())
+        return {};
     const auto It = FValues.constFind(Key(Extension, Table, Field, Name));
     return It == FValues.cend() ? QVariant() : It->Value;
 }

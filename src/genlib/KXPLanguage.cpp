@@ -1,4 +1,5 @@
 #include "genlib/KXPLanguage.h"
+#include "genlib/CaselessKey.h"
 #include "genlib/FileSafety.h"
 #include "genlib/KXPObjects.h"
 #include "genlib/KXPProjectFile.h"
@@ -6,7 +7,6 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-#include <algorithm>
 
 namespace {
 const char *const KindNames[] = {"project", "menu", "table", "chart", "field"};
@@ -31,19 +31,12 @@ bool KXPPhraseKindFromText(QStringView Text, KXPPhraseKind &Kind)
 QString KXPLanguage::Key(KXPPhraseKind Kind, const QString &LangId, const QString &Object, const QString &Item,
                          const QString &Property)
 {
-    // Made in one piece: a table of many fields asks for thousands of keys.
     QString K;
     K.reserve(5 + Object.size() + Item.size() + Property.size() + LangId.size());
     K += QChar(u'0' + int(Kind));
     for (const QString *Part : {&Object, &Item, &Property, &LangId}) {
         K += Sep;
-        const bool Ascii = std::all_of(Part->cbegin(), Part->cend(), [](QChar C) { return C.unicode() < 128; });
-        if (!Ascii) {
-            K += Part->toLower();
-            continue;
-        }
-        for (const QChar C : *Part)
-            K += C >= u'A' && C <= u'Z' ? QChar(C.unicode() + 32) : C;
+        AppendCaseless(K, *Part, false);
     }
     return K;
 }

@@ -3,6 +3,7 @@
 // link to the database.
 #include "testmain.h"
 #include "genlib/KXP.h"
+#include "genlib/KXPExtensions.h"
 #include <latch>
 #include <thread>
 #include <vector>
@@ -110,6 +111,25 @@ private slots:
     {
         QVERIFY(Dir.isValid());
         qputenv("VBX_CONFIG_DIR", Path(QStringLiteral("config")).toLocal8Bit());
+    }
+
+    // Extension settings are found by names in any letter case, also beyond ASCII,
+    // and kept in the order of their names so that saved files stay alike.
+    void extensionValuesByName()
+    {
+        KXPProject project;
+        KXPExtensionValues &values = *project.ExtensionValues();
+        QVERIFY(!values.Get(QStringLiteral("Picker"), QStringLiteral("t"), QStringLiteral("f"), QStringLiteral("step")).isValid());
+        values.Set(QStringLiteral("Picker"), QStringLiteral("Bestellungen"), QStringLiteral("Größe"), QStringLiteral("Step"), 5);
+        values.Set(QStringLiteral("Picker"), QStringLiteral("artikel"), QStringLiteral("ID"), QStringLiteral("step"), 7);
+        QCOMPARE(values.Get(QStringLiteral("PICKER"), QStringLiteral("bestellungen"), QStringLiteral("GRÖßE"), QStringLiteral("step")).toInt(), 5);
+        QCOMPARE(values.Get(QStringLiteral("picker"), QStringLiteral("ARTIKEL"), QStringLiteral("id"), QStringLiteral("STEP")).toInt(), 7);
+        QVERIFY(!values.Get(QStringLiteral("picker"), QStringLiteral("artikel"), QStringLiteral("d"), QStringLiteral("step")).isValid());
+        const QList<KXPExtensionValue> all = values.Values();
+        QCOMPARE(all.size(), 2);
+        QCOMPARE(all.first().Table, QStringLiteral("artikel"));
+        values.Set(QStringLiteral("PICKER"), QStringLiteral("ARTIKEL"), QStringLiteral("id"), QStringLiteral("Step"), QVariant());
+        QCOMPARE(values.Count(), 1);
     }
 
     void saveAndReopen()
