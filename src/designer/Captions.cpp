@@ -522,13 +522,14 @@ QList<QTreeWidgetItem *> TfrmCaptions::AllRows() const
 TfrmCaptions::TSnapshot TfrmCaptions::Snapshot() const
 {
     // The texts share their data with the rows: taking them copies no characters.
-    // Each row's child count is kept too, so a row moved elsewhere differs.
+    // Each row's child count is kept too, so a row moved elsewhere differs. The
+    // first column (the names) is never edited: only the language columns count.
     TSnapshot shot;
     shot.Columns = Grid->columnCount();
     for (QTreeWidgetItemIterator it(Grid); *it; ++it) {
         const QTreeWidgetItem *row = *it;
         shot.ChildCounts << row->childCount();
-        for (int c = 0; c < shot.Columns; ++c)
+        for (int c = 1; c < shot.Columns; ++c)
             shot.Texts << row->text(c);
     }
     return shot;
