@@ -1014,14 +1014,31 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
     }
 }
 
+// The type of a column as the driver describes it, except where the driver's
+// description loses what the engine holds: SQLite's driver guesses a type from
+// the declared name (DECIMAL(10,2) becomes a text of two characters, NUMERIC a
+// double), so a declared type is read as a direct connection reads it; and
+// PostgreSQL's driver gives a boolean as characters unless its data source says
+// otherwise.
+TAdoTypeInfo OdbcColumnType(const TOdbcColumn &C, bool SQLite, bool PostgreSQL)
+{
+    if (SQLite && !C.TypeName.trimmed().isEmpty())
+        return AdoTypeFromSQLite(C.TypeName);
+    if (PostgreSQL && C.TypeName.compare(QLatin1String("bool"), Qt::CaseInsensitive) == 0)
+        return AdoTypeFromOdbc(-7, 0, 0, C.TypeName);   // SQL_BIT
+    return AdoTypeFromOdbc(C.SqlType, C.Size, C.Digits, C.TypeName);
+}
+
 bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QString &Error)
 {
     TOdbcConnection conn;
     if (!conn.Connect(OdbcConnectionString(P), Error))
         return false;
     const QString dbms = conn.DbmsName();
+    Schema.IdentifierQuote = conn.IdentifierQuote();
     const bool sqlite = dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive);
     const bool mysql = dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive);
+    const bool postgres = dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive);
     // MariaDB's driver lists every database it can see unless told which one.
     const QString catalog = mysql ? conn.CurrentCatalog() : QString();
     QList<TOdbcTable> tables;
@@ -1075,7 +1092,7 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
         }
         if (f.AutoIncrement || f.PrimaryKey)
             f.NotNull = true;
-        SetField(f, AdoTypeFromOdbc(c.SqlType, c.Size, c.Digits, c.TypeName));
+        SetField(f, OdbcColumnType(c, sqlite, postgres));
         t.Fields.append(f);
     }
     if (!extras.Known) {
@@ -1189,6 +1206,7 @@ bool LoadOracle(const QSqlDatabase &Db, const QString &Owner, const TFilter &Fil
 bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &Schema, QString &Error)
 {
     Schema.Tables.clear();
+    Schema.IdentifierQuote.clear();
     Error.clear();
     TDbOpenParams params;
     if (!ParamsFromConnection(Connection, params, Error))
