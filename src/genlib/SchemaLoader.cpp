@@ -924,6 +924,7 @@ struct TOdbcExtras {
     QHash<QString, QPair<bool, bool>> Columns;   // schema \n table \n column -> (key, auto-increment)
     QHash<QString, QString> ViewSql;             // schema \n table -> SELECT
     QSet<QString> Partitions;                    // schema \n table: a partition of another table
+    QSet<QString> Booleans;                      // schema \n table \n column: MariaDB's TINYINT(1)
 };
 
 QString ColumnKey(const QString &Schema, const QString &Table, const QString &Column)
@@ -998,13 +999,18 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
                 X.Partitions.insert(r.value(0) + QLatin1Char('\n') + r.value(1));
         X.Known = true;
     } else if (Dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || Dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive)) {
+        // The driver names TINYINT(1) a TINYINT; a direct connection reads it as a boolean.
         if (!Conn.Query(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, CASE WHEN COLUMN_KEY = 'PRI' THEN 1 ELSE 0 END, "
-                                       "CASE WHEN EXTRA LIKE '%auto_increment%' THEN 1 ELSE 0 END "
+                                       "CASE WHEN EXTRA LIKE '%auto_increment%' THEN 1 ELSE 0 END, "
+                                       "CASE WHEN COLUMN_TYPE LIKE 'tinyint(1)%' THEN 1 ELSE 0 END "
                                        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE()"),
                         {}, rows, error))
             return;
-        for (const QStringList &r : rows)
+        for (const QStringList &r : rows) {
             X.Columns.insert(ColumnKey(QString(), r.value(0), r.value(1)), {r.value(2) == QLatin1String("1"), r.value(3) == QLatin1String("1")});
+            if (r.value(4) == QLatin1String("1"))
+                X.Booleans.insert(ColumnKey(QString(), r.value(0), r.value(1)));
+        }
         rows.clear();
         if (Conn.Query(QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE()"),
                        {}, rows, error))
@@ -1092,7 +1098,8 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
         }
         if (f.AutoIncrement || f.PrimaryKey)
             f.NotNull = true;
-        SetField(f, OdbcColumnType(c, sqlite, postgres));
+        SetField(f, extras.Booleans.contains(ColumnKey(c.Schema, c.Table, c.Name)) ? AdoTypeFromOdbc(-7, 0, 0, c.TypeName) // SQL_BIT
+                                                                                  : OdbcColumnType(c, sqlite, postgres));
         t.Fields.append(f);
     }
     if (!extras.Known) {

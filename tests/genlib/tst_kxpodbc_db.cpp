@@ -53,7 +53,8 @@ private slots:
             QSKIP("unixODBC is not installed");
         QString error;
         QVERIFY2(OpenOwnMariaDb(QStringLiteral("kxpodbc_my"), QStringLiteral("kxpodbc"), My, error), qPrintable(error));
-        QVERIFY2(RunAll(My, {QStringLiteral("CREATE TABLE `order notes` (`note id` INT AUTO_INCREMENT PRIMARY KEY, `note text` TEXT)"),
+        QVERIFY2(RunAll(My, {QStringLiteral("CREATE TABLE `order notes` (`note id` INT AUTO_INCREMENT PRIMARY KEY, `note text` TEXT, "
+                                            "done TINYINT(1) NOT NULL DEFAULT 0, stars TINYINT)"),
                              QStringLiteral("INSERT INTO `order notes` (`note text`) VALUES ('first')")},
                         error),
                  qPrintable(error));
@@ -125,9 +126,9 @@ private slots:
         QCOMPARE(d->QuoteEnd(), quote);
     }
 
-    // A column has the type its engine holds, where the driver describes it
-    // otherwise: SQLite's declared decimals, PostgreSQL's booleans under the
-    // driver's default settings.
+    // A column has the type a direct connection reads, where the driver describes
+    // it otherwise: SQLite's declared decimals, PostgreSQL's booleans under the
+    // driver's default settings, MariaDB's TINYINT(1).
     void typesOfTheEngine_data()
     {
         QTest::addColumn<QString>("engine");
@@ -138,6 +139,8 @@ private slots:
         QTest::newRow("sqlite decimal") << "sqlite" << "price" << 131 << 10 << 2;
         QTest::newRow("sqlite numeric") << "sqlite" << "rate" << 131 << 8 << 3;
         QTest::newRow("sqlite integer key") << "sqlite" << "note id" << 3 << 0 << 0;
+        QTest::newRow("mariadb tinyint(1)") << "mariadb" << "done" << 11 << 0 << 0;
+        QTest::newRow("mariadb tinyint") << "mariadb" << "stars" << 16 << 0 << 0;
         QTest::newRow("postgresql boolean") << "postgresql" << "done" << 11 << 0 << 0;
         QTest::newRow("postgresql text") << "postgresql" << "note text" << 203 << 0 << 0;
     }
