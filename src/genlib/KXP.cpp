@@ -348,6 +348,19 @@ void SetDialect(KXPDatabase &D, const QString &Type)
     D.setQuoteEnd(End);
 }
 
+// A database reached through ODBC encloses identifiers in what its driver names
+// (back-quotes behind MariaDB, double quotes behind PostgreSQL ...); a blank
+// means the engine takes names as they stand. A driver that does not tell
+// leaves the quotes as they are.
+void SetDriverQuotes(KXPDatabase &D, const QString &Type, const QString &Quote)
+{
+    if (EngineOf(Type) != TEngine::Odbc || Quote.isEmpty())
+        return;
+    const QString Q = Quote.trimmed();
+    D.setQuoteStart(Q);
+    D.setQuoteEnd(Q);
+}
+
 } // namespace
 
 bool KXP::Connect(const TKXPConnection &Connection)
@@ -379,6 +392,7 @@ bool KXP::BuildDatabase(const TKXPConnection &Connection, const TSchema &Schema,
     auto D = std::make_unique<KXPDatabase>(FProject.get());
     D->SetConnection(Connection);
     SetDialect(*D, Connection.Type);
+    SetDriverQuotes(*D, Connection.Type, Schema.IdentifierQuote);
     if (Engine == TEngine::PostgreSql)
         D->setPostgreSqlSchema(Connection.Schema);
     // The columns of a database repeat a few orders, types and sizes: each is held once.
@@ -1116,6 +1130,7 @@ bool KXP::SynchronizeDatabase(bool CheckLinkDb)
     QString Error;
     if (!ReadWholeSchema(ConnectionFor(*D), What, Schema, Error))
         return FinishSync(D, {}, {}, Error.isEmpty() ? QStringLiteral("The schema of the database could not be read.") : Error);
+    SetDriverQuotes(*D, D->Type(), Schema.IdentifierQuote);
     QList<KXPSync::TChange> Changes;
     QStringList Notes;
     if (!KXPSync::SynchronizeDatabase(*D, Schema, Changes, Notes, Error))

@@ -275,6 +275,17 @@ QString TOdbcConnection::DbmsName()
     return FromW(name);
 }
 
+QString TOdbcConnection::IdentifierQuote()
+{
+    if (!D->Connected)
+        return QString();
+    SQLWCHAR quote[16] = {};
+    SQLSMALLINT len = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(D->Dbc, SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof(quote), &len)))
+        return QString();
+    return FromW(quote);
+}
+
 QString TOdbcConnection::CurrentCatalog()
 {
     if (!D->Connected)
@@ -480,6 +491,7 @@ void TOdbcConnection::Disconnect() {}
 bool TOdbcConnection::Connected() const { return false; }
 QString TOdbcConnection::DbmsName() { return QString(); }
 QString TOdbcConnection::CurrentCatalog() { return QString(); }
+QString TOdbcConnection::IdentifierQuote() { return QString(); }
 bool TOdbcConnection::Query(const QString &, const QStringList &, QList<QStringList> &, QString &Error)
 {
     Error = NoOdbc;

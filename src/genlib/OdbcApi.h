@@ -78,6 +78,9 @@ public:
                      QString &Error);
     // The name of the connected database's engine (SQL_DBMS_NAME).
     QString DbmsName();
+    // The character the driver encloses identifiers in (SQL_IDENTIFIER_QUOTE_CHAR):
+    // a blank when the engine does not quote them, empty when the driver will not say.
+    QString IdentifierQuote();
     // The connection's current catalog (database), empty when the driver has none.
     QString CurrentCatalog();
     // Runs a statement with optional text parameters ("?") and returns every row

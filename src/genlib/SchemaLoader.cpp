@@ -924,6 +924,7 @@ struct TOdbcExtras {
     QHash<QString, QPair<bool, bool>> Columns;   // schema \n table \n column -> (key, auto-increment)
     QHash<QString, QString> ViewSql;             // schema \n table -> SELECT
     QSet<QString> Partitions;                    // schema \n table: a partition of another table
+    QSet<QString> Booleans;                      // schema \n table \n column: MariaDB's TINYINT(1)
 };
 
 QString ColumnKey(const QString &Schema, const QString &Table, const QString &Column)
@@ -998,13 +999,18 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
                 X.Partitions.insert(r.value(0) + QLatin1Char('\n') + r.value(1));
         X.Known = true;
     } else if (Dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || Dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive)) {
+        // The driver names TINYINT(1) a TINYINT; a direct connection reads it as a boolean.
         if (!Conn.Query(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, CASE WHEN COLUMN_KEY = 'PRI' THEN 1 ELSE 0 END, "
-                                       "CASE WHEN EXTRA LIKE '%auto_increment%' THEN 1 ELSE 0 END "
+                                       "CASE WHEN EXTRA LIKE '%auto_increment%' THEN 1 ELSE 0 END, "
+                                       "CASE WHEN COLUMN_TYPE LIKE 'tinyint(1)%' THEN 1 ELSE 0 END "
                                        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE()"),
                         {}, rows, error))
             return;
-        for (const QStringList &r : rows)
+        for (const QStringList &r : rows) {
             X.Columns.insert(ColumnKey(QString(), r.value(0), r.value(1)), {r.value(2) == QLatin1String("1"), r.value(3) == QLatin1String("1")});
+            if (r.value(4) == QLatin1String("1"))
+                X.Booleans.insert(ColumnKey(QString(), r.value(0), r.value(1)));
+        }
         rows.clear();
         if (Conn.Query(QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE()"),
                        {}, rows, error))
@@ -1014,14 +1020,31 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
     }
 }
 
+// The type of a column as the driver describes it, except where the driver's
+// description loses what the engine holds: SQLite's driver guesses a type from
+// the declared name (DECIMAL(10,2) becomes a text of two characters, NUMERIC a
+// double), so a declared type is read as a direct connection reads it; and
+// PostgreSQL's driver gives a boolean as characters unless its data source says
+// otherwise.
+TAdoTypeInfo OdbcColumnType(const TOdbcColumn &C, bool SQLite, bool PostgreSQL)
+{
+    if (SQLite && !C.TypeName.trimmed().isEmpty())
+        return AdoTypeFromSQLite(C.TypeName);
+    if (PostgreSQL && C.TypeName.compare(QLatin1String("bool"), Qt::CaseInsensitive) == 0)
+        return AdoTypeFromOdbc(-7, 0, 0, C.TypeName);   // SQL_BIT
+    return AdoTypeFromOdbc(C.SqlType, C.Size, C.Digits, C.TypeName);
+}
+
 bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QString &Error)
 {
     TOdbcConnection conn;
     if (!conn.Connect(OdbcConnectionString(P), Error))
         return false;
     const QString dbms = conn.DbmsName();
+    Schema.IdentifierQuote = conn.IdentifierQuote();
     const bool sqlite = dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive);
     const bool mysql = dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive);
+    const bool postgres = dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive);
     // MariaDB's driver lists every database it can see unless told which one.
     const QString catalog = mysql ? conn.CurrentCatalog() : QString();
     QList<TOdbcTable> tables;
@@ -1075,7 +1098,8 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
         }
         if (f.AutoIncrement || f.PrimaryKey)
             f.NotNull = true;
-        SetField(f, AdoTypeFromOdbc(c.SqlType, c.Size, c.Digits, c.TypeName));
+        SetField(f, extras.Booleans.contains(ColumnKey(c.Schema, c.Table, c.Name)) ? AdoTypeFromOdbc(-7, 0, 0, c.TypeName) // SQL_BIT
+                                                                                  : OdbcColumnType(c, sqlite, postgres));
         t.Fields.append(f);
     }
     if (!extras.Known) {
@@ -1189,6 +1213,7 @@ bool LoadOracle(const QSqlDatabase &Db, const QString &Owner, const TFilter &Fil
 bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &Schema, QString &Error)
 {
     Schema.Tables.clear();
+    Schema.IdentifierQuote.clear();
     Error.clear();
     TDbOpenParams params;
     if (!ParamsFromConnection(Connection, params, Error))

@@ -51,5 +51,8 @@ Q_DECLARE_TYPEINFO(TSchemaTable, Q_RELOCATABLE_TYPE);
 
 struct TSchema {
     QList<TSchemaTable> Tables;
+    // Through ODBC: the character the driver encloses identifiers in (a blank when
+    // the engine does not quote them); empty when the reader does not tell.
+    QString IdentifierQuote;
 };
 
