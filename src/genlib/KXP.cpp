@@ -1120,6 +1120,8 @@ bool KXP::SynchronizeDatabase(bool CheckLinkDb)
     QStringList Notes;
     if (!KXPSync::SynchronizeDatabase(*D, Schema, Changes, Notes, Error))
         return FinishSync(D, Changes, Notes, Error);
+    if (!Changes.isEmpty())
+        CheckDependents(Notes);
     QStringList LinkErrors;
     if (CheckLinkDb) {
         for (const QString &Name : D->Tables()->Names()) {
@@ -1139,6 +1141,31 @@ bool KXP::SynchronizeDatabase(bool CheckLinkDb)
         }
     }
     return FinishSync(D, Changes, Notes, LinkErrors.join(QLatin1Char('\n')));
+}
+
+void KXP::CheckDependents(QStringList &Notes)
+{
+    KXPDatabase *D = Database();
+    if (!D)
+        return;
+    // Reports on a dropped object are marked, so that they show as invalid.
+    RefreshReportSourceErrors();
+    // A custom view's statement may name what is gone: it is run again, and one the
+    // database refuses now is marked with the database's reason (its fields stay).
+    for (const QString &Name : D->Tables()->Names()) {
+        KXPTable *T = D->Table(Name);
+        if (!T || T->Kind() != KXPTableKind::CustomView)
+            continue;
+        TSchemaTable S;
+        QString Error;
+        if (ReadCustomViewColumns(T->TblCustomViewSql(), S, Error)) {
+            T->setTblError(QString());
+            continue;
+        }
+        T->setTblError(Error);
+        Notes << QStringLiteral("Custom view \"%1\" no longer runs on the database: %2").arg(Name, Error);
+    }
+    Notes << KXPSync::BrokenReferences(*D);
 }
 
 bool KXP::SynchronizeSchema(const TSchema &Schema)

@@ -660,6 +660,50 @@ bool SynchronizeDatabase(KXPDatabase &Database, const TSchema &Schema, QList<TCh
     return true;
 }
 
+QStringList BrokenReferences(const KXPDatabase &Database)
+{
+    QStringList L;
+    if (const KXPProject *P = Database.Project(); P && !P->UserTable().isEmpty()) {
+        const QString Users = P->UserTable();
+        if (const KXPTable *T = Database.Table(Users)) {
+            QStringList Missing;
+            for (const QString &Name : {P->UserNameField(), P->PasswordField(), P->EmailField(), P->ActivatedField(),
+                                        Database.UserLevelField()})
+                if (!Name.isEmpty() && !T->Fields()->Item(Name) && !Missing.contains(Quoted(Name)))
+                    Missing << Quoted(Name);
+            if (!Missing.isEmpty())
+                L << (Missing.size() == 1 ? QStringLiteral("The security's user table %1 no longer has the field %2.")
+                                          : QStringLiteral("The security's user table %1 no longer has the fields %2."))
+                         .arg(Quoted(T->Name()), Missing.join(QStringLiteral(", ")));
+        } else {
+            L << QStringLiteral("The security's user table %1 is no longer in the project.").arg(Quoted(Users));
+        }
+    }
+    for (const auto &T : *Database.Tables()) {
+        for (const auto &F : *T->Fields()) {
+            const QString Lookup = F->FldTagLnkTable();
+            if (F->FldTagSource() != QLatin1String("Table") || Lookup.isEmpty())
+                continue;
+            const QString Where = QStringLiteral("The lookup of field %1 of %2").arg(Quoted(F->Name()), Quoted(T->Name()));
+            const KXPTable *Source = Database.Table(Lookup);
+            if (!Source) {
+                L << QStringLiteral("%1 names the table %2, which is no longer in the project.").arg(Where, Quoted(Lookup));
+                continue;
+            }
+            QStringList Missing;
+            for (const QString &Name : {F->FldTagLnkField(), F->FldTagLnkDisplay(), F->FldTagLnkDisp2(), F->FldTagLnkDisp3(),
+                                        F->FldTagLnkDisp4()})
+                if (!Name.isEmpty() && !Source->Fields()->Item(Name) && !Missing.contains(Quoted(Name)))
+                    Missing << Quoted(Name);
+            if (!Missing.isEmpty())
+                L << (Missing.size() == 1 ? QStringLiteral("%1 names the field %2 of %3, which no longer exists.")
+                                          : QStringLiteral("%1 names the fields %2 of %3, which no longer exist."))
+                         .arg(Where, Missing.join(QStringLiteral(", ")), Quoted(Source->Name()));
+        }
+    }
+    return L;
+}
+
 bool SynchronizeLinkTable(KXPTable &Object, const TSchemaTable &Table, const QString &DatabaseType, QList<TChange> &Changes)
 {
     QList<TChange> Found = CompareTable(&Object, &Table);

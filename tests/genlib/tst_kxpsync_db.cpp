@@ -145,6 +145,106 @@ private slots:
         QCOMPARE(App.Database()->Table(QStringLiteral("customers"))->TblCaption(), QStringLiteral("Customers"));
         QCOMPARE(App.CompareDatabase(), 0);
     }
+
+    // What the project built on the database (custom views, reports, lookups, the
+    // user table) and the database no longer holds is marked and named in the report.
+    void dependents_data()
+    {
+        QTest::addColumn<QStringList>("Statements");
+        QTest::addColumn<QStringList>("Notes");
+        QTest::addColumn<QStringList>("Invalid");
+        const QString Cv = QStringLiteral("Custom view \"cv\" no longer runs on the database: ");
+        QTest::newRow("custom view's column dropped") << QStringList{QStringLiteral("ALTER TABLE orders DROP COLUMN note")}
+                                                      << QStringList{Cv} << QStringList{QStringLiteral("cv")};
+        QTest::newRow("report's source dropped")
+            << QStringList{QStringLiteral("DROP TABLE orders")}
+            << QStringList{QStringLiteral("Report \"rpt\" is based on the dropped object \"orders\"; it was left as it is."), Cv}
+            << QStringList{QStringLiteral("cv"), QStringLiteral("rpt")};
+        QTest::newRow("lookup table dropped")
+            << QStringList{QStringLiteral("DROP TABLE customers")}
+            << QStringList{Cv,
+                           QStringLiteral("The security's user table \"customers\" is no longer in the project."),
+                           QStringLiteral("The lookup of field \"customer_id\" of \"orders\" names the table \"customers\", "
+                                          "which is no longer in the project.")}
+            << QStringList{QStringLiteral("cv")};
+        QTest::newRow("lookup field renamed")
+            << QStringList{QStringLiteral("ALTER TABLE customers RENAME COLUMN name TO full_name")}
+            << QStringList{Cv, QStringLiteral("The lookup of field \"customer_id\" of \"orders\" names the field \"name\" of "
+                                              "\"customers\", which no longer exists.")}
+            << QStringList{QStringLiteral("cv")};
+        QTest::newRow("user table's fields dropped")
+            << QStringList{QStringLiteral("ALTER TABLE customers DROP COLUMN email"), QStringLiteral("ALTER TABLE customers DROP COLUMN pwd")}
+            << QStringList{QStringLiteral("The security's user table \"customers\" no longer has the fields \"email\", \"pwd\".")}
+            << QStringList{};
+    }
+    void dependents()
+    {
+        QFETCH(QStringList, Statements);
+        QFETCH(QStringList, Notes);
+        QFETCH(QStringList, Invalid);
+        QTemporaryDir Here;
+        const QString Db = Here.filePath(QStringLiteral("shop.db")), File = Here.filePath(QStringLiteral("shop.kxz"));
+        const auto Run = [&](const QStringList &L) {
+            const QString Name = QStringLiteral("tst-sync-dependents");
+            QString Error;
+            {
+                QSqlDatabase D = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Name);
+                D.setDatabaseName(Db);
+                D.open();
+                for (const QString &S : L)
+                    if (QSqlQuery Q(D); Error.isEmpty() && !Q.exec(S))
+                        Error = S + QStringLiteral(": ") + Q.lastError().text();
+                D.close();
+            }
+            QSqlDatabase::removeDatabase(Name);
+            return Error;
+        };
+        QString E = Run({QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT, email TEXT, pwd TEXT)"),
+                         QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer_id INT, note TEXT)")});
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        {
+            KXP App;
+            App.SetConfigFolder(Config());
+            QVERIFY(App.NewProject(QStringLiteral("shop")));
+            TKXPConnection C = Connection();
+            C.PhysicalPath = Db;
+            QVERIFY2(App.Connect(C), qPrintable(App.LastError));
+            KXPProject *P = App.Project();
+            P->setAutoSynchronize(true);
+            P->setSecurityType(QStringLiteral("Use Table"));
+            P->setUserTable(QStringLiteral("customers"));
+            P->setUserNameField(QStringLiteral("email"));
+            P->setPasswordField(QStringLiteral("pwd"));
+            KXPField *F = App.Database()->Table(QStringLiteral("orders"))->Fields()->Item(QStringLiteral("customer_id"));
+            F->setFldTagSource(QStringLiteral("Table"));
+            F->setFldTagLnkTable(QStringLiteral("customers"));
+            F->setFldTagLnkField(QStringLiteral("id"));
+            F->setFldTagLnkDisplay(QStringLiteral("name"));
+            QVERIFY2(App.AddCustomView(QStringLiteral("cv"),
+                                       QStringLiteral("SELECT o.id, o.note, c.name FROM orders o JOIN customers c ON c.id = o.customer_id"),
+                                       true),
+                     qPrintable(App.LastError));
+            QVERIFY(App.AddReport(QStringLiteral("rpt"), QStringLiteral("orders")));
+            QVERIFY(App.SaveProject(File));
+        }
+        E = Run(Statements);
+        if (!E.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("This SQLite cannot make the change: ") + E));
+        KXP App;
+        App.SetConfigFolder(Config());
+        QVERIFY2(App.OpenProject(File, true), qPrintable(App.LastError));
+        QVERIFY2(App.LastSyncError().isEmpty(), qPrintable(App.LastSyncError()));
+        const QString Text = ReadText(App.Project()->SyncReportFile);
+        QFile::remove(App.Project()->SyncReportFile);
+        for (const QString &N : Notes)
+            QVERIFY2(Text.contains(N), qPrintable(Text));
+        QStringList Marked;
+        for (const auto &T : *App.Database()->Tables())
+            if (!T->TblError().isEmpty())
+                Marked << T->Name();
+        Marked.sort();
+        QCOMPARE(Marked, Invalid);
+    }
 };
 
 VBX_TEST_MAIN(TestKxpSyncDb)
