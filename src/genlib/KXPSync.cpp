@@ -201,6 +201,14 @@ QList<TKeyStep> PlanKeys(const KXPDatabase &D, const QString &TableName, const T
     return Steps;
 }
 
+// A key's name and a blank, for the report; nothing for a key without a name of
+// its own (SQLite numbers its keys 0, 1, 2 ... in place of names).
+QString KeyName(const QString &Name)
+{
+    static const QRegularExpression Number(QStringLiteral("^\\d+$"));
+    return Name.isEmpty() || Number.match(Name).hasMatch() ? QString() : Quoted(Name) + QLatin1Char(' ');
+}
+
 QString FieldList(const QStringList &Fields)
 {
     QStringList L;
@@ -282,8 +290,8 @@ QList<TChange> CompareForeignKeys(const KXPDatabase &Database, const QString &Ta
         switch (S.What) {
         case TKeyStep::Add:
             L << Change(TChangeKind::ForeignKeyAdded, S.Detail, {},
-                        QStringLiteral("%1: foreign key %2 (%3) to %4 (%5) was added.")
-                            .arg(Prefix, Quoted(S.Key->Name), FieldList(S.Key->DetailFields), Quoted(S.Master),
+                        QStringLiteral("%1: foreign key %2(%3) to %4 (%5) was added.")
+                            .arg(Prefix, KeyName(S.Key->Name), FieldList(S.Key->DetailFields), Quoted(S.Master),
                                  FieldList(S.Key->MasterFields)));
             break;
         case TKeyStep::Change:

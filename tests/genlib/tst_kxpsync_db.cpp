@@ -15,13 +15,13 @@ class TestKxpSyncDb : public QObject {
     QString Config() const { return Dir.filePath(QStringLiteral("config")); }
 
     // Runs statements on the test database; empty on success, else the error.
-    QString Exec(const QStringList &Statements)
+    QString Exec(const QStringList &Statements, const QString &File = {})
     {
         QString Error;
         const QString Name = QStringLiteral("tst-sync-db");
         {
             QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Name);
-            Db.setDatabaseName(DbFile());
+            Db.setDatabaseName(File.isEmpty() ? DbFile() : File);
             if (!Db.open())
                 Error = Db.lastError().text();
             for (const QString &S : Statements) {
@@ -184,21 +184,7 @@ private slots:
         QFETCH(QStringList, Invalid);
         QTemporaryDir Here;
         const QString Db = Here.filePath(QStringLiteral("shop.db")), File = Here.filePath(QStringLiteral("shop.kxz"));
-        const auto Run = [&](const QStringList &L) {
-            const QString Name = QStringLiteral("tst-sync-dependents");
-            QString Error;
-            {
-                QSqlDatabase D = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Name);
-                D.setDatabaseName(Db);
-                D.open();
-                for (const QString &S : L)
-                    if (QSqlQuery Q(D); Error.isEmpty() && !Q.exec(S))
-                        Error = S + QStringLiteral(": ") + Q.lastError().text();
-                D.close();
-            }
-            QSqlDatabase::removeDatabase(Name);
-            return Error;
-        };
+        const auto Run = [&](const QStringList &L) { return Exec(L, Db); };
         QString E = Run({QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT, email TEXT, pwd TEXT)"),
                          QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer_id INT, note TEXT)")});
         QVERIFY2(E.isEmpty(), qPrintable(E));
@@ -244,6 +230,37 @@ private slots:
                 Marked << T->Name();
         Marked.sort();
         QCOMPARE(Marked, Invalid);
+    }
+
+    // SQLite numbers its keys instead of naming them: the report gives no name.
+    void unnamedKey()
+    {
+        QTemporaryDir Here;
+        const QString Db = Here.filePath(QStringLiteral("keys.db")), File = Here.filePath(QStringLiteral("keys.kxz"));
+        QString E = Exec({QStringLiteral("CREATE TABLE a (id INTEGER PRIMARY KEY)"),
+                          QStringLiteral("CREATE TABLE b (id INTEGER PRIMARY KEY, a_id INT)")},
+                         Db);
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        {
+            KXP App;
+            App.SetConfigFolder(Config());
+            QVERIFY(App.NewProject(QStringLiteral("keys")));
+            TKXPConnection C = Connection();
+            C.PhysicalPath = Db;
+            QVERIFY2(App.Connect(C), qPrintable(App.LastError));
+            App.Project()->setAutoSynchronize(true);
+            QVERIFY(App.SaveProject(File));
+        }
+        E = Exec({QStringLiteral("DROP TABLE b"),
+                  QStringLiteral("CREATE TABLE b (id INTEGER PRIMARY KEY, a_id INT REFERENCES a(id))")},
+                 Db);
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        KXP App;
+        App.SetConfigFolder(Config());
+        QVERIFY2(App.OpenProject(File, true), qPrintable(App.LastError));
+        const QString Text = ReadText(App.Project()->SyncReportFile);
+        QFile::remove(App.Project()->SyncReportFile);
+        QVERIFY2(Text.contains(QStringLiteral("Table \"b\": foreign key (\"a_id\") to \"a\" (\"id\") was added.")), qPrintable(Text));
     }
 };
 
