@@ -1217,8 +1217,10 @@ bool KXP::SynchronizeTableSchema(const QString &Name, const TSchemaTable *Table)
         return FinishSync(D, {}, {}, QStringLiteral("Table \"%1\" was not found in the database.").arg(Name));
     QList<KXPSync::TChange> Changes;
     QString Error;
-    KXPSync::SynchronizeTable(*D, Name, Table, Changes, Error);
-    return FinishSync(D, Changes, {}, Error);
+    QStringList Notes;
+    if (KXPSync::SynchronizeTable(*D, Name, Table, Changes, Error) && !Changes.isEmpty())
+        CheckDependents(Notes);
+    return FinishSync(D, Changes, Notes, Error);
 }
 
 bool KXP::SynchronizeLinkTable(const QString &Name)

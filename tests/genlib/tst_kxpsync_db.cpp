@@ -216,20 +216,31 @@ private slots:
         E = Run(Statements);
         if (!E.isEmpty())
             QSKIP(qPrintable(QStringLiteral("This SQLite cannot make the change: ") + E));
-        KXP App;
-        App.SetConfigFolder(Config());
-        QVERIFY2(App.OpenProject(File, true), qPrintable(App.LastError));
-        QVERIFY2(App.LastSyncError().isEmpty(), qPrintable(App.LastSyncError()));
-        const QString Text = ReadText(App.Project()->SyncReportFile);
-        QFile::remove(App.Project()->SyncReportFile);
-        for (const QString &N : Notes)
-            QVERIFY2(Text.contains(N), qPrintable(Text));
-        QStringList Marked;
-        for (const auto &T : *App.Database()->Tables())
-            if (!T->TblError().isEmpty())
-                Marked << T->Name();
-        Marked.sort();
-        QCOMPARE(Marked, Invalid);
+        // Opened with synchronisation, and opened as saved then synchronised one
+        // table at a time (Synchronize Table/View).
+        for (const bool OneByOne : {false, true}) {
+            KXP App;
+            App.SetConfigFolder(Config());
+            QVERIFY2(App.OpenProject(File, !OneByOne), qPrintable(App.LastError));
+            QVERIFY2(App.LastSyncError().isEmpty(), qPrintable(App.LastSyncError()));
+            QString Text = ReadText(App.Project()->SyncReportFile);
+            QFile::remove(App.Project()->SyncReportFile);
+            for (const QString &Table : {QStringLiteral("customers"), QStringLiteral("orders")})
+                if (OneByOne) {
+                    QVERIFY2(App.SynchronizeTable(Table), qPrintable(App.LastError));
+                    Text += ReadText(App.Project()->SyncReportFile);
+                    QFile::remove(App.Project()->SyncReportFile);
+                }
+            // The note on reports left on a dropped source is the whole database's.
+            for (const QString &N : Notes)
+                QVERIFY2(Text.contains(N) || (OneByOne && N.startsWith(QLatin1String("Report "))), qPrintable(Text));
+            QStringList Marked;
+            for (const auto &T : *App.Database()->Tables())
+                if (!T->TblError().isEmpty())
+                    Marked << T->Name();
+            Marked.sort();
+            QCOMPARE(Marked, Invalid);
+        }
     }
 
     // SQLite numbers its keys instead of naming them: the report gives no name.
