@@ -1163,7 +1163,9 @@ void KXP::CheckDependents(QStringList &Notes)
             continue;
         }
         T->setTblError(Error);
-        Notes << QStringLiteral("Custom view \"%1\" no longer runs on the database: %2").arg(Name, Error);
+        // One line of the report: the database's message without its pointers into the statement.
+        const QString Line = Error.section(QLatin1Char('\n'), 0, 0).simplified();
+        Notes << QStringLiteral("Custom view \"%1\" no longer runs on the database: %2").arg(Name, Line);
     }
     Notes << KXPSync::BrokenReferences(*D);
 }

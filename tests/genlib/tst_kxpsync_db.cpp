@@ -2,6 +2,8 @@
 // between saves; opened with OpenProject(file, true).
 #include "testmain.h"
 #include "genlib/KXP.h"
+#include "genlib/DbConnect.h"
+#include "testservers.h"
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -272,6 +274,67 @@ private slots:
         const QString Text = ReadText(App.Project()->SyncReportFile);
         QFile::remove(App.Project()->SyncReportFile);
         QVERIFY2(Text.contains(QStringLiteral("Table \"b\": foreign key (\"a_id\") to \"a\" (\"id\") was added.")), qPrintable(Text));
+    }
+
+    // PostgreSQL's message points into the statement over several lines: the
+    // report gives the message on one line, the custom view keeps all of it.
+    void customViewOnServer()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        const QString Schema = QStringLiteral("vbx_sync_%1").arg(QCoreApplication::applicationPid());
+        TDbOpenParams Params;
+        Params.Engine = TDbEngine::PostgreSQL;
+        Params.Server = EnvVar("VBX_PG_HOST");
+        Params.Port = EnvVar("VBX_PG_PORT");
+        Params.User = EnvVar("VBX_PG_USER");
+        Params.Password = EnvVar("VBX_PG_PASSWORD");
+        Params.Database = EnvVar("VBX_PG_DB");
+        const auto Run = [&](const QStringList &Sql) {
+            TDbHandle H;
+            QString Error;
+            if (OpenDatabase(Params, H, Error))
+                RunAll(H.Database(), Sql, Error);
+            return Error;
+        };
+        QString E = Run({QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(Schema), QStringLiteral("CREATE SCHEMA %1").arg(Schema),
+                         QStringLiteral("CREATE TABLE %1.orders (id int PRIMARY KEY, note text)").arg(Schema)});
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        QTemporaryDir Here;
+        const QString File = Here.filePath(QStringLiteral("pg.kxz"));
+        TKXPConnection C;
+        C.Name = QStringLiteral("shop");
+        C.Type = QStringLiteral("POSTGRESQL");
+        C.Host = Params.Server;
+        C.Port = Params.Port.toInt();
+        C.User = Params.User;
+        C.Password = Params.Password;
+        C.DatabaseName = Params.Database;
+        C.Schema = Schema;
+        {
+            KXP App;
+            App.SetConfigFolder(Config());
+            QVERIFY(App.NewProject(QStringLiteral("pg")));
+            QVERIFY2(App.Connect(C), qPrintable(App.LastError));
+            App.Project()->setAutoSynchronize(true);
+            QVERIFY2(App.AddCustomView(QStringLiteral("cv"), QStringLiteral("SELECT o.id, o.note FROM %1.orders o").arg(Schema), true),
+                     qPrintable(App.LastError));
+            QVERIFY(App.SaveProject(File));
+        }
+        E = Run({QStringLiteral("ALTER TABLE %1.orders DROP COLUMN note").arg(Schema)});
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        KXP App;
+        App.SetConfigFolder(Config());
+        App.SetPasswordCallback([&](const TKXPConnection &) { return Params.Password; });
+        QVERIFY2(App.OpenProject(File, true), qPrintable(App.LastError));
+        const QString Text = ReadText(App.Project()->SyncReportFile);
+        QFile::remove(App.Project()->SyncReportFile);
+        Run({QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(Schema)});
+        const KXPTable *Cv = App.Database()->Table(QStringLiteral("cv"));
+        QVERIFY(Cv && Cv->TblError().contains(QLatin1Char('\n')));
+        const QStringList Lines = Text.split(QLatin1Char('\n'));
+        const qsizetype At = Lines.indexOf(QRegularExpression(QStringLiteral("^Custom view \"cv\" no longer runs on the database: .*note.*")));
+        QVERIFY2(At > 0, qPrintable(Text));
+        QVERIFY2(Lines.value(At + 1).isEmpty(), qPrintable(Text));
     }
 };
 
