@@ -1148,13 +1148,30 @@ void KXP::CheckDependents(QStringList &Notes)
     KXPDatabase *D = Database();
     if (!D)
         return;
-    // Reports on a dropped object are marked, so that they show as invalid.
+    // Reports on a dropped object are marked, so that they show as invalid; those
+    // whose source changed are named (they take the change when synchronised).
     RefreshReportSourceErrors();
+    for (const auto &T : *D->Tables()) {
+        const KXPTable *Source = T->IsReport() && !T->TblReportSourceTable().isEmpty() ? D->Table(T->TblReportSourceTable()) : nullptr;
+        if (!Source || Source == T.get() || !KXPSync::IsBaseObject(*Source) || !T->TblLoaded())
+            continue;
+        TSchemaTable S = KXPSync::SchemaTableOf(*Source);
+        S.IsView = false;
+        S.ViewSql.clear();
+        QList<KXPSync::TChange> Found = KXPSync::CompareObject(T.get(), &S);
+        Found.removeIf([](const KXPSync::TChange &C) { return C.Kind == KXPSync::TChangeKind::TableChanged; });
+        if (!Found.isEmpty())
+            Notes << QStringLiteral("Report \"%1\" no longer matches its source \"%2\"; Synchronize Table/View on the report takes the change.")
+                         .arg(T->Name(), Source->Name());
+    }
     // A custom view's statement may name what is gone: it is run again, and one the
     // database refuses now is marked with the database's reason (its fields stay).
+    // Tests and tools that give their own schema reader and no column reader have
+    // no database to run the statements on.
+    const bool CanRun = FQueryColumnsReader || !FSchemaReader;
     for (const QString &Name : D->Tables()->Names()) {
         KXPTable *T = D->Table(Name);
-        if (!T || T->Kind() != KXPTableKind::CustomView)
+        if (!CanRun || !T || T->Kind() != KXPTableKind::CustomView)
             continue;
         TSchemaTable S;
         QString Error;

@@ -156,8 +156,11 @@ private slots:
         QTest::addColumn<QStringList>("Notes");
         QTest::addColumn<QStringList>("Invalid");
         const QString Cv = QStringLiteral("Custom view \"cv\" no longer runs on the database: ");
-        QTest::newRow("custom view's column dropped") << QStringList{QStringLiteral("ALTER TABLE orders DROP COLUMN note")}
-                                                      << QStringList{Cv} << QStringList{QStringLiteral("cv")};
+        QTest::newRow("custom view's column dropped")
+            << QStringList{QStringLiteral("ALTER TABLE orders DROP COLUMN note")}
+            << QStringList{Cv, QStringLiteral("Report \"rpt\" no longer matches its source \"orders\"; "
+                                              "Synchronize Table/View on the report takes the change.")}
+            << QStringList{QStringLiteral("cv")};
         QTest::newRow("report's source dropped")
             << QStringList{QStringLiteral("DROP TABLE orders")}
             << QStringList{QStringLiteral("Report \"rpt\" is based on the dropped object \"orders\"; it was left as it is."), Cv}
@@ -213,6 +216,8 @@ private slots:
                                        true),
                      qPrintable(App.LastError));
             QVERIFY(App.AddReport(QStringLiteral("rpt"), QStringLiteral("orders")));
+            QVERIFY2(App.SynchronizeReport(QStringLiteral("rpt")), qPrintable(App.LastError));
+            QFile::remove(App.Project()->SyncReportFile);
             QVERIFY(App.SaveProject(File));
         }
         E = Run(Statements);
@@ -243,6 +248,32 @@ private slots:
             Marked.sort();
             QCOMPARE(Marked, Invalid);
         }
+    }
+
+    // A custom view whose statement is edited keeps the key its columns take from
+    // their tables.
+    void customViewKeepsKey()
+    {
+        QTemporaryDir Here;
+        const QString Db = Here.filePath(QStringLiteral("cv.db"));
+        const QString E = Exec({QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT NOT NULL, note TEXT)")}, Db);
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        KXP App;
+        App.SetConfigFolder(Config());
+        QVERIFY(App.NewProject(QStringLiteral("cv")));
+        TKXPConnection C = Connection();
+        C.PhysicalPath = Db;
+        QVERIFY2(App.Connect(C), qPrintable(App.LastError));
+        KXPTable *Cv = App.AddCustomView(QStringLiteral("cv"), QStringLiteral("SELECT id, name, note FROM t"), true);
+        QVERIFY2(Cv, qPrintable(App.LastError));
+        Cv->Fields()->Item(QStringLiteral("name"))->setFldCaption(QStringLiteral("Name"));
+        Cv->setTblCustomViewSql(QStringLiteral("SELECT id, name FROM t"));
+        QVERIFY2(App.SynchronizeCustomView(QStringLiteral("cv")), qPrintable(App.LastError));
+        QCOMPARE(Cv->Fields()->Names(), (QStringList{QStringLiteral("id"), QStringLiteral("name")}));
+        QVERIFY(Cv->Fields()->Item(QStringLiteral("id"))->FldIsPrimaryKey());
+        QVERIFY(Cv->Fields()->Item(QStringLiteral("name"))->FldNotNull());
+        QCOMPARE(Cv->Fields()->Item(QStringLiteral("name"))->FldCaption(), QStringLiteral("Name"));
+        QCOMPARE(Cv->TblKeyFields(), QStringLiteral("id"));
     }
 
     // SQLite numbers its keys instead of naming them: the report gives no name.
