@@ -709,6 +709,18 @@ QStringList BrokenReferences(const KXPDatabase &Database)
                          .arg(Where, Missing.join(QStringLiteral(", ")), Quoted(Source->Name()));
         }
     }
+    // Menu items that open an object: "table" or, for a chart, "table|chart".
+    if (const KXPProject *P = Database.Project()) {
+        const KXPMenus *M = P->Menus();
+        for (int i = 1; i <= M->Count(); ++i) {
+            const KXPMenuItem *Item = M->Item(i);
+            if (!Item || Item->CustomUrl || !Item->Source.isEmpty() || Item->Url.isEmpty())
+                continue;
+            const QString Object = Item->Url.section(QLatin1Char('|'), 0, 0);
+            if (!Database.Table(Object))
+                L << QStringLiteral("The menu item %1 opens %2, which is no longer in the project.").arg(Quoted(Item->Text), Quoted(Object));
+        }
+    }
     return L;
 }
 

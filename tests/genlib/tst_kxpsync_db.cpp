@@ -163,7 +163,8 @@ private slots:
             << QStringList{QStringLiteral("cv")};
         QTest::newRow("report's source dropped")
             << QStringList{QStringLiteral("DROP TABLE orders")}
-            << QStringList{QStringLiteral("Report \"rpt\" is based on the dropped object \"orders\"; it was left as it is."), Cv}
+            << QStringList{QStringLiteral("Report \"rpt\" is based on the dropped object \"orders\"; it was left as it is."), Cv,
+                           QStringLiteral("The menu item \"Sales\" opens \"orders\", which is no longer in the project.")}
             << QStringList{QStringLiteral("cv"), QStringLiteral("rpt")};
         QTest::newRow("lookup table dropped")
             << QStringList{QStringLiteral("DROP TABLE customers")}
@@ -216,6 +217,12 @@ private slots:
                                        true),
                      qPrintable(App.LastError));
             QVERIFY(App.AddReport(QStringLiteral("rpt"), QStringLiteral("orders")));
+            KXPMenuItem Item;
+            Item.Id = 1;
+            Item.Text = QStringLiteral("Sales");
+            Item.Url = QStringLiteral("orders");
+            Item.CustomUrl = false;
+            QVERIFY(P->AddMenuItem(Item));
             QVERIFY2(App.SynchronizeReport(QStringLiteral("rpt")), qPrintable(App.LastError));
             QFile::remove(App.Project()->SyncReportFile);
             QVERIFY(App.SaveProject(File));
