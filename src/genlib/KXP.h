@@ -367,8 +367,9 @@ private:
                     const QString &Error);
     int FailCompare(const KXPDatabase *Database, const QString &Error);
     // After a synchronisation that changed objects: reports on a dropped source and
-    // custom views the database refuses now get their error text (shown as invalid),
-    // and Notes gets a line for each of those and for each broken lookup.
+    // custom views the database refuses now get their error text (shown as invalid);
+    // Notes gets a line for each such custom view, each report that no longer
+    // matches its source, and each reference KXPSync::BrokenReferences finds.
     void CheckDependents(QStringList &Notes);
     // One object's description; Found false when the database does not have it. A
     // loader that refuses names it cannot find is answered by a whole-schema read.
