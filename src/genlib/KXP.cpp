@@ -1135,6 +1135,8 @@ bool KXP::SynchronizeDatabase(bool CheckLinkDb)
     QStringList Notes;
     if (!KXPSync::SynchronizeDatabase(*D, Schema, Changes, Notes, Error))
         return FinishSync(D, Changes, Notes, Error);
+    if (!Changes.isEmpty())
+        CheckDependents(Notes);
     QStringList LinkErrors;
     if (CheckLinkDb) {
         for (const QString &Name : D->Tables()->Names()) {
@@ -1154,6 +1156,50 @@ bool KXP::SynchronizeDatabase(bool CheckLinkDb)
         }
     }
     return FinishSync(D, Changes, Notes, LinkErrors.join(QLatin1Char('\n')));
+}
+
+void KXP::CheckDependents(QStringList &Notes)
+{
+    KXPDatabase *D = Database();
+    if (!D)
+        return;
+    // Reports on a dropped object are marked, so that they show as invalid; those
+    // whose source changed are named (they take the change when synchronised).
+    RefreshReportSourceErrors();
+    for (const auto &T : *D->Tables()) {
+        const KXPTable *Source = T->IsReport() && !T->TblReportSourceTable().isEmpty() ? D->Table(T->TblReportSourceTable()) : nullptr;
+        if (!Source || Source == T.get() || !KXPSync::IsBaseObject(*Source) || !T->TblLoaded())
+            continue;
+        TSchemaTable S = KXPSync::SchemaTableOf(*Source);
+        S.IsView = false;
+        S.ViewSql.clear();
+        QList<KXPSync::TChange> Found = KXPSync::CompareObject(T.get(), &S);
+        Found.removeIf([](const KXPSync::TChange &C) { return C.Kind == KXPSync::TChangeKind::TableChanged; });
+        if (!Found.isEmpty())
+            Notes << QStringLiteral("Report \"%1\" no longer matches its source \"%2\"; Synchronize Table/View on the report takes the change.")
+                         .arg(T->Name(), Source->Name());
+    }
+    // A custom view's statement may name what is gone: it is run again, and one the
+    // database refuses now is marked with the database's reason (its fields stay).
+    // Tests and tools that give their own schema reader and no column reader have
+    // no database to run the statements on.
+    const bool CanRun = FQueryColumnsReader || !FSchemaReader;
+    for (const QString &Name : D->Tables()->Names()) {
+        KXPTable *T = D->Table(Name);
+        if (!CanRun || !T || T->Kind() != KXPTableKind::CustomView)
+            continue;
+        TSchemaTable S;
+        QString Error;
+        if (ReadCustomViewColumns(T->TblCustomViewSql(), S, Error)) {
+            T->setTblError(QString());
+            continue;
+        }
+        T->setTblError(Error);
+        // One line of the report: the database's message without its pointers into the statement.
+        const QString Line = Error.section(QLatin1Char('\n'), 0, 0).simplified();
+        Notes << QStringLiteral("Custom view \"%1\" no longer runs on the database: %2").arg(Name, Line);
+    }
+    Notes << KXPSync::BrokenReferences(*D);
 }
 
 bool KXP::SynchronizeSchema(const TSchema &Schema)
@@ -1205,8 +1251,10 @@ bool KXP::SynchronizeTableSchema(const QString &Name, const TSchemaTable *Table)
         return FinishSync(D, {}, {}, QStringLiteral("Table \"%1\" was not found in the database.").arg(Name));
     QList<KXPSync::TChange> Changes;
     QString Error;
-    KXPSync::SynchronizeTable(*D, Name, Table, Changes, Error);
-    return FinishSync(D, Changes, {}, Error);
+    QStringList Notes;
+    if (KXPSync::SynchronizeTable(*D, Name, Table, Changes, Error) && !Changes.isEmpty())
+        CheckDependents(Notes);
+    return FinishSync(D, Changes, Notes, Error);
 }
 
 bool KXP::SynchronizeLinkTable(const QString &Name)

@@ -366,6 +366,11 @@ private:
     bool FinishSync(const KXPDatabase *Database, const QList<KXPSync::TChange> &Changes, const QStringList &Notes,
                     const QString &Error);
     int FailCompare(const KXPDatabase *Database, const QString &Error);
+    // After a synchronisation that changed objects: reports on a dropped source and
+    // custom views the database refuses now get their error text (shown as invalid);
+    // Notes gets a line for each such custom view, each report that no longer
+    // matches its source, and each reference KXPSync::BrokenReferences finds.
+    void CheckDependents(QStringList &Notes);
     // One object's description; Found false when the database does not have it. A
     // loader that refuses names it cannot find is answered by a whole-schema read.
     bool ReadOneTable(const TKXPConnection &Connection, const QString &Name, TSchemaTable &Out, bool &Found,

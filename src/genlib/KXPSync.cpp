@@ -201,6 +201,14 @@ QList<TKeyStep> PlanKeys(const KXPDatabase &D, const QString &TableName, const T
     return Steps;
 }
 
+// A key's name and a blank, for the report; nothing for a key without a name of
+// its own (SQLite numbers its keys 0, 1, 2 ... in place of names).
+QString KeyName(const QString &Name)
+{
+    static const QRegularExpression Number(QStringLiteral("^\\d+$"));
+    return Name.isEmpty() || Number.match(Name).hasMatch() ? QString() : Quoted(Name) + QLatin1Char(' ');
+}
+
 QString FieldList(const QStringList &Fields)
 {
     QStringList L;
@@ -282,8 +290,8 @@ QList<TChange> CompareForeignKeys(const KXPDatabase &Database, const QString &Ta
         switch (S.What) {
         case TKeyStep::Add:
             L << Change(TChangeKind::ForeignKeyAdded, S.Detail, {},
-                        QStringLiteral("%1: foreign key %2 (%3) to %4 (%5) was added.")
-                            .arg(Prefix, Quoted(S.Key->Name), FieldList(S.Key->DetailFields), Quoted(S.Master),
+                        QStringLiteral("%1: foreign key %2(%3) to %4 (%5) was added.")
+                            .arg(Prefix, KeyName(S.Key->Name), FieldList(S.Key->DetailFields), Quoted(S.Master),
                                  FieldList(S.Key->MasterFields)));
             break;
         case TKeyStep::Change:
@@ -658,6 +666,62 @@ bool SynchronizeDatabase(KXPDatabase &Database, const TSchema &Schema, QList<TCh
                               Quoted(O->Name()), Quoted(O->TblReportSourceTable()));
     Notes << NotAdded;
     return true;
+}
+
+QStringList BrokenReferences(const KXPDatabase &Database)
+{
+    QStringList L;
+    if (const KXPProject *P = Database.Project(); P && !P->UserTable().isEmpty()) {
+        const QString Users = P->UserTable();
+        if (const KXPTable *T = Database.Table(Users)) {
+            QStringList Missing;
+            for (const QString &Name : {P->UserNameField(), P->PasswordField(), P->EmailField(), P->ActivatedField(),
+                                        Database.UserLevelField()})
+                if (!Name.isEmpty() && !T->Fields()->Item(Name) && !Missing.contains(Quoted(Name)))
+                    Missing << Quoted(Name);
+            if (!Missing.isEmpty())
+                L << (Missing.size() == 1 ? QStringLiteral("The security's user table %1 no longer has the field %2.")
+                                          : QStringLiteral("The security's user table %1 no longer has the fields %2."))
+                         .arg(Quoted(T->Name()), Missing.join(QStringLiteral(", ")));
+        } else {
+            L << QStringLiteral("The security's user table %1 is no longer in the project.").arg(Quoted(Users));
+        }
+    }
+    for (const auto &T : *Database.Tables()) {
+        for (const auto &F : *T->Fields()) {
+            const QString Lookup = F->FldTagLnkTable();
+            if (F->FldTagSource() != QLatin1String("Table") || Lookup.isEmpty())
+                continue;
+            const QString Where = QStringLiteral("The lookup of field %1 of %2").arg(Quoted(F->Name()), Quoted(T->Name()));
+            const KXPTable *Source = Database.Table(Lookup);
+            if (!Source) {
+                L << QStringLiteral("%1 names the table %2, which is no longer in the project.").arg(Where, Quoted(Lookup));
+                continue;
+            }
+            QStringList Missing;
+            for (const QString &Name : {F->FldTagLnkField(), F->FldTagLnkDisplay(), F->FldTagLnkDisp2(), F->FldTagLnkDisp3(),
+                                        F->FldTagLnkDisp4()})
+                if (!Name.isEmpty() && !Source->Fields()->Item(Name) && !Missing.contains(Quoted(Name)))
+                    Missing << Quoted(Name);
+            if (!Missing.isEmpty())
+                L << (Missing.size() == 1 ? QStringLiteral("%1 names the field %2 of %3, which no longer exists.")
+                                          : QStringLiteral("%1 names the fields %2 of %3, which no longer exist."))
+                         .arg(Where, Missing.join(QStringLiteral(", ")), Quoted(Source->Name()));
+        }
+    }
+    // Menu items that open an object: "table" or, for a chart, "table|chart".
+    if (const KXPProject *P = Database.Project()) {
+        const KXPMenus *M = P->Menus();
+        for (int i = 1; i <= M->Count(); ++i) {
+            const KXPMenuItem *Item = M->Item(i);
+            if (!Item || Item->CustomUrl || !Item->Source.isEmpty() || Item->Url.isEmpty())
+                continue;
+            const QString Object = Item->Url.section(QLatin1Char('|'), 0, 0);
+            if (!Database.Table(Object))
+                L << QStringLiteral("The menu item %1 opens %2, which is no longer in the project.").arg(Quoted(Item->Text), Quoted(Object));
+        }
+    }
+    return L;
 }
 
 bool SynchronizeLinkTable(KXPTable &Object, const TSchemaTable &Table, const QString &DatabaseType, QList<TChange> &Changes)

@@ -88,6 +88,11 @@ bool SynchronizeTable(KXPDatabase &Database, const QString &Name, const TSchemaT
 bool SynchronizeDatabase(KXPDatabase &Database, const TSchema &Schema, QList<TChange> &Changes,
                          QStringList &Notes, QString &Error);
 
+// Lookups and the security's user table whose table or fields the project no
+// longer has (dropped or renamed in the database), and menu items that open an
+// object no longer in the project: one line each, for the report.
+QStringList BrokenReferences(const KXPDatabase &Database);
+
 // A linked table: its fields from the source table of the linked database.
 bool SynchronizeLinkTable(KXPTable &Object, const TSchemaTable &Table, const QString &DatabaseType,
                           QList<TChange> &Changes);

@@ -221,6 +221,16 @@ bool KXP::SynchronizeCustomView(const QString &Name)
         return Finish(Error);
     }
     T->setTblError(QString());
+    // The statement's result tells no keys: a column of a table takes that field's
+    // key and nullability, as when the custom view was added.
+    for (TSchemaField &F : S.Fields) {
+        const KXPTable *Source = F.SourceTable.isEmpty() ? nullptr : D->Table(F.SourceTable);
+        if (const KXPField *SF = Source && KXPSync::IsBaseObject(*Source) ? Source->Fields()->Item(F.Name) : nullptr) {
+            F.PrimaryKey = SF->FldIsPrimaryKey();
+            F.NotNull = SF->FldNotNull();
+            F.AutoIncrement = SF->FldAutoIncrement();
+        }
+    }
     KXPSync::MergeFields(*T, S, D->Type());
     return Finish({});
 }

@@ -2,6 +2,8 @@
 // between saves; opened with OpenProject(file, true).
 #include "testmain.h"
 #include "genlib/KXP.h"
+#include "genlib/DbConnect.h"
+#include "testservers.h"
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,13 +17,13 @@ class TestKxpSyncDb : public QObject {
     QString Config() const { return Dir.filePath(QStringLiteral("config")); }
 
     // Runs statements on the test database; empty on success, else the error.
-    QString Exec(const QStringList &Statements)
+    QString Exec(const QStringList &Statements, const QString &File = {})
     {
         QString Error;
         const QString Name = QStringLiteral("tst-sync-db");
         {
             QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Name);
-            Db.setDatabaseName(DbFile());
+            Db.setDatabaseName(File.isEmpty() ? DbFile() : File);
             if (!Db.open())
                 Error = Db.lastError().text();
             for (const QString &S : Statements) {
@@ -144,6 +146,233 @@ private slots:
         QCOMPARE(App.Database()->Table(QStringLiteral("customers"))->Fields()->Names(), QStringList{"id"});
         QCOMPARE(App.Database()->Table(QStringLiteral("customers"))->TblCaption(), QStringLiteral("Customers"));
         QCOMPARE(App.CompareDatabase(), 0);
+    }
+
+    // What the project built on the database (custom views, reports, lookups, the
+    // user table) and the database no longer holds is marked and named in the report.
+    void dependents_data()
+    {
+        QTest::addColumn<QStringList>("Statements");
+        QTest::addColumn<QStringList>("Notes");
+        QTest::addColumn<QStringList>("Invalid");
+        const QString Cv = QStringLiteral("Custom view \"cv\" no longer runs on the database: ");
+        QTest::newRow("custom view's column dropped")
+            << QStringList{QStringLiteral("ALTER TABLE orders DROP COLUMN note")}
+            << QStringList{Cv, QStringLiteral("Report \"rpt\" no longer matches its source \"orders\"; "
+                                              "Synchronize Table/View on the report takes the change.")}
+            << QStringList{QStringLiteral("cv")};
+        QTest::newRow("report's source dropped")
+            << QStringList{QStringLiteral("DROP TABLE orders")}
+            << QStringList{QStringLiteral("Report \"rpt\" is based on the dropped object \"orders\"; it was left as it is."), Cv,
+                           QStringLiteral("The menu item \"Sales\" opens \"orders\", which is no longer in the project.")}
+            << QStringList{QStringLiteral("cv"), QStringLiteral("rpt")};
+        QTest::newRow("lookup table dropped")
+            << QStringList{QStringLiteral("DROP TABLE customers")}
+            << QStringList{Cv,
+                           QStringLiteral("The security's user table \"customers\" is no longer in the project."),
+                           QStringLiteral("The lookup of field \"customer_id\" of \"orders\" names the table \"customers\", "
+                                          "which is no longer in the project.")}
+            << QStringList{QStringLiteral("cv")};
+        QTest::newRow("lookup field renamed")
+            << QStringList{QStringLiteral("ALTER TABLE customers RENAME COLUMN name TO full_name")}
+            << QStringList{Cv, QStringLiteral("The lookup of field \"customer_id\" of \"orders\" names the field \"name\" of "
+                                              "\"customers\", which no longer exists.")}
+            << QStringList{QStringLiteral("cv")};
+        QTest::newRow("user table's fields dropped")
+            << QStringList{QStringLiteral("ALTER TABLE customers DROP COLUMN email"), QStringLiteral("ALTER TABLE customers DROP COLUMN pwd")}
+            << QStringList{QStringLiteral("The security's user table \"customers\" no longer has the fields \"email\", \"pwd\".")}
+            << QStringList{};
+    }
+    void dependents()
+    {
+        QFETCH(QStringList, Statements);
+        QFETCH(QStringList, Notes);
+        QFETCH(QStringList, Invalid);
+        QTemporaryDir Here;
+        const QString Db = Here.filePath(QStringLiteral("shop.db")), File = Here.filePath(QStringLiteral("shop.kxz"));
+        const auto Run = [&](const QStringList &L) { return Exec(L, Db); };
+        QString E = Run({QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT, email TEXT, pwd TEXT)"),
+                         QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer_id INT, note TEXT)")});
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        {
+            KXP App;
+            App.SetConfigFolder(Config());
+            QVERIFY(App.NewProject(QStringLiteral("shop")));
+            TKXPConnection C = Connection();
+            C.PhysicalPath = Db;
+            QVERIFY2(App.Connect(C), qPrintable(App.LastError));
+            KXPProject *P = App.Project();
+            P->setAutoSynchronize(true);
+            P->setSecurityType(QStringLiteral("Use Table"));
+            P->setUserTable(QStringLiteral("customers"));
+            P->setUserNameField(QStringLiteral("email"));
+            P->setPasswordField(QStringLiteral("pwd"));
+            KXPField *F = App.Database()->Table(QStringLiteral("orders"))->Fields()->Item(QStringLiteral("customer_id"));
+            F->setFldTagSource(QStringLiteral("Table"));
+            F->setFldTagLnkTable(QStringLiteral("customers"));
+            F->setFldTagLnkField(QStringLiteral("id"));
+            F->setFldTagLnkDisplay(QStringLiteral("name"));
+            QVERIFY2(App.AddCustomView(QStringLiteral("cv"),
+                                       QStringLiteral("SELECT o.id, o.note, c.name FROM orders o JOIN customers c ON c.id = o.customer_id"),
+                                       true),
+                     qPrintable(App.LastError));
+            QVERIFY(App.AddReport(QStringLiteral("rpt"), QStringLiteral("orders")));
+            KXPMenuItem Item;
+            Item.Id = 1;
+            Item.Text = QStringLiteral("Sales");
+            Item.Url = QStringLiteral("orders");
+            Item.CustomUrl = false;
+            QVERIFY(P->AddMenuItem(Item));
+            QVERIFY2(App.SynchronizeReport(QStringLiteral("rpt")), qPrintable(App.LastError));
+            QFile::remove(App.Project()->SyncReportFile);
+            QVERIFY(App.SaveProject(File));
+        }
+        E = Run(Statements);
+        if (!E.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("This SQLite cannot make the change: ") + E));
+        // Opened with synchronisation, and opened as saved then synchronised one
+        // table at a time (Synchronize Table/View).
+        for (const bool OneByOne : {false, true}) {
+            KXP App;
+            App.SetConfigFolder(Config());
+            QVERIFY2(App.OpenProject(File, !OneByOne), qPrintable(App.LastError));
+            QVERIFY2(App.LastSyncError().isEmpty(), qPrintable(App.LastSyncError()));
+            QString Text = ReadText(App.Project()->SyncReportFile);
+            QFile::remove(App.Project()->SyncReportFile);
+            for (const QString &Table : {QStringLiteral("customers"), QStringLiteral("orders")})
+                if (OneByOne) {
+                    QVERIFY2(App.SynchronizeTable(Table), qPrintable(App.LastError));
+                    Text += ReadText(App.Project()->SyncReportFile);
+                    QFile::remove(App.Project()->SyncReportFile);
+                }
+            // The note on reports left on a dropped source is the whole database's.
+            for (const QString &N : Notes)
+                QVERIFY2(Text.contains(N) || (OneByOne && N.startsWith(QLatin1String("Report "))), qPrintable(Text));
+            QStringList Marked;
+            for (const auto &T : *App.Database()->Tables())
+                if (!T->TblError().isEmpty())
+                    Marked << T->Name();
+            Marked.sort();
+            QCOMPARE(Marked, Invalid);
+        }
+    }
+
+    // A custom view whose statement is edited keeps the key its columns take from
+    // their tables.
+    void customViewKeepsKey()
+    {
+        QTemporaryDir Here;
+        const QString Db = Here.filePath(QStringLiteral("cv.db"));
+        const QString E = Exec({QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT NOT NULL, note TEXT)")}, Db);
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        KXP App;
+        App.SetConfigFolder(Config());
+        QVERIFY(App.NewProject(QStringLiteral("cv")));
+        TKXPConnection C = Connection();
+        C.PhysicalPath = Db;
+        QVERIFY2(App.Connect(C), qPrintable(App.LastError));
+        KXPTable *Cv = App.AddCustomView(QStringLiteral("cv"), QStringLiteral("SELECT id, name, note FROM t"), true);
+        QVERIFY2(Cv, qPrintable(App.LastError));
+        Cv->Fields()->Item(QStringLiteral("name"))->setFldCaption(QStringLiteral("Name"));
+        Cv->setTblCustomViewSql(QStringLiteral("SELECT id, name FROM t"));
+        QVERIFY2(App.SynchronizeCustomView(QStringLiteral("cv")), qPrintable(App.LastError));
+        QCOMPARE(Cv->Fields()->Names(), (QStringList{QStringLiteral("id"), QStringLiteral("name")}));
+        QVERIFY(Cv->Fields()->Item(QStringLiteral("id"))->FldIsPrimaryKey());
+        QVERIFY(Cv->Fields()->Item(QStringLiteral("name"))->FldNotNull());
+        QCOMPARE(Cv->Fields()->Item(QStringLiteral("name"))->FldCaption(), QStringLiteral("Name"));
+        QCOMPARE(Cv->TblKeyFields(), QStringLiteral("id"));
+    }
+
+    // SQLite numbers its keys instead of naming them: the report gives no name.
+    void unnamedKey()
+    {
+        QTemporaryDir Here;
+        const QString Db = Here.filePath(QStringLiteral("keys.db")), File = Here.filePath(QStringLiteral("keys.kxz"));
+        QString E = Exec({QStringLiteral("CREATE TABLE a (id INTEGER PRIMARY KEY)"),
+                          QStringLiteral("CREATE TABLE b (id INTEGER PRIMARY KEY, a_id INT)")},
+                         Db);
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        {
+            KXP App;
+            App.SetConfigFolder(Config());
+            QVERIFY(App.NewProject(QStringLiteral("keys")));
+            TKXPConnection C = Connection();
+            C.PhysicalPath = Db;
+            QVERIFY2(App.Connect(C), qPrintable(App.LastError));
+            App.Project()->setAutoSynchronize(true);
+            QVERIFY(App.SaveProject(File));
+        }
+        E = Exec({QStringLiteral("DROP TABLE b"),
+                  QStringLiteral("CREATE TABLE b (id INTEGER PRIMARY KEY, a_id INT REFERENCES a(id))")},
+                 Db);
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        KXP App;
+        App.SetConfigFolder(Config());
+        QVERIFY2(App.OpenProject(File, true), qPrintable(App.LastError));
+        const QString Text = ReadText(App.Project()->SyncReportFile);
+        QFile::remove(App.Project()->SyncReportFile);
+        QVERIFY2(Text.contains(QStringLiteral("Table \"b\": foreign key (\"a_id\") to \"a\" (\"id\") was added.")), qPrintable(Text));
+    }
+
+    // PostgreSQL's message points into the statement over several lines: the
+    // report gives the message on one line, the custom view keeps all of it.
+    void customViewOnServer()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        const QString Schema = QStringLiteral("vbx_sync_%1").arg(QCoreApplication::applicationPid());
+        TDbOpenParams Params;
+        Params.Engine = TDbEngine::PostgreSQL;
+        Params.Server = EnvVar("VBX_PG_HOST");
+        Params.Port = EnvVar("VBX_PG_PORT");
+        Params.User = EnvVar("VBX_PG_USER");
+        Params.Password = EnvVar("VBX_PG_PASSWORD");
+        Params.Database = EnvVar("VBX_PG_DB");
+        const auto Run = [&](const QStringList &Sql) {
+            TDbHandle H;
+            QString Error;
+            if (OpenDatabase(Params, H, Error))
+                RunAll(H.Database(), Sql, Error);
+            return Error;
+        };
+        QString E = Run({QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(Schema), QStringLiteral("CREATE SCHEMA %1").arg(Schema),
+                         QStringLiteral("CREATE TABLE %1.orders (id int PRIMARY KEY, note text)").arg(Schema)});
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        QTemporaryDir Here;
+        const QString File = Here.filePath(QStringLiteral("pg.kxz"));
+        TKXPConnection C;
+        C.Name = QStringLiteral("shop");
+        C.Type = QStringLiteral("POSTGRESQL");
+        C.Host = Params.Server;
+        C.Port = Params.Port.toInt();
+        C.User = Params.User;
+        C.Password = Params.Password;
+        C.DatabaseName = Params.Database;
+        C.Schema = Schema;
+        {
+            KXP App;
+            App.SetConfigFolder(Config());
+            QVERIFY(App.NewProject(QStringLiteral("pg")));
+            QVERIFY2(App.Connect(C), qPrintable(App.LastError));
+            App.Project()->setAutoSynchronize(true);
+            QVERIFY2(App.AddCustomView(QStringLiteral("cv"), QStringLiteral("SELECT o.id, o.note FROM %1.orders o").arg(Schema), true),
+                     qPrintable(App.LastError));
+            QVERIFY(App.SaveProject(File));
+        }
+        E = Run({QStringLiteral("ALTER TABLE %1.orders DROP COLUMN note").arg(Schema)});
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        KXP App;
+        App.SetConfigFolder(Config());
+        App.SetPasswordCallback([&](const TKXPConnection &) { return Params.Password; });
+        QVERIFY2(App.OpenProject(File, true), qPrintable(App.LastError));
+        const QString Text = ReadText(App.Project()->SyncReportFile);
+        QFile::remove(App.Project()->SyncReportFile);
+        Run({QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(Schema)});
+        const KXPTable *Cv = App.Database()->Table(QStringLiteral("cv"));
+        QVERIFY(Cv && Cv->TblError().contains(QLatin1Char('\n')));
+        const QStringList Lines = Text.split(QLatin1Char('\n'));
+        const qsizetype At = Lines.indexOf(QRegularExpression(QStringLiteral("^Custom view \"cv\" no longer runs on the database: .*note.*")));
+        QVERIFY2(At > 0, qPrintable(Text));
+        QVERIFY2(Lines.value(At + 1).isEmpty(), qPrintable(Text));
     }
 };
 
