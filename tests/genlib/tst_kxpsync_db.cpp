@@ -46,6 +46,15 @@ class TestKxpSyncDb : public QObject {
         return C;
     }
 
+    // A new project of that name connected to the SQLite file Db.
+    bool NewProjectOn(KXP &App, const QString &Name, const QString &Db) const
+    {
+        App.SetConfigFolder(Config());
+        TKXPConnection C = Connection();
+        C.PhysicalPath = Db;
+        return App.NewProject(Name) && App.Connect(C);
+    }
+
     static QString ReadText(const QString &File)
     {
         QFile F(File);
@@ -196,11 +205,7 @@ private slots:
         QVERIFY2(E.isEmpty(), qPrintable(E));
         {
             KXP App;
-            App.SetConfigFolder(Config());
-            QVERIFY(App.NewProject(QStringLiteral("shop")));
-            TKXPConnection C = Connection();
-            C.PhysicalPath = Db;
-            QVERIFY2(App.Connect(C), qPrintable(App.LastError));
+            QVERIFY2(NewProjectOn(App, QStringLiteral("shop"), Db), qPrintable(App.LastError));
             KXPProject *P = App.Project();
             P->setAutoSynchronize(true);
             P->setSecurityType(QStringLiteral("Use Table"));
@@ -266,11 +271,7 @@ private slots:
         const QString E = Exec({QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT NOT NULL, note TEXT)")}, Db);
         QVERIFY2(E.isEmpty(), qPrintable(E));
         KXP App;
-        App.SetConfigFolder(Config());
-        QVERIFY(App.NewProject(QStringLiteral("cv")));
-        TKXPConnection C = Connection();
-        C.PhysicalPath = Db;
-        QVERIFY2(App.Connect(C), qPrintable(App.LastError));
+        QVERIFY2(NewProjectOn(App, QStringLiteral("cv"), Db), qPrintable(App.LastError));
         KXPTable *Cv = App.AddCustomView(QStringLiteral("cv"), QStringLiteral("SELECT id, name, note FROM t"), true);
         QVERIFY2(Cv, qPrintable(App.LastError));
         Cv->Fields()->Item(QStringLiteral("name"))->setFldCaption(QStringLiteral("Name"));
@@ -294,11 +295,7 @@ private slots:
         QVERIFY2(E.isEmpty(), qPrintable(E));
         {
             KXP App;
-            App.SetConfigFolder(Config());
-            QVERIFY(App.NewProject(QStringLiteral("keys")));
-            TKXPConnection C = Connection();
-            C.PhysicalPath = Db;
-            QVERIFY2(App.Connect(C), qPrintable(App.LastError));
+            QVERIFY2(NewProjectOn(App, QStringLiteral("keys"), Db), qPrintable(App.LastError));
             App.Project()->setAutoSynchronize(true);
             QVERIFY(App.SaveProject(File));
         }
