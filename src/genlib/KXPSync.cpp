@@ -668,17 +668,28 @@ bool SynchronizeDatabase(KXPDatabase &Database, const TSchema &Schema, QList<TCh
     return true;
 }
 
+namespace {
+
+// Of the names given (empty ones left out), those Table has no field of, quoted, each once.
+QStringList MissingFields(const KXPTable &Table, std::initializer_list<QString> Names)
+{
+    QStringList Missing;
+    for (const QString &Name : Names)
+        if (!Name.isEmpty() && !Table.Fields()->Item(Name) && !Missing.contains(Quoted(Name)))
+            Missing << Quoted(Name);
+    return Missing;
+}
+
+} // namespace
+
 QStringList BrokenReferences(const KXPDatabase &Database)
 {
     QStringList L;
     if (const KXPProject *P = Database.Project(); P && !P->UserTable().isEmpty()) {
         const QString Users = P->UserTable();
         if (const KXPTable *T = Database.Table(Users)) {
-            QStringList Missing;
-            for (const QString &Name : {P->UserNameField(), P->PasswordField(), P->EmailField(), P->ActivatedField(),
-                                        Database.UserLevelField()})
-                if (!Name.isEmpty() && !T->Fields()->Item(Name) && !Missing.contains(Quoted(Name)))
-                    Missing << Quoted(Name);
+            const QStringList Missing = MissingFields(*T, {P->UserNameField(), P->PasswordField(), P->EmailField(),
+                                                           P->ActivatedField(), Database.UserLevelField()});
             if (!Missing.isEmpty())
                 L << (Missing.size() == 1 ? QStringLiteral("The security's user table %1 no longer has the field %2.")
                                           : QStringLiteral("The security's user table %1 no longer has the fields %2."))
@@ -698,11 +709,8 @@ QStringList BrokenReferences(const KXPDatabase &Database)
                 L << QStringLiteral("%1 names the table %2, which is no longer in the project.").arg(Where, Quoted(Lookup));
                 continue;
             }
-            QStringList Missing;
-            for (const QString &Name : {F->FldTagLnkField(), F->FldTagLnkDisplay(), F->FldTagLnkDisp2(), F->FldTagLnkDisp3(),
-                                        F->FldTagLnkDisp4()})
-                if (!Name.isEmpty() && !Source->Fields()->Item(Name) && !Missing.contains(Quoted(Name)))
-                    Missing << Quoted(Name);
+            const QStringList Missing = MissingFields(*Source, {F->FldTagLnkField(), F->FldTagLnkDisplay(), F->FldTagLnkDisp2(),
+                                                                F->FldTagLnkDisp3(), F->FldTagLnkDisp4()});
             if (!Missing.isEmpty())
                 L << (Missing.size() == 1 ? QStringLiteral("%1 names the field %2 of %3, which no longer exists.")
                                           : QStringLiteral("%1 names the fields %2 of %3, which no longer exist."))
