@@ -1025,12 +1025,13 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
 // the declared name (DECIMAL(10,2) becomes a text of two characters, NUMERIC a
 // double), so a declared type is read as a direct connection reads it; and
 // PostgreSQL's driver gives a boolean as characters unless its data source says
-// otherwise.
-TAdoTypeInfo OdbcColumnType(const TOdbcColumn &C, bool SQLite, bool PostgreSQL)
+// otherwise. Boolean: the engine told the column holds a boolean (MariaDB's
+// TINYINT(1)).
+TAdoTypeInfo OdbcColumnType(const TOdbcColumn &C, bool SQLite, bool PostgreSQL, bool Boolean)
 {
     if (SQLite && !C.TypeName.trimmed().isEmpty())
         return AdoTypeFromSQLite(C.TypeName);
-    if (PostgreSQL && C.TypeName.compare(QLatin1String("bool"), Qt::CaseInsensitive) == 0)
+    if (Boolean || (PostgreSQL && C.TypeName.compare(QLatin1String("bool"), Qt::CaseInsensitive) == 0))
         return AdoTypeFromOdbc(-7, 0, 0, C.TypeName);   // SQL_BIT
     return AdoTypeFromOdbc(C.SqlType, C.Size, C.Digits, C.TypeName);
 }
@@ -1098,8 +1099,7 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
         }
         if (f.AutoIncrement || f.PrimaryKey)
             f.NotNull = true;
-        SetField(f, extras.Booleans.contains(ColumnKey(c.Schema, c.Table, c.Name)) ? AdoTypeFromOdbc(-7, 0, 0, c.TypeName) // SQL_BIT
-                                                                                  : OdbcColumnType(c, sqlite, postgres));
+        SetField(f, OdbcColumnType(c, sqlite, postgres, extras.Booleans.contains(ColumnKey(c.Schema, c.Table, c.Name))));
         t.Fields.append(f);
     }
     if (!extras.Known) {
