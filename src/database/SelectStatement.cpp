@@ -1,6 +1,7 @@
 #include "database/SelectStatement.h"
 #include "core/Quoting.h"
 #include <QSet>
+#include <algorithm>
 
 namespace SelectSql {
 
@@ -14,6 +15,32 @@ struct TToken {
     int Pos = 0;
     QString Upper;     // words only
 };
+
+bool IsPostgreSqlOperatorChar(QChar C)
+{
+    return QStringLiteral("+-*/<>=~!@#%^&|?").contains(C);
+}
+
+// The operator of PostgreSQL that starts at From, read as the server reads it:
+// the longest run of operator characters before any "--" or "/*", which ends in
+// "+" or "-" only when it holds a character of ~ ! @ # % ^ & | ? ("=-1" is "=" and "-1").
+QString PostgreSqlOperator(const QString &Sql, int From)
+{
+    int j = From;
+    while (j < Sql.size() && IsPostgreSqlOperatorChar(Sql.at(j))) {
+        if (j > From && ((Sql.at(j) == QLatin1Char('-') && j + 1 < Sql.size() && Sql.at(j + 1) == QLatin1Char('-'))
+                         || (Sql.at(j) == QLatin1Char('/') && j + 1 < Sql.size() && Sql.at(j + 1) == QLatin1Char('*'))))
+            break;
+        ++j;
+    }
+    QString op = Sql.mid(From, j - From);
+    const auto special = [](const QString &Op) {
+        return std::any_of(Op.cbegin(), Op.cend(), [](QChar C) { return QStringLiteral("~!@#%^&|?").contains(C); });
+    };
+    while (op.size() > 1 && (op.endsWith(QLatin1Char('+')) || op.endsWith(QLatin1Char('-'))) && !special(op))
+        op.chop(1);
+    return op;
+}
 
 const QSet<QString> &Keywords()
 {
@@ -160,7 +187,9 @@ private:
                 || (c == QLatin1Char('/') && i + 1 < n && FSql.at(i + 1) == QLatin1Char('*'))
                 || (c == QLatin1Char('#') && FDialect == qbMySQL))
                 return Fail(QStringLiteral("Comments are not shown by the builder."), i, FSql.mid(i, 2));
-            if (c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('$')) {
+            // PostgreSQL has no names starting with "@": there it begins an operator (@>).
+            if (c.isLetter() || c == QLatin1Char('_') || (c == QLatin1Char('@') && FDialect != qbPostgreSQL)
+                || c == QLatin1Char('$')) {
                 int j = i + 1;
                 while (j < n && (FSql.at(j).isLetterOrNumber() || FSql.at(j) == QLatin1Char('_') || FSql.at(j) == QLatin1Char('$')))
                     ++j;
@@ -217,13 +246,22 @@ private:
                 t.Kind = tkQuoted;
                 t.Text = text;
                 i = j + 1;
+            } else if (FDialect == qbPostgreSQL && IsPostgreSqlOperatorChar(c)) {
+                t.Kind = tkSymbol;
+                t.Text = PostgreSqlOperator(FSql, i);
+                i += int(t.Text.size());
             } else {
-                static const QStringList two = {QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<="),
+                // The JSON operators of MySQL and SQLite (->, ->>) and MySQL's <=> are one token each.
+                static const QStringList three = {QStringLiteral("->>"), QStringLiteral("<=>")};
+                static const QStringList two = {QStringLiteral("->"), QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<="),
                                                 QStringLiteral(">="), QStringLiteral("||"), QStringLiteral("::"),
                                                 QStringLiteral("!~"), QStringLiteral("~*"), QStringLiteral("~~")};
                 t.Kind = tkSymbol;
                 const QString pair = FSql.mid(i, 2);
-                if (two.contains(pair)) {
+                if (const QString triple = FSql.mid(i, 3); three.contains(triple)) {
+                    t.Text = triple;
+                    i += 3;
+                } else if (two.contains(pair)) {
                     t.Text = pair;
                     i += 2;
                 } else if (QStringLiteral(",.()*+-/%=<>~!&|^?:;").contains(c)) {

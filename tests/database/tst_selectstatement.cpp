@@ -64,6 +64,15 @@ private slots:
             << int(qbPostgreSQL)
             << " SELECT o.id,\n    c.name\n   FROM (orders o\n     JOIN customers c ON ((c.id = o.customer_id)))\n  WHERE (o.id > 1);"
             << "SELECT o.id, c.name FROM orders o INNER JOIN customers c ON c.id = o.customer_id WHERE (o.id > 1)";
+        QTest::newRow("postgresql json and containment operators")
+            << int(qbPostgreSQL)
+            << "SELECT ml.model ->> lang() AS model, d.city->'en', d.j#>>'{a,b}' AS ab FROM aircrafts_data ml INNER JOIN d ON d.c=ml.c "
+               "WHERE d.tags @> d.u AND d.r <@ d.s AND d.j ?| d.k AND d.n=-1 AND d.m<>-2 AND d.p*-3 > 0"
+            << "SELECT ml.model ->> lang() AS model, d.city -> 'en', d.j #>> '{a,b}' AS ab FROM aircrafts_data ml INNER JOIN d ON d.c = ml.c "
+               "WHERE d.tags @> d.u AND d.r <@ d.s AND d.j ?| d.k AND d.n = -1 AND d.m <> -2 AND d.p * -3 > 0";
+        QTest::newRow("mysql and sqlite json operators")
+            << int(qbSQLite) << "SELECT j->>'$.name' AS name, j->'$.a' FROM t WHERE a<=>b"
+            << "SELECT j ->> '$.name' AS name, j -> '$.a' FROM t WHERE a <=> b";
         QTest::newRow("case expression") << int(qbSQL) << "SELECT CASE WHEN a > 1 THEN 'x' ELSE 'y' END FROM t"
                                          << "SELECT CASE WHEN a > 1 THEN 'x' ELSE 'y' END FROM t";
     }
