@@ -648,9 +648,11 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
             f.NativeType = known->NativeType;
             f.NotNull = q.value(7).toBool();
             // A generated column's expression is kept where defaults are: it is no default.
-            f.Generated = q.value(12).toBool();
-            f.DefaultValue = q.value(8).isNull() || f.Generated ? QString() : q.value(8).toString();
+            // An identity column GENERATED ALWAYS takes no value from a page either:
+            // the server refuses one given by INSERT or UPDATE.
             const QString identity = q.value(9).toString();
+            f.Generated = q.value(12).toBool() || identity == QLatin1String("a");
+            f.DefaultValue = q.value(8).isNull() || q.value(12).toBool() ? QString() : q.value(8).toString();
             f.AutoIncrement = identity == QLatin1String("a") || identity == QLatin1String("d")
                 || f.DefaultValue.startsWith(QLatin1String("nextval("));
             f.PrimaryKey = q.value(10).toBool();
