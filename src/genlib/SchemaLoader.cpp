@@ -927,6 +927,7 @@ struct TOdbcExtras {
     QHash<QString, QString> ViewSql;             // schema \n table -> SELECT
     QSet<QString> Partitions;                    // schema \n table: a partition of another table
     QSet<QString> Booleans;                      // schema \n table \n column: MariaDB's TINYINT(1)
+    QSet<QString> Computed;                      // schema \n table \n column: given its value by the database alone
 };
 
 QString ColumnKey(const QString &Schema, const QString &Table, const QString &Column)
@@ -970,20 +971,33 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
             ? QStringLiteral("n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\\_toast%'")
             : QStringLiteral("n.nspname = ?");
         const QStringList params = Schema.isEmpty() ? QStringList() : QStringList{Schema};
+        // Generated columns came with version 12; an identity column GENERATED
+        // ALWAYS takes no value from a page either.
+        bool generatedColumns = false;
+        if (Conn.Query(QStringLiteral("SELECT pg_catalog.current_setting('server_version_num')"), {}, rows, error) && !rows.isEmpty())
+            generatedColumns = rows.first().value(0).toInt() >= 120000;
+        rows.clear();
         if (!Conn.Query(QStringLiteral(
                             "SELECT n.nspname, c.relname, a.attname, "
                             "CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid "
                             "AND i.indisprimary AND a.attnum = ANY (i.indkey)) THEN 1 ELSE 0 END, "
                             "CASE WHEN a.attidentity IN ('a', 'd') OR pg_catalog.pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%' "
-                            "THEN 1 ELSE 0 END "
+                            "THEN 1 ELSE 0 END, "
+                            "CASE WHEN a.attidentity = 'a' OR %1 THEN 1 ELSE 0 END "
                             "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                             "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
                             "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
-                            "WHERE c.relkind IN ('r', 'p', 'f') AND ") + where,
+                            "WHERE c.relkind IN ('r', 'p', 'f') AND ")
+                            .arg(generatedColumns ? QStringLiteral("a.attgenerated <> ''") : QStringLiteral("false"))
+                            + where,
                         params, rows, error))
             return;
-        for (const QStringList &r : rows)
-            X.Columns.insert(ColumnKey(r.value(0), r.value(1), r.value(2)), {r.value(3) == QLatin1String("1"), r.value(4) == QLatin1String("1")});
+        for (const QStringList &r : rows) {
+            const QString key = ColumnKey(r.value(0), r.value(1), r.value(2));
+            X.Columns.insert(key, {r.value(3) == QLatin1String("1"), r.value(4) == QLatin1String("1")});
+            if (r.value(5) == QLatin1String("1"))
+                X.Computed.insert(key);
+        }
         rows.clear();
         if (Conn.Query(QStringLiteral("SELECT n.nspname, c.relname, pg_catalog.pg_get_viewdef(c.oid) FROM pg_catalog.pg_class c "
                                       "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
@@ -1004,14 +1018,18 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
         // The driver names TINYINT(1) a TINYINT; a direct connection reads it as a boolean.
         if (!Conn.Query(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, CASE WHEN COLUMN_KEY = 'PRI' THEN 1 ELSE 0 END, "
                                        "CASE WHEN EXTRA LIKE '%auto_increment%' THEN 1 ELSE 0 END, "
-                                       "CASE WHEN COLUMN_TYPE LIKE 'tinyint(1)%' THEN 1 ELSE 0 END "
+                                       "CASE WHEN COLUMN_TYPE LIKE 'tinyint(1)%' THEN 1 ELSE 0 END, "
+                                       "CASE WHEN EXTRA LIKE '%VIRTUAL%' OR EXTRA LIKE '%STORED%' OR EXTRA LIKE '%PERSISTENT%' THEN 1 ELSE 0 END "
                                        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE()"),
                         {}, rows, error))
             return;
         for (const QStringList &r : rows) {
-            X.Columns.insert(ColumnKey(QString(), r.value(0), r.value(1)), {r.value(2) == QLatin1String("1"), r.value(3) == QLatin1String("1")});
+            const QString key = ColumnKey(QString(), r.value(0), r.value(1));
+            X.Columns.insert(key, {r.value(2) == QLatin1String("1"), r.value(3) == QLatin1String("1")});
             if (r.value(4) == QLatin1String("1"))
-                X.Booleans.insert(ColumnKey(QString(), r.value(0), r.value(1)));
+                X.Booleans.insert(key);
+            if (r.value(5) == QLatin1String("1"))
+                X.Computed.insert(key);
         }
         rows.clear();
         if (Conn.Query(QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE()"),
@@ -1095,9 +1113,14 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
             || tn.contains(QLatin1String("auto_increment")) || tn.contains(QLatin1String("autoincrement"))
             || c.Default.startsWith(QLatin1String("nextval("));
         if (extras.Known && !t.IsView) {
-            const auto x = extras.Columns.value(ColumnKey(c.Schema, c.Table, c.Name));
+            const QString key = ColumnKey(c.Schema, c.Table, c.Name);
+            const auto x = extras.Columns.value(key);
             f.PrimaryKey = x.first;
             f.AutoIncrement = f.AutoIncrement || x.second;
+            // A generated column's expression, which a driver may give as its default, is no default.
+            f.Generated = extras.Computed.contains(key);
+            if (f.Generated && !f.AutoIncrement)
+                f.DefaultValue.clear();
         }
         if (f.AutoIncrement || f.PrimaryKey)
             f.NotNull = true;
