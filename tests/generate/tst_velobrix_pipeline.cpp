@@ -402,6 +402,41 @@ private slots:
         QVERIFY(!ReadText(project + QStringLiteral("/appsettings.json")).contains(QLatin1String("secret")));
     }
 
+    // Through ODBC a list page names the schema the driver read its object from,
+    // and no other: the data source's default schema may be another one, and an
+    // engine without schemas reads none.
+    void odbcNamesTheObjectsOwnSchema_data()
+    {
+        QTest::addColumn<QString>("tableSchema");
+        QTest::addColumn<QString>("select");
+        QTest::newRow("postgresql schema") << "Sales Dept" << "FROM \"\"Sales Dept\"\".\"\"Customers\"\" ORDER BY";
+        QTest::newRow("no schema") << "" << "FROM \"\"Customers\"\" ORDER BY";
+    }
+    void odbcNamesTheObjectsOwnSchema()
+    {
+        QFETCH(QString, tableSchema);
+        QFETCH(QString, select);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString project = dir.filePath(QStringLiteral("site"));
+        QJsonObject script = SampleScript(project);
+        script.insert(QStringLiteral("database"), QJsonObject{{"type", "odbc"}, {"dsn", "shop_dsn"}, {"schema", "left_over"},
+                                                             {"quoteStart", "\""}, {"quoteEnd", "\""}});
+        QJsonArray tables = script.value(QStringLiteral("tables")).toArray();
+        QJsonObject customers = tables.at(0).toObject();
+        if (!tableSchema.isEmpty())
+            customers.insert(QStringLiteral("schema"), tableSchema);
+        tables.replace(0, customers);
+        script.insert(QStringLiteral("tables"), tables);
+        const QString file = dir.filePath(QStringLiteral("generation.json"));
+        QVERIFY(WriteScript(file, script));
+        const TNodeRun run = RunGenerator(file);
+        QVERIFY2(run.ExitCode == 0 && !run.ConsoleError, qPrintable(run.Lines.join(QLatin1Char('\n'))));
+        const QString page = ReadText(project + QStringLiteral("/Pages/CustomersList.cshtml.cs"));
+        QVERIFY2(page.contains(select), qPrintable(page));
+        QVERIFY(!page.contains(QLatin1String("left_over")));
+    }
+
     // Broken scripts: an error line, a non-zero exit code, nothing written.
     void failures_data()
     {
