@@ -110,6 +110,24 @@ bool IsMaterializedView(const QSqlDatabase &Db, const QString &Quoted)
         && q.next() && q.value(0).toString() == QLatin1String("m");
 }
 
+// The options a PostgreSQL view was made with (security_barrier, check_option,
+// security_invoker) as a WITH clause with a blank after it; empty for none.
+QString PostgreSqlViewOptions(const QSqlDatabase &Db, const QString &Quoted)
+{
+    QSqlQuery q(Db);
+    QString message;
+    if (!Exec(q, QStringLiteral("SELECT pg_catalog.unnest(c.reloptions) FROM pg_catalog.pg_class c "
+                                "WHERE c.oid = pg_catalog.to_regclass(?)"),
+              {Quoted}, message))
+        return QString();
+    static const QRegularExpression option(QStringLiteral("^[A-Za-z_]+=[A-Za-z0-9_]+$"));
+    QStringList options;
+    while (q.next())
+        if (const QString o = q.value(0).toString(); option.match(o).hasMatch())
+            options << o;
+    return options.isEmpty() ? QString() : QStringLiteral("WITH (") + options.join(QStringLiteral(", ")) + QStringLiteral(") ");
+}
+
 } // namespace
 
 bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QString &SQL, const TViewContext &C, QString &Error)
@@ -157,11 +175,26 @@ bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QStri
         // that fails leaves the old view.
         QString create = statement;
         create.replace(0, int(QStringLiteral("ALTER VIEW ").size()), QStringLiteral("CREATE ") + kind);
+        // A PostgreSQL view is replaced in place where its columns allow: the views
+        // built on it, its grants and its options stay. Dropped and made again
+        // otherwise, with its options.
+        const bool replace = C.Type == dbPostgreSQL && !materialized;
+        if (replace)
+            create = QStringLiteral("CREATE VIEW ") + quoted + QLatin1Char(' ') + PostgreSqlViewOptions(Db, quoted)
+                     + QStringLiteral("AS ") + body;
         QSqlDatabase db = Db;
         ok = db.transaction();
         if (!ok)
             message = db.lastError().text();
-        ok = ok && Exec(q, QStringLiteral("DROP ") + kind + quoted, {}, message) && Exec(q, create, {}, message);
+        bool replaced = false;
+        if (ok && replace && Exec(q, QStringLiteral("SAVEPOINT vbx_replace_view"), {}, message)) {
+            QString replaceMessage;
+            replaced = Exec(q, QStringLiteral("CREATE OR REPLACE") + create.mid(int(QStringLiteral("CREATE").size())), {},
+                            replaceMessage);
+            if (!replaced)
+                ok = Exec(q, QStringLiteral("ROLLBACK TO SAVEPOINT vbx_replace_view"), {}, message);
+        }
+        ok = ok && (replaced || (Exec(q, QStringLiteral("DROP ") + kind + quoted, {}, message) && Exec(q, create, {}, message)));
         if (ok) {
             ok = db.commit();
             if (!ok)

@@ -185,6 +185,34 @@ private slots:
         QString none;
         QVERIFY2(DoView(db, QStringLiteral("DROP"), name, none, c, error), qPrintable(error));
         QCOMPARE(ColumnCount(db, QStringLiteral("\"Mat View\"")), -1);
+
+        // A view with options and a view built on it: altered, it keeps its options
+        // and the other view; altered with fewer columns, it is made again.
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE VIEW \"Rich\" WITH (security_barrier, check_option = local) AS "
+                                            "SELECT a, b FROM mt WHERE a > 1"),
+                             QStringLiteral("CREATE VIEW on_rich AS SELECT a FROM \"Rich\"")},
+                        error),
+                 qPrintable(error));
+        const auto options = [&db] {
+            QSqlQuery q(db);
+            return q.exec(QStringLiteral("SELECT array_to_string(reloptions, ',') FROM pg_class WHERE oid = to_regclass('\"Rich\"')"))
+                    && q.next()
+                ? q.value(0).toString()
+                : QStringLiteral("(none)");
+        };
+        const TViewContext own = Context(dbPostgreSQL, QStringLiteral("views_") + Suffix);
+        name = QStringLiteral("Rich");
+        changed = QStringLiteral("SELECT a, b FROM mt WHERE a > 2");
+        QVERIFY2(DoView(db, QStringLiteral("ALTER"), name, changed, own, error), qPrintable(error));
+        QCOMPARE(options(), QStringLiteral("security_barrier=true,check_option=local"));
+        QCOMPARE(ColumnCount(db, QStringLiteral("on_rich")), 1);
+        QVERIFY2(DoView(db, QStringLiteral("SHOW"), name, shown, own, error), qPrintable(error));
+        QVERIFY2(shown.contains(QStringLiteral("a > 2")), qPrintable(shown));
+        RunAll(db, {QStringLiteral("DROP VIEW on_rich")}, error);
+        changed = QStringLiteral("SELECT b FROM mt");
+        QVERIFY2(DoView(db, QStringLiteral("ALTER"), name, changed, own, error), qPrintable(error));
+        QCOMPARE(ColumnCount(db, QStringLiteral("\"Rich\"")), 1);
+        QCOMPARE(options(), QStringLiteral("security_barrier=true,check_option=local"));
         RunAll(db, {QStringLiteral("DROP SCHEMA views_%1 CASCADE").arg(Suffix)}, error);
         db.close();
     }
