@@ -221,6 +221,11 @@ private:
                 t.Kind = tkString;
                 t.Text = FSql.mid(i, j + 1 - i);
                 i = j + 1;
+            } else if (FDialect == qbPostgreSQL && (c == QLatin1Char('[') || c == QLatin1Char(']'))) {
+                // PostgreSQL's brackets hold array elements and subscripts, never names.
+                t.Kind = tkSymbol;
+                t.Text = QString(c);
+                ++i;
             } else if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
                 const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
                 // Only the dialect's own quotes (and the standard double quote) name
@@ -323,11 +328,15 @@ private:
             if (i > From) {
                 const TToken &p = FTokens.at(i - 1);
                 const bool noSpace = (t.Kind == tkSymbol && (t.Text == QLatin1String(",") || t.Text == QLatin1String(")")
-                                                             || t.Text == QLatin1String(".") || t.Text == QLatin1String("::")))
+                                                             || t.Text == QLatin1String(".") || t.Text == QLatin1String("::")
+                                                             || t.Text == QLatin1String("]")))
                                      || (p.Kind == tkSymbol && (p.Text == QLatin1String("(") || p.Text == QLatin1String(".")
-                                                                || p.Text == QLatin1String("::")))
+                                                                || p.Text == QLatin1String("::") || p.Text == QLatin1String("[")))
                                      || (t.Kind == tkSymbol && t.Text == QLatin1String("(")
-                                         && (p.Kind == tkQuoted || (p.Kind == tkWord && (!Keywords().contains(p.Upper)))));
+                                         && (p.Kind == tkQuoted || (p.Kind == tkWord && (!Keywords().contains(p.Upper)))))
+                                     || (t.Kind == tkSymbol && t.Text == QLatin1String("[")
+                                         && (p.Kind == tkQuoted || p.Kind == tkWord
+                                             || (p.Kind == tkSymbol && (p.Text == QLatin1String(")") || p.Text == QLatin1String("]")))));
                 // A sign right after an operator, "(", "," or a keyword belongs to its number.
                 const TToken *pp = i - 2 >= From ? &FTokens.at(i - 2) : nullptr;
                 const bool sign = p.Kind == tkSymbol && (p.Text == QLatin1String("-") || p.Text == QLatin1String("+"))
@@ -355,9 +364,13 @@ private:
             if (t.Kind == tkEnd)
                 break;
             if (t.Kind == tkSymbol) {
-                if (t.Text == QLatin1String("("))
+                if (t.Text == QLatin1String("(") || t.Text == QLatin1String("["))
                     ++depth;
-                else if (t.Text == QLatin1String(")")) {
+                else if (t.Text == QLatin1String("]")) {
+                    if (depth == 0)
+                        return Fail(QStringLiteral("Unbalanced bracket."));
+                    --depth;
+                } else if (t.Text == QLatin1String(")")) {
                     // At depth 0 it closes a join group, when one is open.
                     if (depth == 0 && FGroups > 0)
                         break;

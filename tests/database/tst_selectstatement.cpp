@@ -70,6 +70,9 @@ private slots:
                "WHERE d.tags @> d.u AND d.r <@ d.s AND d.j ?| d.k AND d.n=-1 AND d.m<>-2 AND d.p*-3 > 0"
             << "SELECT ml.model ->> lang() AS model, d.city -> 'en', d.j #>> '{a,b}' AS ab FROM aircrafts_data ml INNER JOIN d ON d.c = ml.c "
                "WHERE d.tags @> d.u AND d.r <@ d.s AND d.j ?| d.k AND d.n = -1 AND d.m <> -2 AND d.p * -3 > 0";
+        QTest::newRow("postgresql arrays and subscripts")
+            << int(qbPostgreSQL) << "SELECT f.title, ARRAY [ 'a'::text, 'b'::text ] AS arr, f.tags [1] AS t1, (f.m)[2][3] FROM film f"
+            << "SELECT f.title, ARRAY['a'::text, 'b'::text] AS arr, f.tags[1] AS t1, (f.m)[2][3] FROM film f";
         QTest::newRow("mysql and sqlite json operators")
             << int(qbSQLite) << "SELECT j->>'$.name' AS name, j->'$.a' FROM t WHERE a<=>b"
             << "SELECT j ->> '$.name' AS name, j -> '$.a' FROM t WHERE a <=> b";
