@@ -1,5 +1,6 @@
 #include "code/CodeRules.h"
 #include "formats/Qvcode.h"
+#include "genlib/KXPGenerate.h"
 #include "genlib/KXPObjects.h"
 #include <QDir>
 #include <QRegularExpression>
@@ -99,7 +100,7 @@ QList<TCodeField> CodeFields(const KXPTable &Table)
     QList<TCodeField> R;
     for (const auto &F : *Table.Fields()) {
         TCodeField C;
-        C.Var = F->FldVar().isEmpty() ? F->Name() : F->FldVar();
+        C.Var = FieldVar(*F);
         C.List = F->FldList();
         C.Add = F->FldAdd();
         C.Edit = F->FldEdit();

@@ -86,6 +86,23 @@ QString PageId(const QString &Name)
     return Id;
 }
 
+QString TableVar(const KXPTable &Table)
+{
+    const QString Var = Table.TblVar().trimmed();
+    return Var.isEmpty() ? PageId(Table.Name()) : Var;
+}
+
+QString FieldVar(const KXPField &Field)
+{
+    QString Var = Field.FldVar().trimmed();
+    if (!Var.isEmpty())
+        return Var;
+    Var = IdText(Field.Name());
+    if (Var.isEmpty() || !(Var.at(0).unicode() < 128 && Var.at(0).isLetter()))
+        Var.prepend(QLatin1Char('_'));
+    return Var;
+}
+
 namespace {
 
 // The text of an object's kind, made once for each kind.

@@ -21,6 +21,7 @@
 #include <vector>
 
 class KXPTable;
+class KXPField;
 class KXPChart;
 
 class KXPFile {
@@ -77,6 +78,13 @@ QString GetFileOutput(const KXPTable &Table);
 // character replaced by "_", with "T" in front unless it starts with a letter.
 // The generator script names its pages the same way.
 QString PageId(const QString &Name);
+
+// The variable names of an object and of a field in the generated code (their
+// TblVar and FldVar when set): the name with every character but ASCII letters,
+// digits and "_" made "_", an object's with "T" in front and a field's with "_"
+// unless it starts with a letter.
+QString TableVar(const KXPTable &Table);
+QString FieldVar(const KXPField &Field);
 
 // The lists KXP keeps, and what they were built from: a change of the project,
 // its database or an object's name or kind makes them stale.

@@ -2,6 +2,7 @@
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "genlib/KXP.h"
+#include "genlib/KXPGenerate.h"
 #include "widgets/DbTree.h"
 #include "widgets/ImageList.h"
 #include "widgets/PropertyGrid.h"
@@ -210,14 +211,14 @@ void TfrmProperties::Prepare()
     const TObjectNodeInfo info = ObjectNodeInfo(*table);
     setWindowTitle(QStringLiteral("Properties - ") + table->TblName());
     TPropRow *first = vgVariables->AddRow(QString(), table->TblName(), TPropEditor::Text);
-    vgVariables->SetValue(first, table->GetPropertyValue(QStringLiteral("TblVar")).toString());
+    vgVariables->SetValue(first, TableVar(*table));
     vgVariables->SetReadOnly(first, true);
     vgVariables->SetImageIndex(first, info.Image);
     KXPFields *fields = table->Fields();
     for (int i = 1; i <= fields->Count(); ++i) {
         const KXPField *f = fields->ItemAt(i);
         TPropRow *row = vgVariables->AddRow(QString(), f->FldName(), TPropEditor::Text);
-        vgVariables->SetValue(row, f->GetPropertyValue(QStringLiteral("FldVar")).toString());
+        vgVariables->SetValue(row, FieldVar(*f));
         vgVariables->SetReadOnly(row, true);
         vgVariables->SetImageIndex(row, Images::Field);
     }

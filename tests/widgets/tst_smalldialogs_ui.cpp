@@ -172,6 +172,7 @@ private slots:
                                        << QStringList{"Variables", "SQL"} << true;
         QTest::newRow("report with an error") << "Sales" << "" << "no such column" << QStringList{"Variables", "Error"}
                                               << false;
+        QTest::newRow("table") << "orders" << "" << "" << QStringList{"Variables"} << true;
     }
 
     void Properties()
@@ -189,7 +190,9 @@ private slots:
         c.Type = QStringLiteral("SQLITE");
         c.Name = QStringLiteral("SHOP.DB");
         TSchema s;
-        s.Tables.append({QStringLiteral("orders"), {}, false, {}, {TSchemaField{QStringLiteral("id"), 3, QStringLiteral("INTEGER")}}});
+        s.Tables.append({QStringLiteral("orders"), {}, false, {}, {TSchemaField{QStringLiteral("id"), 3, QStringLiteral("INTEGER")},
+                                                                 TSchemaField{QStringLiteral("unit price"), 5, QStringLiteral("REAL")},
+                                                                 TSchemaField{QStringLiteral("2nd"), 3, QStringLiteral("INTEGER")}}});
         s.Tables.append({QStringLiteral("v_orders"), {}, true, QStringLiteral("SELECT id FROM orders"),
                          {TSchemaField{QStringLiteral("id"), 3, QStringLiteral("INTEGER")}}});
         QVERIFY(ctx.GeneratorApp->ApplySchema(c, s));
@@ -210,6 +213,13 @@ private slots:
         QCOMPARE(rows.first()->Caption, object);
         for (const TPropRow *r : rows)
             QVERIFY(r->ReadOnly());
+        // The names the generated code gives the object and each field.
+        if (object == QLatin1String("orders")) {
+            QStringList vars;
+            for (const TPropRow *r : rows)
+                vars << r->Value().toString();
+            QCOMPARE(vars, (QStringList{"orders", "id", "unit_price", "_2nd"}));
+        }
         form.resize(520, 360);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
