@@ -205,7 +205,7 @@ TViewContext ViewContextOf(KXP &Lib)
     c.Schema = db->Schema();
     c.DatabaseName = db->Name();
     c.Provider = db->Provider();
-    GetSQLQuote(c.Type, c.QuoteStart, c.QuoteEnd);
+    GetSQLQuote(&Lib, c.QuoteStart, c.QuoteEnd);
     return c;
 }
 

@@ -615,6 +615,25 @@ QString WriteRef(const TColumn &C, TqbType D)
 
 } // namespace
 
+TqbType DialectOf(TdbType Type, const QString &QuoteStart)
+{
+    switch (Type) {
+    case dbAccess: return qbAccess;
+    case dbMSSQL: return qbMSSQL;
+    case dbMySQL: return qbMySQL;
+    case dbOracle: return qbOracle;
+    case dbPostgreSQL: return qbPostgreSQL;
+    case dbSQLite: return qbSQLite;
+    case dbODBC:
+        if (QuoteStart == QLatin1String("`"))
+            return qbMySQL;
+        if (QuoteStart == QLatin1String("["))
+            return qbMSSQL;
+        return qbSQL;
+    default: return qbSQL;
+    }
+}
+
 QString WriteIdent(const TIdent &Name, TqbType Dialect)
 {
     if (!Name.Quoted && IsPlainName(Name.Text) && !IsReservedName(Name.Text.toUpper()))

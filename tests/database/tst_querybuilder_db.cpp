@@ -15,9 +15,11 @@
 #include "database/QueryBuilderView.h"
 #include "database/QueryResultModel.h"
 #include "genlib/KXP.h"
+#include "genlib/OdbcApi.h"
 #include "widgets/CodeEditor.h"
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 using namespace SelectSql;
@@ -332,6 +334,76 @@ private slots:
         Lifecycle(c, db, dbMySQL, qbMySQL);
         DropOwnMariaDb(db);
         db.close();
+    }
+
+    // A MariaDB database reached through ODBC: the builder encloses names in the
+    // driver's back-quotes (a double quote would make a string there), so the
+    // statement it writes runs and the view made of it is created under its name.
+    void mariadbThroughOdbc()
+    {
+        REQUIRE_SERVER("VBX_MY_HOST");
+        if (!OdbcAvailable())
+            QSKIP("unixODBC is not installed");
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnMariaDb(QStringLiteral("qb_odbc"), QStringLiteral("qbodbc_") + Suffix, db, error), qPrintable(error));
+        auto drop = qScopeGuard([&] { DropOwnMariaDb(db); });
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE `order` (`order id` INT PRIMARY KEY, `ship to` VARCHAR(20), `select` INT)"),
+                             QStringLiteral("CREATE TABLE `order lines` (`line id` INT PRIMARY KEY, `order id` INT, `unit price` DECIMAL(10,2), "
+                                            "FOREIGN KEY (`order id`) REFERENCES `order` (`order id`))"),
+                             QStringLiteral("INSERT INTO `order` VALUES (1, 'Boston', 7)"),
+                             QStringLiteral("INSERT INTO `order lines` VALUES (10, 1, 2.50)")},
+                         error),
+                 qPrintable(error));
+        const QString connStr = QStringLiteral("DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
+                                    .arg(EnvVar("VBX_MY_HOST"), EnvVar("VBX_MY_PORT"), db.databaseName());
+        TKXPConnection c;
+        c.Type = QStringLiteral("CONNECTIONSTRING");
+        c.ConnectionString = connStr;
+        c.User = EnvVar("VBX_MY_USER");
+        c.Password = EnvVar("VBX_MY_PASSWORD");
+        TAppContext ctx;
+        ctx.GeneratorApp = std::make_unique<KXP>();
+        KXP &lib = *ctx.GeneratorApp;
+        QVERIFY(lib.NewProject(QStringLiteral("qbodbc")));
+        QVERIFY2(lib.Connect(c), qPrintable(lib.LastError));
+        const TViewContext view = ViewContextOf(lib);
+        QCOMPARE(view.Type, dbODBC);
+        QCOMPARE(view.QuoteStart, QStringLiteral("`"));
+        QCOMPARE(view.QuoteEnd, QStringLiteral("`"));
+        QString qs, qe;
+        GetSQLQuote(&lib, qs, qe);
+        QCOMPARE(qs + qe, QStringLiteral("``"));
+        const TqbType dialect = DialectOf(view.Type, view.QuoteStart);
+
+        // The builder's statement over both tables, joined through their key.
+        TfrmQueryBuilder form(ctx);
+        form.SetQBMode(qbView);
+        form.SetQBType(dialect);
+        form.SetName(QStringLiteral("order summary"));
+        form.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(form.FQueryBuilder->AddObject(QStringLiteral("order")), 0);
+        QCOMPARE(form.FQueryBuilder->AddObject(QStringLiteral("order lines")), 1);
+        QCOMPARE(form.FQueryBuilder->LinkCount(), 1);
+        form.FQueryBuilder->SetFieldChecked(0, QStringLiteral("ship to"), true);
+        form.FQueryBuilder->SetFieldChecked(0, QStringLiteral("select"), true);
+        form.FQueryBuilder->SetFieldChecked(1, QStringLiteral("unit price"), true);
+        const QString sql = form.FQueryBuilder->SqlText();
+        QVERIFY2(!sql.contains(QLatin1Char('"')), qPrintable(sql));
+        TOdbcConnection conn;
+        QVERIFY2(conn.Connect(connStr + QStringLiteral(";UID=%1;PWD={%2}").arg(c.User, c.Password), error), qPrintable(error));
+        QList<QStringList> rows;
+        QVERIFY2(conn.Query(sql, {}, rows, error), qPrintable(sql + QLatin1Char(' ') + error));
+        QCOMPARE(rows, (QList<QStringList>{{QStringLiteral("Boston"), QStringLiteral("7"), QStringLiteral("2.50")}}));
+
+        // OK makes the view on the server, under the name with its blank.
+        form.pcMain->setCurrentWidget(form.tsSQL);
+        Env.Dialogs.Clear();
+        form.btnOK->click();
+        QVERIFY2(!form.isVisible(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+        QCOMPARE(ColumnCount(db, QStringLiteral("`order summary`")), 3);
+        QVERIFY(lib.Database()->Table(QStringLiteral("order summary")));
     }
 };
 
