@@ -924,7 +924,10 @@ struct TOdbcExtras {
     QHash<QString, QPair<bool, bool>> Columns;   // schema \n table \n column -> (key, auto-increment)
     QHash<QString, QString> ViewSql;             // schema \n table -> SELECT
     QSet<QString> Partitions;                    // schema \n table: a partition of another table
-    QSet<QString> Booleans;                      // schema \n table \n column: MariaDB's TINYINT(1)
+    // schema \n table \n column: the type a direct connection reads (MariaDB),
+    // and the columns the database computes.
+    QHash<QString, TAdoTypeInfo> Types;
+    QSet<QString> Generated;
 };
 
 QString ColumnKey(const QString &Schema, const QString &Table, const QString &Column)
@@ -999,17 +1002,25 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
                 X.Partitions.insert(r.value(0) + QLatin1Char('\n') + r.value(1));
         X.Known = true;
     } else if (Dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || Dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive)) {
-        // The driver names TINYINT(1) a TINYINT; a direct connection reads it as a boolean.
+        // The driver describes some columns otherwise than the engine holds them
+        // (TINYINT(1) booleans as TINYINT, spatial columns as binary, BIT(8) as
+        // two characters) and never says which columns the engine computes: each
+        // column takes the type and the computed flag a direct connection reads.
         if (!Conn.Query(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, CASE WHEN COLUMN_KEY = 'PRI' THEN 1 ELSE 0 END, "
                                        "CASE WHEN EXTRA LIKE '%auto_increment%' THEN 1 ELSE 0 END, "
-                                       "CASE WHEN COLUMN_TYPE LIKE 'tinyint(1)%' THEN 1 ELSE 0 END "
+                                       "DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, "
+                                       "CHARACTER_SET_NAME, CASE WHEN EXTRA LIKE '%VIRTUAL%' OR EXTRA LIKE '%STORED%' "
+                                       "OR EXTRA LIKE '%PERSISTENT%' THEN 1 ELSE 0 END "
                                        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE()"),
                         {}, rows, error))
             return;
         for (const QStringList &r : rows) {
-            X.Columns.insert(ColumnKey(QString(), r.value(0), r.value(1)), {r.value(2) == QLatin1String("1"), r.value(3) == QLatin1String("1")});
-            if (r.value(4) == QLatin1String("1"))
-                X.Booleans.insert(ColumnKey(QString(), r.value(0), r.value(1)));
+            const QString key = ColumnKey(QString(), r.value(0), r.value(1));
+            X.Columns.insert(key, {r.value(2) == QLatin1String("1"), r.value(3) == QLatin1String("1")});
+            X.Types.insert(key, AdoTypeFromMySQL(r.value(4), r.value(5), r.value(6).toLongLong(), r.value(7).toInt(),
+                                                 r.value(8).toInt(), r.value(9)));
+            if (r.value(10) == QLatin1String("1"))
+                X.Generated.insert(key);
         }
         rows.clear();
         if (Conn.Query(QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE()"),
@@ -1025,13 +1036,15 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
 // the declared name (DECIMAL(10,2) becomes a text of two characters, NUMERIC a
 // double), so a declared type is read as a direct connection reads it; and
 // PostgreSQL's driver gives a boolean as characters unless its data source says
-// otherwise. Boolean: the engine told the column holds a boolean (MariaDB's
-// TINYINT(1)).
-TAdoTypeInfo OdbcColumnType(const TOdbcColumn &C, bool SQLite, bool PostgreSQL, bool Boolean)
+// otherwise. EngineType: the type the engine's own catalog gave (MariaDB's),
+// taken as it stands.
+TAdoTypeInfo OdbcColumnType(const TOdbcColumn &C, bool SQLite, bool PostgreSQL, const TAdoTypeInfo *EngineType)
 {
+    if (EngineType)
+        return *EngineType;
     if (SQLite && !C.TypeName.trimmed().isEmpty())
         return AdoTypeFromSQLite(C.TypeName);
-    if (Boolean || (PostgreSQL && C.TypeName.compare(QLatin1String("bool"), Qt::CaseInsensitive) == 0))
+    if (PostgreSQL && C.TypeName.compare(QLatin1String("bool"), Qt::CaseInsensitive) == 0)
         return AdoTypeFromOdbc(-7, 0, 0, C.TypeName);   // SQL_BIT
     return AdoTypeFromOdbc(C.SqlType, C.Size, C.Digits, C.TypeName);
 }
@@ -1099,7 +1112,10 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
         }
         if (f.AutoIncrement || f.PrimaryKey)
             f.NotNull = true;
-        SetField(f, OdbcColumnType(c, sqlite, postgres, extras.Booleans.contains(ColumnKey(c.Schema, c.Table, c.Name))));
+        const QString key = ColumnKey(c.Schema, c.Table, c.Name);
+        f.Generated = extras.Generated.contains(key);
+        const auto engineType = extras.Types.constFind(key);
+        SetField(f, OdbcColumnType(c, sqlite, postgres, engineType == extras.Types.constEnd() ? nullptr : &*engineType));
         t.Fields.append(f);
     }
     if (!extras.Known) {
