@@ -404,6 +404,50 @@ private slots:
         QVERIFY2(!form.isVisible(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
         QCOMPARE(ColumnCount(db, QStringLiteral("`order summary`")), 3);
         QVERIFY(lib.Database()->Table(QStringLiteral("order summary")));
+
+        // Alter View shows the view's whole statement, its check option too.
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE VIEW `big orders` AS SELECT `order id`, `select` FROM `order` "
+                                            "WHERE `select` > 5 WITH CHECK OPTION")},
+                        error),
+                 qPrintable(error));
+        QVERIFY2(lib.SynchronizeDatabase(false), qPrintable(lib.LastError));
+        QString name = QStringLiteral("big orders"), shown;
+        QVERIFY(DoView(lib, QStringLiteral("SHOW"), name, shown, true));
+        QVERIFY2(shown.contains(QStringLiteral("`select` > 5")) && shown.contains(QStringLiteral("CHECK OPTION")), qPrintable(shown));
+    }
+
+    // A SQLite file reached through ODBC has no statement that shows a view:
+    // Alter View shows the definition read with the schema.
+    void sqliteThroughOdbc()
+    {
+        if (!OdbcAvailable())
+            QSKIP("unixODBC is not installed");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("qbodbc.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("qbodbc_sqlite"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QString error;
+            QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE \"order\" (id INTEGER PRIMARY KEY, total INTEGER)"),
+                                 QStringLiteral("CREATE VIEW \"big orders\" AS SELECT id FROM \"order\" WHERE total > 5")},
+                            error),
+                     qPrintable(error));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("qbodbc_sqlite"));
+        TKXPConnection c;
+        c.Type = QStringLiteral("CONNECTIONSTRING");
+        c.ConnectionString = QStringLiteral("DRIVER=SQLite3;DATABASE=") + file;
+        KXP lib;
+        QVERIFY(lib.NewProject(QStringLiteral("qbodbclite")));
+        QVERIFY2(lib.Connect(c), qPrintable(lib.LastError));
+        QString name = QStringLiteral("big orders"), shown;
+        QVERIFY(DoView(lib, QStringLiteral("SHOW"), name, shown, true));
+        QCOMPARE(shown, QStringLiteral("SELECT id FROM \"order\" WHERE total > 5"));
+        name = QStringLiteral("order");
+        QVERIFY(!DoView(lib, QStringLiteral("SHOW"), name, shown, true));
+        QVERIFY(shown.isEmpty());
     }
 };
 
