@@ -306,6 +306,17 @@ private:
         return s;
     }
 
+    // "WITH [CASCADED | LOCAL] CHECK OPTION" starts at token I.
+    bool IsCheckOption(int I) const
+    {
+        if (!IsWord(FTokens.at(I), "WITH"))
+            return false;
+        int next = I + 1;
+        if (next < FTokens.size() && (IsWord(FTokens.at(next), "CASCADED") || IsWord(FTokens.at(next), "LOCAL")))
+            ++next;
+        return next + 1 < FTokens.size() && IsWord(FTokens.at(next), "CHECK") && IsWord(FTokens.at(next + 1), "OPTION");
+    }
+
     // Moves to the end of an expression: a "," or a clause word at depth 0 (and
     // the words in Stop). False on unbalanced parentheses.
     bool SkipExpression(const QSet<QString> &Stop, bool StopAtComma)
@@ -333,6 +344,9 @@ private:
                 continue;
             }
             if (t.Kind == tkWord && depth == 0 && (ClauseWords().contains(t.Upper) || Stop.contains(t.Upper)))
+                break;
+            // A view's check option ends its statement (MariaDB gives it back with the view).
+            if (depth == 0 && IsCheckOption(FPos))
                 break;
             if (t.Kind == tkWord && t.Upper == QLatin1String("SELECT"))
                 return Fail(QStringLiteral("Sub-queries are not shown by the builder."));

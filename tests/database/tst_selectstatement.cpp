@@ -111,6 +111,8 @@ private slots:
         QTest::newRow("block comment") << "SELECT a FROM t /* x */" << "/*";
         QTest::newRow("union") << "SELECT a FROM t UNION SELECT b FROM u" << "UNION";
         QTest::newRow("limit") << "SELECT a FROM t LIMIT 5" << "LIMIT";
+        QTest::newRow("view check option") << "SELECT a FROM t WHERE a > 100 WITH CASCADED CHECK OPTION" << "WITH";
+        QTest::newRow("view check option after from") << "SELECT a FROM t WITH CHECK OPTION" << "WITH";
         QTest::newRow("sub-query") << "SELECT a FROM (SELECT a FROM t) x" << "(";
         QTest::newRow("sub-query in a join group") << "SELECT a FROM ((SELECT a FROM t) x JOIN u ON x.a = u.a)" << "(";
         QTest::newRow("join group left open") << "SELECT a FROM (t JOIN u ON t.a = u.a WHERE a > 1" << "WHERE";
