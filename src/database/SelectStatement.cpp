@@ -658,7 +658,9 @@ QString WriteIdent(const TIdent &Name, TqbType Dialect)
 TIdent ProjectName(const QString &Name, TqbType Dialect)
 {
     bool quote = !IsPlainName(Name) || IsReservedName(Name.toUpper());
-    if ((Dialect == qbOracle || Dialect == qbPostgreSQL) && !quote)
+    // Oracle and PostgreSQL fold plain names, and so may the engine behind a
+    // generic (ODBC) connection: a name with capitals keeps them in quotes.
+    if ((Dialect == qbOracle || Dialect == qbPostgreSQL || Dialect == qbSQL) && !quote)
         for (const QChar c : Name)
             if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
                 quote = true;

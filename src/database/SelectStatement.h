@@ -109,7 +109,7 @@ QString Write(const TSelect &Select, TqbType Dialect);
 // plain name (letters, digits, "_", not starting with a digit) or is a keyword.
 QString WriteIdent(const TIdent &Name, TqbType Dialect);
 // A name handed over from the project: quoted when the dialect needs it (on
-// Oracle and PostgreSQL also for any upper-case letter).
+// Oracle, PostgreSQL and in standard SQL also for any upper-case letter).
 TIdent ProjectName(const QString &Name, TqbType Dialect);
 
 // The statement as stored and run: blanks at both ends and trailing ";" removed,

@@ -416,6 +416,52 @@ private slots:
         QVERIFY2(shown.contains(QStringLiteral("`select` > 5")) && shown.contains(QStringLiteral("CHECK OPTION")), qPrintable(shown));
     }
 
+    // PostgreSQL reached through ODBC: names with capitals are written in quotes,
+    // which keep them from being folded to lower case there.
+    void postgresqlThroughOdbc()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        if (!OdbcAvailable())
+            QSKIP("unixODBC is not installed");
+        const QString schema = QStringLiteral("qbodbc_") + Suffix;
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnPostgres(QStringLiteral("qb_pgodbc"), schema, db, error), qPrintable(error));
+        auto drop = qScopeGuard([&] { RunAll(db, {QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema)}, error); });
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE \"InvoiceLine\" (\"InvoiceLineId\" INTEGER PRIMARY KEY, "
+                                            "\"UnitPrice\" NUMERIC(10,2), quantity INTEGER)"),
+                             QStringLiteral("INSERT INTO \"InvoiceLine\" VALUES (1, 0.99, 2)")},
+                         error),
+                 qPrintable(error));
+        const QString connStr = QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3;ConnSettings=SET search_path TO %4")
+                                    .arg(EnvVar("VBX_PG_HOST"), EnvVar("VBX_PG_PORT"), EnvVar("VBX_PG_DB"), schema);
+        TKXPConnection c;
+        c.Type = QStringLiteral("CONNECTIONSTRING");
+        c.ConnectionString = connStr;
+        c.User = EnvVar("VBX_PG_USER");
+        c.Password = EnvVar("VBX_PG_PASSWORD");
+        c.Schema = schema;
+        TAppContext ctx;
+        ctx.GeneratorApp = std::make_unique<KXP>();
+        KXP &lib = *ctx.GeneratorApp;
+        QVERIFY(lib.NewProject(QStringLiteral("qbpgodbc")));
+        QVERIFY2(lib.Connect(c), qPrintable(lib.LastError));
+        const TViewContext view = ViewContextOf(lib);
+        QCOMPARE(view.QuoteStart, QStringLiteral("\""));
+        TQueryBuilderView builder;
+        builder.SetDialect(DialectOf(view.Type, view.QuoteStart));
+        builder.SetMetadata(LoadOfflineMetadata(*lib.Project(), builder.Dialect()));
+        QCOMPARE(builder.AddObject(QStringLiteral("InvoiceLine")), 0);
+        for (const QString &f : {QStringLiteral("InvoiceLineId"), QStringLiteral("UnitPrice"), QStringLiteral("quantity")})
+            builder.SetFieldChecked(0, f, true);
+        const QString sql = builder.SqlText();
+        TOdbcConnection conn;
+        QVERIFY2(conn.Connect(connStr + QStringLiteral(";UID=%1;PWD={%2}").arg(c.User, c.Password), error), qPrintable(error));
+        QList<QStringList> rows;
+        QVERIFY2(conn.Query(sql, {}, rows, error), qPrintable(sql + QLatin1Char(' ') + error));
+        QCOMPARE(rows, (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("0.99"), QStringLiteral("2")}}));
+    }
+
     // A SQLite file reached through ODBC has no statement that shows a view:
     // Alter View shows the definition read with the schema.
     void sqliteThroughOdbc()

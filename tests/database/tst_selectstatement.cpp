@@ -185,6 +185,8 @@ private slots:
         QTest::newRow("pg mixed") << int(qbPostgreSQL) << "Orders" << "\"Orders\"";
         QTest::newRow("oracle upper") << int(qbOracle) << "ORDERS" << "\"ORDERS\"";
         QTest::newRow("sqlite mixed") << int(qbSQLite) << "Orders" << "Orders";
+        QTest::newRow("standard mixed") << int(qbSQL) << "OrderLines" << "\"OrderLines\"";
+        QTest::newRow("standard lower") << int(qbSQL) << "orders" << "orders";
         QTest::newRow("blank") << int(qbSQLite) << "Order Details" << "\"Order Details\"";
         QTest::newRow("mysql keyword") << int(qbMySQL) << "order" << "`order`";
         QTest::newRow("pg reserved to") << int(qbPostgreSQL) << "to" << "\"to\"";
