@@ -845,7 +845,8 @@ bool LoadMySQL(const QSqlDatabase &Db, const TDbOpenParams &Params, const TFilte
             const QString columnType = q.value(4).toString();
             const QString charset = q.value(5).toString();
             f.PrimaryKey = q.value(6).toInt() != 0;
-            f.AutoIncrement = q.value(7).toInt() != 0;
+            // A key drawn from a sequence by default is filled by the database as well.
+            f.AutoIncrement = q.value(7).toInt() != 0 || f.DefaultValue.startsWith(QLatin1String("nextval("), Qt::CaseInsensitive);
             f.Generated = q.value(13).toInt() != 0;
             const QString key = charset.isEmpty() ? columnType : columnType + QLatin1Char('\n') + charset;
             auto known = types.constFind(key);

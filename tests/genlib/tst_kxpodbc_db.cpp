@@ -56,7 +56,9 @@ private slots:
         QVERIFY2(RunAll(My, {QStringLiteral("CREATE TABLE `order notes` (`note id` INT AUTO_INCREMENT PRIMARY KEY, `note text` TEXT, "
                                             "done TINYINT(1) NOT NULL DEFAULT 0, stars TINYINT)"),
                              QStringLiteral("INSERT INTO `order notes` (`note text`) VALUES ('first')"),
-                             QStringLiteral("CREATE TABLE places (id INT PRIMARY KEY, spot POINT, area GEOMETRY, flags BIT(8), "
+                             QStringLiteral("CREATE SEQUENCE place_numbers"),
+                             QStringLiteral("CREATE TABLE places (id INT PRIMARY KEY, spot POINT, "
+                                            "ticket INT NOT NULL DEFAULT (NEXT VALUE FOR place_numbers), area GEOMETRY, flags BIT(8), "
                                             "kind ENUM('a','bb'), doc JSON, price DECIMAL(10,2) UNSIGNED, seen TIMESTAMP(6) NULL, "
                                             "twice INT AS (id * 2) VIRTUAL, kept INT AS (id + 1) PERSISTENT, "
                                             "note VARCHAR(20) INVISIBLE)"),
@@ -136,8 +138,9 @@ private slots:
     }
 
     // Every MariaDB column has the type and size a direct connection reads:
-    // spatial columns are not taken for binary ones, BIT(8) for characters, and a
-    // column the database computes (generated, system time) is never written.
+    // spatial columns are not taken for binary ones, BIT(8) for characters, a
+    // column the database computes (generated, system time) is never written, and
+    // either way a column drawn from a sequence is one the database fills.
     void mariadbColumnsAsDirect()
     {
         TSchema direct, odbc;
@@ -148,14 +151,15 @@ private slots:
             QStringList out;
             for (const TSchemaTable &t : S.Tables)
                 for (const TSchemaField &f : t.Fields)
-                    out << QStringLiteral("%1.%2 type %3 size %4 precision %5.%6 supported %7 generated %8")
+                    out << QStringLiteral("%1.%2 type %3 size %4 precision %5.%6 supported %7 generated %8 filled %9")
                                .arg(t.Name, f.Name)
                                .arg(f.AdoType)
                                .arg(f.Size)
                                .arg(f.Precision)
                                .arg(f.Scale)
                                .arg(f.Supported)
-                               .arg(f.Generated);
+                               .arg(f.Generated)
+                               .arg(f.AutoIncrement);
             out.sort();
             return out;
         };
@@ -165,6 +169,7 @@ private slots:
                                       QStringLiteral("readings.row_end type 135"), QStringLiteral("place spots.spot type 0")})
             QVERIFY2(seen.filter(column).size() == 1, qPrintable(column));
         QVERIFY(seen.filter(QStringLiteral("places.spot ")).first().contains(QStringLiteral("supported 0")));
+        QVERIFY(seen.filter(QStringLiteral("places.ticket ")).first().contains(QStringLiteral("filled 1")));
         for (const QString &computed : {QStringLiteral("places.twice "), QStringLiteral("places.kept "), QStringLiteral("readings.row_start "),
                                         QStringLiteral("readings.row_end ")})
             QVERIFY2(seen.filter(computed).first().contains(QStringLiteral("generated 1")), qPrintable(computed));
