@@ -702,7 +702,19 @@ struct TMySQLObjects {
     QString Error;
     QList<QPair<QString, bool>> Tables;   // name, is a view
     QHash<QString, QString> ViewSql;
+    QSet<QString> Versioned;              // MariaDB's system-versioned tables
 };
+
+// MariaDB puts the end of a system-versioned table's period into its primary key
+// of its own accord: a computed key column there (MariaDB allows no key on any
+// other computed column) is not one of the table's own keys.
+void DropSystemTimeKey(TSchemaField &F)
+{
+    if (!F.Generated || !F.PrimaryKey)
+        return;
+    F.PrimaryKey = false;
+    F.Attributes &= ~Ado::adFldKeyColumn;
+}
 
 // The definitions are looked up by name, a hundred views to a statement: the
 // server then reads those views alone instead of every table of the database.
@@ -720,6 +732,8 @@ void ReadMySQLObjects(const QSqlDatabase &db, const QString &Database, const TFi
         while (q.next()) {
             const bool view = q.value(1).toString() == QLatin1String("VIEW");
             Out.Tables.append({q.value(0).toString(), view});
+            if (q.value(1).toString() == QLatin1String("SYSTEM VERSIONED"))
+                Out.Versioned.insert(q.value(0).toString());
             if (view)
                 views << Out.Tables.last().first;
         }
@@ -896,6 +910,9 @@ bool LoadMySQL(const QSqlDatabase &Db, const TDbOpenParams &Params, const TFilte
         }
         if (isView)
             t.ViewSql = objects.ViewSql.value(name);
+        if (objects.Versioned.contains(name))
+            for (TSchemaField &f : t.Fields)
+                DropSystemTimeKey(f);
         Schema.Tables.append(std::move(t));
     }
 
@@ -929,6 +946,7 @@ struct TOdbcExtras {
     // and the columns the database computes.
     QHash<QString, TAdoTypeInfo> Types;
     QSet<QString> Generated;
+    QSet<QString> Versioned;                     // schema \n table: MariaDB's system-versioned tables
 };
 
 QString ColumnKey(const QString &Schema, const QString &Table, const QString &Column)
@@ -1024,6 +1042,12 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
                 X.Generated.insert(key);
         }
         rows.clear();
+        if (Conn.Query(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                                      "AND TABLE_TYPE = 'SYSTEM VERSIONED'"),
+                       {}, rows, error))
+            for (const QStringList &r : rows)
+                X.Versioned.insert(QLatin1Char('\n') + r.value(0));
+        rows.clear();
         if (Conn.Query(QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE()"),
                        {}, rows, error))
             for (const QStringList &r : rows)
@@ -1117,6 +1141,8 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
         f.Generated = extras.Generated.contains(key);
         const auto engineType = extras.Types.constFind(key);
         SetField(f, OdbcColumnType(c, sqlite, postgres, engineType == extras.Types.constEnd() ? nullptr : &*engineType));
+        if (extras.Versioned.contains(c.Schema + QLatin1Char('\n') + c.Table))
+            DropSystemTimeKey(f);
         t.Fields.append(f);
     }
     if (!extras.Known) {

@@ -139,8 +139,8 @@ private slots:
 
     // Every MariaDB column has the type and size a direct connection reads:
     // spatial columns are not taken for binary ones, BIT(8) for characters, a
-    // column the database computes (generated, system time) is never written, and
-    // either way a column drawn from a sequence is one the database fills.
+    // column the database computes (generated, system time) is never written nor
+    // a key, and either way a column drawn from a sequence is one the database fills.
     void mariadbColumnsAsDirect()
     {
         TSchema direct, odbc;
@@ -151,7 +151,7 @@ private slots:
             QStringList out;
             for (const TSchemaTable &t : S.Tables)
                 for (const TSchemaField &f : t.Fields)
-                    out << QStringLiteral("%1.%2 type %3 size %4 precision %5.%6 supported %7 generated %8 filled %9")
+                    out << QStringLiteral("%1.%2 type %3 size %4 precision %5.%6 supported %7 generated %8 filled %9 key %10")
                                .arg(t.Name, f.Name)
                                .arg(f.AdoType)
                                .arg(f.Size)
@@ -159,7 +159,8 @@ private slots:
                                .arg(f.Scale)
                                .arg(f.Supported)
                                .arg(f.Generated)
-                               .arg(f.AutoIncrement);
+                               .arg(f.AutoIncrement)
+                               .arg(f.PrimaryKey);
             out.sort();
             return out;
         };
@@ -170,6 +171,9 @@ private slots:
             QVERIFY2(seen.filter(column).size() == 1, qPrintable(column));
         QVERIFY(seen.filter(QStringLiteral("places.spot ")).first().contains(QStringLiteral("supported 0")));
         QVERIFY(seen.filter(QStringLiteral("places.ticket ")).first().contains(QStringLiteral("filled 1")));
+        // The period's end MariaDB adds to a system-versioned table's key is not one of its keys.
+        QVERIFY(seen.filter(QStringLiteral("readings.station ")).first().contains(QStringLiteral("key 1")));
+        QVERIFY(seen.filter(QStringLiteral("readings.row_end ")).first().contains(QStringLiteral("key 0")));
         for (const QString &computed : {QStringLiteral("places.twice "), QStringLiteral("places.kept "), QStringLiteral("readings.row_start "),
                                         QStringLiteral("readings.row_end ")})
             QVERIFY2(seen.filter(computed).first().contains(QStringLiteral("generated 1")), qPrintable(computed));
