@@ -38,7 +38,7 @@ public:
     QString QuotedName(const QString &Name) override
     {
         QString start, end;
-        GetSQLQuote(GetDbType(MainDatabaseOf(FForm.Context()->GeneratorApp.get())), start, end);
+        GetSQLQuote(FForm.Context()->GeneratorApp.get(), start, end);
         return ::QuotedName(Name, start, end);
     }
     void OpenHelpFile(const QString &Page) override { FForm.OpenHelpFile(Page); }

@@ -18,28 +18,12 @@
 #include "widgets/TreeViewUtils.h"
 #include <QTreeView>
 
-namespace {
-
-SelectSql::TqbType QueryBuilderType(TdbType Type)
-{
-    switch (Type) {
-    case dbAccess: return SelectSql::qbAccess;
-    case dbMSSQL: return SelectSql::qbMSSQL;
-    case dbMySQL: return SelectSql::qbMySQL;
-    case dbOracle: return SelectSql::qbOracle;
-    case dbPostgreSQL: return SelectSql::qbPostgreSQL;
-    case dbSQLite: return SelectSql::qbSQLite;
-    default: return SelectSql::qbSQL;
-    }
-}
-
-} // namespace
-
 TdbType TMainForm::SetupQueryBuilderConnection(TfrmQueryBuilder &Form)
 {
     KXP *lib = FContext->GeneratorApp.get();
-    const TdbType type = lib && lib->Database() ? ViewContextOf(*lib).Type : dbOther;
-    Form.SetQBType(QueryBuilderType(type));
+    const TViewContext view = lib && lib->Database() ? ViewContextOf(*lib) : TViewContext();
+    const TdbType type = view.Type;
+    Form.SetQBType(SelectSql::DialectOf(type, view.QuoteStart));
     Form.OnHelp = [this](const QString &Page) { OpenHelpFile(Page); };
     return type;
 }

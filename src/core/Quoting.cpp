@@ -1,5 +1,7 @@
 #include "core/Quoting.h"
 #include "core/AppContext.h"
+#include "core/MainDatabase.h"
+#include "genlib/KXP.h"
 
 void GetSQLQuote(TdbType DbType, QString &QuoteStart, QString &QuoteEnd)
 {
@@ -22,6 +24,20 @@ void GetSQLQuote(TdbType DbType, QString &QuoteStart, QString &QuoteEnd)
         QuoteEnd.clear();
         break;
     }
+}
+
+void GetSQLQuote(const KXP *Lib, QString &QuoteStart, QString &QuoteEnd)
+{
+    const TdbType type = GetDbType(MainDatabaseOf(Lib));
+    if (type != dbODBC) {
+        GetSQLQuote(type, QuoteStart, QuoteEnd);
+        return;
+    }
+    const KXPDatabase *db = Lib->Database();
+    QuoteStart = db->QuoteStart().trimmed();
+    QuoteEnd = db->QuoteEnd().trimmed();
+    if (QuoteStart.isEmpty() || QuoteEnd.isEmpty())
+        QuoteStart = QuoteEnd = QStringLiteral("\"");
 }
 
 QString QuotedName(const QString &AName, const QString &O, const QString &C)

@@ -7,11 +7,16 @@
 #include <QVariant>
 #include <functional>
 
+class KXP;
 class TProjectObjects;
 
 // The identifier quote pair of a database type: "[" "]" for Access and SQL
 // Server, "`" for MySQL, "\"" for Oracle, PostgreSQL and SQLite, empty otherwise.
 void GetSQLQuote(TdbType DbType, QString &QuoteStart, QString &QuoteEnd);
+// The identifier quote pair of the project's main database: that of its type; a
+// database reached through ODBC takes the quotes its driver named (kept with the
+// database), the double quote when the driver named none.
+void GetSQLQuote(const KXP *Lib, QString &QuoteStart, QString &QuoteEnd);
 
 // AName quoted with the pair: with equal non-empty quotes, the name in that
 // character with inner ones doubled; otherwise Start + name (each End doubled) + End.

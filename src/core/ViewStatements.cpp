@@ -31,6 +31,12 @@ QString ViewStatement(const QString &Action, const QString &Name, const QString 
     if (Action != QLatin1String("SHOW"))
         return QString();
     switch (C.Type) {
+    case dbODBC:
+        // Back-quotes are the MySQL family's (MariaDB's driver names them): its
+        // own statement gives the definition with every clause.
+        if (C.QuoteStart != QLatin1String("`"))
+            return QString();
+        [[fallthrough]];
     case dbMySQL:
         return QStringLiteral("SHOW CREATE VIEW ") + quoted;
     case dbPostgreSQL: {
@@ -238,7 +244,7 @@ TViewContext ViewContextOf(KXP &Lib)
     c.Schema = db->Schema();
     c.DatabaseName = db->Name();
     c.Provider = db->Provider();
-    GetSQLQuote(c.Type, c.QuoteStart, c.QuoteEnd);
+    GetSQLQuote(&Lib, c.QuoteStart, c.QuoteEnd);
     return c;
 }
 
@@ -246,6 +252,13 @@ bool DoView(KXP &Lib, const QString &Action, QString &AName, QString &SQL, bool 
 {
     if (!Lib.Database())
         return false;
+    if (Action == QLatin1String("SHOW") && ViewStatement(Action, AName, QString(), ViewContextOf(Lib)).isEmpty()) {
+        // No catalog statement is known for the database (an engine behind ODBC):
+        // the definition read with the schema.
+        const KXPTable *table = Lib.Database()->Table(AName);
+        SQL = table && table->Kind() == KXPTableKind::View ? table->TblViewSql() : QString();
+        return !SQL.isEmpty();
+    }
     TDbHandle handle;
     QString error;
     if (!OpenProjectDatabase(Lib, handle, error)) {

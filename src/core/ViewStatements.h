@@ -40,7 +40,9 @@ bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QStri
             QString &Error);
 
 // The same on the project's main database, over a connection of its own; the
-// error is shown in an error box unless Quiet.
+// error is shown in an error box unless Quiet. SHOW on a database that has no
+// catalog statement for it (an engine behind ODBC other than the MySQL family)
+// gives the definition read with the schema.
 TViewContext ViewContextOf(KXP &Lib);
 bool DoView(KXP &Lib, const QString &Action, QString &AName, QString &SQL, bool Quiet = false);
 

@@ -353,6 +353,17 @@ private:
         return s;
     }
 
+    // "WITH [CASCADED | LOCAL] CHECK OPTION" starts at token I.
+    bool IsCheckOption(int I) const
+    {
+        if (!IsWord(FTokens.at(I), "WITH"))
+            return false;
+        int next = I + 1;
+        if (next < FTokens.size() && (IsWord(FTokens.at(next), "CASCADED") || IsWord(FTokens.at(next), "LOCAL")))
+            ++next;
+        return next + 1 < FTokens.size() && IsWord(FTokens.at(next), "CHECK") && IsWord(FTokens.at(next + 1), "OPTION");
+    }
+
     // Moves to the end of an expression: a "," or a clause word at depth 0 (and
     // the words in Stop). False on unbalanced parentheses.
     bool SkipExpression(const QSet<QString> &Stop, bool StopAtComma)
@@ -384,6 +395,9 @@ private:
                 continue;
             }
             if (t.Kind == tkWord && depth == 0 && (ClauseWords().contains(t.Upper) || Stop.contains(t.Upper)))
+                break;
+            // A view's check option ends its statement (MariaDB gives it back with the view).
+            if (depth == 0 && IsCheckOption(FPos))
                 break;
             if (t.Kind == tkWord && t.Upper == QLatin1String("SELECT"))
                 return Fail(QStringLiteral("Sub-queries are not shown by the builder."));
@@ -666,6 +680,25 @@ QString WriteRef(const TColumn &C, TqbType D)
 
 } // namespace
 
+TqbType DialectOf(TdbType Type, const QString &QuoteStart)
+{
+    switch (Type) {
+    case dbAccess: return qbAccess;
+    case dbMSSQL: return qbMSSQL;
+    case dbMySQL: return qbMySQL;
+    case dbOracle: return qbOracle;
+    case dbPostgreSQL: return qbPostgreSQL;
+    case dbSQLite: return qbSQLite;
+    case dbODBC:
+        if (QuoteStart == QLatin1String("`"))
+            return qbMySQL;
+        if (QuoteStart == QLatin1String("["))
+            return qbMSSQL;
+        return qbSQL;
+    default: return qbSQL;
+    }
+}
+
 QString WriteIdent(const TIdent &Name, TqbType Dialect)
 {
     if (!Name.Quoted && IsPlainName(Name.Text) && !IsReservedName(Name.Text.toUpper()))
@@ -676,7 +709,9 @@ QString WriteIdent(const TIdent &Name, TqbType Dialect)
 TIdent ProjectName(const QString &Name, TqbType Dialect)
 {
     bool quote = !IsPlainName(Name) || IsReservedName(Name.toUpper());
-    if ((Dialect == qbOracle || Dialect == qbPostgreSQL) && !quote)
+    // Oracle and PostgreSQL fold plain names, and so may the engine behind a
+    // generic (ODBC) connection: a name with capitals keeps them in quotes.
+    if ((Dialect == qbOracle || Dialect == qbPostgreSQL || Dialect == qbSQL) && !quote)
         for (const QChar c : Name)
             if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
                 quote = true;

@@ -13,6 +13,7 @@
 // Anything else (comments, sub-queries in FROM, UNION, LIMIT, TOP, WITH, comma
 // joins ...) is outside the subset: Parse fails and the caller keeps the text
 // as the user typed it.
+#include "core/DbTypes.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,11 @@ namespace SelectSql {
 
 // The dialect the builder parses and writes.
 enum TqbType { qbAccess, qbMSSQL, qbMySQL, qbOracle, qbPostgreSQL, qbSQLite, qbSQL };
+
+// The dialect of a database type. A database reached through ODBC takes the one
+// its identifier quote (QuoteStart) belongs to: back-quotes are MySQL's, brackets
+// SQL Server's; any other quote, or none, is standard SQL.
+TqbType DialectOf(TdbType Type, const QString &QuoteStart);
 
 // A name as written: Quoted names keep their letter case and are quoted again.
 struct TIdent {
@@ -103,7 +109,7 @@ QString Write(const TSelect &Select, TqbType Dialect);
 // plain name (letters, digits, "_", not starting with a digit) or is a keyword.
 QString WriteIdent(const TIdent &Name, TqbType Dialect);
 // A name handed over from the project: quoted when the dialect needs it (on
-// Oracle and PostgreSQL also for any upper-case letter).
+// Oracle, PostgreSQL and in standard SQL also for any upper-case letter).
 TIdent ProjectName(const QString &Name, TqbType Dialect);
 
 // The statement as stored and run: blanks at both ends and trailing ";" removed,

@@ -188,7 +188,7 @@ void TSQLBuilderForm::DropFieldAt(const QTreeWidgetItem *Node, int Position)
         return;
     KXP *app = FContext.GeneratorApp.get();
     QString start, end;
-    GetSQLQuote(GetDbType(MainDatabaseOf(app)), start, end);
+    GetSQLQuote(app, start, end);
     const QString language = app && app->Project() ? app->Project()->CodeLanguage() : QString();
     const QString text = FieldsGridRules::FilterInsertText(Node->text(0), start, end, Position == 0, language);
     QTextCursor c = mmWhere->textCursor();

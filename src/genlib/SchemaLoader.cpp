@@ -704,7 +704,19 @@ struct TMySQLObjects {
     QString Error;
     QList<QPair<QString, bool>> Tables;   // name, is a view
     QHash<QString, QString> ViewSql;
+    QSet<QString> Versioned;              // MariaDB's system-versioned tables
 };
+
+// MariaDB puts the end of a system-versioned table's period into its primary key
+// of its own accord: a computed key column there (MariaDB allows no key on any
+// other computed column) is not one of the table's own keys.
+void DropSystemTimeKey(TSchemaField &F)
+{
+    if (!F.Generated || !F.PrimaryKey)
+        return;
+    F.PrimaryKey = false;
+    F.Attributes &= ~Ado::adFldKeyColumn;
+}
 
 // The definitions are looked up by name, a hundred views to a statement: the
 // server then reads those views alone instead of every table of the database.
@@ -722,6 +734,8 @@ void ReadMySQLObjects(const QSqlDatabase &db, const QString &Database, const TFi
         while (q.next()) {
             const bool view = q.value(1).toString() == QLatin1String("VIEW");
             Out.Tables.append({q.value(0).toString(), view});
+            if (q.value(1).toString() == QLatin1String("SYSTEM VERSIONED"))
+                Out.Versioned.insert(q.value(0).toString());
             if (view)
                 views << Out.Tables.last().first;
         }
@@ -847,7 +861,8 @@ bool LoadMySQL(const QSqlDatabase &Db, const TDbOpenParams &Params, const TFilte
             const QString columnType = q.value(4).toString();
             const QString charset = q.value(5).toString();
             f.PrimaryKey = q.value(6).toInt() != 0;
-            f.AutoIncrement = q.value(7).toInt() != 0;
+            // A key drawn from a sequence by default is filled by the database as well.
+            f.AutoIncrement = q.value(7).toInt() != 0 || f.DefaultValue.startsWith(QLatin1String("nextval("), Qt::CaseInsensitive);
             f.Generated = q.value(13).toInt() != 0;
             const QString key = charset.isEmpty() ? columnType : columnType + QLatin1Char('\n') + charset;
             auto known = types.constFind(key);
@@ -897,6 +912,9 @@ bool LoadMySQL(const QSqlDatabase &Db, const TDbOpenParams &Params, const TFilte
         }
         if (isView)
             t.ViewSql = objects.ViewSql.value(name);
+        if (objects.Versioned.contains(name))
+            for (TSchemaField &f : t.Fields)
+                DropSystemTimeKey(f);
         Schema.Tables.append(std::move(t));
     }
 
@@ -926,8 +944,9 @@ struct TOdbcExtras {
     QHash<QString, QPair<bool, bool>> Columns;   // schema \n table \n column -> (key, auto-increment)
     QHash<QString, QString> ViewSql;             // schema \n table -> SELECT
     QSet<QString> Partitions;                    // schema \n table: a partition of another table
-    QSet<QString> Booleans;                      // schema \n table \n column: MariaDB's TINYINT(1)
     QSet<QString> Computed;                      // schema \n table \n column: given its value by the database alone
+    QHash<QString, TAdoTypeInfo> Types;          // schema \n table \n column: the type a direct connection reads (MariaDB)
+    QSet<QString> Versioned;                     // schema \n table: MariaDB's system-versioned tables
 };
 
 QString ColumnKey(const QString &Schema, const QString &Table, const QString &Column)
@@ -1015,22 +1034,32 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
                 X.Partitions.insert(r.value(0) + QLatin1Char('\n') + r.value(1));
         X.Known = true;
     } else if (Dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || Dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive)) {
-        // The driver names TINYINT(1) a TINYINT; a direct connection reads it as a boolean.
+        // The driver describes some columns otherwise than the engine holds them
+        // (TINYINT(1) booleans as TINYINT, spatial columns as binary, BIT(8) as
+        // two characters) and never says which columns the engine computes: each
+        // column takes the type and the computed flag a direct connection reads.
         if (!Conn.Query(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, CASE WHEN COLUMN_KEY = 'PRI' THEN 1 ELSE 0 END, "
                                        "CASE WHEN EXTRA LIKE '%auto_increment%' THEN 1 ELSE 0 END, "
-                                       "CASE WHEN COLUMN_TYPE LIKE 'tinyint(1)%' THEN 1 ELSE 0 END, "
-                                       "CASE WHEN EXTRA LIKE '%VIRTUAL%' OR EXTRA LIKE '%STORED%' OR EXTRA LIKE '%PERSISTENT%' THEN 1 ELSE 0 END "
+                                       "DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, "
+                                       "CHARACTER_SET_NAME, CASE WHEN EXTRA LIKE '%VIRTUAL%' OR EXTRA LIKE '%STORED%' "
+                                       "OR EXTRA LIKE '%PERSISTENT%' THEN 1 ELSE 0 END "
                                        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE()"),
                         {}, rows, error))
             return;
         for (const QStringList &r : rows) {
             const QString key = ColumnKey(QString(), r.value(0), r.value(1));
             X.Columns.insert(key, {r.value(2) == QLatin1String("1"), r.value(3) == QLatin1String("1")});
-            if (r.value(4) == QLatin1String("1"))
-                X.Booleans.insert(key);
-            if (r.value(5) == QLatin1String("1"))
+            X.Types.insert(key, AdoTypeFromMySQL(r.value(4), r.value(5), r.value(6).toLongLong(), r.value(7).toInt(),
+                                                 r.value(8).toInt(), r.value(9)));
+            if (r.value(10) == QLatin1String("1"))
                 X.Computed.insert(key);
         }
+        rows.clear();
+        if (Conn.Query(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                                      "AND TABLE_TYPE = 'SYSTEM VERSIONED'"),
+                       {}, rows, error))
+            for (const QStringList &r : rows)
+                X.Versioned.insert(QLatin1Char('\n') + r.value(0));
         rows.clear();
         if (Conn.Query(QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE()"),
                        {}, rows, error))
@@ -1045,13 +1074,15 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
 // the declared name (DECIMAL(10,2) becomes a text of two characters, NUMERIC a
 // double), so a declared type is read as a direct connection reads it; and
 // PostgreSQL's driver gives a boolean as characters unless its data source says
-// otherwise. Boolean: the engine told the column holds a boolean (MariaDB's
-// TINYINT(1)).
-TAdoTypeInfo OdbcColumnType(const TOdbcColumn &C, bool SQLite, bool PostgreSQL, bool Boolean)
+// otherwise. EngineType: the type the engine's own catalog gave (MariaDB's),
+// taken as it stands.
+TAdoTypeInfo OdbcColumnType(const TOdbcColumn &C, bool SQLite, bool PostgreSQL, const TAdoTypeInfo *EngineType)
 {
+    if (EngineType)
+        return *EngineType;
     if (SQLite && !C.TypeName.trimmed().isEmpty())
         return AdoTypeFromSQLite(C.TypeName);
-    if (Boolean || (PostgreSQL && C.TypeName.compare(QLatin1String("bool"), Qt::CaseInsensitive) == 0))
+    if (PostgreSQL && C.TypeName.compare(QLatin1String("bool"), Qt::CaseInsensitive) == 0)
         return AdoTypeFromOdbc(-7, 0, 0, C.TypeName);   // SQL_BIT
     return AdoTypeFromOdbc(C.SqlType, C.Size, C.Digits, C.TypeName);
 }
@@ -1112,8 +1143,8 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
         f.AutoIncrement = c.AutoIncrement || tn.contains(QLatin1String("serial")) || tn.contains(QLatin1String("identity"))
             || tn.contains(QLatin1String("auto_increment")) || tn.contains(QLatin1String("autoincrement"))
             || c.Default.startsWith(QLatin1String("nextval("));
+        const QString key = ColumnKey(c.Schema, c.Table, c.Name);
         if (extras.Known && !t.IsView) {
-            const QString key = ColumnKey(c.Schema, c.Table, c.Name);
             const auto x = extras.Columns.value(key);
             f.PrimaryKey = x.first;
             f.AutoIncrement = f.AutoIncrement || x.second;
@@ -1124,7 +1155,10 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
         }
         if (f.AutoIncrement || f.PrimaryKey)
             f.NotNull = true;
-        SetField(f, OdbcColumnType(c, sqlite, postgres, extras.Booleans.contains(ColumnKey(c.Schema, c.Table, c.Name))));
+        const auto engineType = extras.Types.constFind(key);
+        SetField(f, OdbcColumnType(c, sqlite, postgres, engineType == extras.Types.constEnd() ? nullptr : &*engineType));
+        if (extras.Versioned.contains(c.Schema + QLatin1Char('\n') + c.Table))
+            DropSystemTimeKey(f);
         t.Fields.append(f);
     }
     if (!extras.Known) {

@@ -15,9 +15,11 @@
 #include "database/QueryBuilderView.h"
 #include "database/QueryResultModel.h"
 #include "genlib/KXP.h"
+#include "genlib/OdbcApi.h"
 #include "widgets/CodeEditor.h"
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 using namespace SelectSql;
@@ -332,6 +334,166 @@ private slots:
         Lifecycle(c, db, dbMySQL, qbMySQL);
         DropOwnMariaDb(db);
         db.close();
+    }
+
+    // A MariaDB database reached through ODBC: the builder encloses names in the
+    // driver's back-quotes (a double quote would make a string there), so the
+    // statement it writes runs and the view made of it is created under its name.
+    void mariadbThroughOdbc()
+    {
+        REQUIRE_SERVER("VBX_MY_HOST");
+        if (!OdbcAvailable())
+            QSKIP("unixODBC is not installed");
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnMariaDb(QStringLiteral("qb_odbc"), QStringLiteral("qbodbc_") + Suffix, db, error), qPrintable(error));
+        auto drop = qScopeGuard([&] { DropOwnMariaDb(db); });
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE `order` (`order id` INT PRIMARY KEY, `ship to` VARCHAR(20), `select` INT)"),
+                             QStringLiteral("CREATE TABLE `order lines` (`line id` INT PRIMARY KEY, `order id` INT, `unit price` DECIMAL(10,2), "
+                                            "FOREIGN KEY (`order id`) REFERENCES `order` (`order id`))"),
+                             QStringLiteral("INSERT INTO `order` VALUES (1, 'Boston', 7)"),
+                             QStringLiteral("INSERT INTO `order lines` VALUES (10, 1, 2.50)")},
+                         error),
+                 qPrintable(error));
+        const QString connStr = QStringLiteral("DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
+                                    .arg(EnvVar("VBX_MY_HOST"), EnvVar("VBX_MY_PORT"), db.databaseName());
+        TKXPConnection c;
+        c.Type = QStringLiteral("CONNECTIONSTRING");
+        c.ConnectionString = connStr;
+        c.User = EnvVar("VBX_MY_USER");
+        c.Password = EnvVar("VBX_MY_PASSWORD");
+        TAppContext ctx;
+        ctx.GeneratorApp = std::make_unique<KXP>();
+        KXP &lib = *ctx.GeneratorApp;
+        QVERIFY(lib.NewProject(QStringLiteral("qbodbc")));
+        QVERIFY2(lib.Connect(c), qPrintable(lib.LastError));
+        const TViewContext view = ViewContextOf(lib);
+        QCOMPARE(view.Type, dbODBC);
+        QCOMPARE(view.QuoteStart, QStringLiteral("`"));
+        QCOMPARE(view.QuoteEnd, QStringLiteral("`"));
+        QString qs, qe;
+        GetSQLQuote(&lib, qs, qe);
+        QCOMPARE(qs + qe, QStringLiteral("``"));
+        const TqbType dialect = DialectOf(view.Type, view.QuoteStart);
+
+        // The builder's statement over both tables, joined through their key.
+        TfrmQueryBuilder form(ctx);
+        form.SetQBMode(qbView);
+        form.SetQBType(dialect);
+        form.SetName(QStringLiteral("order summary"));
+        form.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(form.FQueryBuilder->AddObject(QStringLiteral("order")), 0);
+        QCOMPARE(form.FQueryBuilder->AddObject(QStringLiteral("order lines")), 1);
+        QCOMPARE(form.FQueryBuilder->LinkCount(), 1);
+        form.FQueryBuilder->SetFieldChecked(0, QStringLiteral("ship to"), true);
+        form.FQueryBuilder->SetFieldChecked(0, QStringLiteral("select"), true);
+        form.FQueryBuilder->SetFieldChecked(1, QStringLiteral("unit price"), true);
+        const QString sql = form.FQueryBuilder->SqlText();
+        QVERIFY2(!sql.contains(QLatin1Char('"')), qPrintable(sql));
+        TOdbcConnection conn;
+        QVERIFY2(conn.Connect(connStr + QStringLiteral(";UID=%1;PWD={%2}").arg(c.User, c.Password), error), qPrintable(error));
+        QList<QStringList> rows;
+        QVERIFY2(conn.Query(sql, {}, rows, error), qPrintable(sql + QLatin1Char(' ') + error));
+        QCOMPARE(rows, (QList<QStringList>{{QStringLiteral("Boston"), QStringLiteral("7"), QStringLiteral("2.50")}}));
+
+        // OK makes the view on the server, under the name with its blank.
+        form.pcMain->setCurrentWidget(form.tsSQL);
+        Env.Dialogs.Clear();
+        form.btnOK->click();
+        QVERIFY2(!form.isVisible(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+        QCOMPARE(ColumnCount(db, QStringLiteral("`order summary`")), 3);
+        QVERIFY(lib.Database()->Table(QStringLiteral("order summary")));
+
+        // Alter View shows the view's whole statement, its check option too.
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE VIEW `big orders` AS SELECT `order id`, `select` FROM `order` "
+                                            "WHERE `select` > 5 WITH CHECK OPTION")},
+                        error),
+                 qPrintable(error));
+        QVERIFY2(lib.SynchronizeDatabase(false), qPrintable(lib.LastError));
+        QString name = QStringLiteral("big orders"), shown;
+        QVERIFY(DoView(lib, QStringLiteral("SHOW"), name, shown, true));
+        QVERIFY2(shown.contains(QStringLiteral("`select` > 5")) && shown.contains(QStringLiteral("CHECK OPTION")), qPrintable(shown));
+    }
+
+    // PostgreSQL reached through ODBC: names with capitals are written in quotes,
+    // which keep them from being folded to lower case there.
+    void postgresqlThroughOdbc()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        if (!OdbcAvailable())
+            QSKIP("unixODBC is not installed");
+        const QString schema = QStringLiteral("qbodbc_") + Suffix;
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnPostgres(QStringLiteral("qb_pgodbc"), schema, db, error), qPrintable(error));
+        auto drop = qScopeGuard([&] { RunAll(db, {QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema)}, error); });
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE \"InvoiceLine\" (\"InvoiceLineId\" INTEGER PRIMARY KEY, "
+                                            "\"UnitPrice\" NUMERIC(10,2), quantity INTEGER)"),
+                             QStringLiteral("INSERT INTO \"InvoiceLine\" VALUES (1, 0.99, 2)")},
+                         error),
+                 qPrintable(error));
+        const QString connStr = QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3;ConnSettings=SET search_path TO %4")
+                                    .arg(EnvVar("VBX_PG_HOST"), EnvVar("VBX_PG_PORT"), EnvVar("VBX_PG_DB"), schema);
+        TKXPConnection c;
+        c.Type = QStringLiteral("CONNECTIONSTRING");
+        c.ConnectionString = connStr;
+        c.User = EnvVar("VBX_PG_USER");
+        c.Password = EnvVar("VBX_PG_PASSWORD");
+        c.Schema = schema;
+        TAppContext ctx;
+        ctx.GeneratorApp = std::make_unique<KXP>();
+        KXP &lib = *ctx.GeneratorApp;
+        QVERIFY(lib.NewProject(QStringLiteral("qbpgodbc")));
+        QVERIFY2(lib.Connect(c), qPrintable(lib.LastError));
+        const TViewContext view = ViewContextOf(lib);
+        QCOMPARE(view.QuoteStart, QStringLiteral("\""));
+        TQueryBuilderView builder;
+        builder.SetDialect(DialectOf(view.Type, view.QuoteStart));
+        builder.SetMetadata(LoadOfflineMetadata(*lib.Project(), builder.Dialect()));
+        QCOMPARE(builder.AddObject(QStringLiteral("InvoiceLine")), 0);
+        for (const QString &f : {QStringLiteral("InvoiceLineId"), QStringLiteral("UnitPrice"), QStringLiteral("quantity")})
+            builder.SetFieldChecked(0, f, true);
+        const QString sql = builder.SqlText();
+        TOdbcConnection conn;
+        QVERIFY2(conn.Connect(connStr + QStringLiteral(";UID=%1;PWD={%2}").arg(c.User, c.Password), error), qPrintable(error));
+        QList<QStringList> rows;
+        QVERIFY2(conn.Query(sql, {}, rows, error), qPrintable(sql + QLatin1Char(' ') + error));
+        QCOMPARE(rows, (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("0.99"), QStringLiteral("2")}}));
+    }
+
+    // A SQLite file reached through ODBC has no statement that shows a view:
+    // Alter View shows the definition read with the schema.
+    void sqliteThroughOdbc()
+    {
+        if (!OdbcAvailable())
+            QSKIP("unixODBC is not installed");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("qbodbc.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("qbodbc_sqlite"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QString error;
+            QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE \"order\" (id INTEGER PRIMARY KEY, total INTEGER)"),
+                                 QStringLiteral("CREATE VIEW \"big orders\" AS SELECT id FROM \"order\" WHERE total > 5")},
+                            error),
+                     qPrintable(error));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("qbodbc_sqlite"));
+        TKXPConnection c;
+        c.Type = QStringLiteral("CONNECTIONSTRING");
+        c.ConnectionString = QStringLiteral("DRIVER=SQLite3;DATABASE=") + file;
+        KXP lib;
+        QVERIFY(lib.NewProject(QStringLiteral("qbodbclite")));
+        QVERIFY2(lib.Connect(c), qPrintable(lib.LastError));
+        QString name = QStringLiteral("big orders"), shown;
+        QVERIFY(DoView(lib, QStringLiteral("SHOW"), name, shown, true));
+        QCOMPARE(shown, QStringLiteral("SELECT id FROM \"order\" WHERE total > 5"));
+        name = QStringLiteral("order");
+        QVERIFY(!DoView(lib, QStringLiteral("SHOW"), name, shown, true));
+        QVERIFY(shown.isEmpty());
     }
 };
 

@@ -123,6 +123,8 @@ private slots:
         QTest::newRow("block comment") << "SELECT a FROM t /* x */" << "/*";
         QTest::newRow("union") << "SELECT a FROM t UNION SELECT b FROM u" << "UNION";
         QTest::newRow("limit") << "SELECT a FROM t LIMIT 5" << "LIMIT";
+        QTest::newRow("view check option") << "SELECT a FROM t WHERE a > 100 WITH CASCADED CHECK OPTION" << "WITH";
+        QTest::newRow("view check option after from") << "SELECT a FROM t WITH CHECK OPTION" << "WITH";
         QTest::newRow("sub-query") << "SELECT a FROM (SELECT a FROM t) x" << "(";
         QTest::newRow("sub-query in a join group") << "SELECT a FROM ((SELECT a FROM t) x JOIN u ON x.a = u.a)" << "(";
         QTest::newRow("join group left open") << "SELECT a FROM (t JOIN u ON t.a = u.a WHERE a > 1" << "WHERE";
@@ -195,6 +197,8 @@ private slots:
         QTest::newRow("pg mixed") << int(qbPostgreSQL) << "Orders" << "\"Orders\"";
         QTest::newRow("oracle upper") << int(qbOracle) << "ORDERS" << "\"ORDERS\"";
         QTest::newRow("sqlite mixed") << int(qbSQLite) << "Orders" << "Orders";
+        QTest::newRow("standard mixed") << int(qbSQL) << "OrderLines" << "\"OrderLines\"";
+        QTest::newRow("standard lower") << int(qbSQL) << "orders" << "orders";
         QTest::newRow("blank") << int(qbSQLite) << "Order Details" << "\"Order Details\"";
         QTest::newRow("mysql keyword") << int(qbMySQL) << "order" << "`order`";
         QTest::newRow("pg reserved to") << int(qbPostgreSQL) << "to" << "\"to\"";

@@ -56,7 +56,18 @@ private slots:
         QVERIFY2(RunAll(My, {QStringLiteral("CREATE TABLE `order notes` (`note id` INT AUTO_INCREMENT PRIMARY KEY, `note text` TEXT, "
                                             "done TINYINT(1) NOT NULL DEFAULT 0, stars TINYINT, "
                                             "`double stars` INT AS (stars * 2) VIRTUAL, `loud text` VARCHAR(20) AS (UPPER(`note text`)) STORED)"),
-                             QStringLiteral("INSERT INTO `order notes` (`note text`) VALUES ('first')")},
+                             QStringLiteral("INSERT INTO `order notes` (`note text`) VALUES ('first')"),
+                             QStringLiteral("CREATE SEQUENCE place_numbers"),
+                             QStringLiteral("CREATE TABLE places (id INT PRIMARY KEY, spot POINT, "
+                                            "ticket INT NOT NULL DEFAULT (NEXT VALUE FOR place_numbers), area GEOMETRY, flags BIT(8), "
+                                            "kind ENUM('a','bb'), doc JSON, price DECIMAL(10,2) UNSIGNED, seen TIMESTAMP(6) NULL, "
+                                            "twice INT AS (id * 2) VIRTUAL, kept INT AS (id + 1) PERSISTENT, "
+                                            "note VARCHAR(20) INVISIBLE)"),
+                             QStringLiteral("CREATE TABLE readings (station INT NOT NULL, temp DECIMAL(3,1), "
+                                            "row_start TIMESTAMP(6) GENERATED ALWAYS AS ROW START, "
+                                            "row_end TIMESTAMP(6) GENERATED ALWAYS AS ROW END, "
+                                            "PERIOD FOR SYSTEM_TIME (row_start, row_end), PRIMARY KEY (station)) WITH SYSTEM VERSIONING"),
+                             QStringLiteral("CREATE VIEW `place spots` AS SELECT id, spot, twice FROM places")},
                         error),
                  qPrintable(error));
         QVERIFY2(OpenOwnPostgres(QStringLiteral("kxpodbc_pg"), PgSchema, Pg, error), qPrintable(error));
@@ -127,6 +138,48 @@ private slots:
         QVERIFY2(lib.SynchronizeDatabase(false), qPrintable(lib.LastError));
         QCOMPARE(d->QuoteStart(), quote);
         QCOMPARE(d->QuoteEnd(), quote);
+    }
+
+    // Every MariaDB column has the type and size a direct connection reads:
+    // spatial columns are not taken for binary ones, BIT(8) for characters, a
+    // column the database computes (generated, system time) is never written nor
+    // a key, and either way a column drawn from a sequence is one the database fills.
+    void mariadbColumnsAsDirect()
+    {
+        TSchema direct, odbc;
+        QString error;
+        QVERIFY2(LoadSchema(MyTestConnection(My.databaseName()), direct, error), qPrintable(error));
+        QVERIFY2(LoadSchema(Connection(QStringLiteral("mariadb")), odbc, error), qPrintable(error));
+        const auto describe = [](const TSchema &S) {
+            QStringList out;
+            for (const TSchemaTable &t : S.Tables)
+                for (const TSchemaField &f : t.Fields)
+                    out << QStringLiteral("%1.%2 type %3 size %4 precision %5.%6 supported %7 generated %8 filled %9 key %10")
+                               .arg(t.Name, f.Name)
+                               .arg(f.AdoType)
+                               .arg(f.Size)
+                               .arg(f.Precision)
+                               .arg(f.Scale)
+                               .arg(f.Supported)
+                               .arg(f.Generated)
+                               .arg(f.AutoIncrement)
+                               .arg(f.PrimaryKey);
+            out.sort();
+            return out;
+        };
+        const QStringList seen = describe(odbc);
+        QCOMPARE(seen, describe(direct));
+        for (const QString &column : {QStringLiteral("places.spot type 0"), QStringLiteral("places.twice type 3"),
+                                      QStringLiteral("readings.row_end type 135"), QStringLiteral("place spots.spot type 0")})
+            QVERIFY2(seen.filter(column).size() == 1, qPrintable(column));
+        QVERIFY(seen.filter(QStringLiteral("places.spot ")).first().contains(QStringLiteral("supported 0")));
+        QVERIFY(seen.filter(QStringLiteral("places.ticket ")).first().contains(QStringLiteral("filled 1")));
+        // The period's end MariaDB adds to a system-versioned table's key is not one of its keys.
+        QVERIFY(seen.filter(QStringLiteral("readings.station ")).first().contains(QStringLiteral("key 1")));
+        QVERIFY(seen.filter(QStringLiteral("readings.row_end ")).first().contains(QStringLiteral("key 0")));
+        for (const QString &computed : {QStringLiteral("places.twice "), QStringLiteral("places.kept "), QStringLiteral("readings.row_start "),
+                                        QStringLiteral("readings.row_end ")})
+            QVERIFY2(seen.filter(computed).first().contains(QStringLiteral("generated 1")), qPrintable(computed));
     }
 
     // A column has the type a direct connection reads, where the driver describes
