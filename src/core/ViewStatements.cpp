@@ -176,7 +176,11 @@ bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QStri
         q.finish();
         if (ok)
             SQL = ParseCreateViewSQL(SQL);
-    } else if (Action == QLatin1String("ALTER") && (C.Type == dbSQLite || C.Type == dbPostgreSQL || C.Type == dbAccess)) {
+    } else if (Action == QLatin1String("ALTER")
+               && (C.Type == dbSQLite || C.Type == dbPostgreSQL || C.Type == dbAccess
+                   // Behind ODBC only the MySQL family (back-quotes) and SQL Server
+                   // (brackets) change a view's statement with ALTER VIEW.
+                   || (C.Type == dbODBC && C.QuoteStart != QLatin1String("`") && C.QuoteStart != QLatin1String("[")))) {
         // No ALTER VIEW here: drop and re-create in one transaction, so a create
         // that fails leaves the old view.
         QString create = statement;

@@ -460,6 +460,16 @@ private slots:
         QList<QStringList> rows;
         QVERIFY2(conn.Query(sql, {}, rows, error), qPrintable(sql + QLatin1Char(' ') + error));
         QCOMPARE(rows, (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("0.99"), QStringLiteral("2")}}));
+
+        // PostgreSQL has no ALTER VIEW that changes the statement: the view is
+        // made again with the builder's SQL.
+        QString name = QStringLiteral("Line Totals"), viewSql = sql;
+        QVERIFY2(DoView(lib, QStringLiteral("CREATE"), name, viewSql, true), qPrintable(lib.LastError));
+        viewSql = QStringLiteral("SELECT \"InvoiceLineId\", quantity * 2 AS doubled FROM \"InvoiceLine\"");
+        QVERIFY(DoView(lib, QStringLiteral("ALTER"), name, viewSql, true));
+        rows.clear();
+        QVERIFY2(conn.Query(QStringLiteral("SELECT doubled FROM \"Line Totals\""), {}, rows, error), qPrintable(error));
+        QCOMPARE(rows, (QList<QStringList>{{QStringLiteral("4")}}));
     }
 
     // A SQLite file reached through ODBC has no statement that shows a view:
@@ -494,6 +504,22 @@ private slots:
         name = QStringLiteral("order");
         QVERIFY(!DoView(lib, QStringLiteral("SHOW"), name, shown, true));
         QVERIFY(shown.isEmpty());
+
+        // Nor has SQLite an ALTER VIEW: the view is made again.
+        name = QStringLiteral("big orders");
+        QString sql = QStringLiteral("SELECT id, total FROM \"order\" WHERE total > 50");
+        QVERIFY(DoView(lib, QStringLiteral("ALTER"), name, sql, true));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("qbodbc_sqlite2"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'big orders'")) && q.next());
+            QVERIFY2(q.value(0).toString().contains(QLatin1String("total > 50")), qPrintable(q.value(0).toString()));
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("qbodbc_sqlite2"));
     }
 };
 
