@@ -518,6 +518,30 @@ QString ColorText(const QColor &C)
     return C.name(QColor::HexRgb).toLower();
 }
 
+// The locale of the number editors: digits as a program stores them, without group
+// separators, so that "1,500" is never read as fifteen hundred nor "3,5" as thirty-five.
+QLocale NumberLocale()
+{
+    QLocale l = QLocale::c();
+    l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return l;
+}
+
+// A decimal number; a typed comma is the decimal point (as many keyboards write it).
+class TDecimalValidator : public QDoubleValidator {
+public:
+    explicit TDecimalValidator(QObject *Parent) : QDoubleValidator(Parent)
+    {
+        setLocale(NumberLocale());
+        setNotation(QDoubleValidator::StandardNotation);
+    }
+    State validate(QString &Input, int &Pos) const override
+    {
+        Input.replace(QLatin1Char(','), QLatin1Char('.'));
+        return QDoubleValidator::validate(Input, Pos);
+    }
+};
+
 } // namespace
 
 TPropertyGridDelegate::TPropertyGridDelegate(TPropertyGrid *Grid) : QStyledItemDelegate(Grid), FGrid(Grid) {}
@@ -542,14 +566,12 @@ QWidget *PropEditors::Create(const TPropRow &Row, QWidget *Parent, const THooks 
     case TPropEditor::Float: {
         auto *e = new QLineEdit(Parent);
         e->setFrame(false);
-        if (Row.Editor == TPropEditor::Integer)
-            e->setValidator(new QIntValidator(Row.Min.value_or(INT_MIN), Row.Max.value_or(INT_MAX), e));
-        else if (Row.Editor == TPropEditor::Float) {
-            auto *v = new QDoubleValidator(e);
-            v->setLocale(QLocale::c());
-            v->setNotation(QDoubleValidator::StandardNotation);
+        if (Row.Editor == TPropEditor::Integer) {
+            auto *v = new QIntValidator(Row.Min.value_or(INT_MIN), Row.Max.value_or(INT_MAX), e);
+            v->setLocale(NumberLocale());
             e->setValidator(v);
-        }
+        } else if (Row.Editor == TPropEditor::Float)
+            e->setValidator(new TDecimalValidator(e));
         QObject::connect(e, &QLineEdit::textEdited, e, [Post, e] { Post(e); });
         editor = e;
         break;
@@ -557,6 +579,7 @@ QWidget *PropEditors::Create(const TPropRow &Row, QWidget *Parent, const THooks 
     case TPropEditor::Spin: {
         auto *e = new QSpinBox(Parent);
         e->setFrame(false);
+        e->setLocale(NumberLocale());
         e->setRange(Row.Min.value_or(INT_MIN), Row.Max.value_or(INT_MAX));
         QObject::connect(e, &QSpinBox::valueChanged, e, [Post, e] { Post(e); });
         editor = e;
@@ -694,7 +717,7 @@ bool PropEditors::Value(QWidget *Editor, const TPropRow &Row, QVariant &Value)
                 return false;   // an incomplete number is not posted
         } else if (row->Editor == TPropEditor::Float) {
             bool ok = false;
-            const double d = QLocale::c().toDouble(t.trimmed(), &ok);
+            const double d = NumberLocale().toDouble(t.trimmed(), &ok);
             v = ok ? QVariant(d) : QVariant();
             if (!ok && !t.trimmed().isEmpty())
                 return false;

@@ -176,6 +176,54 @@ private slots:
         QCOMPARE(r->Value(), expected);
     }
 
+    // Numbers typed key by key: a comma is never a group separator that multiplies the
+    // value or leaves the entry unposted; in a decimal it is the decimal point.
+    void NumbersAsTyped_data()
+    {
+        QTest::addColumn<TPropEditor>("editor");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("decimal comma") << TPropEditor::Float << QStringLiteral("1,5") << QStringLiteral("1.5")
+                                       << QVariant(1.5);
+        QTest::newRow("decimal comma, three places") << TPropEditor::Float << QStringLiteral("1,500")
+                                                     << QStringLiteral("1.500") << QVariant(1.5);
+        QTest::newRow("decimal point") << TPropEditor::Float << QStringLiteral("12.25") << QStringLiteral("12.25")
+                                       << QVariant(12.25);
+        QTest::newRow("whole number refuses a comma") << TPropEditor::Integer << QStringLiteral("1,500")
+                                                      << QStringLiteral("1500") << QVariant(1500);
+        QTest::newRow("spin refuses a comma") << TPropEditor::Spin << QStringLiteral("1,500")
+                                              << QStringLiteral("1500") << QVariant(1500);
+    }
+
+    void NumbersAsTyped()
+    {
+        QFETCH(TPropEditor, editor);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QVariant, expected);
+        TPropertyGrid grid;
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        TPropRow *r = grid.AddRow(QStringLiteral("R"), QStringLiteral("Row"), editor);
+        r->Min = 0;
+        r->Max = 100000;
+        grid.SetValue(r, 7);
+        grid.EditRow(r);
+        QWidget *e = grid.OpenEditor();
+        QVERIFY(e);
+        auto *line = qobject_cast<QLineEdit *>(e) ? qobject_cast<QLineEdit *>(e) : e->findChild<QLineEdit *>();
+        QVERIFY(line);
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, typed);
+        QCOMPARE(line->text(), shown);
+        QCOMPARE(r->Value().toDouble(), expected.toDouble());   // posted while typing
+        grid.CloseEditor();
+        QCOMPARE(r->Value().toDouble(), expected.toDouble());
+    }
+
     void CheckRows()
     {
         TPropertyGrid grid;
