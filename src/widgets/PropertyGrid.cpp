@@ -1,4 +1,5 @@
 #include "widgets/PropertyGrid.h"
+#include "widgets/DecimalInput.h"
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
@@ -517,30 +518,6 @@ QString ColorText(const QColor &C)
 {
     return C.name(QColor::HexRgb).toLower();
 }
-
-// The locale of the number editors: digits as a program stores them, without group
-// separators, so that "1,500" is never read as fifteen hundred nor "3,5" as thirty-five.
-QLocale NumberLocale()
-{
-    QLocale l = QLocale::c();
-    l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    return l;
-}
-
-// A decimal number; a typed comma is the decimal point (as many keyboards write it).
-class TDecimalValidator : public QDoubleValidator {
-public:
-    explicit TDecimalValidator(QObject *Parent) : QDoubleValidator(Parent)
-    {
-        setLocale(NumberLocale());
-        setNotation(QDoubleValidator::StandardNotation);
-    }
-    State validate(QString &Input, int &Pos) const override
-    {
-        Input.replace(QLatin1Char(','), QLatin1Char('.'));
-        return QDoubleValidator::validate(Input, Pos);
-    }
-};
 
 } // namespace
 
