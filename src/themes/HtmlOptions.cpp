@@ -19,7 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include "widgets/CodeEditorDialog.h"
-#include "widgets/DecimalInput.h"
+#include "widgets/NumberInput.h"
 
 namespace {
 QWidget *WithButton(QWidget *Parent, QLineEdit *Box, QToolButton *&Button, const char *Name)

@@ -1,5 +1,5 @@
 #include "widgets/PropertyGrid.h"
-#include "widgets/DecimalInput.h"
+#include "widgets/NumberInput.h"
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
@@ -543,20 +543,17 @@ QWidget *PropEditors::Create(const TPropRow &Row, QWidget *Parent, const THooks 
     case TPropEditor::Float: {
         auto *e = new QLineEdit(Parent);
         e->setFrame(false);
-        if (Row.Editor == TPropEditor::Integer) {
-            auto *v = new QIntValidator(Row.Min.value_or(INT_MIN), Row.Max.value_or(INT_MAX), e);
-            v->setLocale(NumberLocale());
-            e->setValidator(v);
-        } else if (Row.Editor == TPropEditor::Float)
+        if (Row.Editor == TPropEditor::Integer)
+            e->setValidator(new TWholeNumberValidator(Row.Min.value_or(INT_MIN), Row.Max.value_or(INT_MAX), e));
+        else if (Row.Editor == TPropEditor::Float)
             e->setValidator(new TDecimalValidator(e));
         QObject::connect(e, &QLineEdit::textEdited, e, [Post, e] { Post(e); });
         editor = e;
         break;
     }
     case TPropEditor::Spin: {
-        auto *e = new QSpinBox(Parent);
+        auto *e = new TWholeNumberSpinBox(Parent);
         e->setFrame(false);
-        e->setLocale(NumberLocale());
         e->setRange(Row.Min.value_or(INT_MIN), Row.Max.value_or(INT_MAX));
         QObject::connect(e, &QSpinBox::valueChanged, e, [Post, e] { Post(e); });
         editor = e;

@@ -1,5 +1,6 @@
 #include "testmain.h"
 #include "widgets/PropertyGrid.h"
+#include "widgets/NumberInput.h"
 #include <QComboBox>
 #include <QDir>
 #include <QFontComboBox>
@@ -9,6 +10,7 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 
 Q_DECLARE_METATYPE(TPropEditor)
@@ -143,7 +145,7 @@ private slots:
         TPropRow *r = grid.AddRow(QStringLiteral("R"), QStringLiteral("Row"), editor);
         r->Items = {QStringLiteral("One"), QStringLiteral("Two")};
         r->Min = 0;
-        r->Max = 10;
+        r->Max = 100;
         QSignalSpy spy(&grid, &TPropertyGrid::ValueChanged);
         grid.EditRow(r);
         QWidget *e = grid.OpenEditor();
@@ -222,6 +224,50 @@ private slots:
         QCOMPARE(r->Value().toDouble(), expected.toDouble());   // posted while typing
         grid.CloseEditor();
         QCOMPARE(r->Value().toDouble(), expected.toDouble());
+    }
+
+    // A whole number typed past its range: the key is refused and a tip says the range.
+    void OutOfRangeRefused_data()
+    {
+        QTest::addColumn<TPropEditor>("editor");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("whole number over") << TPropEditor::Integer << QStringLiteral("150") << QStringLiteral("15") << true;
+        QTest::newRow("spin over") << TPropEditor::Spin << QStringLiteral("150") << QStringLiteral("15") << true;
+        QTest::newRow("whole number within") << TPropEditor::Integer << QStringLiteral("100") << QStringLiteral("100") << false;
+        QTest::newRow("spin within") << TPropEditor::Spin << QStringLiteral("99") << QStringLiteral("99") << false;
+    }
+
+    void OutOfRangeRefused()
+    {
+        QFETCH(TPropEditor, editor);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(bool, hint);
+        QToolTip::hideText();
+        TPropertyGrid grid;
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        TPropRow *r = grid.AddRow(QStringLiteral("R"), QStringLiteral("Row"), editor);
+        r->Min = 0;
+        r->Max = 100;
+        grid.EditRow(r);
+        QWidget *e = grid.OpenEditor();
+        QVERIFY(e);
+        auto *line = qobject_cast<QLineEdit *>(e) ? qobject_cast<QLineEdit *>(e) : e->findChild<QLineEdit *>();
+        QVERIFY(line);
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, typed);
+        QCOMPARE(line->text(), shown);
+        QCOMPARE(r->Value().toInt(), shown.toInt());
+        if (hint)
+            QTRY_COMPARE(QToolTip::text(), RangeHintText(0, 100));
+        else
+            QVERIFY(QToolTip::text().isEmpty());
+        QToolTip::hideText();
     }
 
     void CheckRows()
