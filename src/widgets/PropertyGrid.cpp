@@ -637,9 +637,15 @@ QWidget *PropEditors::Create(const TPropRow &Row, QWidget *Parent, const THooks 
     return editor;
 }
 
+// Whether two colour texts name the same colour ("#F80" and "#ff8800").
+static bool SameColor(const QString &A, const QString &B)
+{
+    const auto color = [](const QString &T) { return QColor(T.startsWith(QLatin1Char('#')) ? T : QLatin1Char('#') + T); };
+    return !A.isEmpty() && !B.isEmpty() && color(A).isValid() && color(A) == color(B);
+}
+
 void PropEditors::SetValue(QWidget *Editor, const TPropRow &Row, const QVariant &Value)
 {
-    Q_UNUSED(Row);
     const bool isNull = !Value.isValid() || Value.isNull();
     const QString text = isNull ? QString() : Value.toString();
     if (auto *e = qobject_cast<QLineEdit *>(Editor)) {
@@ -663,7 +669,8 @@ void PropEditors::SetValue(QWidget *Editor, const TPropRow &Row, const QVariant 
         if (e->toPlainText() != text)
             e->setPlainText(text);
     } else if (auto *e = dynamic_cast<TPropButtonEdit *>(Editor)) {
-        if (e->Edit->text() != text)
+        // A colour being typed keeps its own spelling while it names the stored colour.
+        if (e->Edit->text() != text && !(Row.Editor == TPropEditor::Color && SameColor(e->Edit->text(), text)))
             e->Edit->setText(text);
     }
 }
@@ -712,7 +719,8 @@ bool PropEditors::Value(QWidget *Editor, const TPropRow &Row, QVariant &Value)
         if (row->Editor == TPropEditor::Color) {
             const QColor c(e->Edit->text().startsWith(QLatin1Char('#')) ? e->Edit->text()
                                                                           : QLatin1Char('#') + e->Edit->text());
-            static const QRegularExpression full(QStringLiteral("^#?[0-9A-Fa-f]{6}$"));
+            // "#rrggbb", or the short "#rgb" that style sheets write (stored as "#rrggbb").
+            static const QRegularExpression full(QStringLiteral("^#?(?:[0-9A-Fa-f]{3}|[0-9A-Fa-f]{6})$"));
             if (e->Edit->text().isEmpty())
                 v = QVariant();
             else if (!full.match(e->Edit->text()).hasMatch() || !c.isValid())

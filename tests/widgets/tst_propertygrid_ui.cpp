@@ -131,6 +131,7 @@ private slots:
         QTest::newRow("button") << TPropEditor::Button << QStringLiteral("b") << QVariant(QStringLiteral("b"));
         QTest::newRow("memo") << TPropEditor::Memo << QStringLiteral("line") << QVariant(QStringLiteral("line"));
         QTest::newRow("color") << TPropEditor::Color << QStringLiteral("#ff8000") << QVariant(QStringLiteral("#ff8000"));
+        QTest::newRow("short color") << TPropEditor::Color << QStringLiteral("#F80") << QVariant(QStringLiteral("#ff8800"));
     }
 
     void Editors()
