@@ -199,6 +199,10 @@ bool TMainForm::FormShortCut(int Key, Qt::KeyboardModifiers Modifiers, QObject *
             inTreeOrGrid = w == TreeView1 || w->objectName() == QLatin1String("tlTables");
         return inTreeOrGrid && RunCommand(QStringLiteral("dxBarBtnProperties"));
     }
+    if (Key == Qt::Key_S && Modifiers == Qt::ControlModifier) {
+        // Ctrl+S saves the open project as "&Save" does (the open editors flushed first).
+        return ShellState().ProjectOpen && RunCommand(QStringLiteral("FileSave"));
+    }
     if (Key == Qt::Key_F9 && ShellState().ProjectOpen) {
         // Ctrl+F9 generates the last selection, F9 all scripts; a failed run stays quiet.
         const QString name = (Modifiers & Qt::ControlModifier) ? QStringLiteral("dxBarBtnGenerateLast")
@@ -224,7 +228,8 @@ bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)
     }
     if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()) {
         auto *key = static_cast<QKeyEvent *>(Event);
-        if ((key->key() == Qt::Key_F3 || key->key() == Qt::Key_F9) && IsOwnWidget(static_cast<QWidget *>(Watched))
+        const bool save = key->key() == Qt::Key_S && key->modifiers() == Qt::ControlModifier;
+        if ((key->key() == Qt::Key_F3 || key->key() == Qt::Key_F9 || save) && IsOwnWidget(static_cast<QWidget *>(Watched))
             && FormShortCut(key->key(), key->modifiers(), Watched)) {
             key->accept();
             return true;

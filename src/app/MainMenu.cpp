@@ -54,7 +54,7 @@ const QList<TCommandInfo> &TMainMenu::Commands()
         Cmd("FileOpen", "&Open..."),
         Cmd("FileOpenWithoutSync", "Open &without Auto Sync..."),
         Cmd("dxBarBtnImport", "&Import..."),
-        Cmd("FileSave", "&Save"),
+        Cmd("FileSave", "&Save", cfNone, QKeySequence(Qt::CTRL | Qt::Key_S)),
         Cmd("FileSaveAs", "Save &As..."),
         Cmd("dxBarBtnSaveCopy", "Save a Cop&y..."),
         Cmd("SaveDefault1", "Save &Default"),

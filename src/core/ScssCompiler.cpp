@@ -656,6 +656,10 @@ QString TScssCompiler::ThemeValue(const QString &Name, bool Quoted) const
             v = kind == QLatin1String("COLOR") && ThemeValues::IsValid(kind, BaseThemeValue(Name)) ? BaseThemeValue(Name).trimmed()
                                                                                                 : QString();
         }
+        // A decimal written with a comma reaches the sheet with a point.
+        if (kind.compare(QLatin1String("DOUBLE"), Qt::CaseInsensitive) == 0
+            || kind.compare(QLatin1String("FLOAT"), Qt::CaseInsensitive) == 0)
+            v.replace(QLatin1Char(','), QLatin1Char('.'));
         bool isInt = false;
         const int colour = v.toInt(&isInt);
         if (kind == QLatin1String("COLOR") && isInt)

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
@@ -348,6 +349,20 @@ void TfrmExtension::tvExtFocusedRecordChanged()
     pcExt2->setTabVisible(3, !r.Stylesheet.trimmed().isEmpty());
 }
 
+void TfrmExtension::ShowEnabledStates()
+{
+    FFilling = true;
+    for (QTreeWidgetItemIterator it(dgExt); *it; ++it) {
+        const QVariant row = (*it)->data(colName, RowRole);
+        if (row.isValid() && row.toInt() >= 0 && row.toInt() < FRows.size()) {
+            const Qt::CheckState state = FRows[row.toInt()].IsEnabled() ? Qt::Checked : Qt::Unchecked;
+            if ((*it)->checkState(colEnabled) != state)
+                (*it)->setCheckState(colEnabled, state);
+        }
+    }
+    FFilling = false;
+}
+
 void TfrmExtension::SetRowEnabled(int Index, bool On)
 {
     if (Index < 0 || Index >= FRows.size())
@@ -355,7 +370,7 @@ void TfrmExtension::SetRowEnabled(int Index, bool On)
     LeaveSettings();
     const QString id = FRows[Index].ID;
     SwitchExtension(FRows, Index, On, Mode(), Lib(), FContext.Settings());
-    FillList();
+    ShowEnabledStates();
     for (int i = 0; i < FRows.size(); ++i)
         if (FRows[i].ID == id)
             SetCurrentRow(i);

@@ -85,6 +85,9 @@ private:
     bool ProjectOpen() const;
     TExtensionMode Mode() const { return ExtensionModeOf(FCaption); }
     void FillList();
+    // The check boxes of the list follow the rows, the items kept (one of them may be
+    // the item whose own check box is being clicked).
+    void ShowEnabledStates();
     void UpdateTitle();
     void tvExtFocusedRecordChanged();
     void pcExtChange(int Index);

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include "widgets/CodeEditorDialog.h"
+#include "widgets/NumberInput.h"
 
 namespace {
 QWidget *WithButton(QWidget *Parent, QLineEdit *Box, QToolButton *&Button, const char *Name)
@@ -68,7 +69,7 @@ THtmlOptions::THtmlOptions(TThemesHost &Host, TThemeEditor &Theme, QWidget *Pare
     cbFontName->lineEdit()->installEventFilter(this);
     FillFontList();
     form->addRow(tr("Font"), cbFontName);
-    CbBxFontSize = new QDoubleSpinBox(this);
+    CbBxFontSize = new TDecimalSpinBox(this);
     CbBxFontSize->setObjectName(QStringLiteral("CbBxFontSize"));
     CbBxFontSize->setDecimals(3);
     CbBxFontSize->setRange(0, 6.999);

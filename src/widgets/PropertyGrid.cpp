@@ -1,4 +1,5 @@
 #include "widgets/PropertyGrid.h"
+#include "widgets/NumberInput.h"
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
@@ -543,19 +544,15 @@ QWidget *PropEditors::Create(const TPropRow &Row, QWidget *Parent, const THooks 
         auto *e = new QLineEdit(Parent);
         e->setFrame(false);
         if (Row.Editor == TPropEditor::Integer)
-            e->setValidator(new QIntValidator(Row.Min.value_or(INT_MIN), Row.Max.value_or(INT_MAX), e));
-        else if (Row.Editor == TPropEditor::Float) {
-            auto *v = new QDoubleValidator(e);
-            v->setLocale(QLocale::c());
-            v->setNotation(QDoubleValidator::StandardNotation);
-            e->setValidator(v);
-        }
+            e->setValidator(new TWholeNumberValidator(Row.Min.value_or(INT_MIN), Row.Max.value_or(INT_MAX), e));
+        else if (Row.Editor == TPropEditor::Float)
+            e->setValidator(new TDecimalValidator(e));
         QObject::connect(e, &QLineEdit::textEdited, e, [Post, e] { Post(e); });
         editor = e;
         break;
     }
     case TPropEditor::Spin: {
-        auto *e = new QSpinBox(Parent);
+        auto *e = new TWholeNumberSpinBox(Parent);
         e->setFrame(false);
         e->setRange(Row.Min.value_or(INT_MIN), Row.Max.value_or(INT_MAX));
         QObject::connect(e, &QSpinBox::valueChanged, e, [Post, e] { Post(e); });
@@ -640,9 +637,15 @@ QWidget *PropEditors::Create(const TPropRow &Row, QWidget *Parent, const THooks 
     return editor;
 }
 
+// Whether two colour texts name the same colour ("#F80" and "#ff8800").
+static bool SameColor(const QString &A, const QString &B)
+{
+    const auto color = [](const QString &T) { return QColor(T.startsWith(QLatin1Char('#')) ? T : QLatin1Char('#') + T); };
+    return !A.isEmpty() && !B.isEmpty() && color(A).isValid() && color(A) == color(B);
+}
+
 void PropEditors::SetValue(QWidget *Editor, const TPropRow &Row, const QVariant &Value)
 {
-    Q_UNUSED(Row);
     const bool isNull = !Value.isValid() || Value.isNull();
     const QString text = isNull ? QString() : Value.toString();
     if (auto *e = qobject_cast<QLineEdit *>(Editor)) {
@@ -666,7 +669,8 @@ void PropEditors::SetValue(QWidget *Editor, const TPropRow &Row, const QVariant 
         if (e->toPlainText() != text)
             e->setPlainText(text);
     } else if (auto *e = dynamic_cast<TPropButtonEdit *>(Editor)) {
-        if (e->Edit->text() != text)
+        // A colour being typed keeps its own spelling while it names the stored colour.
+        if (e->Edit->text() != text && !(Row.Editor == TPropEditor::Color && SameColor(e->Edit->text(), text)))
             e->Edit->setText(text);
     }
 }
@@ -694,7 +698,7 @@ bool PropEditors::Value(QWidget *Editor, const TPropRow &Row, QVariant &Value)
                 return false;   // an incomplete number is not posted
         } else if (row->Editor == TPropEditor::Float) {
             bool ok = false;
-            const double d = QLocale::c().toDouble(t.trimmed(), &ok);
+            const double d = NumberLocale().toDouble(t.trimmed(), &ok);
             v = ok ? QVariant(d) : QVariant();
             if (!ok && !t.trimmed().isEmpty())
                 return false;
@@ -715,7 +719,8 @@ bool PropEditors::Value(QWidget *Editor, const TPropRow &Row, QVariant &Value)
         if (row->Editor == TPropEditor::Color) {
             const QColor c(e->Edit->text().startsWith(QLatin1Char('#')) ? e->Edit->text()
                                                                           : QLatin1Char('#') + e->Edit->text());
-            static const QRegularExpression full(QStringLiteral("^#?[0-9A-Fa-f]{6}$"));
+            // "#rrggbb", or the short "#rgb" that style sheets write (stored as "#rrggbb").
+            static const QRegularExpression full(QStringLiteral("^#?(?:[0-9A-Fa-f]{3}|[0-9A-Fa-f]{6})$"));
             if (e->Edit->text().isEmpty())
                 v = QVariant();
             else if (!full.match(e->Edit->text()).hasMatch() || !c.isValid())

@@ -1,4 +1,5 @@
 #include "widgets/SettingForm.h"
+#include <QScreen>
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "core/DialogService.h"
@@ -178,6 +179,14 @@ QList<QIcon> TfrmSetting::MakeImages() const
 
 bool TfrmSetting::Execute()
 {
+    // Every caption whole beside its value, as wide as the screen allows.
+    vgSetting->FitCaptionColumn();
+    const QMargins margins = layout()->contentsMargins();
+    int wanted = vgSetting->WidthNeeded() + margins.left() + margins.right();
+    if (const QScreen *s = screen())
+        wanted = qMin(wanted, s->availableGeometry().width());
+    if (wanted > width())
+        resize(wanted, height());
     vgSetting->setFocus();
     const bool ok = exec() == QDialog::Accepted;
     if (ok && FContext.GeneratorApp) {

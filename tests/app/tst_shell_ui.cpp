@@ -75,9 +75,9 @@ class TestShell : public QObject {
     // Gives every command a handler that counts its runs, so that only the rules decide.
     static void ConnectAll(TMainForm &Form, QMap<QString, int> &Runs)
     {
-        // The generation commands and Object Properties have their work already; they are counted too.
+        // The generation commands, Object Properties and Save have their work already; they are counted too.
         static const QStringList generation{"dxBarBtnGenerateAll", "dxBarBtnGenerateLast", "dxBarBtnGen",
-                                            "dxBarBtnProperties"};
+                                            "dxBarBtnProperties", "FileSave"};
         for (const QString &name : Form.MainMenu()->ActionNames())
             if (!Form.IsCommandAvailable(name) || generation.contains(name))
                 Form.ConnectCommand(name, [&Runs, name] { ++Runs[name]; });
@@ -468,6 +468,7 @@ private slots:
         QCOMPARE(form->Action(QStringLiteral("dxBarBtnGenerateAll"))->shortcut(), QKeySequence(Qt::Key_F9));
         QCOMPARE(form->Action(QStringLiteral("dxBarBtnGenerateLast"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F9));
         QCOMPARE(form->Action(QStringLiteral("dxBarBtnProperties"))->shortcut(), QKeySequence(Qt::Key_F3));
+        QCOMPARE(form->Action(QStringLiteral("FileSave"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     }
 
     void shortcutKeys_data()
@@ -484,6 +485,10 @@ private slots:
         QTest::newRow("Ctrl+F9 without project") << false << true << int(Qt::Key_F9) << int(Qt::ControlModifier) << "";
         QTest::newRow("F3 in the tree") << false << true << int(Qt::Key_F3) << 0 << "dxBarBtnProperties";
         QTest::newRow("F3 elsewhere") << true << false << int(Qt::Key_F3) << 0 << "";
+        QTest::newRow("Ctrl+S with project") << true << false << int(Qt::Key_S) << int(Qt::ControlModifier) << "FileSave";
+        QTest::newRow("Ctrl+S in the tree") << true << true << int(Qt::Key_S) << int(Qt::ControlModifier) << "FileSave";
+        QTest::newRow("Ctrl+S without project") << false << false << int(Qt::Key_S) << int(Qt::ControlModifier) << "";
+        QTest::newRow("S alone") << true << false << int(Qt::Key_S) << 0 << "";
     }
 
     void shortcutKeys()

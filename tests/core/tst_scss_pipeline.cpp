@@ -186,6 +186,36 @@ private slots:
         QVERIFY(QFileInfo::exists(off.Out(QStringLiteral("wwwroot/css/adminlte.css"))));
     }
 
+    // The theme's number settings reach Bootstrap as numbers it computes with.
+    void themeNumbers_data()
+    {
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("radius");
+        QTest::addColumn<QString>("border");     // the table head's bottom border: twice the width
+        QTest::addColumn<QString>("rounding");
+        QTest::newRow("unset") << QString() << QString() << "border-bottom: 2px solid" << "border-radius: 0.25rem";
+        QTest::newRow("theme values") << "1" << "0.5" << "border-bottom: 2px solid" << "border-radius: 0.5rem";
+        QTest::newRow("wider, decimal comma") << "3" << "0,35" << "border-bottom: 6px solid" << "border-radius: 0.35rem";
+    }
+
+    void themeNumbers()
+    {
+        QFETCH(QString, width);
+        QFETCH(QString, radius);
+        TRun r;
+        QVERIFY(r.Lib.SetSetting(QStringLiteral("CompressCss"), false));
+        QVERIFY(r.Lib.SetSetting(QStringLiteral("ThemeGridLineWidth"), width));
+        QVERIFY(r.Lib.SetSetting(QStringLiteral("ThemeBorderRadius"), radius));
+        QVERIFY(r.Lib.UpdateFileLists());
+        QVERIFY2(r.Scss->CompileProjectStyleSheets(nullptr), qPrintable(Env.Dialogs.Texts().join('\n')));
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join('\n')));
+        const QString css = Read(r.Out(QStringLiteral("wwwroot/css/bootstrap.css")));
+        QFETCH(QString, border);
+        QFETCH(QString, rounding);
+        QVERIFY2(css.contains(border), qPrintable(border));
+        QVERIFY2(css.contains(rounding), qPrintable(rounding));
+    }
+
     // The theme's sheets compiled ahead give the run the same files, lines and
     // messages as compiling them in turn, and no tool runs again for them; a sheet
     // whose source changed meanwhile is compiled anew.

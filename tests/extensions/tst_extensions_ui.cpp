@@ -313,6 +313,51 @@ private slots:
 
     // An edit survives a look at another page, the choice of another extension, a grid
     // that is left, and every way of closing.
+    // The Enabled boxes clicked one after another: each click switches its extension
+    // (and off the other of its type) while the list keeps its items, the clicked one
+    // included, so the click never works on an item taken away under it.
+    void enabledBoxesClicked()
+    {
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        OpenTwoTables(ctx, form);
+        KXP *lib = ctx.GeneratorApp.get();
+        bool ran = false;
+        form.OnExtensionDialog = [&](TfrmExtension &Ext) {
+            QTimer::singleShot(0, &Ext, [&] {
+                const auto closer = qScopeGuard([&Ext] { if (Ext.isVisible()) Ext.reject(); });
+                Ext.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&Ext));
+                QTreeWidgetItem *a = ExtensionItem(Ext, QStringLiteral("PickerA"));
+                QTreeWidgetItem *b = ExtensionItem(Ext, QStringLiteral("PickerB"));
+                QVERIFY(a && b);
+                const auto clickBox = [&Ext](QTreeWidgetItem *Item) {
+                    const QRect cell = Ext.dgExt->visualRect(Ext.dgExt->indexFromItem(Item, 2));
+                    const int box = Ext.dgExt->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+                    QTest::mouseClick(Ext.dgExt->viewport(), Qt::LeftButton, {},
+                                      QPoint(cell.left() + 4 + box / 2, cell.center().y()));
+                };
+                QCOMPARE(a->checkState(2), Qt::Unchecked);
+                clickBox(a);
+                QCOMPARE(ExtensionItem(Ext, QStringLiteral("PickerA")), a);
+                QCOMPARE(a->checkState(2), Qt::Checked);
+                QVERIFY(lib->Project()->Extensions()->Item(QStringLiteral("PickerA"))->Enabled());
+                clickBox(b);
+                QCOMPARE(ExtensionItem(Ext, QStringLiteral("PickerB")), b);
+                QCOMPARE(b->checkState(2), Qt::Checked);
+                QCOMPARE(a->checkState(2), Qt::Unchecked);
+                QVERIFY(!lib->Project()->Extensions()->Item(QStringLiteral("PickerA"))->Enabled());
+                QVERIFY(lib->Project()->Extensions()->Item(QStringLiteral("PickerB"))->Enabled());
+                clickBox(b);
+                QCOMPARE(b->checkState(2), Qt::Unchecked);
+                QVERIFY(!lib->Project()->Extensions()->Item(QStringLiteral("PickerB"))->Enabled());
+                ran = true;
+            });
+        };
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnExt")));
+        QVERIFY(ran);
+    }
+
     void settingsKeptWhenLeft()
     {
         TAppContext ctx;

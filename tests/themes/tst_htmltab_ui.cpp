@@ -292,6 +292,34 @@ private slots:
         QCOMPARE(h->cbFontName->itemText(1), families.at(1));
     }
 
+    // The size typed key by key: a comma is the decimal point, never dropped nor
+    // taken as a group separator.
+    void fontSizeAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("decimal comma") << QStringLiteral("1,25") << QStringLiteral("1.25");
+        QTest::newRow("decimal comma, three places") << QStringLiteral("1,125") << QStringLiteral("1.125");
+        QTest::newRow("decimal point") << QStringLiteral("0.75") << QStringLiteral("0.75");
+    }
+
+    void fontSizeAsTyped()
+    {
+        QFETCH(QString, typed);
+        auto s = Start(false);
+        s->Form.dxBarBtnHTMLGeneralClick();
+        THtmlOptions *h = s->Form.HtmlOptions();
+        auto *line = h->CbBxFontSize->findChild<QLineEdit *>();
+        QVERIFY(line);
+        h->CbBxFontSize->setFocus();
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, typed);
+        QTEST(s->Ctx.GeneratorProject->FontSize(), "stored");
+        QTest::keyClick(line, Qt::Key_Tab);
+        h->CbBxFontSize->interpretText();
+        QTEST(s->Ctx.GeneratorProject->FontSize(), "stored");
+    }
+
     void generalPage()
     {
         auto s = Start(false);

@@ -1,5 +1,6 @@
 #include "testmain.h"
 #include "widgets/PropertyGrid.h"
+#include "widgets/NumberInput.h"
 #include <QComboBox>
 #include <QDir>
 #include <QFontComboBox>
@@ -9,6 +10,7 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 
 Q_DECLARE_METATYPE(TPropEditor)
@@ -129,6 +131,7 @@ private slots:
         QTest::newRow("button") << TPropEditor::Button << QStringLiteral("b") << QVariant(QStringLiteral("b"));
         QTest::newRow("memo") << TPropEditor::Memo << QStringLiteral("line") << QVariant(QStringLiteral("line"));
         QTest::newRow("color") << TPropEditor::Color << QStringLiteral("#ff8000") << QVariant(QStringLiteral("#ff8000"));
+        QTest::newRow("short color") << TPropEditor::Color << QStringLiteral("#F80") << QVariant(QStringLiteral("#ff8800"));
     }
 
     void Editors()
@@ -143,7 +146,7 @@ private slots:
         TPropRow *r = grid.AddRow(QStringLiteral("R"), QStringLiteral("Row"), editor);
         r->Items = {QStringLiteral("One"), QStringLiteral("Two")};
         r->Min = 0;
-        r->Max = 10;
+        r->Max = 100;
         QSignalSpy spy(&grid, &TPropertyGrid::ValueChanged);
         grid.EditRow(r);
         QWidget *e = grid.OpenEditor();
@@ -174,6 +177,98 @@ private slots:
         QCOMPARE(r->Value(), expected);
         grid.CloseEditor();
         QCOMPARE(r->Value(), expected);
+    }
+
+    // Numbers typed key by key: a comma is never a group separator that multiplies the
+    // value or leaves the entry unposted; in a decimal it is the decimal point.
+    void NumbersAsTyped_data()
+    {
+        QTest::addColumn<TPropEditor>("editor");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("decimal comma") << TPropEditor::Float << QStringLiteral("1,5") << QStringLiteral("1.5")
+                                       << QVariant(1.5);
+        QTest::newRow("decimal comma, three places") << TPropEditor::Float << QStringLiteral("1,500")
+                                                     << QStringLiteral("1.500") << QVariant(1.5);
+        QTest::newRow("decimal point") << TPropEditor::Float << QStringLiteral("12.25") << QStringLiteral("12.25")
+                                       << QVariant(12.25);
+        QTest::newRow("whole number refuses a comma") << TPropEditor::Integer << QStringLiteral("1,500")
+                                                      << QStringLiteral("1500") << QVariant(1500);
+        QTest::newRow("spin refuses a comma") << TPropEditor::Spin << QStringLiteral("1,500")
+                                              << QStringLiteral("1500") << QVariant(1500);
+    }
+
+    void NumbersAsTyped()
+    {
+        QFETCH(TPropEditor, editor);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QVariant, expected);
+        TPropertyGrid grid;
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        TPropRow *r = grid.AddRow(QStringLiteral("R"), QStringLiteral("Row"), editor);
+        r->Min = 0;
+        r->Max = 100000;
+        grid.SetValue(r, 7);
+        grid.EditRow(r);
+        QWidget *e = grid.OpenEditor();
+        QVERIFY(e);
+        auto *line = qobject_cast<QLineEdit *>(e) ? qobject_cast<QLineEdit *>(e) : e->findChild<QLineEdit *>();
+        QVERIFY(line);
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, typed);
+        QCOMPARE(line->text(), shown);
+        QCOMPARE(r->Value().toDouble(), expected.toDouble());   // posted while typing
+        grid.CloseEditor();
+        QCOMPARE(r->Value().toDouble(), expected.toDouble());
+    }
+
+    // A whole number typed past its range: the key is refused and a tip says the range.
+    void OutOfRangeRefused_data()
+    {
+        QTest::addColumn<TPropEditor>("editor");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("whole number over") << TPropEditor::Integer << QStringLiteral("150") << QStringLiteral("15") << true;
+        QTest::newRow("spin over") << TPropEditor::Spin << QStringLiteral("150") << QStringLiteral("15") << true;
+        QTest::newRow("whole number within") << TPropEditor::Integer << QStringLiteral("100") << QStringLiteral("100") << false;
+        QTest::newRow("spin within") << TPropEditor::Spin << QStringLiteral("99") << QStringLiteral("99") << false;
+    }
+
+    void OutOfRangeRefused()
+    {
+        QFETCH(TPropEditor, editor);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(bool, hint);
+        QToolTip::hideText();
+        TPropertyGrid grid;
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        TPropRow *r = grid.AddRow(QStringLiteral("R"), QStringLiteral("Row"), editor);
+        r->Min = 0;
+        r->Max = 100;
+        grid.EditRow(r);
+        QWidget *e = grid.OpenEditor();
+        QVERIFY(e);
+        auto *line = qobject_cast<QLineEdit *>(e) ? qobject_cast<QLineEdit *>(e) : e->findChild<QLineEdit *>();
+        QVERIFY(line);
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, typed);
+        QCOMPARE(line->text(), shown);
+        QCOMPARE(r->Value().toInt(), shown.toInt());
+        if (hint)
+            QTRY_COMPARE(QToolTip::text(), RangeHintText(0, 100));
+        else
+            QVERIFY(QToolTip::text().isEmpty());
+        QToolTip::hideText();
     }
 
     void CheckRows()

@@ -10,7 +10,9 @@
 #include <QDomDocument>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace {
@@ -499,6 +501,26 @@ private slots:
         QTest::mouseClick(form.SearchButton(), Qt::LeftButton);
         QCOMPARE(form.Grid()->EditorRows().size(), 1);
         QCOMPARE(form.Grid()->EditorRows().last()->Caption, QStringLiteral("json"));
+    }
+
+    // The shipped settings shown: each caption whole, each value at least its minimum.
+    void CaptionsWholeWhenShown()
+    {
+        QWidget owner;
+        TfrmSetting form(Ctx, &owner);
+        QVERIFY(form.LoadFromFile(Ctx.AppFolder + QStringLiteral("src/settings.xml"), false));
+        bool seen = false;
+        QTimer::singleShot(0, &form, [&] {
+            const auto closer = qScopeGuard([&form] { form.reject(); });
+            TPropertyGrid *grid = form.Grid();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QVERIFY(grid->CaptionWidthNeeded() > 250);
+            QVERIFY(grid->columnWidth(0) >= grid->CaptionWidthNeeded());
+            QVERIFY(grid->viewport()->width() - grid->columnWidth(0) >= grid->MinValueWidth());
+            seen = true;
+        });
+        QVERIFY(!form.Execute());
+        QVERIFY(seen);
     }
 
     void ScreenshotOfSettings()
