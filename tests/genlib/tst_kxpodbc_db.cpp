@@ -185,6 +185,24 @@ private slots:
     // A column has the type a direct connection reads, where the driver describes
     // it otherwise: SQLite's declared decimals, PostgreSQL's booleans under the
     // driver's default settings, MariaDB's TINYINT(1).
+private:
+    // Reads the engine's schema through ODBC and finds Field of "order notes" in it (kept in Loaded).
+    TSchema Loaded;
+    void LoadOrderNotesField(const QString &Engine, const QString &Field, TSchemaField *&Found)
+    {
+        Found = nullptr;
+        Loaded = TSchema();
+        QString error;
+        QVERIFY2(LoadSchema(Connection(Engine), Loaded, error), qPrintable(error));
+        for (TSchemaTable &t : Loaded.Tables)
+            if (t.Name == QLatin1String("order notes"))
+                for (TSchemaField &x : t.Fields)
+                    if (x.Name == Field)
+                        Found = &x;
+        QVERIFY2(Found, qPrintable(Field));
+    }
+
+private slots:
     void typesOfTheEngine_data()
     {
         QTest::addColumn<QString>("engine");
@@ -207,16 +225,10 @@ private slots:
         QFETCH(int, adoType);
         QFETCH(int, precision);
         QFETCH(int, scale);
-        TSchema s;
-        QString error;
-        QVERIFY2(LoadSchema(Connection(engine), s, error), qPrintable(error));
-        const TSchemaField *f = nullptr;
-        for (const TSchemaTable &t : s.Tables)
-            if (t.Name == QLatin1String("order notes"))
-                for (const TSchemaField &x : t.Fields)
-                    if (x.Name == field)
-                        f = &x;
-        QVERIFY2(f, qPrintable(field));
+        TSchemaField *f = nullptr;
+        LoadOrderNotesField(engine, field, f);
+        if (!f)
+            return;
         QCOMPARE(f->AdoType, adoType);
         QCOMPARE(f->Precision, precision);
         QCOMPARE(f->Scale, scale);
@@ -247,16 +259,10 @@ private slots:
         QFETCH(QString, engine);
         QFETCH(QString, field);
         QFETCH(bool, computed);
-        TSchema s;
-        QString error;
-        QVERIFY2(LoadSchema(Connection(engine), s, error), qPrintable(error));
-        const TSchemaField *f = nullptr;
-        for (const TSchemaTable &t : s.Tables)
-            if (t.Name == QLatin1String("order notes"))
-                for (const TSchemaField &x : t.Fields)
-                    if (x.Name == field)
-                        f = &x;
-        QVERIFY2(f, qPrintable(field));
+        TSchemaField *f = nullptr;
+        LoadOrderNotesField(engine, field, f);
+        if (!f)
+            return;
         QCOMPARE(f->Generated, computed);
         QCOMPARE(bool(f->Attributes & 0x4), !computed && !f->AutoIncrement);   // updatable
         if (computed)
