@@ -27,6 +27,23 @@ QString ScreenshotFolder()
     return dir;
 }
 
+// Opens the editor of Row and types Text over what it holds, as a user does;
+// the text box typed into, or null when none opened.
+QLineEdit *TypeInto(TPropertyGrid &Grid, TPropRow *Row, const QString &Text)
+{
+    Grid.EditRow(Row);
+    QWidget *e = Grid.OpenEditor();
+    if (!e)
+        return nullptr;
+    auto *line = qobject_cast<QLineEdit *>(e) ? qobject_cast<QLineEdit *>(e) : e->findChild<QLineEdit *>();
+    if (!line)
+        return nullptr;
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(line, Text);
+    return line;
+}
+
 } // namespace
 
 class TestPropertyGrid : public QObject {
@@ -213,14 +230,8 @@ private slots:
         r->Min = 0;
         r->Max = 100000;
         grid.SetValue(r, 7);
-        grid.EditRow(r);
-        QWidget *e = grid.OpenEditor();
-        QVERIFY(e);
-        auto *line = qobject_cast<QLineEdit *>(e) ? qobject_cast<QLineEdit *>(e) : e->findChild<QLineEdit *>();
+        QLineEdit *line = TypeInto(grid, r, typed);
         QVERIFY(line);
-        line->setFocus();
-        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(line, typed);
         QCOMPARE(line->text(), shown);
         QCOMPARE(r->Value().toDouble(), expected.toDouble());   // posted while typing
         grid.CloseEditor();
@@ -254,14 +265,8 @@ private slots:
         TPropRow *r = grid.AddRow(QStringLiteral("R"), QStringLiteral("Row"), editor);
         r->Min = 0;
         r->Max = 100;
-        grid.EditRow(r);
-        QWidget *e = grid.OpenEditor();
-        QVERIFY(e);
-        auto *line = qobject_cast<QLineEdit *>(e) ? qobject_cast<QLineEdit *>(e) : e->findChild<QLineEdit *>();
+        QLineEdit *line = TypeInto(grid, r, typed);
         QVERIFY(line);
-        line->setFocus();
-        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(line, typed);
         QCOMPARE(line->text(), shown);
         QCOMPARE(r->Value().toInt(), shown.toInt());
         if (hint)
