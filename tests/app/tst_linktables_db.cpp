@@ -12,12 +12,16 @@
 #include "database/LinkTableForm.h"
 #include "genlib/KXPObjects.h"
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -296,6 +300,80 @@ private slots:
         pg.close();
         pg = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("linkpg"));
+    }
+
+    // As a user works the dialog: every database command in sight at its first
+    // size, the listed table's name fixed, the linked name typed in its cell.
+    void dialogByMouseAndKeys()
+    {
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.Project()->NewProj();
+        QString error;
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+        KXP *lib = ctx.GeneratorApp.get();
+        Env.Dialogs.Clear();
+
+        form.OnLinkTableDialog = [&](TfrmLinkTable &Link) {
+            AnswerConnection(Link, [&](TfrmDatabase &Db) {
+                Db.cbDbType->setCurrentText(DbTypeText::SQLite);
+                Db.FileOpenEdit->setEditText(OtherFile);
+            });
+            const auto work = [&] {
+                QVERIFY(QTest::qWaitForWindowExposed(&Link));
+                for (QToolButton *b : {Link.btnAddDb, Link.btnRemoveDb, Link.btnSyncDb}) {
+                    QVERIFY2(b->isVisible(), qPrintable(b->objectName()));
+                    const QRect r(b->mapTo(&Link, QPoint(0, 0)), b->size());
+                    QVERIFY2(Link.rect().contains(r), qPrintable(b->objectName()));
+                }
+                QTest::mouseClick(Link.btnAddDb, Qt::LeftButton);
+                QTreeWidgetItem *row = RowOf(Link, QStringLiteral("orders"));
+                QVERIFY(row);
+                QTreeWidget *tree = Link.tlTables;
+                const auto openEditor = [&]() -> QLineEdit * {
+                    for (QLineEdit *e : tree->viewport()->findChildren<QLineEdit *>())
+                        if (e->isVisible())
+                            return e;
+                    return nullptr;
+                };
+                const auto cellPos = [&](int Column) {
+                    return QPoint(tree->header()->sectionViewportPosition(Column) + 40, tree->visualItemRect(row).center().y());
+                };
+                // The table column never opens an editor.
+                for (int i = 0; i < 2; ++i) {
+                    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cellPos(TfrmLinkTable::colTableName));
+                    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, cellPos(TfrmLinkTable::colTableName));
+                }
+                QVERIFY(!openEditor());
+                QTest::keyClick(tree, Qt::Key_F2);
+                QVERIFY(!openEditor());
+                QCOMPARE(row->text(TfrmLinkTable::colTableName), QStringLiteral("orders"));
+                row->setCheckState(TfrmLinkTable::colTableName, Qt::Checked);
+                // The linked name does.
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cellPos(TfrmLinkTable::colLinkTableName));
+                QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, cellPos(TfrmLinkTable::colLinkTableName));
+                QLineEdit *editor = openEditor();
+                QVERIFY(editor);
+                editor->selectAll();
+                QTest::keyClicks(editor, QStringLiteral("Order Lines"));
+                QTest::keyClick(editor, Qt::Key_Return);
+                // The editor hands its text over once the key is handled.
+                QCoreApplication::processEvents();
+                QCOMPARE(row->text(TfrmLinkTable::colLinkTableName), QStringLiteral("Order Lines"));
+                QTest::mouseClick(Link.DlgBtns->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            };
+            QTimer::singleShot(0, &Link, [&Link, work] {
+                work();
+                if (Link.isVisible())
+                    Link.reject();
+            });
+        };
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAddLinkTable")));
+        QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+        const KXPTable *linked = lib->Database()->Table(QStringLiteral("Order Lines"));
+        QVERIFY(linked);
+        QCOMPARE(linked->TblLinkSourceTable(), QStringLiteral("orders"));
     }
 
     // A failed add leaves the dialog open with the library's message, nothing added.
