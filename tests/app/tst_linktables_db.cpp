@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QSqlError>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -374,6 +375,98 @@ private slots:
         const KXPTable *linked = lib->Database()->Table(QStringLiteral("Order Lines"));
         QVERIFY(linked);
         QCOMPARE(linked->TblLinkSourceTable(), QStringLiteral("orders"));
+    }
+
+    // Linked databases of one name and one user on two servers: reopened, each
+    // password is asked once, the two prompts tell the servers apart, and no
+    // password reaches the project file.
+    void serverLinksAskEachPasswordOnce()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        REQUIRE_SERVER("VBX_MY_HOST");
+        const QString schema = QStringLiteral("vbx_linkpw");
+        const QString myTable = QStringLiteral("linkpw_items");
+        QSqlDatabase pg, my;
+        QString error;
+        QVERIFY2(OpenOwnPostgres(QStringLiteral("linkpw_pg"), schema, pg, error), qPrintable(error));
+        QVERIFY2(RunAll(pg, {QStringLiteral("CREATE TABLE pwitems (id integer PRIMARY KEY, label text)")}, error), qPrintable(error));
+        my = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("linkpw_my"));
+        my.setHostName(EnvVar("VBX_MY_HOST"));
+        my.setPort(EnvVar("VBX_MY_PORT").toInt());
+        my.setUserName(EnvVar("VBX_MY_USER"));
+        my.setPassword(EnvVar("VBX_MY_PASSWORD"));
+        my.setDatabaseName(EnvVar("VBX_MY_DB"));
+        QVERIFY2(my.open(), qPrintable(my.lastError().text()));
+        QVERIFY2(RunAll(my, {QStringLiteral("DROP TABLE IF EXISTS %1").arg(myTable),
+                             QStringLiteral("CREATE TABLE %1 (id int PRIMARY KEY, `key` varchar(10))").arg(myTable)},
+                        error),
+                 qPrintable(error));
+        const auto server = [](const QString &Type, const char *Prefix) {
+            const QString p = QString::fromLatin1(Prefix);
+            TKXPConnection c;
+            c.Type = Type;
+            c.Host = EnvVar(qPrintable(p + QStringLiteral("_HOST")));
+            c.Port = EnvVar(qPrintable(p + QStringLiteral("_PORT"))).toInt();
+            c.User = EnvVar(qPrintable(p + QStringLiteral("_USER")));
+            c.Password = EnvVar(qPrintable(p + QStringLiteral("_PASSWORD")));
+            c.DatabaseName = EnvVar(qPrintable(p + QStringLiteral("_DB")));
+            c.Name = c.DatabaseName;
+            return c;
+        };
+        const QString project = Env.Dir.filePath(QStringLiteral("twoservers.vbx"));
+        {
+            TAppContext ctx;
+            TMainForm form(&ctx);
+            CreateMainForm(ctx, form, Env.Dir.path());
+            form.Project()->NewProj();
+            QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+            KXP *lib = ctx.GeneratorApp.get();
+            TKXPConnection pgc = server(DbTypeText::PostgreSQL, "VBX_PG");
+            pgc.Schema = schema;
+            QString pgId, myId;
+            QVERIFY2(lib->AddLinkDatabase(pgc, pgId), qPrintable(lib->LastError));
+            QVERIFY2(lib->AddLinkTable(pgId, QStringLiteral("pwitems"), QStringLiteral("pwitems")), qPrintable(lib->LastError));
+            QVERIFY2(lib->AddLinkDatabase(server(DbTypeText::MySQL, "VBX_MY"), myId), qPrintable(lib->LastError));
+            QVERIFY2(lib->AddLinkTable(myId, myTable, QStringLiteral("myitems")), qPrintable(lib->LastError));
+            QVERIFY2(lib->SaveProject(project), qPrintable(lib->LastError));
+        }
+        {
+            TAppContext ctx;
+            TMainForm form(&ctx);
+            CreateMainForm(ctx, form, Env.Dir.path());
+            Env.Dialogs.Clear();
+            QVERIFY(form.Project()->OpenProjFile(project, false));
+            KXP *lib = ctx.GeneratorApp.get();
+            for (int round = 0; round < 2; ++round) {
+                if (round == 0) {
+                    Env.Dialogs.AnswerPassword(EnvVar("VBX_PG_PASSWORD"));
+                    Env.Dialogs.AnswerPassword(EnvVar("VBX_MY_PASSWORD"));
+                }
+                QVERIFY2(lib->SynchronizeLinkTable(QStringLiteral("pwitems")), qPrintable(lib->LastError));
+                QVERIFY2(lib->SynchronizeLinkTable(QStringLiteral("myitems")), qPrintable(lib->LastError));
+            }
+            QCOMPARE(Env.Dialogs.PasswordRequests.size(), 2);
+            const QString first = Env.Dialogs.PasswordRequests.at(0).Text;
+            const QString second = Env.Dialogs.PasswordRequests.at(1).Text;
+            QVERIFY2(first != second, qPrintable(first));
+            const QString pgWhere = EnvVar("VBX_PG_HOST") + QLatin1Char(':') + EnvVar("VBX_PG_PORT");
+            QCOMPARE(first, QStringLiteral("Password of user \"%1\" for the database \"%2\" (PostgreSQL, %3):")
+                                .arg(EnvVar("VBX_PG_USER"), EnvVar("VBX_PG_DB"), pgWhere));
+            QVERIFY2(second.contains(QStringLiteral("(MySQL, ")), qPrintable(second));
+            QVERIFY(lib->Database()->Table(QStringLiteral("myitems"))->Fields()->Exists(QStringLiteral("key")));
+        }
+        QFile saved(project);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray text = saved.readAll();
+        QVERIFY(!text.contains(EnvVar("VBX_PG_PASSWORD").toUtf8()) && !text.contains(EnvVar("VBX_MY_PASSWORD").toUtf8()));
+
+        RunAll(pg, {QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema)}, error);
+        RunAll(my, {QStringLiteral("DROP TABLE IF EXISTS %1").arg(myTable)}, error);
+        pg.close();
+        my.close();
+        pg = my = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("linkpw_pg"));
+        QSqlDatabase::removeDatabase(QStringLiteral("linkpw_my"));
     }
 
     // A failed add leaves the dialog open with the library's message, nothing added.
