@@ -41,7 +41,7 @@ TfrmLinkTable::TfrmLinkTable(TAppContext &Context, const QStringList &TypeItems,
 {
     setObjectName(QStringLiteral("frmLinkTable"));
     setWindowTitle(QStringLiteral("Add Linked Tables"));
-    resize(694, 422);
+    resize(960, 460);
     auto *layout = new QVBoxLayout(this);
 
     // A row of its own rather than a tool bar, so no database command can hide
