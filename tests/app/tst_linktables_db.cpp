@@ -62,6 +62,19 @@ QStringList LinkedNodes(TMainForm &Form)
     return names;
 }
 
+// A connection to the MariaDB test database itself.
+QSqlDatabase OpenTestMariaDb(const QString &Connection)
+{
+    QSqlDatabase my = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), Connection);
+    my.setHostName(EnvVar("VBX_MY_HOST"));
+    my.setPort(EnvVar("VBX_MY_PORT").toInt());
+    my.setUserName(EnvVar("VBX_MY_USER"));
+    my.setPassword(EnvVar("VBX_MY_PASSWORD"));
+    my.setDatabaseName(EnvVar("VBX_MY_DB"));
+    my.open();
+    return my;
+}
+
 } // namespace
 
 class TestLinkTables : public QObject {
@@ -390,13 +403,8 @@ private slots:
         QString error;
         QVERIFY2(OpenOwnPostgres(QStringLiteral("linkpw_pg"), schema, pg, error), qPrintable(error));
         QVERIFY2(RunAll(pg, {QStringLiteral("CREATE TABLE pwitems (id integer PRIMARY KEY, label text)")}, error), qPrintable(error));
-        my = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("linkpw_my"));
-        my.setHostName(EnvVar("VBX_MY_HOST"));
-        my.setPort(EnvVar("VBX_MY_PORT").toInt());
-        my.setUserName(EnvVar("VBX_MY_USER"));
-        my.setPassword(EnvVar("VBX_MY_PASSWORD"));
-        my.setDatabaseName(EnvVar("VBX_MY_DB"));
-        QVERIFY2(my.open(), qPrintable(my.lastError().text()));
+        my = OpenTestMariaDb(QStringLiteral("linkpw_my"));
+        QVERIFY2(my.isOpen(), qPrintable(my.lastError().text()));
         QVERIFY2(RunAll(my, {QStringLiteral("DROP TABLE IF EXISTS %1").arg(myTable),
                              QStringLiteral("CREATE TABLE %1 (id int PRIMARY KEY, `key` varchar(10))").arg(myTable)},
                         error),
@@ -467,6 +475,65 @@ private slots:
         pg = my = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("linkpw_pg"));
         QSqlDatabase::removeDatabase(QStringLiteral("linkpw_my"));
+    }
+
+    // A data source behind MariaDB: its names take the back-quotes its driver
+    // names, in the project and in the generation script.
+    void dataSourceLinkQuotes()
+    {
+        REQUIRE_SERVER("VBX_ODBC_MY_DSN");
+        const QString table = QStringLiteral("linkodbc items");
+        QString error;
+        {
+            QSqlDatabase my = OpenTestMariaDb(QStringLiteral("linkodbc_my"));
+            QVERIFY2(my.isOpen(), qPrintable(my.lastError().text()));
+            QVERIFY2(RunAll(my, {QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table),
+                                 QStringLiteral("CREATE TABLE `%1` (id int PRIMARY KEY, `order` int)").arg(table)},
+                            error),
+                     qPrintable(error));
+            my.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("linkodbc_my"));
+
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.Project()->NewProj();
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+        KXP *lib = ctx.GeneratorApp.get();
+        TKXPConnection c;
+        c.Type = QStringLiteral("ODBC");
+        c.Name = EnvVar("VBX_ODBC_MY_DSN");
+        c.User = EnvVar("VBX_MY_USER");
+        c.Password = EnvVar("VBX_MY_PASSWORD");
+        QString id;
+        QVERIFY2(lib->AddLinkDatabase(c, id), qPrintable(lib->LastError));
+        QVERIFY2(lib->AddLinkTable(id, table, QStringLiteral("items")), qPrintable(lib->LastError));
+        const KXPDatabase *db = lib->Project()->LinkDatabases().ItemById(id);
+        QCOMPARE(db->QuoteStart(), QStringLiteral("`"));
+        QCOMPARE(db->QuoteEnd(), QStringLiteral("`"));
+
+        lib->Project()->setDestinationFolder(Env.Dir.filePath(QStringLiteral("odbcout")));
+        lib->Project()->setTemplateFile(Env.Dir.filePath(QStringLiteral("template.zip")));
+        const QString script = lib->WriteGenerationScript();
+        QVERIFY2(!script.isEmpty(), qPrintable(lib->LastError));
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        f.close();
+        QFile::remove(script);
+        QVERIFY(!text.contains(EnvVar("VBX_MY_PASSWORD").toUtf8()));
+        const QJsonObject entry = QJsonDocument::fromJson(text).object().value(QStringLiteral("linkDatabases")).toArray().at(0).toObject();
+        QCOMPARE(entry.value(QStringLiteral("type")).toString(), QStringLiteral("odbc"));
+        QCOMPARE(entry.value(QStringLiteral("quoteStart")).toString(), QStringLiteral("`"));
+        QCOMPARE(entry.value(QStringLiteral("quoteEnd")).toString(), QStringLiteral("`"));
+
+        QSqlDatabase my = OpenTestMariaDb(QStringLiteral("linkodbc_drop"));
+        if (my.isOpen())
+            RunAll(my, {QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table)}, error);
+        my.close();
+        my = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("linkodbc_drop"));
     }
 
     // A failed add leaves the dialog open with the library's message, nothing added.

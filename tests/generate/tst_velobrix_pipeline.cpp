@@ -504,7 +504,9 @@ private slots:
             QJsonObject{{"var", "DB4"}, {"type", "mysql"}, {"host", "stock.local"}, {"port", 3307}, {"user", "stock"},
                         {"database", "stock"}, {"schema", "ignored"}},
             QJsonObject{{"var", "DB5"}, {"type", "mariadb"}, {"host", "stock2.local"}, {"user", "stock"}, {"database", "stock2"}},
-            QJsonObject{{"var", "DB6"}, {"type", "nosuchengine"}, {"database", "x"}}});
+            QJsonObject{{"var", "DB6"}, {"type", "nosuchengine"}, {"database", "x"}},
+            QJsonObject{{"var", "DB7"}, {"type", "odbc"}, {"database", "shop_my"}, {"user", "shop"}, {"quoteStart", "`"},
+                        {"quoteEnd", "`"}}});
         QJsonArray tables = json.value("tables").toArray();
         const QJsonArray fields{QJsonObject{{"name", "id"}, {"primaryKey", true}, {"list", true}},
                                 QJsonObject{{"name", "select"}, {"list", true}}};
@@ -517,6 +519,7 @@ private slots:
         link("Stock", "DB4", "odd `stock`");
         link("Stock2", "DB5", "Stock");
         link("Lost", "DB6", "lost");
+        link("Dsn", "DB7", "odd `dsn`");
         json.insert("tables", tables);
         const QString script = dir.filePath(QStringLiteral("generation.json"));
         QVERIFY(WriteScript(script, json));
@@ -530,6 +533,7 @@ private slots:
         QCOMPARE(strings.value("DB4").toString(), QStringLiteral("Server=stock.local;Port=3307;User ID=stock;Database=stock"));
         QCOMPARE(strings.value("DB5").toString(), QStringLiteral("Server=stock2.local;User ID=stock;Database=stock2"));
         QVERIFY(!strings.contains("DB6"));
+        QCOMPARE(strings.value("DB7").toString(), QStringLiteral("DSN=shop_my;UID=shop"));
 
         const auto selectOf = [&](const QString &Page) {
             const QString model = ReadText(project + QStringLiteral("/Pages/") + Page + QStringLiteral("List.cshtml.cs"));
@@ -540,6 +544,8 @@ private slots:
         QCOMPARE(selectOf(QStringLiteral("Notes")), QStringLiteral("SELECT \"id\", \"select\" FROM \"odd \"\"name\"\"\" ORDER BY \"id\""));
         QCOMPARE(selectOf(QStringLiteral("Stock")), QStringLiteral("SELECT `id`, `select` FROM `odd ``stock``` ORDER BY `id`"));
         QCOMPARE(selectOf(QStringLiteral("Stock2")), QStringLiteral("SELECT `id`, `select` FROM `Stock` ORDER BY `id`"));
+        // A data source's names take its driver's quotes.
+        QCOMPARE(selectOf(QStringLiteral("Dsn")), QStringLiteral("SELECT `id`, `select` FROM `odd ``dsn``` ORDER BY `id`"));
         QVERIFY(!QFileInfo::exists(project + QStringLiteral("/Pages/LostList.cshtml")));
         QVERIFY(run.ConsoleLines.join(QLatin1Char('\n')).contains(QStringLiteral("Lost: its linked database's type \"nosuchengine\"")));
         const QString model = ReadText(project + QStringLiteral("/Pages/StockList.cshtml.cs"));
@@ -560,7 +566,8 @@ private slots:
         const QDomNodeList refs = csproj.elementsByTagName(QStringLiteral("PackageReference"));
         for (int i = 0; i < refs.size(); ++i)
             packages << refs.at(i).toElement().attribute(QStringLiteral("Include"));
-        QCOMPARE(packages, (QStringList{QStringLiteral("Npgsql"), QStringLiteral("Microsoft.Data.Sqlite"), QStringLiteral("MySqlConnector")}));
+        QCOMPARE(packages, (QStringList{QStringLiteral("Npgsql"), QStringLiteral("Microsoft.Data.Sqlite"), QStringLiteral("MySqlConnector"),
+                                        QStringLiteral("System.Data.Odbc")}));
         // No password anywhere in the project.
         for (const QString &file : FilesBelow(project))
             QVERIFY2(!ReadText(file).contains(QStringLiteral("Password="), Qt::CaseInsensitive), qPrintable(file));
