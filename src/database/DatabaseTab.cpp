@@ -769,7 +769,7 @@ bool TDatabaseTab::EnsurePassword()
     }
     TPasswordRequest r;
     r.Caption = DbTabText::PasswordCaption;
-    r.Text = QStringLiteral("Password of user \"%1\" for the database \"%2\":").arg(db->User(), ConnectionDisplayNameOf(*db));
+    r.Text = PasswordPromptText(db->User(), ConnectionDisplayNameOf(*db), db->Type(), db->Host(), db->Port());
     const TPasswordAnswer a = TDialogService::Instance().PasswordPrompt(r);
     if (!a.Ok)
         return false;
@@ -794,7 +794,7 @@ QString TDatabaseTab::PasswordFor(const TKXPConnection &Connection)
         return password;
     TPasswordRequest r;
     r.Caption = DbTabText::PasswordCaption;
-    r.Text = QStringLiteral("Password of user \"%1\" for the database \"%2\":").arg(Connection.User, info.dbName);
+    r.Text = PasswordPromptText(Connection.User, info.dbName, Connection.Type, Connection.Host, Connection.Port);
     const TPasswordAnswer a = TDialogService::Instance().PasswordPrompt(r);
     if (!a.Ok)
         return QString();

@@ -211,6 +211,27 @@ QString PasswordVaultKey(const KXPDatabase &Db)
     return TPasswordVault::KeyFor(ConnectionInfoOf(Db));
 }
 
+QString PasswordPromptText(const QString &User, const QString &DbName, const QString &Type, const QString &Host, int Port)
+{
+    QString where = Host.trimmed();
+    if (!where.isEmpty() && Port > 0)
+        where += QLatin1Char(':') + QString::number(Port);
+    QString type = Type.trimmed();
+    if (type.compare(QLatin1String("MYSQL"), Qt::CaseInsensitive) == 0)
+        type = DbTypeText::MySQL;
+    else if (type.compare(QLatin1String("POSTGRESQL"), Qt::CaseInsensitive) == 0)
+        type = DbTypeText::PostgreSQL;
+    QStringList parts;
+    for (const QString &part : {type, where})
+        if (!part.isEmpty())
+            parts << part;
+    const QString about = parts.join(QStringLiteral(", "));
+    QString text = QStringLiteral("Password of user \"%1\" for the database \"%2\"").arg(User, DbName);
+    if (!about.isEmpty())
+        text += QStringLiteral(" (%1)").arg(about);
+    return text + QLatin1Char(':');
+}
+
 bool NeedsPassword(const KXPDatabase &Db)
 {
     const QString type = Db.Type();

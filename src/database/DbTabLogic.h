@@ -108,6 +108,10 @@ TStoredConnection StoredConnectionOf(const KXPDatabase &Db);
 // is made from it, so the key is the same before saving and after reopening).
 TConnectionInfo ConnectionInfoOf(const KXPDatabase &Db);
 QString PasswordVaultKey(const KXPDatabase &Db);
+// The text of the password prompt: the user and the database, and for a server
+// its type and address ("MySQL, db.local:3306"), so databases of one name on two
+// servers are told apart.
+QString PasswordPromptText(const QString &User, const QString &DbName, const QString &Type, const QString &Host, int Port);
 // True when the database logs in with a user name but its password is not known
 // (a reopened project: the project file never holds the password).
 bool NeedsPassword(const KXPDatabase &Db);

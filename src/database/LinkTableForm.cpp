@@ -15,39 +15,59 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QToolBar>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
+#include <QBoxLayout>
+
+namespace {
+
+// Only the linked name is typed: the table is the one the database listed.
+class TLinkNameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        if (Index.column() != TfrmLinkTable::colLinkTableName)
+            return nullptr;
+        return QStyledItemDelegate::createEditor(Parent, Option, Index);
+    }
+};
+
+} // namespace
 
 TfrmLinkTable::TfrmLinkTable(TAppContext &Context, const QStringList &TypeItems, QWidget *Parent)
     : QDialog(Parent), FContext(Context), FTypeItems(TypeItems)
 {
     setObjectName(QStringLiteral("frmLinkTable"));
     setWindowTitle(QStringLiteral("Add Linked Tables"));
-    resize(694, 422);
+    resize(960, 460);
     auto *layout = new QVBoxLayout(this);
 
-    auto *bar = new QToolBar(QStringLiteral("Database"), this);
-    bar->addWidget(new QLabel(QStringLiteral("Database "), bar));
-    edDatabase = new QComboBox(bar);
+    // A row of its own rather than a tool bar, so no database command can hide
+    // behind an overflow button: the dialog is never narrower than the row.
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(QStringLiteral("Database "), this));
+    edDatabase = new QComboBox(this);
     edDatabase->setObjectName(QStringLiteral("edDatabase"));
-    edDatabase->setMinimumWidth(400);
-    bar->addWidget(edDatabase);
+    edDatabase->setMinimumWidth(250);
+    edDatabase->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    bar->addWidget(edDatabase, 1);
     const auto button = [&](const QString &Name, const QString &Caption, int Image) {
-        auto *b = new QToolButton(bar);
+        auto *b = new QToolButton(this);
         b->setObjectName(Name);
         b->setText(Caption);
         b->setToolTip(Caption);
         b->setIcon(ImageListIcon(Image));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setAutoRaise(true);
         bar->addWidget(b);
         return b;
     };
     btnAddDb = button(QStringLiteral("btnAddDb"), QStringLiteral("Add database"), 3);
     btnRemoveDb = button(QStringLiteral("btnRemoveDb"), QStringLiteral("Remove database"), 123);
     btnSyncDb = button(QStringLiteral("btnSyncDb"), QStringLiteral("Synchronize database"), 64);
-    layout->addWidget(bar);
+    layout->addLayout(bar);
 
     tlTables = new QTreeWidget(this);
     tlTables->setObjectName(QStringLiteral("tlTables"));
@@ -58,6 +78,7 @@ TfrmLinkTable::TfrmLinkTable(TAppContext &Context, const QStringList &TypeItems,
     tlTables->header()->setStretchLastSection(true);
     tlTables->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                               | QAbstractItemView::SelectedClicked);
+    tlTables->setItemDelegate(new TLinkNameDelegate(tlTables));
     layout->addWidget(tlTables, 1);
 
     DlgBtns = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -993,7 +993,7 @@ bool KXP::ReadWholeSchema(const TKXPConnection &Connection, const QString &What,
 }
 
 bool KXP::ReadOneTable(const TKXPConnection &Connection, const QString &Name, TSchemaTable &Out, bool &Found,
-                       QString &Error)
+                       QString &Error, QString *Quote)
 {
     Found = false;
     TSchema Schema;
@@ -1007,6 +1007,8 @@ bool KXP::ReadOneTable(const TKXPConnection &Connection, const QString &Name, TS
         }
     }
     Error.clear();
+    if (Quote)
+        *Quote = Schema.IdentifierQuote;
     // The exact name wins; else the one table whose name differs in letter case only.
     const TSchemaTable *Match = nullptr;
     int Twins = 0;
@@ -1407,11 +1409,13 @@ bool KXP::AddLinkTable(const QString &LinkDatabaseId, const QString &SourceTable
     Progress(QStringLiteral("Reading %1").arg(SourceTable));
     TSchemaTable S;
     bool Found = false;
-    QString Error;
-    if (!ReadOneTable(ConnectionFor(*Source), SourceTable, S, Found, Error))
+    QString Error, Quote;
+    if (!ReadOneTable(ConnectionFor(*Source), SourceTable, S, Found, Error, &Quote))
         return Finish(Error.isEmpty() ? QStringLiteral("The table \"%1\" could not be read.").arg(SourceTable) : Error);
     if (!Found)
         return Finish(QStringLiteral("Table \"%1\" was not found in the linked database.").arg(SourceTable));
+    // A data source quotes names as its driver does, as the project's own database does.
+    SetDriverQuotes(*Source, Source->Type(), Quote);
     if (const QString E = KXPSync::CheckTable(S); !E.isEmpty())
         return Finish(E);
     int Order = 0;

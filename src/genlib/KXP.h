@@ -373,8 +373,9 @@ private:
     void CheckDependents(QStringList &Notes);
     // One object's description; Found false when the database does not have it. A
     // loader that refuses names it cannot find is answered by a whole-schema read.
+    // Quote, when given, receives the identifier quote an ODBC driver names.
     bool ReadOneTable(const TKXPConnection &Connection, const QString &Name, TSchemaTable &Out, bool &Found,
-                      QString &Error);
+                      QString &Error, QString *Quote = nullptr);
     bool ReadSchema(const TKXPConnection &Connection, const QStringList *Tables, TSchema &Schema, QString &Error);
     // The whole schema, through the background runner when there is one.
     bool ReadWholeSchema(const TKXPConnection &Connection, const QString &What, TSchema &Schema, QString &Error);

@@ -845,6 +845,11 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         W.MemberIfAny("path", L->PhysicalPath().isEmpty() ? L->Path() : L->PhysicalPath());
         if (L->Port() > 0)
             W.Member("port", L->Port());
+        // A data source's names take the quotes its driver named.
+        if (ScriptDatabaseType(*L) == QLatin1String("odbc")) {
+            W.Member("quoteEnd", L->QuoteEnd());
+            W.Member("quoteStart", L->QuoteStart());
+        }
         W.MemberIfAny("schema", L->Schema());
         W.Member("type", ScriptDatabaseType(*L));
         W.MemberIfAny("user", L->User());

@@ -149,6 +149,13 @@ TRelationshipDiagram::TRelationshipDiagram(QWidget *Parent) : QGraphicsView(Pare
     connect(FScene, &QGraphicsScene::selectionChanged, this, &TRelationshipDiagram::Changed);
 }
 
+TRelationshipDiagram::~TRelationshipDiagram()
+{
+    // The scene empties itself after the view is gone: a selected box or link it
+    // drops then must not tell the dialog, whose buttons may be gone already.
+    disconnect(FScene, nullptr, this, nullptr);
+}
+
 TDiagramBox *TRelationshipDiagram::AddBox(const QString &Caption, const QStringList &Lines, TItemType Type)
 {
     auto *b = new TDiagramBox(Caption, Lines, Type, [this](const QString &Text) { return TextWidth(Text); });

@@ -79,6 +79,7 @@ class TRelationshipDiagram : public QGraphicsView {
     Q_OBJECT
 public:
     explicit TRelationshipDiagram(QWidget *Parent = nullptr);
+    ~TRelationshipDiagram() override;
     QGraphicsScene *Scene() const { return FScene; }
     // Boxes and links in the order they were added.
     const QList<TDiagramBox *> &Boxes() const { return FBoxes; }

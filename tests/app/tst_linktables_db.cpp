@@ -12,12 +12,17 @@
 #include "database/LinkTableForm.h"
 #include "genlib/KXPObjects.h"
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QSqlError>
+#include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -55,6 +60,19 @@ QStringList LinkedNodes(TMainForm &Form)
             names << m->index(i, 0, group).data().toString();
     }
     return names;
+}
+
+// A connection to the MariaDB test database itself.
+QSqlDatabase OpenTestMariaDb(const QString &Connection)
+{
+    QSqlDatabase my = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), Connection);
+    my.setHostName(EnvVar("VBX_MY_HOST"));
+    my.setPort(EnvVar("VBX_MY_PORT").toInt());
+    my.setUserName(EnvVar("VBX_MY_USER"));
+    my.setPassword(EnvVar("VBX_MY_PASSWORD"));
+    my.setDatabaseName(EnvVar("VBX_MY_DB"));
+    my.open();
+    return my;
 }
 
 } // namespace
@@ -296,6 +314,226 @@ private slots:
         pg.close();
         pg = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("linkpg"));
+    }
+
+    // As a user works the dialog: every database command in sight at its first
+    // size, the listed table's name fixed, the linked name typed in its cell.
+    void dialogByMouseAndKeys()
+    {
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.Project()->NewProj();
+        QString error;
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+        KXP *lib = ctx.GeneratorApp.get();
+        Env.Dialogs.Clear();
+
+        form.OnLinkTableDialog = [&](TfrmLinkTable &Link) {
+            AnswerConnection(Link, [&](TfrmDatabase &Db) {
+                Db.cbDbType->setCurrentText(DbTypeText::SQLite);
+                Db.FileOpenEdit->setEditText(OtherFile);
+            });
+            const auto work = [&] {
+                QVERIFY(QTest::qWaitForWindowExposed(&Link));
+                for (QToolButton *b : {Link.btnAddDb, Link.btnRemoveDb, Link.btnSyncDb}) {
+                    QVERIFY2(b->isVisible(), qPrintable(b->objectName()));
+                    const QRect r(b->mapTo(&Link, QPoint(0, 0)), b->size());
+                    QVERIFY2(Link.rect().contains(r), qPrintable(b->objectName()));
+                }
+                QTest::mouseClick(Link.btnAddDb, Qt::LeftButton);
+                QTreeWidgetItem *row = RowOf(Link, QStringLiteral("orders"));
+                QVERIFY(row);
+                QTreeWidget *tree = Link.tlTables;
+                const auto openEditor = [&]() -> QLineEdit * {
+                    for (QLineEdit *e : tree->viewport()->findChildren<QLineEdit *>())
+                        if (e->isVisible())
+                            return e;
+                    return nullptr;
+                };
+                const auto cellPos = [&](int Column) {
+                    return QPoint(tree->header()->sectionViewportPosition(Column) + 40, tree->visualItemRect(row).center().y());
+                };
+                // The table column never opens an editor.
+                for (int i = 0; i < 2; ++i) {
+                    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cellPos(TfrmLinkTable::colTableName));
+                    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, cellPos(TfrmLinkTable::colTableName));
+                }
+                QVERIFY(!openEditor());
+                QTest::keyClick(tree, Qt::Key_F2);
+                QVERIFY(!openEditor());
+                QCOMPARE(row->text(TfrmLinkTable::colTableName), QStringLiteral("orders"));
+                row->setCheckState(TfrmLinkTable::colTableName, Qt::Checked);
+                // The linked name does.
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cellPos(TfrmLinkTable::colLinkTableName));
+                QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, cellPos(TfrmLinkTable::colLinkTableName));
+                QLineEdit *editor = openEditor();
+                QVERIFY(editor);
+                editor->selectAll();
+                QTest::keyClicks(editor, QStringLiteral("Order Lines"));
+                QTest::keyClick(editor, Qt::Key_Return);
+                // The editor hands its text over once the key is handled.
+                QCoreApplication::processEvents();
+                QCOMPARE(row->text(TfrmLinkTable::colLinkTableName), QStringLiteral("Order Lines"));
+                QTest::mouseClick(Link.DlgBtns->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            };
+            QTimer::singleShot(0, &Link, [&Link, work] {
+                work();
+                if (Link.isVisible())
+                    Link.reject();
+            });
+        };
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAddLinkTable")));
+        QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+        const KXPTable *linked = lib->Database()->Table(QStringLiteral("Order Lines"));
+        QVERIFY(linked);
+        QCOMPARE(linked->TblLinkSourceTable(), QStringLiteral("orders"));
+    }
+
+    // Linked databases of one name and one user on two servers: reopened, each
+    // password is asked once, the two prompts tell the servers apart, and no
+    // password reaches the project file.
+    void serverLinksAskEachPasswordOnce()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        REQUIRE_SERVER("VBX_MY_HOST");
+        const QString schema = QStringLiteral("vbx_linkpw");
+        const QString myTable = QStringLiteral("linkpw_items");
+        QSqlDatabase pg, my;
+        QString error;
+        QVERIFY2(OpenOwnPostgres(QStringLiteral("linkpw_pg"), schema, pg, error), qPrintable(error));
+        QVERIFY2(RunAll(pg, {QStringLiteral("CREATE TABLE pwitems (id integer PRIMARY KEY, label text)")}, error), qPrintable(error));
+        my = OpenTestMariaDb(QStringLiteral("linkpw_my"));
+        QVERIFY2(my.isOpen(), qPrintable(my.lastError().text()));
+        QVERIFY2(RunAll(my, {QStringLiteral("DROP TABLE IF EXISTS %1").arg(myTable),
+                             QStringLiteral("CREATE TABLE %1 (id int PRIMARY KEY, `key` varchar(10))").arg(myTable)},
+                        error),
+                 qPrintable(error));
+        const auto server = [](const QString &Type, const char *Prefix) {
+            const QString p = QString::fromLatin1(Prefix);
+            TKXPConnection c;
+            c.Type = Type;
+            c.Host = EnvVar(qPrintable(p + QStringLiteral("_HOST")));
+            c.Port = EnvVar(qPrintable(p + QStringLiteral("_PORT"))).toInt();
+            c.User = EnvVar(qPrintable(p + QStringLiteral("_USER")));
+            c.Password = EnvVar(qPrintable(p + QStringLiteral("_PASSWORD")));
+            c.DatabaseName = EnvVar(qPrintable(p + QStringLiteral("_DB")));
+            c.Name = c.DatabaseName;
+            return c;
+        };
+        const QString project = Env.Dir.filePath(QStringLiteral("twoservers.vbx"));
+        {
+            TAppContext ctx;
+            TMainForm form(&ctx);
+            CreateMainForm(ctx, form, Env.Dir.path());
+            form.Project()->NewProj();
+            QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+            KXP *lib = ctx.GeneratorApp.get();
+            TKXPConnection pgc = server(DbTypeText::PostgreSQL, "VBX_PG");
+            pgc.Schema = schema;
+            QString pgId, myId;
+            QVERIFY2(lib->AddLinkDatabase(pgc, pgId), qPrintable(lib->LastError));
+            QVERIFY2(lib->AddLinkTable(pgId, QStringLiteral("pwitems"), QStringLiteral("pwitems")), qPrintable(lib->LastError));
+            QVERIFY2(lib->AddLinkDatabase(server(DbTypeText::MySQL, "VBX_MY"), myId), qPrintable(lib->LastError));
+            QVERIFY2(lib->AddLinkTable(myId, myTable, QStringLiteral("myitems")), qPrintable(lib->LastError));
+            QVERIFY2(lib->SaveProject(project), qPrintable(lib->LastError));
+        }
+        {
+            TAppContext ctx;
+            TMainForm form(&ctx);
+            CreateMainForm(ctx, form, Env.Dir.path());
+            Env.Dialogs.Clear();
+            QVERIFY(form.Project()->OpenProjFile(project, false));
+            KXP *lib = ctx.GeneratorApp.get();
+            for (int round = 0; round < 2; ++round) {
+                if (round == 0) {
+                    Env.Dialogs.AnswerPassword(EnvVar("VBX_PG_PASSWORD"));
+                    Env.Dialogs.AnswerPassword(EnvVar("VBX_MY_PASSWORD"));
+                }
+                QVERIFY2(lib->SynchronizeLinkTable(QStringLiteral("pwitems")), qPrintable(lib->LastError));
+                QVERIFY2(lib->SynchronizeLinkTable(QStringLiteral("myitems")), qPrintable(lib->LastError));
+            }
+            QCOMPARE(Env.Dialogs.PasswordRequests.size(), 2);
+            const QString first = Env.Dialogs.PasswordRequests.at(0).Text;
+            const QString second = Env.Dialogs.PasswordRequests.at(1).Text;
+            QVERIFY2(first != second, qPrintable(first));
+            const QString pgWhere = EnvVar("VBX_PG_HOST") + QLatin1Char(':') + EnvVar("VBX_PG_PORT");
+            QCOMPARE(first, QStringLiteral("Password of user \"%1\" for the database \"%2\" (PostgreSQL, %3):")
+                                .arg(EnvVar("VBX_PG_USER"), EnvVar("VBX_PG_DB"), pgWhere));
+            QVERIFY2(second.contains(QStringLiteral("(MySQL, ")), qPrintable(second));
+            QVERIFY(lib->Database()->Table(QStringLiteral("myitems"))->Fields()->Exists(QStringLiteral("key")));
+        }
+        QFile saved(project);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray text = saved.readAll();
+        QVERIFY(!text.contains(EnvVar("VBX_PG_PASSWORD").toUtf8()) && !text.contains(EnvVar("VBX_MY_PASSWORD").toUtf8()));
+
+        RunAll(pg, {QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema)}, error);
+        RunAll(my, {QStringLiteral("DROP TABLE IF EXISTS %1").arg(myTable)}, error);
+        pg.close();
+        my.close();
+        pg = my = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("linkpw_pg"));
+        QSqlDatabase::removeDatabase(QStringLiteral("linkpw_my"));
+    }
+
+    // A data source behind MariaDB: its names take the back-quotes its driver
+    // names, in the project and in the generation script.
+    void dataSourceLinkQuotes()
+    {
+        REQUIRE_SERVER("VBX_ODBC_MY_DSN");
+        const QString table = QStringLiteral("linkodbc items");
+        QString error;
+        {
+            QSqlDatabase my = OpenTestMariaDb(QStringLiteral("linkodbc_my"));
+            QVERIFY2(my.isOpen(), qPrintable(my.lastError().text()));
+            QVERIFY2(RunAll(my, {QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table),
+                                 QStringLiteral("CREATE TABLE `%1` (id int PRIMARY KEY, `order` int)").arg(table)},
+                            error),
+                     qPrintable(error));
+            my.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("linkodbc_my"));
+
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.Project()->NewProj();
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+        KXP *lib = ctx.GeneratorApp.get();
+        TKXPConnection c;
+        c.Type = QStringLiteral("ODBC");
+        c.Name = EnvVar("VBX_ODBC_MY_DSN");
+        c.User = EnvVar("VBX_MY_USER");
+        c.Password = EnvVar("VBX_MY_PASSWORD");
+        QString id;
+        QVERIFY2(lib->AddLinkDatabase(c, id), qPrintable(lib->LastError));
+        QVERIFY2(lib->AddLinkTable(id, table, QStringLiteral("items")), qPrintable(lib->LastError));
+        const KXPDatabase *db = lib->Project()->LinkDatabases().ItemById(id);
+        QCOMPARE(db->QuoteStart(), QStringLiteral("`"));
+        QCOMPARE(db->QuoteEnd(), QStringLiteral("`"));
+
+        lib->Project()->setDestinationFolder(Env.Dir.filePath(QStringLiteral("odbcout")));
+        lib->Project()->setTemplateFile(Env.Dir.filePath(QStringLiteral("template.zip")));
+        const QString script = lib->WriteGenerationScript();
+        QVERIFY2(!script.isEmpty(), qPrintable(lib->LastError));
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        f.close();
+        QFile::remove(script);
+        QVERIFY(!text.contains(EnvVar("VBX_MY_PASSWORD").toUtf8()));
+        const QJsonObject entry = QJsonDocument::fromJson(text).object().value(QStringLiteral("linkDatabases")).toArray().at(0).toObject();
+        QCOMPARE(entry.value(QStringLiteral("type")).toString(), QStringLiteral("odbc"));
+        QCOMPARE(entry.value(QStringLiteral("quoteStart")).toString(), QStringLiteral("`"));
+        QCOMPARE(entry.value(QStringLiteral("quoteEnd")).toString(), QStringLiteral("`"));
+
+        QSqlDatabase my = OpenTestMariaDb(QStringLiteral("linkodbc_drop"));
+        if (my.isOpen())
+            RunAll(my, {QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table)}, error);
+        my.close();
+        my = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("linkodbc_drop"));
     }
 
     // A failed add leaves the dialog open with the library's message, nothing added.

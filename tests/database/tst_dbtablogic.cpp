@@ -276,6 +276,28 @@ private slots:
         odbc.setType(QStringLiteral("ODBC"));
         QVERIFY(!NeedsPassword(odbc));
     }
+
+    // The password prompt names the server of a server database.
+    void passwordPrompt_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("text");
+        const QString start = QStringLiteral("Password of user \"sa\" for the database \"shop\"");
+        QTest::newRow("stored mysql") << "MYSQL" << "db.local" << 3306 << start + " (MySQL, db.local:3306):";
+        QTest::newRow("postgres, default port") << "PostgreSQL" << " pg " << 0 << start + " (PostgreSQL, pg):";
+        QTest::newRow("data source") << "ODBC" << "" << 0 << start + " (ODBC):";
+        QTest::newRow("nothing known") << "" << "" << 0 << start + ":";
+    }
+    void passwordPrompt()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QFETCH(QString, text);
+        QCOMPARE(PasswordPromptText(QStringLiteral("sa"), QStringLiteral("shop"), type, host, port), text);
+    }
 };
 
 VBX_TEST_MAIN(TestDbTabLogic)

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -522,8 +523,9 @@ private slots:
     }
 
     // A linked table reads its own database: its own connection string, its page
-    // opens that connection and selects from the table it links; a linked table of
-    // another database type gets no page.
+    // opens that connection and selects from the table it links, quoted and
+    // qualified as its database's type wants. A database of another type than the
+    // project's opens through its own provider, whose package the project names.
     void linkedTables()
     {
         QTemporaryDir dir;
@@ -533,29 +535,77 @@ private slots:
         json.insert("linkDatabases", QJsonArray{
             QJsonObject{{"var", "DB2"}, {"type", "postgresql"}, {"host", "crm.local"}, {"user", "crm"}, {"database", "crm"},
                         {"schema", "sales"}},
-            QJsonObject{{"var", "DB3"}, {"type", "sqlite"}, {"path", "/data/other.db"}}});
+            QJsonObject{{"var", "DB3"}, {"type", "sqlite"}, {"path", "/data/other.db"}},
+            QJsonObject{{"var", "DB4"}, {"type", "mysql"}, {"host", "stock.local"}, {"port", 3307}, {"user", "stock"},
+                        {"database", "stock"}, {"schema", "ignored"}},
+            QJsonObject{{"var", "DB5"}, {"type", "mariadb"}, {"host", "stock2.local"}, {"user", "stock"}, {"database", "stock2"}},
+            QJsonObject{{"var", "DB6"}, {"type", "nosuchengine"}, {"database", "x"}},
+            QJsonObject{{"var", "DB7"}, {"type", "odbc"}, {"database", "shop_my"}, {"user", "shop"}, {"quoteStart", "`"},
+                        {"quoteEnd", "`"}}});
         QJsonArray tables = json.value("tables").toArray();
-        const QJsonArray fields{QJsonObject{{"name", "id"}, {"primaryKey", true}}, QJsonObject{{"name", "label"}}};
-        tables.append(QJsonObject{{"name", "Leads2"}, {"type", "LINKTABLE"}, {"generate", true}, {"linkDatabase", "DB2"},
-                                  {"sourceTable", "leads"}, {"fields", fields}});
-        tables.append(QJsonObject{{"name", "Notes"}, {"type", "LINKTABLE"}, {"generate", true}, {"linkDatabase", "DB3"},
-                                  {"sourceTable", "notes"}, {"fields", fields}});
+        const QJsonArray fields{QJsonObject{{"name", "id"}, {"primaryKey", true}, {"list", true}},
+                                QJsonObject{{"name", "select"}, {"list", true}}};
+        const auto link = [&](const char *Name, const char *Db, const char *Source) {
+            tables.append(QJsonObject{{"name", Name}, {"type", "LINKTABLE"}, {"generate", true}, {"linkDatabase", Db},
+                                      {"sourceTable", Source}, {"fields", fields}});
+        };
+        link("Leads2", "DB2", "leads");
+        link("Notes", "DB3", "odd \"name\"");
+        link("Stock", "DB4", "odd `stock`");
+        link("Stock2", "DB5", "Stock");
+        link("Lost", "DB6", "lost");
+        link("Dsn", "DB7", "odd `dsn`");
         json.insert("tables", tables);
         const QString script = dir.filePath(QStringLiteral("generation.json"));
         QVERIFY(WriteScript(script, json));
 
         const TNodeRun run = RunGenerator(script);
         QVERIFY2(run.ExitCode == 0, qPrintable(run.Lines.join(QLatin1Char('\n'))));
-        const QJsonObject settings = QJsonDocument::fromJson(ReadText(project + QStringLiteral("/appsettings.json")).toUtf8()).object();
-        const QString crm = settings.value("ConnectionStrings").toObject().value("DB2").toString();
-        QVERIFY2(crm.contains(QStringLiteral("Host=crm.local")) && crm.contains(QStringLiteral("Database=crm")), qPrintable(crm));
-        QVERIFY(!settings.value("ConnectionStrings").toObject().contains("DB3"));
-        const QString model = ReadText(project + QStringLiteral("/Pages/Leads2List.cshtml.cs"));
-        QVERIFY2(model.contains(QStringLiteral("[FromKeyedServices(\"DB2\")] Database database")), qPrintable(model));
-        QVERIFY2(model.contains(QStringLiteral("FROM \"\"sales\"\".\"\"leads\"\"")), qPrintable(model));
-        QVERIFY(ReadText(project + QStringLiteral("/Program.cs")).contains(QStringLiteral("AddKeyedSingleton(\"DB2\"")));
-        QVERIFY(!QFileInfo::exists(project + QStringLiteral("/Pages/NotesList.cshtml")));
-        QVERIFY(run.ConsoleLines.join(QLatin1Char('\n')).contains(QStringLiteral("Notes: its linked database is of another type")));
+        const QJsonObject strings = QJsonDocument::fromJson(ReadText(project + QStringLiteral("/appsettings.json")).toUtf8())
+                                        .object().value("ConnectionStrings").toObject();
+        QCOMPARE(strings.value("DB2").toString(), QStringLiteral("Host=crm.local;Username=crm;Database=crm"));
+        QCOMPARE(strings.value("DB3").toString(), QStringLiteral("Data Source=/data/other.db"));
+        QCOMPARE(strings.value("DB4").toString(), QStringLiteral("Server=stock.local;Port=3307;User ID=stock;Database=stock"));
+        QCOMPARE(strings.value("DB5").toString(), QStringLiteral("Server=stock2.local;User ID=stock;Database=stock2"));
+        QVERIFY(!strings.contains("DB6"));
+        QCOMPARE(strings.value("DB7").toString(), QStringLiteral("DSN=shop_my;UID=shop"));
+
+        const auto selectOf = [&](const QString &Page) {
+            const QString model = ReadText(project + QStringLiteral("/Pages/") + Page + QStringLiteral("List.cshtml.cs"));
+            static const QRegularExpression re(QStringLiteral("SelectSql = @\"((?:[^\"]|\"\")*)\";"));
+            return re.match(model).captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        };
+        QCOMPARE(selectOf(QStringLiteral("Leads2")), QStringLiteral("SELECT \"id\", \"select\" FROM \"sales\".\"leads\" ORDER BY \"id\""));
+        QCOMPARE(selectOf(QStringLiteral("Notes")), QStringLiteral("SELECT \"id\", \"select\" FROM \"odd \"\"name\"\"\" ORDER BY \"id\""));
+        QCOMPARE(selectOf(QStringLiteral("Stock")), QStringLiteral("SELECT `id`, `select` FROM `odd ``stock``` ORDER BY `id`"));
+        QCOMPARE(selectOf(QStringLiteral("Stock2")), QStringLiteral("SELECT `id`, `select` FROM `Stock` ORDER BY `id`"));
+        // A data source's names take its driver's quotes.
+        QCOMPARE(selectOf(QStringLiteral("Dsn")), QStringLiteral("SELECT `id`, `select` FROM `odd ``dsn``` ORDER BY `id`"));
+        QVERIFY(!QFileInfo::exists(project + QStringLiteral("/Pages/LostList.cshtml")));
+        QVERIFY(run.ConsoleLines.join(QLatin1Char('\n')).contains(QStringLiteral("Lost: its linked database's type \"nosuchengine\"")));
+        const QString model = ReadText(project + QStringLiteral("/Pages/StockList.cshtml.cs"));
+        QVERIFY2(model.contains(QStringLiteral("[FromKeyedServices(\"DB4\")] Database database")), qPrintable(model));
+
+        // The project's own type keeps the project's provider; every other type names its factory and package once.
+        const QString program = ReadText(project + QStringLiteral("/Program.cs"));
+        QVERIFY2(program.contains(QStringLiteral("AddKeyedSingleton(\"DB2\", new Database(\n    builder.Configuration")), qPrintable(program));
+        QVERIFY2(program.contains(QStringLiteral("AddKeyedSingleton(\"DB3\", new Database(\n    Microsoft.Data.Sqlite.SqliteFactory.Instance,")),
+                 qPrintable(program));
+        QVERIFY2(program.contains(QStringLiteral("AddKeyedSingleton(\"DB4\", new Database(\n    MySqlConnector.MySqlConnectorFactory.Instance,")),
+                 qPrintable(program));
+        QVERIFY(!program.contains(QStringLiteral("\"DB6\"")));
+        QVERIFY(ReadText(project + QStringLiteral("/Database.cs")).contains(QStringLiteral("Database(DbProviderFactory factory,")));
+        QDomDocument csproj;
+        QVERIFY(csproj.setContent(ReadText(project + QStringLiteral("/ShopWeb.csproj"))));
+        QStringList packages;
+        const QDomNodeList refs = csproj.elementsByTagName(QStringLiteral("PackageReference"));
+        for (int i = 0; i < refs.size(); ++i)
+            packages << refs.at(i).toElement().attribute(QStringLiteral("Include"));
+        QCOMPARE(packages, (QStringList{QStringLiteral("Npgsql"), QStringLiteral("Microsoft.Data.Sqlite"), QStringLiteral("MySqlConnector"),
+                                        QStringLiteral("System.Data.Odbc")}));
+        // No password anywhere in the project.
+        for (const QString &file : FilesBelow(project))
+            QVERIFY2(!ReadText(file).contains(QStringLiteral("Password="), Qt::CaseInsensitive), qPrintable(file));
     }
 
     // A folder of the project that is a link to somewhere else is not written through.

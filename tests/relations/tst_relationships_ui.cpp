@@ -11,6 +11,7 @@
 #include "relations/RelationshipsPanel.h"
 #include "relations/TfrmRelationships.h"
 #include <QAction>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -276,6 +277,33 @@ private slots:
             QVERIFY(!panel.dxBarBtnRelUp->isEnabled());
             QVERIFY(!panel.dxBarBtnRelDown->isEnabled());
         }
+    }
+
+    // A link picked with the mouse, then OK: the dialog closes and goes away
+    // with the link still selected.
+    void closesWithLinkSelected()
+    {
+        auto dlg = std::make_unique<TfrmRelationships>(*Host);
+        dlg->SetCaption(QStringLiteral("Track"));
+        TDiagramBox *album = dlg->DropObject(QStringLiteral("Album"));
+        TDiagramBox *track = dlg->DropObject(QStringLiteral("Track"));
+        QVERIFY(album && track);
+        track->setPos(album->pos() + QPointF(300, 150));
+        TRelationshipDiagram *d = dlg->diagRelationships;
+        TDiagramLink *l = d->DropField(album, 0, track, 1);
+        QVERIFY(l);
+        d->Scene()->clearSelection();
+        QTimer::singleShot(0, dlg.get(), [&] {
+            const QPointF mid = l->mapToScene(l->path().pointAtPercent(0.5));
+            QTest::mouseClick(d->viewport(), Qt::LeftButton, {}, d->mapFromScene(mid));
+            if (d->SelectedLink() == l)
+                QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+            else
+                dlg->reject();
+        });
+        QVERIFY(dlg->Execute());
+        QCOMPARE(d->SelectedLink(), l);
+        dlg.reset();
     }
 
     void panelModify()
