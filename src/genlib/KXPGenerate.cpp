@@ -198,7 +198,8 @@ QJsonValue JsonValue(const QVariant &V)
     }
 }
 
-// Settings whose names suggest a secret never enter the script.
+// Named settings (which have no type) whose names suggest a secret never enter
+// the script; the project's own settings say by their type whether they are one.
 bool IsSecretName(const QString &Name)
 {
     return Name.contains(QLatin1String("password"), Qt::CaseInsensitive)
@@ -862,7 +863,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         Settings.reserve(size_t(Schema.Count() + Named.size()));
         for (int Id = 0; Id < Schema.Count(); ++Id) {
             const KXPSettingDef &Def = Schema.Def(Id);
-            if (Def.Type != KXPType::Secret && !IsSecretName(Def.Name))
+            if (Def.Type != KXPType::Secret)
                 Settings.emplace_back(Def.Name, JsonValue(P.Value(Id)));
         }
         for (const QString &Name : Named)

@@ -360,6 +360,13 @@ private slots:
         p->setSmtpServerPassword(QStringLiteral("Smtp-Secret-3"));
         lib.SetSetting(QStringLiteral("HttpSysPort"), QStringLiteral("5123"));
         lib.SetSetting(QStringLiteral("MyPassword"), QStringLiteral("Named-Secret-4"));
+        // The security settings that only name a password's field or page are no secrets.
+        p->setSecurityType(QStringLiteral("Both"));
+        p->setUserTable(QStringLiteral("users"));
+        p->setPasswordField(QStringLiteral("pwhash"));
+        p->setHashedPassword(true);
+        p->setChangePasswordPage(true);
+        p->setPasswordExpiryDays(30);
         KXPTable *orders = lib.Database()->Table(QStringLiteral("Orders"));
         orders->setTblGen(false);
         orders->setTblCaption(QStringLiteral("All orders"));
@@ -391,7 +398,16 @@ private slots:
         QCOMPARE(project.value("destinationFolder").toString(), t.Dir.filePath(QStringLiteral("web/")));
         QCOMPARE(project.value("templateFile").toString(), t.Dir.filePath(QStringLiteral("t.zip")));
         QVERIFY(!project.value("id").toString().startsWith('{'));
-        QCOMPARE(project.value("settings").toObject().value("HttpSysPort").toString(), QStringLiteral("5123"));
+        const QJsonObject settings = project.value("settings").toObject();
+        QCOMPARE(settings.value("HttpSysPort").toString(), QStringLiteral("5123"));
+        QCOMPARE(settings.value("SecurityType").toString(), QStringLiteral("Both"));
+        QCOMPARE(settings.value("UserTable").toString(), QStringLiteral("users"));
+        QCOMPARE(settings.value("PasswordField").toString(), QStringLiteral("pwhash"));
+        QCOMPARE(settings.value("HashedPassword").toBool(), true);
+        QCOMPARE(settings.value("ChangePasswordPage").toBool(), true);
+        QCOMPARE(settings.value("PasswordExpiryDays").toInt(), 30);
+        for (const char *secret : {"AdminPassword", "SmtpServerPassword", "MyPassword"})
+            QVERIFY2(!settings.contains(QLatin1String(secret)), secret);
         const QJsonObject db = s.value("database").toObject();
         QCOMPARE(db.value("type").toString(), QStringLiteral("sqlite"));
         QCOMPARE(db.value("path").toString(), t.Dir.filePath(QStringLiteral("shop.db")));
