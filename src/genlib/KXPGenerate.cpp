@@ -198,7 +198,8 @@ QJsonValue JsonValue(const QVariant &V)
     }
 }
 
-// Settings whose names suggest a secret never enter the script.
+// Named settings (which have no type) whose names suggest a secret never enter
+// the script; the project's own settings say by their type whether they are one.
 bool IsSecretName(const QString &Name)
 {
     return Name.contains(QLatin1String("password"), Qt::CaseInsensitive)
@@ -674,6 +675,19 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             W.MemberIfAny("reportType", T->TblReportType());
         }
         W.MemberIfAny("schema", T->TblSchema());
+        if (!T->TblSecurity().isEmpty() || T->TblAnonymousAllow() != 0 || !T->TblUserIDField().isEmpty()
+            || T->TblUserIDAllow() != 0 || T->TblPermissionSetup()) {
+            // Who may do what with the object: the masks of the anonymous user,
+            // of each static level and of the owner's user id.
+            W.Key("security");
+            W.BeginObject();
+            W.Member("anonymousAllow", T->TblAnonymousAllow());
+            W.MemberIfAny("levels", T->TblSecurity());
+            W.Member("permissionSetup", T->TblPermissionSetup());
+            W.Member("userIdAllow", T->TblUserIDAllow());
+            W.MemberIfAny("userIdField", T->TblUserIDField());
+            W.EndObject();
+        }
         if (Link)
             W.MemberIfAny("sourceTable", T->TblLinkSourceTable().isEmpty() ? T->Name() : T->TblLinkSourceTable());
         W.Member("type", KindText(*T));
@@ -781,6 +795,24 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             W.Member("quoteStart", D->QuoteStart());
         }
         W.MemberIfAny("schema", D->Schema().isEmpty() ? D->PostgreSqlSchema() : D->Schema());
+        // The user levels: the static ones with their default masks, the user id
+        // fields and the tables that hold the levels when they are dynamic.
+        W.Key("security");
+        W.BeginObject();
+        W.MemberIfAny("defaultUserLevels", D->DefaultUserLevels());
+        W.MemberIfAny("parentUserIdField", D->ParentUserIdField());
+        W.MemberIfAny("permissionField", D->PermissionField());
+        W.MemberIfAny("permissionTableNameField", D->PermissionTableNameField());
+        W.MemberIfAny("permissionUserLevelField", D->PermissionUserLevelField());
+        W.MemberIfAny("profileField", D->ProfileField());
+        W.Member("useDynamicUserLevel", D->UseDynamicUserLevel());
+        W.MemberIfAny("userIdField", D->UserIdField());
+        W.MemberIfAny("userLevelField", D->UserLevelField());
+        W.MemberIfAny("userLevelIdField", D->UserLevelIdField());
+        W.MemberIfAny("userLevelNameField", D->UserLevelNameField());
+        W.MemberIfAny("userLevelPermissionTable", D->UserLevelPermissionTable());
+        W.MemberIfAny("userLevelTable", D->UserLevelTable());
+        W.EndObject();
         W.Member("type", Type);
         W.MemberIfAny("user", D->User());
     }
@@ -858,6 +890,23 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     }
     W.EndArray();
 
+    // The translations of the project's texts, each for one language.
+    if (const KXPLanguage &Language = *P.Language(); Language.Count() > 0) {
+        W.Key("phrases");
+        W.BeginArray();
+        for (const KXPPhrase &Phrase : Language.Phrases()) {
+            W.BeginObject();
+            W.MemberIfAny("item", Phrase.Item);
+            W.Member("kind", KXPPhraseKindText(Phrase.Kind));
+            W.Member("lang", Phrase.LangId);
+            W.MemberIfAny("object", Phrase.Object);
+            W.Member("property", Phrase.Property);
+            W.Member("text", Phrase.Text);
+            W.EndObject();
+        }
+        W.EndArray();
+    }
+
     {
         // The settings by name, as a JSON object orders them; a named setting
         // takes the place of one of the schema with its name.
@@ -867,7 +916,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         Settings.reserve(size_t(Schema.Count() + Named.size()));
         for (int Id = 0; Id < Schema.Count(); ++Id) {
             const KXPSettingDef &Def = Schema.Def(Id);
-            if (Def.Type != KXPType::Secret && !IsSecretName(Def.Name))
+            if (Def.Type != KXPType::Secret)
                 Settings.emplace_back(Def.Name, JsonValue(P.Value(Id)));
         }
         for (const QString &Name : Named)

@@ -360,7 +360,35 @@ private slots:
         p->setSmtpServerPassword(QStringLiteral("Smtp-Secret-3"));
         lib.SetSetting(QStringLiteral("HttpSysPort"), QStringLiteral("5123"));
         lib.SetSetting(QStringLiteral("MyPassword"), QStringLiteral("Named-Secret-4"));
+        // The security settings that only name a password's field or page are no secrets.
+        p->setSecurityType(QStringLiteral("Both"));
+        p->setUserTable(QStringLiteral("users"));
+        p->setPasswordField(QStringLiteral("pwhash"));
+        p->setHashedPassword(true);
+        p->setChangePasswordPage(true);
+        p->setPasswordExpiryDays(30);
+        // User levels, the owner's user id and translations as the security and language windows set them.
+        KXPDatabase *levelsDb = lib.Database();
+        levelsDb->setDefaultUserLevels(QStringLiteral("0,\"Default\",0;1,\"Sales\",104"));
+        levelsDb->setUserLevelField(QStringLiteral("Level"));
+        levelsDb->setUserIdField(QStringLiteral("Id"));
+        levelsDb->setUseDynamicUserLevel(true);
+        levelsDb->setUserLevelTable(QStringLiteral("levels"));
+        levelsDb->setUserLevelIdField(QStringLiteral("levelid"));
+        levelsDb->setUserLevelNameField(QStringLiteral("levelname"));
+        levelsDb->setUserLevelPermissionTable(QStringLiteral("perms"));
+        levelsDb->setPermissionUserLevelField(QStringLiteral("levelid"));
+        levelsDb->setPermissionTableNameField(QStringLiteral("tname"));
+        levelsDb->setPermissionField(QStringLiteral("perm"));
+        p->Language()->SetTablePhrase(QStringLiteral("fr-FR"), QStringLiteral("Orders"), QStringLiteral("TblCaption"),
+                                      QStringLiteral("Commandes"));
+        p->Language()->SetFieldPhrase(QStringLiteral("fr-FR"), QStringLiteral("Orders"), QStringLiteral("Name"),
+                                      QStringLiteral("FldCaption"), QStringLiteral("Nom & \"client\""));
         KXPTable *orders = lib.Database()->Table(QStringLiteral("Orders"));
+        orders->setTblSecurity(QStringLiteral("0,\"Default\",0;1,\"Sales\",108"));
+        orders->setTblAnonymousAllow(8);
+        orders->setTblUserIDField(QStringLiteral("Name"));
+        orders->setTblUserIDAllow(104);
         orders->setTblGen(false);
         orders->setTblCaption(QStringLiteral("All orders"));
         orders->Fields()->Item(QStringLiteral("Name"))->setFldList(false);
@@ -391,7 +419,40 @@ private slots:
         QCOMPARE(project.value("destinationFolder").toString(), t.Dir.filePath(QStringLiteral("web/")));
         QCOMPARE(project.value("templateFile").toString(), t.Dir.filePath(QStringLiteral("t.zip")));
         QVERIFY(!project.value("id").toString().startsWith('{'));
-        QCOMPARE(project.value("settings").toObject().value("HttpSysPort").toString(), QStringLiteral("5123"));
+        const QJsonObject settings = project.value("settings").toObject();
+        QCOMPARE(settings.value("HttpSysPort").toString(), QStringLiteral("5123"));
+        QCOMPARE(settings.value("SecurityType").toString(), QStringLiteral("Both"));
+        QCOMPARE(settings.value("UserTable").toString(), QStringLiteral("users"));
+        QCOMPARE(settings.value("PasswordField").toString(), QStringLiteral("pwhash"));
+        QCOMPARE(settings.value("HashedPassword").toBool(), true);
+        QCOMPARE(settings.value("ChangePasswordPage").toBool(), true);
+        QCOMPARE(settings.value("PasswordExpiryDays").toInt(), 30);
+        for (const char *secret : {"AdminPassword", "SmtpServerPassword", "MyPassword"})
+            QVERIFY2(!settings.contains(QLatin1String(secret)), secret);
+        const QJsonObject dbSecurity = s.value("database").toObject().value("security").toObject();
+        QCOMPARE(dbSecurity.value("defaultUserLevels").toString(), QStringLiteral("0,\"Default\",0;1,\"Sales\",104"));
+        QCOMPARE(dbSecurity.value("userLevelField").toString(), QStringLiteral("Level"));
+        QCOMPARE(dbSecurity.value("userIdField").toString(), QStringLiteral("Id"));
+        QCOMPARE(dbSecurity.value("useDynamicUserLevel").toBool(), true);
+        QCOMPARE(dbSecurity.value("userLevelTable").toString(), QStringLiteral("levels"));
+        QCOMPARE(dbSecurity.value("userLevelIdField").toString(), QStringLiteral("levelid"));
+        QCOMPARE(dbSecurity.value("userLevelNameField").toString(), QStringLiteral("levelname"));
+        QCOMPARE(dbSecurity.value("userLevelPermissionTable").toString(), QStringLiteral("perms"));
+        QCOMPARE(dbSecurity.value("permissionUserLevelField").toString(), QStringLiteral("levelid"));
+        QCOMPARE(dbSecurity.value("permissionTableNameField").toString(), QStringLiteral("tname"));
+        QCOMPARE(dbSecurity.value("permissionField").toString(), QStringLiteral("perm"));
+        const QJsonObject ordersSecurity = s.value("tables").toArray().at(1).toObject().value("security").toObject();
+        QCOMPARE(ordersSecurity.value("levels").toString(), QStringLiteral("0,\"Default\",0;1,\"Sales\",108"));
+        QCOMPARE(ordersSecurity.value("anonymousAllow").toInt(), 8);
+        QCOMPARE(ordersSecurity.value("userIdField").toString(), QStringLiteral("Name"));
+        QCOMPARE(ordersSecurity.value("userIdAllow").toInt(), 104);
+        QVERIFY(!s.value("tables").toArray().at(0).toObject().contains(QLatin1String("security")));
+        const QJsonArray phrases = s.value("phrases").toArray();
+        QCOMPARE(phrases.size(), 2);
+        QVERIFY(phrases.contains(QJsonObject{{"kind", "table"}, {"lang", "fr-FR"}, {"object", "Orders"},
+                                             {"property", "TblCaption"}, {"text", "Commandes"}}));
+        QVERIFY(phrases.contains(QJsonObject{{"item", "Name"}, {"kind", "field"}, {"lang", "fr-FR"}, {"object", "Orders"},
+                                             {"property", "FldCaption"}, {"text", "Nom & \"client\""}}));
         const QJsonObject db = s.value("database").toObject();
         QCOMPARE(db.value("type").toString(), QStringLiteral("sqlite"));
         QCOMPARE(db.value("path").toString(), t.Dir.filePath(QStringLiteral("shop.db")));
