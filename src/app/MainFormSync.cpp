@@ -8,6 +8,8 @@
 #include "designer/ObjectSelection.h"
 #include "database/DatabaseTab.h"
 #include "widgets/DbTree.h"
+#include "core/ReportKinds.h"
+#include "reports/ChartRules.h"
 #include "genlib/KXP.h"
 #include <QAction>
 #include <QComboBox>
@@ -57,6 +59,9 @@ void TMainForm::CreateHistoryAndSync()
             FDbTree->BrowseData();
             FDbTree->SelectFirstNode();
         } else {
+            // A report re-read from its source may have lost fields its charts name.
+            if (IsSummaryReport(table) || IsCrosstabReport(table))
+                CheckCharts(*table);
             TDesignerState &state = FDesigner->State();
             QModelIndex node;
             {

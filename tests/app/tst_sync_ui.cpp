@@ -18,6 +18,7 @@
 #include "app/Designer.h"
 #include "designer/FieldsGrid.h"
 #include "widgets/DbTree.h"
+#include "genlib/KXPObjects.h"
 
 class TestSyncUi : public QObject {
     Q_OBJECT
@@ -118,6 +119,83 @@ private slots:
         QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnSync")));
         QCOMPARE(Env.Dialogs.Texts(), QStringList{"Database does not exist."});
         QVERIFY(App.Project()->SyncReportFile.isEmpty() || QFile::remove(App.Project()->SyncReportFile) || true);
+    }
+
+    // A report synchronised after its source lost a column keeps no chart that
+    // names the column: the category or value field and its axis title are cleared.
+    void synchronizeReportClearsChartFieldsItLost_data()
+    {
+        QTest::addColumn<QString>("Kind");
+        QTest::newRow("summary") << QStringLiteral("summary");
+        QTest::newRow("crosstab") << QStringLiteral("crosstab");
+    }
+    void synchronizeReportClearsChartFieldsItLost()
+    {
+        QFETCH(QString, Kind);
+        Env.ResetSettings();
+        const QString A = Dir.filePath(QStringLiteral("r.db"));
+        QFile::remove(A);
+        QVERIFY(Sql(A, {QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, cat VARCHAR(20), region VARCHAR(20), "
+                                       "amount DECIMAL(10,2), qty INTEGER)")}));
+        TAppContext Ctx;
+        auto Form = Connected(Ctx, A);
+        KXP &App = *Ctx.GeneratorApp;
+        QVERIFY(App.Database());
+        KXPTable *Report = App.AddReport(QStringLiteral("Sales"), QStringLiteral("orders"));
+        QVERIFY(Report && App.SynchronizeReport(QStringLiteral("Sales")));
+        Report->setTblReportType(Kind);
+        if (Kind == QLatin1String("crosstab")) {
+            Report->Fields()->Item(QStringLiteral("cat"))->setFldCrosstabRow(1);
+            Report->Fields()->Item(QStringLiteral("region"))->setFldCrosstabColumn(1);
+            Report->Fields()->Item(QStringLiteral("amount"))->setFldCrosstabValue(1);
+            Report->Fields()->Item(QStringLiteral("qty"))->setFldCrosstabValue(2);
+        }
+        KXPChart *Lost = App.AddChart(QStringLiteral("Lost"), QStringLiteral("Sales"));
+        Lost->setXFieldName(QStringLiteral("cat"));
+        Lost->setXAxisCaption(QStringLiteral("Category"));
+        Lost->setYFieldName(QStringLiteral("amount"));
+        Lost->setYAxisCaption(QStringLiteral("Sales"));
+        KXPChart *Kept = App.AddChart(QStringLiteral("Kept"), QStringLiteral("Sales"));
+        Kept->setXFieldName(QStringLiteral("region"));
+        Kept->setXAxisCaption(QStringLiteral("Region"));
+        Kept->setYFieldName(QStringLiteral("qty"));
+        Kept->setYAxisCaption(QStringLiteral("Items"));
+        Form->DbTree()->BrowseData();
+        QVERIFY(Sql(A, {QStringLiteral("ALTER TABLE orders DROP COLUMN cat"), QStringLiteral("ALTER TABLE orders DROP COLUMN amount")}));
+
+        // The source first, then the report, each through the tree's command.
+        QAbstractItemModel *Tree = Form->TreeView1->model();
+        const QModelIndex Root = Tree->index(0, 0);
+        QModelIndex Tables, Reports;
+        for (int R = 0; R < Tree->rowCount(Root); ++R) {
+            const QModelIndex G = Tree->index(R, 0, Root);
+            if (G.data().toString() == QLatin1String("Tables"))
+                Tables = G;
+            else if (G.data().toString() == QLatin1String("Reports"))
+                Reports = G;
+        }
+        QVERIFY(Tables.isValid() && Reports.isValid());
+        QVERIFY(Children(Tree, Tables).contains(QStringLiteral("orders")));
+        QVERIFY(FindTreeNode(Form->TreeView1, Tables, QStringLiteral("orders"), true).isValid());
+        Env.Dialogs.Clear();
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnSyncTable")));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"The table 'orders' has been successfully synchronized with the database."});
+        QVERIFY(Children(Tree, Reports).contains(QStringLiteral("Sales")));
+        QVERIFY(FindTreeNode(Form->TreeView1, Reports, QStringLiteral("Sales"), true).isValid());
+        Env.Dialogs.Clear();
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnSyncTable")));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"The table 'Sales' has been successfully synchronized with the database."});
+        QVERIFY(!Report->Fields()->Item(QStringLiteral("cat")));
+
+        QCOMPARE(Lost->XFieldName(), QString());
+        QCOMPARE(Lost->XAxisCaption(), QString());
+        QCOMPARE(Lost->YFieldName(), QString());
+        QCOMPARE(Lost->YAxisCaption(), QString());
+        QCOMPARE(Kept->XFieldName(), QStringLiteral("region"));
+        QCOMPARE(Kept->XAxisCaption(), QStringLiteral("Region"));
+        QCOMPARE(Kept->YFieldName(), QStringLiteral("qty"));
+        QCOMPARE(Kept->YAxisCaption(), QStringLiteral("Items"));
+        QFile::remove(App.Project()->SyncReportFile);
     }
 
     // Synchronize Table/View refreshes the object's field nodes and the fields grid.
