@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QTimer>
+#include <QToolTip>
 #include <QDoubleValidator>
 #include <QFontComboBox>
 #include <QHBoxLayout>
@@ -525,7 +527,9 @@ TPropertyGridDelegate::TPropertyGridDelegate(TPropertyGrid *Grid) : QStyledItemD
 
 void TPropertyGridDelegate::Post(QWidget *Editor) const
 {
+    FPosting = true;
     emit const_cast<TPropertyGridDelegate *>(this)->commitData(Editor);
+    FPosting = false;
 }
 
 QWidget *PropEditors::Create(const TPropRow &Row, QWidget *Parent, const THooks &Hooks)
@@ -684,6 +688,11 @@ bool PropEditors::ClearsOnDelete(QWidget *Editor, const QKeyEvent *Key)
     return qobject_cast<QSpinBox *>(Editor) != nullptr;
 }
 
+QString PropEditors::ColorHintText(const QString &Typed)
+{
+    return QStringLiteral("\"%1\" is not a colour: type it as #rgb or #rrggbb.").arg(Typed);
+}
+
 bool PropEditors::Value(QWidget *Editor, const TPropRow &Row, QVariant &Value)
 {
     const TPropRow *row = &Row;
@@ -746,6 +755,7 @@ QWidget *TPropertyGridDelegate::createEditor(QWidget *Parent, const QStyleOption
     hooks.ButtonClicked = [grid, row](int Button) { emit grid->ButtonClicked(row, Button); };
     QWidget *editor = PropEditors::Create(*row, Parent, hooks);
     if (editor) {
+        FValueAtOpen = row->Value();
         editor->installEventFilter(const_cast<TPropertyGridDelegate *>(this));
         FGrid->FOpenEditor = editor;
         connect(editor, &QObject::destroyed, FGrid, [grid, editor] {
@@ -766,8 +776,21 @@ void TPropertyGridDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Mo
 {
     const TPropRow *row = RowAt(Index);
     QVariant v;
-    if (row && PropEditors::Value(Editor, *row, v))
+    if (row && PropEditors::Value(Editor, *row, v)) {
         Model->setData(Index, v, Qt::EditRole);
+        return;
+    }
+    // A colour left unfinished keeps the colour it had when its cell was opened
+    // (one posted on the way, "#12a" of "#12ab", does not stay); the user is told why.
+    if (auto *e = dynamic_cast<TPropButtonEdit *>(Editor);
+        !FPosting && row && e && row->Editor == TPropEditor::Color && !e->Edit->text().isEmpty()) {
+        // Shown once the cell is closed: the grid taking the focus back would hide it.
+        const QPoint at = e->mapToGlobal(QPoint(0, e->height()));
+        const QString tip = PropEditors::ColorHintText(e->Edit->text());
+        if (row->Value() != FValueAtOpen)
+            Model->setData(Index, FValueAtOpen, Qt::EditRole);
+        QTimer::singleShot(0, FGrid, [grid = FGrid, at, tip] { QToolTip::showText(at, tip, grid); });
+    }
 }
 
 void TPropertyGridDelegate::updateEditorGeometry(QWidget *Editor, const QStyleOptionViewItem &Option, const QModelIndex &) const

@@ -190,6 +190,8 @@ QWidget *Create(const TPropRow &Row, QWidget *Parent, const THooks &Hooks);
 void SetValue(QWidget *Editor, const TPropRow &Row, const QVariant &Value);
 // The editor's value (null for an empty one); false while it holds no whole value.
 bool Value(QWidget *Editor, const TPropRow &Row, QVariant &Value);
+// The tip shown when a colour cell is left with text that names no colour.
+QString ColorHintText(const QString &Typed);
 // Whether Key clears the value of Editor: a plain Delete in a list (not typed into)
 // or a spin editor.
 bool ClearsOnDelete(QWidget *Editor, const QKeyEvent *Key);
@@ -216,6 +218,8 @@ public:
 private:
     void Post(QWidget *Editor) const;
     TPropertyGrid *FGrid;
+    mutable QVariant FValueAtOpen;   // the value of the row whose editor is open, as it was opened
+    mutable bool FPosting = false;   // the editor's value is posted while it is typed, not left
 };
 
 class TPropertyGrid : public QTreeView {

@@ -276,6 +276,25 @@ private slots:
         QToolTip::hideText();
     }
 
+    // A colour cell left with text that names no colour keeps the colour before
+    // and says how to type one.
+    void UnfinishedColourRefused()
+    {
+        QToolTip::hideText();
+        TPropertyGrid grid;
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        TPropRow *r = grid.AddRow(QStringLiteral("C"), QStringLiteral("Colour"), TPropEditor::Color);
+        grid.SetValue(r, QStringLiteral("#336699"));
+        QLineEdit *line = TypeInto(grid, r, QStringLiteral("#12ab"));
+        QVERIFY(line);
+        grid.CloseEditor();
+        QCOMPARE(r->Value().toString(), QStringLiteral("#336699"));
+        QTRY_COMPARE(QToolTip::text(), PropEditors::ColorHintText(QStringLiteral("#12ab")));
+        QToolTip::hideText();
+    }
+
     void CheckRows()
     {
         TPropertyGrid grid;
