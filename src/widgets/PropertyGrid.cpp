@@ -777,6 +777,18 @@ void TPropertyGridDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Mo
     const TPropRow *row = RowAt(Index);
     QVariant v;
     if (row && PropEditors::Value(Editor, *row, v)) {
+        // A whole number left below its range (one above it cannot be typed) keeps
+        // the number it had when its cell was opened; a tip says the range.
+        if (!FPosting && row->Editor == TPropEditor::Integer && v.isValid()
+            && !(FValueAtOpen.isValid() && v.toLongLong() == FValueAtOpen.toLongLong())
+            && ((row->Min && v.toLongLong() < *row->Min) || (row->Max && v.toLongLong() > *row->Max))) {
+            const QPoint at = Editor->mapToGlobal(QPoint(0, Editor->height()));
+            const QString tip = RangeHintText(row->Min.value_or(INT_MIN), row->Max.value_or(INT_MAX));
+            if (row->Value() != FValueAtOpen)
+                Model->setData(Index, FValueAtOpen, Qt::EditRole);
+            QTimer::singleShot(0, FGrid, [grid = FGrid, at, tip] { QToolTip::showText(at, tip, grid); });
+            return;
+        }
         Model->setData(Index, v, Qt::EditRole);
         return;
     }

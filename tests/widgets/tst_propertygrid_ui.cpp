@@ -276,6 +276,29 @@ private slots:
         QToolTip::hideText();
     }
 
+    // A whole number left below its range keeps the number it had and says the range.
+    void BelowRangeRefusedWhenLeft()
+    {
+        QToolTip::hideText();
+        TPropertyGrid grid;
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        TPropRow *r = grid.AddRow(QStringLiteral("N"), QStringLiteral("Minutes"), TPropEditor::Integer);
+        r->Min = 1;
+        r->Max = 100;
+        grid.SetValue(r, 20);
+        QVERIFY(TypeInto(grid, r, QStringLiteral("0")));
+        grid.CloseEditor();
+        QCOMPARE(r->Value().toInt(), 20);
+        QTRY_COMPARE(QToolTip::text(), RangeHintText(1, 100));
+        QToolTip::hideText();
+        // Within the range it is kept.
+        QVERIFY(TypeInto(grid, r, QStringLiteral("15")));
+        grid.CloseEditor();
+        QCOMPARE(r->Value().toInt(), 15);
+    }
+
     // A colour cell left with text that names no colour keeps the colour before
     // and says how to type one.
     void UnfinishedColourRefused()
