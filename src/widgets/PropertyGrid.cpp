@@ -641,11 +641,16 @@ QWidget *PropEditors::Create(const TPropRow &Row, QWidget *Parent, const THooks 
     return editor;
 }
 
+// The colour a cell's text names, with or without its "#".
+static QColor ColorOfText(const QString &Text)
+{
+    return QColor(Text.startsWith(QLatin1Char('#')) ? Text : QLatin1Char('#') + Text);
+}
+
 // Whether two colour texts name the same colour ("#F80" and "#ff8800").
 static bool SameColor(const QString &A, const QString &B)
 {
-    const auto color = [](const QString &T) { return QColor(T.startsWith(QLatin1Char('#')) ? T : QLatin1Char('#') + T); };
-    return !A.isEmpty() && !B.isEmpty() && color(A).isValid() && color(A) == color(B);
+    return !A.isEmpty() && !B.isEmpty() && ColorOfText(A).isValid() && ColorOfText(A) == ColorOfText(B);
 }
 
 void PropEditors::SetValue(QWidget *Editor, const TPropRow &Row, const QVariant &Value)
@@ -726,8 +731,7 @@ bool PropEditors::Value(QWidget *Editor, const TPropRow &Row, QVariant &Value)
     } else if (auto *e = dynamic_cast<TPropButtonEdit *>(Editor)) {
         v = e->Edit->text();
         if (row->Editor == TPropEditor::Color) {
-            const QColor c(e->Edit->text().startsWith(QLatin1Char('#')) ? e->Edit->text()
-                                                                          : QLatin1Char('#') + e->Edit->text());
+            const QColor c = ColorOfText(e->Edit->text());
             // "#rrggbb", or the short "#rgb" that style sheets write (stored as "#rrggbb").
             static const QRegularExpression full(QStringLiteral("^#?(?:[0-9A-Fa-f]{3}|[0-9A-Fa-f]{6})$"));
             if (e->Edit->text().isEmpty())
@@ -781,28 +785,27 @@ void TPropertyGridDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Mo
         // the number it had when its cell was opened; a tip says the range.
         if (!FPosting && row->Editor == TPropEditor::Integer && v.isValid()
             && !(FValueAtOpen.isValid() && v.toLongLong() == FValueAtOpen.toLongLong())
-            && ((row->Min && v.toLongLong() < *row->Min) || (row->Max && v.toLongLong() > *row->Max))) {
-            const QPoint at = Editor->mapToGlobal(QPoint(0, Editor->height()));
-            const QString tip = RangeHintText(row->Min.value_or(INT_MIN), row->Max.value_or(INT_MAX));
-            if (row->Value() != FValueAtOpen)
-                Model->setData(Index, FValueAtOpen, Qt::EditRole);
-            QTimer::singleShot(0, FGrid, [grid = FGrid, at, tip] { QToolTip::showText(at, tip, grid); });
-            return;
-        }
-        Model->setData(Index, v, Qt::EditRole);
+            && ((row->Min && v.toLongLong() < *row->Min) || (row->Max && v.toLongLong() > *row->Max)))
+            RefuseLeft(Editor, Model, Index, *row, RangeHintText(row->Min.value_or(INT_MIN), row->Max.value_or(INT_MAX)));
+        else
+            Model->setData(Index, v, Qt::EditRole);
         return;
     }
     // A colour left unfinished keeps the colour it had when its cell was opened
     // (one posted on the way, "#12a" of "#12ab", does not stay); the user is told why.
     if (auto *e = dynamic_cast<TPropButtonEdit *>(Editor);
-        !FPosting && row && e && row->Editor == TPropEditor::Color && !e->Edit->text().isEmpty()) {
-        // Shown once the cell is closed: the grid taking the focus back would hide it.
-        const QPoint at = e->mapToGlobal(QPoint(0, e->height()));
-        const QString tip = PropEditors::ColorHintText(e->Edit->text());
-        if (row->Value() != FValueAtOpen)
-            Model->setData(Index, FValueAtOpen, Qt::EditRole);
-        QTimer::singleShot(0, FGrid, [grid = FGrid, at, tip] { QToolTip::showText(at, tip, grid); });
-    }
+        !FPosting && row && e && row->Editor == TPropEditor::Color && !e->Edit->text().isEmpty())
+        RefuseLeft(Editor, Model, Index, *row, PropEditors::ColorHintText(e->Edit->text()));
+}
+
+void TPropertyGridDelegate::RefuseLeft(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index, const TPropRow &Row,
+                                       const QString &Tip) const
+{
+    const QPoint at = Editor->mapToGlobal(QPoint(0, Editor->height()));
+    if (Row.Value() != FValueAtOpen)
+        Model->setData(Index, FValueAtOpen, Qt::EditRole);
+    // Shown once the cell is closed: the grid taking the focus back would hide it.
+    QTimer::singleShot(0, FGrid, [grid = FGrid, at, Tip] { QToolTip::showText(at, Tip, grid); });
 }
 
 void TPropertyGridDelegate::updateEditorGeometry(QWidget *Editor, const QStyleOptionViewItem &Option, const QModelIndex &) const

@@ -217,6 +217,10 @@ public:
 
 private:
     void Post(QWidget *Editor) const;
+    // What Editor holds is refused as its cell is left: the row takes back the
+    // value it had when the cell was opened, and Tip says why below the cell.
+    void RefuseLeft(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index, const TPropRow &Row,
+                    const QString &Tip) const;
     TPropertyGrid *FGrid;
     mutable QVariant FValueAtOpen;   // the value of the row whose editor is open, as it was opened
     mutable bool FPosting = false;   // the editor's value is posted while it is typed, not left
