@@ -78,12 +78,22 @@ std::vector<const KXPTable *> TableList(const KXPDatabase &D)
 
 } // namespace
 
-QString PageId(const QString &Name)
+namespace {
+
+// IdText of Name, with Prefix in front unless it starts with an ASCII letter.
+QString IdStartingWithLetter(const QString &Name, QChar Prefix)
 {
     QString Id = IdText(Name);
     if (Id.isEmpty() || !(Id.at(0).unicode() < 128 && Id.at(0).isLetter()))
-        Id.prepend(QLatin1Char('T'));
+        Id.prepend(Prefix);
     return Id;
+}
+
+} // namespace
+
+QString PageId(const QString &Name)
+{
+    return IdStartingWithLetter(Name, QLatin1Char('T'));
 }
 
 QString TableVar(const KXPTable &Table)
@@ -94,13 +104,8 @@ QString TableVar(const KXPTable &Table)
 
 QString FieldVar(const KXPField &Field)
 {
-    QString Var = Field.FldVar().trimmed();
-    if (!Var.isEmpty())
-        return Var;
-    Var = IdText(Field.Name());
-    if (Var.isEmpty() || !(Var.at(0).unicode() < 128 && Var.at(0).isLetter()))
-        Var.prepend(QLatin1Char('_'));
-    return Var;
+    const QString Var = Field.FldVar().trimmed();
+    return Var.isEmpty() ? IdStartingWithLetter(Field.Name(), QLatin1Char('_')) : Var;
 }
 
 namespace {
@@ -675,17 +680,19 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             W.MemberIfAny("reportType", T->TblReportType());
         }
         W.MemberIfAny("schema", T->TblSchema());
-        if (!T->TblSecurity().isEmpty() || T->TblAnonymousAllow() != 0 || !T->TblUserIDField().isEmpty()
-            || T->TblUserIDAllow() != 0 || T->TblPermissionSetup()) {
-            // Who may do what with the object: the masks of the anonymous user,
-            // of each static level and of the owner's user id.
+        // Who may do what with the object: the masks of the anonymous user, of
+        // each static level and of the owner's user id (each setting read once).
+        const QString Levels = T->TblSecurity(), UserIdField = T->TblUserIDField();
+        const auto AnonymousAllow = T->TblAnonymousAllow(), UserIdAllow = T->TblUserIDAllow();
+        const bool PermissionSetup = T->TblPermissionSetup();
+        if (!Levels.isEmpty() || AnonymousAllow != 0 || !UserIdField.isEmpty() || UserIdAllow != 0 || PermissionSetup) {
             W.Key("security");
             W.BeginObject();
-            W.Member("anonymousAllow", T->TblAnonymousAllow());
-            W.MemberIfAny("levels", T->TblSecurity());
-            W.Member("permissionSetup", T->TblPermissionSetup());
-            W.Member("userIdAllow", T->TblUserIDAllow());
-            W.MemberIfAny("userIdField", T->TblUserIDField());
+            W.Member("anonymousAllow", AnonymousAllow);
+            W.MemberIfAny("levels", Levels);
+            W.Member("permissionSetup", PermissionSetup);
+            W.Member("userIdAllow", UserIdAllow);
+            W.MemberIfAny("userIdField", UserIdField);
             W.EndObject();
         }
         if (Link)
