@@ -40,6 +40,15 @@ void GetSQLQuote(const KXP *Lib, QString &QuoteStart, QString &QuoteEnd)
         QuoteStart = QuoteEnd = QStringLiteral("\"");
 }
 
+TdbType OdbcEngineOf(const QString &QuoteStart)
+{
+    if (QuoteStart == QLatin1String("`"))
+        return dbMySQL;
+    if (QuoteStart == QLatin1String("["))
+        return dbMSSQL;
+    return dbODBC;
+}
+
 QString QuotedName(const QString &AName, const QString &O, const QString &C)
 {
     if (O == C && !C.isEmpty()) {

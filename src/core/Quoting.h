@@ -17,6 +17,10 @@ void GetSQLQuote(TdbType DbType, QString &QuoteStart, QString &QuoteEnd);
 // database reached through ODBC takes the quotes its driver named (kept with the
 // database), the double quote when the driver named none.
 void GetSQLQuote(const KXP *Lib, QString &QuoteStart, QString &QuoteEnd);
+// The family of the engine behind an ODBC connection, as its driver's identifier
+// quote tells it: dbMySQL for back-quotes, dbMSSQL for brackets, dbODBC (not
+// known) for any other quote or none.
+TdbType OdbcEngineOf(const QString &QuoteStart);
 
 // AName quoted with the pair: with equal non-empty quotes, the name in that
 // character with inner ones doubled; otherwise Start + name (each End doubled) + End.

@@ -32,9 +32,8 @@ QString ViewStatement(const QString &Action, const QString &Name, const QString 
         return QString();
     switch (C.Type) {
     case dbODBC:
-        // Back-quotes are the MySQL family's (MariaDB's driver names them): its
-        // own statement gives the definition with every clause.
-        if (C.QuoteStart != QLatin1String("`"))
+        // The MySQL family's own statement gives the definition with every clause.
+        if (OdbcEngineOf(C.QuoteStart) != dbMySQL)
             return QString();
         [[fallthrough]];
     case dbMySQL:
@@ -178,9 +177,9 @@ bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QStri
             SQL = ParseCreateViewSQL(SQL);
     } else if (Action == QLatin1String("ALTER")
                && (C.Type == dbSQLite || C.Type == dbPostgreSQL || C.Type == dbAccess
-                   // Behind ODBC only the MySQL family (back-quotes) and SQL Server
-                   // (brackets) change a view's statement with ALTER VIEW.
-                   || (C.Type == dbODBC && C.QuoteStart != QLatin1String("`") && C.QuoteStart != QLatin1String("[")))) {
+                   // Behind ODBC only the MySQL family and SQL Server change a
+                   // view's statement with ALTER VIEW.
+                   || (C.Type == dbODBC && OdbcEngineOf(C.QuoteStart) == dbODBC))) {
         // No ALTER VIEW here: drop and re-create in one transaction, so a create
         // that fails leaves the old view.
         QString create = statement;

@@ -690,11 +690,11 @@ TqbType DialectOf(TdbType Type, const QString &QuoteStart)
     case dbPostgreSQL: return qbPostgreSQL;
     case dbSQLite: return qbSQLite;
     case dbODBC:
-        if (QuoteStart == QLatin1String("`"))
-            return qbMySQL;
-        if (QuoteStart == QLatin1String("["))
-            return qbMSSQL;
-        return qbSQL;
+        switch (OdbcEngineOf(QuoteStart)) {
+        case dbMySQL: return qbMySQL;
+        case dbMSSQL: return qbMSSQL;
+        default: return qbSQL;
+        }
     default: return qbSQL;
     }
 }
