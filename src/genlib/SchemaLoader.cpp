@@ -651,8 +651,9 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
             // An identity column GENERATED ALWAYS takes no value from a page either:
             // the server refuses one given by INSERT or UPDATE.
             const QString identity = q.value(9).toString();
-            f.Generated = q.value(12).toBool() || identity == QLatin1String("a");
-            f.DefaultValue = q.value(8).isNull() || q.value(12).toBool() ? QString() : q.value(8).toString();
+            const bool computed = q.value(12).toBool();
+            f.Generated = computed || identity == QLatin1String("a");
+            f.DefaultValue = q.value(8).isNull() || computed ? QString() : q.value(8).toString();
             f.AutoIncrement = identity == QLatin1String("a") || identity == QLatin1String("d")
                 || f.DefaultValue.startsWith(QLatin1String("nextval("));
             f.PrimaryKey = q.value(10).toBool();
@@ -732,9 +733,10 @@ void ReadMySQLObjects(const QSqlDatabase &db, const QString &Database, const TFi
                   Out.Error, &Filter, {Database}))
             return;
         while (q.next()) {
-            const bool view = q.value(1).toString() == QLatin1String("VIEW");
+            const QString type = q.value(1).toString();
+            const bool view = type == QLatin1String("VIEW");
             Out.Tables.append({q.value(0).toString(), view});
-            if (q.value(1).toString() == QLatin1String("SYSTEM VERSIONED"))
+            if (type == QLatin1String("SYSTEM VERSIONED"))
                 Out.Versioned.insert(q.value(0).toString());
             if (view)
                 views << Out.Tables.last().first;
