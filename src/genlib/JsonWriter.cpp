@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QThreadPool>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cerrno>
 #include <condition_variable>
@@ -405,6 +406,7 @@ bool TJsonWriter::Flush()
 // starts after the writing ended finds it halted and leaves without touching
 // anything else.
 struct TJsonParallelValues::TShared {
+    using TClock = std::chrono::steady_clock;
     TJsonBlockPool *Pool = nullptr;
     qsizetype Level = 0;
     int Count = 0, RunSize = 1, Runs = 0;
@@ -413,31 +415,66 @@ struct TJsonParallelValues::TShared {
     std::mutex Lock;
     std::condition_variable ReadyChanged, RoomChanged;
     std::vector<std::unique_ptr<TJsonWriter>> Ready;  // formatted runs not yet written
+    std::vector<TClock::time_point> Begun;             // when a thread of the pool began each run
     int Next = 0;          // the next run to format
-    int WrittenRuns = 0;   // runs written so far
-    int Busy = 0;          // runs being formatted
+    int WrittenRuns = 0;   // runs written so far (a run formatted later is dropped)
+    int Busy = 0;          // runs being formatted by the pool's threads
     int Idle = 0;          // threads waiting for a run to format
     bool Waiting = false;  // the writing waits for a run
+    TClock::duration Quickest = TClock::duration::max();  // the least time a run took
     std::atomic<bool> Halt = false;
 
     int First(int Run) const { return Run * RunSize; }
     int End(int Run) const { return std::min(Count, (Run + 1) * RunSize); }
     bool Claimable() const { return Next < Runs && Next < WrittenRuns + Ahead; }
+    // The values of Run in a part of their own, each item's note kept apart;
+    // a thread of the pool gives up when the writing halts.
+    std::unique_ptr<TJsonWriter> Format(int Run, bool Pooled)
+    {
+        auto Part = std::make_unique<TJsonWriter>(*Pool, Level);
+        Part->FNotes.reserve(size_t(End(Run) - First(Run)));
+        for (int i = First(Run); i < End(Run) && !(Pooled && Halt.load(std::memory_order_relaxed)); ++i) {
+            Value(*Part, i);
+            Part->FNotes.push_back(std::exchange(Part->FNote, QString()));
+        }
+        return Part;
+    }
+    void Took(TClock::duration Time) { Quickest = std::min(Quickest, Time); }
     // Formats the next run, with Lock held in L (let go while formatting).
-    void FormatNext(std::unique_lock<std::mutex> &L)
+    void FormatNext(std::unique_lock<std::mutex> &L, bool Pooled)
     {
         const int Run = Next++;
-        ++Busy;
+        const TClock::time_point Start = TClock::now();
+        if (Pooled) {
+            ++Busy;
+            Begun[size_t(Run)] = Start;
+        }
         L.unlock();
-        auto Part = std::make_unique<TJsonWriter>(*Pool, Level);
-        for (int i = First(Run); i < End(Run) && !Halt.load(std::memory_order_relaxed); ++i)
-            Value(*Part, i);
+        auto Part = Format(Run, Pooled);
         L.lock();
-        Ready[size_t(Run)] = std::move(Part);
-        --Busy;
+        Took(TClock::now() - Start);
+        if (Run >= WrittenRuns) {
+            Ready[size_t(Run)] = std::move(Part);
+        } else {
+            // Written already, from the writing's own copy; its blocks go back
+            // to the pool while the pool is sure to be there.
+            L.unlock();
+            Part.reset();
+            L.lock();
+        }
+        if (Pooled)
+            --Busy;
         // Waking a thread costs: only the writing, and only when it waits.
         if (Waiting)
             ReadyChanged.notify_one();
+    }
+    // When the writing stops waiting for Run, which a thread of the pool is
+    // formatting: when that thread took twice as long as the quickest run (and
+    // a little), it is taken for held up by other work of the machine.
+    TClock::time_point GivenUpAt(int Run) const
+    {
+        const TClock::duration Expected = Quickest == TClock::duration::max() ? std::chrono::milliseconds(1) : Quickest;
+        return Begun[size_t(Run)] + 2 * Expected + std::chrono::microseconds(20);
     }
 };
 
@@ -469,6 +506,7 @@ TJsonParallelValues::TJsonParallelValues(TJsonBlockPool &Pool, qsizetype Level, 
     S->Runs = (S->Count + S->RunSize - 1) / S->RunSize;
     S->Value = std::move(Value);
     S->Ready.resize(size_t(S->Runs));
+    S->Begun.resize(size_t(S->Runs));
     // Runs are formatted well ahead of the writing, which goes fastest with no
     // formatting beside it: up to 32 runs (some 16 MB at the usual run size).
     const int Workers = ParallelHelpers();
@@ -493,7 +531,7 @@ void TJsonParallelValues::StartFormatting(const std::shared_ptr<TShared> &S, int
             --S->Idle;
             if (S->Halt || !S->Claimable())
                 return;
-            S->FormatNext(L);
+            S->FormatNext(L, true);
         }
     });
 }
@@ -519,41 +557,55 @@ void TJsonParallelValues::Halt()
     S.reset();
 }
 
-bool TJsonParallelValues::WriteTo(TJsonWriter &W, const std::function<void(int)> &Written, const std::function<bool()> &Stop)
+bool TJsonParallelValues::WriteTo(TJsonWriter &W, const std::function<void(int, QString &)> &Written,
+                                  const std::function<bool()> &Stop)
 {
     if (!S)
         return false;
     Q_ASSERT(W.Level() == S->Level);
     TJsonBlockPool &Pool = *S->Pool;
-    // Written in order; a run not formatted yet when its turn comes is formatted here.
+    // Written in order; a run not formatted yet when its turn comes is formatted
+    // here, and so is one whose thread is held up.
     bool Ok = !W.Failed();
     for (int Run = 0; Run < S->Runs && Ok; ++Run) {
         std::unique_ptr<TJsonWriter> Part;
         {
             std::unique_lock<std::mutex> L(S->Lock);
             while (!S->Ready[size_t(Run)]) {
-                if (S->Claimable()) {
-                    S->FormatNext(L);
+                if (S->Next <= Run || (S->Claimable() && TShared::TClock::now() < S->GivenUpAt(Run))) {
+                    // This run, or while its thread is at it, one ahead.
+                    S->FormatNext(L, false);
+                } else if (TShared::TClock::now() >= S->GivenUpAt(Run)) {
+                    L.unlock();
+                    const TShared::TClock::time_point Start = TShared::TClock::now();
+                    Part = S->Format(Run, false);
+                    L.lock();
+                    S->Took(TShared::TClock::now() - Start);
+                    break;
                 } else {
                     S->Waiting = true;
-                    S->ReadyChanged.wait(L);
+                    S->ReadyChanged.wait_until(L, S->GivenUpAt(Run));
                     S->Waiting = false;
                 }
             }
-            Part = std::move(S->Ready[size_t(Run)]);
+            if (!Part)
+                Part = std::move(S->Ready[size_t(Run)]);
         }
+        std::vector<QString> Notes = std::move(Part->FNotes);
         Ok = W.WritePart(*Part);
         Part.reset();
-        for (int i = S->First(Run); i < S->End(Run) && Ok; ++i) {
-            Written(i);
-            Ok = !Stop();
-        }
         {
-            // One more run may be begun: one idle thread is enough to wake.
+            // One more run may be begun: one idle thread is enough to wake. A
+            // copy of this run still being formatted is dropped when done.
             const std::lock_guard<std::mutex> L(S->Lock);
             S->WrittenRuns = Run + 1;
+            S->Ready[size_t(Run)].reset();
             if (S->Idle > 0 && S->Claimable())
                 S->RoomChanged.notify_one();
+        }
+        for (int i = S->First(Run); i < S->End(Run) && Ok; ++i) {
+            Written(i, Notes[size_t(i - S->First(Run))]);
+            Ok = !Stop();
         }
     }
     Halt();
@@ -562,7 +614,7 @@ bool TJsonParallelValues::WriteTo(TJsonWriter &W, const std::function<void(int)>
 }
 
 bool JsonWriteInParallel(TJsonWriter &W, TJsonBlockPool &Pool, int Count, int RunSize, const std::function<void(TJsonWriter &, int)> &Value,
-                         const std::function<void(int)> &Written, const std::function<bool()> &Stop)
+                         const std::function<void(int, QString &)> &Written, const std::function<bool()> &Stop)
 {
     if (Count <= 0)
         return !W.Failed();

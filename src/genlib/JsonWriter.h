@@ -141,6 +141,9 @@ public:
     // Blocks of Pool that wait to be written become this writer's own, so Pool
     // may go before the document is flushed.
     void LetGoOf(const TJsonBlockPool &Pool);
+    // A part's text for the caller beside its JSON, such as a progress line:
+    // the note of the item being formatted (see JsonWriteInParallel).
+    void Note(QString Text) { FNote = std::move(Text); }
 
     // The text of a number and of a string as QJsonDocument writes them.
     static QByteArray Number(double V);
@@ -330,6 +333,9 @@ private:
     std::vector<qsizetype> FOuterCounts; // those of the containers around it
     bool FAfterKey = false;
     bool FFailed = false;
+    QString FNote;                       // that of the item being formatted
+    std::vector<QString> FNotes;         // those of the items formatted before it
+    friend class TJsonParallelValues;
 };
 
 // Writes the values of Count items into the container open in W: Value(Part, i)
@@ -338,14 +344,18 @@ private:
 // the system, which costs as much as the formatting). The items are
 // formatted on several threads, RunSize of them at a time (enough to be worth
 // handing to another thread, few enough to keep them all busy), and written to W's
-// device in order on the calling thread, Written(i) called there after the i-th
-// is written (what Value left for it is seen there). A run is begun only a few
-// runs ahead of the writing. Stops early when Stop() says so after an item is
-// written, or the device refused bytes; false then. W holds none of Pool's
-// blocks once it returns.
+// device in order on the calling thread, Written(i, Note) called there after the
+// i-th is written, with the note Value left in its part for it (Part.Note), if
+// any. A run is begun only a few runs ahead of the writing. A run whose thread
+// does not get on (the machine is busy) is formatted again on the calling
+// thread rather than waited for, so Value may be called more than once for an
+// item, at the same time: it must do nothing but write into its part (and what
+// is the same however often it is done). Stops early when Stop() says so after
+// an item is written, or the device refused bytes; false then. W holds none of
+// Pool's blocks once it returns.
 bool JsonWriteInParallel(TJsonWriter &W, TJsonBlockPool &Pool, int Count, int RunSize,
                          const std::function<void(TJsonWriter &, int)> &Value,
-                         const std::function<void(int)> &Written, const std::function<bool()> &Stop);
+                         const std::function<void(int, QString &)> &Written, const std::function<bool()> &Stop);
 
 // The same in two steps: the items are formatted from when this is made, so the
 // document's writer may still be writing what goes before them (at Level, the
@@ -361,7 +371,7 @@ public:
     TJsonParallelValues &operator=(const TJsonParallelValues &) = delete;
     // Writes the items into the container open in W, as JsonWriteInParallel
     // does; once only.
-    bool WriteTo(TJsonWriter &W, const std::function<void(int)> &Written, const std::function<bool()> &Stop);
+    bool WriteTo(TJsonWriter &W, const std::function<void(int, QString &)> &Written, const std::function<bool()> &Stop);
     // Ends the formatting and waits for the threads still at it.
     void Halt();
 

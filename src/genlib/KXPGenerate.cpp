@@ -700,17 +700,17 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         W.Member("type", KindText(*T));
         W.EndObject();
     };
-    // The progress line of each object, made as it is formatted and given out
-    // once it is written.
-    std::vector<QString> Lines(FProgress ? size_t(Total) : 0);
-    const auto ProgressLine = [&](int Index) {
+    // The progress line of each object, made as it is formatted (a note of its
+    // part) and given out once it is written.
+    const bool Progressing = bool(FProgress);
+    const auto ProgressLine = [&](TJsonWriter &Part, int Index) {
         const KXPTable &T = *Tables[size_t(Index)];
-        if (!FProgress || !T.TblGen())
+        if (!Progressing || !T.TblGen())
             return;
         // Made in one piece: "Processing <kind> <name> " and the percentage in green.
         char Digits[3];
-        Lines[size_t(Index)] = QLatin1String("Processing ") % KindWord(T) % QLatin1Char(' ') % T.Name() % QLatin1String(" \x1b[32m")
-                 % PercentDigits(Total ? (Index + 1) * 100 / Total : 100, Digits) % QLatin1String("%\x1b[0m");
+        Part.Note(QLatin1String("Processing ") % KindWord(T) % QLatin1Char(' ') % T.Name() % QLatin1String(" \x1b[32m")
+                  % PercentDigits(Total ? (Index + 1) * 100 / Total : 100, Digits) % QLatin1String("%\x1b[0m"));
     };
     // The objects are formatted on several threads from here on, while what goes
     // before them is written, and written in their order, a run of objects at a
@@ -727,7 +727,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
                                  int(std::max<qint64>(1, FieldsARun * Sampled / std::max<qint64>(1, SampledFields))));
     TJsonParallelValues TablesValues(*FScriptBlocks, 2, Total, RunSize, [&](TJsonWriter &Part, int Index) {
         WriteTable(Part, Tables[size_t(Index)]);
-        ProgressLine(Index);
+        ProgressLine(Part, Index);
     });
 
     if (RefreshFileLists || !FFileLists || FFileLists->Project != FProject.get() || FFileLists->Database != D)
@@ -862,7 +862,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
                     WriteFiles(Part, Charts, T.Name(), C->Name());
             }
         },
-        [](int) {}, [&Stale] { return Stale.load(); });
+        [](int, QString &) {}, [&Stale] { return Stale.load(); });
     if (Stale) {
         if (RefreshFileLists)
             return Fail(QStringLiteral("The output-file lists do not fit the project."));
@@ -963,9 +963,9 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         return Fail(QStringLiteral("Generation aborted by user."));
     const bool AllWritten = TablesValues.WriteTo(
         W,
-        [&](int Index) {
-            if (!Lines.empty() && !Lines[size_t(Index)].isEmpty())
-                Progress(std::exchange(Lines[size_t(Index)], QString()));
+        [&](int, QString &Line) {
+            if (!Line.isEmpty())
+                Progress(std::move(Line));
         },
         [this] { return bool(FAborted); });
     if (!AllWritten) {

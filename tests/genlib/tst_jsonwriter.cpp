@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -235,8 +238,11 @@ private slots:
         QFETCH(int, level);
         QFETCH(bool, file);
         QFETCH(bool, ahead);
-        // Item i writes i % 4 values (so items 0, 4, 8 ... write none), some of them long.
+        // Item i writes i % 4 values (so items 0, 4, 8 ... write none), some of them
+        // long, and odd items leave a note.
         const auto item = [](TJsonWriter &W, int i) {
+            if (i % 2)
+                W.Note(QString::number(i));
             for (int v = 0; v < i % 4; ++v) {
                 W.BeginObject();
                 W.Member("index", i);
@@ -264,7 +270,11 @@ private slots:
             w.BeginArray();
             QList<int> written;
             if (parallel) {
-                const auto seen = [&](int i) { written << i; };
+                const auto seen = [&](int i, QString &note) {
+                    if (note != (i % 2 ? QString::number(i) : QString()))
+                        written << -1;
+                    written << i;
+                };
                 const auto never = [] { return false; };
                 const bool ok = begun ? begun->WriteTo(w, seen, never) : JsonWriteInParallel(w, pool, count, runSize, item, seen, never);
                 if (!ok)
@@ -309,7 +319,7 @@ private slots:
             TJsonWriter w(out);
             w.BeginArray();
             int last = -1;
-            QVERIFY(!JsonWriteInParallel(w, pool, 20000, 64, item, [&](int i) { last = i; }, [&] { return last == 1234; }));
+            QVERIFY(!JsonWriteInParallel(w, pool, 20000, 64, item, [&](int i, QString &) { last = i; }, [&] { return last == 1234; }));
             QCOMPARE(last, 1234);
         }
         struct TLimited : QBuffer {
@@ -327,10 +337,59 @@ private slots:
         for (int i = 0; i < 20; ++i)
             TJsonParallelValues(pool, 1, 20000, 64, item);
         int seen = 0;
-        QVERIFY(!JsonWriteInParallel(w, pool, 20000, 64, item, [&](int) { ++seen; }, [] { return false; }));
+        QVERIFY(!JsonWriteInParallel(w, pool, 20000, 64, item, [&](int, QString &) { ++seen; }, [] { return false; }));
         QVERIFY(w.Failed());
         QVERIFY(seen < 20000);
         QVERIFY(out.size() <= 1024 * 1024);
+    }
+
+    // A run whose thread is held up (the machine busy with other work) is not
+    // waited for: the writing formats it itself and goes on, and each item's
+    // note is seen once, though its value was formatted twice.
+    void heldUpThreadNotWaitedFor()
+    {
+        const int count = 8000, runSize = 50, heldItem = 100 * runSize + 7;
+        const std::thread::id writing = std::this_thread::get_id();
+        std::mutex lock;
+        std::condition_variable changed;
+        bool allWritten = false, held = false, gaveUp = false;
+        const auto item = [&](TJsonWriter &W, int i) {
+            if (i == heldItem && std::this_thread::get_id() != writing) {
+                // Held until everything was written (or for long enough to tell).
+                std::unique_lock<std::mutex> l(lock);
+                held = true;
+                gaveUp = !changed.wait_for(l, std::chrono::seconds(20), [&] { return allWritten; });
+            }
+            W.Note(QString::number(i));
+            W.Value(Long(40 + i % 30));
+        };
+        QBuffer out;
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        TJsonBlockPool pool;
+        TJsonWriter w(out);
+        w.BeginArray();
+        QList<int> notes;
+        QVERIFY(JsonWriteInParallel(w, pool, count, runSize, item,
+                                    [&](int i, QString &note) {
+                                        notes << note.toInt();
+                                        if (i == count - 1) {
+                                            const std::lock_guard<std::mutex> l(lock);
+                                            allWritten = true;
+                                            changed.notify_all();
+                                        }
+                                    },
+                                    [] { return false; }));
+        w.EndArray();
+        QVERIFY(w.Flush());
+        QVERIFY(!gaveUp);
+        QCOMPARE(notes.size(), count);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(notes[i], i);
+        const QJsonArray read = QJsonDocument::fromJson(out.data()).array();
+        QCOMPARE(read.size(), count);
+        QCOMPARE(read[heldItem].toString(), Long(40 + heldItem % 30));
+        if (!held)
+            qInfo("No thread of the pool formatted the held item this time.");
     }
 
     // A device that takes no bytes makes the writer fail.
