@@ -421,7 +421,7 @@ struct TJsonParallelValues::TShared {
     int Busy = 0;          // runs being formatted by the pool's threads
     int Idle = 0;          // threads waiting for a run to format
     bool Waiting = false;  // the writing waits for a run
-    TClock::duration Quickest = TClock::duration::max();  // the least time a run took
+    TClock::duration Quickest = TClock::duration::max();  // the least time an item of a run took
     std::atomic<bool> Halt = false;
 
     int First(int Run) const { return Run * RunSize; }
@@ -439,7 +439,7 @@ struct TJsonParallelValues::TShared {
         }
         return Part;
     }
-    void Took(TClock::duration Time) { Quickest = std::min(Quickest, Time); }
+    void Took(int Run, TClock::duration Time) { Quickest = std::min(Quickest, Time / std::max(1, End(Run) - First(Run))); }
     // Formats the next run, with Lock held in L (let go while formatting).
     void FormatNext(std::unique_lock<std::mutex> &L, bool Pooled)
     {
@@ -452,7 +452,7 @@ struct TJsonParallelValues::TShared {
         L.unlock();
         auto Part = Format(Run, Pooled);
         L.lock();
-        Took(TClock::now() - Start);
+        Took(Run, TClock::now() - Start);
         if (Run >= WrittenRuns) {
             Ready[size_t(Run)] = std::move(Part);
         } else {
@@ -469,12 +469,14 @@ struct TJsonParallelValues::TShared {
             ReadyChanged.notify_one();
     }
     // When the writing stops waiting for Run, which a thread of the pool is
-    // formatting: when that thread took twice as long as the quickest run (and
-    // a little), it is taken for held up by other work of the machine.
+    // formatting: when that thread took three times as long as the run would
+    // at the quickest pace seen (and a little), it is taken for held up by
+    // other work of the machine.
     TClock::time_point GivenUpAt(int Run) const
     {
-        const TClock::duration Expected = Quickest == TClock::duration::max() ? std::chrono::milliseconds(1) : Quickest;
-        return Begun[size_t(Run)] + 2 * Expected + std::chrono::microseconds(20);
+        const TClock::duration Expected =
+            Quickest == TClock::duration::max() ? std::chrono::milliseconds(1) : Quickest * (End(Run) - First(Run));
+        return Begun[size_t(Run)] + 3 * Expected + std::chrono::microseconds(50);
     }
 };
 
@@ -580,7 +582,7 @@ bool TJsonParallelValues::WriteTo(TJsonWriter &W, const std::function<void(int, 
                     const TShared::TClock::time_point Start = TShared::TClock::now();
                     Part = S->Format(Run, false);
                     L.lock();
-                    S->Took(TShared::TClock::now() - Start);
+                    S->Took(Run, TShared::TClock::now() - Start);
                     break;
                 } else {
                     S->Waiting = true;
