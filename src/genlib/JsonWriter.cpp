@@ -515,7 +515,7 @@ TJsonParallelValues::TJsonParallelValues(TJsonBlockPool &Pool, qsizetype Level, 
     S->Ahead = std::max(2 * Workers + 2, 32);
     // A single run is formatted by the writing when its turn comes.
     if (S->Runs > 1 && Workers > 0)
-        StartFormatting(S, std::min(Workers, S->Runs));
+        StartFormatting(S, std::min(IdleHelpers(), S->Runs));
 }
 
 // Starts Threads threads formatting the runs of S. Waking a thread costs this

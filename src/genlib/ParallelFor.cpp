@@ -4,12 +4,31 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
 int ParallelHelpers()
 {
     return std::clamp(QThread::idealThreadCount() - 1, 0, 7);
+}
+
+int IdleHelpers()
+{
+    const int Helpers = ParallelHelpers();
+#ifdef Q_OS_LINUX
+    // The fourth field of /proc/loadavg: threads running or ready to, this one included.
+    if (Helpers > 1)
+        if (FILE *F = std::fopen("/proc/loadavg", "re")) {
+            double Avg[3];
+            int Running = 0, All = 0;
+            const bool Read = std::fscanf(F, "%lf %lf %lf %d/%d", &Avg[0], &Avg[1], &Avg[2], &Running, &All) == 5;
+            std::fclose(F);
+            if (Read)
+                return std::clamp(Helpers + 1 - Running, 1, Helpers);
+        }
+#endif
+    return Helpers;
 }
 
 void ParallelFor(int Count, int Chunk, const std::function<void(int Begin, int End)> &Body)

@@ -5,6 +5,9 @@
 // How many threads of the program's pool work beside the calling thread: one
 // fewer than the processor has, at most seven.
 int ParallelHelpers();
+// As many, less those that other work of the machine keeps busy right now
+// (threads ready to run beside the calling one), at least one.
+int IdleHelpers();
 
 // Calls Body(Begin, End) for consecutive ranges of [0, Count), Chunk items at
 // a time, on up to seven threads of the program's pool and on the calling
