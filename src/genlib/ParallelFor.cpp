@@ -51,7 +51,7 @@ void ParallelFor(int Count, int Chunk, const std::function<void(int Begin, int E
             Body(Begin, std::min(Count, Begin + Chunk));
     };
     const int Chunks = (Count - 1) / Chunk + 1;
-    const int Helpers = std::min(Chunks - 1, ParallelHelpers());
+    const int Helpers = Chunks > 1 ? std::min(Chunks - 1, IdleHelpers()) : 0;
     for (int i = 0; i < Helpers; ++i)
         QThreadPool::globalInstance()->start([S, Work] {
             {

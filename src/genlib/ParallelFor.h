@@ -10,7 +10,7 @@ int ParallelHelpers();
 int IdleHelpers();
 
 // Calls Body(Begin, End) for consecutive ranges of [0, Count), Chunk items at
-// a time, on up to seven threads of the program's pool and on the calling
-// thread, and returns once every range is done. Body is called on several
+// a time, on up to seven threads of the program's pool (those idle, see
+// IdleHelpers) and on the calling thread, and returns once every range is done. Body is called on several
 // threads at once: it may only change what belongs to its own items.
 void ParallelFor(int Count, int Chunk, const std::function<void(int Begin, int End)> &Body);
