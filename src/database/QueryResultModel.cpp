@@ -1,8 +1,70 @@
 #include "database/QueryResultModel.h"
 #include "genlib/DbConnect.h"
+#include "genlib/SqlScan.h"
 #include <QSqlError>
 #include <QColor>
+#include <QDateTime>
 #include <QSqlRecord>
+#include <algorithm>
+
+namespace {
+
+// The fields of a row in PostgreSQL's text form "(a,b,...)": a quoted field
+// doubles its quotes and backslashes; a NULL is an empty, unquoted field.
+// False when the text does not hold Count fields.
+bool RowTextFields(const QString &Text, int Count, QStringList &Fields)
+{
+    Fields.clear();
+    if (Text.size() < 2 || !Text.startsWith(QLatin1Char('(')) || !Text.endsWith(QLatin1Char(')')))
+        return false;
+    const qsizetype end = Text.size() - 1;
+    qsizetype i = 1;
+    for (;;) {
+        QString field;
+        if (i < end && Text.at(i) == QLatin1Char('"')) {
+            for (++i; i < end; ++i) {
+                const QChar c = Text.at(i);
+                if ((c == QLatin1Char('\\') || (c == QLatin1Char('"') && Text.at(i + 1) == QLatin1Char('"'))) && i + 1 < end) {
+                    field += Text.at(++i);
+                } else if (c == QLatin1Char('"')) {
+                    ++i;
+                    break;
+                } else {
+                    field += c;
+                }
+            }
+        }
+        while (i < end && Text.at(i) != QLatin1Char(','))
+            field += Text.at(i++);
+        Fields << field;
+        if (i >= end)
+            break;
+        ++i;
+    }
+    return Fields.size() == Count;
+}
+
+bool IsDateOrTime(const QVariant &V)
+{
+    const int type = V.typeId();
+    return type == QMetaType::QDate || type == QMetaType::QTime || type == QMetaType::QDateTime;
+}
+
+// A date or time the driver could not take as the server wrote it: infinity,
+// a year before Christ or after 9999, the time 24:00.
+bool LostInConversion(const QVariant &V, const QString &ServerText)
+{
+    bool valid = true;
+    switch (V.typeId()) {
+    case QMetaType::QDate: valid = V.toDate().isValid(); break;
+    case QMetaType::QTime: valid = V.toTime().isValid(); break;
+    case QMetaType::QDateTime: valid = V.toDateTime().isValid(); break;
+    default: return false;
+    }
+    return !valid || ServerText.endsWith(QLatin1String(" BC")) || ServerText.startsWith(QLatin1String("24:"));
+}
+
+} // namespace
 
 TQueryResultModel::TQueryResultModel(QObject *Parent) : QAbstractTableModel(Parent) {}
 
@@ -15,6 +77,7 @@ void TQueryResultModel::Clear()
     FHeaders.clear();
     FRows.clear();
     FAtEnd = true;
+    FRowTextColumn = -1;
     endResetModel();
 }
 
@@ -23,14 +86,29 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
     Clear();
     auto q = std::make_unique<QSqlQuery>(Db);
     q->setForwardOnly(true);
-    if (!q->exec(Sql)) {
+    // PostgreSQL's driver turns dates and times it cannot hold (infinity, years
+    // before Christ) into empty or wrong values: each row comes with its text as
+    // the server writes it too. Only a single SELECT is read as a sub-query; any
+    // other statement, or one the server refuses there, runs as it is.
+    int rowText = -1;
+    QString body, message;
+    if (Db.driverName() == QLatin1String("QPSQL") && SqlScan::SingleSelect(Sql, body, message)) {
+        if (q->exec(QStringLiteral("SELECT vbx_rows.*, vbx_rows::text FROM (") + body + QStringLiteral("\n) AS vbx_rows")))
+            rowText = q->record().count() - 1;
+        else {
+            q = std::make_unique<QSqlQuery>(Db);
+            q->setForwardOnly(true);
+        }
+    }
+    if (rowText < 0 && !q->exec(Sql)) {
         Error = DbErrorText(q->lastError());
         return false;
     }
     beginResetModel();
     const QSqlRecord r = q->record();
-    for (int i = 0; i < r.count(); ++i)
+    for (int i = 0; i < (rowText < 0 ? r.count() : rowText); ++i)
         FHeaders << r.fieldName(i);
+    FRowTextColumn = rowText;
     FQuery = std::move(q);
     FAtEnd = false;
     endResetModel();
@@ -94,6 +172,13 @@ void TQueryResultModel::fetchMore(const QModelIndex &Parent)
         QVector<QVariant> row(columns);
         for (int c = 0; c < columns; ++c)
             row[c] = FQuery->value(c);
+        if (FRowTextColumn >= 0 && std::any_of(row.cbegin(), row.cend(), [](const QVariant &V) { return IsDateOrTime(V) && !V.isNull(); })) {
+            QStringList texts;
+            if (RowTextFields(FQuery->value(FRowTextColumn).toString(), columns, texts))
+                for (int c = 0; c < columns; ++c)
+                    if (IsDateOrTime(row.at(c)) && !row.at(c).isNull() && LostInConversion(row.at(c), texts.at(c)))
+                        row[c] = texts.at(c);
+        }
         page << row;
     }
     if (page.isEmpty())

@@ -37,4 +37,5 @@ private:
     QStringList FHeaders;
     QVector<QVector<QVariant>> FRows;
     bool FAtEnd = true;
+    int FRowTextColumn = -1;   // PostgreSQL: the column of each row's own text, after the statement's
 };

@@ -2,7 +2,8 @@
 // file and the test servers: view mode creates a real view and a project object,
 // custom-view mode adds the object with its fields, a view the project refuses
 // leaves the database again, a SELECT without FROM never reaches the database,
-// the rows come back in pages, a broken statement marks the custom view, and a
+// the rows come back in pages (PostgreSQL dates and times as the server writes
+// them where the driver cannot hold them), a broken statement marks the custom view, and a
 // converted custom view takes every reference with it.
 #include "testconnections.h"
 #include "testmain.h"
@@ -17,7 +18,10 @@
 #include "genlib/KXP.h"
 #include "genlib/OdbcApi.h"
 #include "widgets/CodeEditor.h"
+#include <QAction>
+#include <QDate>
 #include <QLineEdit>
+#include <QTime>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -283,6 +287,63 @@ private slots:
         QString error;
         QVERIFY2(OpenOwnPostgres(QStringLiteral("qb_pg"), schema, db, error), qPrintable(error));
         Lifecycle(PgConnection(schema), db, dbPostgreSQL, qbPostgreSQL);
+
+        // Result rows: dates and times the driver cannot hold (infinity, a year
+        // before Christ, 24:00) show as the server writes them; a statement that
+        // the server takes only at the top level still runs.
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE spans (id INTEGER PRIMARY KEY, valid_from date, valid_to timestamp, \"at\" time)"),
+                             QStringLiteral("INSERT INTO spans VALUES (1, '0044-03-15 BC', 'infinity', '24:00'), "
+                                            "(2, '2020-01-31', '-infinity', '10:30'), (3, NULL, NULL, NULL)")},
+                        error),
+                 qPrintable(error));
+        {
+            TAppContext ctx;
+            ctx.GeneratorApp = std::make_unique<KXP>();
+            QVERIFY(ctx.GeneratorApp->NewProject(QStringLiteral("spans")));
+            QVERIFY2(ctx.GeneratorApp->Connect(PgConnection(schema)), qPrintable(ctx.GeneratorApp->LastError));
+            TfrmQueryBuilder form(ctx);
+            form.SetQBMode(qbSQLEditor);
+            form.SetQBType(qbPostgreSQL);
+            form.show();
+            QCoreApplication::processEvents();
+            form.pcMain->setCurrentWidget(form.tsSQL);
+            QAction *execute = form.findChild<QAction *>(QStringLiteral("actExecute"));
+            QVERIFY(execute);
+            const TQueryResultModel &m = *form.ResultModel;
+            const auto cell = [&](int Row, int Column) { return m.data(m.index(Row, Column)).toString(); };
+            Env.Dialogs.Clear();
+            form.mmSQL->setText(QStringLiteral("SELECT id, valid_from, valid_to, \"at\" FROM spans ORDER BY id;"));
+            execute->trigger();
+            QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+            QCOMPARE(m.columnCount(), 4);
+            QCOMPARE(m.headerData(3, Qt::Horizontal).toString(), QStringLiteral("at"));
+            QCOMPARE(m.rowCount(), 3);
+            QCOMPARE(cell(0, 1), QStringLiteral("0044-03-15 BC"));
+            QCOMPARE(cell(0, 2), QStringLiteral("infinity"));
+            QCOMPARE(cell(0, 3), QStringLiteral("24:00:00"));
+            QCOMPARE(m.data(m.index(1, 1)), QVariant(QDate(2020, 1, 31)));
+            QCOMPARE(cell(1, 2), QStringLiteral("-infinity"));
+            QCOMPARE(m.data(m.index(1, 3)), QVariant(QTime(10, 30)));
+            QCOMPARE(cell(2, 1), QStringLiteral("(null)"));
+            QCOMPARE(cell(2, 2), QStringLiteral("(null)"));
+            // A comment at the end stays a comment.
+            form.pcMain->setCurrentWidget(form.tsSQL);
+            form.mmSQL->setText(QStringLiteral("SELECT valid_to FROM spans ORDER BY id -- the spans"));
+            execute->trigger();
+            QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+            QCOMPARE(m.columnCount(), 1);
+            QCOMPARE(m.rowCount(), 3);
+            QCOMPARE(cell(0, 0), QStringLiteral("infinity"));
+            // A SELECT the server takes only at the top level runs once, as typed.
+            form.pcMain->setCurrentWidget(form.tsSQL);
+            form.mmSQL->setText(QStringLiteral("SELECT id INTO spans_copy FROM spans"));
+            execute->trigger();
+            QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+            QSqlQuery copied(db);
+            QVERIFY(copied.exec(QStringLiteral("SELECT COUNT(*) FROM spans_copy")) && copied.next());
+            QCOMPARE(copied.value(0).toInt(), 3);
+            form.reject();
+        }
 
         // The metadata: a mixed-case name is quoted, a lower-case one is not.
         QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE \"Orders\" (\"Id\" INTEGER PRIMARY KEY, total INTEGER)")}, error),
