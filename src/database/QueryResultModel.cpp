@@ -93,9 +93,16 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
     int rowText = -1;
     QString body, message;
     if (Db.driverName() == QLatin1String("QPSQL") && SqlScan::SingleSelect(Sql, body, message)) {
-        if (q->exec(QStringLiteral("SELECT vbx_rows.*, vbx_rows::text FROM (") + body + QStringLiteral("\n) AS vbx_rows")))
+        if (q->exec(QStringLiteral("SELECT vbx_rows.*, vbx_rows::text FROM (") + body + QStringLiteral("\n) AS vbx_rows"))) {
             rowText = q->record().count() - 1;
-        else {
+        } else {
+            // Only a statement refused as a sub-query (classes 42 and 0A: before
+            // it ran) runs again; what failed as it ran is not run twice.
+            const QString state = q->lastError().nativeErrorCode();
+            if (!state.startsWith(QLatin1String("42")) && !state.startsWith(QLatin1String("0A"))) {
+                Error = DbErrorText(q->lastError());
+                return false;
+            }
             q = std::make_unique<QSqlQuery>(Db);
             q->setForwardOnly(true);
         }

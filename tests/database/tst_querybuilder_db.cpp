@@ -342,6 +342,14 @@ private slots:
             QSqlQuery copied(db);
             QVERIFY(copied.exec(QStringLiteral("SELECT COUNT(*) FROM spans_copy")) && copied.next());
             QCOMPARE(copied.value(0).toInt(), 3);
+            // One that fails as it runs is not run a second time.
+            QVERIFY(copied.exec(QStringLiteral("CREATE SEQUENCE spans_calls")));
+            form.pcMain->setCurrentWidget(form.tsSQL);
+            form.mmSQL->setText(QStringLiteral("SELECT nextval('spans_calls') / 0 FROM spans"));
+            execute->trigger();
+            QVERIFY2(Env.Dialogs.Texts().join(QLatin1Char('\n')).contains(QLatin1String("division by zero")), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+            QVERIFY(copied.exec(QStringLiteral("SELECT last_value FROM spans_calls")) && copied.next());
+            QCOMPARE(copied.value(0).toInt(), 1);
             form.reject();
         }
 
