@@ -122,6 +122,7 @@ TfrmQueryBuilder::TfrmQueryBuilder(TAppContext &Context, QWidget *Parent) : QDia
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     ResultModel = new TQueryResultModel(this);
     DBGrid->setModel(ResultModel);
+    connect(ResultModel, &TQueryResultModel::FetchFailed, this, [this](const QString &Error) { FContext.Dialogs().ShowError(Error); });
     DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid->verticalHeader()->setDefaultSectionSize(DBGrid->fontMetrics().height() + 6);
     resultLayout->addWidget(DBGrid);

@@ -78,6 +78,7 @@ void TQueryResultModel::Clear()
     FRows.clear();
     FAtEnd = true;
     FRowTextColumn = -1;
+    FFetchError.clear();
     endResetModel();
 }
 
@@ -119,7 +120,15 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
     FQuery = std::move(q);
     FAtEnd = false;
     endResetModel();
+    FOpening = true;
     fetchMore(QModelIndex());
+    FOpening = false;
+    // A statement that fails on a row of the first page failed as a whole.
+    if (!FFetchError.isEmpty()) {
+        Error = FFetchError;
+        Clear();
+        return false;
+    }
     return true;
 }
 
@@ -172,6 +181,9 @@ void TQueryResultModel::fetchMore(const QModelIndex &Parent)
     const int columns = int(FHeaders.size());
     while (page.size() < PageSize) {
         if (!FQuery->next()) {
+            // The rows may end with an error the statement met as it ran on.
+            if (FQuery->lastError().isValid())
+                FFetchError = DbErrorText(FQuery->lastError());
             FAtEnd = true;
             FQuery->finish();
             break;
@@ -188,9 +200,11 @@ void TQueryResultModel::fetchMore(const QModelIndex &Parent)
         }
         page << row;
     }
-    if (page.isEmpty())
-        return;
-    beginInsertRows(QModelIndex(), int(FRows.size()), int(FRows.size() + page.size() - 1));
-    FRows += page;
-    endInsertRows();
+    if (!page.isEmpty()) {
+        beginInsertRows(QModelIndex(), int(FRows.size()), int(FRows.size() + page.size() - 1));
+        FRows += page;
+        endInsertRows();
+    }
+    if (!FFetchError.isEmpty() && !FOpening)
+        emit FetchFailed(FFetchError);
 }

@@ -18,7 +18,7 @@ public:
     ~TQueryResultModel() override;
 
     // Runs the statement on the connection and reads the first page; false with
-    // Error (the database's message) when it fails. The connection must stay
+    // Error (the database's message) when it fails, also on a row of that page. The connection must stay
     // open until Clear or another Open.
     bool Open(const QSqlDatabase &Db, const QString &Sql, QString &Error);
     // Forgets the rows and the statement.
@@ -32,10 +32,17 @@ public:
     bool canFetchMore(const QModelIndex &Parent) const override;
     void fetchMore(const QModelIndex &Parent) override;
 
+signals:
+    // The statement failed on a row after those of its first page (the rows
+    // read before stay).
+    void FetchFailed(const QString &Error);
+
 private:
     std::unique_ptr<QSqlQuery> FQuery;
     QStringList FHeaders;
     QVector<QVector<QVariant>> FRows;
     bool FAtEnd = true;
     int FRowTextColumn = -1;   // PostgreSQL: the column of each row's own text, after the statement's
+    QString FFetchError;       // the database's message when the rows ended with an error
+    bool FOpening = false;     // the first page is read by Open, which reports its error itself
 };

@@ -350,6 +350,19 @@ private slots:
             QVERIFY2(Env.Dialogs.Texts().join(QLatin1Char('\n')).contains(QLatin1String("division by zero")), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
             QVERIFY(copied.exec(QStringLiteral("SELECT last_value FROM spans_calls")) && copied.next());
             QCOMPARE(copied.value(0).toInt(), 1);
+            // One that fails on a later row says so, on the first page or on a
+            // page read as the grid scrolls, and does not pass for a result.
+            for (const int failingRow : {2, 300}) {
+                Env.Dialogs.Clear();
+                form.pcMain->setCurrentWidget(form.tsSQL);
+                form.mmSQL->setText(QStringLiteral("SELECT 10 / (g - %1) FROM generate_series(1, 400) AS g").arg(failingRow));
+                execute->trigger();
+                while (m.canFetchMore(QModelIndex()))
+                    form.ResultModel->fetchMore(QModelIndex());
+                QCOMPARE(Env.Dialogs.Texts().size(), 1);
+                QVERIFY2(Env.Dialogs.Texts().first().contains(QLatin1String("division by zero")), qPrintable(Env.Dialogs.Texts().first()));
+                QVERIFY(m.rowCount() < failingRow);
+            }
             form.reject();
         }
 
