@@ -779,7 +779,7 @@ bool TDatabaseTab::EnsurePassword()
     return true;
 }
 
-QString TDatabaseTab::PasswordFor(const TKXPConnection &Connection)
+std::optional<QString> TDatabaseTab::PasswordFor(const TKXPConnection &Connection)
 {
     TConnectionInfo info;
     info.dbType = Connection.Type;
@@ -797,7 +797,7 @@ QString TDatabaseTab::PasswordFor(const TKXPConnection &Connection)
     r.Text = PasswordPromptText(Connection.User, info.dbName, Connection.Type, Connection.Host, Connection.Port);
     const TPasswordAnswer a = TDialogService::Instance().PasswordPrompt(r);
     if (!a.Ok)
-        return QString();
+        return std::nullopt;
     FContext.PasswordVault.Store(key, a.Password);
     FKeyringPending.insert(key, a.Password);   // to the keyring once the synchronisation succeeded
     return a.Password;

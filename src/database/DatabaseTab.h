@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QObject>
 #include <functional>
+#include <optional>
 
 class KXP;
 class KXPDatabase;
@@ -163,7 +164,7 @@ public:
     bool CheckFields(bool CheckDb);
     // The password of a connection the library is about to open: from the vault,
     // else asked (and kept for the run). Empty when the user cancelled.
-    QString PasswordFor(const TKXPConnection &Connection);
+    std::optional<QString> PasswordFor(const TKXPConnection &Connection);
     // A project was opened: its password, the tree, the first node.
     void ProjectOpened();
 

@@ -152,6 +152,10 @@ bool TfrmLinkTable::ReadTableNames(KXPDatabase &Database, QStringList &Names, QS
     if (!lib)
         return false;
     const TKXPConnection c = lib->ConnectionFor(Database);
+    if (c.PasswordDeclined) {
+        Error = DeclinedPasswordText(c);
+        return false;
+    }
     QString provider;
     TDbHandle handle;
     const TdbType type = GetLinkDbType(Database.Provider(), Database.Type());

@@ -481,9 +481,19 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
     return true;
 }
 
+QString DeclinedPasswordText(const TKXPConnection &C)
+{
+    const QString Name = !C.DatabaseName.isEmpty() ? C.DatabaseName : C.Name;
+    return QStringLiteral("No password was given for %1.").arg(Name.isEmpty() ? C.Type : Name);
+}
+
 bool ParamsFromConnection(const TKXPConnection &C, TDbOpenParams &P, QString &Error)
 {
     P = TDbOpenParams();
+    if (C.PasswordDeclined) {
+        Error = DeclinedPasswordText(C);
+        return false;
+    }
     P.Engine = EngineFromTypeCode(C.Type);
     const QString cs = C.ConnectionString;
     auto pick = [](const QString &Stored, const QString &FromConnStr) { return Stored.isEmpty() ? FromConnStr : Stored; };

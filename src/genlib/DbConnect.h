@@ -78,7 +78,10 @@ private:
 bool OpenDatabase(const TDbOpenParams &Params, TDbHandle &Handle, QString &Error);
 
 // The open parameters of a connection as the generator library receives it.
+// Refused, with the reason, for a connection whose password the user declined to give.
 bool ParamsFromConnection(const TKXPConnection &Connection, TDbOpenParams &Params, QString &Error);
+// "No password was given for <database>."
+QString DeclinedPasswordText(const TKXPConnection &Connection);
 
 // The ODBC connection string for a data source (ODBC engine), a free connection
 // string (OdbcConnStr, with User and Password put in when it names none) or an

@@ -612,8 +612,12 @@ bool KXP::OpenReportDatabase(const QDomElement &Root, const QString &FileName)
     if (C.Type.trimmed().isEmpty())
         return Finish(QStringLiteral("The database of the report project %1 has no type.").arg(FileName));
     // Passwords are never kept in a report project: the caller is asked, as for any project.
-    if (!C.User.isEmpty() && EngineOf(C.Type) != TEngine::SQLite && FPasswordCallback)
-        C.Password = FPasswordCallback(C);
+    if (!C.User.isEmpty() && EngineOf(C.Type) != TEngine::SQLite && FPasswordCallback) {
+        const std::optional<QString> Given = FPasswordCallback(C);
+        if (!Given)
+            return Finish(DeclinedPasswordText(C));
+        C.Password = *Given;
+    }
     return Connect(C);
 }
 
@@ -899,9 +903,13 @@ TKXPConnection KXP::ConnectionFor(KXPDatabase &D)
 {
     TKXPConnection C = D.Connection();
     if (C.Password.isEmpty() && !C.User.isEmpty() && EngineOf(C.Type) != TEngine::SQLite && FPasswordCallback) {
-        C.Password = FPasswordCallback(C);
-        if (!C.Password.isEmpty())
-            D.setPassword(C.Password);
+        if (const std::optional<QString> Given = FPasswordCallback(C)) {
+            C.Password = *Given;
+            if (!C.Password.isEmpty())
+                D.setPassword(C.Password);
+        } else {
+            C.PasswordDeclined = true;
+        }
     }
     return C;
 }

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <memory>
 
 class KXPSecretBox;
@@ -178,7 +179,9 @@ public:
     // Servers need the password, which is never stored in the project file. When a
     // database has a user but no password in memory, the callback is asked once
     // (an empty answer connects without one) and its answer is kept in memory.
-    using TPasswordCallback = std::function<QString(const TKXPConnection &)>;
+    // The password of a connection that needs one, asked of the user; none when
+    // the user declined to give it.
+    using TPasswordCallback = std::function<std::optional<QString>(const TKXPConnection &)>;
     void SetPasswordCallback(TPasswordCallback Callback) { FPasswordCallback = std::move(Callback); }
     // Where schemas come from: LoadSchema / LoadSchemaTables unless a reader is set
     // (Tables null: the whole database). Tests and tools give their own.

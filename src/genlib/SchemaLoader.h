@@ -27,6 +27,7 @@ struct TKXPConnection {
     QString ConnectMethod;
     QString SID;
     QString DatabaseName;      // MySQL / PostgreSQL database name
+    bool PasswordDeclined = false;  // the user was asked for the password and gave none: no connection is tried
 };
 
 // The tables an SQLite file keeps for its virtual tables (the index of a

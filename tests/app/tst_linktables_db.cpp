@@ -445,6 +445,12 @@ private slots:
             Env.Dialogs.Clear();
             QVERIFY(form.Project()->OpenProjFile(project, false));
             KXP *lib = ctx.GeneratorApp.get();
+            // A password the user declines to give is not tried on the server.
+            QVERIFY(!lib->SynchronizeLinkTable(QStringLiteral("pwitems")));
+            QVERIFY2(lib->LastError.contains(QStringLiteral("No password was given for %1.").arg(EnvVar("VBX_PG_DB"))),
+                     qPrintable(lib->LastError));
+            QCOMPARE(Env.Dialogs.PasswordRequests.size(), 1);
+            Env.Dialogs.Clear();
             for (int round = 0; round < 2; ++round) {
                 if (round == 0) {
                     Env.Dialogs.AnswerPassword(EnvVar("VBX_PG_PASSWORD"));
