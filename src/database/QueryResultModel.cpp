@@ -23,6 +23,9 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
     Clear();
     auto q = std::make_unique<QSqlQuery>(Db);
     q->setForwardOnly(true);
+    // Decimals as the database holds them (every digit, the places of a price),
+    // not rounded to a double.
+    q->setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!q->exec(Sql)) {
         Error = DbErrorText(q->lastError());
         return false;

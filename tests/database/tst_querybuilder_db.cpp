@@ -336,6 +336,57 @@ private slots:
         db.close();
     }
 
+    // The result rows show a number as the database holds it: every digit of a
+    // DECIMAL(65,30) and the places of a price, not a double's rounding.
+    void exactNumbers_data()
+    {
+        QTest::addColumn<bool>("postgres");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("mariadb decimal(65,30)") << false << "rate" << "19.990000000000000000000000000001";
+        QTest::newRow("mariadb decimal(10,2)") << false << "price" << "95.70";
+        QTest::newRow("mariadb decimal(38,0)") << false << "big" << "12345678901234567890123456789012345678";
+        QTest::newRow("mariadb bigint unsigned") << false << "id" << "18446744073709551615";
+        QTest::newRow("postgresql numeric(65,30)") << true << "rate" << "19.990000000000000000000000000001";
+        QTest::newRow("postgresql numeric(10,2)") << true << "price" << "95.70";
+    }
+    void exactNumbers()
+    {
+        QFETCH(bool, postgres);
+        QFETCH(QString, column);
+        QFETCH(QString, shown);
+        if (postgres)
+            REQUIRE_SERVER("VBX_PG_HOST");
+        else
+            REQUIRE_SERVER("VBX_MY_HOST");
+        QSqlDatabase db;
+        QString error;
+        const QString schema = QStringLiteral("qb_exact_") + Suffix;
+        QVERIFY2(postgres ? OpenOwnPostgres(QStringLiteral("qb_exact_pg"), schema, db, error)
+                          : OpenOwnMariaDb(QStringLiteral("qb_exact_my"), schema, db, error),
+                 qPrintable(error));
+        const auto drop = qScopeGuard([&] {
+            QString ignored;
+            if (postgres)
+                RunAll(db, {QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema)}, ignored);
+            else
+                DropOwnMariaDb(db);
+        });
+        QVERIFY2(RunAll(db,
+                        {postgres ? QStringLiteral("CREATE TABLE amounts (id bigint, rate numeric(65,30), price numeric(10,2), big numeric(38,0))")
+                                  : QStringLiteral("CREATE TABLE amounts (id BIGINT UNSIGNED, rate DECIMAL(65,30), price DECIMAL(10,2), big DECIMAL(38,0))"),
+                         QStringLiteral("INSERT INTO amounts VALUES (%1, 19.990000000000000000000000000001, 95.70, "
+                                        "12345678901234567890123456789012345678)")
+                             .arg(postgres ? QStringLiteral("1") : QStringLiteral("18446744073709551615"))},
+                        error),
+                 qPrintable(error));
+        TQueryResultModel model;
+        QVERIFY2(model.Open(db, QStringLiteral("SELECT id, rate, price, big FROM amounts"), error), qPrintable(error));
+        QCOMPARE(model.rowCount(), 1);
+        const int c = QStringList{QStringLiteral("id"), QStringLiteral("rate"), QStringLiteral("price"), QStringLiteral("big")}.indexOf(column);
+        QCOMPARE(model.data(model.index(0, c), Qt::DisplayRole).toString(), shown);
+    }
+
     // A MariaDB database reached through ODBC: the builder encloses names in the
     // driver's back-quotes (a double quote would make a string there), so the
     // statement it writes runs and the view made of it is created under its name.
