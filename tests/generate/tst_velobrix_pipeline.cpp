@@ -244,10 +244,14 @@ private slots:
             "ORDER BY \"\"CustomerID\"\"\";")));
         QVERIFY(model.contains(QStringLiteral("public class CustomersListModel : PageModel")));
         // A binary value (a picture in a BLOB column) is shown by its size, never as
-        // the name of its .NET type ("System.Byte[]").
+        // the name of its .NET type ("System.Byte[]"); a short one (a BINARY(16) key)
+        // in hexadecimal, so rows keyed by it can be told apart.
         QVERIFY2(model.contains(QStringLiteral("row[i] = reader.IsDBNull(i) ? null : CellText(reader.GetValue(i));")), qPrintable(model));
+        QVERIFY(model.contains(QStringLiteral("private const int MaxHexBytes = 32;")));
         QVERIFY(model.contains(QStringLiteral("private static string? CellText(object value) =>\n"
-                                              "        value is byte[] bytes ? $\"({bytes.Length} bytes)\" : Convert.ToString(value);")));
+                                              "        value is byte[] bytes\n"
+                                              "            ? bytes.Length <= MaxHexBytes ? \"0x\" + Convert.ToHexString(bytes) : $\"({bytes.Length} bytes)\"\n"
+                                              "            : Convert.ToString(value);")));
         QVERIFY(!ReadText(project + QStringLiteral("/Program.cs")).contains(QStringLiteral("UseHttpsRedirection();")));
         QVERIFY(!ReadText(project + QStringLiteral("/Program.cs")).contains(QStringLiteral("{{")));
     }
