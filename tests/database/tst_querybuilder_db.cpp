@@ -456,7 +456,8 @@ private slots:
         QCOMPARE(ColumnCount(db, QStringLiteral("`order summary`")), 3);
         QVERIFY(lib.Database()->Table(QStringLiteral("order summary")));
 
-        // Alter View shows the view's whole statement, its check option too.
+        // Alter View shows the view's own statement, its SELECT alone for the
+        // builder, and the altered view keeps its check option.
         QVERIFY2(RunAll(db, {QStringLiteral("CREATE VIEW `big orders` AS SELECT `order id`, `select` FROM `order` "
                                             "WHERE `select` > 5 WITH CHECK OPTION")},
                         error),
@@ -464,7 +465,13 @@ private slots:
         QVERIFY2(lib.SynchronizeDatabase(false), qPrintable(lib.LastError));
         QString name = QStringLiteral("big orders"), shown;
         QVERIFY(DoView(lib, QStringLiteral("SHOW"), name, shown, true));
-        QVERIFY2(shown.contains(QStringLiteral("`select` > 5")) && shown.contains(QStringLiteral("CHECK OPTION")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("`select` > 5")) && !shown.contains(QStringLiteral("CHECK OPTION")), qPrintable(shown));
+        shown.replace(QStringLiteral("> 5"), QStringLiteral("> 6"));
+        QVERIFY(DoView(lib, QStringLiteral("ALTER"), name, shown, true));
+        rows.clear();
+        QVERIFY2(conn.Query(QStringLiteral("SHOW CREATE VIEW `big orders`"), {}, rows, error) && rows.size() == 1, qPrintable(error));
+        QVERIFY2(rows.first().value(1).contains(QStringLiteral("> 6")) && rows.first().value(1).endsWith(QStringLiteral("CHECK OPTION")),
+                 qPrintable(rows.first().value(1)));
     }
 
     // PostgreSQL reached through ODBC: names with capitals are written in quotes,
