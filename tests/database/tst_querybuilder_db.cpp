@@ -332,6 +332,43 @@ private slots:
         TKXPConnection c = MyTestConnection(db.databaseName());
         c.Name = c.DatabaseName;
         Lifecycle(c, db, dbMySQL, qbMySQL);
+
+        // A view whose strings hold a quote (MariaDB gives it back after a
+        // backslash) and a hexadecimal literal opens in the builder, and the
+        // statement the builder writes runs on the server with the same rows.
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE notes (id BINARY(2) PRIMARY KEY, body VARCHAR(40))"),
+                             QStringLiteral("INSERT INTO notes VALUES (x'0001', 'it''s here'), (x'0002', 'plain')"),
+                             QStringLiteral("CREATE VIEW quoted_notes AS SELECT HEX(id) AS code, body FROM notes "
+                                            "WHERE body LIKE '%it''s%' AND id <> X'0002'")},
+                        error),
+                 qPrintable(error));
+        {
+            TAppContext ctx;
+            ctx.GeneratorApp = std::make_unique<KXP>();
+            KXP &lib = *ctx.GeneratorApp;
+            QVERIFY(lib.NewProject(QStringLiteral("qb")));
+            QVERIFY2(lib.Connect(c), qPrintable(lib.LastError));
+            QString name = QStringLiteral("quoted_notes"), shown;
+            QVERIFY(DoView(lib, QStringLiteral("SHOW"), name, shown, true));
+            Env.Dialogs.Clear();
+            TfrmQueryBuilder form(ctx);
+            form.SetQBMode(qbView);
+            form.SetQBType(qbMySQL);
+            form.SetName(name);
+            form.SetSQL(shown);
+            form.show();
+            QCoreApplication::processEvents();
+            QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n')) + QLatin1Char('\n') + shown));
+            QCOMPARE(form.pcMain->currentWidget(), form.tsBuilder);
+            const QString written = form.FQueryBuilder->SqlText();
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(written), qPrintable(written + QLatin1Char(' ') + q.lastError().text()));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("0001"));
+            QCOMPARE(q.value(1).toString(), QStringLiteral("it's here"));
+            QVERIFY(!q.next());
+            form.reject();
+        }
         DropOwnMariaDb(db);
         db.close();
     }
