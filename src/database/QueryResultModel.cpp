@@ -2,6 +2,7 @@
 #include "genlib/DbConnect.h"
 #include <QSqlError>
 #include <QColor>
+#include <QDateTime>
 #include <QSqlRecord>
 
 TQueryResultModel::TQueryResultModel(QObject *Parent) : QAbstractTableModel(Parent) {}
@@ -36,6 +37,7 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
         FHeaders << r.fieldName(i);
     FQuery = std::move(q);
     FAtEnd = false;
+    FZeroDates = Db.driverName() == QLatin1String("QMYSQL") || Db.driverName() == QLatin1String("QMARIADB");
     endResetModel();
     fetchMore(QModelIndex());
     return true;
@@ -61,6 +63,12 @@ QVariant TQueryResultModel::data(const QModelIndex &Index, int Role) const
             return QStringLiteral("(null)");
         if (v.typeId() == QMetaType::QByteArray)
             return QStringLiteral("(blob)");
+        // A zero date, which MariaDB and MySQL keep (WordPress's NOT NULL dates), is
+        // no date the driver can give: shown as the database holds it.
+        if (FZeroDates && v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid())
+            return QStringLiteral("0000-00-00 00:00:00");
+        if (FZeroDates && v.typeId() == QMetaType::QDate && !v.toDate().isValid())
+            return QStringLiteral("0000-00-00");
         return v;
     }
     if (Role == Qt::ForegroundRole && v.isNull())

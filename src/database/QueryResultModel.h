@@ -37,4 +37,5 @@ private:
     QStringList FHeaders;
     QVector<QVector<QVariant>> FRows;
     bool FAtEnd = true;
+    bool FZeroDates = false;   // MariaDB / MySQL: an invalid date read is a zero date (0000-00-00)
 };

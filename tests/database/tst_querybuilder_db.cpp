@@ -424,6 +424,29 @@ private slots:
         QCOMPARE(model.data(model.index(0, c), Qt::DisplayRole).toString(), shown);
     }
 
+    // A MariaDB zero date (WordPress keeps 0000-00-00 00:00:00 in its NOT NULL
+    // dates) is shown as such in the result rows, apart from a NULL.
+    void zeroDates()
+    {
+        REQUIRE_SERVER("VBX_MY_HOST");
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnMariaDb(QStringLiteral("qb_zero_my"), QStringLiteral("qb_zero_") + Suffix, db, error), qPrintable(error));
+        const auto drop = qScopeGuard([&] { DropOwnMariaDb(db); });
+        QVERIFY2(RunAll(db, {QStringLiteral("SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION'"),
+                             QStringLiteral("CREATE TABLE posts (id INT PRIMARY KEY, posted DATETIME NOT NULL DEFAULT '0000-00-00 00:00:00', "
+                                            "day DATE, gone DATETIME)"),
+                             QStringLiteral("INSERT INTO posts VALUES (1, '0000-00-00 00:00:00', '0000-00-00', NULL)")},
+                        error),
+                 qPrintable(error));
+        TQueryResultModel model;
+        QVERIFY2(model.Open(db, QStringLiteral("SELECT posted, day, gone FROM posts"), error), qPrintable(error));
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("0000-00-00 00:00:00"));
+        QCOMPARE(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("0000-00-00"));
+        QCOMPARE(model.data(model.index(0, 2), Qt::DisplayRole).toString(), QStringLiteral("(null)"));
+    }
+
     // A MariaDB database reached through ODBC: the builder encloses names in the
     // driver's back-quotes (a double quote would make a string there), so the
     // statement it writes runs and the view made of it is created under its name.
