@@ -860,7 +860,11 @@ bool LoadMySQL(const QSqlDatabase &Db, const TDbOpenParams &Params, const TFilte
                     f.DefaultValue.clear();
             }
             f.NotNull = q.value(3).toInt() != 0;
-            const QString columnType = q.value(4).toString();
+            QString columnType = q.value(4).toString();
+            // A date in MariaDB's old format comes as "datetime /* mariadb-5.3 */"
+            // (an ENUM's values end in its parenthesis, never in a comment).
+            if (columnType.endsWith(QLatin1String("*/")))
+                columnType = columnType.left(columnType.lastIndexOf(QLatin1String("/*"))).trimmed();
             const QString charset = q.value(5).toString();
             f.PrimaryKey = q.value(6).toInt() != 0;
             // A key drawn from a sequence by default is filled by the database as well.
