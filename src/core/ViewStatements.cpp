@@ -71,11 +71,26 @@ QString ViewStatement(const QString &Action, const QString &Name, const QString 
     }
 }
 
+namespace {
+
+// The check option MariaDB and MySQL write after a view's SELECT: no part of the
+// SELECT, and kept by an alter of its own (MySqlViewOptions).
+const QRegularExpression &CheckOptionClause()
+{
+    static const QRegularExpression clause(QStringLiteral("\\sWITH\\s+(?:CASCADED\\s+|LOCAL\\s+)?CHECK\\s+OPTION$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return clause;
+}
+
+} // namespace
+
 QString ParseCreateViewSQL(const QString &Sql)
 {
     QString text = SqlOnOneLine(Sql).trimmed();
     while (text.endsWith(QLatin1Char(';')))
         text = text.chopped(1).trimmed();
+    if (const QRegularExpressionMatch m = CheckOptionClause().match(text); m.hasMatch())
+        text.truncate(m.capturedStart());
     static const QRegularExpression create(QStringLiteral("^CREATE\\s"), QRegularExpression::CaseInsensitiveOption);
     if (!create.match(text).hasMatch())
         return text;
@@ -131,6 +146,28 @@ QString PostgreSqlViewOptions(const QSqlDatabase &Db, const QString &Quoted)
         if (const QString o = q.value(0).toString(); option.match(o).hasMatch())
             options << o;
     return options.isEmpty() ? QString() : QStringLiteral("WITH (") + options.join(QStringLiteral(", ")) + QStringLiteral(") ");
+}
+
+// The clauses a MariaDB or MySQL view was made with that ALTER VIEW would reset
+// when left out: its algorithm ("ALGORITHM=MERGE ") and its check option
+// (" WITH CASCADED CHECK OPTION"); empty where the view has none.
+void MySqlViewOptions(const QSqlDatabase &Db, const QString &Quoted, QString &Algorithm, QString &CheckOption)
+{
+    Algorithm.clear();
+    CheckOption.clear();
+    QSqlQuery q(Db);
+    QString message;
+    if (!Exec(q, QStringLiteral("SHOW CREATE VIEW ") + Quoted, {}, message) || !q.next())
+        return;
+    QString text = SqlOnOneLine(q.value(1).toString()).trimmed();
+    while (text.endsWith(QLatin1Char(';')))
+        text = text.chopped(1).trimmed();
+    static const QRegularExpression algorithm(QStringLiteral("^CREATE\\s+ALGORITHM\\s*=\\s*(UNDEFINED|MERGE|TEMPTABLE)\\s"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = algorithm.match(text); m.hasMatch())
+        Algorithm = QStringLiteral("ALGORITHM=") + m.captured(1).toUpper() + QLatin1Char(' ');
+    if (const QRegularExpressionMatch m = CheckOptionClause().match(text); m.hasMatch())
+        CheckOption = QLatin1Char(' ') + SqlOnOneLine(m.captured(0)).trimmed().toUpper();
 }
 
 } // namespace
@@ -212,6 +249,16 @@ bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QStri
             db.rollback();
         }
     } else {
+        if (Action == QLatin1String("ALTER")
+            && (C.Type == dbMySQL || (C.Type == dbODBC && OdbcEngineOf(C.QuoteStart) == dbMySQL))) {
+            // The view keeps the algorithm and check option it was made with.
+            QString algorithm, checkOption;
+            MySqlViewOptions(Db, quoted, algorithm, checkOption);
+            if (CheckOptionClause().match(body.trimmed()).hasMatch())
+                checkOption.clear();
+            statement = QStringLiteral("ALTER ") + algorithm + QStringLiteral("VIEW ") + quoted + QStringLiteral(" AS ") + body
+                        + checkOption;
+        }
         ok = Exec(q, statement, {}, message);
     }
     if (!ok) {

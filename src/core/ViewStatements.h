@@ -27,13 +27,15 @@ QString ViewStatement(const QString &Action, const QString &Name, const QString 
                       QVariantList *Binds = nullptr);
 
 // The body of a view definition: what follows the first "AS" after "VIEW" of a
-// CREATE ... VIEW statement, else the text itself; only trimmed otherwise.
+// CREATE ... VIEW statement, else the text itself; only trimmed otherwise. A
+// check option after the SELECT (MariaDB, MySQL) is left out.
 QString ParseCreateViewSQL(const QString &Sql);
 
 // Runs an action on an open connection. CREATE: AName becomes the name as the
 // database lists it. SHOW: SQL becomes the definition when the view is found.
 // ALTER on SQLite and PostgreSQL drops and re-creates inside one transaction, so
-// a failed create keeps the old view. CREATE and ALTER take one SELECT statement
+// a failed create keeps the old view; on MariaDB and MySQL the view keeps the
+// algorithm and check option it was made with. CREATE and ALTER take one SELECT statement
 // only; any other text is refused before it reaches the database. Errors go to
 // Error as "AName: message".
 bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QString &SQL, const TViewContext &Context,

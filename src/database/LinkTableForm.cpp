@@ -213,7 +213,11 @@ bool TfrmLinkTable::ReadTableNames(KXPDatabase &Database, QStringList &Names, QS
                        + PostgreSqlIsPartition(QStringLiteral("c")) + QStringLiteral(" ORDER BY c.relname"),
                    {schema});
     } else {
-        Names = db.tables(QSql::Tables) + db.tables(QSql::Views);
+        // In name order, tables before views: MariaDB's catalog lists them in no order.
+        QStringList tables = db.tables(QSql::Tables), views = db.tables(QSql::Views);
+        tables.sort(Qt::CaseInsensitive);
+        views.sort(Qt::CaseInsensitive);
+        Names = tables + views;
         if (type == dbSQLite) {
             const QSet<QString> shadow = SQLiteShadowTables(db);
             Names.removeIf([&shadow](const QString &N) {

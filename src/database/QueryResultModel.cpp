@@ -85,8 +85,15 @@ void TQueryResultModel::Clear()
 bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString &Error)
 {
     Clear();
-    auto q = std::make_unique<QSqlQuery>(Db);
-    q->setForwardOnly(true);
+    // Forward only, and decimals as the database holds them (every digit, the
+    // places of a price), not rounded to a double.
+    const auto NewQuery = [&Db] {
+        auto Query = std::make_unique<QSqlQuery>(Db);
+        Query->setForwardOnly(true);
+        Query->setNumericalPrecisionPolicy(QSql::HighPrecision);
+        return Query;
+    };
+    auto q = NewQuery();
     // PostgreSQL's driver turns dates and times it cannot hold (infinity, years
     // before Christ) into empty or wrong values: each row comes with its text as
     // the server writes it too. Only a single SELECT is read as a sub-query; any
@@ -104,8 +111,7 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
                 Error = DbErrorText(q->lastError());
                 return false;
             }
-            q = std::make_unique<QSqlQuery>(Db);
-            q->setForwardOnly(true);
+            q = NewQuery();
         }
     }
     if (rowText < 0 && !q->exec(Sql)) {
@@ -119,6 +125,7 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
     FRowTextColumn = rowText;
     FQuery = std::move(q);
     FAtEnd = false;
+    FZeroDates = Db.driverName() == QLatin1String("QMYSQL") || Db.driverName() == QLatin1String("QMARIADB");
     endResetModel();
     FOpening = true;
     fetchMore(QModelIndex());
@@ -152,6 +159,12 @@ QVariant TQueryResultModel::data(const QModelIndex &Index, int Role) const
             return QStringLiteral("(null)");
         if (v.typeId() == QMetaType::QByteArray)
             return QStringLiteral("(blob)");
+        // A zero date, which MariaDB and MySQL keep (WordPress's NOT NULL dates), is
+        // no date the driver can give: shown as the database holds it.
+        if (FZeroDates && v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid())
+            return QStringLiteral("0000-00-00 00:00:00");
+        if (FZeroDates && v.typeId() == QMetaType::QDate && !v.toDate().isValid())
+            return QStringLiteral("0000-00-00");
         return v;
     }
     if (Role == Qt::ForegroundRole && v.isNull())

@@ -45,4 +45,5 @@ private:
     int FRowTextColumn = -1;   // PostgreSQL: the column of each row's own text, after the statement's
     QString FFetchError;       // the database's message when the rows ended with an error
     bool FOpening = false;     // the first page is read by Open, which reports its error itself
+    bool FZeroDates = false;   // MariaDB / MySQL: an invalid date read is a zero date (0000-00-00)
 };

@@ -170,6 +170,39 @@ private:
     }
     bool Fail(const QString &Message) { return Fail(Message, Cur().Pos, Cur().Kind == tkEnd ? QString() : Cur().Text); }
 
+    // The end (the closing quote) of the string whose opening quote is at From;
+    // -1 when it has none. A doubled quote stands for one; in MySQL's strings (as
+    // MariaDB gives a view back) and PostgreSQL's E'...' a backslash escapes the
+    // character after it.
+    int StringEnd(int From, bool Backslash) const
+    {
+        const int n = int(FSql.size());
+        for (int j = From + 1; j < n; ++j) {
+            if (Backslash && FSql.at(j) == QLatin1Char('\\')) {
+                ++j;
+                continue;
+            }
+            if (FSql.at(j) == QLatin1Char('\'')) {
+                if (j + 1 < n && FSql.at(j + 1) == QLatin1Char('\'')) {
+                    ++j;
+                    continue;
+                }
+                return j;
+            }
+        }
+        return -1;
+    }
+
+    // Whether a word written right before a string's quote is the literal's
+    // prefix: X'0F' and B'01' (hexadecimal and bits), N'...' (national), MySQL's
+    // character-set introducers (_utf8mb4'...') and PostgreSQL's E'...'.
+    bool IsLiteralPrefix(const QString &Upper) const
+    {
+        return Upper == QLatin1String("X") || Upper == QLatin1String("B") || Upper == QLatin1String("N")
+               || (FDialect == qbMySQL && Upper.size() > 1 && Upper.startsWith(QLatin1Char('_')))
+               || (FDialect == qbPostgreSQL && Upper == QLatin1String("E"));
+    }
+
     bool Tokenize()
     {
         const int n = int(FSql.size());
@@ -196,6 +229,16 @@ private:
                 t.Kind = tkWord;
                 t.Text = FSql.mid(i, j - i);
                 t.Upper = t.Text.toUpper();
+                if (j < n && FSql.at(j) == QLatin1Char('\'') && IsLiteralPrefix(t.Upper)) {
+                    // One literal with its prefix: written again without a blank inside.
+                    const int end = StringEnd(j, FDialect == qbMySQL || t.Upper == QLatin1String("E"));
+                    if (end < 0)
+                        return Fail(QStringLiteral("Unterminated string."), i, FSql.mid(i, 10));
+                    t.Kind = tkString;
+                    t.Text = FSql.mid(i, end + 1 - i);
+                    t.Upper.clear();
+                    j = end + 1;
+                }
                 i = j;
             } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && FSql.at(i + 1).isDigit())) {
                 int j = i + 1;
@@ -205,19 +248,9 @@ private:
                 t.Text = FSql.mid(i, j - i);
                 i = j;
             } else if (c == QLatin1Char('\'')) {
-                int j = i + 1;
-                for (;;) {
-                    if (j >= n)
-                        return Fail(QStringLiteral("Unterminated string."), i, FSql.mid(i, 10));
-                    if (FSql.at(j) == QLatin1Char('\'')) {
-                        if (j + 1 < n && FSql.at(j + 1) == QLatin1Char('\'')) {
-                            j += 2;
-                            continue;
-                        }
-                        break;
-                    }
-                    ++j;
-                }
+                const int j = StringEnd(i, FDialect == qbMySQL);
+                if (j < 0)
+                    return Fail(QStringLiteral("Unterminated string."), i, FSql.mid(i, 10));
                 t.Kind = tkString;
                 t.Text = FSql.mid(i, j + 1 - i);
                 i = j + 1;

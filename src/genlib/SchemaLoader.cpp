@@ -860,7 +860,11 @@ bool LoadMySQL(const QSqlDatabase &Db, const TDbOpenParams &Params, const TFilte
                     f.DefaultValue.clear();
             }
             f.NotNull = q.value(3).toInt() != 0;
-            const QString columnType = q.value(4).toString();
+            QString columnType = q.value(4).toString();
+            // A date in MariaDB's old format comes as "datetime /* mariadb-5.3 */"
+            // (an ENUM's values end in its parenthesis, never in a comment).
+            if (columnType.endsWith(QLatin1String("*/")))
+                columnType = columnType.left(columnType.lastIndexOf(QLatin1String("/*"))).trimmed();
             const QString charset = q.value(5).toString();
             f.PrimaryKey = q.value(6).toInt() != 0;
             // A key drawn from a sequence by default is filled by the database as well.
@@ -949,6 +953,7 @@ struct TOdbcExtras {
     QSet<QString> Computed;                      // schema \n table \n column: given its value by the database alone
     QHash<QString, TAdoTypeInfo> Types;          // schema \n table \n column: the type a direct connection reads (MariaDB)
     QSet<QString> Versioned;                     // schema \n table: MariaDB's system-versioned tables
+    QHash<QString, bool> NotNull;                // schema \n table \n column: NOT NULL as the engine holds it (MariaDB)
 };
 
 QString ColumnKey(const QString &Schema, const QString &Table, const QString &Column)
@@ -1038,13 +1043,15 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
     } else if (Dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || Dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive)) {
         // The driver describes some columns otherwise than the engine holds them
         // (TINYINT(1) booleans as TINYINT, spatial columns as binary, BIT(8) as
-        // two characters) and never says which columns the engine computes: each
-        // column takes the type and the computed flag a direct connection reads.
+        // two characters, every TIMESTAMP as nullable) and never says which
+        // columns the engine computes: each column takes the type, the NOT NULL
+        // and the computed flag a direct connection reads.
         if (!Conn.Query(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, CASE WHEN COLUMN_KEY = 'PRI' THEN 1 ELSE 0 END, "
                                        "CASE WHEN EXTRA LIKE '%auto_increment%' THEN 1 ELSE 0 END, "
                                        "DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, "
                                        "CHARACTER_SET_NAME, CASE WHEN EXTRA LIKE '%VIRTUAL%' OR EXTRA LIKE '%STORED%' "
-                                       "OR EXTRA LIKE '%PERSISTENT%' THEN 1 ELSE 0 END "
+                                       "OR EXTRA LIKE '%PERSISTENT%' THEN 1 ELSE 0 END, "
+                                       "CASE WHEN IS_NULLABLE = 'NO' THEN 1 ELSE 0 END "
                                        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE()"),
                         {}, rows, error))
             return;
@@ -1055,6 +1062,7 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
                                                  r.value(8).toInt(), r.value(9)));
             if (r.value(10) == QLatin1String("1"))
                 X.Computed.insert(key);
+            X.NotNull.insert(key, r.value(11) == QLatin1String("1"));
         }
         rows.clear();
         if (Conn.Query(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
@@ -1138,14 +1146,15 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
         TSchemaField f;
         f.Name = c.Name;
         f.NativeType = c.TypeName;
-        f.NotNull = !c.Nullable;
+        const QString key = ColumnKey(c.Schema, c.Table, c.Name);
+        const auto notNull = extras.NotNull.constFind(key);
+        f.NotNull = notNull == extras.NotNull.constEnd() ? !c.Nullable : *notNull;
         // Some drivers spell a missing default as the word NULL.
         f.DefaultValue = c.Default.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0 ? QString() : c.Default;
         const QString tn = c.TypeName.toLower();
         f.AutoIncrement = c.AutoIncrement || tn.contains(QLatin1String("serial")) || tn.contains(QLatin1String("identity"))
             || tn.contains(QLatin1String("auto_increment")) || tn.contains(QLatin1String("autoincrement"))
             || c.Default.startsWith(QLatin1String("nextval("));
-        const QString key = ColumnKey(c.Schema, c.Table, c.Name);
         if (extras.Known && !t.IsView) {
             const auto x = extras.Columns.value(key);
             f.PrimaryKey = x.first;

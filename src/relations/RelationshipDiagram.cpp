@@ -100,6 +100,22 @@ QVariant TDiagramBox::itemChange(GraphicsItemChange Change, const QVariant &Valu
 
 // ---------------------------------------------------------------- links
 
+namespace {
+
+QFont EndMarkFont()
+{
+    QFont f = QApplication::font();
+    f.setBold(true);
+    return f;
+}
+
+QString EndMarkText(bool Begin)
+{
+    return Begin ? QStringLiteral("1") : QString(QChar(0x221E));
+}
+
+} // namespace
+
 TDiagramLink::TDiagramLink(TDiagramBox *Begin, int BeginLine, TDiagramBox *End, int EndLine)
     : FBegin(Begin), FEnd(End), FBeginLine(BeginLine), FEndLine(EndLine)
 {
@@ -116,8 +132,20 @@ void TDiagramLink::UpdatePath()
     QPainterPath path(FFrom);
     const qreal dx = FFrom.x() <= bc.x() ? -24 : 24, ex = FTo.x() <= ec.x() ? -24 : 24;
     path.cubicTo(FFrom + QPointF(dx * 2, 0), FTo + QPointF(ex * 2, 0), FTo);
+    // Each mark stands on a baseline 4 points above its end, to the outer side of its box.
+    const QFontMetricsF m(EndMarkFont());
+    const auto mark = [&m](const QPointF &At, bool Begin) {
+        return QRectF(At.x(), At.y() - m.ascent(), m.horizontalAdvance(EndMarkText(Begin)), m.height());
+    };
     prepareGeometryChange();
+    FBeginMark = mark(FFrom + QPointF(FFrom.x() <= bc.x() ? -14 : 6, -4), true);
+    FEndMark = mark(FTo + QPointF(FTo.x() <= ec.x() ? -16 : 4, -4), false);
     setPath(path);
+}
+
+QRectF TDiagramLink::boundingRect() const
+{
+    return QGraphicsPathItem::boundingRect().united(EndMarkRect(true)).united(EndMarkRect(false));
 }
 
 void TDiagramLink::paint(QPainter *P, const QStyleOptionGraphicsItem *, QWidget *)
@@ -126,13 +154,11 @@ void TDiagramLink::paint(QPainter *P, const QStyleOptionGraphicsItem *, QWidget 
     P->setPen(QPen(c, isSelected() ? 2.5 : 1.5));
     P->setBrush(Qt::NoBrush);
     P->drawPath(path());
-    QFont f = P->font();
-    f.setBold(true);
-    P->setFont(f);
-    const qreal bdx = FFrom.x() <= FBegin->sceneBoundingRect().center().x() ? -14 : 6;
-    const qreal edx = FTo.x() <= FEnd->sceneBoundingRect().center().x() ? -16 : 4;
-    P->drawText(FFrom + QPointF(bdx, -4), QStringLiteral("1"));
-    P->drawText(FTo + QPointF(edx, -4), QString(QChar(0x221E)));
+    P->setFont(EndMarkFont());
+    for (const bool begin : {true, false}) {
+        const QRectF r = EndMarkRect(begin);
+        P->drawText(QPointF(r.left(), r.top() + QFontMetricsF(P->font()).ascent()), EndMarkText(begin));
+    }
 }
 
 

@@ -63,6 +63,12 @@ public:
     bool Update = false;
     bool Delete = false;
     void UpdatePath();
+    // Where the mark of an end ("1" at the master, the infinity sign at the
+    // detail) is drawn, in the link's coordinates.
+    QRectF EndMarkRect(bool Begin) const { return Begin ? FBeginMark : FEndMark; }
+    // The path and both end marks: a mark above the path's highest point is
+    // painted too.
+    QRectF boundingRect() const override;
     void paint(QPainter *Painter, const QStyleOptionGraphicsItem *Option, QWidget *Widget) override;
 
 private:
@@ -71,6 +77,7 @@ private:
     int FBeginLine;
     int FEndLine;
     QPointF FFrom, FTo;
+    QRectF FBeginMark, FEndMark;   // EndMarkRect, kept from UpdatePath
 };
 
 // The view: takes objects dropped from the object list and draws links by

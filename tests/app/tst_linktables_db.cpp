@@ -2,6 +2,7 @@
 // PostgreSQL database linked through the dialogs, names proposed and checked,
 // removal refused while a table uses the database, and the linked tables kept
 // through save, reopen, synchronisation and the generation script.
+#include "testconnections.h"
 #include "testmain.h"
 #include "testowndb.h"
 #include "testsupport_mainform.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QSqlError>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -481,6 +483,38 @@ private slots:
         pg = my = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("linkpw_pg"));
         QSqlDatabase::removeDatabase(QStringLiteral("linkpw_my"));
+    }
+
+    // A MariaDB database's tables are offered in name order, then its views.
+    void mariadbTablesInNameOrder()
+    {
+        REQUIRE_SERVER("VBX_MY_HOST");
+        QSqlDatabase my;
+        QString error;
+        QVERIFY2(OpenOwnMariaDb(QStringLiteral("linkorder_my"), QStringLiteral("linkorder"), my, error), qPrintable(error));
+        QVERIFY2(RunAll(my, {QStringLiteral("CREATE TABLE wp_posts (id int PRIMARY KEY)"), QStringLiteral("CREATE TABLE wp_users (id int)"),
+                             QStringLiteral("CREATE TABLE wp_options (id int)"), QStringLiteral("CREATE TABLE Wp_Comments (id int)"),
+                             QStringLiteral("CREATE TABLE wp_postmeta (id int)"), QStringLiteral("CREATE VIEW recent AS SELECT id FROM wp_posts"),
+                             QStringLiteral("CREATE VIEW authors AS SELECT id FROM wp_users")},
+                        error),
+                 qPrintable(error));
+        const auto drop = qScopeGuard([&my] { DropOwnMariaDb(my); });
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.Project()->NewProj();
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+        KXP *lib = ctx.GeneratorApp.get();
+        TKXPConnection c = MyTestConnection(my.databaseName());
+        c.Name = c.DatabaseName;
+        QString id;
+        QVERIFY2(lib->AddLinkDatabase(c, id), qPrintable(lib->LastError));
+        TfrmLinkTable link(ctx, form.DatabaseTypeItems());
+        QStringList names;
+        QVERIFY2(link.ReadTableNames(*lib->Project()->LinkDatabases().ItemById(id), names, error), qPrintable(error));
+        QCOMPARE(names, (QStringList{QStringLiteral("Wp_Comments"), QStringLiteral("wp_options"), QStringLiteral("wp_postmeta"),
+                                     QStringLiteral("wp_posts"), QStringLiteral("wp_users"), QStringLiteral("authors"),
+                                     QStringLiteral("recent")}));
     }
 
     // A data source behind MariaDB: its names take the back-quotes its driver

@@ -129,6 +129,11 @@ private slots:
         QTest::newRow("sql server") << "CREATE VIEW v AS SELECT a FROM t" << "SELECT a FROM t";
         QTest::newRow("mysql clauses") << "CREATE ALGORITHM=UNDEFINED DEFINER=`root`@`%` SQL SECURITY DEFINER VIEW `v` AS select `t`.`a` AS `a` from `t`"
                                        << "select `t`.`a` AS `a` from `t`";
+        QTest::newRow("mysql check option") << "CREATE ALGORITHM=MERGE DEFINER=`root`@`%` SQL SECURITY DEFINER VIEW `v` AS select `t`.`a` AS `a` "
+                                              "from `t` where `t`.`a` > 1 WITH CASCADED CHECK OPTION"
+                                           << "select `t`.`a` AS `a` from `t` where `t`.`a` > 1";
+        QTest::newRow("mysql local check option") << "CREATE VIEW v AS SELECT a FROM t WHERE a > 1\nWITH LOCAL CHECK OPTION;"
+                                                 << "SELECT a FROM t WHERE a > 1";
         QTest::newRow("body only") << " SELECT a\n  FROM t; " << "SELECT a FROM t";
         QTest::newRow("one line") << "create view v as\nselect a -- note\nfrom t" << "select a /* note */ from t";
         QTest::newRow("control characters") << QStringLiteral("CREATE\tVIEW\r\nv\vAS\n\nSELECT%1a,\t'x\ty'  FROM t").arg(QChar(0))
@@ -224,6 +229,31 @@ private slots:
         QString error;
         QVERIFY2(OpenOwnMariaDb(QStringLiteral("views_my"), QStringLiteral("views_") + Suffix, db, error), qPrintable(error));
         Lifecycle(db, dbMySQL);
+
+        // A view made with an algorithm and a check option shows its SELECT alone
+        // and keeps both when altered.
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE `order` (`key` INT PRIMARY KEY, amount INT)"),
+                             QStringLiteral("CREATE ALGORITHM=MERGE VIEW `big orders` AS SELECT `key`, amount FROM `order` "
+                                            "WHERE amount > 10 WITH CASCADED CHECK OPTION")},
+                        error),
+                 qPrintable(error));
+        const TViewContext c = Context(dbMySQL);
+        QString name = QStringLiteral("big orders"), shown;
+        QVERIFY2(DoView(db, QStringLiteral("SHOW"), name, shown, c, error), qPrintable(error));
+        QVERIFY2(!shown.contains(QStringLiteral("CHECK"), Qt::CaseInsensitive) && shown.contains(QStringLiteral("> 10")), qPrintable(shown));
+        QString changed = shown;
+        changed.replace(QStringLiteral("> 10"), QStringLiteral("> 20"));
+        QVERIFY2(DoView(db, QStringLiteral("ALTER"), name, changed, c, error), qPrintable(error));
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SHOW CREATE VIEW `big orders`")) && q.next());
+            const QString made = q.value(1).toString();
+            QVERIFY2(made.startsWith(QStringLiteral("CREATE ALGORITHM=MERGE ")) && made.endsWith(QStringLiteral(" WITH CASCADED CHECK OPTION"))
+                         && made.contains(QStringLiteral("> 20")),
+                     qPrintable(made));
+            // The check option still holds.
+            QVERIFY(!q.exec(QStringLiteral("INSERT INTO `big orders` VALUES (1, 5)")));
+        }
         DropOwnMariaDb(db);
         db.close();
     }

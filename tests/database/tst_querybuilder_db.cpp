@@ -414,8 +414,119 @@ private slots:
         TKXPConnection c = MyTestConnection(db.databaseName());
         c.Name = c.DatabaseName;
         Lifecycle(c, db, dbMySQL, qbMySQL);
+
+        // A view whose strings hold a quote (MariaDB gives it back after a
+        // backslash) and a hexadecimal literal opens in the builder, and the
+        // statement the builder writes runs on the server with the same rows.
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE notes (id BINARY(2) PRIMARY KEY, body VARCHAR(40))"),
+                             QStringLiteral("INSERT INTO notes VALUES (x'0001', 'it''s here'), (x'0002', 'plain')"),
+                             QStringLiteral("CREATE VIEW quoted_notes AS SELECT HEX(id) AS code, body FROM notes "
+                                            "WHERE body LIKE '%it''s%' AND id <> X'0002'")},
+                        error),
+                 qPrintable(error));
+        {
+            TAppContext ctx;
+            ctx.GeneratorApp = std::make_unique<KXP>();
+            KXP &lib = *ctx.GeneratorApp;
+            QVERIFY(lib.NewProject(QStringLiteral("qb")));
+            QVERIFY2(lib.Connect(c), qPrintable(lib.LastError));
+            QString name = QStringLiteral("quoted_notes"), shown;
+            QVERIFY(DoView(lib, QStringLiteral("SHOW"), name, shown, true));
+            Env.Dialogs.Clear();
+            TfrmQueryBuilder form(ctx);
+            form.SetQBMode(qbView);
+            form.SetQBType(qbMySQL);
+            form.SetName(name);
+            form.SetSQL(shown);
+            form.show();
+            QCoreApplication::processEvents();
+            QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n')) + QLatin1Char('\n') + shown));
+            QCOMPARE(form.pcMain->currentWidget(), form.tsBuilder);
+            const QString written = form.FQueryBuilder->SqlText();
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(written), qPrintable(written + QLatin1Char(' ') + q.lastError().text()));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("0001"));
+            QCOMPARE(q.value(1).toString(), QStringLiteral("it's here"));
+            QVERIFY(!q.next());
+            form.reject();
+        }
         DropOwnMariaDb(db);
         db.close();
+    }
+
+    // The result rows show a number as the database holds it: every digit of a
+    // DECIMAL(65,30) and the places of a price, not a double's rounding.
+    void exactNumbers_data()
+    {
+        QTest::addColumn<bool>("postgres");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("mariadb decimal(65,30)") << false << "rate" << "19.990000000000000000000000000001";
+        QTest::newRow("mariadb decimal(10,2)") << false << "price" << "95.70";
+        QTest::newRow("mariadb decimal(38,0)") << false << "big" << "12345678901234567890123456789012345678";
+        QTest::newRow("mariadb bigint unsigned") << false << "id" << "18446744073709551615";
+        QTest::newRow("postgresql numeric(65,30)") << true << "rate" << "19.990000000000000000000000000001";
+        QTest::newRow("postgresql numeric(10,2)") << true << "price" << "95.70";
+    }
+    void exactNumbers()
+    {
+        QFETCH(bool, postgres);
+        QFETCH(QString, column);
+        QFETCH(QString, shown);
+        if (postgres)
+            REQUIRE_SERVER("VBX_PG_HOST");
+        else
+            REQUIRE_SERVER("VBX_MY_HOST");
+        QSqlDatabase db;
+        QString error;
+        const QString schema = QStringLiteral("qb_exact_") + Suffix;
+        QVERIFY2(postgres ? OpenOwnPostgres(QStringLiteral("qb_exact_pg"), schema, db, error)
+                          : OpenOwnMariaDb(QStringLiteral("qb_exact_my"), schema, db, error),
+                 qPrintable(error));
+        const auto drop = qScopeGuard([&] {
+            QString ignored;
+            if (postgres)
+                RunAll(db, {QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema)}, ignored);
+            else
+                DropOwnMariaDb(db);
+        });
+        QVERIFY2(RunAll(db,
+                        {postgres ? QStringLiteral("CREATE TABLE amounts (id bigint, rate numeric(65,30), price numeric(10,2), big numeric(38,0))")
+                                  : QStringLiteral("CREATE TABLE amounts (id BIGINT UNSIGNED, rate DECIMAL(65,30), price DECIMAL(10,2), big DECIMAL(38,0))"),
+                         QStringLiteral("INSERT INTO amounts VALUES (%1, 19.990000000000000000000000000001, 95.70, "
+                                        "12345678901234567890123456789012345678)")
+                             .arg(postgres ? QStringLiteral("1") : QStringLiteral("18446744073709551615"))},
+                        error),
+                 qPrintable(error));
+        TQueryResultModel model;
+        QVERIFY2(model.Open(db, QStringLiteral("SELECT id, rate, price, big FROM amounts"), error), qPrintable(error));
+        QCOMPARE(model.rowCount(), 1);
+        const int c = QStringList{QStringLiteral("id"), QStringLiteral("rate"), QStringLiteral("price"), QStringLiteral("big")}.indexOf(column);
+        QCOMPARE(model.data(model.index(0, c), Qt::DisplayRole).toString(), shown);
+    }
+
+    // A MariaDB zero date (WordPress keeps 0000-00-00 00:00:00 in its NOT NULL
+    // dates) is shown as such in the result rows, apart from a NULL.
+    void zeroDates()
+    {
+        REQUIRE_SERVER("VBX_MY_HOST");
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnMariaDb(QStringLiteral("qb_zero_my"), QStringLiteral("qb_zero_") + Suffix, db, error), qPrintable(error));
+        const auto drop = qScopeGuard([&] { DropOwnMariaDb(db); });
+        QVERIFY2(RunAll(db, {QStringLiteral("SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION'"),
+                             QStringLiteral("CREATE TABLE posts (id INT PRIMARY KEY, posted DATETIME NOT NULL DEFAULT '0000-00-00 00:00:00', "
+                                            "day DATE, gone DATETIME)"),
+                             QStringLiteral("INSERT INTO posts VALUES (1, '0000-00-00 00:00:00', '0000-00-00', NULL)")},
+                        error),
+                 qPrintable(error));
+        TQueryResultModel model;
+        QVERIFY2(model.Open(db, QStringLiteral("SELECT posted, day, gone FROM posts"), error), qPrintable(error));
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("0000-00-00 00:00:00"));
+        QCOMPARE(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("0000-00-00"));
+        QCOMPARE(model.data(model.index(0, 2), Qt::DisplayRole).toString(), QStringLiteral("(null)"));
     }
 
     // A MariaDB database reached through ODBC: the builder encloses names in the
@@ -487,7 +598,8 @@ private slots:
         QCOMPARE(ColumnCount(db, QStringLiteral("`order summary`")), 3);
         QVERIFY(lib.Database()->Table(QStringLiteral("order summary")));
 
-        // Alter View shows the view's whole statement, its check option too.
+        // Alter View shows the view's own statement, its SELECT alone for the
+        // builder, and the altered view keeps its check option.
         QVERIFY2(RunAll(db, {QStringLiteral("CREATE VIEW `big orders` AS SELECT `order id`, `select` FROM `order` "
                                             "WHERE `select` > 5 WITH CHECK OPTION")},
                         error),
@@ -495,7 +607,13 @@ private slots:
         QVERIFY2(lib.SynchronizeDatabase(false), qPrintable(lib.LastError));
         QString name = QStringLiteral("big orders"), shown;
         QVERIFY(DoView(lib, QStringLiteral("SHOW"), name, shown, true));
-        QVERIFY2(shown.contains(QStringLiteral("`select` > 5")) && shown.contains(QStringLiteral("CHECK OPTION")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("`select` > 5")) && !shown.contains(QStringLiteral("CHECK OPTION")), qPrintable(shown));
+        shown.replace(QStringLiteral("> 5"), QStringLiteral("> 6"));
+        QVERIFY(DoView(lib, QStringLiteral("ALTER"), name, shown, true));
+        rows.clear();
+        QVERIFY2(conn.Query(QStringLiteral("SHOW CREATE VIEW `big orders`"), {}, rows, error) && rows.size() == 1, qPrintable(error));
+        QVERIFY2(rows.first().value(1).contains(QStringLiteral("> 6")) && rows.first().value(1).endsWith(QStringLiteral("CHECK OPTION")),
+                 qPrintable(rows.first().value(1)));
     }
 
     // PostgreSQL reached through ODBC: names with capitals are written in quotes,

@@ -678,6 +678,32 @@ private slots:
         return EnvVar("VBX_MY_DB") + QStringLiteral("_%1_%2").arg(QLatin1String(Part)).arg(QCoreApplication::applicationPid());
     }
 
+    // MariaDB names a date column in its old format (a table from MariaDB 5.3 to
+    // 10.0, a view's computed date) with a comment after the type: the type is
+    // read without it.
+    void mariadbOldTemporalFormat()
+    {
+        REQUIRE_SERVER("VBX_MY_HOST");
+        QString error;
+        const QString database = OwnName("oldtemporal");
+        QVERIFY2(MakeMariaDBOwn(database, {QStringLiteral("CREATE TABLE posts (id INT PRIMARY KEY, posted DATETIME, "
+                                                          "kind ENUM('a/*b*/', 'c') DEFAULT 'c')"),
+                                           QStringLiteral("CREATE VIEW next_posts AS SELECT id, posted + INTERVAL 1 DAY AS next_day FROM posts")},
+                                error),
+                 qPrintable(error));
+        TSchema s;
+        const bool loaded = LoadSchema(MyTestConnection(database), s, error);
+        DropMariaDB(database);
+        QVERIFY2(loaded, qPrintable(error));
+        const TSchemaTable *v = FindTable(s, QStringLiteral("next_posts"));
+        QVERIFY(v);
+        const TSchemaField *f = FindField(v, QStringLiteral("next_day"));
+        QVERIFY(f);
+        QCOMPARE(f->NativeType, QStringLiteral("datetime"));
+        QCOMPARE(f->AdoType, 135);
+        QCOMPARE(FindField(FindTable(s, QStringLiteral("posts")), QStringLiteral("kind"))->NativeType, QStringLiteral("enum('a/*b*/','c')"));
+    }
+
     // A view whose base table is gone loads with its error text, beside the good
     // objects, and synchronising does not take it for dropped.
     void mariadbBrokenView()

@@ -78,6 +78,14 @@ private slots:
             << "SELECT j ->> '$.name' AS name, j -> '$.a' FROM t WHERE a <=> b";
         QTest::newRow("case expression") << int(qbSQL) << "SELECT CASE WHEN a > 1 THEN 'x' ELSE 'y' END FROM t"
                                          << "SELECT CASE WHEN a > 1 THEN 'x' ELSE 'y' END FROM t";
+        // MariaDB gives a quote inside a view's string back after a backslash.
+        QTest::newRow("mysql backslash in strings") << int(qbMySQL) << "select `t`.`a` AS `a` from `t` where `t`.`b` like '%it\\'s%' or `t`.`c` = 'C:\\\\'"
+                                                    << "SELECT `t`.`a` AS `a` FROM `t` WHERE `t`.`b` LIKE '%it\\'s%' OR `t`.`c` = 'C:\\\\'";
+        // A literal's prefix stays at its quote: hexadecimal, bits, national, a character set.
+        QTest::newRow("mysql prefixed literals") << int(qbMySQL) << "select hex(`u`) AS `h` from `t` where `u` <> X'00' and `f` = b'101' and `n` = N'x' and `s` = _utf8mb4'y'"
+                                                 << "SELECT hex(`u`) AS `h` FROM `t` WHERE `u` <> X'00' AND `f` = b'101' AND `n` = N'x' AND `s` = _utf8mb4'y'";
+        QTest::newRow("postgresql escape string") << int(qbPostgreSQL) << "SELECT a FROM t WHERE b = E'it\\'s' AND c = x'0F'"
+                                                  << "SELECT a FROM t WHERE b = E'it\\'s' AND c = x'0F'";
     }
 
     void roundTrip()

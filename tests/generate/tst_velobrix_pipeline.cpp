@@ -244,10 +244,14 @@ private slots:
             "ORDER BY \"\"CustomerID\"\"\";")));
         QVERIFY(model.contains(QStringLiteral("public class CustomersListModel : PageModel")));
         // A binary value (a picture in a BLOB column) is shown by its size, never as
-        // the name of its .NET type ("System.Byte[]").
+        // the name of its .NET type ("System.Byte[]"); a short one (a BINARY(16) key)
+        // in hexadecimal, so rows keyed by it can be told apart.
         QVERIFY2(model.contains(QStringLiteral("row[i] = reader.IsDBNull(i) ? null : CellText(reader.GetValue(i));")), qPrintable(model));
+        QVERIFY(model.contains(QStringLiteral("private const int MaxHexBytes = 32;")));
         QVERIFY(model.contains(QStringLiteral("private static string? CellText(object value) =>\n"
-                                              "        value is byte[] bytes ? $\"({bytes.Length} bytes)\" : Convert.ToString(value);")));
+                                              "        value is byte[] bytes\n"
+                                              "            ? bytes.Length <= MaxHexBytes ? \"0x\" + Convert.ToHexString(bytes) : $\"({bytes.Length} bytes)\"\n"
+                                              "            : Convert.ToString(value);")));
         QVERIFY(!ReadText(project + QStringLiteral("/Program.cs")).contains(QStringLiteral("UseHttpsRedirection();")));
         QVERIFY(!ReadText(project + QStringLiteral("/Program.cs")).contains(QStringLiteral("{{")));
     }
@@ -354,7 +358,8 @@ private slots:
     }
 
     // Every database type the program offers is served: its provider package, its
-    // connection string (never a password) and its identifier quotes.
+    // connection string (never a password; MariaDB's reads zero dates, as WordPress
+    // keeps them) and its identifier quotes.
     void everyOfferedDatabaseType_data()
     {
         QTest::addColumn<QJsonObject>("database");
@@ -366,7 +371,7 @@ private slots:
         QTest::newRow("postgresql") << QJsonObject{{"type", "postgresql"}, {"host", "h"}, {"user", "u"}, {"database", "d"}}
                                     << "Npgsql" << "Host=h;Username=u;Database=d" << "FROM \"\"Customers\"\"";
         QTest::newRow("mysql") << QJsonObject{{"type", "mysql"}, {"host", "h"}, {"user", "u"}, {"database", "d"}}
-                               << "MySqlConnector" << "Server=h;User ID=u;Database=d" << "FROM `Customers`";
+                               << "MySqlConnector" << "Server=h;User ID=u;Database=d;Convert Zero DateTime=True" << "FROM `Customers`";
         QTest::newRow("sqlserver") << QJsonObject{{"type", "sqlserver"}, {"host", "h"}, {"user", "u"}, {"database", "d"}}
                                    << "Microsoft.Data.SqlClient" << "Server=h;Database=d;User ID=u;TrustServerCertificate=True" << "FROM [Customers]";
         QTest::newRow("oracle") << QJsonObject{{"type", "oracle"}, {"host", "orcl"}, {"user", "u"}}
@@ -565,8 +570,8 @@ private slots:
                                         .object().value("ConnectionStrings").toObject();
         QCOMPARE(strings.value("DB2").toString(), QStringLiteral("Host=crm.local;Username=crm;Database=crm"));
         QCOMPARE(strings.value("DB3").toString(), QStringLiteral("Data Source=/data/other.db"));
-        QCOMPARE(strings.value("DB4").toString(), QStringLiteral("Server=stock.local;Port=3307;User ID=stock;Database=stock"));
-        QCOMPARE(strings.value("DB5").toString(), QStringLiteral("Server=stock2.local;User ID=stock;Database=stock2"));
+        QCOMPARE(strings.value("DB4").toString(), QStringLiteral("Server=stock.local;Port=3307;User ID=stock;Database=stock;Convert Zero DateTime=True"));
+        QCOMPARE(strings.value("DB5").toString(), QStringLiteral("Server=stock2.local;User ID=stock;Database=stock2;Convert Zero DateTime=True"));
         QVERIFY(!strings.contains("DB6"));
         QCOMPARE(strings.value("DB7").toString(), QStringLiteral("DSN=shop_my;UID=shop"));
 

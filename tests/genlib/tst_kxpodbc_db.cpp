@@ -61,6 +61,7 @@ private slots:
                              QStringLiteral("CREATE TABLE places (id INT PRIMARY KEY, spot POINT, "
                                             "ticket INT NOT NULL DEFAULT (NEXT VALUE FOR place_numbers), area GEOMETRY, flags BIT(8), "
                                             "kind ENUM('a','bb'), doc JSON, price DECIMAL(10,2) UNSIGNED, seen TIMESTAMP(6) NULL, "
+                                            "stamped TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP, "
                                             "twice INT AS (id * 2) VIRTUAL, kept INT AS (id + 1) PERSISTENT, "
                                             "note VARCHAR(20) INVISIBLE)"),
                              QStringLiteral("CREATE TABLE readings (station INT NOT NULL, temp DECIMAL(3,1), "
@@ -154,7 +155,7 @@ private slots:
             QStringList out;
             for (const TSchemaTable &t : S.Tables)
                 for (const TSchemaField &f : t.Fields)
-                    out << QStringLiteral("%1.%2 type %3 size %4 precision %5.%6 supported %7 generated %8 filled %9 key %10")
+                    out << QStringLiteral("%1.%2 type %3 size %4 precision %5.%6 supported %7 generated %8 filled %9 key %10 required %11")
                                .arg(t.Name, f.Name)
                                .arg(f.AdoType)
                                .arg(f.Size)
@@ -163,7 +164,8 @@ private slots:
                                .arg(f.Supported)
                                .arg(f.Generated)
                                .arg(f.AutoIncrement)
-                               .arg(f.PrimaryKey);
+                               .arg(f.PrimaryKey)
+                               .arg(f.NotNull);
             out.sort();
             return out;
         };
@@ -174,6 +176,9 @@ private slots:
             QVERIFY2(seen.filter(column).size() == 1, qPrintable(column));
         QVERIFY(seen.filter(QStringLiteral("places.spot ")).first().contains(QStringLiteral("supported 0")));
         QVERIFY(seen.filter(QStringLiteral("places.ticket ")).first().contains(QStringLiteral("filled 1")));
+        // The driver calls every TIMESTAMP column nullable; the engine's NOT NULL stands.
+        QVERIFY(seen.filter(QStringLiteral("places.stamped ")).first().contains(QStringLiteral("required 1")));
+        QVERIFY(seen.filter(QStringLiteral("places.seen ")).first().contains(QStringLiteral("required 0")));
         // The period's end MariaDB adds to a system-versioned table's key is not one of its keys.
         QVERIFY(seen.filter(QStringLiteral("readings.station ")).first().contains(QStringLiteral("key 1")));
         QVERIFY(seen.filter(QStringLiteral("readings.row_end ")).first().contains(QStringLiteral("key 0")));

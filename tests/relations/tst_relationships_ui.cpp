@@ -11,6 +11,8 @@
 #include "relations/RelationshipsPanel.h"
 #include "relations/TfrmRelationships.h"
 #include <QAction>
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
@@ -203,6 +205,32 @@ private slots:
         dlg.miClearClick();
         QVERIFY(d->Boxes().isEmpty());
         QVERIFY(!dlg.miClear->isEnabled());
+    }
+
+    // A link from a box's top line down to another box: the "1" above its start is
+    // inside the link's painted area, so the view draws it (a link added by drag
+    // showed no "1" where its start was its highest point).
+    void linkMarksArePainted()
+    {
+        TfrmRelationships dlg(*Host);
+        dlg.SetCaption(QStringLiteral("Track"));
+        TDiagramBox *album = dlg.DropObject(QStringLiteral("Album"));
+        TDiagramBox *track = dlg.DropObject(QStringLiteral("Track"));
+        QVERIFY(album && track);
+        album->setPos(0, 0);
+        track->setPos(album->boundingRect().width() + 200, 60);
+        TDiagramLink *l = dlg.diagRelationships->DropField(album, 0, track, 2);
+        QVERIFY(l);
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const QFontMetricsF m(bold);
+        const QPointF start = album->Anchor(0, track->sceneBoundingRect().center());
+        const QPointF end = track->Anchor(2, album->sceneBoundingRect().center());
+        const QRectF painted = l->mapRectToScene(l->boundingRect());
+        // Each mark stands on a baseline 4 points above its end.
+        QVERIFY2(painted.top() <= start.y() - 4 - m.ascent() + 0.5, qPrintable(QStringLiteral("%1 > %2").arg(painted.top()).arg(start.y() - 4 - m.ascent())));
+        QVERIFY(painted.top() <= end.y() - 4 - m.ascent() + 0.5);
+        QVERIFY(painted.right() >= end.x());
     }
 
     void panelGridFlagsAndMoves()

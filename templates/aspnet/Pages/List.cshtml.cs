@@ -50,6 +50,12 @@ public class {{PageClass}} : PageModel
     }
 
     // A binary value (a picture, a document) is told by its size: its bytes mean nothing as text.
+    // A short one, such as a BINARY(16) key holding a UUID, is shown in hexadecimal, so
+    // rows keyed by it can be told apart.
+    private const int MaxHexBytes = 32;
+
     private static string? CellText(object value) =>
-        value is byte[] bytes ? $"({bytes.Length} bytes)" : Convert.ToString(value);
+        value is byte[] bytes
+            ? bytes.Length <= MaxHexBytes ? "0x" + Convert.ToHexString(bytes) : $"({bytes.Length} bytes)"
+            : Convert.ToString(value);
 }
