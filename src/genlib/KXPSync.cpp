@@ -547,6 +547,18 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
 namespace {
 
 // Brings the object O (null: none yet) up to date with Table (null: dropped).
+// A dropped column takes its translations and extension values along (a field of
+// the same name that stays keeps them).
+void ForgetDroppedFields(KXPTable &Object, const QList<TChange> &Found)
+{
+    KXPProject *P = Object.Project();
+    if (!P)
+        return;
+    for (const TChange &C : Found)
+        if (C.Kind == TChangeKind::ColumnDropped && !Object.Fields()->Item(C.Field))
+            P->ForgetField(Object.Name(), C.Field);
+}
+
 bool SynchronizeObject(KXPDatabase &Database, KXPTable *O, const TSchemaTable *Table, QList<TChange> &Changes,
                        QString &Error)
 {
@@ -567,9 +579,14 @@ bool SynchronizeObject(KXPDatabase &Database, KXPTable *O, const TSchemaTable *T
     if (Found.isEmpty())
         return true;
     if (!Table) {
-        if (KXPProject *P = Database.Project())
-            P->DeleteRelationshipsOf(O->Name());
-        Tables.Remove(O->Name());
+        const QString Name = O->Name();
+        KXPProject *P = Database.Project();
+        if (P)
+            P->DeleteRelationshipsOf(Name);
+        Tables.Remove(Name);
+        // Its translations and extension values go with it, unless a case twin keeps the name.
+        if (P && !Database.Table(Name))
+            P->ForgetTable(Name);
         return true;
     }
     if (!O) {
@@ -598,6 +615,7 @@ bool SynchronizeObject(KXPDatabase &Database, KXPTable *O, const TSchemaTable *T
     }
     if (!Table->Fields.isEmpty() || O->Fields()->Count() == 0)
         MergeFields(*O, *Table, Database.Type());
+    ForgetDroppedFields(*O, Found);
     ApplyForeignKeys(Database, O->Name(), *Table);
     return true;
 }
@@ -738,8 +756,10 @@ bool SynchronizeLinkTable(KXPTable &Object, const TSchemaTable &Table, const QSt
     // A linked table is a table of the project whatever the source object is.
     Found.removeIf([](const TChange &C) { return C.Kind == TChangeKind::TableChanged; });
     Changes << Found;
-    if (!Found.isEmpty())
-        MergeFields(Object, Table, DatabaseType);
+    if (Found.isEmpty())
+        return true;
+    MergeFields(Object, Table, DatabaseType);
+    ForgetDroppedFields(Object, Found);
     return true;
 }
 
