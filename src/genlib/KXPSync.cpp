@@ -673,10 +673,13 @@ bool SynchronizeDatabase(KXPDatabase &Database, const TSchema &Schema, QList<TCh
     for (KXPTable *O : Gone)
         if (!SynchronizeObject(Database, O, nullptr, Changes, Error))
             return false;
-    // Keys whose master was added after its detail in the pass above.
+    // Keys whose master was added after its detail in the pass above, reported as
+    // the others are.
     for (const TSchemaTable &S : Schema.Tables)
-        if (const KXPTable *O = Database.Table(S.Name); O && IsBaseObject(*O))
+        if (const KXPTable *O = Database.Table(S.Name); O && IsBaseObject(*O)) {
+            Changes << CompareForeignKeys(Database, O->Name(), S);
             ApplyForeignKeys(Database, O->Name(), S);
+        }
     for (const auto &O : *Database.Tables())
         if (!IsBaseObject(*O) && Dropped.contains(O->TblReportSourceTable().toCaseFolded()))
             Notes << QStringLiteral("%1 %2 is based on the dropped object %3; it was left as it is.")

@@ -371,6 +371,34 @@ private slots:
         QVERIFY2(At > 0, qPrintable(Text));
         QVERIFY2(Lines.value(At + 1).isEmpty(), qPrintable(Text));
     }
+    // A foreign key to a table the same run adds is taken and named in the report
+    // like any other, also when its table comes before the new one.
+    void keyToANewTableIsReported()
+    {
+        const QString Db = Dir.filePath(QStringLiteral("keys.db"));
+        const QString File = Dir.filePath(QStringLiteral("keys.kxz"));
+        QString E = Exec({QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT)")}, Db);
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        {
+            KXP App;
+            QVERIFY2(NewProjectOn(App, QStringLiteral("keys"), Db), qPrintable(App.LastError));
+            QVERIFY(App.SaveProject(File));
+        }
+        E = Exec({QStringLiteral("CREATE TABLE makers (id INTEGER PRIMARY KEY, label TEXT)"),
+                  QStringLiteral("ALTER TABLE items ADD COLUMN maker_id INTEGER REFERENCES makers(id)")},
+                 Db);
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        KXP App;
+        App.SetConfigFolder(Config());
+        QVERIFY2(App.OpenProject(File, false), qPrintable(App.LastError));
+        QVERIFY2(App.SynchronizeDatabase(false), qPrintable(App.LastError));
+        const QString Text = ReadText(App.Project()->SyncReportFile);
+        QFile::remove(App.Project()->SyncReportFile);
+        QVERIFY(App.Project()->GetRelationship(QStringLiteral("makers"), QStringLiteral("items")));
+        QVERIFY2(Text.contains(QStringLiteral("Table \"items\": foreign key (\"maker_id\") to \"makers\" (\"id\") was added.")), qPrintable(Text));
+        QVERIFY2(Text.contains(QStringLiteral("\n3 changes.")), qPrintable(Text));
+    }
+
     // Translations and extension values follow the objects and columns they name: a
     // table or column the database dropped takes its own along, whichever way the
     // project is synchronised; those of what remains stay, also through a save.
