@@ -710,7 +710,8 @@ QStringList BrokenReferences(const KXPDatabase &Database)
         const QString Users = P->UserTable();
         if (const KXPTable *T = Database.Table(Users)) {
             const QStringList Missing = MissingFields(*T, {P->UserNameField(), P->PasswordField(), P->EmailField(),
-                                                           P->ActivatedField(), Database.UserLevelField()});
+                                                           P->ActivatedField(), Database.UserLevelField(),
+                                                           Database.UserIdField(), Database.ParentUserIdField()});
             if (!Missing.isEmpty())
                 L << (Missing.size() == 1 ? QStringLiteral("The security's user table %1 no longer has the field %2.")
                                           : QStringLiteral("The security's user table %1 no longer has the fields %2."))
@@ -719,7 +720,12 @@ QStringList BrokenReferences(const KXPDatabase &Database)
             L << QStringLiteral("The security's user table %1 is no longer in the project.").arg(Quoted(Users));
         }
     }
+    const KXPTable *UserTable = Database.Project() ? Database.Table(Database.Project()->UserTable()) : nullptr;
     for (const auto &T : *Database.Tables()) {
+        // An object's user ID field (the user table's own is named above).
+        if (const QString Owner = T->TblUserIDField();
+            !Owner.isEmpty() && T.get() != UserTable && !T->Fields()->Item(Owner))
+            L << QStringLiteral("The user ID field %1 of %2 no longer exists.").arg(Quoted(Owner), Quoted(T->Name()));
         for (const auto &F : *T->Fields()) {
             const QString Lookup = F->FldTagLnkTable();
             if (F->FldTagSource() != QLatin1String("Table") || Lookup.isEmpty())

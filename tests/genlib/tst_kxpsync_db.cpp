@@ -371,6 +371,41 @@ private slots:
         QVERIFY2(At > 0, qPrintable(Text));
         QVERIFY2(Lines.value(At + 1).isEmpty(), qPrintable(Text));
     }
+    // Security settings that name a column the database dropped are named in the
+    // report: the parent user ID field of the user table, an object's user ID field.
+    void lostUserIdFieldsAreNamed()
+    {
+        const QString Db = Dir.filePath(QStringLiteral("owners.db"));
+        const QString File = Dir.filePath(QStringLiteral("owners.kxz"));
+        QString E = Exec({QStringLiteral("CREATE TABLE users (id INTEGER PRIMARY KEY, login TEXT, pwd TEXT, boss_id INT)"),
+                          QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, owner_id INT, body TEXT)")},
+                         Db);
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        {
+            KXP App;
+            QVERIFY2(NewProjectOn(App, QStringLiteral("owners"), Db), qPrintable(App.LastError));
+            App.Project()->setAutoSynchronize(true);
+            App.Project()->setUserTable(QStringLiteral("users"));
+            App.Project()->setUserNameField(QStringLiteral("login"));
+            App.Project()->setPasswordField(QStringLiteral("pwd"));
+            App.Database()->setUserIdField(QStringLiteral("id"));
+            App.Database()->setParentUserIdField(QStringLiteral("boss_id"));
+            App.Database()->Table(QStringLiteral("users"))->setTblUserIDField(QStringLiteral("id"));
+            App.Database()->Table(QStringLiteral("notes"))->setTblUserIDField(QStringLiteral("owner_id"));
+            QVERIFY(App.SaveProject(File));
+        }
+        E = Exec({QStringLiteral("ALTER TABLE users DROP COLUMN boss_id"), QStringLiteral("ALTER TABLE notes DROP COLUMN owner_id")}, Db);
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        KXP App;
+        App.SetConfigFolder(Config());
+        QVERIFY2(App.OpenProject(File, true), qPrintable(App.LastError));
+        const QString Text = ReadText(App.Project()->SyncReportFile);
+        QFile::remove(App.Project()->SyncReportFile);
+        QVERIFY2(Text.contains(QStringLiteral("The security's user table \"users\" no longer has the field \"boss_id\".")), qPrintable(Text));
+        QVERIFY2(Text.contains(QStringLiteral("The user ID field \"owner_id\" of \"notes\" no longer exists.")), qPrintable(Text));
+        QVERIFY2(!Text.contains(QStringLiteral("of \"users\" no longer exists")), qPrintable(Text));
+    }
+
     // A foreign key to a table the same run adds is taken and named in the report
     // like any other, also when its table comes before the new one.
     void keyToANewTableIsReported()
