@@ -11,6 +11,7 @@
 #include "core/ReportKinds.h"
 #include "reports/ChartRules.h"
 #include "genlib/KXP.h"
+#include "relations/RelationshipsPanel.h"
 #include <QAction>
 #include <QComboBox>
 #include <QTreeView>
@@ -42,6 +43,11 @@ void TMainForm::CreateHistoryAndSync()
         FDbTree->BrowseData();
         if (const QAbstractItemModel *m = TreeView1->model(); m && m->rowCount() > 0)
             TreeView1->setCurrentIndex(m->index(0, 0));
+        // The run may have rebuilt the current object's fields and keys: the field
+        // panels and the Master/Detail grid show what is current now, not what was.
+        FDesigner->RefreshTagPanels();
+        if (FRelationsPanel)
+            FRelationsPanel->LoadRelationships();
         UpdateStatusBar(false);
         UpdateCommandStates();
     });

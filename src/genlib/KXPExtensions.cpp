@@ -112,3 +112,13 @@ void KXPExtensionValues::RemoveTable(const QString &Table)
     if (Removed)
         KXPSetModified(FProject);
 }
+
+void KXPExtensionValues::RemoveField(const QString &Table, const QString &Field)
+{
+    const qsizetype Removed = FValues.removeIf([&](const auto &It) {
+        return !It->Field.isEmpty() && It->Table.compare(Table, Qt::CaseInsensitive) == 0
+            && It->Field.compare(Field, Qt::CaseInsensitive) == 0;
+    });
+    if (Removed)
+        KXPSetModified(FProject);
+}

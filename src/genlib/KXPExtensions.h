@@ -67,6 +67,7 @@ public:
     // A table or field renamed or removed takes its values along.
     void RenameTable(const QString &OldName, const QString &NewName);
     void RemoveTable(const QString &Table);
+    void RemoveField(const QString &Table, const QString &Field);
 
 private:
     static QString Key(const QString &Extension, const QString &Table, const QString &Field, const QString &Name);

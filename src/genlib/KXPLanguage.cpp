@@ -214,6 +214,17 @@ void KXPLanguage::RemoveTable(const QString &Table)
     });
 }
 
+void KXPLanguage::RemoveField(const QString &Table, const QString &Field)
+{
+    Rekey([&](KXPPhrase &P) {
+        if (P.Kind != KXPPhraseKind::Field || P.Object.compare(Table, Qt::CaseInsensitive) != 0
+            || P.Item.compare(Field, Qt::CaseInsensitive) != 0)
+            return false;
+        P.Object.clear(); // dropped, not refiled
+        return true;
+    });
+}
+
 // ---- the caption file ----
 
 namespace KXPCaptionFile {

@@ -73,6 +73,8 @@ public:
         RenameItem(KXPPhraseKind::Chart, Table, OldName, NewName);
     }
     void RemoveTable(const QString &Table);
+    // The phrases of a field that is gone (its caption, edit tag title, error message ...).
+    void RemoveField(const QString &Table, const QString &Field);
 
 private:
     bool Has(KXPPhraseKind Kind, const QString &Property) const;

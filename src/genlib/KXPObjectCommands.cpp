@@ -116,8 +116,10 @@ bool KXP::DeleteCustomField(const QString &Table, const QString &Field)
         return Finish(QStringLiteral("Field \"%1\" does not exist in \"%2\".").arg(Field, T->TblName()));
     if (!KXPSync::IsCustomField(*F))
         return Finish(QStringLiteral("\"%1\" is not a custom field.").arg(F->FldName()));
-    if (!T->Fields()->Remove(F->FldName()))
+    const QString Name = F->FldName();
+    if (!T->Fields()->Remove(Name))
         return Finish(FProject->LastError);
+    FProject->ForgetField(T->Name(), Name);
     return Finish({});
 }
 

@@ -686,9 +686,20 @@ bool KXPProject::RemoveTable(const QString &Name)
     const QString Stored = T->Name();
     if (!D->Tables()->Remove(Stored))
         return false;
-    FLanguage.RemoveTable(Stored);
-    FExtensionValues.RemoveTable(Stored);
+    ForgetTable(Stored);
     return true;
+}
+
+void KXPProject::ForgetTable(const QString &Name)
+{
+    FLanguage.RemoveTable(Name);
+    FExtensionValues.RemoveTable(Name);
+}
+
+void KXPProject::ForgetField(const QString &Table, const QString &Field)
+{
+    FLanguage.RemoveField(Table, Field);
+    FExtensionValues.RemoveField(Table, Field);
 }
 
 bool KXPProject::RenameField(const QString &Table, const QString &OldName, const QString &NewName)

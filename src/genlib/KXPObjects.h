@@ -779,6 +779,10 @@ public:
     // An object removed from the main database with its translations and extension
     // values; false and LastError when there is no such object.
     bool RemoveTable(const QString &Name);
+    // What the project keeps beside an object or a field that is gone from it: the
+    // translations and extension values naming it.
+    void ForgetTable(const QString &Name);
+    void ForgetField(const QString &Table, const QString &Field);
     // A field renamed, with the field pairs that name it.
     bool RenameField(const QString &Table, const QString &OldName, const QString &NewName);
     // Appends a relationship as read from a file (no checks against the database).

@@ -547,6 +547,18 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
 namespace {
 
 // Brings the object O (null: none yet) up to date with Table (null: dropped).
+// A dropped column takes its translations and extension values along (a field of
+// the same name that stays keeps them).
+void ForgetDroppedFields(KXPTable &Object, const QList<TChange> &Found)
+{
+    KXPProject *P = Object.Project();
+    if (!P)
+        return;
+    for (const TChange &C : Found)
+        if (C.Kind == TChangeKind::ColumnDropped && !Object.Fields()->Item(C.Field))
+            P->ForgetField(Object.Name(), C.Field);
+}
+
 bool SynchronizeObject(KXPDatabase &Database, KXPTable *O, const TSchemaTable *Table, QList<TChange> &Changes,
                        QString &Error)
 {
@@ -567,9 +579,14 @@ bool SynchronizeObject(KXPDatabase &Database, KXPTable *O, const TSchemaTable *T
     if (Found.isEmpty())
         return true;
     if (!Table) {
-        if (KXPProject *P = Database.Project())
-            P->DeleteRelationshipsOf(O->Name());
-        Tables.Remove(O->Name());
+        const QString Name = O->Name();
+        KXPProject *P = Database.Project();
+        if (P)
+            P->DeleteRelationshipsOf(Name);
+        Tables.Remove(Name);
+        // Its translations and extension values go with it, unless a case twin keeps the name.
+        if (P && !Database.Table(Name))
+            P->ForgetTable(Name);
         return true;
     }
     if (!O) {
@@ -598,6 +615,7 @@ bool SynchronizeObject(KXPDatabase &Database, KXPTable *O, const TSchemaTable *T
     }
     if (!Table->Fields.isEmpty() || O->Fields()->Count() == 0)
         MergeFields(*O, *Table, Database.Type());
+    ForgetDroppedFields(*O, Found);
     ApplyForeignKeys(Database, O->Name(), *Table);
     return true;
 }
@@ -655,10 +673,13 @@ bool SynchronizeDatabase(KXPDatabase &Database, const TSchema &Schema, QList<TCh
     for (KXPTable *O : Gone)
         if (!SynchronizeObject(Database, O, nullptr, Changes, Error))
             return false;
-    // Keys whose master was added after its detail in the pass above.
+    // Keys whose master was added after its detail in the pass above, reported as
+    // the others are.
     for (const TSchemaTable &S : Schema.Tables)
-        if (const KXPTable *O = Database.Table(S.Name); O && IsBaseObject(*O))
+        if (const KXPTable *O = Database.Table(S.Name); O && IsBaseObject(*O)) {
+            Changes << CompareForeignKeys(Database, O->Name(), S);
             ApplyForeignKeys(Database, O->Name(), S);
+        }
     for (const auto &O : *Database.Tables())
         if (!IsBaseObject(*O) && Dropped.contains(O->TblReportSourceTable().toCaseFolded()))
             Notes << QStringLiteral("%1 %2 is based on the dropped object %3; it was left as it is.")
@@ -689,7 +710,8 @@ QStringList BrokenReferences(const KXPDatabase &Database)
         const QString Users = P->UserTable();
         if (const KXPTable *T = Database.Table(Users)) {
             const QStringList Missing = MissingFields(*T, {P->UserNameField(), P->PasswordField(), P->EmailField(),
-                                                           P->ActivatedField(), Database.UserLevelField()});
+                                                           P->ActivatedField(), Database.UserLevelField(),
+                                                           Database.UserIdField(), Database.ParentUserIdField()});
             if (!Missing.isEmpty())
                 L << (Missing.size() == 1 ? QStringLiteral("The security's user table %1 no longer has the field %2.")
                                           : QStringLiteral("The security's user table %1 no longer has the fields %2."))
@@ -698,7 +720,12 @@ QStringList BrokenReferences(const KXPDatabase &Database)
             L << QStringLiteral("The security's user table %1 is no longer in the project.").arg(Quoted(Users));
         }
     }
+    const KXPTable *UserTable = Database.Project() ? Database.Table(Database.Project()->UserTable()) : nullptr;
     for (const auto &T : *Database.Tables()) {
+        // An object's user ID field (the user table's own is named above).
+        if (const QString Owner = T->TblUserIDField();
+            !Owner.isEmpty() && T.get() != UserTable && !T->Fields()->Item(Owner))
+            L << QStringLiteral("The user ID field %1 of %2 no longer exists.").arg(Quoted(Owner), Quoted(T->Name()));
         for (const auto &F : *T->Fields()) {
             const QString Lookup = F->FldTagLnkTable();
             if (F->FldTagSource() != QLatin1String("Table") || Lookup.isEmpty())
@@ -738,8 +765,10 @@ bool SynchronizeLinkTable(KXPTable &Object, const TSchemaTable &Table, const QSt
     // A linked table is a table of the project whatever the source object is.
     Found.removeIf([](const TChange &C) { return C.Kind == TChangeKind::TableChanged; });
     Changes << Found;
-    if (!Found.isEmpty())
-        MergeFields(Object, Table, DatabaseType);
+    if (Found.isEmpty())
+        return true;
+    MergeFields(Object, Table, DatabaseType);
+    ForgetDroppedFields(Object, Found);
     return true;
 }
 

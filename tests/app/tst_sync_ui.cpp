@@ -19,6 +19,12 @@
 #include "designer/FieldsGrid.h"
 #include "widgets/DbTree.h"
 #include "genlib/KXPObjects.h"
+#include "designer/TagPanels.h"
+#include "core/CurrentObjects.h"
+#include "widgets/PropertyGrid.h"
+#include "relations/RelationshipsPanel.h"
+#include <QDockWidget>
+#include <QLabel>
 
 class TestSyncUi : public QObject {
     Q_OBJECT
@@ -222,6 +228,56 @@ private slots:
         QCOMPARE(Children(Tree, Node), QStringList({"id", "total", "note"}));
         QCOMPARE(Form->Designer()->Fields()->Model()->TopRowCount(), 3);
         QFile::remove(Ctx.GeneratorApp->Project()->SyncReportFile);
+    }
+
+    // After Tools > Synchronize the field panels and the Master/Detail panel show
+    // nothing of the fields and keys the run rebuilt or dropped: a value typed into
+    // a panel left on a field no longer current would go nowhere.
+    void synchronizeLeavesNoStalePanels()
+    {
+        Env.ResetSettings();
+        const QString A = Dir.filePath(QStringLiteral("panels.db"));
+        QFile::remove(A);
+        QVERIFY(Sql(A, {QStringLiteral("CREATE TABLE parent (id INTEGER PRIMARY KEY, name TEXT)"),
+                        QStringLiteral("CREATE TABLE child (id INTEGER PRIMARY KEY, parent_id INTEGER REFERENCES parent(id), note TEXT)")}));
+        TAppContext Ctx;
+        auto Form = Connected(Ctx, A);
+        KXP &App = *Ctx.GeneratorApp;
+        KXPField *Link = App.Database()->Table(QStringLiteral("child"))->Fields()->Item(QStringLiteral("parent_id"));
+        Link->setFldTagSource(QStringLiteral("Table"));
+        Link->setFldTagLnkTable(QStringLiteral("parent"));
+        Link->setFldTagLnkField(QStringLiteral("id"));
+        QAbstractItemModel *Tree = Form->TreeView1->model();
+        const QModelIndex Tables = Tree->index(0, 0, Tree->index(0, 0));
+        const QModelIndex Child = FindTreeNode(Form->TreeView1, Tables, QStringLiteral("child"), false);
+        QVERIFY(Child.isValid());
+        // The user clicks the field in the tree: its panels and the table's keys show.
+        const QModelIndex Field = FindTreeNode(Form->TreeView1, Child, QStringLiteral("parent_id"), false);
+        QVERIFY(Field.isValid());
+        Form->TreeView1->scrollTo(Field);
+        QTest::mouseClick(Form->TreeView1->viewport(), Qt::LeftButton, {}, Form->TreeView1->visualRect(Field).center());
+        QTRY_COMPARE(Form->Current()->GetCurrentField(), Link);
+        TTagPanels *Panels = Form->TagPanels();
+        QTRY_VERIFY(Panels->vgEditTag->isVisibleTo(Form.get()));
+        QVERIFY(Form->dpLookupTable->isVisibleTo(Form.get()));
+        QCOMPARE(Form->RelationsPanel()->Rows().size(), 1);
+
+        // The database loses the key and a column; the run rebuilds the fields.
+        QVERIFY(Sql(A, {QStringLiteral("CREATE TABLE child2 (id INTEGER PRIMARY KEY, parent_id INTEGER)"),
+                        QStringLiteral("INSERT INTO child2 SELECT id, parent_id FROM child"), QStringLiteral("DROP TABLE child"),
+                        QStringLiteral("ALTER TABLE child2 RENAME TO child")}));
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrYes);
+        Env.Dialogs.Answer(mrNo);
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnSync")));
+        QFile::remove(App.Project()->SyncReportFile);
+        QVERIFY(!App.Database()->Table(QStringLiteral("child"))->Fields()->Exists(QStringLiteral("note")));
+        QCOMPARE(App.Project()->RelationshipCount(), 0);
+        QVERIFY(!Form->Current()->GetCurrentField());
+        QVERIFY(!Panels->vgEditTag->isVisibleTo(Form.get()));
+        QVERIFY(Panels->lbEditTagNA->isVisibleTo(Form.get()));
+        QVERIFY(!Form->dpLookupTable->isVisibleTo(Form.get()));
+        QCOMPARE(Form->RelationsPanel()->Rows().size(), 0);
     }
 
     void commandsOnTheWindow()

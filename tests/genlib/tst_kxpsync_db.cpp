@@ -371,6 +371,153 @@ private slots:
         QVERIFY2(At > 0, qPrintable(Text));
         QVERIFY2(Lines.value(At + 1).isEmpty(), qPrintable(Text));
     }
+    // Security settings that name a column the database dropped are named in the
+    // report: the parent user ID field of the user table, an object's user ID field.
+    void lostUserIdFieldsAreNamed()
+    {
+        const QString Db = Dir.filePath(QStringLiteral("owners.db"));
+        const QString File = Dir.filePath(QStringLiteral("owners.kxz"));
+        QString E = Exec({QStringLiteral("CREATE TABLE users (id INTEGER PRIMARY KEY, login TEXT, pwd TEXT, boss_id INT)"),
+                          QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, owner_id INT, body TEXT)")},
+                         Db);
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        {
+            KXP App;
+            QVERIFY2(NewProjectOn(App, QStringLiteral("owners"), Db), qPrintable(App.LastError));
+            App.Project()->setAutoSynchronize(true);
+            App.Project()->setUserTable(QStringLiteral("users"));
+            App.Project()->setUserNameField(QStringLiteral("login"));
+            App.Project()->setPasswordField(QStringLiteral("pwd"));
+            App.Database()->setUserIdField(QStringLiteral("id"));
+            App.Database()->setParentUserIdField(QStringLiteral("boss_id"));
+            App.Database()->Table(QStringLiteral("users"))->setTblUserIDField(QStringLiteral("id"));
+            App.Database()->Table(QStringLiteral("notes"))->setTblUserIDField(QStringLiteral("owner_id"));
+            QVERIFY(App.SaveProject(File));
+        }
+        E = Exec({QStringLiteral("ALTER TABLE users DROP COLUMN boss_id"), QStringLiteral("ALTER TABLE notes DROP COLUMN owner_id")}, Db);
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        KXP App;
+        App.SetConfigFolder(Config());
+        QVERIFY2(App.OpenProject(File, true), qPrintable(App.LastError));
+        const QString Text = ReadText(App.Project()->SyncReportFile);
+        QFile::remove(App.Project()->SyncReportFile);
+        QVERIFY2(Text.contains(QStringLiteral("The security's user table \"users\" no longer has the field \"boss_id\".")), qPrintable(Text));
+        QVERIFY2(Text.contains(QStringLiteral("The user ID field \"owner_id\" of \"notes\" no longer exists.")), qPrintable(Text));
+        QVERIFY2(!Text.contains(QStringLiteral("of \"users\" no longer exists")), qPrintable(Text));
+    }
+
+    // A foreign key to a table the same run adds is taken and named in the report
+    // like any other, also when its table comes before the new one.
+    void keyToANewTableIsReported()
+    {
+        const QString Db = Dir.filePath(QStringLiteral("keys.db"));
+        const QString File = Dir.filePath(QStringLiteral("keys.kxz"));
+        QString E = Exec({QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT)")}, Db);
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        {
+            KXP App;
+            QVERIFY2(NewProjectOn(App, QStringLiteral("keys"), Db), qPrintable(App.LastError));
+            QVERIFY(App.SaveProject(File));
+        }
+        E = Exec({QStringLiteral("CREATE TABLE makers (id INTEGER PRIMARY KEY, label TEXT)"),
+                  QStringLiteral("ALTER TABLE items ADD COLUMN maker_id INTEGER REFERENCES makers(id)")},
+                 Db);
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        KXP App;
+        App.SetConfigFolder(Config());
+        QVERIFY2(App.OpenProject(File, false), qPrintable(App.LastError));
+        QVERIFY2(App.SynchronizeDatabase(false), qPrintable(App.LastError));
+        const QString Text = ReadText(App.Project()->SyncReportFile);
+        QFile::remove(App.Project()->SyncReportFile);
+        QVERIFY(App.Project()->GetRelationship(QStringLiteral("makers"), QStringLiteral("items")));
+        QVERIFY2(Text.contains(QStringLiteral("Table \"items\": foreign key (\"maker_id\") to \"makers\" (\"id\") was added.")), qPrintable(Text));
+        QVERIFY2(Text.contains(QStringLiteral("\n3 changes.")), qPrintable(Text));
+    }
+
+    // Translations and extension values follow the objects and columns they name: a
+    // table or column the database dropped takes its own along, whichever way the
+    // project is synchronised; those of what remains stay, also through a save.
+    void droppedObjectsTakeTheirTexts_data()
+    {
+        QTest::addColumn<QString>("Mode");
+        QTest::newRow("open") << QStringLiteral("open");
+        QTest::newRow("database") << QStringLiteral("database");
+        QTest::newRow("table by table") << QStringLiteral("table");
+    }
+
+    void droppedObjectsTakeTheirTexts()
+    {
+        QFETCH(QString, Mode);
+        const QString Db = Dir.filePath(QStringLiteral("texts-%1.db").arg(Mode));
+        const QString File = Dir.filePath(QStringLiteral("texts-%1.kxz").arg(Mode));
+        QString E = Exec({QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, note TEXT)"),
+                          QStringLiteral("CREATE TABLE gone (id INTEGER PRIMARY KEY, label TEXT)")},
+                         Db);
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        const QString De = QStringLiteral("de-DE"), Cap = QStringLiteral("FldCaption"), Ext = QStringLiteral("ext1");
+        {
+            KXP App;
+            QVERIFY2(NewProjectOn(App, QStringLiteral("texts"), Db), qPrintable(App.LastError));
+            App.Project()->setAutoSynchronize(true);
+            KXPLanguage &L = *App.Project()->Language();
+            L.SetTablePhrase(De, QStringLiteral("items"), QStringLiteral("TblCaption"), QStringLiteral("Artikel"));
+            L.SetFieldPhrase(De, QStringLiteral("items"), QStringLiteral("name"), Cap, QStringLiteral("Name <ä>"));
+            L.SetFieldPhrase(De, QStringLiteral("items"), QStringLiteral("note"), Cap, QStringLiteral("Notiz"));
+            L.SetTablePhrase(De, QStringLiteral("gone"), QStringLiteral("TblCaption"), QStringLiteral("Weg"));
+            L.SetFieldPhrase(De, QStringLiteral("gone"), QStringLiteral("label"), Cap, QStringLiteral("Etikett"));
+            KXPExtensionValues &V = *App.Project()->ExtensionValues();
+            V.Set(Ext, QStringLiteral("items"), QStringLiteral("name"), QStringLiteral("width"), 20);
+            V.Set(Ext, QStringLiteral("items"), QStringLiteral("note"), QStringLiteral("width"), 10);
+            V.Set(Ext, QStringLiteral("items"), QString(), QStringLiteral("flag"), true);
+            V.Set(Ext, QStringLiteral("gone"), QString(), QStringLiteral("flag"), true);
+            QVERIFY(App.SaveProject(File));
+        }
+        E = Exec({QStringLiteral("ALTER TABLE items DROP COLUMN note"), QStringLiteral("DROP TABLE gone")}, Db);
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        KXP App;
+        App.SetConfigFolder(Config());
+        QVERIFY2(App.OpenProject(File, Mode == QLatin1String("open")), qPrintable(App.LastError));
+        if (Mode == QLatin1String("database"))
+            QVERIFY2(App.SynchronizeDatabase(false), qPrintable(App.LastError));
+        if (Mode == QLatin1String("table"))
+            for (const QString &T : {QStringLiteral("items"), QStringLiteral("gone")})
+                QVERIFY2(App.SynchronizeTable(T), qPrintable(App.LastError));
+        QFile::remove(App.Project()->SyncReportFile);
+        QVERIFY(!App.Database()->TableExists(QStringLiteral("gone")));
+        QVERIFY(!App.Database()->Table(QStringLiteral("items"))->Fields()->Exists(QStringLiteral("note")));
+        // What Check finds in the project, then again in the saved and reopened file.
+        const auto Check = [&](KXP &A) {
+            const KXPLanguage &L = *A.Project()->Language();
+            QCOMPARE(L.GetTablePhrase(De, QStringLiteral("items"), QStringLiteral("TblCaption")), QStringLiteral("Artikel"));
+            QCOMPARE(L.GetFieldPhrase(De, QStringLiteral("items"), QStringLiteral("name"), Cap), QStringLiteral("Name <ä>"));
+            QCOMPARE(L.GetFieldPhrase(De, QStringLiteral("items"), QStringLiteral("note"), Cap), QString());
+            QCOMPARE(L.GetTablePhrase(De, QStringLiteral("gone"), QStringLiteral("TblCaption")), QString());
+            QCOMPARE(L.GetFieldPhrase(De, QStringLiteral("gone"), QStringLiteral("label"), Cap), QString());
+            QCOMPARE(L.Count(), 2);
+            const KXPExtensionValues &V = *A.Project()->ExtensionValues();
+            QCOMPARE(V.Get(Ext, QStringLiteral("items"), QStringLiteral("name"), QStringLiteral("width")).toInt(), 20);
+            QVERIFY(V.Get(Ext, QStringLiteral("items"), QString(), QStringLiteral("flag")).toBool());
+            QVERIFY(!V.Get(Ext, QStringLiteral("items"), QStringLiteral("note"), QStringLiteral("width")).isValid());
+            QVERIFY(!V.Get(Ext, QStringLiteral("gone"), QString(), QStringLiteral("flag")).isValid());
+            QCOMPARE(V.Count(), 2);
+        };
+        Check(App);
+        if (QTest::currentTestFailed())
+            return;
+        // A custom field deleted takes its own along too.
+        QVERIFY2(App.AddCustomField(QStringLiteral("items"), QStringLiteral("calc"), QStringLiteral("id * 2")), qPrintable(App.LastError));
+        App.Project()->Language()->SetFieldPhrase(De, QStringLiteral("items"), QStringLiteral("calc"), Cap, QStringLiteral("Rechnung"));
+        App.Project()->ExtensionValues()->Set(Ext, QStringLiteral("items"), QStringLiteral("calc"), QStringLiteral("width"), 5);
+        QVERIFY2(App.DeleteCustomField(QStringLiteral("items"), QStringLiteral("calc")), qPrintable(App.LastError));
+        Check(App);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(App.SaveProject(File, true));
+        KXP Reopened;
+        Reopened.SetConfigFolder(Config());
+        QVERIFY2(Reopened.OpenProject(File, false), qPrintable(Reopened.LastError));
+        Check(Reopened);
+    }
 };
 
 VBX_TEST_MAIN(TestKxpSyncDb)
