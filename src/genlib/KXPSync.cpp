@@ -546,7 +546,6 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
 
 namespace {
 
-// Brings the object O (null: none yet) up to date with Table (null: dropped).
 // A dropped column takes its translations and extension values along (a field of
 // the same name that stays keeps them).
 void ForgetDroppedFields(KXPTable &Object, const QList<TChange> &Found)
@@ -559,6 +558,7 @@ void ForgetDroppedFields(KXPTable &Object, const QList<TChange> &Found)
             P->ForgetField(Object.Name(), C.Field);
 }
 
+// Brings the object O (null: none yet) up to date with Table (null: dropped).
 bool SynchronizeObject(KXPDatabase &Database, KXPTable *O, const TSchemaTable *Table, QList<TChange> &Changes,
                        QString &Error)
 {
