@@ -951,7 +951,7 @@ struct TOdbcExtras {
     QHash<QString, QString> ViewSql;             // schema \n table -> SELECT
     QSet<QString> Partitions;                    // schema \n table: a partition of another table
     QSet<QString> Computed;                      // schema \n table \n column: given its value by the database alone
-    QHash<QString, TAdoTypeInfo> Types;          // schema \n table \n column: the type a direct connection reads (MariaDB)
+    QHash<QString, TAdoTypeInfo> Types;          // schema \n table \n column: the type a direct connection reads
     QSet<QString> Versioned;                     // schema \n table: MariaDB's system-versioned tables
     QHash<QString, bool> NotNull;                // schema \n table \n column: NOT NULL as the engine holds it (MariaDB)
 };
@@ -1000,20 +1000,35 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
         // Generated columns came with version 12; an identity column GENERATED
         // ALWAYS takes no value from a page either.
         bool generatedColumns = false;
-        if (Conn.Query(QStringLiteral("SELECT pg_catalog.current_setting('server_version_num')"), {}, rows, error) && !rows.isEmpty())
+        bool unicode = true;
+        if (Conn.Query(QStringLiteral("SELECT pg_catalog.current_setting('server_version_num'), "
+                                      "pg_catalog.pg_encoding_to_char(encoding) FROM pg_catalog.pg_database "
+                                      "WHERE datname = pg_catalog.current_database()"),
+                       {}, rows, error)
+            && !rows.isEmpty()) {
             generatedColumns = rows.first().value(0).toInt() >= 120000;
+            const QString encoding = rows.first().value(1).toUpper();
+            unicode = encoding == QLatin1String("UTF8") || encoding == QLatin1String("SQL_ASCII");
+        }
         rows.clear();
+        // The driver gives json, arrays and other types it does not know as
+        // texts of its largest varchar size: each column (of views too) takes
+        // the type a direct connection reads.
         if (!Conn.Query(QStringLiteral(
                             "SELECT n.nspname, c.relname, a.attname, "
                             "CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid "
                             "AND i.indisprimary AND a.attnum = ANY (i.indkey)) THEN 1 ELSE 0 END, "
                             "CASE WHEN a.attidentity IN ('a', 'd') OR pg_catalog.pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%' "
                             "THEN 1 ELSE 0 END, "
-                            "CASE WHEN a.attidentity = 'a' OR %1 THEN 1 ELSE 0 END "
+                            "CASE WHEN a.attidentity = 'a' OR %1 THEN 1 ELSE 0 END, "
+                            "COALESCE(bt.typname, t.typname), COALESCE(bt.typcategory, t.typcategory), COALESCE(bt.typtype, t.typtype), "
+                            "CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END "
                             "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                             "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+                            "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+                            "LEFT JOIN pg_catalog.pg_type bt ON t.typtype = 'd' AND bt.oid = t.typbasetype "
                             "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
-                            "WHERE c.relkind IN ('r', 'p', 'f') AND ")
+                            "WHERE c.relkind IN ('r', 'p', 'f', 'v', 'm') AND ")
                             .arg(generatedColumns ? QStringLiteral("a.attgenerated <> ''") : QStringLiteral("false"))
                             + where,
                         params, rows, error))
@@ -1023,6 +1038,7 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
             X.Columns.insert(key, {r.value(3) == QLatin1String("1"), r.value(4) == QLatin1String("1")});
             if (r.value(5) == QLatin1String("1"))
                 X.Computed.insert(key);
+            X.Types.insert(key, AdoTypeFromPostgreSQL(r.value(6), r.value(7), r.value(8), r.value(9).toInt(), unicode));
         }
         rows.clear();
         if (Conn.Query(QStringLiteral("SELECT n.nspname, c.relname, pg_catalog.pg_get_viewdef(c.oid) FROM pg_catalog.pg_class c "
@@ -1084,7 +1100,7 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
 // the declared name (DECIMAL(10,2) becomes a text of two characters, NUMERIC a
 // double), so a declared type is read as a direct connection reads it; and
 // PostgreSQL's driver gives a boolean as characters unless its data source says
-// otherwise. EngineType: the type the engine's own catalog gave (MariaDB's),
+// otherwise. EngineType: the type the engine's own catalog gave (MariaDB's, PostgreSQL's),
 // taken as it stands.
 TAdoTypeInfo OdbcColumnType(const TOdbcColumn &C, bool SQLite, bool PostgreSQL, const TAdoTypeInfo *EngineType)
 {
