@@ -168,6 +168,10 @@ private:
 
 // ------------------------------------------------------------------- SQLite
 
+// The tables SQLite keeps for its virtual tables (the index of a full-text
+// table ...); an SQLite before 3.37 has no pragma_table_list and fails it.
+constexpr auto SQLiteShadowTablesSql = "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'shadow'";
+
 // The SELECT of "CREATE [TEMP] VIEW [IF NOT EXISTS] name [(columns)] AS select".
 QString SelectOfCreateView(const QString &Sql)
 {
@@ -568,7 +572,7 @@ QSet<QString> SQLiteShadowTables(const QSqlDatabase &Db)
     QSet<QString> shadow;
     QSqlQuery q(Db);
     q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'shadow'")))
+    if (q.exec(QLatin1String(SQLiteShadowTablesSql)))
         while (q.next())
             shadow.insert(q.value(0).toString());
     return shadow;
@@ -964,6 +968,7 @@ struct TOdbcExtras {
     QHash<QString, QPair<bool, bool>> Columns;   // schema \n table \n column -> (key, auto-increment)
     QHash<QString, QString> ViewSql;             // schema \n table -> SELECT
     QSet<QString> Partitions;                    // schema \n table: a partition of another table
+    QSet<QString> Shadow;                        // schema \n table: kept by SQLite for a virtual table
     QSet<QString> Computed;                      // schema \n table \n column: given its value by the database alone
     QHash<QString, TAdoTypeInfo> Types;          // schema \n table \n column: the type a direct connection reads (MariaDB)
     QSet<QString> Versioned;                     // schema \n table: MariaDB's system-versioned tables
@@ -1027,6 +1032,10 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
         if (Conn.Query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'view'"), {}, rows, error))
             for (const QStringList &r : rows)
                 X.ViewSql.insert(QLatin1Char('\n') + r.value(0), SelectOfCreateView(r.value(1)));
+        rows.clear();
+        if (Conn.Query(QLatin1String(SQLiteShadowTablesSql), {}, rows, error))
+            for (const QStringList &r : rows)
+                X.Shadow.insert(QLatin1Char('\n') + r.value(0));
         X.Known = true;
     } else if (Dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
         const QString where = Schema.isEmpty()
@@ -1174,7 +1183,7 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
         if (sqlite && t.Name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
             continue;
         const QString key = t.Schema + QLatin1Char('\n') + t.Name;
-        if (index.contains(key) || extras.Partitions.contains(key))
+        if (index.contains(key) || extras.Partitions.contains(key) || (extras.Shadow.contains(key) && t.Type != QLatin1String("VIEW")))
             continue;
         TSchemaTable st;
         st.Name = t.Name;

@@ -517,8 +517,9 @@ private slots:
 
     // Through SQLite's ODBC driver a file reads as it does directly: generated
     // columns (which the driver leaves out of its catalog) in their places and
-    // never written, and columns declared without a type, or computed in a
-    // view, typed by the values they hold.
+    // never written, columns declared without a type, or computed in a view,
+    // typed by the values they hold, and the tables SQLite keeps for a
+    // full-text or R*Tree table not listed.
     void sqliteThroughOdbcAsDirect()
     {
         if (!OdbcAvailable())
@@ -536,7 +537,9 @@ private slots:
                                  QStringLiteral("CREATE TABLE \"it's\" (\"key\" INTEGER PRIMARY KEY, \"what's up\" TEXT, notes)"),
                                  QStringLiteral("INSERT INTO items (name, price, qty, misc, \"select\") VALUES ('pen', 1.5, 4, 42, 'yes')"),
                                  QStringLiteral("INSERT INTO \"it's\" VALUES (1, 'nothing', x'00ff')"),
-                                 QStringLiteral("CREATE VIEW doubled AS SELECT name, total * 2 AS double_total FROM items")},
+                                 QStringLiteral("CREATE VIEW doubled AS SELECT name, total * 2 AS double_total FROM items"),
+                                 QStringLiteral("CREATE VIRTUAL TABLE docs USING fts5(title, body)"),
+                                 QStringLiteral("CREATE VIRTUAL TABLE places USING rtree(id, minx, maxx)")},
                                 direct, error),
                  qPrintable(error));
         TKXPConnection c;
@@ -561,6 +564,7 @@ private slots:
         };
         const QStringList seen = describe(odbc);
         QCOMPARE(seen, describe(direct));
+        QCOMPARE(TableNames(odbc), (QStringList{"docs", "doubled", "it's", "items", "places"}));
         QCOMPARE(FieldNames(FindTable(odbc, QStringLiteral("items"))),
                  (QStringList{"id", "name", "price", "qty", "total", "name_upper", "misc", "select", "twice"}));
         for (const char *line : {"items.total REAL type 5 generated 1", "items.name_upper TEXT type 203 generated 1",
