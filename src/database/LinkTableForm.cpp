@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
@@ -210,12 +211,16 @@ bool TfrmLinkTable::ReadTableNames(KXPDatabase &Database, QStringList &Names, QS
                    {schema});
     } else {
         Names = db.tables(QSql::Tables) + db.tables(QSql::Views);
-        if (type == dbSQLite) {
-            const QSet<QString> shadow = SQLiteShadowTables(db);
+        // A data source may stand for an SQLite file: an engine the driver does not
+        // name is asked for SQLite's shadow tables, which only SQLite answers.
+        bool sqlite = type == dbSQLite;
+        QSet<QString> shadow;
+        if (sqlite || ((type == dbODBC || type == dbOther) && db.driver()->dbmsType() == QSqlDriver::UnknownDbms))
+            shadow = SQLiteShadowTables(db, type == dbSQLite ? nullptr : &sqlite);
+        if (sqlite)
             Names.removeIf([&shadow](const QString &N) {
                 return N.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) || shadow.contains(N);
             });
-        }
     }
     q.finish();
     handle.Close();

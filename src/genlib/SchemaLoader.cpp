@@ -567,14 +567,17 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
 
 } // namespace
 
-QSet<QString> SQLiteShadowTables(const QSqlDatabase &Db)
+QSet<QString> SQLiteShadowTables(const QSqlDatabase &Db, bool *Answered)
 {
     QSet<QString> shadow;
     QSqlQuery q(Db);
     q.setForwardOnly(true);
-    if (q.exec(QLatin1String(SQLiteShadowTablesSql)))
+    const bool answered = q.exec(QLatin1String(SQLiteShadowTablesSql));
+    if (answered)
         while (q.next())
             shadow.insert(q.value(0).toString());
+    if (Answered)
+        *Answered = answered;
     return shadow;
 }
 
