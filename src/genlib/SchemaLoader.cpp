@@ -21,7 +21,8 @@
 // view columns computed from expressions), PostgreSQL 3, MariaDB 3 (and one per
 // hundred views, one per view it cannot open), Oracle 2; through ODBC two catalog calls
 // plus two catalog queries when the engine behind the data source is SQLite
-// (and, as directly, one per two hundred columns without a declared type),
+// (and, as directly, one per two hundred columns without a declared type; one
+// per object when a view SQLite cannot read fails the catalog call),
 // PostgreSQL or MariaDB/MySQL. Only for other ODBC engines are the keys read
 // with one SQLPrimaryKeys call per table, the ODBC API having no whole-database
 // form of it.
@@ -1158,8 +1159,44 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
     if (!conn.Tables(catalog, P.Schema, tables, Error))
         return false;
     QList<TOdbcColumn> columns;
-    if (!conn.Columns(catalog, P.Schema, columns, Error))
-        return false;
+    // SQLite's driver fails the whole catalog call on one view it cannot read (a
+    // table it uses was dropped): each object's columns are then read from SQLite's
+    // own catalog, and a view that fails carries its message, as on a direct
+    // connection.
+    QHash<QString, QString> failed;   // schema \n name -> the engine's message
+    if (!conn.Columns(catalog, P.Schema, columns, Error)) {
+        if (!sqlite)
+            return false;
+        columns.clear();
+        for (const TOdbcTable &t : std::as_const(tables)) {
+            if (!Filter.Accept(t.Name) || t.Name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+                continue;
+            QList<QStringList> rows;
+            QString oneError;
+            if (!conn.Query(QStringLiteral("SELECT cid, name, type, \"notnull\", dflt_value FROM pragma_table_info(?)"), {t.Name},
+                            rows, oneError)) {
+                if (t.Type != QLatin1String("VIEW")) {
+                    Error = oneError;
+                    return false;
+                }
+                failed.insert(t.Schema + QLatin1Char('\n') + t.Name, oneError);
+                continue;
+            }
+            for (const QStringList &r : std::as_const(rows)) {
+                TOdbcColumn c;
+                c.Schema = t.Schema;
+                c.Table = t.Name;
+                c.Name = r.value(1);
+                c.TypeName = r.value(2);
+                c.SqlType = 12;   // SQL_VARCHAR, as the driver describes a column without a type
+                c.Nullable = r.value(3).toInt() == 0;
+                c.Default = r.value(4);
+                c.Ordinal = r.value(0).toInt() + 1;
+                columns.append(c);
+            }
+        }
+        Error.clear();
+    }
     TOdbcExtras extras;
     ReadOdbcExtras(conn, dbms, P.Schema, extras);
     if (!extras.Positions.isEmpty()) {
@@ -1194,6 +1231,7 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
         st.IsView = t.Type == QLatin1String("VIEW");
         if (st.IsView)
             st.ViewSql = extras.ViewSql.value(key);
+        st.Error = failed.value(key);
         index.insert(key, int(Schema.Tables.size()));
         Schema.Tables.append(st);
     }

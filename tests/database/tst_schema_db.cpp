@@ -519,17 +519,30 @@ private slots:
     // columns (which the driver leaves out of its catalog) in their places and
     // never written, columns declared without a type, or computed in a view,
     // typed by the values they hold, and the tables SQLite keeps for a
-    // full-text or R*Tree table not listed.
+    // full-text or R*Tree table not listed. A view SQLite cannot read (a table
+    // it uses was dropped), which fails the driver's catalog call, is listed
+    // with its message and the rest read all the same.
+    void sqliteThroughOdbcAsDirect_data()
+    {
+        QTest::addColumn<bool>("brokenView");
+        QTest::newRow("catalog call") << false;
+        QTest::newRow("a view broken") << true;
+    }
     void sqliteThroughOdbcAsDirect()
     {
+        QFETCH(bool, brokenView);
         if (!OdbcAvailable())
             QSKIP("unixODBC is not installed");
         const QString file = Tmp.filePath(QStringLiteral("generated.db"));
         QFile::remove(file);
         TSchema direct;
         QString error;
+        QStringList broken;
+        if (brokenView)
+            broken = QStringList{QStringLiteral("CREATE TABLE gone (id INTEGER PRIMARY KEY)"),
+                                 QStringLiteral("CREATE VIEW broken AS SELECT id FROM gone"), QStringLiteral("DROP TABLE gone")};
         QVERIFY2(LoadSQLiteWith(file, false,
-                                {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
+                                broken + QStringList{QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
                                                 "price REAL NOT NULL DEFAULT 0, qty INTEGER NOT NULL DEFAULT 1, "
                                                 "total REAL GENERATED ALWAYS AS (price * qty) VIRTUAL, "
                                                 "name_upper TEXT AS (upper(name)) STORED, misc, \"select\" TEXT, "
@@ -564,7 +577,13 @@ private slots:
         };
         const QStringList seen = describe(odbc);
         QCOMPARE(seen, describe(direct));
-        QCOMPARE(TableNames(odbc), (QStringList{"docs", "doubled", "it's", "items", "places"}));
+        QStringList names{"docs", "doubled", "it's", "items", "places"};
+        if (brokenView) {
+            names.insert(0, QStringLiteral("broken"));
+            QVERIFY(!FindTable(direct, QStringLiteral("broken"))->Error.isEmpty());
+            QVERIFY(!FindTable(odbc, QStringLiteral("broken"))->Error.isEmpty());
+        }
+        QCOMPARE(TableNames(odbc), names);
         QCOMPARE(FieldNames(FindTable(odbc, QStringLiteral("items"))),
                  (QStringList{"id", "name", "price", "qty", "total", "name_upper", "misc", "select", "twice"}));
         for (const char *line : {"items.total REAL type 5 generated 1", "items.name_upper TEXT type 203 generated 1",
