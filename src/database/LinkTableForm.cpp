@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
@@ -218,12 +219,16 @@ bool TfrmLinkTable::ReadTableNames(KXPDatabase &Database, QStringList &Names, QS
         tables.sort(Qt::CaseInsensitive);
         views.sort(Qt::CaseInsensitive);
         Names = tables + views;
-        if (type == dbSQLite) {
-            const QSet<QString> shadow = SQLiteShadowTables(db);
+        // A data source may stand for an SQLite file: an engine the driver does not
+        // name is asked for SQLite's shadow tables, which only SQLite answers.
+        bool sqlite = type == dbSQLite;
+        QSet<QString> shadow;
+        if (sqlite || ((type == dbODBC || type == dbOther) && db.driver()->dbmsType() == QSqlDriver::UnknownDbms))
+            shadow = SQLiteShadowTables(db, type == dbSQLite ? nullptr : &sqlite);
+        if (sqlite)
             Names.removeIf([&shadow](const QString &N) {
                 return N.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) || shadow.contains(N);
             });
-        }
     }
     q.finish();
     handle.Close();

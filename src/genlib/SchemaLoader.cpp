@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 #include <sqlite3.h>
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <thread>
 
@@ -19,7 +20,9 @@
 // catalog queries for the whole database: SQLite 2 (and one per two hundred
 // view columns computed from expressions), PostgreSQL 3, MariaDB 3 (and one per
 // hundred views, one per view it cannot open), Oracle 2; through ODBC two catalog calls
-// plus two catalog queries when the engine behind the data source is SQLite,
+// plus two catalog queries when the engine behind the data source is SQLite
+// (and, as directly, one per two hundred columns without a declared type; one
+// per object when a view SQLite cannot read fails the catalog call),
 // PostgreSQL or MariaDB/MySQL. Only for other ODBC engines are the keys read
 // with one SQLPrimaryKeys call per table, the ODBC API having no whole-database
 // form of it.
@@ -165,6 +168,10 @@ private:
 };
 
 // ------------------------------------------------------------------- SQLite
+
+// The tables SQLite keeps for its virtual tables (the index of a full-text
+// table ...); an SQLite before 3.37 has no pragma_table_list and fails it.
+constexpr auto SQLiteShadowTablesSql = "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'shadow'";
 
 // The SELECT of "CREATE [TEMP] VIEW [IF NOT EXISTS] name [(columns)] AS select".
 QString SelectOfCreateView(const QString &Sql)
@@ -392,25 +399,27 @@ bool ReadSQLiteRows(const TSQLiteStatement &Q, TSchema &Schema, TSQLiteReading &
 // holds that is not null (of a table, among its first 1,000 rows, so a large
 // table is never read through), TEXT when there is none. One statement answers
 // for many columns; a statement that fails (a function the view calls is
-// missing ...) leaves its columns TEXT.
-void TypeSQLiteExpressions(const QSqlDatabase &Db, TSchema &Schema)
+// missing ...) leaves its columns TEXT. Ask runs a statement and gives its one
+// row's values, false when it fails: the same probes serve a direct connection
+// and one through ODBC. Returns the fields it typed.
+QList<TSchemaField *> TypeSQLiteExpressions(TSchema &Schema, const std::function<bool(const QString &, QStringList &)> &Ask)
 {
     constexpr int Batch = 200;   // well below SQLite's limit on result columns
-    QList<TSchemaField *> open;
+    QList<TSchemaField *> open, typed;
     QStringList probes;
     const auto run = [&] {
         if (probes.isEmpty())
             return;
-        QSqlQuery q(Db);
-        q.setForwardOnly(true);
-        const bool ok = q.exec(QStringLiteral("SELECT ") + probes.join(QStringLiteral(", "))) && q.next();
+        QStringList kinds;
+        const bool ok = Ask(QStringLiteral("SELECT ") + probes.join(QStringLiteral(", ")), kinds);
         for (qsizetype i = 0; i < open.size(); ++i) {
-            const QString kind = ok ? q.value(int(i)).toString() : QString();
+            const QString kind = ok ? kinds.value(i) : QString();
             open[i]->NativeType = kind == QLatin1String("integer") ? QStringLiteral("INTEGER")
                                   : kind == QLatin1String("real")  ? QStringLiteral("REAL")
                                   : kind == QLatin1String("blob")  ? QStringLiteral("BLOB")
                                                                    : QStringLiteral("TEXT");
         }
+        typed << open;
         open.clear();
         probes.clear();
     };
@@ -431,6 +440,20 @@ void TypeSQLiteExpressions(const QSqlDatabase &Db, TSchema &Schema)
         }
     }
     run();
+    return typed;
+}
+
+void TypeSQLiteExpressions(const QSqlDatabase &Db, TSchema &Schema)
+{
+    TypeSQLiteExpressions(Schema, [&](const QString &Sql, QStringList &Kinds) {
+        QSqlQuery q(Db);
+        q.setForwardOnly(true);
+        if (!q.exec(Sql) || !q.next())
+            return false;
+        for (int i = 0, n = q.record().count(); i < n; ++i)
+            Kinds << q.value(i).toString();
+        return true;
+    });
 }
 
 // The shadow tables of the file are not the user's.
@@ -545,14 +568,17 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
 
 } // namespace
 
-QSet<QString> SQLiteShadowTables(const QSqlDatabase &Db)
+QSet<QString> SQLiteShadowTables(const QSqlDatabase &Db, bool *Answered)
 {
     QSet<QString> shadow;
     QSqlQuery q(Db);
     q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'shadow'")))
+    const bool answered = q.exec(QLatin1String(SQLiteShadowTablesSql));
+    if (answered)
         while (q.next())
             shadow.insert(q.value(0).toString());
+    if (Answered)
+        *Answered = answered;
     return shadow;
 }
 
@@ -950,10 +976,15 @@ struct TOdbcExtras {
     QHash<QString, QPair<bool, bool>> Columns;   // schema \n table \n column -> (key, auto-increment)
     QHash<QString, QString> ViewSql;             // schema \n table -> SELECT
     QSet<QString> Partitions;                    // schema \n table: a partition of another table
+    QSet<QString> Shadow;                        // schema \n table: kept by SQLite for a virtual table
     QSet<QString> Computed;                      // schema \n table \n column: given its value by the database alone
     QHash<QString, TAdoTypeInfo> Types;          // schema \n table \n column: the type a direct connection reads
     QSet<QString> Versioned;                     // schema \n table: MariaDB's system-versioned tables
     QHash<QString, bool> NotNull;                // schema \n table \n column: NOT NULL as the engine holds it (MariaDB)
+    // SQLite: each column's place among all the table's columns, and the generated
+    // columns, which SQLite's driver leaves out of its catalog.
+    QHash<QString, int> Positions;               // schema \n table \n column -> 1-based place
+    QList<TOdbcColumn> Unlisted;
 };
 
 QString ColumnKey(const QString &Schema, const QString &Table, const QString &Column)
@@ -969,13 +1000,20 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
         // A key column of a table whose text says DESC or ROWID is asked whether
         // the key has an index of its own ("INTEGER PRIMARY KEY DESC", WITHOUT
         // ROWID on two lines): then it is no rowid.
-        if (!Conn.Query(QStringLiteral("SELECT m.name, p.name, p.pk, p.type, m.sql, "
-                                       "CASE WHEN p.pk = 1 AND (m.sql LIKE '%DESC%' OR m.sql LIKE '%ROWID%') THEN EXISTS (SELECT 1 FROM "
-                                       "pragma_index_list(m.name) AS x WHERE x.origin = 'pk') ELSE 0 END "
-                                       "FROM sqlite_master AS m "
-                                       "JOIN pragma_table_info(m.name) AS p WHERE m.type = 'table'"),
-                        {}, rows, error))
-            return;
+        // table_xinfo (SQLite 3.26 and later) lists the generated columns too
+        // (hidden 2 and 3; 1 is a virtual table's hidden column); table_info
+        // answers on an older library.
+        const QString columns = QStringLiteral(
+            "SELECT m.name, p.name, p.pk, p.type, m.sql, "
+            "CASE WHEN p.pk = 1 AND (m.sql LIKE '%DESC%' OR m.sql LIKE '%ROWID%') THEN EXISTS (SELECT 1 FROM "
+            "pragma_index_list(m.name) AS x WHERE x.origin = 'pk') ELSE 0 END, p.cid, %1, p.\"notnull\" "
+            "FROM sqlite_master AS m JOIN %2(m.name) AS p WHERE m.type = 'table'%3");
+        if (!Conn.Query(columns.arg(QStringLiteral("p.hidden"), QStringLiteral("pragma_table_xinfo"), QStringLiteral(" AND p.hidden <> 1")),
+                        {}, rows, error)) {
+            rows.clear();
+            if (!Conn.Query(columns.arg(QStringLiteral("0"), QStringLiteral("pragma_table_info"), QString()), {}, rows, error))
+                return;
+        }
         QHash<QString, int> keyCount;
         for (const QStringList &r : rows)
             if (r.value(2).toInt() > 0)
@@ -985,12 +1023,28 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
             const bool ai = pk && keyCount.value(r.value(0)) == 1
                 && r.value(3).trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0
                 && !r.value(4).contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive) && r.value(5).toInt() == 0;
-            X.Columns.insert(ColumnKey(QString(), r.value(0), r.value(1)), {pk, ai});
+            const QString key = ColumnKey(QString(), r.value(0), r.value(1));
+            X.Columns.insert(key, {pk, ai});
+            X.Positions.insert(key, r.value(6).toInt() + 1);
+            if (r.value(7).toInt() >= 2) {
+                X.Computed.insert(key);
+                TOdbcColumn c;
+                c.Table = r.value(0);
+                c.Name = r.value(1);
+                c.TypeName = r.value(3);
+                c.SqlType = 12;   // SQL_VARCHAR, as the driver describes a column without a type
+                c.Nullable = r.value(8).toInt() == 0;
+                X.Unlisted.append(c);
+            }
         }
         rows.clear();
         if (Conn.Query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'view'"), {}, rows, error))
             for (const QStringList &r : rows)
                 X.ViewSql.insert(QLatin1Char('\n') + r.value(0), SelectOfCreateView(r.value(1)));
+        rows.clear();
+        if (Conn.Query(QLatin1String(SQLiteShadowTablesSql), {}, rows, error))
+            for (const QStringList &r : rows)
+                X.Shadow.insert(QLatin1Char('\n') + r.value(0));
         X.Known = true;
     } else if (Dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
         const QString where = Schema.isEmpty()
@@ -1129,10 +1183,62 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
     if (!conn.Tables(catalog, P.Schema, tables, Error))
         return false;
     QList<TOdbcColumn> columns;
-    if (!conn.Columns(catalog, P.Schema, columns, Error))
-        return false;
+    // SQLite's driver fails the whole catalog call on one view it cannot read (a
+    // table it uses was dropped): each object's columns are then read from SQLite's
+    // own catalog, and a view that fails carries its message, as on a direct
+    // connection.
+    QHash<QString, QString> failed;   // schema \n name -> the engine's message
+    if (!conn.Columns(catalog, P.Schema, columns, Error)) {
+        if (!sqlite)
+            return false;
+        columns.clear();
+        for (const TOdbcTable &t : std::as_const(tables)) {
+            if (!Filter.Accept(t.Name) || t.Name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+                continue;
+            QList<QStringList> rows;
+            QString oneError;
+            if (!conn.Query(QStringLiteral("SELECT cid, name, type, \"notnull\", dflt_value FROM pragma_table_info(?)"), {t.Name},
+                            rows, oneError)) {
+                if (t.Type != QLatin1String("VIEW")) {
+                    Error = oneError;
+                    return false;
+                }
+                failed.insert(t.Schema + QLatin1Char('\n') + t.Name, oneError);
+                continue;
+            }
+            for (const QStringList &r : std::as_const(rows)) {
+                TOdbcColumn c;
+                c.Schema = t.Schema;
+                c.Table = t.Name;
+                c.Name = r.value(1);
+                c.TypeName = r.value(2);
+                c.SqlType = 12;   // SQL_VARCHAR, as the driver describes a column without a type
+                c.Nullable = r.value(3).toInt() == 0;
+                c.Default = r.value(4);
+                c.Ordinal = r.value(0).toInt() + 1;
+                columns.append(c);
+            }
+        }
+        Error.clear();
+    }
     TOdbcExtras extras;
     ReadOdbcExtras(conn, dbms, P.Schema, extras);
+    if (!extras.Positions.isEmpty()) {
+        // The columns the driver left out take their places among the others.
+        QSet<QString> listed;
+        for (TOdbcColumn &c : columns) {
+            const QString key = ColumnKey(c.Schema, c.Table, c.Name);
+            c.Ordinal = extras.Positions.value(key, c.Ordinal);
+            listed.insert(key);
+        }
+        for (TOdbcColumn c : std::as_const(extras.Unlisted)) {
+            const QString key = ColumnKey(c.Schema, c.Table, c.Name);
+            if (listed.contains(key))
+                continue;
+            c.Ordinal = extras.Positions.value(key);
+            columns.append(c);
+        }
+    }
 
     QHash<QString, int> index;   // schema \n name -> position in Schema.Tables
     for (const TOdbcTable &t : tables) {
@@ -1141,7 +1247,7 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
         if (sqlite && t.Name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
             continue;
         const QString key = t.Schema + QLatin1Char('\n') + t.Name;
-        if (index.contains(key) || extras.Partitions.contains(key))
+        if (index.contains(key) || extras.Partitions.contains(key) || (extras.Shadow.contains(key) && t.Type != QLatin1String("VIEW")))
             continue;
         TSchemaTable st;
         st.Name = t.Name;
@@ -1149,6 +1255,7 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
         st.IsView = t.Type == QLatin1String("VIEW");
         if (st.IsView)
             st.ViewSql = extras.ViewSql.value(key);
+        st.Error = failed.value(key);
         index.insert(key, int(Schema.Tables.size()));
         Schema.Tables.append(st);
     }
@@ -1187,6 +1294,21 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
         if (extras.Versioned.contains(c.Schema + QLatin1Char('\n') + c.Table))
             DropSystemTimeKey(f);
         t.Fields.append(f);
+    }
+    if (sqlite) {
+        // Columns declared without a type, and a view's columns computed from
+        // expressions, take the type of the values they hold, as they do on a
+        // direct connection (the driver calls them all text).
+        const QList<TSchemaField *> typed = TypeSQLiteExpressions(Schema, [&](const QString &Sql, QStringList &Kinds) {
+            QList<QStringList> rows;
+            QString error;
+            if (!conn.Query(Sql, {}, rows, error) || rows.isEmpty())
+                return false;
+            Kinds = rows.first();
+            return true;
+        });
+        for (TSchemaField *f : typed)
+            SetField(*f, AdoTypeFromSQLite(f->NativeType));
     }
     if (!extras.Known) {
         // No whole-database form exists in the ODBC API: one call per table.

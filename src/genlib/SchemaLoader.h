@@ -32,8 +32,9 @@ struct TKXPConnection {
 
 // The tables an SQLite file keeps for its virtual tables (the index of a
 // full-text table ...): they belong to the virtual table and are not listed. An
-// SQLite too old to tell them gives none.
-QSet<QString> SQLiteShadowTables(const QSqlDatabase &Db);
+// SQLite too old to tell them gives none. Answered (when given) tells whether
+// the connection answered: only SQLite does, also behind an ODBC data source.
+QSet<QString> SQLiteShadowTables(const QSqlDatabase &Db, bool *Answered = nullptr);
 
 // A PostgreSQL condition on the pg_class row named Class: it is a partition of a
 // partitioned table (whose rows it holds, read as part of that table). Servers

@@ -12,6 +12,7 @@
 #include "database/DatabaseTab.h"
 #include "database/LinkTableForm.h"
 #include "genlib/KXPObjects.h"
+#include "genlib/OdbcApi.h"
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -230,6 +231,57 @@ private slots:
             QCOMPARE(table.value(QStringLiteral("sourceTable")).toString(), QStringLiteral("customers"));
         }
         QVERIFY(found);
+    }
+
+    // An SQLite file reached through a data source of SQLite's ODBC driver lists
+    // its tables as the file does directly: not SQLite's own tables, nor those it
+    // keeps for a full-text or R*Tree table.
+    void sqliteDataSourceLinkedDatabase()
+    {
+        if (!OdbcAvailable())
+            QSKIP("unixODBC is not installed");
+        const QString file = Env.Dir.filePath(QStringLiteral("through odbc.db"));
+        QString error;
+        QVERIFY2(MakeSqliteFile(file, {QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY AUTOINCREMENT, total REAL)"),
+                                       QStringLiteral("INSERT INTO orders (total) VALUES (1.5)"),
+                                       QStringLiteral("CREATE VIRTUAL TABLE notes USING fts5(body)"),
+                                       QStringLiteral("CREATE VIRTUAL TABLE places USING rtree(id, minx, maxx)"),
+                                       QStringLiteral("CREATE VIEW totals AS SELECT total FROM orders")},
+                                error),
+                 qPrintable(error));
+        const QString ini = Env.Dir.filePath(QStringLiteral("odbc.ini"));
+        {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("[vbx_link_lite]\nDriver=SQLite3\nDatabase=%1\n").arg(file).toUtf8());
+        }
+        const QByteArray before = qgetenv("ODBCINI");
+        qputenv("ODBCINI", QFile::encodeName(ini));
+        const auto restore = qScopeGuard([&] { qputenv("ODBCINI", before); });
+
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.Project()->NewProj();
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+        Env.Dialogs.Clear();
+        QStringList listed;
+        form.OnLinkTableDialog = [&](TfrmLinkTable &Link) {
+            AnswerConnection(Link, [&](TfrmDatabase &Db) {
+                Db.cbDbType->setCurrentText(DbTypeText::ODBC);
+                Db.edDSN->setEditText(QStringLiteral("vbx_link_lite"));
+            });
+            QTimer::singleShot(0, &Link, [&] {
+                Link.btnAddDbClick();
+                listed = TableNames(Link);
+                Link.reject();
+            });
+        };
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAddLinkTable")));
+        if (listed.isEmpty() && Env.Dialogs.Texts().join(QLatin1Char(' ')).contains(QLatin1String("SQLite3")))
+            QSKIP("The SQLite ODBC driver is not installed");
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"notes", "orders", "places", "totals"}));
     }
 
     // A PostgreSQL linked database: its schema's tables only, a password that the

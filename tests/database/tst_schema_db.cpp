@@ -8,6 +8,8 @@
 #include "genlib/DbConnect.h"
 #include "genlib/KXP.h"
 #include "genlib/KXPSync.h"
+#include "genlib/AdoTypes.h"
+#include "genlib/OdbcApi.h"
 #include "genlib/SchemaLoader.h"
 #include <QSqlError>
 #include <QSqlQuery>
@@ -511,6 +513,84 @@ private slots:
         QVERIFY(id);
         QVERIFY(id->PrimaryKey);
         QCOMPARE(id->AutoIncrement, numbered);
+    }
+
+    // Through SQLite's ODBC driver a file reads as it does directly: generated
+    // columns (which the driver leaves out of its catalog) in their places and
+    // never written, columns declared without a type, or computed in a view,
+    // typed by the values they hold, and the tables SQLite keeps for a
+    // full-text or R*Tree table not listed. A view SQLite cannot read (a table
+    // it uses was dropped), which fails the driver's catalog call, is listed
+    // with its message and the rest read all the same.
+    void sqliteThroughOdbcAsDirect_data()
+    {
+        QTest::addColumn<bool>("brokenView");
+        QTest::newRow("catalog call") << false;
+        QTest::newRow("a view broken") << true;
+    }
+    void sqliteThroughOdbcAsDirect()
+    {
+        QFETCH(bool, brokenView);
+        if (!OdbcAvailable())
+            QSKIP("unixODBC is not installed");
+        const QString file = Tmp.filePath(QStringLiteral("generated.db"));
+        QFile::remove(file);
+        TSchema direct;
+        QString error;
+        QStringList broken;
+        if (brokenView)
+            broken = QStringList{QStringLiteral("CREATE TABLE gone (id INTEGER PRIMARY KEY)"),
+                                 QStringLiteral("CREATE VIEW broken AS SELECT id FROM gone"), QStringLiteral("DROP TABLE gone")};
+        QVERIFY2(LoadSQLiteWith(file, false,
+                                broken + QStringList{QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
+                                                "price REAL NOT NULL DEFAULT 0, qty INTEGER NOT NULL DEFAULT 1, "
+                                                "total REAL GENERATED ALWAYS AS (price * qty) VIRTUAL, "
+                                                "name_upper TEXT AS (upper(name)) STORED, misc, \"select\" TEXT, "
+                                                "twice AS (qty * 2))"),
+                                 QStringLiteral("CREATE TABLE \"it's\" (\"key\" INTEGER PRIMARY KEY, \"what's up\" TEXT, notes)"),
+                                 QStringLiteral("INSERT INTO items (name, price, qty, misc, \"select\") VALUES ('pen', 1.5, 4, 42, 'yes')"),
+                                 QStringLiteral("INSERT INTO \"it's\" VALUES (1, 'nothing', x'00ff')"),
+                                 QStringLiteral("CREATE VIEW doubled AS SELECT name, total * 2 AS double_total FROM items"),
+                                 QStringLiteral("CREATE VIRTUAL TABLE docs USING fts5(title, body)"),
+                                 QStringLiteral("CREATE VIRTUAL TABLE places USING rtree(id, minx, maxx)")},
+                                direct, error),
+                 qPrintable(error));
+        TKXPConnection c;
+        c.Type = QStringLiteral("CONNECTIONSTRING");
+        c.ConnectionString = QStringLiteral("DRIVER=SQLite3;DATABASE=") + file;
+        TSchema odbc;
+        if (!LoadSchema(c, odbc, error) && error.contains(QLatin1String("SQLite3")))
+            QSKIP("The SQLite ODBC driver is not installed");
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const auto describe = [](const TSchema &S) {
+            QStringList out;
+            for (const TSchemaTable &t : S.Tables)
+                for (const TSchemaField &f : t.Fields)
+                    out << QStringLiteral("%1.%2 %3 type %4 generated %5 key %6 filled %7 updatable %8")
+                               .arg(t.Name, f.Name, f.NativeType)
+                               .arg(f.AdoType)
+                               .arg(f.Generated)
+                               .arg(f.PrimaryKey)
+                               .arg(f.AutoIncrement)
+                               .arg((f.Attributes & (Ado::adFldUpdatable | Ado::adFldUnknownUpdatable)) != 0);
+            return out;
+        };
+        const QStringList seen = describe(odbc);
+        QCOMPARE(seen, describe(direct));
+        QStringList names{"docs", "doubled", "it's", "items", "places"};
+        if (brokenView) {
+            names.insert(0, QStringLiteral("broken"));
+            QVERIFY(!FindTable(direct, QStringLiteral("broken"))->Error.isEmpty());
+            QVERIFY(!FindTable(odbc, QStringLiteral("broken"))->Error.isEmpty());
+        }
+        QCOMPARE(TableNames(odbc), names);
+        QCOMPARE(FieldNames(FindTable(odbc, QStringLiteral("items"))),
+                 (QStringList{"id", "name", "price", "qty", "total", "name_upper", "misc", "select", "twice"}));
+        for (const char *line : {"items.total REAL type 5 generated 1", "items.name_upper TEXT type 203 generated 1",
+                                 "items.misc INTEGER type 3 generated 0", "it's.notes BLOB type 205",
+                                 "doubled.double_total REAL type 5"})
+            QVERIFY2(seen.filter(QString::fromLatin1(line)).size() == 1, line);
+        QVERIFY(seen.filter(QStringLiteral("items.total ")).first().endsWith(QLatin1String("updatable 0")));
     }
 
     void sqliteMissingFile()
