@@ -8,6 +8,35 @@
 #include "genlib/OdbcApi.h"
 #include <QTemporaryDir>
 
+namespace {
+
+// Every column of a schema as a line of what a page depends on (a view's
+// columns are no keys), in name order; with Required, its NOT NULL too.
+QStringList DescribeColumns(const TSchema &S, bool Required)
+{
+    QStringList out;
+    for (const TSchemaTable &t : S.Tables)
+        for (const TSchemaField &f : t.Fields) {
+            QString line = QStringLiteral("%1.%2 type %3 size %4 precision %5.%6 supported %7 generated %8 filled %9 key %10")
+                               .arg(t.Name, f.Name)
+                               .arg(f.AdoType)
+                               .arg(f.Size)
+                               .arg(f.Precision)
+                               .arg(f.Scale)
+                               .arg(f.Supported)
+                               .arg(f.Generated)
+                               .arg(f.AutoIncrement)
+                               .arg(f.PrimaryKey && !t.IsView);
+            if (Required)
+                line += QStringLiteral(" required %1").arg(f.NotNull);
+            out << line;
+        }
+    out.sort();
+    return out;
+}
+
+} // namespace
+
 class TestKxpOdbcDb : public QObject {
     Q_OBJECT
 
@@ -155,26 +184,8 @@ private slots:
         QString error;
         QVERIFY2(LoadSchema(MyTestConnection(My.databaseName()), direct, error), qPrintable(error));
         QVERIFY2(LoadSchema(Connection(QStringLiteral("mariadb")), odbc, error), qPrintable(error));
-        const auto describe = [](const TSchema &S) {
-            QStringList out;
-            for (const TSchemaTable &t : S.Tables)
-                for (const TSchemaField &f : t.Fields)
-                    out << QStringLiteral("%1.%2 type %3 size %4 precision %5.%6 supported %7 generated %8 filled %9 key %10 required %11")
-                               .arg(t.Name, f.Name)
-                               .arg(f.AdoType)
-                               .arg(f.Size)
-                               .arg(f.Precision)
-                               .arg(f.Scale)
-                               .arg(f.Supported)
-                               .arg(f.Generated)
-                               .arg(f.AutoIncrement)
-                               .arg(f.PrimaryKey)
-                               .arg(f.NotNull);
-            out.sort();
-            return out;
-        };
-        const QStringList seen = describe(odbc);
-        QCOMPARE(seen, describe(direct));
+        const QStringList seen = DescribeColumns(odbc, true);
+        QCOMPARE(seen, DescribeColumns(direct, true));
         for (const QString &column : {QStringLiteral("places.spot type 0"), QStringLiteral("places.twice type 3"),
                                       QStringLiteral("readings.row_end type 135"), QStringLiteral("place spots.spot type 0")})
             QVERIFY2(seen.filter(column).size() == 1, qPrintable(column));
@@ -200,25 +211,8 @@ private slots:
         QString error;
         QVERIFY2(LoadSchema(PgTestConnection(PgSchema), direct, error), qPrintable(error));
         QVERIFY2(LoadSchema(Connection(QStringLiteral("postgresql")), odbc, error), qPrintable(error));
-        const auto describe = [](const TSchema &S) {
-            QStringList out;
-            for (const TSchemaTable &t : S.Tables)
-                for (const TSchemaField &f : t.Fields)
-                    out << QStringLiteral("%1.%2 type %3 size %4 precision %5.%6 supported %7 generated %8 filled %9 key %10")
-                               .arg(t.Name, f.Name)
-                               .arg(f.AdoType)
-                               .arg(f.Size)
-                               .arg(f.Precision)
-                               .arg(f.Scale)
-                               .arg(f.Supported)
-                               .arg(f.Generated)
-                               .arg(f.AutoIncrement)
-                               .arg(f.PrimaryKey && !t.IsView);
-            out.sort();
-            return out;
-        };
-        const QStringList seen = describe(odbc);
-        QCOMPARE(seen, describe(direct));
+        const QStringList seen = DescribeColumns(odbc, false);
+        QCOMPARE(seen, DescribeColumns(direct, false));
         QVERIFY(seen.filter(QStringLiteral("films.extra type 203 size 0")).size() == 1);
         QVERIFY(seen.filter(QStringLiteral("film_titles.features ")).first().contains(QStringLiteral("supported 0")));
     }
