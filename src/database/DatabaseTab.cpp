@@ -555,6 +555,7 @@ void TDatabaseTab::edConnStrButtonClick()
         }
     }
     TfrmOdbcConnStr form(drivers, FPage ? FPage->window() : nullptr);
+    form.Load(edConnStr->currentText());
     // Cancel leaves the box as it is.
     if (!form.Execute())
         return;

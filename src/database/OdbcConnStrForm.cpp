@@ -75,6 +75,24 @@ void TfrmOdbcConnStr::SetPair(const QString &Key, const QString &Value)
     grPairs->setItem(row, 1, new QTableWidgetItem(Value));
 }
 
+void TfrmOdbcConnStr::Load(const QString &ConnStr)
+{
+    if (!ConnStrHasKey(ConnStr, QStringLiteral("Driver")))
+        return;
+    for (const TConnStrPair &p : ParseConnStr(ConnStr)) {
+        if (p.Key.compare(QLatin1String("Driver"), Qt::CaseInsensitive) != 0) {
+            SetPair(p.Key, p.Value);
+            continue;
+        }
+        int index = cbDriver->findText(p.Value, Qt::MatchFixedString);
+        if (index < 0) {
+            cbDriver->addItem(p.Value);
+            index = cbDriver->count() - 1;
+        }
+        cbDriver->setCurrentIndex(index);
+    }
+}
+
 void TfrmOdbcConnStr::done(int Result)
 {
     if (Result == QDialog::Accepted) {

@@ -22,6 +22,10 @@ public:
 
     // Puts Key and Value into the first empty row (a new row when none is empty).
     void SetPair(const QString &Key, const QString &Value);
+    // Shows a connection string to be edited: its driver chosen (listed when it
+    // is not installed) and its other pairs in rows. A string without a driver
+    // (a data source's) is not shown: OK would put a driver before its DSN.
+    void Load(const QString &ConnStr);
 
     QComboBox *cbDriver = nullptr;
     QTableWidget *grPairs = nullptr;

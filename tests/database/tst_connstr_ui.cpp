@@ -245,6 +245,41 @@ private slots:
         QCOMPARE(Children(h.Model(), {ShopConnStr(), QStringLiteral("Tables")}), QStringList({"customers", "Order Details"}));
     }
 
+    // The dialog opens on the string in the box, so OK alone keeps it; a string
+    // naming a data source is not taken apart.
+    void dialogEditsTheBox()
+    {
+        TMainWindowHarness h;
+        TDatabaseTab *tab = h.Tab();
+        h.SelectType(QStringLiteral("Connection String"));
+        const QString typed = ShopConnStr() + QStringLiteral(";Timeout=5");
+        for (const QString &box : {typed, QStringLiteral("DSN=vbx_sqlite;Timeout=5")}) {
+            tab->edConnStr->setEditText(box);
+            QString driver;
+            QStringList rows;
+            QTimer::singleShot(0, this, [&] {
+                if (auto *form = qobject_cast<TfrmOdbcConnStr *>(QApplication::activeModalWidget())) {
+                    driver = form->cbDriver->currentText();
+                    for (int r = 0; r < form->grPairs->rowCount(); ++r)
+                        if (const QTableWidgetItem *k = form->grPairs->item(r, 0); k && !k->text().isEmpty())
+                            rows << k->text() + QLatin1Char('=') + form->grPairs->item(r, 1)->text();
+                    if (box == typed)
+                        form->accept();
+                    else
+                        form->reject();
+                }
+            });
+            tab->edConnStrButton->click();
+            if (box == typed) {
+                QCOMPARE(driver, QStringLiteral("SQLite3"));
+                QCOMPARE(rows, QStringList({QStringLiteral("Database=") + Shop, QStringLiteral("Timeout=5")}));
+            } else {
+                QVERIFY(rows.isEmpty());
+            }
+            QCOMPARE(tab->edConnStr->currentText(), box);
+        }
+    }
+
     void dialogListsInstalledDrivers()
     {
         QStringList drivers;
