@@ -396,7 +396,7 @@ void TfrmDbTree::DeleteItem()
 {
     const int id = FocusedId();
     const TMenuRow *row = FTable.Find(id);
-    if (!row || !row->CustomUrl)
+    if (!row || !(row->CustomUrl || row->ObjectGone))
         return;
     // Children are never left pointing at a missing parent: the whole branch goes.
     const QList<int> below = [&] {
@@ -634,7 +634,9 @@ void TfrmDbTree::UpdateMenuEditorButtons()
     actAdd->setEnabled(true);
     actAddChild->setEnabled(node);
     actEdit->setEnabled(node);
-    actDelete->setEnabled(row && row->CustomUrl);
+    // Items of project objects come back with their objects: only custom ones,
+    // and those whose object is gone, can be deleted.
+    actDelete->setEnabled(row && (row->CustomUrl || row->ObjectGone));
     actLevelUp->setEnabled(node && node->parent());
     const QList<QTreeWidgetItem *> siblings = node ? Shown(node->parent()) : QList<QTreeWidgetItem *>();
     actLevelDown->setEnabled(node && siblings.indexOf(node) > 0);

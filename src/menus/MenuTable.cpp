@@ -50,6 +50,8 @@ void TMenuTable::LoadMenuItems(const KXPProject &Project)
         row.IconClass = item.IconClass;
         row.Navbar = item.Navbar;
         row.Anonymous = AnonymousOnLoad(Project, item);
+        row.ObjectGone = !item.CustomUrl && item.Source.isEmpty() && !item.Url.isEmpty()
+                         && !MenuTable(Project, item.Url.section(QLatin1Char('|'), 0, 0));
         Rows.append(row);
         if (item.Id >= FNewId)
             FNewId = item.Id + 1;

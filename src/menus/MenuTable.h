@@ -32,6 +32,7 @@ struct TMenuRow {
     QString Text;
     QString IconClass;
     bool Navbar = false;
+    bool ObjectGone = false;   // opens a project object ("table" or "table|chart") no longer in the project
 };
 
 class TMenuTable {

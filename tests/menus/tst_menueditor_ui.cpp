@@ -235,6 +235,24 @@ private slots:
         QVERIFY(form.actDelete->isEnabled());
     }
 
+    // An item whose object is gone from the project can be deleted: it would
+    // never come back, nor open anything.
+    void itemOfAGoneObjectCanBeDeleted()
+    {
+        TMenuTable table;
+        Fill(table);
+        table.Rows << Row(6, QStringLiteral("old orders"), -1, 400, false);
+        table.Find(6)->Url = QStringLiteral("old_orders");
+        table.Find(6)->ObjectGone = true;
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        form.FocusId(6);
+        QVERIFY(form.actDelete->isEnabled());
+        form.actDelete->trigger();
+        QVERIFY(!table.Find(6));
+        QVERIFY(!form.NodeOf(6));
+    }
+
     void deleteParent_data()
     {
         QTest::addColumn<int>("answer");

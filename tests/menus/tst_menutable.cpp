@@ -4,6 +4,7 @@
 #include "genlib/KXP.h"
 #include "genlib/KXPMenus.h"
 #include "menus/MenuTable.h"
+#include <tuple>
 #include <QTemporaryDir>
 
 namespace {
@@ -97,6 +98,30 @@ private slots:
         QVERIFY(!row.Group);
         QVERIFY(!row.Navbar);
         QCOMPARE(table.NewRecord().Id, next + 1);
+    }
+
+    // An item that opens a project object knows when the object is gone (its
+    // chart's item by the table before "|"); a custom item never is.
+    void objectGoneOnLoad()
+    {
+        KXP App;
+        MakeProject(App);
+        const QList<std::tuple<QString, bool, bool>> cases{{QStringLiteral("orders"), false, false},
+                                                           {QStringLiteral("ORDERS|sales"), false, false},
+                                                           {QStringLiteral("dropped"), false, true},
+                                                           {QStringLiteral("dropped|sales"), false, true},
+                                                           {QStringLiteral("dropped"), true, false}};
+        int id = 1;
+        for (const auto &[url, custom, gone] : cases) {
+            KXPMenuItem i = Item(id++, url);
+            i.Url = url;
+            i.CustomUrl = custom;
+            QVERIFY(App.Project()->Menus()->Add(i));
+        }
+        TMenuTable table;
+        table.LoadMenuItems(*App.Project());
+        for (int r = 0; r < cases.size(); ++r)
+            QVERIFY2(table.Rows.at(r).ObjectGone == std::get<2>(cases.at(r)), qPrintable(table.Rows.at(r).Url));
     }
 
     void loadKeepsFields()
