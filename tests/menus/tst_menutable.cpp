@@ -4,8 +4,8 @@
 #include "genlib/KXP.h"
 #include "genlib/KXPMenus.h"
 #include "menus/MenuTable.h"
-#include <tuple>
 #include <QTemporaryDir>
+#include <tuple>
 
 namespace {
 KXPMenuItem Item(int Id, const QString &Text, int Parent = -1, int Order = 100)
