@@ -439,20 +439,26 @@ struct TJsonParallelValues::TShared {
         }
         return Part;
     }
-    void Took(int Run, TClock::duration Time) { Quickest = std::min(Quickest, Time / std::max(1, End(Run) - First(Run))); }
+    // Formats Run as Format does, with Lock (held in L) let go meanwhile, and
+    // keeps the pace of its items.
+    std::unique_ptr<TJsonWriter> FormatTimed(std::unique_lock<std::mutex> &L, int Run, bool Pooled)
+    {
+        const TClock::time_point Start = TClock::now();
+        L.unlock();
+        auto Part = Format(Run, Pooled);
+        L.lock();
+        Quickest = std::min(Quickest, (TClock::now() - Start) / std::max(1, End(Run) - First(Run)));
+        return Part;
+    }
     // Formats the next run, with Lock held in L (let go while formatting).
     void FormatNext(std::unique_lock<std::mutex> &L, bool Pooled)
     {
         const int Run = Next++;
-        const TClock::time_point Start = TClock::now();
         if (Pooled) {
             ++Busy;
-            Begun[size_t(Run)] = Start;
+            Begun[size_t(Run)] = TClock::now();
         }
-        L.unlock();
-        auto Part = Format(Run, Pooled);
-        L.lock();
-        Took(Run, TClock::now() - Start);
+        auto Part = FormatTimed(L, Run, Pooled);
         if (Run >= WrittenRuns) {
             Ready[size_t(Run)] = std::move(Part);
         } else {
@@ -574,15 +580,13 @@ bool TJsonParallelValues::WriteTo(TJsonWriter &W, const std::function<void(int, 
         {
             std::unique_lock<std::mutex> L(S->Lock);
             while (!S->Ready[size_t(Run)]) {
-                if (S->Next <= Run || (S->Claimable() && TShared::TClock::now() < S->GivenUpAt(Run))) {
+                // A thread of the pool is at this run once Next is past it.
+                const bool HeldUp = S->Next > Run && TShared::TClock::now() >= S->GivenUpAt(Run);
+                if (S->Next <= Run || (S->Claimable() && !HeldUp)) {
                     // This run, or while its thread is at it, one ahead.
                     S->FormatNext(L, false);
-                } else if (TShared::TClock::now() >= S->GivenUpAt(Run)) {
-                    L.unlock();
-                    const TShared::TClock::time_point Start = TShared::TClock::now();
-                    Part = S->Format(Run, false);
-                    L.lock();
-                    S->Took(Run, TShared::TClock::now() - Start);
+                } else if (HeldUp) {
+                    Part = S->FormatTimed(L, Run, false);
                     break;
                 } else {
                     S->Waiting = true;
