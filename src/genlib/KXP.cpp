@@ -612,12 +612,8 @@ bool KXP::OpenReportDatabase(const QDomElement &Root, const QString &FileName)
     if (C.Type.trimmed().isEmpty())
         return Finish(QStringLiteral("The database of the report project %1 has no type.").arg(FileName));
     // Passwords are never kept in a report project: the caller is asked, as for any project.
-    if (!C.User.isEmpty() && EngineOf(C.Type) != TEngine::SQLite && FPasswordCallback) {
-        const std::optional<QString> Given = FPasswordCallback(C);
-        if (!Given)
-            return Finish(DeclinedPasswordText(C));
-        C.Password = *Given;
-    }
+    if (!AskPassword(C))
+        return Finish(DeclinedPasswordText(C));
     return Connect(C);
 }
 
@@ -902,16 +898,23 @@ bool KXP::RevertProject(const QString &FileName, const QString &VersionId)
 TKXPConnection KXP::ConnectionFor(KXPDatabase &D)
 {
     TKXPConnection C = D.Connection();
-    if (C.Password.isEmpty() && !C.User.isEmpty() && EngineOf(C.Type) != TEngine::SQLite && FPasswordCallback) {
-        if (const std::optional<QString> Given = FPasswordCallback(C)) {
-            C.Password = *Given;
-            if (!C.Password.isEmpty())
-                D.setPassword(C.Password);
-        } else {
-            C.PasswordDeclined = true;
-        }
-    }
+    const bool Known = !C.Password.isEmpty();
+    if (AskPassword(C) && !Known && !C.Password.isEmpty())
+        D.setPassword(C.Password);
     return C;
+}
+
+bool KXP::AskPassword(TKXPConnection &C) const
+{
+    if (!C.Password.isEmpty() || C.User.isEmpty() || EngineOf(C.Type) == TEngine::SQLite || !FPasswordCallback)
+        return true;
+    const std::optional<QString> Given = FPasswordCallback(C);
+    if (!Given) {
+        C.PasswordDeclined = true;
+        return false;
+    }
+    C.Password = *Given;
+    return true;
 }
 
 QString KXP::SyncHeading(const KXPDatabase *D) const

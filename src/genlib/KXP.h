@@ -355,6 +355,9 @@ private:
     // report project's database, with its objects imported.
     bool OpenReportProject(const QString &FileName, bool Synchronize);
     bool OpenReportDatabase(const QDomElement &Root, const QString &FileName);
+    // Asks the password callback for the password of C when C needs one and
+    // has none; false (and C marked declined) when the user gave none.
+    bool AskPassword(TKXPConnection &C) const;
     bool ImportReportDocument(const QDomDocument &Doc, const QString &FileName);
     bool UpdateReportProject(QDomDocument Doc, const QList<QDomElement> &Imported, const QString &FileName);
     bool ReportFlag(const QString &Name, bool Default) const;
