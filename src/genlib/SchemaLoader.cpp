@@ -987,6 +987,19 @@ struct TOdbcExtras {
     QList<TOdbcColumn> Unlisted;
 };
 
+// A column of an SQLite table as SQLite's own catalog gives it, described the
+// way its ODBC driver describes a column without a type.
+TOdbcColumn SQLiteCatalogColumn(const QString &Table, const QString &Name, const QString &Type, bool NotNull)
+{
+    TOdbcColumn c;
+    c.Table = Table;
+    c.Name = Name;
+    c.TypeName = Type;
+    c.SqlType = 12;   // SQL_VARCHAR
+    c.Nullable = !NotNull;
+    return c;
+}
+
 QString ColumnKey(const QString &Schema, const QString &Table, const QString &Column)
 {
     return Schema + QLatin1Char('\n') + Table + QLatin1Char('\n') + Column;
@@ -1028,13 +1041,7 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
             X.Positions.insert(key, r.value(6).toInt() + 1);
             if (r.value(7).toInt() >= 2) {
                 X.Computed.insert(key);
-                TOdbcColumn c;
-                c.Table = r.value(0);
-                c.Name = r.value(1);
-                c.TypeName = r.value(3);
-                c.SqlType = 12;   // SQL_VARCHAR, as the driver describes a column without a type
-                c.Nullable = r.value(8).toInt() == 0;
-                X.Unlisted.append(c);
+                X.Unlisted.append(SQLiteCatalogColumn(r.value(0), r.value(1), r.value(3), r.value(8).toInt() != 0));
             }
         }
         rows.clear();
@@ -1207,13 +1214,8 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
                 continue;
             }
             for (const QStringList &r : std::as_const(rows)) {
-                TOdbcColumn c;
+                TOdbcColumn c = SQLiteCatalogColumn(t.Name, r.value(1), r.value(2), r.value(3).toInt() != 0);
                 c.Schema = t.Schema;
-                c.Table = t.Name;
-                c.Name = r.value(1);
-                c.TypeName = r.value(2);
-                c.SqlType = 12;   // SQL_VARCHAR, as the driver describes a column without a type
-                c.Nullable = r.value(3).toInt() == 0;
                 c.Default = r.value(4);
                 c.Ordinal = r.value(0).toInt() + 1;
                 columns.append(c);
