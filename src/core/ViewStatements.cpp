@@ -82,13 +82,20 @@ const QRegularExpression &CheckOptionClause()
     return clause;
 }
 
-} // namespace
-
-QString ParseCreateViewSQL(const QString &Sql)
+// A view's statement on one line, without the semicolons that may end it.
+QString StatementText(const QString &Sql)
 {
     QString text = SqlOnOneLine(Sql).trimmed();
     while (text.endsWith(QLatin1Char(';')))
         text = text.chopped(1).trimmed();
+    return text;
+}
+
+} // namespace
+
+QString ParseCreateViewSQL(const QString &Sql)
+{
+    QString text = StatementText(Sql);
     if (const QRegularExpressionMatch m = CheckOptionClause().match(text); m.hasMatch())
         text.truncate(m.capturedStart());
     static const QRegularExpression create(QStringLiteral("^CREATE\\s"), QRegularExpression::CaseInsensitiveOption);
@@ -159,9 +166,7 @@ void MySqlViewOptions(const QSqlDatabase &Db, const QString &Quoted, QString &Al
     QString message;
     if (!Exec(q, QStringLiteral("SHOW CREATE VIEW ") + Quoted, {}, message) || !q.next())
         return;
-    QString text = SqlOnOneLine(q.value(1).toString()).trimmed();
-    while (text.endsWith(QLatin1Char(';')))
-        text = text.chopped(1).trimmed();
+    const QString text = StatementText(q.value(1).toString());
     static const QRegularExpression algorithm(QStringLiteral("^CREATE\\s+ALGORITHM\\s*=\\s*(UNDEFINED|MERGE|TEMPTABLE)\\s"),
                                               QRegularExpression::CaseInsensitiveOption);
     if (const QRegularExpressionMatch m = algorithm.match(text); m.hasMatch())
