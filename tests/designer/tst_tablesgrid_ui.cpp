@@ -4,6 +4,7 @@
 #include "widgets/BandedGrid.h"
 #include "designer/TableOrder.h"
 #include <QTreeView>
+#include <QLineEdit>
 #include <QMenu>
 
 // The tables grid: bands and columns, group check states, what each object kind may
@@ -562,6 +563,60 @@ private slots:
         QVERIFY(tree.isExpanded(m->index(2, 0, tablesNode)));
         QVERIFY(!tree.isExpanded(m->index(0, 0, tablesNode)));
         QCOMPARE(GroupObjectKind(QStringLiteral("Custom Files")), QString());
+    }
+
+    // Typing a caption and pressing Tab goes on to the same object's next cell,
+    // not to the row below, so what is typed next lands where the user sees it.
+    void tabGoesAlongTheRow()
+    {
+        Grid->resize(1100, 400);
+        Grid->show();
+        Grid->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Grid.get()));
+        Grid->ExpandGroups();
+        // The open editor (one closed before may wait for its deletion).
+        const auto editor = [this]() -> QWidget * {
+            for (QLineEdit *e : Grid->viewport()->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    return e;
+            return nullptr;
+        };
+        const QModelIndex caption = M()->IndexOf(Row(QStringLiteral("orders")), M()->Col(colTableCaption));
+        Grid->scrollTo(caption);
+        // A click on the cell and typing, as a user does: the first key opens the editor.
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(caption).center());
+        QTest::keyClick(Grid.get(), 'O');
+        QTRY_VERIFY(editor());
+        QTest::keyClicks(editor(), QStringLiteral("pen orders"));
+        QTest::keyClick(editor(), Qt::Key_Tab);
+        QCOMPARE(Grid->FocusedRow(), Row(QStringLiteral("orders")));
+        QCOMPARE(Grid->FocusedColumn(), M()->Col(colFilter));
+        QTRY_VERIFY(editor());
+        QTest::keyClicks(editor(), QStringLiteral("total > 0"));
+        QTest::keyClick(editor(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(Grid->FocusedColumn(), M()->Col(colTableCaption));
+        QTRY_VERIFY(editor());
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QCOMPARE(P->Table(QStringLiteral("orders"))->TblCaption(), QStringLiteral("Open orders"));
+        QCOMPARE(P->Table(QStringLiteral("orders"))->TblFilter(), QStringLiteral("total > 0"));
+        QVERIFY(P->Table(QStringLiteral("products"))->TblCaption().isEmpty());
+        QVERIFY(P->Table(QStringLiteral("customers"))->TblCaption().isEmpty());
+
+        // Past the row's last cell that takes typing, Tab goes on to the next row's first.
+        int last = -1;
+        for (int v = 0; v < Grid->header()->count(); ++v) {
+            const int c = Grid->header()->logicalIndex(v);
+            if (!Grid->isColumnHidden(c) && (M()->IndexOf(Row(QStringLiteral("orders")), c).flags() & Qt::ItemIsEditable))
+                last = c;
+        }
+        QVERIFY(last > M()->Col(colFilter));
+        const QModelIndex end = M()->IndexOf(Row(QStringLiteral("orders")), last);
+        Grid->setCurrentIndex(end);
+        Grid->edit(end);
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != Grid.get());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(Grid->FocusedRow(), Row(QStringLiteral("products")));
+        QCOMPARE(Grid->FocusedColumn(), M()->Col(colTableCaption));
     }
 
     void mouseDragInTheGrid()
