@@ -62,7 +62,14 @@ void TMainForm::CreateReportCommands()
     ConnectCommand(QStringLiteral("dxBarBtnAddReportD"), [this] { dxBarBtnAddReportDClick(); });
     ConnectCommand(QStringLiteral("dxBarBtnEditReport"), [this] { dxBarBtnEditReportClick(); });
     ConnectCommand(QStringLiteral("dxBarBtnReportSettings"), [this] { dxBarBtnEditReportClick(); });
-    connect(TreeView1, &QTreeView::doubleClicked, this, [this] { dxBarBtnEditReportClick(); });
+    // A double click on a report's own node edits it; one on a folder or another
+    // object leaves the report that was current before alone.
+    connect(TreeView1, &QTreeView::doubleClicked, this, [this](const QModelIndex &Index) {
+        const KXPTable *t = FCurrent->GetCurrentTable();
+        const QStandardItem *node = t && FDbTree ? FDbTree->Model()->ObjectItem(DbTree::Reports, t->TblName()) : nullptr;
+        if (node && node->index() == Index)
+            dxBarBtnEditReportClick();
+    });
     if (FDbTree)
         connect(FDbTree.get(), &TDbTreeController::TreeRebuilt, this, [this] { RefreshReportNodeImages(); });
 }

@@ -204,6 +204,37 @@ private slots:
         QVERIFY(Form->Designer()->Tables()->Model()->FindObjectRow(QStringLiteral("Sales by net"), DbTree::Reports));
     }
 
+    // A double click on the report's node opens its editor; one on a folder, after
+    // the report was picked, does not.
+    void doubleClickEditsOnlyAReportNode()
+    {
+        AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"))->setTblReportType(QStringLiteral("summary"));
+        Form->DbTree()->BrowseData();
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        SelectReport(QStringLiteral("Report1"));
+        int opened = 0;
+        Form->ExecuteReportWizard = [&](TfrmRptWiz &) {
+            ++opened;
+            return false;
+        };
+        const QStandardItem *report = Form->DbTree()->Model()->ObjectItem(DbTree::Reports, QStringLiteral("Report1"));
+        QVERIFY(report && report->parent());
+        const auto doubleClick = [this](const QModelIndex &Index) {
+            Form->TreeView1->scrollTo(Index);
+            // A double click as the system sends it: a click, then the double click.
+            const QPoint at = Form->TreeView1->visualRect(Index).center();
+            QTest::mouseClick(Form->TreeView1->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(Form->TreeView1->viewport(), Qt::LeftButton, {}, at);
+        };
+        doubleClick(report->parent()->index());
+        QCOMPARE(opened, 0);
+        QCOMPARE(Form->Current()->GetCurrentTable()->TblName(), QStringLiteral("Report1"));
+        Form->TreeView1->expand(report->parent()->index());
+        doubleClick(report->index());
+        QCOMPARE(opened, 1);
+    }
+
     // The wizard's field lists: dragging between and inside the lists, Ctrl+Up and
     // Ctrl+Down, the multi-item drag cursor; the order buttons' glyphs; inactive
     // Sum..Max boxes for a text field.
