@@ -220,6 +220,53 @@ private slots:
         QCOMPARE(t->Charts()->Item(QStringLiteral("Chart1"))->Order(), 1);
     }
 
+    // A renamed report is still found by the charts and fields that drill down into
+    // it and by the menu items that open it or one of its charts.
+    void renamedReportFollowedByDrillDownsAndMenu()
+    {
+        KXP lib;
+        MakeProject(lib, Env.Dir.filePath(QStringLiteral("c6")));
+        KXPTable *detail = AddReportOn(lib, QStringLiteral("Report1"), QStringLiteral("sales"));
+        QVERIFY(detail);
+        detail->setTblReportType(QStringLiteral("summary"));
+        QVERIFY(lib.AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1")));
+        KXPTable *master = AddReportOn(lib, QStringLiteral("Report2"), QStringLiteral("sales"));
+        QVERIFY(master);
+        master->setTblReportType(QStringLiteral("summary"));
+        KXPChart *drill = lib.AddChart(QStringLiteral("Chart1"), QStringLiteral("Report2"));
+        drill->setDetailReport(QStringLiteral("report1"));
+        master->Fields()->Item(QStringLiteral("region"))->setFldDrillDownReport(QStringLiteral("Report1"));
+        master->Fields()->Item(QStringLiteral("year"))->setFldDrillDownReport(QStringLiteral("Report10"));
+        struct TCase {
+            const char *Url;
+            bool Custom;
+            const char *After;
+        };
+        const TCase cases[] = {
+            {"Report1", false, "Sales Report"},              // the page of the report
+            {"Report1|Chart1", true, "Sales Report|Chart1"}, // one of its charts
+            {"Report1|Chart1", false, "Sales Report|Chart1"},
+            {"Report1", true, "Report1"},                    // an address the user typed
+            {"Report10", false, "Report10"},                 // another object
+            {"Report2|Chart1", true, "Report2|Chart1"},
+        };
+        int id = 0;
+        for (const TCase &c : cases) {
+            KXPMenuItem item;
+            item.Id = ++id;
+            item.Text = QString::number(id);
+            item.Url = QString::fromLatin1(c.Url);
+            item.CustomUrl = c.Custom;
+            QVERIFY(lib.Project()->Menus()->Add(item));
+        }
+        QVERIFY(lib.Project()->RenameTable(QStringLiteral("Report1"), QStringLiteral("Sales Report")));
+        QCOMPARE(drill->DetailReport(), QStringLiteral("Sales Report"));
+        QCOMPARE(master->Fields()->Item(QStringLiteral("region"))->FldDrillDownReport(), QStringLiteral("Sales Report"));
+        QCOMPARE(master->Fields()->Item(QStringLiteral("year"))->FldDrillDownReport(), QStringLiteral("Report10"));
+        for (int i = 0; i < id; ++i)
+            QCOMPARE(lib.Project()->Menus()->Item(i + 1)->Url, QString::fromLatin1(cases[i].After));
+    }
+
     void checkCharts()
     {
         KXP lib;
