@@ -362,7 +362,7 @@ void TMainForm::dxBarBtnEditFileClick()
     QString name = oldName;
     if (newName != oldName) {
         // Only a rename the library made moves the node, the row and the list.
-        if (!app->Database()->Tables()->Rename(oldName, newName)) {
+        if (!app->Project()->RenameTable(oldName, newName)) {
             FContext->Dialogs().ShowError(app->Project()->LastError);
         } else {
             name = newName;

@@ -330,6 +330,68 @@ QLatin1String PercentDigits(int Percent, char (&Out)[3])
     return QLatin1String(Out, N);
 }
 
+// A summary or crosstab report: one whose fields carry grouping, sorting and summaries.
+bool IsGroupingReport(const KXPTable &T)
+{
+    if (!T.IsReport())
+        return false;
+    const QString Type = T.TblReportType();
+    return Type.compare(QLatin1String("summary"), Qt::CaseInsensitive) == 0
+        || Type.compare(QLatin1String("crosstab"), Qt::CaseInsensitive) == 0;
+}
+
+// What a summary or crosstab report shows besides its rows.
+QJsonObject ReportSettingsOf(const KXPTable &T)
+{
+    QJsonObject R{{QStringLiteral("rowSum"), T.TblRowSum()},
+                  {QStringLiteral("showDetails"), T.TblRptShowDetails()},
+                  {QStringLiteral("showEmptyRows"), T.TblShowEmptyRows()},
+                  {QStringLiteral("showGrandTotal"), T.TblRptShowGrandTotal()},
+                  {QStringLiteral("showPageTotal"), T.TblRptShowPageTotal()},
+                  {QStringLiteral("showSummaryView"), T.TblRptShowSummaryView()}};
+    if (const QString V = T.TblCrosstabValueFields(); !V.isEmpty())
+        R.insert(QStringLiteral("crosstabValueFields"), V);
+    if (const QString S = T.TblCrosstabSummaries(); !S.isEmpty())
+        R.insert(QStringLiteral("crosstabSummaries"), S);
+    return R;
+}
+
+// A report field's part in its report (grouping level, sort, summaries, crosstab
+// row, column and value); only what is set, empty for a field that only shows.
+QJsonObject ReportFieldOf(const KXPField &F)
+{
+    QJsonObject R;
+    const auto Int = [&R](const char *Key, int V) {
+        if (V != 0)
+            R.insert(QLatin1String(Key), V);
+    };
+    const auto Flag = [&R](const char *Key, bool V) {
+        if (V)
+            R.insert(QLatin1String(Key), true);
+    };
+    const auto Text = [&R](const char *Key, const QString &V) {
+        if (!V.isEmpty())
+            R.insert(QLatin1String(Key), V);
+    };
+    Int("groupByLevel", F.FldGroupByLevel());
+    Flag("groupSummary", F.FldGroupSummary());
+    Int("sortOrder", F.FldSortOrder());
+    Text("sortType", F.FldSortType());
+    Flag("summarySum", F.FldSummarySum());
+    Flag("summaryAvg", F.FldSummaryAvg());
+    Flag("summaryMin", F.FldSummaryMin());
+    Flag("summaryMax", F.FldSummaryMax());
+    Flag("summaryCount", F.FldSummaryCount());
+    Flag("summarySkipNull", F.FldSummarySkipNull());
+    Int("crosstabRow", F.FldCrosstabRow());
+    Int("crosstabColumn", F.FldCrosstabColumn());
+    Text("crosstabColumnDateType", F.FldCrosstabColumnDateType());
+    Flag("crosstabYearSelect", F.FldCrosstabYearSelect());
+    Int("crosstabValue", F.FldCrosstabValue());
+    Text("crosstabSummaryType", F.FldCrosstabSummaryType());
+    return R;
+}
+
 } // namespace
 
 // ---- the lists ----
@@ -578,6 +640,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             W.EndArray();
         }
         const bool Report = T->IsReport();
+        const bool Grouping = IsGroupingReport(*T);
         if (Report && T->DashboardItemCount() > 0) {
             W.Key("dashboardItems");
             W.BeginArray();
@@ -663,6 +726,11 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             }
             W.Member("name", F->Name());
             W.Member("primaryKey", V.PrimaryKey);
+            if (Grouping)
+                if (const QJsonObject R = ReportFieldOf(*F); !R.isEmpty()) {
+                    W.Key("report");
+                    W.Value(QJsonValue(R));
+                }
             W.Member("size", V.Size);
             W.Member("type", TextOf(*V.TypeName, Converted));
             W.Member("view", V.View && V.Supported);
@@ -676,6 +744,10 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
                 W.MemberIfAny("linkDatabase", L->Var());
         W.Member("name", T->Name());
         if (Report) {
+            if (Grouping) {
+                W.Key("reportSettings");
+                W.Value(QJsonValue(ReportSettingsOf(*T)));
+            }
             W.MemberIfAny("reportSourceTable", T->TblReportSourceTable());
             W.MemberIfAny("reportType", T->TblReportType());
         }
@@ -896,6 +968,33 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         W.EndObject();
     }
     W.EndArray();
+
+    // The menu of the site as the menu editor left it, in the project's order.
+    if (const KXPMenus &Menus = *P.Menus(); Menus.Count() > 0) {
+        W.Key("menus");
+        W.BeginArray();
+        for (const KXPMenuItem &M : Menus.Items()) {
+            W.BeginObject();
+            W.Member("anonymous", M.Anonymous);
+            W.Member("customUrl", M.CustomUrl);
+            W.Member("displayOrder", M.DisplayOrder);
+            W.MemberIfAny("extUrl", M.ExtUrl);
+            W.Member("group", M.Group);
+            W.MemberIfAny("iconClass", M.IconClass);
+            W.Member("id", M.Id);
+            W.Member("level", M.Level);
+            W.Member("navbar", M.Navbar);
+            W.Member("parentId", M.ParentId);
+            W.MemberIfAny("security", M.Security);
+            W.Member("show", M.Show);
+            W.MemberIfAny("source", M.Source);
+            W.Member("text", M.Text);
+            W.MemberIfAny("type", M.Type);
+            W.MemberIfAny("url", M.Url);
+            W.EndObject();
+        }
+        W.EndArray();
+    }
 
     // The translations of the project's texts, each for one language.
     if (const KXPLanguage &Language = *P.Language(); Language.Count() > 0) {

@@ -670,8 +670,29 @@ bool KXPProject::RenameTable(const QString &OldName, const QString &NewName)
     RenameTableInRelationships(OldName, NewName);
     FExtensionValues.RenameTable(OldName, NewName);
     FLanguage.RenameTable(OldName, NewName);
-    for (const auto &T : *D->Tables())
+    // What names the object follows it: dashboards, the charts and fields that
+    // drill down into it, and the menu items that open it or one of its charts.
+    const auto Same = [&OldName](const QString &Name) { return Name.compare(OldName, Qt::CaseInsensitive) == 0; };
+    for (const auto &T : *D->Tables()) {
         T->RenameInDashboardItems(OldName, NewName);
+        for (const auto &C : *T->Charts())
+            if (Same(C->DetailReport()))
+                C->setDetailReport(NewName);
+        for (const auto &F : *T->Fields())
+            if (Same(F->FldDrillDownReport()))
+                F->setFldDrillDownReport(NewName);
+    }
+    for (int i = 1; i <= FMenus.Count(); ++i) {
+        KXPMenuItem Item = *FMenus.Item(i);
+        const qsizetype Bar = Item.Url.indexOf(QLatin1Char('|'));
+        if (Bar >= 0 && Same(Item.Url.left(Bar)))
+            Item.Url = NewName + Item.Url.mid(Bar);
+        else if (Bar < 0 && !Item.CustomUrl && Same(Item.Url))
+            Item.Url = NewName;
+        else
+            continue;
+        FMenus.Update(Item);
+    }
     return true;
 }
 

@@ -494,6 +494,9 @@ bool TChartsPanel::RenameChart(const QString &NewName)
         error = QStringLiteral("Please enter a chart name.");
     else if (KXPChart *other = t->Charts()->Item(NewName); other && other != c)
         error = QStringLiteral("\"%1\" already exists.").arg(NewName);
+    else if (NewName.contains(QLatin1Char('|')))
+        // Dashboards and menu items name a chart as report "|" chart.
+        error = QStringLiteral("A chart name cannot contain \"|\".");
     else if (!App() || !App()->RenameChart(t->TblName(), old, NewName))
         error = App() ? App()->LastError : QString();
     if (!error.isEmpty()) {

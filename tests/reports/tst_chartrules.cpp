@@ -220,6 +220,53 @@ private slots:
         QCOMPARE(t->Charts()->Item(QStringLiteral("Chart1"))->Order(), 1);
     }
 
+    // A renamed report is still found by the charts and fields that drill down into
+    // it and by the menu items that open it or one of its charts.
+    void renamedReportFollowedByDrillDownsAndMenu()
+    {
+        KXP lib;
+        MakeProject(lib, Env.Dir.filePath(QStringLiteral("c6")));
+        KXPTable *detail = AddReportOn(lib, QStringLiteral("Report1"), QStringLiteral("sales"));
+        QVERIFY(detail);
+        detail->setTblReportType(QStringLiteral("summary"));
+        QVERIFY(lib.AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1")));
+        KXPTable *master = AddReportOn(lib, QStringLiteral("Report2"), QStringLiteral("sales"));
+        QVERIFY(master);
+        master->setTblReportType(QStringLiteral("summary"));
+        KXPChart *drill = lib.AddChart(QStringLiteral("Chart1"), QStringLiteral("Report2"));
+        drill->setDetailReport(QStringLiteral("report1"));
+        master->Fields()->Item(QStringLiteral("region"))->setFldDrillDownReport(QStringLiteral("Report1"));
+        master->Fields()->Item(QStringLiteral("year"))->setFldDrillDownReport(QStringLiteral("Report10"));
+        struct TCase {
+            const char *Url;
+            bool Custom;
+            const char *After;
+        };
+        const TCase cases[] = {
+            {"Report1", false, "Sales Report"},              // the page of the report
+            {"Report1|Chart1", true, "Sales Report|Chart1"}, // one of its charts
+            {"Report1|Chart1", false, "Sales Report|Chart1"},
+            {"Report1", true, "Report1"},                    // an address the user typed
+            {"Report10", false, "Report10"},                 // another object
+            {"Report2|Chart1", true, "Report2|Chart1"},
+        };
+        int id = 0;
+        for (const TCase &c : cases) {
+            KXPMenuItem item;
+            item.Id = ++id;
+            item.Text = QString::number(id);
+            item.Url = QString::fromLatin1(c.Url);
+            item.CustomUrl = c.Custom;
+            QVERIFY(lib.Project()->Menus()->Add(item));
+        }
+        QVERIFY(lib.Project()->RenameTable(QStringLiteral("Report1"), QStringLiteral("Sales Report")));
+        QCOMPARE(drill->DetailReport(), QStringLiteral("Sales Report"));
+        QCOMPARE(master->Fields()->Item(QStringLiteral("region"))->FldDrillDownReport(), QStringLiteral("Sales Report"));
+        QCOMPARE(master->Fields()->Item(QStringLiteral("year"))->FldDrillDownReport(), QStringLiteral("Report10"));
+        for (int i = 0; i < id; ++i)
+            QCOMPARE(lib.Project()->Menus()->Item(i + 1)->Url, QString::fromLatin1(cases[i].After));
+    }
+
     void checkCharts()
     {
         KXP lib;
@@ -351,6 +398,105 @@ private slots:
         QCOMPARE(dashboard.value(QStringLiteral("dashboardItems")).toArray().size(), 2);
         QCOMPARE(dashboard.value(QStringLiteral("dashboardItems")).toArray().at(1).toObject().value(QStringLiteral("chart")).toString(),
                  QStringLiteral("Chart1"));
+    }
+
+    // What the report wizards and the menu editor stored reaches the generation
+    // script: grouping, sorting and summaries of a summary report, rows, column and
+    // values of a crosstab report, and the menu items.
+    void reportsAndMenuInScript()
+    {
+        KXP lib;
+        MakeProject(lib, Env.Dir.filePath(QStringLiteral("c5")));
+        KXPTable *s = AddReportOn(lib, QStringLiteral("Summary1"), QStringLiteral("sales"));
+        QVERIFY(s);
+        s->setTblReportType(QStringLiteral("summary"));
+        s->setTblRptShowPageTotal(true);
+        s->Fields()->Item(QStringLiteral("region"))->setFldGroupByLevel(1);
+        s->Fields()->Item(QStringLiteral("region"))->setFldGroupSummary(true);
+        s->Fields()->Item(QStringLiteral("region"))->setFldSortType(QStringLiteral("DESC"));
+        s->Fields()->Item(QStringLiteral("year"))->setFldSortOrder(1);
+        s->Fields()->Item(QStringLiteral("year"))->setFldSortType(QStringLiteral("ASC"));
+        s->Fields()->Item(QStringLiteral("amount"))->setFldSummarySum(true);
+        s->Fields()->Item(QStringLiteral("amount"))->setFldSummaryMax(true);
+        KXPTable *x = AddReportOn(lib, QStringLiteral("Crosstab1"), QStringLiteral("sales"));
+        QVERIFY(x);
+        x->setTblReportType(QStringLiteral("crosstab"));
+        x->setTblRowSum(true);
+        x->setTblCrosstabValueFields(QStringLiteral("amount||amount"));
+        x->setTblCrosstabSummaries(QStringLiteral("SUM||COUNT"));
+        x->Fields()->Item(QStringLiteral("region"))->setFldCrosstabRow(1);
+        x->Fields()->Item(QStringLiteral("year"))->setFldCrosstabColumn(1);
+        x->Fields()->Item(QStringLiteral("amount"))->setFldCrosstabValue(3);
+        x->Fields()->Item(QStringLiteral("amount"))->setFldCrosstabSummaryType(QStringLiteral("COUNT"));
+        KXPMenuItem root;
+        root.Id = 1;
+        root.Text = QStringLiteral("Sales");
+        root.Group = true;
+        root.DisplayOrder = 100;
+        KXPMenuItem child;
+        child.Id = 2;
+        child.ParentId = 1;
+        child.Level = 1;
+        child.Text = QStringLiteral("By region");
+        child.Url = QStringLiteral("Summary1");
+        child.CustomUrl = false;
+        child.Anonymous = 8;
+        child.IconClass = QStringLiteral("fa-chart-pie");
+        child.DisplayOrder = 100;
+        QVERIFY(lib.Project()->Menus()->Add(root));
+        QVERIFY(lib.Project()->Menus()->Add(child));
+        lib.Project()->setDestinationFolder(Env.Dir.filePath(QStringLiteral("web5/")));
+        lib.Project()->setTemplateFile(Env.Dir.filePath(QStringLiteral("t.zip")));
+        const QString script = lib.WriteGenerationScript();
+        QVERIFY2(!script.isEmpty(), qPrintable(lib.LastError));
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QJsonParseError error;
+        const QJsonObject doc = QJsonDocument::fromJson(f.readAll(), &error).object();
+        f.close();
+        QFile::remove(script);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QHash<QString, QJsonObject> tables, fields;
+        for (const QJsonValue &t : doc.value(QStringLiteral("tables")).toArray()) {
+            tables.insert(t[QStringLiteral("name")].toString(), t.toObject());
+            for (const QJsonValue &fld : t[QStringLiteral("fields")].toArray())
+                fields.insert(t[QStringLiteral("name")].toString() + QLatin1Char('.') + fld[QStringLiteral("name")].toString(),
+                              fld[QStringLiteral("report")].toObject());
+        }
+        const QJsonObject summary = tables.value(QStringLiteral("Summary1")).value(QStringLiteral("reportSettings")).toObject();
+        QCOMPARE(summary.value(QStringLiteral("showPageTotal")).toBool(), true);
+        QCOMPARE(summary.value(QStringLiteral("showDetails")).toBool(), true);
+        QCOMPARE(summary.value(QStringLiteral("showGrandTotal")).toBool(), false);
+        QCOMPARE(fields.value(QStringLiteral("Summary1.region")),
+                 (QJsonObject{{QStringLiteral("groupByLevel"), 1}, {QStringLiteral("groupSummary"), true}, {QStringLiteral("sortType"), QStringLiteral("DESC")}}));
+        QCOMPARE(fields.value(QStringLiteral("Summary1.year")),
+                 (QJsonObject{{QStringLiteral("sortOrder"), 1}, {QStringLiteral("sortType"), QStringLiteral("ASC")}}));
+        QCOMPARE(fields.value(QStringLiteral("Summary1.amount")),
+                 (QJsonObject{{QStringLiteral("summaryMax"), true}, {QStringLiteral("summarySum"), true}}));
+        const QJsonObject cross = tables.value(QStringLiteral("Crosstab1")).value(QStringLiteral("reportSettings")).toObject();
+        QCOMPARE(cross.value(QStringLiteral("rowSum")).toBool(), true);
+        QCOMPARE(cross.value(QStringLiteral("crosstabValueFields")).toString(), QStringLiteral("amount||amount"));
+        QCOMPARE(cross.value(QStringLiteral("crosstabSummaries")).toString(), QStringLiteral("SUM||COUNT"));
+        QCOMPARE(fields.value(QStringLiteral("Crosstab1.region")), (QJsonObject{{QStringLiteral("crosstabRow"), 1}}));
+        QCOMPARE(fields.value(QStringLiteral("Crosstab1.year")), (QJsonObject{{QStringLiteral("crosstabColumn"), 1}}));
+        QCOMPARE(fields.value(QStringLiteral("Crosstab1.amount")),
+                 (QJsonObject{{QStringLiteral("crosstabValue"), 3}, {QStringLiteral("crosstabSummaryType"), QStringLiteral("COUNT")}}));
+        // Tables are not reports: no report members.
+        QVERIFY(!tables.value(QStringLiteral("sales")).contains(QStringLiteral("reportSettings")));
+        QVERIFY(fields.value(QStringLiteral("sales.region")).isEmpty());
+        const QJsonArray menus = doc.value(QStringLiteral("menus")).toArray();
+        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus.at(0).toObject().value(QStringLiteral("text")).toString(), QStringLiteral("Sales"));
+        QCOMPARE(menus.at(0).toObject().value(QStringLiteral("group")).toBool(), true);
+        QCOMPARE(menus.at(0).toObject().value(QStringLiteral("parentId")).toInt(), -1);
+        const QJsonObject item = menus.at(1).toObject();
+        QCOMPARE(item.value(QStringLiteral("parentId")).toInt(), 1);
+        QCOMPARE(item.value(QStringLiteral("level")).toInt(), 1);
+        QCOMPARE(item.value(QStringLiteral("url")).toString(), QStringLiteral("Summary1"));
+        QCOMPARE(item.value(QStringLiteral("customUrl")).toBool(), false);
+        QCOMPARE(item.value(QStringLiteral("anonymous")).toInt(), 8);
+        QCOMPARE(item.value(QStringLiteral("iconClass")).toString(), QStringLiteral("fa-chart-pie"));
+        QCOMPARE(item.value(QStringLiteral("show")).toBool(), true);
     }
 };
 

@@ -760,6 +760,12 @@ private slots:
         QCOMPARE(Env.Dialogs.Texts(), (QStringList{QStringLiteral("\"chart2\" already exists."), QStringLiteral("Please enter a chart name.")}));
         QCOMPARE(charts->inspChart->Text(QStringLiteral("rChartName")), QStringLiteral("Sales"));
         QCOMPARE(first->Name(), QStringLiteral("Sales"));
+        // Dashboards and menu items name a chart as report "|" chart: a name with "|" is refused.
+        Env.Dialogs.Clear();
+        QVERIFY(!charts->RenameChart(QStringLiteral("Q1|Q2")));
+        QCOMPARE(Env.Dialogs.Texts(), (QStringList{QStringLiteral("A chart name cannot contain \"|\".")}));
+        QCOMPARE(charts->inspChart->Text(QStringLiteral("rChartName")), QStringLiteral("Sales"));
+        QCOMPARE(first->Name(), QStringLiteral("Sales"));
 
         // Category field: its caption becomes the X title. Colours lose their "#".
         Post("rChartXFieldName", QStringLiteral("region"));
