@@ -531,6 +531,9 @@ void TEventsEditor::ClearEvent()
         FLoading = true;
         smEvent->LoadText(GetDefaultEventCode(*S));
         FLoading = false;
+        // The history went with the old text: Undo and Redo have nothing left to do.
+        FActions.value(QStringLiteral("dxBarBtnUndo"))->setEnabled(smEvent->isUndoAvailable());
+        FActions.value(QStringLiteral("dxBarBtnRedo"))->setEnabled(smEvent->isRedoAvailable());
     }
     if (smEvent->isEnabled() && smEvent->isVisible())
         smEvent->setFocus();

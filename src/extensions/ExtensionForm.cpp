@@ -458,7 +458,6 @@ void TfrmExtension::BuildSettingGrids()
         TPropRow *r = dgProj->AddRow(s.Name, s.Name, editor);
         SetEditorOptions(r, s);
         r->Items = items;
-        r->AllowNull = true;
     }
     const bool extensionMode = Mode() == TExtensionMode::Extensions;
     FGroupRows.clear();

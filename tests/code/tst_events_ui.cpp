@@ -235,10 +235,14 @@ private slots:
         Type(*E, QStringLiteral("// stored"));
         E->Flush();
         QCOMPARE(F.Project()->Scripts()->Count(), 1);
+        QVERIFY(E->Action(QStringLiteral("dxBarBtnUndo"))->isEnabled());
         Env.Dialogs.Answer(mrYes);
         E->ClearEvent();
         QCOMPARE(F.Project()->Scripts()->Count(), 0);
         QCOMPARE(E->smEvent->text(), Default);
+        // Nothing is left to undo, and the tool bar says so.
+        QVERIFY(!E->Action(QStringLiteral("dxBarBtnUndo"))->isEnabled());
+        QVERIFY(!E->Action(QStringLiteral("dxBarBtnRedo"))->isEnabled());
     }
 
     // A template never has a default; clearing it deletes the stored entry.

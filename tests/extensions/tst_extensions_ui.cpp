@@ -62,6 +62,13 @@ const char Styled[] = R"(<?xml version="1.0"?>
     </Table></Database>
   </Project>
 </qv-extension>)";
+const char Flags[] = R"(<?xml version="1.0"?>
+<qv-extension id="fl" name="Flags" version="1" type="Flags" author="t">
+  <Project>
+    <Attribute name="useCurrent" type="Boolean" default="0"/>
+    <Attribute name="strict" type="Boolean"/>
+  </Project>
+</qv-extension>)";
 const char NotAnExtension[] = R"(<?xml version="1.0"?><qv-setting><group/></qv-setting>)";
 
 } // namespace
@@ -609,6 +616,54 @@ private slots:
         form.SetRowEnabled(a, false);
         QVERIFY(s.ReadString(section, QStringLiteral("Name")).isEmpty());
         QVERIFY(form.windowTitle().startsWith(QLatin1String("Extensions [Default]")));
+    }
+
+    // A Boolean project setting is a plain check box: a click on the unticked box
+    // ticks it, the next one unticks it, whether the setting has a default or not,
+    // and the project keeps what the box shows.
+    void booleanProjectSetting()
+    {
+        const QString app = Env.Dir.filePath(QStringLiteral("flags")) + QLatin1Char('/');
+        QVERIFY(WriteFile(app + QStringLiteral("extensions/f.xml"), QString::fromUtf8(Flags)));
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        OpenTwoTables(ctx, form);
+        ctx.AppFolder = app;
+        KXP *lib = ctx.GeneratorApp.get();
+        bool ran = false;
+        form.OnExtensionDialog = [&](TfrmExtension &Ext) {
+            QTimer::singleShot(0, &Ext, [&] {
+                const auto closer = qScopeGuard([&Ext] { if (Ext.isVisible()) Ext.reject(); });
+                Ext.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&Ext));
+                Ext.SetRowEnabled(RowOf(Ext, QStringLiteral("Flags")), true);
+                ClickCell(Ext.dgExt, ExtensionItem(Ext, QStringLiteral("Flags")), 0);
+                QCOMPARE(Ext.CurrentRow(), RowOf(Ext, QStringLiteral("Flags")));
+                ClickTab(Ext.pcExt, 1);
+                const auto click = [&Ext](TPropRow *Row) {
+                    const QRect cell = Ext.dgProj->visualRect(Ext.dgProj->Model()->IndexOf(Row, 1));
+                    QTest::mouseClick(Ext.dgProj->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 10, cell.center().y()));
+                };
+                for (const QString &name : {QStringLiteral("useCurrent"), QStringLiteral("strict")}) {
+                    TPropRow *row = Ext.dgProj->Row(name);
+                    QVERIFY(row);
+                    QVERIFY(!row->Checked());
+                    click(row);
+                    QVERIFY2(row->Checked(), qPrintable(name));
+                    QCOMPARE(row->Text(), QStringLiteral("True"));
+                }
+                click(Ext.dgProj->Row(QStringLiteral("strict")));
+                QCOMPARE(Ext.dgProj->Row(QStringLiteral("strict"))->Text(), QStringLiteral("False"));
+                ran = true;
+                Ext.accept();
+            });
+        };
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnExt")));
+        QVERIFY(ran);
+        QCOMPARE(lib->GetProjectExtensionProperty(QStringLiteral("Flags"), QStringLiteral("useCurrent")).toBool(), true);
+        const QVariant strict = lib->GetProjectExtensionProperty(QStringLiteral("Flags"), QStringLiteral("strict"));
+        QVERIFY(strict.isValid());
+        QCOMPARE(strict.toBool(), false);
     }
 
     // Template mode: the incoming settings choose and tick their definition and
