@@ -142,13 +142,6 @@ QString WithSlash(const QString &Folder)
     return Folder + QLatin1Char('/');
 }
 
-// The name of the project file: CsProjName, else the project's name.
-QString ProjectFileBaseName(const KXPProject &P)
-{
-    const QString Name = P.CsProjName().trimmed();
-    return Name.isEmpty() ? P.ProjName().trimmed() : Name;
-}
-
 KXPFile *AddFile(KXPFiles &Files, const QString &Folder, const QString &Id, const QString &RelativePath,
                  const QString &Remark, bool HasHeaderFooter)
 {
@@ -331,6 +324,13 @@ QLatin1String PercentDigits(int Percent, char (&Out)[3])
 }
 
 } // namespace
+
+// The name of the project file: CsProjName, else the project's name.
+QString ProjectFileBaseName(const KXPProject &P)
+{
+    const QString Name = P.CsProjName().trimmed();
+    return Name.isEmpty() ? P.ProjName().trimmed() : Name;
+}
 
 // ---- the lists ----
 
