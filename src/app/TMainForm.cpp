@@ -157,6 +157,8 @@ void TMainForm::CreateWidgets()
         statusBar()->addWidget(FStatusIcons[i]);
         FStatusPanels[i] = new QLabel(this);
         FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        // Object names and the update service's sentences are shown as they are, never as markup.
+        FStatusPanels[i]->setTextFormat(Qt::PlainText);
         statusBar()->addWidget(FStatusPanels[i], i == 3 ? 1 : 0);
     }
     resize(1100, 720);

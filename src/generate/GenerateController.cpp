@@ -17,6 +17,7 @@
 #include "generate/TemplatePackage.h"
 #include "genlib/FileSafety.h"
 #include "genlib/KXP.h"
+#include "genlib/KXPGenerate.h"
 #include "core/DialogService.h"
 #include <QApplication>
 #include <QButtonGroup>
@@ -945,7 +946,8 @@ bool TGenerateController::Generate()
         return false;
     // 23. Stale project files of earlier builds. The project is read anew: the
     // window kept working while node ran.
-    for (const QString &file : StaleProjectFiles(FProjectFolder, chkClearFolder->isChecked(), lib.Project()->CsProjName()))
+    // The project file the generator wrote is named by ProjectFileBaseName; every other one goes.
+    for (const QString &file : StaleProjectFiles(FProjectFolder, chkClearFolder->isChecked(), ProjectFileBaseName(*lib.Project())))
         RemoveFile(FProjectFolder, file, false);
     // 24. The style sheets, compiled from the themes' SCSS sources.
     if (!CompileStyleSheets())

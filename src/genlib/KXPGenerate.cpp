@@ -142,13 +142,6 @@ QString WithSlash(const QString &Folder)
     return Folder + QLatin1Char('/');
 }
 
-// The name of the project file: CsProjName, else the project's name.
-QString ProjectFileBaseName(const KXPProject &P)
-{
-    const QString Name = P.CsProjName().trimmed();
-    return Name.isEmpty() ? P.ProjName().trimmed() : Name;
-}
-
 KXPFile *AddFile(KXPFiles &Files, const QString &Folder, const QString &Id, const QString &RelativePath,
                  const QString &Remark, bool HasHeaderFooter)
 {
@@ -393,6 +386,13 @@ QJsonObject ReportFieldOf(const KXPField &F)
 }
 
 } // namespace
+
+// The name of the project file: CsProjName, else the project's name.
+QString ProjectFileBaseName(const KXPProject &P)
+{
+    const QString Name = P.CsProjName().trimmed();
+    return Name.isEmpty() ? P.ProjName().trimmed() : Name;
+}
 
 // ---- the lists ----
 

@@ -23,6 +23,7 @@
 class KXPTable;
 class KXPField;
 class KXPChart;
+class KXPProject;
 
 class KXPFile {
 public:
@@ -73,6 +74,10 @@ private:
 QHash<QString, int> ParseFileOutput(const QString &Text);
 // The stored choices of an object (its TblFileOutput).
 QString GetFileOutput(const KXPTable &Table);
+
+// The name of the project's project file, without ".csproj": its CsProjName, else
+// the project's name.
+QString ProjectFileBaseName(const KXPProject &P);
 
 // The name part of an object's page files: letters, digits and "_", every other
 // character replaced by "_", with "T" in front unless it starts with a letter.

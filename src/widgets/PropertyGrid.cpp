@@ -424,6 +424,9 @@ void TPropertyGridModel::SetHeaderCaptions(const QString &Caption, const QString
 
 namespace {
 
+// Set on a font list once the user has chosen a font in it.
+constexpr char FontChosenProperty[] = "vbxFontChosen";
+
 // A text with one or two buttons at its right (Button and Color rows).
 class TPropButtonEdit : public QWidget {
 public:
@@ -586,7 +589,10 @@ QWidget *PropEditors::Create(const TPropRow &Row, QWidget *Parent, const THooks 
         e->setFrame(false);
         e->setEditable(false);
         e->setMaxVisibleItems(qMax(1, Row.DropDownRows));
-        QObject::connect(e, &QComboBox::activated, e, [Post, e] { Post(e); });
+        QObject::connect(e, &QComboBox::activated, e, [Post, e] {
+            e->setProperty(FontChosenProperty, true);
+            Post(e);
+        });
         editor = e;
         break;
     }
@@ -721,6 +727,10 @@ bool PropEditors::Value(QWidget *Editor, const TPropRow &Row, QVariant &Value)
     } else if (auto *e = qobject_cast<QSpinBox *>(Editor)) {
         v = e->value();
     } else if (auto *e = qobject_cast<QFontComboBox *>(Editor)) {
+        // The list holds single installed fonts: a cell only opened and left keeps
+        // its text (a font list such as "Georgia, serif", or none at all).
+        if (!e->property(FontChosenProperty).toBool())
+            return false;
         v = e->currentFont().family();
     } else if (auto *e = qobject_cast<QComboBox *>(Editor)) {
         if (!e->isEditable() && e->currentIndex() < 0)

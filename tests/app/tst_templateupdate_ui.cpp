@@ -4,6 +4,7 @@
 #include "app/TMainForm.h"
 #include "core/AppContext.h"
 #include "generate/TemplateUpdateController.h"
+#include <QLabel>
 #include <QSignalSpy>
 #include <zip.h>
 
@@ -93,6 +94,33 @@ private slots:
             QCOMPARE(server.DecodedRequest(), json);
         QCOMPARE(form.StatusText(3), panel3);
         QVERIFY(Env.Dialogs.Texts().isEmpty());
+    }
+
+    void quietResultShowsAsPlainText()
+    {
+        Env.ResetSettings();
+        Env.Dialogs.Clear();
+        QTemporaryDir dir;
+        const QString package = dir.filePath(QStringLiteral("templates/aspnet20200.zip"));
+        QVERIFY(WritePackage(package));
+        TUpdateServer server;
+        QVERIFY(server.Listen());
+        const QString sentence = QStringLiteral("Template <b>not</b> available for <i>this</i> version.");
+        server.CheckBody = UpdateReplyBody("{\"template\":\"Template <b>not</b> available for <i>this</i> version.\"}");
+        TSettingsStore &s = TSettingsStore::Instance();
+        s.WriteString(Sections::General, SettingNames::TemplateUpdateServer, server.Address());
+        s.WriteString(Sections::Project, SettingNames::Template, package);
+        TAppContext ctx;
+        ctx.IsOnline = [] { return true; };
+        TMainForm form(&ctx);
+        form.FormCreate();
+        QSignalSpy done(form.TemplateUpdate(), &TTemplateUpdateController::Finished);
+        QVERIFY(done.wait(20000));
+        QCOMPARE(form.StatusText(3), sentence);
+        // The label shows the sentence's own characters, not the markup's rendering.
+        auto *panel = form.findChild<QLabel *>(QStringLiteral("StatusPanel3"));
+        QVERIFY(panel);
+        QCOMPARE(panel->textFormat(), Qt::PlainText);
     }
 };
 

@@ -290,13 +290,26 @@ private slots:
         QVERIFY(QFile::exists(f.Path(QStringLiteral("Program.cs"))));
     }
 
+    void staleProjectFilesGo_data()
+    {
+        QTest::addColumn<QString>("csProjName");
+        QTest::addColumn<QString>("projectFile");
+        QTest::newRow("own project-file name") << "ShopWeb" << "ShopWeb.csproj";
+        // Without one the project file is named after the project, and an earlier
+        // project file (of the project under another name) would break the build.
+        QTest::newRow("named after the project") << "" << "shop.csproj";
+    }
+
     void staleProjectFilesGo()
     {
+        QFETCH(QString, csProjName);
+        QFETCH(QString, projectFile);
         TGenerationFixture f;
+        f.Project().setCsProjName(csProjName);
         for (const char *file : {"Old.csproj", "project.json", "web.xproj", ".hidden.xproj"})
             QVERIFY(WriteFileText(f.Path(QString::fromLatin1(file)), QStringLiteral("x")));
         f.Gen->BtnGenerateClick(false);
-        QVERIFY(QFile::exists(f.Path(QStringLiteral("ShopWeb.csproj"))));
+        QVERIFY(QFile::exists(f.Path(projectFile)));
         QVERIFY(!QFile::exists(f.Path(QStringLiteral("Old.csproj"))));
         QVERIFY(!QFile::exists(f.Path(QStringLiteral("project.json"))));
         QVERIFY(!QFile::exists(f.Path(QStringLiteral("web.xproj"))));

@@ -299,6 +299,44 @@ private slots:
         QCOMPARE(r->Value().toInt(), 15);
     }
 
+    // A font cell only opened and left keeps what it held; a font chosen in its
+    // list is taken.
+    void FontCellLeftUnchosenKeepsItsValue_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("font list") << QVariant(QStringLiteral("Georgia, serif"));
+        QTest::newRow("no font") << QVariant();
+    }
+
+    void FontCellLeftUnchosenKeepsItsValue()
+    {
+        QFETCH(QVariant, value);
+        TPropertyGrid grid;
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        TPropRow *r = grid.AddRow(QStringLiteral("F"), QStringLiteral("Headings font"), TPropEditor::Font);
+        grid.SetValue(r, value);
+        QSignalSpy changed(&grid, &TPropertyGrid::ValueChanged);
+        grid.EditRow(r);
+        auto *list = qobject_cast<QFontComboBox *>(grid.OpenEditor());
+        QVERIFY(list);
+        grid.CloseEditor();
+        QCOMPARE(r->Value(), value);
+        QCOMPARE(changed.count(), 0);
+        // Chosen in the list, a font is the cell's value.
+        grid.EditRow(r);
+        list = qobject_cast<QFontComboBox *>(grid.OpenEditor());
+        QVERIFY(list);
+        QVERIFY(list->count() > 0);
+        list->setCurrentIndex(0);
+        emit list->activated(0);
+        const QString family = list->currentFont().family();
+        grid.CloseEditor();
+        QCOMPARE(r->Value().toString(), family);
+        QVERIFY(changed.count() > 0);
+    }
+
     // A colour cell left with text that names no colour keeps the colour before
     // and says how to type one.
     void UnfinishedColourRefused()
