@@ -14,7 +14,8 @@
 //                                              also as the Generate command writes it, and what
 //                                              reading the fields alone costs beside the floor;
 //                                              a few milliseconds each, so the script and its floor
-//                                              are timed after a round not timed, median of 7
+//                                              are timed in turn in each round, median of 9
+//                                              after two rounds not timed
 //
 //   bench_features [script] [tables ...]       default 1000 10000; "script" runs
 //                                              only the generation script's lines
@@ -121,7 +122,7 @@ int main(int argc, char **argv)
           "with keys", "the budget of a dialog (100 ms at 1,000 tables, 300 ms at 10,000), and for the script the writing of its bytes");
     std::printf("The window's features on a project with a relationship on every fourth table, %d fields a table, "
                 "median of 3 (budget of a dialog: 100 ms at 1,000 tables, 300 ms at 10,000, in proportion above); "
-                "the script's lines and their floor median of 7 after a round not timed.\n",
+                "the script's lines and their floor timed in turn, median of 9 rounds after two not timed.\n",
                 FieldsPerTable);
     TAppContext ctx;
     TMainForm form(&ctx);
@@ -216,43 +217,58 @@ int main(int argc, char **argv)
         // The generation script beside writing its bytes: as the library's call
         // (the output-file lists refreshed within), and as the Generate command
         // calls it after its checks built the lists, its progress lines collected
-        // for the console. The script is read back only after the timing.
+        // for the console. The script is read back once, in a round not timed.
         QString last;
         const auto writeScript = [&](bool refresh) {
             if (!last.isEmpty())
                 QFile::remove(last);
             last = lib.WriteGenerationScript(refresh);
         };
-        // Each timed after a round not timed (the first script of a run also
-        // starts the threads it is formatted on), over 7 rounds.
-        const auto timed = [](auto Run) {
-            Run();
-            return Median(Measure(7, Run).Wall) * 1000;
-        };
-        const double script = timed([&] { writeScript(true); });
-        lib.UpdateFileLists();
+        // The script as the library writes it, as the command writes it, and the
+        // writing of its bytes, taken in turn in each round so all three meet the
+        // machine alike (its page cache, its other work); two rounds not timed
+        // first (the first script of a run also starts the threads it is formatted
+        // on), then the median of 9 rounds each.
         QStringList progress;
-        lib.SetProgressCallback([&progress](const QString &Text) { progress << Text; });
-        const double command = timed([&] {
-            progress.clear();
-            writeScript(false);
-        });
-        lib.SetProgressCallback(nullptr);
         QByteArray bytes;
-        {
-            QFile f(last);
-            if (f.open(QIODevice::ReadOnly))
-                bytes = f.readAll();
-            f.close();
-            QFile::remove(last);
-        }
-        const double write = timed([&] {
+        const auto writeBytes = [&] {
             QFile f(folder + QStringLiteral("/bytes.json"));
             if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 f.write(bytes);
             f.close();
             QFile::remove(f.fileName());
-        });
+        };
+        std::vector<double> scripts, commands, writes;
+        for (int round = 0; round < 11; ++round) {
+            const auto time = [](auto Run) {
+                QElapsedTimer t;
+                t.start();
+                Run();
+                return t.nsecsElapsed() / 1e6;
+            };
+            const double script = time([&] { writeScript(true); });
+            lib.SetProgressCallback([&progress](const QString &Text) { progress << Text; });
+            progress.clear();
+            const double command = time([&] { writeScript(false); });
+            lib.SetProgressCallback(nullptr);
+            if (bytes.isEmpty()) {
+                QFile f(last);
+                if (f.open(QIODevice::ReadOnly))
+                    bytes = f.readAll();
+            }
+            const double write = time(writeBytes);
+            if (round >= 2) {
+                scripts.push_back(script);
+                commands.push_back(command);
+                writes.push_back(write);
+            }
+        }
+        QFile::remove(last);
+        const double script = Median(scripts), command = Median(commands), write = Median(writes);
+        const auto timed = [](auto Run) {
+            Run();
+            return Median(Measure(7, Run).Wall) * 1000;
+        };
         // What no writer of the script avoids: reading every field's settings and name.
         const double model = timed([&] {
             qint64 sum = 0;

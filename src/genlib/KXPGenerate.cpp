@@ -427,9 +427,11 @@ bool KXP::UpdateFileLists()
         // The lists of the last refresh are taken over where what they were made
         // from is unchanged (the page id, the object's kind and the folder): a
         // large project then needs no new lists. Their choices are read again.
-        if (FFileLists && FFileLists->Project == FProject.get() && FFileLists->Database == D && FFileLists->Folder == Folder)
+        std::vector<std::pair<const KXPTable *, KXPFileLists::TEntry *>> Before;
+        if (FFileLists && FFileLists->Project == FProject.get() && FFileLists->Database == D && FFileLists->Folder == Folder) {
             L->Tables = std::move(FFileLists->Tables);
-        else
+            Before = std::move(FFileLists->Order);
+        } else
             L->Tables.reserve(size_t(D->TableCount()));
         const std::vector<const KXPTable *> Tables = TableList(*D);
         const int Count = int(Tables.size());
@@ -447,8 +449,12 @@ bool KXP::UpdateFileLists()
                 Numbered[size_t(i)] = T.TblGen() && HasPages(T);
                 if (Numbered[size_t(i)])
                     Folded[size_t(i)] = FoldedHash(Ids[size_t(i)]);
-                const auto It = L->Tables.find(&T);
-                Entries[size_t(i)] = It == L->Tables.end() ? nullptr : &It->second;
+                if (size_t(i) < Before.size() && Before[size_t(i)].first == &T) {
+                    Entries[size_t(i)] = Before[size_t(i)].second;
+                } else {
+                    const auto It = L->Tables.find(&T);
+                    Entries[size_t(i)] = It == L->Tables.end() ? nullptr : &It->second;
+                }
             }
         });
         // The hashes in a table of twice as many slots: one found there already
@@ -506,9 +512,14 @@ bool KXP::UpdateFileLists()
                         F->setNoHeaderFooter(false);
                     }
                 }
-                Entry.Name = T.Name();
-                Entry.Kind = KindText(T);
-                Entry.PageId = Id;
+                // Only what changed is assigned: the kind's text is one string
+                // shared by every entry, whose count the threads would fight over.
+                if (Entry.Name != T.Name())
+                    Entry.Name = T.Name();
+                if (Entry.Kind != KindText(T))
+                    Entry.Kind = KindText(T);
+                if (Entry.PageId != Id)
+                    Entry.PageId = Id;
                 ApplyChoices(*Entry.Files, T.TblFileOutput());
             }
         });
@@ -522,6 +533,9 @@ bool KXP::UpdateFileLists()
                 L->Charts.emplace(C.get(), std::move(ChartFiles));
             }
         }
+        L->Order.reserve(Tables.size());
+        for (int i = 0; i < Count; ++i)
+            L->Order.emplace_back(Tables[size_t(i)], Entries[size_t(i)]);
         // Objects no longer in the database leave their lists.
         if (L->Tables.size() > size_t(D->TableCount())) {
             QSet<const KXPTable *> Present;

@@ -104,6 +104,9 @@ struct KXPFileLists {
         std::unique_ptr<KXPFiles> Files;
     };
     std::unordered_map<const KXPTable *, TEntry> Tables;
+    // Each object's entry in the order of the last refresh (the entries of the map
+    // keep their place), so the next refresh finds them without looking them up.
+    std::vector<std::pair<const KXPTable *, TEntry *>> Order;
     std::unordered_map<const KXPChart *, std::unique_ptr<KXPFiles>> Charts;
     KXPFiles Other;
 };
