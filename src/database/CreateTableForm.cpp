@@ -34,13 +34,15 @@ TfrmCreateTable::TfrmCreateTable(const QString &AppFolder, const TSqlFillContext
     layout->addWidget(buttons);
     resize(520, 420);
     // The focused row's name opens for editing; Tab or Enter in it goes to the next row.
+    // Tab is moved on by the list itself (one row down, in display order); Enter is
+    // moved on here.
     connect(tlNames, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *Item) {
         if (Item)
             QTimer::singleShot(0, this, [this, Item] { EditRow(Item); });
     });
     connect(tlNames->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this](QWidget *, QAbstractItemDelegate::EndEditHint Hint) {
-                if (Hint == QAbstractItemDelegate::EditNextItem || Hint == QAbstractItemDelegate::SubmitModelCache)
+                if (Hint == QAbstractItemDelegate::SubmitModelCache)
                     QTimer::singleShot(0, this, [this] { WMNameEdited(); });
             });
 }

@@ -162,6 +162,44 @@ private slots:
                  QStringLiteral("INSERT INTO \"EmailHistory\" (\"IP\") VALUES ('x')"));
     }
 
+    void tabAndEnterGoOnByOneRow()
+    {
+        // A name typed and left with Tab or Enter lands in its own row, and the next
+        // row (tables and fields alike) opens for the next name.
+        TfrmCreateTable form(TestAppFolder(), Fill(dbSQLite));
+        const int email = form.AddStatement(QStringLiteral("EmailHistory"));
+        QStringList reached;   // the row current after each step
+        QTimer::singleShot(0, this, [&] {
+            auto *f = qobject_cast<TfrmCreateTable *>(QApplication::activeModalWidget());
+            if (!f)
+                return;
+            const struct {
+                const char *Name;
+                Qt::Key Key;
+            } steps[] = {{"MailLog", Qt::Key_Tab}, {"SentAt", Qt::Key_Return}, {"FromIp", Qt::Key_Tab}, {"Author", Qt::Key_Enter}};
+            for (const auto &step : steps) {
+                QCoreApplication::processEvents();
+                auto *editor = qobject_cast<QLineEdit *>(f->focusWidget());
+                if (!editor)
+                    break;
+                editor->selectAll();
+                QTest::keyClicks(editor, QLatin1String(step.Name));
+                QTest::keyClick(editor, step.Key);
+                for (int i = 0; i < 3; ++i)   // the editor closes, then the next row opens
+                    QCoreApplication::processEvents();
+                reached << (f->tlNames->currentItem() ? f->tlNames->currentItem()->text(TfrmCreateTable::columnTableField) : QString());
+            }
+            f->accept();
+        });
+        QVERIFY(form.Execute());
+        QCOMPARE(reached, (QStringList{QStringLiteral("Date/time sent"), QStringLiteral("IP address"), QStringLiteral("Sender"),
+                                       QStringLiteral("Recipient")}));
+        QCOMPARE(form.GetName(email), QStringLiteral("MailLog"));
+        QCOMPARE(form.GetName(email, QStringLiteral("DateTime")), QStringLiteral("SentAt"));
+        QCOMPARE(form.GetName(email, QStringLiteral("IP")), QStringLiteral("FromIp"));
+        QCOMPARE(form.GetName(email, QStringLiteral("Sender")), QStringLiteral("Author"));
+    }
+
     void namesAreChecked()
     {
         TfrmCreateTable form(TestAppFolder(), Fill(dbMySQL));
