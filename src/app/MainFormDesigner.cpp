@@ -9,6 +9,7 @@
 #include "designer/TablesGridController.h"
 #include "genlib/KXP.h"
 #include "widgets/BandedGrid.h"
+#include "widgets/TabPages.h"
 #include <QApplication>
 #include <QLayout>
 #include <QTabWidget>
@@ -63,7 +64,7 @@ void TDesigner::SetGridTabVisible(TGridTab T, bool Visible)
 {
     const int i = FForm.PageControl1->indexOf(Tab(T));
     if (i >= 0)
-        FForm.PageControl1->setTabVisible(i, Visible);
+        SetTabShown(FForm.PageControl1, i, Visible);
 }
 
 bool TDesigner::IsGridTabVisible(TGridTab T) const

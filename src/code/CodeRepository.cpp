@@ -2,6 +2,7 @@
 #include "code/CodeHost.h"
 #include "core/SettingsStore.h"
 #include "widgets/FormPlacement.h"
+#include "widgets/TabPages.h"
 #include <QHideEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -137,7 +138,7 @@ void TfrmCodeRepository::FocusedRowChanged()
     const int At = pcCode->indexOf(tsGlobalCode);
     if (!HasGlobal && pcCode->currentWidget() == tsGlobalCode)
         pcCode->setCurrentWidget(tsCode);
-    pcCode->setTabVisible(At, HasGlobal);
+    SetTabShown(pcCode, At, HasGlobal);
 }
 
 void TfrmCodeRepository::DialogButtonsClickOk()

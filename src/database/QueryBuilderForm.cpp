@@ -10,6 +10,7 @@
 #include "genlib/KXP.h"
 #include "widgets/CodeEditor.h"
 #include "widgets/FormPlacement.h"
+#include "widgets/TabPages.h"
 #include <QAction>
 #include <QFile>
 #include <QHBoxLayout>
@@ -294,7 +295,7 @@ void TfrmQueryBuilder::FormShow()
 
 void TfrmQueryBuilder::SetResultVisible(bool Visible)
 {
-    pcMain->setTabVisible(pcMain->indexOf(tsResult), Visible);
+    SetTabShown(pcMain, pcMain->indexOf(tsResult), Visible);
 }
 
 void TfrmQueryBuilder::SyncEditorFromBuilder()

@@ -10,6 +10,7 @@
 #include "widgets/CodeEditor.h"
 #include "widgets/PropertyGrid.h"
 #include "widgets/TreeViewUtils.h"
+#include "widgets/TabPages.h"
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <algorithm>
@@ -329,7 +330,7 @@ void TfrmExtension::tvExtFocusedRecordChanged()
     UpdateTitle();
     // The settings of the extension left behind are kept before the grids are given up.
     LeaveSettings();
-    pcExt->setTabVisible(FAdvancedIndex, false);
+    SetTabShown(pcExt, FAdvancedIndex, false);
     const int row = CurrentRow();
     if (row < 0)
         return;
@@ -338,15 +339,15 @@ void TfrmExtension::tvExtFocusedRecordChanged()
         TExtensionSettings s;
         QString error;
         if (ReadExtensionSettings(r.XmlFile, s, error) && HasAnySettings(s))
-            pcExt->setTabVisible(FAdvancedIndex, true);
+            SetTabShown(pcExt, FAdvancedIndex, true);
     }
     mmDesc->setPlainText(r.Description);
     edCode->setText(r.Code);
     mmScript->setPlainText(r.Script);
     mmStylesheet->setPlainText(r.Stylesheet);
-    pcExt2->setTabVisible(1, !r.Code.trimmed().isEmpty());
-    pcExt2->setTabVisible(2, !r.Script.trimmed().isEmpty());
-    pcExt2->setTabVisible(3, !r.Stylesheet.trimmed().isEmpty());
+    SetTabShown(pcExt2, 1, !r.Code.trimmed().isEmpty());
+    SetTabShown(pcExt2, 2, !r.Script.trimmed().isEmpty());
+    SetTabShown(pcExt2, 3, !r.Stylesheet.trimmed().isEmpty());
 }
 
 void TfrmExtension::ShowEnabledStates()
@@ -375,7 +376,7 @@ void TfrmExtension::SetRowEnabled(int Index, bool On)
         if (FRows[i].ID == id)
             SetCurrentRow(i);
     tvExtFocusedRecordChanged();
-    pcExt->setTabVisible(FAdvancedIndex, On && pcExt->isTabVisible(FAdvancedIndex));
+    SetTabShown(pcExt, FAdvancedIndex, On && pcExt->isTabVisible(FAdvancedIndex));
 }
 
 void TfrmExtension::pcExtChange(int Index)
@@ -490,9 +491,9 @@ void TfrmExtension::BuildSettingGrids()
     };
     columns(dgTbl, {QStringLiteral("Table"), QStringLiteral("Type")}, FDefinition.Table);
     columns(dgFld, {QStringLiteral("Table"), QStringLiteral("Type"), QStringLiteral("Field")}, FDefinition.Field);
-    pcSettings->setTabVisible(0, !FDefinition.Project.isEmpty());
-    pcSettings->setTabVisible(1, extensionMode && !FDefinition.Table.isEmpty());
-    pcSettings->setTabVisible(2, extensionMode && !FDefinition.Field.isEmpty());
+    SetTabShown(pcSettings, 0, !FDefinition.Project.isEmpty());
+    SetTabShown(pcSettings, 1, extensionMode && !FDefinition.Table.isEmpty());
+    SetTabShown(pcSettings, 2, extensionMode && !FDefinition.Field.isEmpty());
     FFilling = false;
 }
 

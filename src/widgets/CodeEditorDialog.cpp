@@ -4,6 +4,7 @@
 #include "genlib/KXPObjects.h"
 #include "widgets/CodeEditor.h"
 #include "widgets/FormPlacement.h"
+#include "widgets/TabPages.h"
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -112,13 +113,13 @@ bool TfrmCodeEditor::Modified() const
 
 void TfrmCodeEditor::SetCodeTabVisible(bool Visible)
 {
-    pcEditor->setTabVisible(pcEditor->indexOf(tsCode), Visible);
+    SetTabShown(pcEditor, pcEditor->indexOf(tsCode), Visible);
 }
 
 void TfrmCodeEditor::SetIncludeTabsVisible(bool Visible)
 {
-    pcEditor->setTabVisible(pcEditor->indexOf(tsScript), Visible);
-    pcEditor->setTabVisible(pcEditor->indexOf(tsStylesheet), Visible);
+    SetTabShown(pcEditor, pcEditor->indexOf(tsScript), Visible);
+    SetTabShown(pcEditor, pcEditor->indexOf(tsStylesheet), Visible);
 }
 
 void TfrmCodeEditor::showEvent(QShowEvent *Event)
