@@ -182,7 +182,9 @@ QWidget *TBandedGridDelegate::createEditor(QWidget *Parent, const QStyleOptionVi
             if (where.isValid())
                 emit grid->EditorCloseUp(grid->GridModel()->RowOf(where), where.column(), e->currentText());
         });
-        if (col.ImmediateEdit)
+        // Its list drops down when the cell was opened by a click or a key on it,
+        // not when Tab or Shift+Tab passes through on the way along the row.
+        if (col.ImmediateEdit && !FGrid->FMovingAlong)
             QTimer::singleShot(0, e, [e] {
                 if (e->isVisible())
                     e->showPopup();
@@ -830,7 +832,10 @@ void TBandedGrid::currentChanged(const QModelIndex &Current, const QModelIndex &
 void TBandedGrid::closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint)
 {
     const QModelIndex i = currentIndex();
+    // Tab and Shift+Tab open the next cell's editor within this call.
+    FMovingAlong = Hint == QAbstractItemDelegate::EditNextItem || Hint == QAbstractItemDelegate::EditPreviousItem;
     QTreeView::closeEditor(Editor, Hint);
+    FMovingAlong = false;
     if (FModel && i.isValid())
         emit CellEditFinished(FModel->RowOf(i), i.column(), FModel->Cell(FModel->RowOf(i), i.column()));
 }

@@ -168,4 +168,5 @@ private:
     TGridRow *FLastFocusedRow = nullptr;
     int FLastFocusedColumn = -1;
     bool FDragging = false;
+    bool FMovingAlong = false; // an editor closes on Tab or Shift+Tab
 };

@@ -5,6 +5,7 @@
 #include "designer/TableColumnEditors.h"
 #include "designer/TablesGridController.h"
 #include "widgets/BandedGrid.h"
+#include <QAbstractItemView>
 #include "widgets/SettingForm.h"
 #include <QAction>
 #include <QComboBox>
@@ -342,6 +343,39 @@ private slots:
         Grid->scrollTo(cap);
         QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(cap).center());
         QVERIFY(Grid->viewport()->findChildren<QLineEdit *>().isEmpty());
+    }
+
+    // Tab along a field's row opens the list cells on its way without dropping
+    // their lists, which would take the keys that follow.
+    void tabPassesListCellsWithoutDroppingThem()
+    {
+        Load(QStringLiteral("items"));
+        Grid->resize(1400, 400);
+        Grid->show();
+        Grid->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Grid.get()));
+        Focus(QStringLiteral("memo"), colCaption);
+        const QModelIndex cap = M()->IndexOf(Row(QStringLiteral("memo")), M()->Col(colCaption));
+        Grid->scrollTo(cap);
+        Grid->edit(cap);
+        const QList<int> lists = {M()->Col(colEditTag), M()->Col(colViewTag), M()->Col(colAggregate)};
+        int passed = 0;
+        for (int presses = 0; presses < 40 && passed < 2; ++presses) {
+            QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != Grid.get());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(Grid->FocusedRow(), Row(QStringLiteral("memo")));
+            if (!lists.contains(Grid->FocusedColumn()))
+                continue;
+            QComboBox *combo = nullptr;
+            for (QComboBox *c : Grid->viewport()->findChildren<QComboBox *>())
+                if (c->isVisible())
+                    combo = c;
+            QVERIFY(combo);
+            QTest::qWait(50);
+            QVERIFY2(!combo->view()->isVisible(), qPrintable(M()->Column(Grid->FocusedColumn()).Name));
+            ++passed;
+        }
+        QCOMPARE(passed, 2);
     }
 
     void sortByPageThenOrder()
