@@ -778,15 +778,7 @@ bool KXP::RenameChart(const QString &TableName, const QString &OldName, const QS
     for (const auto &Other : *Database()->Tables())
         Other->RenameChartInDashboardItems(T->Name(), Old, NewName);
     FProject->Language()->RenameChart(T->Name(), Old, NewName);
-    // Menu items of the chart point at it by "table|chart".
-    const QString OldUrl = T->Name() + QLatin1Char('|') + Old;
-    KXPMenus *M = FProject->Menus();
-    for (int i = 1; i <= M->Count(); ++i)
-        if (const KXPMenuItem *Item = M->Item(i); Item && Item->Url.compare(OldUrl, Qt::CaseInsensitive) == 0) {
-            KXPMenuItem Moved = *Item;
-            Moved.Url = T->Name() + QLatin1Char('|') + NewName;
-            M->Update(Moved);
-        }
+    FProject->Menus()->RenameChart(T->Name(), Old, NewName);
     return Finish({});
 }
 

@@ -51,6 +51,40 @@ bool KXPMenus::Update(const KXPMenuItem &Item)
     return true;
 }
 
+template <class F> void KXPMenus::RewriteUrls(F Rewrite)
+{
+    for (int i = 0; i < Count(); ++i) {
+        KXPMenuItem Item = FItems.at(i);
+        if (Rewrite(Item))
+            Update(Item);
+    }
+}
+
+void KXPMenus::RenameObject(const QString &OldName, const QString &NewName)
+{
+    RewriteUrls([&](KXPMenuItem &Item) {
+        const qsizetype Bar = Item.Url.indexOf(QLatin1Char('|'));
+        if (Bar >= 0 && Item.Url.left(Bar).compare(OldName, Qt::CaseInsensitive) == 0)
+            Item.Url = NewName + Item.Url.mid(Bar);
+        else if (Bar < 0 && !Item.CustomUrl && Item.Url.compare(OldName, Qt::CaseInsensitive) == 0)
+            Item.Url = NewName;
+        else
+            return false;
+        return true;
+    });
+}
+
+void KXPMenus::RenameChart(const QString &Object, const QString &OldChart, const QString &NewChart)
+{
+    const QString OldUrl = Object + QLatin1Char('|') + OldChart;
+    RewriteUrls([&](KXPMenuItem &Item) {
+        if (Item.Url.compare(OldUrl, Qt::CaseInsensitive) != 0)
+            return false;
+        Item.Url = Object + QLatin1Char('|') + NewChart;
+        return true;
+    });
+}
+
 bool KXPMenus::Delete(int Id)
 {
     const int i = IndexOf(Id);

@@ -46,8 +46,16 @@ public:
     bool Delete(int Id);
     void Clear();
     const QList<KXPMenuItem> &Items() const { return FItems; }
+    // The items that open a renamed object or chart follow it (names compared
+    // without regard to letter case). An item opens an object by its name (not
+    // one with an address of its own), and a chart, or one of the object's
+    // charts, by "object|chart".
+    void RenameObject(const QString &OldName, const QString &NewName);
+    void RenameChart(const QString &Object, const QString &OldChart, const QString &NewChart);
 
 private:
+    // Gives every item's address to Rewrite, which changes it or says no.
+    template <class F> void RewriteUrls(F Rewrite);
     KXPProject *FProject;
     QList<KXPMenuItem> FItems;
     // Position by id, built when first asked after a removal; adding keeps it.

@@ -682,17 +682,7 @@ bool KXPProject::RenameTable(const QString &OldName, const QString &NewName)
             if (Same(F->FldDrillDownReport()))
                 F->setFldDrillDownReport(NewName);
     }
-    for (int i = 1; i <= FMenus.Count(); ++i) {
-        KXPMenuItem Item = *FMenus.Item(i);
-        const qsizetype Bar = Item.Url.indexOf(QLatin1Char('|'));
-        if (Bar >= 0 && Same(Item.Url.left(Bar)))
-            Item.Url = NewName + Item.Url.mid(Bar);
-        else if (Bar < 0 && !Item.CustomUrl && Same(Item.Url))
-            Item.Url = NewName;
-        else
-            continue;
-        FMenus.Update(Item);
-    }
+    FMenus.RenameObject(OldName, NewName);
     return true;
 }
 
