@@ -62,9 +62,7 @@ void TDesigner::ShowSettingsPage() { FForm.pcMain->setCurrentWidget(FForm.tsSett
 
 void TDesigner::SetGridTabVisible(TGridTab T, bool Visible)
 {
-    const int i = FForm.PageControl1->indexOf(Tab(T));
-    if (i >= 0)
-        SetTabShown(FForm.PageControl1, i, Visible);
+    SetTabShown(FForm.PageControl1, FForm.PageControl1->indexOf(Tab(T)), Visible);
 }
 
 bool TDesigner::IsGridTabVisible(TGridTab T) const
