@@ -329,7 +329,9 @@ void TfrmQueryBuilder::PageChanging(int NewIndex)
     QWidget *to = pcMain->widget(NewIndex);
     if (from == tsBuilder && to != tsBuilder)
         SyncEditorFromBuilder();
-    if (from == tsSQL && to == tsBuilder && mmSQL->isModified()) {
+    // The editor's text edited and not yet shown in the builder is shown there,
+    // also when the way back is from the result it was run into.
+    if (from != tsBuilder && to == tsBuilder && mmSQL->isModified()) {
         if (!SyncBuilderFromEditor()) {
             FChangingPage = true;
             pcMain->setCurrentWidget(tsSQL);

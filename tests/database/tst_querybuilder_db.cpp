@@ -224,6 +224,38 @@ class TestQueryBuilderDb : public QObject {
             form.reject();
         }
 
+        // A statement edited on the SQL page and run: the builder shows it when
+        // the user goes there from the result, and the SQL page keeps it.
+        {
+            TfrmQueryBuilder form(ctx);
+            form.SetQBMode(qbCustomView);
+            form.SetQBType(Dialect);
+            form.SetName(QStringLiteral("cv_run"));
+            form.SetSQL(QStringLiteral("SELECT items.id, items.name FROM items"));
+            form.show();
+            QCoreApplication::processEvents();
+            QCOMPARE(form.pcMain->currentWidget(), form.tsBuilder);
+            form.FQueryBuilder->SetFieldChecked(0, QStringLiteral("name"), false);
+            form.pcMain->setCurrentWidget(form.tsSQL);
+            form.mmSQL->setFocus();
+            QTest::keyClick(form.mmSQL, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(form.mmSQL, QStringLiteral(" WHERE items.id > 590 ORDER BY items.id DESC"));
+            const QString typed = form.mmSQL->text();
+            QVERIFY2(typed.endsWith(QStringLiteral("WHERE items.id > 590 ORDER BY items.id DESC")), qPrintable(typed));
+            Env.Dialogs.Clear();
+            form.ExecuteSQL();
+            QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+            QCOMPARE(form.pcMain->currentWidget(), form.tsResult);
+            QCOMPARE(form.ResultModel->rowCount(), 10);
+            form.pcMain->setCurrentWidget(form.tsBuilder);
+            QCOMPARE(form.pcMain->currentWidget(), form.tsBuilder);
+            QCOMPARE(form.FQueryBuilder->Select().OrderBy.size(), 1);
+            form.pcMain->setCurrentWidget(form.tsSQL);
+            QVERIFY2(form.mmSQL->text().contains(QStringLiteral("590")), qPrintable(form.mmSQL->text()));
+            QVERIFY2(form.GetNormalizedSQL().contains(QStringLiteral("DESC")), qPrintable(form.GetNormalizedSQL()));
+            form.reject();
+        }
+
         // Convert: the view takes the custom view's place, settings and references.
         QVERIFY(lib.AddCustomView(QStringLiteral("cv_conv"), QStringLiteral("SELECT id, name FROM items"), false));
         KXPTable *conv = lib.Database()->Table(QStringLiteral("cv_conv"));
