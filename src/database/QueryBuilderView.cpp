@@ -496,6 +496,22 @@ QString TQueryBuilderView::ColumnRefText(const TColumn &C) const
     return s + (C.Field.Text == QLatin1String("*") && !C.Field.Quoted ? QStringLiteral("*") : WriteIdent(C.Field, FDialect));
 }
 
+QString TQueryBuilderView::SortRefText(const TColumn &C) const
+{
+    const QString ref = ColumnRefText(C);
+    if (C.Aggregate.isEmpty() || C.IsExpression())
+        return ref;
+    return C.Aggregate + QLatin1Char('(') + (C.AggregateDistinct ? QStringLiteral("DISTINCT ") : QString()) + ref + QLatin1Char(')');
+}
+
+bool TQueryBuilderView::SortsBy(const TOrder &O, const TColumn &C) const
+{
+    const QString e = O.Expression.trimmed();
+    return e.compare(SortRefText(C), Qt::CaseInsensitive) == 0
+           || (C.Aggregate.isEmpty() && e.compare(ColumnRefText(C), Qt::CaseInsensitive) == 0)
+           || (!C.Alias.isEmpty() && e.compare(WriteIdent(C.Alias, FDialect), Qt::CaseInsensitive) == 0);
+}
+
 QString TQueryBuilderView::SqlText() const
 {
     if (IsEmpty())
@@ -666,8 +682,7 @@ void TQueryBuilderView::RebuildGrid()
         FGrid->setItem(i, gcAlias, new QTableWidgetItem(c.Alias.Text));
         QString sort, order;
         for (int k = 0; k < FSelect.OrderBy.size(); ++k) {
-            const QString e = FSelect.OrderBy.at(k).Expression.trimmed();
-            if (e.compare(ref, Qt::CaseInsensitive) == 0 || (!c.Alias.isEmpty() && e.compare(WriteIdent(c.Alias, FDialect), Qt::CaseInsensitive) == 0)) {
+            if (SortsBy(FSelect.OrderBy.at(k), c)) {
                 sort = FSelect.OrderBy.at(k).Descending ? QStringLiteral("Descending") : QStringLiteral("Ascending");
                 order = QString::number(k + 1);
                 break;
@@ -757,11 +772,8 @@ void TQueryBuilderView::GridEdited(int Row, int Column)
         QList<TOrder> kept;
         for (const TOrder &o : std::as_const(FSelect.OrderBy)) {
             bool claimed = false;
-            for (int r = 0; r < FSelect.Columns.size() && !claimed; ++r) {
-                const TColumn &x = FSelect.Columns.at(r);
-                claimed = o.Expression.trimmed().compare(ColumnRefText(x), Qt::CaseInsensitive) == 0
-                          || (!x.Alias.isEmpty() && o.Expression.trimmed().compare(WriteIdent(x.Alias, FDialect), Qt::CaseInsensitive) == 0);
-            }
+            for (int r = 0; r < FSelect.Columns.size() && !claimed; ++r)
+                claimed = SortsBy(o, FSelect.Columns.at(r));
             if (!claimed)
                 kept << o;
         }
@@ -774,7 +786,9 @@ void TQueryBuilderView::GridEdited(int Row, int Column)
             int order = GridText(r, gcSortOrder).toInt(&ok);
             if (!ok)
                 order = 1000 + r;
-            sorted.append({order, TOrder{ColumnRefText(FSelect.Columns.at(r)), sort == QLatin1String("Descending")}});
+            // A summarised column sorts by its summary, as the database
+            // requires of a grouped statement.
+            sorted.append({order, TOrder{SortRefText(FSelect.Columns.at(r)), sort == QLatin1String("Descending")}});
         }
         std::stable_sort(sorted.begin(), sorted.end(), [](const auto &A, const auto &B) { return A.first < B.first; });
         FSelect.OrderBy.clear();
@@ -785,7 +799,12 @@ void TQueryBuilderView::GridEdited(int Row, int Column)
     }
     case gcGrouping: {
         const QString g = GridText(Row, gcGrouping);
+        // The column's sort follows it to its summary, or back.
+        const QString oldSort = SortRefText(c);
         c.Aggregate = g.isEmpty() || g == QLatin1String("Group By") || c.IsExpression() ? QString() : g.toUpper();
+        for (TOrder &o : FSelect.OrderBy)
+            if (o.Expression.trimmed().compare(oldSort, Qt::CaseInsensitive) == 0)
+                o.Expression = SortRefText(c);
         QStringList group;
         for (const QString &e : std::as_const(FSelect.GroupBy)) {
             bool claimed = false;
@@ -946,7 +965,7 @@ void TQueryBuilderView::SetFieldChecked(int R, const QString &Field, bool Checke
                 continue;
             const QString ref = ColumnRefText(c);
             FSelect.GroupBy.removeIf([&](const QString &e) { return e.trimmed().compare(ref, Qt::CaseInsensitive) == 0; });
-            FSelect.OrderBy.removeIf([&](const TOrder &o) { return o.Expression.trimmed().compare(ref, Qt::CaseInsensitive) == 0; });
+            FSelect.OrderBy.removeIf([&](const TOrder &o) { return SortsBy(o, c); });
             FSelect.Columns.removeAt(i);
             if (i < FCriteria.size())
                 FCriteria.removeAt(i);

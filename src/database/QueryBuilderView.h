@@ -95,6 +95,9 @@ private:
     QStringList BoxFields(int Ref, QList<bool> *Keys) const;
     int RefOfQualifier(const QString &Text) const;
     QString ColumnRefText(const SelectSql::TColumn &Column) const;
+    // What ORDER BY names to sort by Column: its summary when it has one.
+    QString SortRefText(const SelectSql::TColumn &Column) const;
+    bool SortsBy(const SelectSql::TOrder &Order, const SelectSql::TColumn &Column) const;
     QString FieldRefText(int Ref, const QString &Field) const;
     void GridEdited(int Row, int Column);
     void ApplyGrid();

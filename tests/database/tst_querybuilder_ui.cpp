@@ -295,6 +295,42 @@ private slots:
         QCOMPARE(b.GridText(1, TQueryBuilderView::gcSortOrder), QStringLiteral("3"));
         QVERIFY(b.SqlText().endsWith(QStringLiteral("ORDER BY customers.id, customers.name")));
     }
+
+    // A summarised column sorts by its summary: sorting a grouped statement by
+    // the plain column is refused by PostgreSQL and sorts by any one row elsewhere.
+    void aSummarisedColumnSortsBySummary()
+    {
+        TQueryBuilderView b;
+        b.SetDialect(qbSQLite);
+        b.SetMetadata(Shop());
+        QCOMPARE(b.AddObject(QStringLiteral("customers")), 0);
+        QCOMPARE(b.AddObject(QStringLiteral("orders")), 1);
+        b.SetFieldChecked(0, QStringLiteral("name"), true);
+        b.SetFieldChecked(1, QStringLiteral("total"), true);
+        b.SetGridText(0, TQueryBuilderView::gcGrouping, QStringLiteral("Group By"));
+        b.SetGridText(1, TQueryBuilderView::gcSort, QStringLiteral("Descending"));
+        QVERIFY(b.SqlText().endsWith(QStringLiteral("GROUP BY customers.name ORDER BY orders.total DESC")));
+        // Summarised after it was sorted, and summarised otherwise: the sort follows.
+        b.SetGridText(1, TQueryBuilderView::gcGrouping, QStringLiteral("Sum"));
+        QVERIFY2(b.SqlText().endsWith(QStringLiteral("GROUP BY customers.name ORDER BY SUM(orders.total) DESC")), qPrintable(b.SqlText()));
+        b.SetGridText(1, TQueryBuilderView::gcGrouping, QStringLiteral("Max"));
+        QVERIFY2(b.SqlText().endsWith(QStringLiteral("ORDER BY MAX(orders.total) DESC")), qPrintable(b.SqlText()));
+        // Read back, the grid shows the sort on the summarised column.
+        TSelect parsed;
+        TParserError error;
+        QVERIFY2(Parse(b.SqlText(), qbSQLite, parsed, error), qPrintable(error.ErrMsg));
+        TQueryBuilderView again;
+        again.SetDialect(qbSQLite);
+        again.SetMetadata(Shop());
+        again.SetSelect(parsed);
+        QCOMPARE(again.GridText(1, TQueryBuilderView::gcSort), QStringLiteral("Descending"));
+        QCOMPARE(again.GridText(1, TQueryBuilderView::gcSortOrder), QStringLiteral("1"));
+        // Sorted anew in the grid, by the summary; unchecked, the sort goes with it.
+        again.SetGridText(1, TQueryBuilderView::gcSort, QStringLiteral("Ascending"));
+        QVERIFY2(again.SqlText().endsWith(QStringLiteral("ORDER BY MAX(orders.total)")), qPrintable(again.SqlText()));
+        again.SetFieldChecked(1, QStringLiteral("total"), false);
+        QVERIFY2(!again.SqlText().contains(QStringLiteral("ORDER BY")), qPrintable(again.SqlText()));
+    }
 };
 
 VBX_TEST_MAIN(TestQueryBuilderUi)
