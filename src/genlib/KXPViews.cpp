@@ -81,6 +81,16 @@ bool ReadQueryColumns(const TKXPConnection &Connection, const QString &Sql, TSch
         for (int i = 0; i < r.count(); ++i) {
             const QSqlField f = r.field(i);
             TSchemaField s = FieldOfValueType(f);
+            // An exact number (a sum of prices, say) stays one: the drivers hand
+            // it over as a double, but name its own type.
+            const bool exact = (handle.Engine() == TDbEngine::PostgreSQL && f.typeID() == 1700)  // numeric
+                               || (handle.Engine() == TDbEngine::MySQL && (f.typeID() == 0 || f.typeID() == 246));  // decimal
+            if (exact) {
+                s.AdoType = Ado::adNumeric;
+                s.NativeType = handle.Engine() == TDbEngine::PostgreSQL ? QStringLiteral("numeric") : QStringLiteral("decimal");
+                s.Precision = f.length() > 0 ? int(f.length()) : 0;
+                s.Scale = f.precision() > 0 ? f.precision() : 0;
+            }
             if (f.tableName() != QLatin1String("vbx_custom_view"))
                 s.SourceTable = f.tableName();
             Out.Fields << s;

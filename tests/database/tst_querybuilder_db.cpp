@@ -15,6 +15,7 @@
 #include "database/QueryBuilderMetadata.h"
 #include "database/QueryBuilderView.h"
 #include "database/QueryResultModel.h"
+#include "genlib/AdoTypes.h"
 #include "genlib/KXP.h"
 #include "genlib/OdbcApi.h"
 #include "widgets/CodeEditor.h"
@@ -143,6 +144,13 @@ class TestQueryBuilderDb : public QObject {
         QCOMPARE(cv->TblCustomViewSql(), QStringLiteral("SELECT name FROM items /* all of them */ WHERE id > 1 "));
         QCOMPARE(cv->Fields()->Count(), 1);
         QCOMPARE(cv->Fields()->ItemAt(1)->Name(), QStringLiteral("name"));
+
+        // A sum of exact numbers stays an exact number on the servers (their
+        // drivers hand it over as a double).
+        QVERIFY2(lib.AddCustomView(QStringLiteral("cv_sum"), QStringLiteral("SELECT SUM(CAST(id AS DECIMAL(10,2))) AS amount FROM items"), false),
+                 qPrintable(lib.LastError));
+        if (Type != dbSQLite)
+            QCOMPARE(lib.Database()->Table(QStringLiteral("cv_sum"))->Fields()->Item(QStringLiteral("amount"))->FldType(), int(Ado::adNumeric));
 
         // A column of a table whose name another object shares (the view v_items
         // has "name" too) is known by its table: it takes that field's type and,
