@@ -441,6 +441,7 @@ void TQueryBuilderView::Clear()
     FSelect = TSelect();
     FCriteria.clear();
     FWhereRest.clear();
+    FHavingRest.clear();
     FPlaces.clear();
     FChangedByUser = false;
     Rebuild();
@@ -529,28 +530,33 @@ void TQueryBuilderView::SetSelect(const TSelect &Select)
 {
     FSelect = Select;
     FChangedByUser = false;
-    // The conditions of WHERE that name a column of the list become its criteria.
+    // The conditions of WHERE that name a column of the list become its
+    // criteria, and those of HAVING that name a summarised column its criteria.
     FCriteria = QStringList(FSelect.Columns.size(), QString());
-    QStringList rest;
-    for (const QString &part : SplitAnd(FSelect.Where)) {
-        bool claimed = false;
-        if (!HasTopLevelOr(part)) {
-            for (int i = 0; i < FSelect.Columns.size() && !claimed; ++i) {
-                const TColumn &c = FSelect.Columns.at(i);
-                if (c.IsExpression() || !c.Aggregate.isEmpty() || !FCriteria.at(i).isEmpty())
-                    continue;
-                const QString ref = ColumnRefText(c);
-                if (part.startsWith(ref, Qt::CaseInsensitive) && part.size() > ref.size()
-                    && (part.at(ref.size()).isSpace() || QStringLiteral("=<>!").contains(part.at(ref.size())))) {
-                    FCriteria[i] = part.mid(ref.size()).trimmed();
-                    claimed = true;
+    const auto Claim = [this](const QString &Conditions, bool Summaries) {
+        QStringList rest;
+        for (const QString &part : SplitAnd(Conditions)) {
+            bool claimed = false;
+            if (!HasTopLevelOr(part)) {
+                for (int i = 0; i < FSelect.Columns.size() && !claimed; ++i) {
+                    const TColumn &c = FSelect.Columns.at(i);
+                    if (c.IsExpression() || c.Aggregate.isEmpty() == Summaries || !FCriteria.at(i).isEmpty())
+                        continue;
+                    const QString ref = Summaries ? SortRefText(c) : ColumnRefText(c);
+                    if (part.startsWith(ref, Qt::CaseInsensitive) && part.size() > ref.size()
+                        && (part.at(ref.size()).isSpace() || QStringLiteral("=<>!").contains(part.at(ref.size())))) {
+                        FCriteria[i] = part.mid(ref.size()).trimmed();
+                        claimed = true;
+                    }
                 }
             }
+            if (!claimed)
+                rest << part;
         }
-        if (!claimed)
-            rest << part;
-    }
-    FWhereRest = rest.join(QStringLiteral(" AND "));
+        return rest.join(QStringLiteral(" AND "));
+    };
+    FWhereRest = Claim(FSelect.Where, false);
+    FHavingRest = Claim(FSelect.Having, true);
     Rebuild();
 }
 
@@ -805,6 +811,9 @@ void TQueryBuilderView::GridEdited(int Row, int Column)
         for (TOrder &o : FSelect.OrderBy)
             if (o.Expression.trimmed().compare(oldSort, Qt::CaseInsensitive) == 0)
                 o.Expression = SortRefText(c);
+        // Its criteria follow it too, between WHERE and HAVING.
+        if (!FCriteria.value(Row).isEmpty())
+            WriteConditions();
         QStringList group;
         for (const QString &e : std::as_const(FSelect.GroupBy)) {
             bool claimed = false;
@@ -819,21 +828,36 @@ void TQueryBuilderView::GridEdited(int Row, int Column)
         FSelect.GroupBy = group;
         break;
     }
-    case gcCriteria: {
+    case gcCriteria:
         FCriteria[Row] = GridText(Row, gcCriteria).trimmed();
-        QStringList parts;
-        if (!FWhereRest.isEmpty())
-            parts << (HasTopLevelOr(FWhereRest) ? QLatin1Char('(') + FWhereRest + QLatin1Char(')') : FWhereRest);
-        for (int r = 0; r < FSelect.Columns.size(); ++r)
-            if (!FCriteria.value(r).isEmpty())
-                parts << ColumnRefText(FSelect.Columns.at(r)) + QLatin1Char(' ') + FCriteria.at(r);
-        FSelect.Where = parts.join(QStringLiteral(" AND "));
+        WriteConditions();
         break;
-    }
     default: return;
     }
     Q_UNUSED(ref);
     Changed();
+}
+
+void TQueryBuilderView::WriteConditions()
+{
+    // What no column claims first, then the criteria of the columns: a plain
+    // column's in WHERE, a summarised column's (on its summary) in HAVING.
+    QStringList where, having;
+    if (!FWhereRest.isEmpty())
+        where << (HasTopLevelOr(FWhereRest) ? QLatin1Char('(') + FWhereRest + QLatin1Char(')') : FWhereRest);
+    if (!FHavingRest.isEmpty())
+        having << (HasTopLevelOr(FHavingRest) ? QLatin1Char('(') + FHavingRest + QLatin1Char(')') : FHavingRest);
+    for (int r = 0; r < FSelect.Columns.size(); ++r) {
+        if (FCriteria.value(r).isEmpty())
+            continue;
+        const TColumn &c = FSelect.Columns.at(r);
+        if (c.Aggregate.isEmpty() || c.IsExpression())
+            where << ColumnRefText(c) + QLatin1Char(' ') + FCriteria.at(r);
+        else
+            having << SortRefText(c) + QLatin1Char(' ') + FCriteria.at(r);
+    }
+    FSelect.Where = where.join(QStringLiteral(" AND "));
+    FSelect.Having = having.join(QStringLiteral(" AND "));
 }
 
 void TQueryBuilderView::Changed()

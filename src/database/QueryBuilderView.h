@@ -98,6 +98,8 @@ private:
     // What ORDER BY names to sort by Column: its summary when it has one.
     QString SortRefText(const SelectSql::TColumn &Column) const;
     bool SortsBy(const SelectSql::TOrder &Order, const SelectSql::TColumn &Column) const;
+    // WHERE and HAVING from the conditions no column claims and the columns' criteria.
+    void WriteConditions();
     QString FieldRefText(int Ref, const QString &Field) const;
     void GridEdited(int Row, int Column);
     void ApplyGrid();
@@ -118,4 +120,5 @@ private:
     // Per select-list column: its criteria (part of WHERE), its sort and sort order.
     QStringList FCriteria;
     QString FWhereRest;   // the WHERE conditions no column claims
+    QString FHavingRest;  // the HAVING conditions no summarised column claims
 };

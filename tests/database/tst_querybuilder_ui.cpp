@@ -296,8 +296,9 @@ private slots:
         QVERIFY(b.SqlText().endsWith(QStringLiteral("ORDER BY customers.id, customers.name")));
     }
 
-    // A summarised column sorts by its summary: sorting a grouped statement by
-    // the plain column is refused by PostgreSQL and sorts by any one row elsewhere.
+    // A summarised column sorts and is selected by its summary: sorting a
+    // grouped statement by the plain column is refused by PostgreSQL and sorts
+    // by any one row elsewhere; a condition on it in WHERE selects rows, not groups.
     void aSummarisedColumnSortsBySummary()
     {
         TQueryBuilderView b;
@@ -313,8 +314,14 @@ private slots:
         // Summarised after it was sorted, and summarised otherwise: the sort follows.
         b.SetGridText(1, TQueryBuilderView::gcGrouping, QStringLiteral("Sum"));
         QVERIFY2(b.SqlText().endsWith(QStringLiteral("GROUP BY customers.name ORDER BY SUM(orders.total) DESC")), qPrintable(b.SqlText()));
+        // Criteria of a summarised column select groups: HAVING on the summary.
+        b.SetGridText(0, TQueryBuilderView::gcCriteria, QStringLiteral("<> 'x'"));
+        b.SetGridText(1, TQueryBuilderView::gcCriteria, QStringLiteral("> 100"));
+        QVERIFY2(b.SqlText().endsWith(QStringLiteral("WHERE customers.name <> 'x' GROUP BY customers.name HAVING SUM(orders.total) > 100 "
+                                                     "ORDER BY SUM(orders.total) DESC")),
+                 qPrintable(b.SqlText()));
         b.SetGridText(1, TQueryBuilderView::gcGrouping, QStringLiteral("Max"));
-        QVERIFY2(b.SqlText().endsWith(QStringLiteral("ORDER BY MAX(orders.total) DESC")), qPrintable(b.SqlText()));
+        QVERIFY2(b.SqlText().endsWith(QStringLiteral("HAVING MAX(orders.total) > 100 ORDER BY MAX(orders.total) DESC")), qPrintable(b.SqlText()));
         // Read back, the grid shows the sort on the summarised column.
         TSelect parsed;
         TParserError error;
@@ -325,6 +332,13 @@ private slots:
         again.SetSelect(parsed);
         QCOMPARE(again.GridText(1, TQueryBuilderView::gcSort), QStringLiteral("Descending"));
         QCOMPARE(again.GridText(1, TQueryBuilderView::gcSortOrder), QStringLiteral("1"));
+        QCOMPARE(again.GridText(0, TQueryBuilderView::gcCriteria), QStringLiteral("<> 'x'"));
+        QCOMPARE(again.GridText(1, TQueryBuilderView::gcCriteria), QStringLiteral("> 100"));
+        // No longer summarised, the column's criteria select rows again.
+        again.SetGridText(1, TQueryBuilderView::gcGrouping, QString());
+        QVERIFY2(again.SqlText().contains(QStringLiteral("WHERE customers.name <> 'x' AND orders.total > 100 GROUP BY customers.name ORDER BY orders.total DESC")),
+                 qPrintable(again.SqlText()));
+        again.SetGridText(1, TQueryBuilderView::gcGrouping, QStringLiteral("Max"));
         // Sorted anew in the grid, by the summary; unchecked, the sort goes with it.
         again.SetGridText(1, TQueryBuilderView::gcSort, QStringLiteral("Ascending"));
         QVERIFY2(again.SqlText().endsWith(QStringLiteral("ORDER BY MAX(orders.total)")), qPrintable(again.SqlText()));
