@@ -489,20 +489,12 @@ QString TQueryBuilderView::FieldRefText(int R, const QString &Field) const
 
 QString TQueryBuilderView::ColumnRefText(const TColumn &C) const
 {
-    if (C.IsExpression())
-        return C.Expression;
-    QString s;
-    if (!C.Table.isEmpty())
-        s = WriteIdent(C.Table, FDialect) + QLatin1Char('.');
-    return s + (C.Field.Text == QLatin1String("*") && !C.Field.Quoted ? QStringLiteral("*") : WriteIdent(C.Field, FDialect));
+    return WriteRef(C, FDialect);
 }
 
 QString TQueryBuilderView::SortRefText(const TColumn &C) const
 {
-    const QString ref = ColumnRefText(C);
-    if (C.Aggregate.isEmpty() || C.IsExpression())
-        return ref;
-    return C.Aggregate + QLatin1Char('(') + (C.AggregateDistinct ? QStringLiteral("DISTINCT ") : QString()) + ref + QLatin1Char(')');
+    return WriteValue(C, FDialect);
 }
 
 bool TQueryBuilderView::SortsBy(const TOrder &O, const TColumn &C) const

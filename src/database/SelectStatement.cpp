@@ -702,8 +702,12 @@ QString WriteTable(const TTableRef &T, TqbType D)
     return s;
 }
 
+} // namespace
+
 QString WriteRef(const TColumn &C, TqbType D)
 {
+    if (C.IsExpression())
+        return C.Expression;
     QString s;
     if (!C.Table.isEmpty())
         s = WriteIdent(C.Table, D) + QLatin1Char('.');
@@ -711,7 +715,12 @@ QString WriteRef(const TColumn &C, TqbType D)
     return s;
 }
 
-} // namespace
+QString WriteValue(const TColumn &C, TqbType D)
+{
+    if (C.IsExpression() || C.Aggregate.isEmpty())
+        return WriteRef(C, D);
+    return C.Aggregate + QLatin1Char('(') + (C.AggregateDistinct ? QStringLiteral("DISTINCT ") : QString()) + WriteRef(C, D) + QLatin1Char(')');
+}
 
 TqbType DialectOf(TdbType Type, const QString &QuoteStart)
 {
@@ -778,14 +787,7 @@ QString Write(const TSelect &S, TqbType D)
         s += QStringLiteral("DISTINCT ");
     QStringList cols;
     for (const TColumn &c : S.Columns) {
-        QString t;
-        if (c.IsExpression())
-            t = c.Expression;
-        else if (!c.Aggregate.isEmpty())
-            t = c.Aggregate + QLatin1Char('(') + (c.AggregateDistinct ? QStringLiteral("DISTINCT ") : QString()) + WriteRef(c, D)
-                + QLatin1Char(')');
-        else
-            t = WriteRef(c, D);
+        QString t = WriteValue(c, D);
         if (!c.Alias.isEmpty())
             t += QStringLiteral(" AS ") + WriteIdent(c.Alias, D);
         cols << t;

@@ -108,6 +108,11 @@ QString Write(const TSelect &Select, TqbType Dialect);
 // The identifier as the dialect writes it: quoted when Quoted, when it is not a
 // plain name (letters, digits, "_", not starting with a digit) or is a keyword.
 QString WriteIdent(const TIdent &Name, TqbType Dialect);
+// A column as named in the statement: table.field, or its expression.
+QString WriteRef(const TColumn &Column, TqbType Dialect);
+// A column's value as the select list writes it, without its alias: its
+// summary when it has one (SUM(t.a)), else as WriteRef names it.
+QString WriteValue(const TColumn &Column, TqbType Dialect);
 // A name handed over from the project: quoted when the dialect needs it (on
 // Oracle, PostgreSQL and in standard SQL also for any upper-case letter).
 TIdent ProjectName(const QString &Name, TqbType Dialect);
