@@ -18,7 +18,9 @@ TfrmHistory::TfrmHistory(QWidget *Parent) : QDialog(Parent)
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(lbItems, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+    // A click makes the row current before it selects it: OK follows the selection.
     connect(lbItems, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
+    connect(lbItems, &QListWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
     resize(520, 360);
     UpdateButtons();
 }

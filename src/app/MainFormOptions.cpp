@@ -23,6 +23,10 @@ public:
         if (FForm.Designer() && FForm.Designer()->Fields())
             FForm.Designer()->Fields()->LoadAutoUpdateValues();
     }
+    bool CheckProjectName(const QString &Name) override
+    {
+        return !FForm.Project() || FForm.Project()->CheckProjectName(Name);
+    }
     void RenameProject(const QString &OldName, const QString &NewName) override
     {
         if (FForm.Project())

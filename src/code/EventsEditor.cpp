@@ -459,6 +459,15 @@ void TEventsEditor::AddGlobalCode(const QString &ACode)
     KXPProject *P = FHost.Project();
     if (!S || !P || ACode.trimmed().isEmpty())
         return;
+    // The editor shows that Global Code itself: the code goes into the editor and is
+    // stored with it, so that the editor's own store does not write it away again.
+    if (S->ScriptCodeType == QLatin1String("Global") && S->ScriptName == QLatin1String("Global Code")) {
+        const QString Text = smEvent->text();
+        const QString Merged = CodeRules::MergeGlobalCode(Text, ACode);
+        if (!smEvent->isReadOnly() && Merged != Text && Merged.startsWith(Text))
+            smEvent->append(Merged.mid(Text.size()));
+        return;
+    }
     // Keyed by the event's own language, so client global code is JavaScript code
     // that the client-script group shows.
     const KXPScriptKey Key{S->ScriptType, QStringLiteral("Global"), QStringLiteral("Global Code"), LanguageOf(*S), {}, {}, {}};

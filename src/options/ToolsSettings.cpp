@@ -79,8 +79,13 @@ void TToolsSettings::ApplyAdvancedSettings(const TfrmSetting &Form)
         }
         if (!app || !app->ProjectOpen())
             continue;
+        const bool projName = row->Name.compare(QLatin1String("ProjName"), Qt::CaseInsensitive) == 0;
+        // A name the project cannot have (blank, blanks or signs in it) is not taken: the
+        // project keeps its name, and with it its Save commands.
+        if (projName && row->Text() != FContext.ProjectName && !FHost.CheckProjectName(row->Text()))
+            continue;
         app->SetSetting(row->Name, row->Text());
-        if (row->Name.compare(QLatin1String("ProjName"), Qt::CaseInsensitive) == 0)
+        if (projName)
             FHost.RenameProject(FContext.ProjectName, row->Text());
         else if (row->Name == QLatin1String("NodePath"))
             CheckNodeFolder(row->Text());

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <optional>
 
 TThemeEditor::TThemeEditor(TThemesHost &Host, QWidget *Parent) : QWidget(Parent), FHost(Host)
 {
@@ -180,10 +181,7 @@ void TThemeEditor::cbThemeChange()
         return;
     }
     // The chosen theme, then the base themes: their values win for the keys they share.
-    for (const QString &f : {file, ctx.AppFolder + QStringLiteral("themes/bootstrap.xml"),
-                             ctx.AppFolder + QStringLiteral("themes/adminlte.xml")}) {
-        if (!QFileInfo(f).isFile())
-            continue;
+    for (const QString &f : AppliedThemeFiles(file)) {
         IXMLThemeType theme;
         QString error;
         if (LoadTheme(f, theme, error))
@@ -285,19 +283,40 @@ void TThemeEditor::SetColorList(TPropRow *Row)
     Row->NullText = QStringLiteral("inherit");
 }
 
+QStringList TThemeEditor::AppliedThemeFiles(const QString &ThemeFile) const
+{
+    const QString folder = FHost.Context().AppFolder + QStringLiteral("themes/");
+    QStringList files;
+    for (const QString &f : {ThemeFile, folder + QStringLiteral("bootstrap.xml"), folder + QStringLiteral("adminlte.xml")})
+        if (QFileInfo(f).isFile())
+            files << f;
+    return files;
+}
+
 bool TThemeEditor::DiffersFromTheme(const TPropRow *Row) const
 {
     const QString file = ThemeFile(cbTheme->currentIndex());
     if (file.isEmpty())
         return false;
-    IXMLThemeType theme;
-    QString error;
-    if (!QFileInfo(file).isFile() || !LoadTheme(file, theme, error))
+    if (!QFileInfo(file).isFile())
         return true;   // nothing to compare with: the values are the user's own
-    const auto *style = theme.FindStyle(Row->Name);
-    if (!style)
+    // The value choosing the theme gives the row: the last of the applied files that
+    // names it wins, as when they are applied.
+    std::optional<QString> given;
+    for (const QString &f : AppliedThemeFiles(file)) {
+        IXMLThemeType theme;
+        QString error;
+        if (!LoadTheme(f, theme, error)) {
+            if (f == file)
+                return true;
+            continue;
+        }
+        if (const auto *style = theme.FindStyle(Row->Name))
+            given = style->Value();
+    }
+    if (!given)
         return false;
-    QString value = style->Value().trimmed();
+    QString value = given->trimmed();
     if (Row->Tag == ThemeRowTag::Color && ThemeLogic::IsColorText(value))
         value = ThemeLogic::NormalizeColor(value);
     return value.compare(GetThemeRowValue(Row), Qt::CaseInsensitive) != 0;

@@ -60,6 +60,8 @@ private:
     static void SetColorList(TPropRow *Row);
     // The row's value is not the chosen theme file's value for it.
     bool DiffersFromTheme(const TPropRow *Row) const;
+    // The files a chosen theme applies, in order: its own, then the base themes.
+    QStringList AppliedThemeFiles(const QString &ThemeFile) const;
 
     TThemesHost &FHost;
     QStringList FThemeFiles;   // by list index

@@ -771,6 +771,12 @@ QWidget *TPropertyGridDelegate::createEditor(QWidget *Parent, const QStyleOption
     if (editor) {
         FValueAtOpen = row->Value();
         editor->installEventFilter(const_cast<TPropertyGridDelegate *>(this));
+        // The text box inside a text-with-buttons editor has the focus: its Tab is the row's too.
+        if (auto *e = dynamic_cast<TPropButtonEdit *>(editor)) {
+            e->Edit->installEventFilter(const_cast<TPropertyGridDelegate *>(this));
+            if (auto *c = dynamic_cast<TPropColorCombo *>(e))
+                c->Combo->installEventFilter(const_cast<TPropertyGridDelegate *>(this));
+        }
         FGrid->FOpenEditor = editor;
         connect(editor, &QObject::destroyed, FGrid, [grid, editor] {
             if (grid->FOpenEditor == editor)
@@ -826,6 +832,22 @@ void TPropertyGridDelegate::updateEditorGeometry(QWidget *Editor, const QStyleOp
 bool TPropertyGridDelegate::eventFilter(QObject *Object, QEvent *Event)
 {
     auto *editor = qobject_cast<QWidget *>(Object);
+    if (editor && FGrid->FOpenEditor && editor != FGrid->FOpenEditor && FGrid->FOpenEditor->isAncestorOf(editor)) {
+        // Tab in the text box of a text-with-buttons editor goes on to the next row, as
+        // it does from a plain text, instead of leaving the editor open behind the focus.
+        if (Event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(Event);
+            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+                && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                QWidget *open = FGrid->FOpenEditor;
+                emit commitData(open);
+                emit closeEditor(open, key->key() == Qt::Key_Tab ? QAbstractItemDelegate::EditNextItem
+                                                                 : QAbstractItemDelegate::EditPreviousItem);
+                return true;
+            }
+        }
+        return false;
+    }
     if (!editor || editor != FGrid->FOpenEditor)
         return false;   // an editor already closed
     if (Event->type() == QEvent::KeyPress) {

@@ -9,7 +9,9 @@
 #include "app/TMainForm.h"
 #include "genlib/KXP.h"
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 
@@ -156,6 +158,33 @@ private slots:
         QCOMPARE(Ctx.ProjectFileName, File);
         QCOMPARE(Marker(Ctx), QStringLiteral("v4"));
         QCOMPARE(Form->windowTitle(), QStringLiteral("Velobrix 2020 - shop [shop.kxz]"));
+    }
+
+    // The version is chosen as a user does: a click on its line, then OK.
+    void clickedVersionCanBeConfirmed()
+    {
+        const QString File = MakeFile(QStringLiteral("shop"), 4);   // versions 3, 2, 1
+        TAppContext Ctx;
+        auto Form = NewForm(Ctx);
+        QVERIFY(Form->Project()->OpenProjFile(File, false));
+        Env.Dialogs.Answer(mrOk);
+        bool OkEnabled = false;
+        WhenListShown([&OkEnabled](TfrmHistory &F) {
+            QWidget *View = F.lbItems->viewport();
+            const QRect Line = F.lbItems->visualItemRect(F.lbItems->item(2));
+            QTest::mouseClick(View, Qt::LeftButton, {}, Line.center());
+            QPushButton *Ok = F.Buttons->button(QDialogButtonBox::Ok);
+            OkEnabled = Ok->isEnabled();
+            if (OkEnabled)
+                QTest::mouseClick(Ok, Qt::LeftButton);
+            else
+                F.reject();
+        });
+        Form->RunCommand(QStringLiteral("dxBarBtnHistory"));
+        QVERIFY(OkEnabled);
+        QCOMPARE(ShownLines.size(), 3);
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"Revert project to version " + ShownLines.at(2) + "?"});
+        QCOMPARE(Marker(Ctx), QStringLiteral("v1"));
     }
 
     void cancelledListOrConfirmationChangesNothing()

@@ -325,6 +325,38 @@ private slots:
         QVERIFY(HasWriteLog);
     }
 
+    // Add to Editor while the Global Code itself is edited: the snippet's global code is
+    // added to that editor and stays once the editor's text is stored.
+    void addToEditorOnGlobalCodeKeepsGlobalCode()
+    {
+        TFixture F;
+        auto E = Make(F);
+        QTreeWidgetItem *GlobalNode = Event(*E, "Server Events\\Global\\All Pages\\Global Code");
+        E->tvEvents->setCurrentItem(GlobalNode);
+        Type(*E, QStringLiteral("// shared helpers\n"));
+        E->OpenCodeRepository();
+        TfrmCodeRepository *R = E->CodeRepository();
+        QVERIFY(R);
+        const CodeRules::TSnippet *WithGlobal = nullptr;
+        for (const auto &S : R->Snippets())
+            if (!S.GlobalCode.trimmed().isEmpty())
+                WithGlobal = &S;
+        QVERIFY2(WithGlobal, "a server snippet with global code is shipped");
+        R->FocusSnippet(WithGlobal->ID);
+        QTest::mouseClick(R->btnAdd, Qt::LeftButton);
+        QTest::mouseClick(R->btnAdd, Qt::LeftButton);
+        QCOMPARE(E->smEvent->text().count(WithGlobal->GlobalCode.trimmed()), 1);
+        // The editor's store, then another event and back.
+        E->Flush();
+        KXPScript *Global = F.Project()->GetScript("Server", "Global", "Global Code", "C#", "", "", "");
+        QVERIFY(Global);
+        QCOMPARE(Global->Code().count(WithGlobal->GlobalCode.trimmed()), 1);
+        QVERIFY(Global->Code().contains(QStringLiteral("// shared helpers")));
+        E->tvEvents->setCurrentItem(Event(*E, RowInserting));
+        E->tvEvents->setCurrentItem(GlobalNode);
+        QCOMPARE(E->smEvent->text().count(WithGlobal->GlobalCode.trimmed()), 1);
+    }
+
     // The repository's size is kept however the window goes: its Close button, Esc or
     // the window's own close.
     void repositoryPlacementKeptOnEveryClose_data()

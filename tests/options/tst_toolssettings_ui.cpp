@@ -23,6 +23,13 @@ public:
     QWidget *OwnerWindow() override { return &Owner; }
     void ReloadValidationList() override { Calls << QStringLiteral("validation"); }
     void ReloadAutoUpdateValues() override { Calls << QStringLiteral("autoupdate"); }
+    // The project-name rule of the project controller: letters, digits and "_".
+    bool CheckProjectName(const QString &Name) override
+    {
+        Calls << QStringLiteral("check %1").arg(Name);
+        static const QRegularExpression rule(QStringLiteral("^[\\w]+$"), QRegularExpression::UseUnicodePropertiesOption);
+        return rule.match(Name).hasMatch();
+    }
     void RenameProject(const QString &OldName, const QString &NewName) override
     {
         Calls << QStringLiteral("rename %1 -> %2").arg(OldName, NewName);
@@ -173,6 +180,35 @@ private slots:
         QCOMPARE(Ctx.GeneratorApp->GetSetting(QStringLiteral("CompressCss")).toString(), QStringLiteral("False"));
         QCOMPARE(Ctx.GeneratorApp->Project()->ProjName(), QStringLiteral("store"));
         Q_UNUSED(oldId);
+    }
+
+    // A project name the project cannot have is not taken: neither a blank one, which
+    // would leave the open project without Save commands, nor one with blanks.
+    void AdvancedRefusesInvalidProjectName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("blank") << QString();
+        QTest::newRow("blank space") << QStringLiteral("my shop");
+        QTest::newRow("sign") << QStringLiteral("shop-2");
+    }
+    void AdvancedRefusesInvalidProjectName()
+    {
+        QFETCH(QString, typed);
+        Reset(true);
+        const QString oldId = Ctx.GeneratorApp->Project()->ProjID();
+        TToolsSettings tools(Ctx, Host);
+        Answer(tools, true, [typed](TfrmSetting &F) {
+            Post(F, QStringLiteral("ProjName"), typed);
+            Post(F, QStringLiteral("AreaName"), QStringLiteral("admin"));
+        });
+        tools.dxBarBtnCustomSettingsClick();
+        QVERIFY(Host.Calls.contains(QStringLiteral("check %1").arg(typed)));
+        QCOMPARE(Host.Calls.filter(QStringLiteral("rename")), QStringList());
+        QCOMPARE(Ctx.ProjectName, QStringLiteral("shop"));
+        QCOMPARE(Ctx.GeneratorApp->Project()->ProjName(), QStringLiteral("shop"));
+        QCOMPARE(Ctx.GeneratorApp->Project()->ProjID(), oldId);
+        // The other rows are taken as before.
+        QCOMPARE(Ctx.GeneratorApp->GetSetting(QStringLiteral("AreaName")).toString(), QStringLiteral("admin"));
     }
 
     void AdvancedMissingDefinition()

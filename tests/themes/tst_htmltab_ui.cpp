@@ -220,6 +220,42 @@ private slots:
         QCOMPARE(Env.Dialogs.Texts().last(), QStringLiteral("File ") + Env.Dir.filePath(QStringLiteral("gone.xml")) + QStringLiteral(" does not exist."));
     }
 
+    // A colour typed over one that a base theme gives with the chosen theme (Primary
+    // comes from the Bootstrap base, not from Ocean) makes the values the project's own:
+    // showing the tab again, or opening the saved project, does not put the theme's back.
+    void handTypedBaseThemeValueKept()
+    {
+        auto s = Start(false);
+        s->Form.dxBarBtnTblClick();
+        TThemeEditor *t = s->Form.ThemeEditor();
+        KXPProject *p = s->Ctx.GeneratorProject;
+        t->cbTheme->setCurrentIndex(t->cbTheme->findText(QStringLiteral("Ocean")));
+        t->cbThemeChange();
+        QCOMPARE(Setting(*s, "ThemePrimary"), QStringLiteral("#007bff"));
+        TPropRow *primary = t->vgTheme->Row(QStringLiteral("ThemePrimary"));
+        t->vgTheme->EditRow(primary);
+        QVERIFY(t->vgTheme->OpenEditor());
+        QLineEdit *box = t->vgTheme->OpenEditor()->findChild<QLineEdit *>();
+        QVERIFY(box);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QStringLiteral("#ff0033"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(Setting(*s, "ThemePrimary"), QStringLiteral("#ff0033"));
+        QCOMPARE(p->Theme(), QString());
+        QCOMPARE(t->cbTheme->currentIndex(), -1);
+        s->Form.HtmlOptions()->TabHTMLShow();
+        QCOMPARE(t->vgTheme->Row(QStringLiteral("ThemePrimary"))->Text(), QStringLiteral("#ff0033"));
+        QCOMPARE(Setting(*s, "ThemePrimary"), QStringLiteral("#ff0033"));
+        QCOMPARE(t->cbTheme->currentIndex(), -1);
+
+        // The base theme's own value set by hand keeps the theme.
+        t->cbTheme->setCurrentIndex(t->cbTheme->findText(QStringLiteral("Ocean")));
+        t->cbThemeChange();
+        t->vgTheme->Model()->PostValue(primary, QStringLiteral("#007BFF"));
+        QCOMPARE(p->Theme(), QStringLiteral("Ocean"));
+    }
+
     // Colour rows offer the named colours and show "inherit" for no value; whole-number
     // rows are bounded only where the definition says; the list keeps the files' order.
     void gridRowsAndListOrder()

@@ -51,6 +51,52 @@ class TestPropertyGrid : public QObject {
     TTestEnvironment Env;
 
 private slots:
+    // Tab and Shift+Tab leave a row's editor for the next and the previous row, whatever
+    // the editor; what was typed is kept.
+    void TabGoesToTheNextRow_data()
+    {
+        QTest::addColumn<TPropEditor>("Editor");
+        QTest::addColumn<int>("Buttons");
+        QTest::addColumn<bool>("Named");
+        QTest::addColumn<QString>("Typed");
+        QTest::addColumn<QString>("Kept");
+        QTest::newRow("text") << TPropEditor::Text << 0 << false << "Tracks" << "Tracks";
+        QTest::newRow("one button") << TPropEditor::Button << 1 << false << "Pistes" << "Pistes";
+        QTest::newRow("two buttons") << TPropEditor::Button << 2 << false << "Main, Extra" << "Main, Extra";
+        QTest::newRow("colour") << TPropEditor::Color << 0 << false << "#336699" << "#336699";
+        QTest::newRow("colour with names") << TPropEditor::Color << 0 << true << "#a0b" << "#aa00bb";
+    }
+    void TabGoesToTheNextRow()
+    {
+        QFETCH(TPropEditor, Editor);
+        QFETCH(int, Buttons);
+        QFETCH(bool, Named);
+        QFETCH(QString, Typed);
+        QFETCH(QString, Kept);
+        TPropertyGrid grid;
+        TPropRow *first = grid.AddRow(QStringLiteral("First"), QStringLiteral("First"), TPropEditor::Text);
+        TPropRow *row = grid.AddRow(QStringLiteral("Middle"), QStringLiteral("Middle"), Editor);
+        row->ButtonCount = qMax(1, Buttons);
+        row->ColorNames = Named;
+        TPropRow *last = grid.AddRow(QStringLiteral("Last"), QStringLiteral("Last"), TPropEditor::Text);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QLineEdit *line = TypeInto(grid, row, Typed);
+        QVERIFY(line);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(grid.FocusedRow(), last);
+        QCOMPARE(row->Text(), Kept);
+        QVERIFY(grid.OpenEditor());
+        QVERIFY(grid.OpenEditor()->isAncestorOf(QApplication::focusWidget()) || grid.OpenEditor() == QApplication::focusWidget());
+
+        grid.CloseEditor();
+        grid.EditRow(row);
+        QVERIFY(grid.OpenEditor());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(grid.FocusedRow(), first);
+        QCOMPARE(row->Text(), Kept);
+    }
+
     void CategoriesAndLookup()
     {
         TPropertyGrid grid;
