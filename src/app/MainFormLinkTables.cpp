@@ -49,8 +49,9 @@ void TMainForm::dxBarBtnAddLinkTableClick()
         const KXPTable *table = lib->Database() ? lib->Database()->Table(name) : nullptr;
         if (!table)
             continue;
-        if (FDesigner)
-            FDesigner->SelectTreeNode(QStringLiteral("Linked Tables"), table->TblName());
+        // Selected as a click would select it: the grids and panels show the new
+        // linked table, not the object that was current before.
+        FDbTree->FindObjectNode(table, true);
         if (FDesigner && FDesigner->Tables())
             if (TGridRow *group = FDesigner->Tables()->Model()->GroupRow(QStringLiteral("Linked Tables")))
                 FDesigner->Tables()->Grid()->expand(FDesigner->Tables()->Model()->IndexOf(group));

@@ -23,6 +23,13 @@ bool Has(const QString &Text, const QString &Part)
 {
     return Text.contains(Part, Qt::CaseInsensitive);
 }
+
+// Puts back the error of a synchronisation after the views were rebuilt from it.
+void KeepError(KXP &App, const QString &Error)
+{
+    App.Project()->LastError = Error;
+    App.LastError = Error;
+}
 }
 
 TSyncController::TSyncController(TAppContext &Context, QObject *Parent) : QObject(Parent), FContext(Context) {}
@@ -97,11 +104,14 @@ bool TSyncController::SynchronizeDB(bool CheckLinkDb)
         TWaitCursor wait;
         app->SynchronizeDatabase(CheckLinkDb);
     }
-    const bool ok = app->Project()->LastError.isEmpty();
+    const QString error = app->Project()->LastError;
     // Also after a failure part of the project may have changed (linked tables are
     // done after the main database): the views rebuild either way.
     emit DatabaseSynchronized();
-    return ok;
+    // Rebuilding the views runs the library again, which empties its error: the
+    // caller is told why this synchronisation failed.
+    KeepError(*app, error);
+    return error.isEmpty();
 }
 
 void TSyncController::dxBarBtnSyncClick()

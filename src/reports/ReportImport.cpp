@@ -113,13 +113,17 @@ void TReportImport::dxBarBtnImportClick()
     KXP *app = FContext.GeneratorApp.get();
     if (!app)
         return;
+    const auto objectNames = [app] { return app->Database() ? app->Database()->Tables()->Names() : QStringList(); };
+    const QStringList before = objectNames();
     {
         TWaitCursor wait;
         app->ImportReportProject(file);
     }
-    // A failed import says why; a good one shows the new objects.
-    if (!app->LastError.isEmpty())
-        FContext.Dialogs().ShowError(app->LastError);
-    else
+    // A failed import says why; a good one shows the new objects, and so does one
+    // that failed after it had brought some in: the tree shows what the project holds.
+    const QString error = app->LastError;
+    if (error.isEmpty() || objectNames() != before)
         FHost.RebuildObjectTree();
+    if (!error.isEmpty())
+        FContext.Dialogs().ShowError(error);
 }

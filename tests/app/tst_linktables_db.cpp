@@ -7,6 +7,7 @@
 #include "testowndb.h"
 #include "testsupport_mainform.h"
 #include "app/ShellRules.h"
+#include "core/CurrentObjects.h"
 #include "core/DbTypes.h"
 #include "database/DatabaseForm.h"
 #include "database/DatabaseTab.h"
@@ -231,6 +232,42 @@ private slots:
             QCOMPARE(table.value(QStringLiteral("sourceTable")).toString(), QStringLiteral("customers"));
         }
         QVERIFY(found);
+    }
+
+    // The first linked table added becomes the current object, not only the
+    // selected node: the fields grid shows its fields, so what is typed there goes
+    // to it and not to the object that was current before.
+    void addedLinkedTableBecomesCurrent()
+    {
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.Project()->NewProj();
+        QString error;
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+        KXP *lib = ctx.GeneratorApp.get();
+        QVERIFY(form.DbTree()->FindObjectNode(lib->Database()->Table(QStringLiteral("customers")), true).isValid());
+        QCOMPARE(form.Current()->GetCurrentTable()->TblName(), QStringLiteral("customers"));
+        Env.Dialogs.Clear();
+
+        form.OnLinkTableDialog = [&](TfrmLinkTable &Link) {
+            AnswerConnection(Link, [&](TfrmDatabase &Db) {
+                Db.cbDbType->setCurrentText(DbTypeText::SQLite);
+                Db.FileOpenEdit->setEditText(OtherFile);
+            });
+            QTimer::singleShot(0, &Link, [&] {
+                Link.btnAddDbClick();
+                RowOf(Link, QStringLiteral("orders"))->setCheckState(0, Qt::Checked);
+                Link.accept();
+                if (Link.isVisible())
+                    Link.reject();
+            });
+        };
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAddLinkTable")));
+        QVERIFY2(lib->Database()->Table(QStringLiteral("orders")), qPrintable(Env.Dialogs.Texts().join('\n')));
+        QCOMPARE(form.TreeView1->currentIndex().data().toString(), QStringLiteral("orders"));
+        QVERIFY(form.Current()->GetCurrentTable());
+        QCOMPARE(form.Current()->GetCurrentTable()->TblName(), QStringLiteral("orders"));
     }
 
     // An SQLite file reached through a data source of SQLite's ODBC driver lists

@@ -127,6 +127,58 @@ private slots:
         QVERIFY(App.Project()->SyncReportFile.isEmpty() || QFile::remove(App.Project()->SyncReportFile) || true);
     }
 
+    // A synchronisation whose linked database is gone says so, with the offer to
+    // view the report, after the views were rebuilt from the changed project (the
+    // rebuilding runs the library, which must not wipe the error first).
+    void synchronizeFailureOfLinkedDatabaseIsShown()
+    {
+        Env.ResetSettings();
+        const QString A = Dir.filePath(QStringLiteral("main-linked.db")), L = Dir.filePath(QStringLiteral("linked.db"));
+        QFile::remove(A);
+        QFile::remove(L);
+        QVERIFY(Sql(A, {QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY)")}));
+        QVERIFY(Sql(L, {QStringLiteral("CREATE TABLE \"Order Details\" (id INTEGER PRIMARY KEY, qty INTEGER)")}));
+        TAppContext Ctx;
+        auto Form = Connected(Ctx, A);
+        KXP &App = *Ctx.GeneratorApp;
+        QVERIFY2(App.Database(), qPrintable(Env.Dialogs.Texts().join('\n')));
+        TKXPConnection Link;
+        Link.Type = QStringLiteral("SQLITE");
+        Link.Name = QStringLiteral("linked.db");
+        Link.PhysicalPath = L;
+        QString Id;
+        QVERIFY2(App.AddLinkDatabase(Link, Id), qPrintable(App.LastError));
+        QVERIFY2(App.AddLinkTable(Id, QStringLiteral("Order Details"), QStringLiteral("Order Details")), qPrintable(App.LastError));
+        // The linked table is the one the user looks at.
+        Form->DbTree()->BrowseData();
+        Form->Designer()->SelectTreeNode(QStringLiteral("Linked Tables"), QStringLiteral("Order Details"));
+        QCOMPARE(Form->TreeView1->currentIndex().data().toString(), QStringLiteral("Order Details"));
+        QVERIFY(FindTreeNode(Form->TreeView1, Form->TreeView1->currentIndex(), QStringLiteral("qty"), true).isValid());
+
+        // The file goes away; Synchronize Table/View on the linked table says so.
+        QVERIFY(QFile::remove(L));
+        Env.Dialogs.Clear();
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnSyncTable")));
+        QCOMPARE(Env.Dialogs.Texts().size(), 1);
+        QVERIFY2(Env.Dialogs.Texts().at(0).contains(QStringLiteral("linked.db")), qPrintable(Env.Dialogs.Texts().join('\n')));
+
+        // The main database changed: the project takes the change, and the linked
+        // table's failure is told.
+        QVERIFY(Sql(A, {QStringLiteral("CREATE TABLE parts (no INTEGER PRIMARY KEY)")}));
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrYes);
+        Env.Dialogs.Answer(mrNo);
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnSync")));
+        const QStringList Texts = Env.Dialogs.Texts();
+        QCOMPARE(Texts.size(), 2);
+        QVERIFY2(Texts.at(1).contains(QStringLiteral("Order Details")) && Texts.at(1).contains(QStringLiteral("linked.db"))
+                     && Texts.at(1).endsWith(QStringLiteral("\n\nDo you want to view the report of synchronization?")),
+                 qPrintable(Texts.join('\n')));
+        QVERIFY(App.Database()->Table(QStringLiteral("parts")));
+        if (!App.Project()->SyncReportFile.isEmpty())
+            QFile::remove(App.Project()->SyncReportFile);
+    }
+
     // A report synchronised after its source lost a column keeps no chart that
     // names the column: the category or value field and its axis title are cleared.
     void synchronizeReportClearsChartFieldsItLost_data()

@@ -196,6 +196,24 @@ private slots:
         QCOMPARE(Env.Dialogs.Texts().size(), 1);
         QVERIFY(Env.Dialogs.Texts().first().contains(QLatin1String("is not valid XML")));
     }
+
+    // An import that fails part of the way has already brought objects into the
+    // project: the tree is rebuilt to show them, and the failure is told.
+    void PartlyFailedImportShowsWhatCameIn()
+    {
+        const QString file = Env.Dir.filePath(QStringLiteral("partly.tkw"));
+        WriteAll(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TarnwickProject Name=\"sales\" Version=\"12.0.3\">\n"
+                       "  <Report Name=\"SalesSummary\" Type=\"Summary\" SourceTable=\"orders\">\n"
+                       "    <Chart Name=\"Totals\" Width=\"wide\"/>\n  </Report>\n</TarnwickProject>\n");
+        TReportImport import(Ctx, Host);
+        import.OnDialogShown = [](TfrmSetting &F) { QTimer::singleShot(0, &F, &QDialog::accept); };
+        Env.Dialogs.FileAnswers << file;
+        import.dxBarBtnImportClick();
+        QCOMPARE(Env.Dialogs.Texts().size(), 1);
+        QVERIFY2(Env.Dialogs.Texts().first().contains(QLatin1String("wide")), qPrintable(Env.Dialogs.Texts().first()));
+        QVERIFY(Ctx.GeneratorApp->Database()->Table(QStringLiteral("SalesSummary")));
+        QCOMPARE(Host.Rebuilds, 1);
+    }
 };
 
 VBX_TEST_MAIN(TestReportImport)
