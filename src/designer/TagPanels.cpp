@@ -8,6 +8,7 @@
 #include "genlib/KXP.h"
 #include "genlib/KXPScripts.h"
 #include "widgets/PropertyGrid.h"
+#include "widgets/RowTabTree.h"
 #include <QAction>
 #include <QActionGroup>
 #include <QBoxLayout>
@@ -340,7 +341,7 @@ void TTagPanels::BuildViewGrid()
 
 void TTagPanels::BuildUserValues(QWidget *Site)
 {
-    tlUserValues = new QTreeWidget(Site);
+    tlUserValues = new TRowTabTree(Site);
     tlUserValues->setObjectName(QStringLiteral("tlUserValues"));
     tlUserValues->setColumnCount(2);
     tlUserValues->setHeaderLabels({QStringLiteral("Value"), QStringLiteral("Label")});

@@ -475,6 +475,53 @@ private slots:
         QVERIFY2(f->FldTagValue().startsWith(stored), qPrintable(f->FldTagValue()));
     }
 
+    // Typing a value, Tab, a label, Tab and the next value: Tab goes along the row to
+    // the label, then to the next row's value; nothing typed is written over.
+    void userValuesTabGoesAlongTheRow()
+    {
+        KXPField *f = Fld(QStringLiteral("kind"));
+        f->setFldEditTag(QStringLiteral("RADIO"));
+        f->setFldTagSource(QStringLiteral("Values"));
+        f->setFldTagValue(QString());
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+        Focus(QStringLiteral("kind"));
+        QTreeWidget *list = Panels->tlUserValues;
+        const auto openEditor = [list]() -> QLineEdit * {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (QLineEdit *e : list->viewport()->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    return e;
+            return nullptr;
+        };
+        Panels->dxBarBtnAddClick();
+        Panels->dxBarBtnAddClick();
+        QCOMPARE(list->topLevelItemCount(), 2);
+        const QRect first = list->visualRect(list->indexFromItem(list->topLevelItem(0), 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+        QTRY_VERIFY(openEditor());
+        QTest::keyClicks(openEditor(), QStringLiteral("a=b,c"));
+        QTest::keyClick(openEditor(), Qt::Key_Tab);
+        QTRY_VERIFY(openEditor());
+        QCOMPARE(list->currentIndex().row(), 0);
+        QCOMPARE(list->currentIndex().column(), 1);
+        QTest::keyClicks(openEditor(), QStringLiteral("Label, with \"quote\""));
+        QTest::keyClick(openEditor(), Qt::Key_Tab);
+        QTRY_VERIFY(openEditor());
+        QCOMPARE(list->currentIndex().row(), 1);
+        QCOMPARE(list->currentIndex().column(), 0);
+        QTest::keyClicks(openEditor(), QStringLiteral("x"));
+        QTest::keyClick(openEditor(), Qt::Key_Backtab);
+        QTRY_VERIFY(openEditor());
+        QCOMPARE(list->currentIndex().row(), 0);
+        QCOMPARE(list->currentIndex().column(), 1);
+        QTest::keyClick(openEditor(), Qt::Key_Escape);
+        QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("a=b,c"));
+        QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("Label, with \"quote\""));
+        QCOMPARE(f->FldTagValue(),
+                 QStringLiteral("\"a&#61;b&#44;c\",\"Label&#44; with \"\"quote\"\"\"|\"x\",\"\""));
+    }
+
     void viewTagRows()
     {
         Focus(QStringLiteral("qty"));
