@@ -304,8 +304,7 @@ void TTagPanels::BuildEditGrid()
     connect(vgEditTag, &TPropertyGrid::ValueChanged, this, &TTagPanels::vgEditTagEditValueChanged);
     connect(vgEditTag, &TPropertyGrid::FocusedRowChanged, this, &TTagPanels::vgEditTagItemChanged);
     connect(vgEditTag, &TPropertyGrid::ButtonClicked, this, &TTagPanels::RowButtonClicked);
-    connect(vgEditTag->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this] { vgViewTagEdited(vgEditTag->FocusedRow()); });
+    connect(vgEditTag, &TPropertyGrid::EditorClosed, this, &TTagPanels::vgViewTagEdited);
     HideAllRows(vgEditTag);
 }
 
@@ -334,8 +333,7 @@ void TTagPanels::BuildViewGrid()
     connect(vgViewTag, &TPropertyGrid::ValueChanged, this, &TTagPanels::vgViewTagEditValueChanged);
     connect(vgViewTag, &TPropertyGrid::FocusedRowChanged, this, &TTagPanels::vgViewTagItemChanged);
     connect(vgViewTag, &TPropertyGrid::ButtonClicked, this, &TTagPanels::RowButtonClicked);
-    connect(vgViewTag->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this] { vgViewTagEdited(vgViewTag->FocusedRow()); });
+    connect(vgViewTag, &TPropertyGrid::EditorClosed, this, &TTagPanels::vgViewTagEdited);
     HideAllRows(vgViewTag);
 }
 

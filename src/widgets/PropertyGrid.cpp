@@ -772,9 +772,12 @@ QWidget *TPropertyGridDelegate::createEditor(QWidget *Parent, const QStyleOption
         FValueAtOpen = row->Value();
         editor->installEventFilter(const_cast<TPropertyGridDelegate *>(this));
         FGrid->FOpenEditor = editor;
+        FGrid->FOpenEditorRow = row;
         connect(editor, &QObject::destroyed, FGrid, [grid, editor] {
-            if (grid->FOpenEditor == editor)
+            if (grid->FOpenEditor == editor) {
                 grid->FOpenEditor = nullptr;
+                grid->FOpenEditorRow = nullptr;
+            }
         });
     }
     return editor;
@@ -1199,9 +1202,16 @@ QColor TPropertyGrid::ChooseColor(const QColor &Current)
 
 void TPropertyGrid::closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint)
 {
-    if (Editor == FOpenEditor)
+    // The row is taken before the view moves on (Tab focuses the next row first).
+    TPropRow *row = nullptr;
+    if (Editor == FOpenEditor) {
+        row = FOpenEditorRow;
         FOpenEditor = nullptr;
+        FOpenEditorRow = nullptr;
+    }
     QTreeView::closeEditor(Editor, Hint);
+    if (row)
+        emit EditorClosed(row);
 }
 
 void TPropertyGrid::keyPressEvent(QKeyEvent *Event)

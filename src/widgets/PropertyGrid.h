@@ -307,6 +307,9 @@ signals:
     // The row's image was clicked.
     void ImageClicked(TPropRow *Row);
     void FocusedRowChanged(TPropRow *Row);
+    // An editor was closed (Enter, Tab, Escape, the cell left): the row it edited. With
+    // Tab the focus has already gone on to the next row.
+    void EditorClosed(TPropRow *Row);
 
 protected:
     void keyPressEvent(QKeyEvent *Event) override;
@@ -325,6 +328,7 @@ private:
     int FMinValueWidth = 100;
     TColorChooser FColorChooser;
     QWidget *FOpenEditor = nullptr;
+    TPropRow *FOpenEditorRow = nullptr;   // the row FOpenEditor edits
 };
 
 

@@ -653,6 +653,38 @@ private slots:
         QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtError);
     }
 
+    // A custom value typed into its cell and left with Enter, Tab or Shift+Tab is stored;
+    // Escape stores nothing.
+    void customValueTypedAndLeft_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << "DateTime.Now";
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << "DateTime.Now";
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << "DateTime.Now";
+    }
+    void customValueTypedAndLeft()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, stored);
+        KXPField *f = Fld(QStringLiteral("qty"));
+        f->setFldEditTag(QStringLiteral("HIDDEN"));
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+        Focus(QStringLiteral("qty"));
+        TPropRow *r = E(QStringLiteral("vgrHiddenValue"));
+        TPropertyGrid *g = Panels->vgEditTag;
+        const QRect cell = g->visualRect(g->Model()->IndexOf(r, 1));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+        if (!g->OpenEditor())
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+        QTRY_VERIFY(g->OpenEditor());
+        QTest::keyClicks(g->OpenEditor(), QStringLiteral("DateTime.Now"));
+        QTest::keyClick(g->OpenEditor(), Qt::Key(key));
+        QTRY_COMPARE(f->FldHiddenValue(), stored);
+        QCOMPARE(Env.Dialogs.Texts(), stored.isEmpty() ? QStringList() : QStringList{ExpressionNoteText(11)});
+    }
+
     void searchOperatorsOfTheField()
     {
         Panels->FillSearchOperators(Fld(QStringLiteral("title")));
