@@ -988,6 +988,16 @@ TPropertyGrid::TPropertyGrid(QWidget *Parent) : QTreeView(Parent)
     FDelegate = new TPropertyGridDelegate(this);
     setModel(FModel);
     setItemDelegate(FDelegate);
+    // Runs after the view has closed the editor (and Tab has moved on); the row is the
+    // one closeEditor took while the editor was still current.
+    connect(FDelegate, &QAbstractItemDelegate::closeEditor, this, [this](QWidget *Editor) {
+        if (Editor != FClosedEditor || !FClosedEditorRow)
+            return;
+        TPropRow *row = FClosedEditorRow;
+        FClosedEditor = nullptr;
+        FClosedEditorRow = nullptr;
+        emit EditorClosed(row);
+    });
     setHeaderHidden(true);
     setUniformRowHeights(false);
     setAllColumnsShowFocus(true);
@@ -1203,15 +1213,13 @@ QColor TPropertyGrid::ChooseColor(const QColor &Current)
 void TPropertyGrid::closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint)
 {
     // The row is taken before the view moves on (Tab focuses the next row first).
-    TPropRow *row = nullptr;
+    FClosedEditor = Editor;
+    FClosedEditorRow = Editor == FOpenEditor ? FOpenEditorRow : nullptr;
     if (Editor == FOpenEditor) {
-        row = FOpenEditorRow;
         FOpenEditor = nullptr;
         FOpenEditorRow = nullptr;
     }
     QTreeView::closeEditor(Editor, Hint);
-    if (row)
-        emit EditorClosed(row);
 }
 
 void TPropertyGrid::keyPressEvent(QKeyEvent *Event)

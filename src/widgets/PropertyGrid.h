@@ -307,8 +307,9 @@ signals:
     // The row's image was clicked.
     void ImageClicked(TPropRow *Row);
     void FocusedRowChanged(TPropRow *Row);
-    // An editor was closed (Enter, Tab, Escape, the cell left): the row it edited. With
-    // Tab the focus has already gone on to the next row.
+    // The user closed an editor (Enter, Tab, Escape, the cell left; not the grid's own
+    // closing when rows change): the row it edited. With Tab the focus has already gone
+    // on to the next row.
     void EditorClosed(TPropRow *Row);
 
 protected:
@@ -329,6 +330,8 @@ private:
     TColorChooser FColorChooser;
     QWidget *FOpenEditor = nullptr;
     TPropRow *FOpenEditorRow = nullptr;   // the row FOpenEditor edits
+    QWidget *FClosedEditor = nullptr;     // the editor closeEditor closed last, and its row
+    TPropRow *FClosedEditorRow = nullptr;
 };
 
 
