@@ -9,6 +9,7 @@
 #include "genlib/KXPObjects.h"
 #include "widgets/FormPlacement.h"
 #include "widgets/ImageList.h"
+#include "widgets/RowTabTree.h"
 #include "widgets/TreeViewUtils.h"
 #include <QAction>
 #include <QComboBox>
@@ -328,7 +329,12 @@ TfrmCaptions::TfrmCaptions(TAppContext &Context, TCurrentObjects &Current, TCapt
     tvProperty->setRootIsDecorated(false);
     tvProperty->setColumnCount(1);
     tvProperty->setItemDelegate(new TPropertyListDelegate(tvProperty));
-    Grid = new QTreeWidget(split);
+    auto *grid = new TRowTabTree(split);
+    // Tab goes along an object's or field's row through its language cells.
+    grid->SetCellEditable([](const QModelIndex &Cell) {
+        return Cell.column() >= 1 && Cell.siblingAtColumn(0).data(RoleCells).isValid();
+    });
+    Grid = grid;
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setSortingEnabled(false);
     Grid->setAlternatingRowColors(true);

@@ -22,6 +22,10 @@ public:
         const QString column = Index.sibling(Index.row(), 0).data(Qt::UserRole).toString();
         if (Index.column() == 0 || column.isEmpty())
             return nullptr;
+        // The view opens the cell before it reports the new current cell: the record is
+        // focused here, so that the list is that of the record's own lookup table.
+        if (Index.column() - 1 != FForm->FocusedRecord())
+            FForm->FocusRecord(Index.column() - 1);
         auto *combo = new QComboBox(Parent);
         combo->addItems(FForm->Items(column));
         connect(combo, &QComboBox::activated, this, [this, combo, Index, column] {

@@ -8,6 +8,7 @@
 #include "genlib/KXP.h"
 #include "genlib/KXPScripts.h"
 #include "widgets/PropertyGrid.h"
+#include "widgets/RowTabTree.h"
 #include <QAction>
 #include <QActionGroup>
 #include <QBoxLayout>
@@ -303,8 +304,7 @@ void TTagPanels::BuildEditGrid()
     connect(vgEditTag, &TPropertyGrid::ValueChanged, this, &TTagPanels::vgEditTagEditValueChanged);
     connect(vgEditTag, &TPropertyGrid::FocusedRowChanged, this, &TTagPanels::vgEditTagItemChanged);
     connect(vgEditTag, &TPropertyGrid::ButtonClicked, this, &TTagPanels::RowButtonClicked);
-    connect(vgEditTag->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this] { vgViewTagEdited(vgEditTag->FocusedRow()); });
+    connect(vgEditTag, &TPropertyGrid::EditorClosed, this, &TTagPanels::vgViewTagEdited);
     HideAllRows(vgEditTag);
 }
 
@@ -333,14 +333,13 @@ void TTagPanels::BuildViewGrid()
     connect(vgViewTag, &TPropertyGrid::ValueChanged, this, &TTagPanels::vgViewTagEditValueChanged);
     connect(vgViewTag, &TPropertyGrid::FocusedRowChanged, this, &TTagPanels::vgViewTagItemChanged);
     connect(vgViewTag, &TPropertyGrid::ButtonClicked, this, &TTagPanels::RowButtonClicked);
-    connect(vgViewTag->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this] { vgViewTagEdited(vgViewTag->FocusedRow()); });
+    connect(vgViewTag, &TPropertyGrid::EditorClosed, this, &TTagPanels::vgViewTagEdited);
     HideAllRows(vgViewTag);
 }
 
 void TTagPanels::BuildUserValues(QWidget *Site)
 {
-    tlUserValues = new QTreeWidget(Site);
+    tlUserValues = new TRowTabTree(Site);
     tlUserValues->setObjectName(QStringLiteral("tlUserValues"));
     tlUserValues->setColumnCount(2);
     tlUserValues->setHeaderLabels({QStringLiteral("Value"), QStringLiteral("Label")});

@@ -778,9 +778,12 @@ QWidget *TPropertyGridDelegate::createEditor(QWidget *Parent, const QStyleOption
                 c->Combo->installEventFilter(const_cast<TPropertyGridDelegate *>(this));
         }
         FGrid->FOpenEditor = editor;
+        FGrid->FOpenEditorRow = row;
         connect(editor, &QObject::destroyed, FGrid, [grid, editor] {
-            if (grid->FOpenEditor == editor)
+            if (grid->FOpenEditor == editor) {
                 grid->FOpenEditor = nullptr;
+                grid->FOpenEditorRow = nullptr;
+            }
         });
     }
     return editor;
@@ -1007,6 +1010,16 @@ TPropertyGrid::TPropertyGrid(QWidget *Parent) : QTreeView(Parent)
     FDelegate = new TPropertyGridDelegate(this);
     setModel(FModel);
     setItemDelegate(FDelegate);
+    // Runs after the view has closed the editor (and Tab has moved on); the row is the
+    // one closeEditor took while the editor was still current.
+    connect(FDelegate, &QAbstractItemDelegate::closeEditor, this, [this](QWidget *Editor) {
+        if (Editor != FClosedEditor || !FClosedEditorRow)
+            return;
+        TPropRow *row = FClosedEditorRow;
+        FClosedEditor = nullptr;
+        FClosedEditorRow = nullptr;
+        emit EditorClosed(row);
+    });
     setHeaderHidden(true);
     setUniformRowHeights(false);
     setAllColumnsShowFocus(true);
@@ -1221,8 +1234,13 @@ QColor TPropertyGrid::ChooseColor(const QColor &Current)
 
 void TPropertyGrid::closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint)
 {
-    if (Editor == FOpenEditor)
+    // The row is taken before the view moves on (Tab focuses the next row first).
+    FClosedEditor = Editor;
+    FClosedEditorRow = Editor == FOpenEditor ? FOpenEditorRow : nullptr;
+    if (Editor == FOpenEditor) {
         FOpenEditor = nullptr;
+        FOpenEditorRow = nullptr;
+    }
     QTreeView::closeEditor(Editor, Hint);
 }
 

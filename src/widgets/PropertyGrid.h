@@ -307,6 +307,10 @@ signals:
     // The row's image was clicked.
     void ImageClicked(TPropRow *Row);
     void FocusedRowChanged(TPropRow *Row);
+    // The user closed an editor (Enter, Tab, Escape, the cell left; not the grid's own
+    // closing when rows change): the row it edited. With Tab the focus has already gone
+    // on to the next row.
+    void EditorClosed(TPropRow *Row);
 
 protected:
     void keyPressEvent(QKeyEvent *Event) override;
@@ -325,6 +329,9 @@ private:
     int FMinValueWidth = 100;
     TColorChooser FColorChooser;
     QWidget *FOpenEditor = nullptr;
+    TPropRow *FOpenEditorRow = nullptr;   // the row FOpenEditor edits
+    QWidget *FClosedEditor = nullptr;     // the editor closeEditor closed last, and its row
+    TPropRow *FClosedEditorRow = nullptr;
 };
 
 

@@ -231,6 +231,54 @@ private slots:
         QVERIFY(TSettingsStore::Instance().ReadValue(PlacementKeys::CaptionEditor, QStringLiteral("Geometry")).isValid());
     }
 
+    // Typing a translation, Tab, the next one: Tab goes along the field's row through its
+    // language cells, then on to the next row that has cells, passing object rows by;
+    // every text stays in the cell it was typed into.
+    void tabGoesAlongTheLanguageCells()
+    {
+        auto f = Open(QStringLiteral("Field Captions"));
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f->miFullExpandClick();
+        const auto openEditor = [&f]() -> QLineEdit * {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (QLineEdit *e : f->Grid->viewport()->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    return e;
+            return nullptr;
+        };
+        QTreeWidgetItem *city = Row(*f, {"customers", "city"});
+        QTreeWidgetItem *no = Row(*f, {"orders", "no"});
+        QVERIFY(city && no);
+        const QString noText = no->text(1);
+        const QRect cell = f->Grid->visualItemRect(city);
+        const int x = f->Grid->header()->sectionViewportPosition(1) + 10;
+        QTest::mouseClick(f->Grid->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
+        QTest::mouseDClick(f->Grid->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
+        QTRY_VERIFY(openEditor());
+        openEditor()->selectAll();
+        QTest::keyClicks(openEditor(), QStringLiteral("Stadt"));
+        QTest::keyClick(openEditor(), Qt::Key_Tab);
+        QTRY_VERIFY(openEditor());
+        QCOMPARE(f->Grid->currentItem(), city);
+        QCOMPARE(f->Grid->currentColumn(), 2);
+        openEditor()->selectAll();
+        QTest::keyClicks(openEditor(), QStringLiteral("Ville"));
+        QTest::keyClick(openEditor(), Qt::Key_Tab);
+        QTRY_VERIFY(openEditor());
+        QCOMPARE(f->Grid->currentItem(), no);
+        QCOMPARE(f->Grid->currentColumn(), 1);
+        QTest::keyClick(openEditor(), Qt::Key_Backtab);
+        QTRY_VERIFY(openEditor());
+        QCOMPARE(f->Grid->currentItem(), city);
+        QCOMPARE(f->Grid->currentColumn(), 2);
+        QTest::keyClick(openEditor(), Qt::Key_Escape);
+        QCOMPARE(city->text(1), QStringLiteral("Stadt"));
+        QCOMPARE(city->text(2), QStringLiteral("Ville"));
+        QCOMPARE(no->text(1), noText);
+        QCOMPARE(Row(*f, {"orders"})->text(1), QString());
+    }
+
     void rowsOfUserValuesPagesMenusAndDisplayFields()
     {
         auto f = Open(QStringLiteral("Field User Values"));

@@ -2,6 +2,8 @@
 #include "core/AppContext.h"
 #include "designer/ChildFieldForm.h"
 #include "genlib/KXP.h"
+#include <QComboBox>
+#include <QHeaderView>
 #include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
@@ -10,13 +12,13 @@ class TestChildField : public QObject {
     Q_OBJECT
     TTestEnvironment Env;
 
-private slots:
-    void LookupFieldsFollowTheTable()
+    // A project with the tables "customers" (id, name) and "cities" (id, city).
+    bool MakeProject(TAppContext &ctx)
     {
-        TAppContext ctx;
         ctx.GeneratorApp = std::make_unique<KXP>();
         ctx.GeneratorApp->SetConfigFolder(Env.Dir.filePath(QStringLiteral("config")));
-        QVERIFY(ctx.GeneratorApp->NewProject(QStringLiteral("p")));
+        if (!ctx.GeneratorApp->NewProject(QStringLiteral("p")))
+            return false;
         TKXPConnection c;
         c.Type = QStringLiteral("SQLITE");
         c.Name = QStringLiteral("SHOP.DB");
@@ -29,9 +31,38 @@ private slots:
         city.Attributes = 4;
         s.Tables.append({QStringLiteral("customers"), {}, false, {}, {id, name}});
         s.Tables.append({QStringLiteral("cities"), {}, false, {}, {id, city}});
-        QVERIFY(ctx.GeneratorApp->ApplySchema(c, s));
+        if (!ctx.GeneratorApp->ApplySchema(c, s))
+            return false;
         ctx.ProjectObjects.Add(QStringLiteral("customers"), okTable);
         ctx.ProjectObjects.Add(QStringLiteral("cities"), okTable);
+        return true;
+    }
+
+    // Clicks the cell of a row (by its column name) and record.
+    static void ClickCell(TfrmChildField &Form, const QString &Column, int Record, Qt::MouseButton Button = Qt::LeftButton)
+    {
+        QTreeWidgetItem *row = nullptr;
+        QList<QTreeWidgetItem *> items;
+        for (int i = 0; i < Form.vgChildField->topLevelItemCount(); ++i)
+            items << Form.vgChildField->topLevelItem(i);
+        while (!items.isEmpty() && !row) {
+            QTreeWidgetItem *it = items.takeFirst();
+            if (it->data(0, Qt::UserRole).toString() == Column)
+                row = it;
+            for (int i = 0; i < it->childCount(); ++i)
+                items << it->child(i);
+        }
+        QVERIFY(row);
+        const QRect r = Form.vgChildField->visualItemRect(row);
+        const int x = Form.vgChildField->header()->sectionViewportPosition(Record + 1) + 10;
+        QTest::mouseClick(Form.vgChildField->viewport(), Button, {}, QPoint(x, r.center().y()));
+    }
+
+private slots:
+    void LookupFieldsFollowTheTable()
+    {
+        TAppContext ctx;
+        QVERIFY(MakeProject(ctx));
 
         TfrmChildField form(ctx);
         QMap<QString, QString> a{{QStringLiteral("Field"), QStringLiteral("city_id")},
@@ -75,6 +106,48 @@ private slots:
             for (const QString &col : TfrmChildField::Columns())
                 QVERIFY(r.value(col).isEmpty());
         QCOMPARE(form.FocusedRecord(), 0);
+    }
+
+    // Moving along a row to another record makes that record the focused one: its lists
+    // are those of its own lookup table, and "Remove current field" empties it alone.
+    void FocusFollowsTheCellAlongARow()
+    {
+        TAppContext ctx;
+        QVERIFY(MakeProject(ctx));
+        TfrmChildField form(ctx);
+        form.resize(700, 400);
+        form.SetRecords({{{QStringLiteral("Field"), QStringLiteral("a")}, {QStringLiteral("LookupTable"), QStringLiteral("customers")}},
+                         {{QStringLiteral("Field"), QStringLiteral("b")}, {QStringLiteral("LookupTable"), QStringLiteral("cities")}}});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // The list opened by the click: the only one once closed ones are gone.
+        const auto openList = [&form]() -> QComboBox * {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const QList<QComboBox *> lists = form.vgChildField->viewport()->findChildren<QComboBox *>();
+            return lists.size() == 1 ? lists.first() : nullptr;
+        };
+        ClickCell(form, QStringLiteral("LinkField"), 1);
+        QCOMPARE(form.FocusedRecord(), 1);
+        QComboBox *list = openList();
+        QVERIFY(list);
+        QVERIFY(list->findText(QStringLiteral("city")) >= 0);
+        QCOMPARE(list->findText(QStringLiteral("name")), -1);
+        QTest::keyClick(list, Qt::Key_Escape);
+        ClickCell(form, QStringLiteral("LinkField"), 0);
+        QCOMPARE(form.FocusedRecord(), 0);
+        list = openList();
+        QVERIFY(list);
+        QVERIFY(list->findText(QStringLiteral("name")) >= 0);
+        QCOMPARE(list->findText(QStringLiteral("city")), -1);
+        // A right click on the other record's cell of the same row, then "Remove current field".
+        QTest::keyClick(list, Qt::Key_Escape);
+        ClickCell(form, QStringLiteral("LinkField"), 1, Qt::RightButton);
+        QCOMPARE(form.FocusedRecord(), 1);
+        form.ChildFieldPopupMenu->hide();
+        form.ChildFieldPopupMenu->actions().at(0)->trigger();
+        QCOMPARE(form.Records().at(0).value(QStringLiteral("Field")), QStringLiteral("a"));
+        QCOMPARE(form.Records().at(0).value(QStringLiteral("LookupTable")), QStringLiteral("customers"));
+        QCOMPARE(form.Records().at(1).value(QStringLiteral("Field")), QString());
     }
 };
 

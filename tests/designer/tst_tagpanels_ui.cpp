@@ -475,6 +475,53 @@ private slots:
         QVERIFY2(f->FldTagValue().startsWith(stored), qPrintable(f->FldTagValue()));
     }
 
+    // Typing a value, Tab, a label, Tab and the next value: Tab goes along the row to
+    // the label, then to the next row's value; nothing typed is written over.
+    void userValuesTabGoesAlongTheRow()
+    {
+        KXPField *f = Fld(QStringLiteral("kind"));
+        f->setFldEditTag(QStringLiteral("RADIO"));
+        f->setFldTagSource(QStringLiteral("Values"));
+        f->setFldTagValue(QString());
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+        Focus(QStringLiteral("kind"));
+        QTreeWidget *list = Panels->tlUserValues;
+        const auto openEditor = [list]() -> QLineEdit * {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (QLineEdit *e : list->viewport()->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    return e;
+            return nullptr;
+        };
+        Panels->dxBarBtnAddClick();
+        Panels->dxBarBtnAddClick();
+        QCOMPARE(list->topLevelItemCount(), 2);
+        const QRect first = list->visualRect(list->indexFromItem(list->topLevelItem(0), 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+        QTRY_VERIFY(openEditor());
+        QTest::keyClicks(openEditor(), QStringLiteral("a=b,c"));
+        QTest::keyClick(openEditor(), Qt::Key_Tab);
+        QTRY_VERIFY(openEditor());
+        QCOMPARE(list->currentIndex().row(), 0);
+        QCOMPARE(list->currentIndex().column(), 1);
+        QTest::keyClicks(openEditor(), QStringLiteral("Label, with \"quote\""));
+        QTest::keyClick(openEditor(), Qt::Key_Tab);
+        QTRY_VERIFY(openEditor());
+        QCOMPARE(list->currentIndex().row(), 1);
+        QCOMPARE(list->currentIndex().column(), 0);
+        QTest::keyClicks(openEditor(), QStringLiteral("x"));
+        QTest::keyClick(openEditor(), Qt::Key_Backtab);
+        QTRY_VERIFY(openEditor());
+        QCOMPARE(list->currentIndex().row(), 0);
+        QCOMPARE(list->currentIndex().column(), 1);
+        QTest::keyClick(openEditor(), Qt::Key_Escape);
+        QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("a=b,c"));
+        QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("Label, with \"quote\""));
+        QCOMPARE(f->FldTagValue(),
+                 QStringLiteral("\"a&#61;b&#44;c\",\"Label&#44; with \"\"quote\"\"\"|\"x\",\"\""));
+    }
+
     void viewTagRows()
     {
         Focus(QStringLiteral("qty"));
@@ -604,6 +651,38 @@ private slots:
         QCOMPARE(f->FldHiddenValue(), QStringLiteral("DateTime.Now"));
         QVERIFY(r->Text().isEmpty());
         QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtError);
+    }
+
+    // A custom value typed into its cell and left with Enter, Tab or Shift+Tab is stored;
+    // Escape stores nothing.
+    void customValueTypedAndLeft_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << "DateTime.Now";
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << "DateTime.Now";
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << "DateTime.Now";
+    }
+    void customValueTypedAndLeft()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, stored);
+        KXPField *f = Fld(QStringLiteral("qty"));
+        f->setFldEditTag(QStringLiteral("HIDDEN"));
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+        Focus(QStringLiteral("qty"));
+        TPropRow *r = E(QStringLiteral("vgrHiddenValue"));
+        TPropertyGrid *g = Panels->vgEditTag;
+        const QRect cell = g->visualRect(g->Model()->IndexOf(r, 1));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+        if (!g->OpenEditor())
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+        QTRY_VERIFY(g->OpenEditor());
+        QTest::keyClicks(g->OpenEditor(), QStringLiteral("DateTime.Now"));
+        QTest::keyClick(g->OpenEditor(), Qt::Key(key));
+        QTRY_COMPARE(f->FldHiddenValue(), stored);
+        QCOMPARE(Env.Dialogs.Texts(), stored.isEmpty() ? QStringList() : QStringList{ExpressionNoteText(11)});
     }
 
     void searchOperatorsOfTheField()

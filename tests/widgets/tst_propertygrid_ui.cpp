@@ -345,6 +345,33 @@ private slots:
         QCOMPARE(r->Value().toInt(), 15);
     }
 
+    // EditorClosed names the row the user left, also when Tab has already moved on to
+    // the next row; the grid's own closing (CloseEditor, rows removed) is not announced.
+    void EditorClosedNamesTheRowLeft()
+    {
+        TPropertyGrid grid;
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        TPropRow *a = grid.AddRow(QStringLiteral("A"), QStringLiteral("First"), TPropEditor::Text);
+        TPropRow *b = grid.AddRow(QStringLiteral("B"), QStringLiteral("Second"), TPropEditor::Text);
+        QList<TPropRow *> closed;
+        connect(&grid, &TPropertyGrid::EditorClosed, &grid, [&closed](TPropRow *Row) { closed << Row; });
+        QLineEdit *line = TypeInto(grid, a, QStringLiteral("one"));
+        QVERIFY(line);
+        QTest::keyClick(line, Qt::Key_Tab);
+        QCOMPARE(closed, QList<TPropRow *>{a});
+        QCOMPARE(grid.FocusedRow(), b);
+        QCOMPARE(a->Text(), QStringLiteral("one"));
+        closed.clear();
+        QVERIFY(TypeInto(grid, b, QStringLiteral("two")));
+        grid.CloseEditor();
+        QVERIFY(TypeInto(grid, a, QStringLiteral("three")));
+        grid.RemoveRow(a);
+        QVERIFY(closed.isEmpty());
+        QCOMPARE(b->Text(), QStringLiteral("two"));
+    }
+
     // A font cell only opened and left keeps what it held; a font chosen in its
     // list is taken.
     void FontCellLeftUnchosenKeepsItsValue_data()
