@@ -670,6 +670,7 @@ bool KXPProject::RenameTable(const QString &OldName, const QString &NewName)
     RenameTableInRelationships(OldName, NewName);
     FExtensionValues.RenameTable(OldName, NewName);
     FLanguage.RenameTable(OldName, NewName);
+    FScripts.RenameTable(OldName, NewName);
     // What names the object follows it: dashboards, the charts and fields that
     // drill down into it, and the menu items that open it or one of its charts.
     const auto Same = [&OldName](const QString &Name) { return Name.compare(OldName, Qt::CaseInsensitive) == 0; };
