@@ -1,6 +1,5 @@
 #include "genlib/KXPScripts.h"
 #include "genlib/KXPObjects.h"
-#include <algorithm>
 
 namespace {
 bool Same(const QString &A, const QString &B)
@@ -71,22 +70,4 @@ std::vector<KXPScript *> KXPScripts::OfTable(const QString &TableName) const
         if (Same(S->Key().TableName, TableName))
             R.push_back(S.get());
     return R;
-}
-
-void KXPScripts::RenameTable(const QString &OldName, const QString &NewName)
-{
-    std::vector<KXPScript *> Moving;
-    for (const auto &S : FItems)
-        if (Same(S->Key().TableName, OldName))
-            Moving.push_back(S.get());
-    if (Moving.empty())
-        return;
-    const auto IsMoving = [&Moving](const KXPScript *S) { return std::find(Moving.begin(), Moving.end(), S) != Moving.end(); };
-    for (KXPScript *S : Moving) {
-        KXPScriptKey Key = S->Key();
-        Key.TableName = NewName;
-        std::erase_if(FItems, [&](const std::unique_ptr<KXPScript> &Other) { return !IsMoving(Other.get()) && Other->Key().Matches(Key); });
-        S->FKey = Key;
-    }
-    KXPSetModified(FProject);
 }

@@ -27,7 +27,6 @@ public:
     bool IsCustomTemplate() const;
 
 private:
-    friend class KXPScripts;
     KXPProject *FProject;
     KXPScriptKey FKey;
     QString FCode;
@@ -48,9 +47,6 @@ public:
     bool Delete(const KXPScriptKey &Key);
     // The scripts of one table (table name compared without letter case).
     std::vector<KXPScript *> OfTable(const QString &TableName) const;
-    // The code of a renamed object follows the new name. A script that an object
-    // removed earlier left under the new name gives way to the renamed one's.
-    void RenameTable(const QString &OldName, const QString &NewName);
     void Clear() { FItems.clear(); }
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }
