@@ -20,6 +20,17 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+namespace {
+
+// The theme files that choosing a theme applies, in order: its own file, then the
+// base themes, whose values win for the keys they share.
+QStringList ThemeFilesApplied(const QString &ThemeFile, const QString &AppFolder)
+{
+    return {ThemeFile, AppFolder + QStringLiteral("themes/bootstrap.xml"), AppFolder + QStringLiteral("themes/adminlte.xml")};
+}
+
+} // namespace
+
 TThemeEditor::TThemeEditor(TThemesHost &Host, QWidget *Parent) : QWidget(Parent), FHost(Host)
 {
     setObjectName(QStringLiteral("TabTheme"));
@@ -180,8 +191,7 @@ void TThemeEditor::cbThemeChange()
         return;
     }
     // The chosen theme, then the base themes: their values win for the keys they share.
-    for (const QString &f : {file, ctx.AppFolder + QStringLiteral("themes/bootstrap.xml"),
-                             ctx.AppFolder + QStringLiteral("themes/adminlte.xml")}) {
+    for (const QString &f : ThemeFilesApplied(file, ctx.AppFolder)) {
         if (!QFileInfo(f).isFile())
             continue;
         IXMLThemeType theme;
@@ -290,14 +300,26 @@ bool TThemeEditor::DiffersFromTheme(const TPropRow *Row) const
     const QString file = ThemeFile(cbTheme->currentIndex());
     if (file.isEmpty())
         return false;
-    IXMLThemeType theme;
-    QString error;
-    if (!QFileInfo(file).isFile() || !LoadTheme(file, theme, error))
-        return true;   // nothing to compare with: the values are the user's own
-    const auto *style = theme.FindStyle(Row->Name);
-    if (!style)
+    // The value that choosing the theme gives the row: the theme's own, or that of a
+    // base theme applied after it (choosing the theme again, as showing the project
+    // does, would put that one back).
+    bool found = false;
+    QString value;
+    for (const QString &f : ThemeFilesApplied(file, FHost.Context().AppFolder)) {
+        IXMLThemeType theme;
+        QString error;
+        if (!QFileInfo(f).isFile() || !LoadTheme(f, theme, error)) {
+            if (f == file)
+                return true;   // nothing to compare with: the values are the user's own
+            continue;
+        }
+        if (const auto *style = theme.FindStyle(Row->Name)) {
+            value = style->Value().trimmed();
+            found = true;
+        }
+    }
+    if (!found)
         return false;
-    QString value = style->Value().trimmed();
     if (Row->Tag == ThemeRowTag::Color && ThemeLogic::IsColorText(value))
         value = ThemeLogic::NormalizeColor(value);
     return value.compare(GetThemeRowValue(Row), Qt::CaseInsensitive) != 0;
