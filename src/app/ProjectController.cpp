@@ -268,6 +268,14 @@ bool TProjectController::SaveProjectTo(const QString &FileName, bool Overwrite)
         FlushEditors();
     bool saved = false;
     bool elsewhere = false;
+    // The reason of a failed save, taken at once: putting GenAll back clears it.
+    QString error;
+    const auto save = [&](bool Over) {
+        const bool ok = app->SaveProject(FileName, Over) && FContext.GeneratorProject->LastError.isEmpty();
+        if (!ok)
+            error = FContext.GeneratorProject->LastError.isEmpty() ? app->LastError : FContext.GeneratorProject->LastError;
+        return ok;
+    };
     {
         TWaitCursor wait;
         TBookmarkGuard bookmark(FCurrent);
@@ -276,7 +284,7 @@ bool TProjectController::SaveProjectTo(const QString &FileName, bool Overwrite)
         app->SetSetting(genAll, BoolToText(false));
         // Each save keeps the file's earlier version, as many as the setting allows.
         app->SetMaxBackupCount(TGeneralSettings(FContext.Settings()).MaxProjectBackupCount());
-        saved = app->SaveProject(FileName, Overwrite) && FContext.GeneratorProject->LastError.isEmpty();
+        saved = save(Overwrite);
         if (!saved && app->SaveConflict()) {
             // Someone else's edits are never lost without the user's word.
             TMessageRequest r;
@@ -287,7 +295,7 @@ bool TProjectController::SaveProjectTo(const QString &FileName, bool Overwrite)
             r.DefaultButton = 2;
             const int answer = FContext.Dialogs().Message(r).Result;
             if (answer == mrYes)
-                saved = app->SaveProject(FileName, true) && FContext.GeneratorProject->LastError.isEmpty();
+                saved = save(true);
             else {
                 elsewhere = answer == mrNo;
                 app->SetSetting(genAll, BoolToText(oldGenAll));
@@ -301,7 +309,6 @@ bool TProjectController::SaveProjectTo(const QString &FileName, bool Overwrite)
     if (elsewhere)
         return SaveProjectAs();
     if (!saved) {
-        const QString error = FContext.GeneratorProject->LastError.isEmpty() ? app->LastError : FContext.GeneratorProject->LastError;
         FContext.Dialogs().ShowError(error);
         return false;
     }

@@ -120,6 +120,10 @@ private slots:
         QCOMPARE(Ctx->ProjectFileName, good);
         QVERIFY(!Ctl->RecentProjects().contains(bad));
         QCOMPARE(Env.Dialogs.Messages.last().Type, TMsgDlgType::mtError);
+        // The box says what failed, not nothing.
+        const QString shown = Env.Dialogs.Texts().last();
+        QVERIFY2(shown.startsWith(QStringLiteral("Cannot save the project to \"%1\": ").arg(bad)), qPrintable(shown));
+        QVERIFY(shown.size() > QStringLiteral("Cannot save the project to \"%1\": ").arg(bad).size());
     }
 
     void closeQuestion_data()

@@ -89,6 +89,57 @@ private slots:
         QCOMPARE(P.Scripts()->Count(), 0);
     }
 
+    // The code written for a custom file (or report, or custom view) stays with it
+    // when it is renamed, in any letter case, also after save and reopen; a stale
+    // script that a deleted object left under the new name gives way.
+    void scriptsFollowARenamedObject_data()
+    {
+        QTest::addColumn<QString>("NewName");
+        QTest::addColumn<bool>("Stale");
+        QTest::newRow("new name") << QStringLiteral("contact") << false;
+        QTest::newRow("letter case only") << QStringLiteral("About_Us") << false;
+        QTest::newRow("name of a deleted object") << QStringLiteral("contact") << true;
+    }
+
+    void scriptsFollowARenamedObject()
+    {
+        QFETCH(QString, NewName);
+        QFETCH(bool, Stale);
+        TLib L;
+        KXPProject &P = *L.Lib.Project();
+        QVERIFY(L.Lib.AddReport(QStringLiteral("about_us"), QString()));
+        L.Lib.Database()->Table(QStringLiteral("about_us"))->setTblReportType(QStringLiteral("custom"));
+        const TEntry Load{{"Server", "Table", "Page_Load", "C#", "custom", "about_us", ""}, "// our address\r\nShow(\"Grüße\");"};
+        const TEntry Startup{{"Client", "Table", "Startup Script", "JavaScript", "custom", "ABOUT_US", ""}, "alert(1);"};
+        const TEntry Other{{"Server", "Table", "Page_Load", "C#", "list", "orders", ""}, "// orders"};
+        for (const TEntry &E : {Load, Startup, Other})
+            QVERIFY(Add(P, E));
+        if (Stale)
+            QVERIFY(Add(P, {{"Server", "Table", "Page_Load", "C#", "custom", NewName, ""}, "// left behind"}));
+        P.SetModified(false);
+
+        QVERIFY2(P.RenameTable(QStringLiteral("about_us"), NewName), qPrintable(P.LastError));
+        QVERIFY(P.Modified());
+        const QString File = L.Dir.filePath(QStringLiteral("shop.kxz"));
+        QVERIFY2(L.Lib.SaveProject(File), qPrintable(P.LastError));
+        L.Lib.CloseProject();
+        QVERIFY2(L.Lib.OpenProject(File, false), qPrintable(L.Lib.LastError));
+        KXPProject &Q = *L.Lib.Project();
+        QCOMPARE(Q.Scripts()->Count(), 3);
+        const KXPScript *S = Q.GetScript("Server", "Table", "Page_Load", "C#", "custom", NewName, "");
+        QVERIFY(S);
+        QCOMPARE(S->Key().TableName, NewName);
+        QCOMPARE(S->Code(), Load.Code);
+        S = Q.GetScript("Client", "Table", "Startup Script", "JavaScript", "custom", NewName, "");
+        QVERIFY(S);
+        QCOMPARE(S->Code(), Startup.Code);
+        S = Q.GetScript("Server", "Table", "Page_Load", "C#", "list", "orders", "");
+        QVERIFY(S);
+        QCOMPARE(S->Code(), Other.Code);
+        if (NewName.compare(QStringLiteral("about_us"), Qt::CaseInsensitive) != 0)
+            QVERIFY(Q.Scripts()->OfTable(QStringLiteral("about_us")).empty());
+    }
+
     // Every script survives save and reopen, and reaches the generation script.
     void scriptsSurviveSaveAndReachTheGenerationScript()
     {

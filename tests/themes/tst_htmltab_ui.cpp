@@ -124,6 +124,27 @@ private slots:
         QCOMPARE(s->Form.pcHTML->currentWidget(), s->Form.TabHTMLGeneral);
     }
 
+    // A colour that the base theme gives (not the chosen theme's own file), set by
+    // hand, is the project's own too: shown again, the base value does not come back.
+    void baseThemeValueSetByHandStays()
+    {
+        auto s = Start(false);
+        s->Form.dxBarBtnTblClick();
+        TThemeEditor *t = s->Form.ThemeEditor();
+        KXPProject *p = s->Ctx.GeneratorProject;
+        QCOMPARE(p->Theme(), QStringLiteral("Silver"));
+        TPropRow *primary = t->vgTheme->Row(QStringLiteral("ThemePrimary"));
+        QVERIFY(primary);
+        QCOMPARE(t->GetThemeRowValue(primary), QStringLiteral("#007bff"));
+        t->vgTheme->Model()->PostValue(primary, QStringLiteral("#123456"));
+        QCOMPARE(Setting(*s, "ThemePrimary"), QStringLiteral("#123456"));
+        QCOMPARE(p->Theme(), QString());
+        QCOMPARE(t->cbTheme->currentIndex(), -1);
+        s->Form.HtmlOptions()->TabHTMLShow();
+        QCOMPARE(t->GetThemeRowValue(t->vgTheme->Row(QStringLiteral("ThemePrimary"))), QStringLiteral("#123456"));
+        QCOMPARE(Setting(*s, "ThemePrimary"), QStringLiteral("#123456"));
+    }
+
     void chooseEditImportExport()
     {
         auto s = Start(false);
