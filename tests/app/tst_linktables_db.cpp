@@ -99,6 +99,14 @@ class TestLinkTables : public QObject {
         };
     }
 
+    // The main window on a new project connected to the main SQLite file.
+    bool OpenOnMain(TAppContext &Ctx, TMainForm &Form, QString &Error)
+    {
+        CreateMainForm(Ctx, Form, Env.Dir.path());
+        Form.Project()->NewProj();
+        return ConnectSqlite(Ctx, Form, QStringLiteral("main"), MainFile, Error);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -119,10 +127,8 @@ private slots:
     {
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.Project()->NewProj();
         QString error;
-        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+        QVERIFY2(OpenOnMain(ctx, form, error), qPrintable(error));
         QVERIFY(!ShellRules::NotYetAvailableCommands().contains(QStringLiteral("dxBarBtnAddLinkTable")));
         KXP *lib = ctx.GeneratorApp.get();
         Env.Dialogs.Clear();
@@ -241,10 +247,8 @@ private slots:
     {
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.Project()->NewProj();
         QString error;
-        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+        QVERIFY2(OpenOnMain(ctx, form, error), qPrintable(error));
         KXP *lib = ctx.GeneratorApp.get();
         QVERIFY(form.DbTree()->FindObjectNode(lib->Database()->Table(QStringLiteral("customers")), true).isValid());
         QCOMPARE(form.Current()->GetCurrentTable()->TblName(), QStringLiteral("customers"));
@@ -413,10 +417,8 @@ private slots:
     {
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.Project()->NewProj();
         QString error;
-        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+        QVERIFY2(OpenOnMain(ctx, form, error), qPrintable(error));
         KXP *lib = ctx.GeneratorApp.get();
         Env.Dialogs.Clear();
 
@@ -670,10 +672,8 @@ private slots:
     {
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.Project()->NewProj();
         QString error;
-        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+        QVERIFY2(OpenOnMain(ctx, form, error), qPrintable(error));
         Env.Dialogs.Clear();
         TfrmDatabase db(ctx, form.DatabaseTypeItems());
         db.cbDbType->setCurrentText(DbTypeText::PostgreSQL);
