@@ -1,4 +1,5 @@
 #include "widgets/BandedGrid.h"
+#include "widgets/RowTabTree.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -640,24 +641,10 @@ QModelIndex TBandedGrid::moveCursor(CursorAction Action, Qt::KeyboardModifiers M
     if ((Action == MoveNext || Action == MovePrevious) && FModel && currentIndex().isValid()) {
         // Tab and Shift+Tab go along the row to the next cell that takes typing, then
         // on to the next row's first one; the frozen columns, under their overlay, are passed over.
-        const bool Forward = Action == MoveNext;
         const QList<int> Frozen = FrozenColumns();
-        const int Count = header()->count();
-        QModelIndex Row = currentIndex().siblingAtColumn(0);
-        int Visual = header()->visualIndex(currentIndex().column());
-        while (Row.isValid()) {
-            for (Visual += Forward ? 1 : -1; Visual >= 0 && Visual < Count; Visual += Forward ? 1 : -1) {
-                const int Column = header()->logicalIndex(Visual);
-                if (isColumnHidden(Column) || Frozen.contains(Column))
-                    continue;
-                const QModelIndex Cell = Row.siblingAtColumn(Column);
-                if (Cell.isValid() && (Cell.flags() & Qt::ItemIsEditable))
-                    return Cell;
-            }
-            Row = Forward ? indexBelow(Row) : indexAbove(Row);
-            Visual = Forward ? -1 : Count;
-        }
-        return {};
+        return CellAlongRow(*this, currentIndex(), Action == MoveNext, [&Frozen](const QModelIndex &Cell) {
+            return !Frozen.contains(Cell.column()) && (Cell.flags() & Qt::ItemIsEditable);
+        });
     }
     const QModelIndex i = QTreeView::moveCursor(Action, Modifiers);
     const int fw = !FFrozen->isHidden() ? FrozenWidth() : 0;

@@ -1,28 +1,37 @@
 #include "widgets/RowTabTree.h"
+#include <QHeaderView>
+
+QModelIndex CellAlongRow(const QTreeView &View, const QModelIndex &Current, bool Forward,
+                         const std::function<bool(const QModelIndex &Cell)> &Stop)
+{
+    const QHeaderView *Header = View.header();
+    const int Count = Header->count();
+    const int Step = Forward ? 1 : -1;
+    QModelIndex Row = Current.siblingAtColumn(0);
+    int Visual = Header->visualIndex(Current.column());
+    while (Row.isValid()) {
+        for (Visual += Step; Visual >= 0 && Visual < Count; Visual += Step) {
+            const int Column = Header->logicalIndex(Visual);
+            if (View.isColumnHidden(Column))
+                continue;
+            const QModelIndex Cell = Row.siblingAtColumn(Column);
+            if (Cell.isValid() && Stop(Cell))
+                return Cell;
+        }
+        Row = Forward ? View.indexBelow(Row) : View.indexAbove(Row);
+        if (Row.isValid())
+            Row = Row.siblingAtColumn(0);
+        Visual = Forward ? -1 : Count;
+    }
+    return {};   // past the first or the last cell: the editor closes
+}
 
 QModelIndex TRowTabTree::moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers)
 {
     const QModelIndex current = currentIndex();
     if ((Action != MoveNext && Action != MovePrevious) || !current.isValid() || !model())
         return QTreeWidget::moveCursor(Action, Modifiers);
-    const bool forward = Action == MoveNext;
-    QModelIndex row = current.siblingAtColumn(0);
-    int column = current.column();
-    while (row.isValid()) {
-        column += forward ? 1 : -1;
-        if (column < 0 || column >= model()->columnCount(row.parent())) {
-            // On to the row below (above) in the order the tree shows them.
-            row = forward ? indexBelow(row) : indexAbove(row);
-            if (!row.isValid())
-                break;
-            row = row.siblingAtColumn(0);
-            column = forward ? -1 : model()->columnCount(row.parent());
-            continue;
-        }
-        const QModelIndex cell = row.siblingAtColumn(column);
-        const bool editable = FCellEditable ? FCellEditable(cell) : bool(model()->flags(cell) & Qt::ItemIsEditable);
-        if (!isColumnHidden(column) && editable)
-            return cell;
-    }
-    return {};   // past the first or the last cell: the editor closes
+    return CellAlongRow(*this, current, Action == MoveNext, [this](const QModelIndex &Cell) {
+        return FCellEditable ? FCellEditable(Cell) : bool(Cell.flags() & Qt::ItemIsEditable);
+    });
 }

@@ -7,6 +7,13 @@
 #include <QTreeWidget>
 #include <functional>
 
+// The cell Tab (Forward) or Shift+Tab goes to from Current in View: along its row in
+// the order the columns are shown, the next visible one Stop accepts, then on to the
+// row below (above) in the order the tree shows its rows; an invalid index past the
+// first or the last cell.
+QModelIndex CellAlongRow(const QTreeView &View, const QModelIndex &Current, bool Forward,
+                         const std::function<bool(const QModelIndex &Cell)> &Stop);
+
 class TRowTabTree : public QTreeWidget {
 public:
     using QTreeWidget::QTreeWidget;
