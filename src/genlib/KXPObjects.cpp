@@ -670,20 +670,7 @@ bool KXPProject::RenameTable(const QString &OldName, const QString &NewName)
     RenameTableInRelationships(OldName, NewName);
     FExtensionValues.RenameTable(OldName, NewName);
     FLanguage.RenameTable(OldName, NewName);
-    // The code written for the object follows it. A script that an object removed
-    // earlier left under the new name gives way to the renamed object's.
-    std::vector<std::pair<KXPScriptKey, QString>> Moving;
-    for (const auto &S : FScripts)
-        if (S->Key().TableName.compare(OldName, Qt::CaseInsensitive) == 0)
-            Moving.push_back({S->Key(), S->Code()});
-    for (const auto &[Key, Code] : Moving)
-        FScripts.Delete(Key);
-    for (auto &[Key, Code] : Moving) {
-        Key.TableName = NewName;
-        if (FScripts.Exists(Key))
-            FScripts.Delete(Key);
-        FScripts.Add(Key, Code);
-    }
+    FScripts.RenameTable(OldName, NewName);
     // What names the object follows it: dashboards, the charts and fields that
     // drill down into it, and the menu items that open it or one of its charts.
     const auto Same = [&OldName](const QString &Name) { return Name.compare(OldName, Qt::CaseInsensitive) == 0; };

@@ -71,3 +71,18 @@ std::vector<KXPScript *> KXPScripts::OfTable(const QString &TableName) const
             R.push_back(S.get());
     return R;
 }
+
+void KXPScripts::RenameTable(const QString &OldName, const QString &NewName)
+{
+    std::vector<std::pair<KXPScriptKey, QString>> Moving;
+    for (const KXPScript *S : OfTable(OldName))
+        Moving.push_back({S->Key(), S->Code()});
+    for (const auto &[Key, Code] : Moving)
+        Delete(Key);
+    for (auto &[Key, Code] : Moving) {
+        Key.TableName = NewName;
+        if (Exists(Key))
+            Delete(Key);
+        Add(Key, Code);
+    }
+}

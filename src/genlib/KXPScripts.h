@@ -47,6 +47,9 @@ public:
     bool Delete(const KXPScriptKey &Key);
     // The scripts of one table (table name compared without letter case).
     std::vector<KXPScript *> OfTable(const QString &TableName) const;
+    // The scripts of a renamed object go with it; a script that an object removed
+    // earlier left under the new name gives way to the renamed object's.
+    void RenameTable(const QString &OldName, const QString &NewName);
     void Clear() { FItems.clear(); }
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }
