@@ -302,6 +302,8 @@ private slots:
     void aSummarisedColumnSortsBySummary()
     {
         TQueryBuilderView b;
+        b.resize(900, 600);
+        b.show();
         b.SetDialect(qbSQLite);
         b.SetMetadata(Shop());
         QCOMPARE(b.AddObject(QStringLiteral("customers")), 0);
@@ -312,11 +314,26 @@ private slots:
         b.SetGridText(1, TQueryBuilderView::gcSort, QStringLiteral("Descending"));
         QVERIFY(b.SqlText().endsWith(QStringLiteral("GROUP BY customers.name ORDER BY orders.total DESC")));
         // Summarised after it was sorted, and summarised otherwise: the sort follows.
-        b.SetGridText(1, TQueryBuilderView::gcGrouping, QStringLiteral("Sum"));
+        // Sum is chosen in the grouping list as a user does (blank, Group By, Sum).
+        QTableWidget *grid = b.ColumnsGrid();
+        auto *grouping = qobject_cast<QComboBox *>(grid->cellWidget(1, TQueryBuilderView::gcGrouping));
+        QVERIFY(grouping);
+        grouping->setFocus();
+        QTest::keyClick(grouping, Qt::Key_Down);
+        QTest::keyClick(grouping, Qt::Key_Down);
+        QCOMPARE(grouping->currentText(), QStringLiteral("Sum"));
         QVERIFY2(b.SqlText().endsWith(QStringLiteral("GROUP BY customers.name ORDER BY SUM(orders.total) DESC")), qPrintable(b.SqlText()));
-        // Criteria of a summarised column select groups: HAVING on the summary.
+        // Criteria of a summarised column select groups: HAVING on the summary. The
+        // summarised column's criteria are typed into the cell's editor.
         b.SetGridText(0, TQueryBuilderView::gcCriteria, QStringLiteral("<> 'x'"));
-        b.SetGridText(1, TQueryBuilderView::gcCriteria, QStringLiteral("> 100"));
+        grid->setCurrentCell(1, TQueryBuilderView::gcCriteria);
+        grid->editItem(grid->item(1, TQueryBuilderView::gcCriteria));
+        auto *criteria = grid->viewport()->findChild<QLineEdit *>();
+        QVERIFY(criteria);
+        QTest::keyClicks(criteria, QStringLiteral("> 100"));
+        QTest::keyClick(criteria, Qt::Key_Return);
+        QCoreApplication::processEvents();   // the view commits an editor's Return queued
+        QCOMPARE(b.GridText(1, TQueryBuilderView::gcCriteria), QStringLiteral("> 100"));
         QVERIFY2(b.SqlText().endsWith(QStringLiteral("WHERE customers.name <> 'x' GROUP BY customers.name HAVING SUM(orders.total) > 100 "
                                                      "ORDER BY SUM(orders.total) DESC")),
                  qPrintable(b.SqlText()));
