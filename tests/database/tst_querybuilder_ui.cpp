@@ -42,6 +42,15 @@ TqbMetadata Shop(TqbType D = qbSQLite)
     m.Relations << TqbRelation{QStringLiteral("customers"), QStringLiteral("orders"), {QStringLiteral("id")}, {QStringLiteral("customer_id")}};
     return m;
 }
+
+// A builder on screen at a working size, on the shop's objects.
+void ShowOnShop(TQueryBuilderView &B)
+{
+    B.resize(900, 600);
+    B.show();
+    B.SetDialect(qbSQLite);
+    B.SetMetadata(Shop());
+}
 } // namespace
 
 class TestQueryBuilderUi : public QObject {
@@ -266,10 +275,7 @@ private slots:
     void choosingADirectionTakesTheNextSortPosition()
     {
         TQueryBuilderView b;
-        b.resize(900, 600);
-        b.show();
-        b.SetDialect(qbSQLite);
-        b.SetMetadata(Shop());
+        ShowOnShop(b);
         QCOMPARE(b.AddObject(QStringLiteral("customers")), 0);
         for (const QString &f : {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("city")})
             b.SetFieldChecked(0, f, true);
@@ -302,10 +308,7 @@ private slots:
     void aSummarisedColumnSortsBySummary()
     {
         TQueryBuilderView b;
-        b.resize(900, 600);
-        b.show();
-        b.SetDialect(qbSQLite);
-        b.SetMetadata(Shop());
+        ShowOnShop(b);
         QCOMPARE(b.AddObject(QStringLiteral("customers")), 0);
         QCOMPARE(b.AddObject(QStringLiteral("orders")), 1);
         b.SetFieldChecked(0, QStringLiteral("name"), true);
