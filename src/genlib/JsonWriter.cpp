@@ -524,24 +524,33 @@ TJsonParallelValues::TJsonParallelValues(TJsonBlockPool &Pool, qsizetype Level, 
         StartFormatting(S, std::min(IdleHelpers(), S->Runs));
 }
 
-// Starts Threads threads formatting the runs of S. Waking a thread costs this
-// machine tens of microseconds: each thread wakes the next, so the caller wakes
-// only the first.
+// Starts Threads threads formatting the runs of S. A thread of the pool that
+// sleeps takes this machine a few hundred microseconds to wake, now and then
+// milliseconds, and the waking costs the waker tens of microseconds: the caller
+// wakes one, and that one wakes the others at once, so their waits overlap
+// (each waking the next made them add up, and the last ones came when the
+// writing had done their runs itself).
 void TJsonParallelValues::StartFormatting(const std::shared_ptr<TShared> &S, int Threads)
 {
     FormattingThreads().start([S, Threads] {
-        if (Threads > 1 && !S->Halt)
-            StartFormatting(S, Threads - 1);
-        std::unique_lock<std::mutex> L(S->Lock);
-        for (;;) {
-            ++S->Idle;
-            S->RoomChanged.wait(L, [&] { return S->Halt || S->Next >= S->Runs || S->Claimable(); });
-            --S->Idle;
-            if (S->Halt || !S->Claimable())
-                return;
-            S->FormatNext(L, true);
-        }
+        for (int i = 1; i < Threads && !S->Halt; ++i)
+            FormattingThreads().start([S] { FormatRuns(*S); });
+        FormatRuns(*S);
     });
+}
+
+// A thread's share of the runs of S: the next one while there is one to begin.
+void TJsonParallelValues::FormatRuns(TShared &S)
+{
+    std::unique_lock<std::mutex> L(S.Lock);
+    for (;;) {
+        ++S.Idle;
+        S.RoomChanged.wait(L, [&] { return S.Halt || S.Next >= S.Runs || S.Claimable(); });
+        --S.Idle;
+        if (S.Halt || !S.Claimable())
+            return;
+        S.FormatNext(L, true);
+    }
 }
 
 TJsonParallelValues::~TJsonParallelValues()

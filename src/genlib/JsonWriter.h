@@ -378,5 +378,6 @@ public:
 private:
     struct TShared;
     static void StartFormatting(const std::shared_ptr<TShared> &S, int Threads);
+    static void FormatRuns(TShared &S);
     std::shared_ptr<TShared> S;
 };

@@ -435,13 +435,41 @@ bool KXP::UpdateFileLists()
             L->Tables.reserve(size_t(D->TableCount()));
         const std::vector<const KXPTable *> Tables = TableList(*D);
         const int Count = int(Tables.size());
+        // An object's list brought up to date, once its page id is final: made
+        // anew when its kind or page id changed, else only its choices read again.
+        const auto Refresh = [&Folder](const KXPTable &T, const QString &Id, KXPFileLists::TEntry &Entry) {
+            // The kind decides whether there are pages; the page id, their names.
+            if (!Entry.Files || Entry.Kind != KindText(T) || Entry.PageId != Id) {
+                Entry.Files = std::make_unique<KXPFiles>();
+                if (HasPages(T))
+                    AddFile(*Entry.Files, Folder, QStringLiteral("list"), QLatin1String("Pages/") % Id % QLatin1String("List.cshtml"),
+                            QStringLiteral("List page"), true);
+            } else {
+                for (const auto &F : *Entry.Files) {
+                    F->setOutput(true);
+                    F->setNoHeaderFooter(false);
+                }
+            }
+            // Only what changed is assigned: the kind's text is one string
+            // shared by every entry, whose count the threads would fight over.
+            if (Entry.Name != T.Name())
+                Entry.Name = T.Name();
+            if (Entry.Kind != KindText(T))
+                Entry.Kind = KindText(T);
+            if (Entry.PageId != Id)
+                Entry.PageId = Id;
+            ApplyChoices(*Entry.Files, T.TblFileOutput());
+        };
         // Each object's page id and its list as last made, looked up on several
-        // threads; a generated object with pages is told apart by its page id
-        // in any letter case, which a hash of it shows in one pass.
+        // threads, and that list brought up to date at once (in one pass over
+        // the objects, which lie apart in memory); a generated object with pages
+        // is told apart by its page id in any letter case, which a hash of it
+        // shows in one pass.
         std::vector<QString> Ids(Tables.size());
         std::vector<char> Numbered(Tables.size());   // generated, with pages
         std::vector<size_t> Folded(Tables.size());
         std::vector<KXPFileLists::TEntry *> Entries(Tables.size());
+        std::vector<char> Done(Tables.size());       // its list up to date
         ParallelFor(Count, 512, [&](int Begin, int End) {
             for (int i = Begin; i < End; ++i) {
                 const KXPTable &T = *Tables[size_t(i)];
@@ -455,6 +483,12 @@ bool KXP::UpdateFileLists()
                     const auto It = L->Tables.find(&T);
                     Entries[size_t(i)] = It == L->Tables.end() ? nullptr : &It->second;
                 }
+                // A list that keeps its page id is brought up to date here; one
+                // whose page id may change (twins below) waits.
+                const KXPFileLists::TEntry *Entry = Entries[size_t(i)];
+                Done[size_t(i)] = Entry && Entry->Files && Entry->PageId == Ids[size_t(i)];
+                if (Done[size_t(i)])
+                    Refresh(T, Ids[size_t(i)], *Entries[size_t(i)]);
             }
         });
         // The hashes in a table of twice as many slots: one found there already
@@ -489,38 +523,24 @@ bool KXP::UpdateFileLists()
                     FoldedId = Id.toCaseFolded();
                 }
                 Used.insert(FoldedId);
+                if (Id != Base)
+                    Done[size_t(i)] = false;
             }
         }
-        for (int i = 0; i < Count; ++i)
+        // The lists still to bring up to date: those of new objects, and those
+        // whose page id is new.
+        std::vector<int> Later;
+        for (int i = 0; i < Count; ++i) {
             if (!Entries[size_t(i)])
                 Entries[size_t(i)] = &L->Tables[Tables[size_t(i)]];
-        // The lists themselves, each on the thread of its object.
-        ParallelFor(Count, 512, [&](int Begin, int End) {
-            for (int i = Begin; i < End; ++i) {
-                const KXPTable &T = *Tables[size_t(i)];
-                const QString &Id = Ids[size_t(i)];
-                KXPFileLists::TEntry &Entry = *Entries[size_t(i)];
-                // The kind decides whether there are pages; the page id, their names.
-                if (!Entry.Files || Entry.Kind != KindText(T) || Entry.PageId != Id) {
-                    Entry.Files = std::make_unique<KXPFiles>();
-                    if (HasPages(T))
-                        AddFile(*Entry.Files, Folder, QStringLiteral("list"), QLatin1String("Pages/") % Id % QLatin1String("List.cshtml"),
-                                QStringLiteral("List page"), true);
-                } else {
-                    for (const auto &F : *Entry.Files) {
-                        F->setOutput(true);
-                        F->setNoHeaderFooter(false);
-                    }
-                }
-                // Only what changed is assigned: the kind's text is one string
-                // shared by every entry, whose count the threads would fight over.
-                if (Entry.Name != T.Name())
-                    Entry.Name = T.Name();
-                if (Entry.Kind != KindText(T))
-                    Entry.Kind = KindText(T);
-                if (Entry.PageId != Id)
-                    Entry.PageId = Id;
-                ApplyChoices(*Entry.Files, T.TblFileOutput());
+            if (!Done[size_t(i)])
+                Later.push_back(i);
+        }
+        // Those lists, each on the thread of its object.
+        ParallelFor(int(Later.size()), 512, [&](int Begin, int End) {
+            for (int n = Begin; n < End; ++n) {
+                const int i = Later[size_t(n)];
+                Refresh(*Tables[size_t(i)], Ids[size_t(i)], *Entries[size_t(i)]);
             }
         });
         for (int i = 0; i < Count; ++i) {
