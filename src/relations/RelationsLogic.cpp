@@ -1,5 +1,6 @@
 #include "relations/RelationsLogic.h"
 #include "genlib/KXPObjects.h"
+#include <QSet>
 #include <algorithm>
 
 QString QuoteFieldName(const QString &Name)
@@ -78,13 +79,19 @@ QList<TRelationshipRow> LoadRelationshipRows(const KXPProject &Project, const QS
 {
     QList<TRelationshipRow> rows;
     NextSeq = Project.RelationshipCount() + 1;
+    // The rows follow the project's sequences, which the moves in the grid swap;
+    // where sequences repeat (a file that kept none), the collection's order.
+    QSet<int> sequences;
+    for (int i = 1; i <= Project.RelationshipCount(); ++i)
+        sequences.insert(Project.GetRelationshipByIndex(i)->Sequence());
+    const bool distinct = sequences.size() == Project.RelationshipCount();
     for (int i = 1; i <= Project.RelationshipCount(); ++i) {
         const KXPRelationship *R = Project.GetRelationshipByIndex(i);
         if (Table.isEmpty() || !R->Involves(Table))
             continue;
         TRelationshipRow r;
         r.Id = i;
-        r.Seq = i;
+        r.Seq = distinct ? R->Sequence() : i;
         r.MasterTable = R->MasterTable();
         r.DetailTable = R->DetailTable();
         r.MasterFields = JoinFieldList(MasterFieldsOf(*R));

@@ -43,7 +43,8 @@ struct TRelationshipRow {
 };
 
 // The relationships in which Table is master or detail, as rows sorted by Seq
-// (Id and Seq the 1-based position in the project); NextSeq gets the count + 1.
+// (Id the 1-based position in the project, Seq the relationship's sequence, or
+// the position too when sequences repeat); NextSeq gets the count + 1.
 QList<TRelationshipRow> LoadRelationshipRows(const KXPProject &Project, const QString &Table, int &NextSeq);
 // A posted row: the project's relationship of its two tables takes the flags and
 // the sequence. False when the project holds no such relationship.
