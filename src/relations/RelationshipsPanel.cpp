@@ -31,6 +31,8 @@ TRelationshipsPanel::TRelationshipsPanel(TRelationsHost &Host, QWidget *Parent) 
     dxBarBtnEditRelationships = Toolbar->addAction(tr("Modify..."), this, &TRelationshipsPanel::dxBarBtnEditRelationshipsClick);
     dxBarBtnEditRelationships->setObjectName(QStringLiteral("dxBarBtnEditRelationships"));
     dxBarBtnEditRelationships->setToolTip(tr("Modify"));
+    // The button shows the caption as it stands (a tool button drops the dots otherwise).
+    dxBarBtnEditRelationships->setIconText(dxBarBtnEditRelationships->text());
 
     tvRelationship = new QTreeWidget(this);
     tvRelationship->setObjectName(QStringLiteral("tvRelationship"));

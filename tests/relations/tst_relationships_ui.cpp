@@ -16,6 +16,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -263,6 +265,44 @@ private slots:
         QCOMPARE(panel.Rows()[0].MasterTable, QStringLiteral("Track"));
         QCOMPARE(Project()->GetRelationship(QStringLiteral("Track"), QStringLiteral("Line, Item"))->Sequence(), other);
         QCOMPARE(Project()->GetRelationship(QStringLiteral("Album"), QStringLiteral("Track"))->Sequence(), before);
+        // The order stays when the table's relationships are loaded again, and the
+        // rows can be moved back from there.
+        panel.LoadRelationships();
+        QCOMPARE(panel.Rows()[0].MasterTable, QStringLiteral("Track"));
+        QCOMPARE(panel.Rows()[1].MasterTable, QStringLiteral("Album"));
+        panel.SetFocusedRow(0);
+        panel.dxBarBtnRelDown->trigger();
+        panel.LoadRelationships();
+        QCOMPARE(panel.Rows()[0].MasterTable, QStringLiteral("Album"));
+        QCOMPARE(panel.Rows()[1].MasterTable, QStringLiteral("Track"));
+    }
+
+    void panelToolBarCaptions()
+    {
+        TRelationshipsPanel panel(*Host);
+        const auto caption = [&panel](QAction *Action) {
+            auto *button = qobject_cast<QToolButton *>(panel.Toolbar->widgetForAction(Action));
+            return button ? button->text() : QString();
+        };
+        QCOMPARE(caption(panel.dxBarBtnRelUp), QStringLiteral("Move up"));
+        QCOMPARE(caption(panel.dxBarBtnRelDown), QStringLiteral("Move down"));
+        QCOMPARE(caption(panel.dxBarBtnEditRelationships), QStringLiteral("Modify..."));
+        QCOMPARE(panel.dxBarBtnEditRelationships->toolTip(), QStringLiteral("Modify"));
+    }
+
+    // Relationships that share one sequence (a file that kept none) are listed in
+    // the project's order.
+    void panelWithRepeatedSequences()
+    {
+        QVERIFY2(Project()->AddRelationship(QStringLiteral("Album"), QStringLiteral("Line, Item")), qPrintable(Project()->LastError));
+        for (int i = 1; i <= Project()->RelationshipCount(); ++i)
+            Project()->GetRelationshipByIndex(i)->setSequence(0);
+        Select(QStringLiteral("Album"));
+        TRelationshipsPanel panel(*Host);
+        panel.LoadRelationships();
+        QCOMPARE(panel.Rows().size(), 2);
+        QCOMPARE(panel.Rows()[0].DetailTable, QStringLiteral("Track"));
+        QCOMPARE(panel.Rows()[1].DetailTable, QStringLiteral("Line, Item"));
     }
 
     // The grid and its commands are for plain objects only: not for summary, crosstab
