@@ -35,7 +35,19 @@ class TMenuTree : public QTreeWidget {
 public:
     explicit TMenuTree(std::function<void(int)> Dropped, QWidget *Parent) : QTreeWidget(Parent), FDropped(std::move(Dropped)) {}
 
+    // F2 does what "Edit" does (the cells open no editor by themselves).
+    std::function<void()> EditKey;
+
 protected:
+    bool edit(const QModelIndex &Index, EditTrigger Trigger, QEvent *Event) override
+    {
+        if (Trigger == EditKeyPressed && EditKey) {
+            EditKey();
+            return state() == EditingState;
+        }
+        return QTreeWidget::edit(Index, Trigger, Event);
+    }
+
     // Grid lines both ways, in silver; none when a single column shows.
     void drawRow(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
     {
@@ -123,7 +135,9 @@ TfrmDbTree::TfrmDbTree(TMenuTable &Table, TAppContext &Context, QWidget *Parent)
             Host->ShowPropertyEditor(9);
     });
 
-    tlMain = new TMenuTree([this](int Id) { NodeDropped(Id); }, this);
+    auto *tree = new TMenuTree([this](int Id) { NodeDropped(Id); }, this);
+    tree->EditKey = [this] { EditItem(); };
+    tlMain = tree;
     tlMain->setDragDropMode(QAbstractItemView::InternalMove);
     tlMain->setSelectionMode(QAbstractItemView::SingleSelection);
     tlMain->setObjectName(QStringLiteral("tlMain"));
@@ -174,11 +188,9 @@ TfrmDbTree::TfrmDbTree(TMenuTable &Table, TAppContext &Context, QWidget *Parent)
     }
     SetShowCheckedOnly(filter);
     FullExpand();
-    // Columns fitted: the menu text takes what the others leave.
+    // The user can size every column; they are fitted when the dialog shows.
     tlMain->header()->setStretchLastSection(false);
-    tlMain->header()->setSectionResizeMode(colName, QHeaderView::Stretch);
-    for (int c = colIconClass; c < ColumnCount; ++c)
-        tlMain->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    tlMain->header()->setSectionResizeMode(QHeaderView::Interactive);
     if (tlMain->topLevelItemCount() > 0)
         tlMain->setCurrentItem(tlMain->topLevelItem(0));
     UpdateMenuEditorButtons();
@@ -187,6 +199,29 @@ TfrmDbTree::TfrmDbTree(TMenuTable &Table, TAppContext &Context, QWidget *Parent)
 QColor TfrmDbTree::GridLineColor()
 {
     return QColor(0xC0, 0xC0, 0xC0);
+}
+
+void TfrmDbTree::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    FitColumns();
+}
+
+void TfrmDbTree::FitColumns()
+{
+    // Each column fitted to its contents, a long address or icon class to a third
+    // of the view at most; the menu text takes what the others leave.
+    QHeaderView *header = tlMain->header();
+    const int view = tlMain->viewport()->width();
+    int others = 0;
+    for (int c = 0; c < ColumnCount; ++c) {
+        tlMain->resizeColumnToContents(c);
+        if (c == colUrl || c == colIconClass)
+            header->resizeSection(c, std::min(header->sectionSize(c), std::max(view / 3, header->minimumSectionSize())));
+        if (c != colName)
+            others += header->sectionSize(c);
+    }
+    header->resizeSection(colName, std::max(header->sectionSize(colName), view - others));
 }
 
 bool TfrmDbTree::Execute()

@@ -73,7 +73,11 @@ public:
     static QColor GridLineColor();
     QDialogButtonBox *Buttons = nullptr;
 
+protected:
+    void showEvent(QShowEvent *Event) override;
+
 private:
+    void FitColumns();
     void BuildTree();
     QTreeWidgetItem *MakeNode(const TMenuRow &Row);
     void FillNode(QTreeWidgetItem *Node, const TMenuRow &Row);

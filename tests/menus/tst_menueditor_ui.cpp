@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -453,6 +454,58 @@ private slots:
         const int edge = tree->header()->sectionViewportPosition(TfrmDbTree::colName) + tree->header()->sectionSize(TfrmDbTree::colName) - 1;
         QCOMPARE(image.pixelColor(edge * scale, row.center().y() * scale).rgb(), TfrmDbTree::GridLineColor().rgb());
         QCOMPARE(TfrmDbTree::GridLineColor(), QColor(0xC0, 0xC0, 0xC0));
+    }
+
+    // F2 opens the editor of the focused cell, as "Edit" does; not on the address
+    // of an item that opens a table.
+    void f2EditsTheFocusedCell()
+    {
+        TMenuTable table;
+        Fill(table);
+        table.Rows << Row(6, QStringLiteral("orders"), -1, 400, false);
+        table.Find(6)->Url = QStringLiteral("orders");
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTreeWidget *tree = form.tlMain;
+        tree->setFocus();
+        tree->setCurrentItem(form.NodeOf(4), TfrmDbTree::colName);
+        QTest::keyClick(tree, Qt::Key_F2);
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        QWidget *editor = QApplication::focusWidget();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("Kunden & Bestellungen"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(table.Find(4)->Text, QStringLiteral("Kunden & Bestellungen"));
+
+        tree->setFocus();
+        tree->setCurrentItem(form.NodeOf(6), TfrmDbTree::colUrl);
+        QTest::keyClick(tree, Qt::Key_F2);
+        QVERIFY(!qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        QCOMPARE(table.Find(6)->Url, QStringLiteral("orders"));
+    }
+
+    // A long address neither squeezes the menu texts nor takes most of the view,
+    // and the user can widen any column.
+    void columnsWithALongUrl()
+    {
+        TMenuTable table;
+        Fill(table);
+        table.Find(1)->Text = QStringLiteral("Kunden & Bestellungen – Übersicht");
+        table.Find(1)->Url = QStringLiteral("https://reports.example.org/analytics?") + QString(300, QLatin1Char('x'));
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTreeWidget *tree = form.tlMain;
+        QHeaderView *header = tree->header();
+        for (int c = 0; c < TfrmDbTree::ColumnCount; ++c)
+            QCOMPARE(header->sectionResizeMode(c), QHeaderView::Interactive);
+        const int textWidth = tree->fontMetrics().horizontalAdvance(table.Find(1)->Text);
+        QVERIFY2(header->sectionSize(TfrmDbTree::colName) > textWidth,
+                 qPrintable(QStringLiteral("%1 <= %2").arg(header->sectionSize(TfrmDbTree::colName)).arg(textWidth)));
+        QVERIFY(header->sectionSize(TfrmDbTree::colUrl) <= tree->viewport()->width() / 3);
     }
 
     // Look at it: VBX_SCREENSHOT set to a PNG file name keeps a picture of the editor.
