@@ -209,19 +209,20 @@ void TfrmDbTree::showEvent(QShowEvent *Event)
 
 void TfrmDbTree::FitColumns()
 {
-    // Each column fitted to its contents, a long address or icon class to a third
-    // of the view at most; the menu text takes what the others leave.
+    // Each column fitted to its contents, a long address or icon class to a quarter
+    // of the view at most; the menu text takes what the others leave. The user
+    // sizes them from there.
     QHeaderView *header = tlMain->header();
     const int view = tlMain->viewport()->width();
     int others = 0;
     for (int c = 0; c < ColumnCount; ++c) {
         tlMain->resizeColumnToContents(c);
         if (c == colUrl || c == colIconClass)
-            header->resizeSection(c, std::min(header->sectionSize(c), std::max(view / 3, header->minimumSectionSize())));
+            header->resizeSection(c, std::min(header->sectionSize(c), std::max(view / 4, header->minimumSectionSize())));
         if (c != colName)
             others += header->sectionSize(c);
     }
-    header->resizeSection(colName, std::max(header->sectionSize(colName), view - others));
+    header->resizeSection(colName, std::max(view - others, 100));
 }
 
 bool TfrmDbTree::Execute()

@@ -486,8 +486,8 @@ private slots:
         QCOMPARE(table.Find(6)->Url, QStringLiteral("orders"));
     }
 
-    // A long address neither squeezes the menu texts nor takes most of the view,
-    // and the user can widen any column.
+    // A long address takes a quarter of the view at most, the columns fit the view,
+    // and the user can widen any of them (the menu texts too).
     void columnsWithALongUrl()
     {
         TMenuTable table;
@@ -502,10 +502,12 @@ private slots:
         QHeaderView *header = tree->header();
         for (int c = 0; c < TfrmDbTree::ColumnCount; ++c)
             QCOMPARE(header->sectionResizeMode(c), QHeaderView::Interactive);
-        const int textWidth = tree->fontMetrics().horizontalAdvance(table.Find(1)->Text);
-        QVERIFY2(header->sectionSize(TfrmDbTree::colName) > textWidth,
-                 qPrintable(QStringLiteral("%1 <= %2").arg(header->sectionSize(TfrmDbTree::colName)).arg(textWidth)));
-        QVERIFY(header->sectionSize(TfrmDbTree::colUrl) <= tree->viewport()->width() / 3);
+        const int view = tree->viewport()->width();
+        QVERIFY(header->sectionSize(TfrmDbTree::colUrl) <= view / 4);
+        QVERIFY2(header->length() <= view, qPrintable(QStringLiteral("%1 > %2").arg(header->length()).arg(view)));
+        const int wider = header->sectionSize(TfrmDbTree::colName) + 150;
+        header->resizeSection(TfrmDbTree::colName, wider);
+        QCOMPARE(header->sectionSize(TfrmDbTree::colName), wider);
     }
 
     // Look at it: VBX_SCREENSHOT set to a PNG file name keeps a picture of the editor.
