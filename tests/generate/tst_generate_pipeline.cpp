@@ -2,6 +2,7 @@
 // the program's generator script; the .NET tools are the stand-in on PATH.
 #include "testmain.h"
 #include "testsupport_generation.h"
+#include "app/ProjectController.h"
 #include "core/BackgroundWork.h"
 #include "core/ScssCompiler.h"
 #include "generate/GenerateForm.h"
@@ -9,6 +10,8 @@
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -225,6 +228,43 @@ private slots:
         // A cancelled run writes no style sheet, and fills no theme colour in.
         QVERIFY(!QFileInfo::exists(f.Path(QStringLiteral("wwwroot"))));
         QVERIFY(f.Lib().GetSetting(QStringLiteral("ThemePrimary")).toString().isEmpty());
+    }
+
+    // The window keeps working while the generator runs. A project made (or opened,
+    // or closed) meanwhile is not the run's: the rest of the run is not done to it,
+    // and the run's own project folder keeps its project file.
+    void otherProjectDuringTheRun()
+    {
+        TGenerationFixture f;
+        QVERIFY2(f.Error.isEmpty(), qPrintable(f.Error));
+        const QString flag = f.Dir.filePath(QStringLiteral("go-on"));
+        const QString git = WriteGitGenerator(
+            f.Dir.filePath(QStringLiteral("git")),
+            QStringLiteral("const fs = require('fs'); console.log('ready');\n"
+                           "const t = setInterval(() => { if (fs.existsSync(%1)) { clearInterval(t); console.log('done'); } }, 10);")
+                .arg(QString::fromUtf8(QJsonDocument(QJsonArray{flag}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
+        TSettingsStore::Instance().WriteString(Sections::General, QStringLiteral("GitPath"), git);
+        QVERIFY(WriteFileText(f.Path(QStringLiteral("ShopWeb.csproj")), QStringLiteral("<Project />")));
+        f.Lib().SetModified(true);
+        Env.Dialogs.Answer(mrNo);   // do not save the run's project
+        connect(f.Gen->Runner(), &TProcessRunner::LineReceived, this, [&](const QString &Line) {
+            if (Line == QLatin1String("ready"))
+                QTimer::singleShot(0, this, [&] {
+                    f.Form->Project()->FileNew();
+                    WriteFileText(flag, QStringLiteral("x"));
+                });
+        });
+        f.Gen->BtnGenerateClick(false);
+
+        QVERIFY(f.Lib().Project()->CsProjName().isEmpty());   // the new project
+        QVERIFY(QFile::exists(f.Path(QStringLiteral("ShopWeb.csproj"))));
+        QVERIFY(!QFileInfo::exists(f.Path(QStringLiteral("wwwroot"))));
+        const QString console = f.Gen->LastConsoleText;
+        QVERIFY2(console.contains(QStringLiteral("Error: ") + GenerateTexts::ProjectReplaced), qPrintable(console));
+        QVERIFY(!console.contains(QStringLiteral("Generation completed")));
+        QVERIFY(f.Gen->LastRunHasError);
+        QVERIFY(!f.Gen->IsRunning());
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Do you want to save the current project shop?")});
     }
 
     // A style sheet that does not compile is an error of the run: its message on the
