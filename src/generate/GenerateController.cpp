@@ -1079,8 +1079,13 @@ void TGenerateController::Browse()
             Pause(BrowseStartMs);
             address = BrowseAddress(port, GetSettingStr(QStringLiteral("AreaName")));
         }
-    } else {
-        address = edTestingURL->text().trimmed();
+    } else if (const QString testingUrl = edTestingURL->text().trimmed(); !testingUrl.isEmpty()) {
+        // Only a web address: the project file names it, and it must not open a program.
+        if (TestingRootAddress(testingUrl).isEmpty()) {
+            FContext.Dialogs().ShowError(TestingUrlRefusal(testingUrl));
+            return;
+        }
+        address = testingUrl;
     }
     if (!address.isEmpty())
         FContext.Dialogs().OpenUrl(QUrl::fromUserInput(address));

@@ -5,6 +5,7 @@
 #include "app/ProjectController.h"
 #include "core/BackgroundWork.h"
 #include "core/ScssCompiler.h"
+#include "generate/BuildScript.h"
 #include "generate/GenerateForm.h"
 #include "generate/GenerateRules.h"
 #include <QCheckBox>
@@ -500,6 +501,28 @@ private slots:
         f.Gen->BtnGenerateClick(false);
         QCOMPARE(Env.Dialogs.OpenedUrls, QList<QUrl>{QUrl(QStringLiteral("http://localhost:8080/shop"))});
         QVERIFY(f.Gen->LastConsoleText.contains(QStringLiteral("The project will now be built.")));
+    }
+
+    // A testing root URL that names a local program (as a project file may) opens
+    // nothing: the run says so instead.
+    void browseOtherOpensOnlyWebAddresses()
+    {
+        TGenerationFixture f;
+        const QString program = f.Dir.filePath(QStringLiteral("run.sh"));
+        QVERIFY(WriteFileText(program, QStringLiteral("#!/bin/sh\ntouch ran\n")));
+        QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        f.Lib().SetSetting(QStringLiteral("CheckInternetConnection"), QStringLiteral("False"));
+        f.Project().setTestingWebServer(2);
+        f.Project().setBrowseAfterGenerate(true);
+        f.Project().setTestingUrl(program);
+        f.Gen->TabGenerateShow();
+        QVERIFY(f.Gen->chkbxBrowse->isChecked());
+        QVERIFY(f.Gen->rbOther->isChecked());
+        QCOMPARE(f.Gen->edTestingURL->text(), program);
+        f.Gen->BtnGenerateClick(false);
+        QVERIFY2(!f.Gen->LastRunHasError, qPrintable(f.Gen->LastConsoleText));
+        QVERIFY(Env.Dialogs.OpenedUrls.isEmpty());
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{TestingUrlRefusal(program)});
     }
 
     void browseLocalServer()
