@@ -136,6 +136,21 @@ QString BrowseAddress(const QString &HttpSysPort, const QString &AreaName)
     return address;
 }
 
+QUrl TestingRootAddress(const QString &TestingUrl)
+{
+    const QUrl url = QUrl::fromUserInput(TestingUrl.trimmed());
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return QUrl();
+    return url;
+}
+
+QString TestingUrlRefusal(const QString &TestingUrl)
+{
+    return QStringLiteral("The testing root URL \"%1\" is not a web address (http or https); it was not opened.")
+        .arg(TestingUrl.trimmed());
+}
+
 QString BuildStartMessage(bool Publish)
 {
     return QStringLiteral("The project will now be built") + (Publish ? QStringLiteral(" and published") : QString())

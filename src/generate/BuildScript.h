@@ -9,6 +9,7 @@
 // more arguments.
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 struct TBuildOptions {
     bool UseHttpsRedirection = false;  // trust the development certificate
@@ -61,6 +62,12 @@ QString BrowsePort(const QString &HttpSysPort);
 // "http://localhost:" + port, followed by "/" and the area name when there is
 // one (percent-encoded, "/" kept).
 QString BrowseAddress(const QString &HttpSysPort, const QString &AreaName);
+// The address of the testing root URL ("Other" web server) when it is a web
+// address (http or https, with a host); an empty URL for anything else, so a
+// local file or program named there is never opened.
+QUrl TestingRootAddress(const QString &TestingUrl);
+// Shown instead of opening a testing root URL that is not a web address.
+QString TestingUrlRefusal(const QString &TestingUrl);
 
 // The console line that starts the build: "The project will now be built",
 // " and published" when publishing, and ".".

@@ -117,6 +117,9 @@ TGenerateController::TGenerateController(TAppContext &Context, TCurrentObjects &
 
 void TGenerateController::ProjectChanged()
 {
+    // The window keeps working while node or the build runs.
+    if (FRunning)
+        FProjectReplaced = true;
     if (FHost.GenerateTab()->isVisible())
         TabGenerateShow();
 }
@@ -772,6 +775,7 @@ void TGenerateController::BtnGenerateClick(bool ShowFileDialog)
     if (FRunning || !lib)
         return;
     FRunning = true;
+    FProjectReplaced = false;
     FScriptFile.clear();
     FProjectFolder.clear();
     bool closed = false;
@@ -815,6 +819,14 @@ void TGenerateController::BtnGenerateClick(bool ShowFileDialog)
     if (closed && chkbxBrowse->isChecked())
         Browse();
     emit RunFinished();
+}
+
+bool TGenerateController::ProjectReplaced()
+{
+    if (!FProjectReplaced)
+        return false;
+    Console(GenerateTexts::ProjectReplaced, ftError);
+    return true;
 }
 
 bool TGenerateController::StartFailed(const QString &Program)
@@ -944,6 +956,8 @@ bool TGenerateController::Generate()
     // 22.
     if (console->Aborted || result.Cancelled)
         return false;
+    if (ProjectReplaced())
+        return false;
     // 23. Stale project files of earlier builds. The project is read anew: the
     // window kept working while node ran.
     // The project file the generator wrote is named by ProjectFileBaseName; every other one goes.
@@ -965,7 +979,7 @@ bool TGenerateController::Generate()
             return false;
         BuildAndPublish();
     }
-    if (!FProgressForm || console->HasError)
+    if (!FProgressForm || console->HasError || ProjectReplaced())
         return false;
     Pause(CloseDelayMs);
     if (!FProgressForm)
@@ -1065,8 +1079,13 @@ void TGenerateController::Browse()
             Pause(BrowseStartMs);
             address = BrowseAddress(port, GetSettingStr(QStringLiteral("AreaName")));
         }
-    } else {
-        address = edTestingURL->text().trimmed();
+    } else if (const QString testingUrl = edTestingURL->text().trimmed(); !testingUrl.isEmpty()) {
+        // Only a web address: the project file names it, and it must not open a program.
+        if (TestingRootAddress(testingUrl).isEmpty()) {
+            FContext.Dialogs().ShowError(TestingUrlRefusal(testingUrl));
+            return;
+        }
+        address = testingUrl;
     }
     if (!address.isEmpty())
         FContext.Dialogs().OpenUrl(QUrl::fromUserInput(address));

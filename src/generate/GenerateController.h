@@ -167,6 +167,9 @@ private:
     TScssCompiler &StyleSheets();
     void Pause(int Ms);
     bool StartFailed(const QString &Program);
+    // True (after an error line on the console) when another project took the
+    // run's place while a tool ran: what is left of the run is not done to it.
+    bool ProjectReplaced();
 
     TGenerateHost &FHost;
     TAppContext &FContext;
@@ -175,6 +178,7 @@ private:
     class TLauncherProgress *FLauncher = nullptr;
     QPointer<TProgressForm> FProgressForm;
     bool FRunning = false;
+    bool FProjectReplaced = false;   // the project was closed, made or opened during the run
     bool FLoading = false;
     QString FProjectFolder;   // P of the run: absolute, with a trailing "/"
     QString FScriptFile;      // the generation script of the run

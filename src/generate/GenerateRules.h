@@ -33,6 +33,8 @@ inline const QString CompletedWithErrors = QStringLiteral(
     "Generation completed, please scroll up (if necessary) to check error(s) highlighted in red.");
 inline const QString Completed = QStringLiteral("Generation completed successfully.");
 inline const QString PublishFailed = QStringLiteral("Failed to publish project.");
+inline const QString ProjectReplaced = QStringLiteral(
+    "The project was closed while it was being generated; the remaining steps of the run were skipped.");
 // ".NET Command Line Tools (" + Version + ") is not supported. Please install v2.1.1 or newer."
 QString DotnetNotSupported(const QString &Version);
 }

@@ -313,6 +313,31 @@ private slots:
         QCOMPARE(BrowseAddress(port, area), address);
     }
 
+    // The testing root URL is opened only as a web address: a project file that
+    // names a local program or file there opens nothing.
+    void testingRootAddress_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("http") << QStringLiteral("http://localhost:8080/shop") << QStringLiteral("http://localhost:8080/shop");
+        QTest::newRow("https, blanks around") << QStringLiteral("  https://test.example.com/app ")
+                                               << QStringLiteral("https://test.example.com/app");
+        QTest::newRow("upper-case scheme") << QStringLiteral("HTTP://localhost/") << QStringLiteral("http://localhost/");
+        QTest::newRow("host only") << QStringLiteral("www.example.com") << QStringLiteral("http://www.example.com");
+        QTest::newRow("program") << QStringLiteral("/usr/bin/xterm") << QString();
+        QTest::newRow("file address") << QStringLiteral("file:///etc/passwd") << QString();
+        QTest::newRow("desktop file") << QStringLiteral("/tmp/run.desktop") << QString();
+        QTest::newRow("other scheme") << QStringLiteral("ftp://example.com/x") << QString();
+        QTest::newRow("script scheme") << QStringLiteral("javascript:alert(1)") << QString();
+        QTest::newRow("no host") << QStringLiteral("http:///path") << QString();
+    }
+    void testingRootAddress()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, address);
+        QCOMPARE(TestingRootAddress(text).toString(), address);
+    }
+
     void publishTexts()
     {
         QCOMPARE(BuildStartMessage(false), QStringLiteral("The project will now be built."));

@@ -2,13 +2,17 @@
 // the program's generator script; the .NET tools are the stand-in on PATH.
 #include "testmain.h"
 #include "testsupport_generation.h"
+#include "app/ProjectController.h"
 #include "core/BackgroundWork.h"
 #include "core/ScssCompiler.h"
+#include "generate/BuildScript.h"
 #include "generate/GenerateForm.h"
 #include "generate/GenerateRules.h"
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -225,6 +229,43 @@ private slots:
         // A cancelled run writes no style sheet, and fills no theme colour in.
         QVERIFY(!QFileInfo::exists(f.Path(QStringLiteral("wwwroot"))));
         QVERIFY(f.Lib().GetSetting(QStringLiteral("ThemePrimary")).toString().isEmpty());
+    }
+
+    // The window keeps working while the generator runs. A project made (or opened,
+    // or closed) meanwhile is not the run's: the rest of the run is not done to it,
+    // and the run's own project folder keeps its project file.
+    void otherProjectDuringTheRun()
+    {
+        TGenerationFixture f;
+        QVERIFY2(f.Error.isEmpty(), qPrintable(f.Error));
+        const QString flag = f.Dir.filePath(QStringLiteral("go-on"));
+        const QString git = WriteGitGenerator(
+            f.Dir.filePath(QStringLiteral("git")),
+            QStringLiteral("const fs = require('fs'); console.log('ready');\n"
+                           "const t = setInterval(() => { if (fs.existsSync(%1)) { clearInterval(t); console.log('done'); } }, 10);")
+                .arg(QString::fromUtf8(QJsonDocument(QJsonArray{flag}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
+        TSettingsStore::Instance().WriteString(Sections::General, QStringLiteral("GitPath"), git);
+        QVERIFY(WriteFileText(f.Path(QStringLiteral("ShopWeb.csproj")), QStringLiteral("<Project />")));
+        f.Lib().SetModified(true);
+        Env.Dialogs.Answer(mrNo);   // do not save the run's project
+        connect(f.Gen->Runner(), &TProcessRunner::LineReceived, this, [&](const QString &Line) {
+            if (Line == QLatin1String("ready"))
+                QTimer::singleShot(0, this, [&] {
+                    f.Form->Project()->FileNew();
+                    WriteFileText(flag, QStringLiteral("x"));
+                });
+        });
+        f.Gen->BtnGenerateClick(false);
+
+        QVERIFY(f.Lib().Project()->CsProjName().isEmpty());   // the new project
+        QVERIFY(QFile::exists(f.Path(QStringLiteral("ShopWeb.csproj"))));
+        QVERIFY(!QFileInfo::exists(f.Path(QStringLiteral("wwwroot"))));
+        const QString console = f.Gen->LastConsoleText;
+        QVERIFY2(console.contains(QStringLiteral("Error: ") + GenerateTexts::ProjectReplaced), qPrintable(console));
+        QVERIFY(!console.contains(QStringLiteral("Generation completed")));
+        QVERIFY(f.Gen->LastRunHasError);
+        QVERIFY(!f.Gen->IsRunning());
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Do you want to save the current project shop?")});
     }
 
     // A style sheet that does not compile is an error of the run: its message on the
@@ -460,6 +501,28 @@ private slots:
         f.Gen->BtnGenerateClick(false);
         QCOMPARE(Env.Dialogs.OpenedUrls, QList<QUrl>{QUrl(QStringLiteral("http://localhost:8080/shop"))});
         QVERIFY(f.Gen->LastConsoleText.contains(QStringLiteral("The project will now be built.")));
+    }
+
+    // A testing root URL that names a local program (as a project file may) opens
+    // nothing: the run says so instead.
+    void browseOtherOpensOnlyWebAddresses()
+    {
+        TGenerationFixture f;
+        const QString program = f.Dir.filePath(QStringLiteral("run.sh"));
+        QVERIFY(WriteFileText(program, QStringLiteral("#!/bin/sh\ntouch ran\n")));
+        QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        f.Lib().SetSetting(QStringLiteral("CheckInternetConnection"), QStringLiteral("False"));
+        f.Project().setTestingWebServer(2);
+        f.Project().setBrowseAfterGenerate(true);
+        f.Project().setTestingUrl(program);
+        f.Gen->TabGenerateShow();
+        QVERIFY(f.Gen->chkbxBrowse->isChecked());
+        QVERIFY(f.Gen->rbOther->isChecked());
+        QCOMPARE(f.Gen->edTestingURL->text(), program);
+        f.Gen->BtnGenerateClick(false);
+        QVERIFY2(!f.Gen->LastRunHasError, qPrintable(f.Gen->LastConsoleText));
+        QVERIFY(Env.Dialogs.OpenedUrls.isEmpty());
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{TestingUrlRefusal(program)});
     }
 
     void browseLocalServer()
