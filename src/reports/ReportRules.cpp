@@ -112,10 +112,12 @@ void WriteSummaryReport(KXPTable &Report, const TSummaryReportData &D)
         f->setFldGroupSummary((g.Value & 0xFF) != 0);
         f->setFldSortType((g.Value >> 8) == 2 ? QStringLiteral("DESC") : QStringLiteral("ASC"));
     }
+    // A grouping field is ordered by its level: a sort entry left over for it (chosen
+    // before the field became a grouping level) would overwrite the level's direction.
     int pos = 0;
     for (const TNameValue &s : ParseNameValueList(D.SortFields)) {
         KXPField *f = fields.Item(s.Name);
-        if (!f || pos >= 6)
+        if (!f || pos >= 6 || f->FldGroupByLevel() > 0)
             continue;
         f->setFldSortOrder(++pos);
         f->setFldSortType(s.Value == 2 ? QStringLiteral("DESC") : QStringLiteral("ASC"));
