@@ -531,6 +531,47 @@ private slots:
         QCOMPARE(kinds, (QStringList{QStringLiteral("Crosstab1=crosstab"), QStringLiteral("Dashboard1=dashboard")}));
     }
 
+    // A report whose name holds "|" is stored as that report, and its chart as a chart of
+    // that report, not split at the first "|" into another object and chart.
+    void dashboardItemOfReportNamedWithBar()
+    {
+        KXPTable *r = AddReportOn(Lib(), QStringLiteral("Sales | 2024"), QStringLiteral("sales"));
+        r->setTblReportType(QStringLiteral("summary"));
+        r->setTblGen(true);
+        r->setTblShowReport(true);
+        QVERIFY(Lib().AddChart(QStringLiteral("Chart1"), QStringLiteral("Sales | 2024")));
+        Form->DbTree()->BrowseData();
+        SelectReport(QStringLiteral("Sales | 2024"));
+        Form->ExecuteDashboard = [&](TfrmDashboard &W) {
+            W.show();
+            if (!QTest::qWaitForWindowExposed(&W) || W.gDashboard->rowCount() < 2)
+                return false;
+            for (int row = 0; row < 2; ++row) {
+                auto *item = qobject_cast<QComboBox *>(W.gDashboard->cellWidget(row, 0));
+                const int at = item->findText(row == 0 ? QStringLiteral("Sales | 2024") : QStringLiteral("Sales | 2024|Chart1"));
+                if (at < 0)
+                    return false;
+                item->setFocus();
+                QTest::keyClick(item, Qt::Key_Home);
+                for (int k = 0; k < at; ++k)
+                    QTest::keyClick(item, Qt::Key_Down);
+                auto *width = qobject_cast<QLineEdit *>(W.gDashboard->cellWidget(row, 1));
+                width->setFocus();
+                QTest::keyClicks(width, QStringLiteral("320"));
+            }
+            W.done(QDialog::Accepted);
+            return W.result() == QDialog::Accepted;
+        };
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnAddReportD")));
+        const KXPTable *d = Object(QStringLiteral("Dashboard1"));
+        QVERIFY(d);
+        QCOMPARE(d->DashboardItemCount(), 2);
+        QCOMPARE(*d->GetDashboardItem(1),
+                 (KXPDashboardItem{QStringLiteral("Item1"), QStringLiteral("Table"), QStringLiteral("Sales | 2024"), QString(), 320, 0}));
+        QCOMPARE(*d->GetDashboardItem(2), (KXPDashboardItem{QStringLiteral("Item2"), QStringLiteral("Chart"), QStringLiteral("Sales | 2024"),
+                                                            QStringLiteral("Chart1"), 320, 0}));
+    }
+
     // The Charts tab is built the first time it shows: after a project opens nothing of
     // it exists; a click on its tab shows the report's charts exactly as a window that
     // built the tab at start shows them.
