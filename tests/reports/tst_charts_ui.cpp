@@ -28,6 +28,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTableWidget>
@@ -202,6 +203,42 @@ private slots:
         QVERIFY(!Ctx->ProjectObjects.Contains(QStringLiteral("Report2")));
         QVERIFY(Form->DbTree()->Model()->ObjectItem(DbTree::Reports, QStringLiteral("Sales by net")));
         QVERIFY(Form->Designer()->Tables()->Model()->FindObjectRow(QStringLiteral("Sales by net"), DbTree::Reports));
+    }
+
+    // A field sorted descending, then made grouping level 1 without the sort page being
+    // shown again: the level keeps the direction chosen for it and is no sort key.
+    void groupingAFieldThatWasSorted()
+    {
+        KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
+        r->setTblReportType(QStringLiteral("summary"));
+        for (const char *f : {"region", "amount"})
+            r->Fields()->Item(QString::fromLatin1(f))->setFldList(true);
+        r->Fields()->Item(QStringLiteral("region"))->setFldSortOrder(1);
+        r->Fields()->Item(QStringLiteral("region"))->setFldSortType(QStringLiteral("DESC"));
+        Form->DbTree()->BrowseData();
+        SelectReport(QStringLiteral("Report1"));
+        Form->ExecuteReportWizard = [&](TfrmRptWiz &W) {
+            W.show();
+            if (!QTest::qWaitForWindowExposed(&W))
+                return false;
+            QTabBar *tabs = W.pcWizard->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(TfrmRptWiz::pgGroup).center());
+            if (W.pcWizard->currentIndex() != TfrmRptWiz::pgGroup)
+                return false;
+            QComboBox *level1 = W.edGpFld[0];
+            level1->setFocus();
+            for (int k = 0; k < level1->count() && level1->currentText() != QLatin1String("region"); ++k)
+                QTest::keyClick(level1, Qt::Key_Down);
+            if (level1->currentText() != QLatin1String("region") || W.btnGrpFldOrder[0]->text() != QLatin1String("Ascending"))
+                return false;
+            QTest::mouseClick(W.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            return W.result() == QDialog::Accepted;
+        };
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnEditReport")));
+        const KXPField *region = Object(QStringLiteral("Report1"))->Fields()->Item(QStringLiteral("region"));
+        QCOMPARE(region->FldGroupByLevel(), 1);
+        QCOMPARE(region->FldSortType(), QStringLiteral("ASC"));
+        QCOMPARE(region->FldSortOrder(), 0);
     }
 
     // A double click on the report's node opens its editor; one on a folder, after
