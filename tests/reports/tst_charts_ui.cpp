@@ -769,6 +769,46 @@ private slots:
         QCOMPARE(w.Colors(), QStringLiteral("#ff0000|#000000"));
     }
 
+    // Delete in a number row of the inspector empties the cell; the chart keeps its
+    // width, height and opacity (an empty cell is no number) and the row shows them again.
+    void clearedNumberRowsKeepTheSetting()
+    {
+        KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
+        r->setTblReportType(QStringLiteral("summary"));
+        KXPChart *c = Lib().AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1"));
+        c->setWidth(640);
+        c->setAlpha(80);
+        Form->DbTree()->BrowseData();
+        SelectReport(QStringLiteral("Report1"));
+        Form->PageControl1->setCurrentWidget(Form->TabCharts);
+        TChartsPanel *charts = Form->Charts();
+        QTRY_COMPARE(charts->inspChart->Text(QStringLiteral("rChartName")), QStringLiteral("Chart1"));
+        const struct {
+            const char *Row;
+            int Stored;
+        } cases[] = {{"rChartWidth", 640}, {"rChartHeight", 500}, {"rChartAlpha", 80}};
+        for (const auto &k : cases) {
+            charts->inspChart->EditRow(Row(k.Row));
+            QWidget *editor = charts->inspChart->OpenEditor();
+            QVERIFY2(editor, k.Row);
+            editor->setFocus();
+            QTest::keyClick(editor, Qt::Key_Delete);
+            QCOMPARE(charts->inspChart->Text(QString::fromLatin1(k.Row)), QString::number(k.Stored));
+        }
+        QCOMPARE(c->Width(), 640);
+        QCOMPARE(c->Height(), 500);
+        QCOMPARE(c->Alpha(), 80);
+        // A number typed afterwards is written as before.
+        charts->inspChart->EditRow(Row("rChartWidth"));
+        QWidget *editor = charts->inspChart->OpenEditor();
+        QVERIFY(editor);
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("720"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(c->Width(), 720);
+    }
+
     void chartsTab()
     {
         KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
