@@ -610,12 +610,23 @@ void TChartsPanel::ProcessRow(TPropRow *Row, const QString &Value)
         }
     } else if (n == QLatin1String("rChartBgColor")) {
         c->setBackgroundColor(Value);
-    } else if (n == QLatin1String("rChartWidth")) {
-        c->setWidth(Value.toInt());
-    } else if (n == QLatin1String("rChartHeight")) {
-        c->setHeight(Value.toInt());
-    } else if (n == QLatin1String("rChartAlpha")) {
-        c->setAlpha(Value.toInt());
+    } else if (n == QLatin1String("rChartWidth") || n == QLatin1String("rChartHeight") || n == QLatin1String("rChartAlpha")) {
+        const int id = n == QLatin1String("rChartWidth") ? 0 : n == QLatin1String("rChartHeight") ? 1 : 2;
+        bool ok = false;
+        const int number = Value.trimmed().toInt(&ok);
+        if (!ok) {
+            // An emptied cell is no number: nothing is written and the row shows the
+            // chart's setting again.
+            FLoading = true;
+            SetText(n, QString::number(id == 0 ? c->Width() : id == 1 ? c->Height() : c->Alpha()));
+            FLoading = false;
+        } else if (id == 0) {
+            c->setWidth(number);
+        } else if (id == 1) {
+            c->setHeight(number);
+        } else {
+            c->setAlpha(number);
+        }
     } else if (n == QLatin1String("rChartColorPalette")) {
         c->setColorPalette(Value);
     } else if (n == QLatin1String("rChartShow")) {

@@ -1279,6 +1279,7 @@ void TfrmDashboard::FormShow()
     edName->setText(ReportName);
     FChoices = QStringList{QString()};
     FImages = QList<int>{-1};
+    FParts = {{QString(), QString()}};
     KXPDatabase *db = Db(FContext);
     FCurrent.SetBookmark();
     if (db)
@@ -1289,10 +1290,12 @@ void TfrmDashboard::FormShow()
             if (t->TblShowReport() && (t->TblReportType() == QLatin1String("summary") || t->TblReportType() == QLatin1String("crosstab"))) {
                 FChoices << t->TblName();
                 FImages << GetReportImageIndex(*t);
+                FParts.append({t->TblName(), QString()});
             }
             for (const auto &c : *t->Charts()) {
                 FChoices << t->TblName() + QLatin1Char('|') + c->Name();
                 FImages << Images::Chart;
+                FParts.append({t->TblName(), c->Name()});
             }
         }
     FCurrent.GotoBookmark();
@@ -1306,6 +1309,7 @@ void TfrmDashboard::FormShow()
             if (!FChoices.contains(existing.last().Item)) {
                 FChoices << existing.last().Item;
                 FImages << -1;
+                FParts.append({item->TableName, item->ChartName});
             }
         }
     int rows = current ? int(FChoices.size() - 1) : 0;
@@ -1367,10 +1371,13 @@ void TfrmDashboard::SetRow(int Index, const QString &Item, const QString &Width,
 QList<TDashboardRow> TfrmDashboard::Rows() const
 {
     QList<TDashboardRow> L;
-    for (int r = 0; r < gDashboard->rowCount(); ++r)
-        L.append({qobject_cast<QComboBox *>(gDashboard->cellWidget(r, 0))->currentText(),
-                  qobject_cast<QLineEdit *>(gDashboard->cellWidget(r, 1))->text(),
-                  qobject_cast<QLineEdit *>(gDashboard->cellWidget(r, 2))->text()});
+    for (int r = 0; r < gDashboard->rowCount(); ++r) {
+        const auto *item = qobject_cast<QComboBox *>(gDashboard->cellWidget(r, 0));
+        // The chosen entry's object and chart as they are, not split again at "|".
+        const auto parts = FParts.value(item->currentIndex());
+        L.append({item->currentText(), qobject_cast<QLineEdit *>(gDashboard->cellWidget(r, 1))->text(),
+                  qobject_cast<QLineEdit *>(gDashboard->cellWidget(r, 2))->text(), parts.first, parts.second});
+    }
     return L;
 }
 

@@ -225,5 +225,6 @@ private:
     TReportsHost *FHost;
     QStringList FChoices;
     QList<int> FImages;
+    QList<std::pair<QString, QString>> FParts; // object and chart of each choice
     bool FShown = false;
 };

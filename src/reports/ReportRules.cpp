@@ -112,10 +112,12 @@ void WriteSummaryReport(KXPTable &Report, const TSummaryReportData &D)
         f->setFldGroupSummary((g.Value & 0xFF) != 0);
         f->setFldSortType((g.Value >> 8) == 2 ? QStringLiteral("DESC") : QStringLiteral("ASC"));
     }
+    // A grouping field is ordered by its level: a sort entry left over for it (chosen
+    // before the field became a grouping level) would overwrite the level's direction.
     int pos = 0;
     for (const TNameValue &s : ParseNameValueList(D.SortFields)) {
         KXPField *f = fields.Item(s.Name);
-        if (!f || pos >= 6)
+        if (!f || pos >= 6 || f->FldGroupByLevel() > 0)
             continue;
         f->setFldSortOrder(++pos);
         f->setFldSortType(s.Value == 2 ? QStringLiteral("DESC") : QStringLiteral("ASC"));
@@ -296,10 +298,15 @@ void WriteDashboardItems(KXPTable &Dashboard, const QList<TDashboardRow> &Rows)
     for (const TDashboardRow &r : Rows) {
         if (r.Item.isEmpty())
             continue;
-        const int bar = int(r.Item.indexOf(QLatin1Char('|')));
-        const QString table = bar < 0 ? r.Item : r.Item.left(bar);
-        const QString chart = bar < 0 ? QString() : r.Item.mid(bar + 1).section(QLatin1Char('|'), 0, 0);
-        Dashboard.AddDashboardItem(QStringLiteral("Item%1").arg(++n), bar < 0 ? QStringLiteral("Table") : QStringLiteral("Chart"),
+        QString table = r.Table, chart = r.Chart;
+        bool isChart = !chart.isEmpty();
+        if (table.isEmpty()) {
+            const int bar = int(r.Item.indexOf(QLatin1Char('|')));
+            isChart = bar >= 0;
+            table = bar < 0 ? r.Item : r.Item.left(bar);
+            chart = bar < 0 ? QString() : r.Item.mid(bar + 1).section(QLatin1Char('|'), 0, 0);
+        }
+        Dashboard.AddDashboardItem(QStringLiteral("Item%1").arg(++n), isChart ? QStringLiteral("Chart") : QStringLiteral("Table"),
                                    table, chart, r.Width.trimmed().toInt(), r.Height.trimmed().toInt());
     }
 }

@@ -82,9 +82,12 @@ bool CrosstabTotalsApply(const TCrosstabData &Data, const QList<TFieldItem> &Fie
 // Index); empty when it may be chosen.
 QString CrosstabChoiceError(const TCrosstabData &Data, int Kind, int Index, const QString &Field);
 
-// A dashboard row: the item text (a report name, or object "|" chart) and size texts.
+// A dashboard row: the item text (a report name, or object "|" chart) and size texts;
+// Table and Chart name the chosen entry's object and chart when the dialog knows them
+// (an object name may itself contain "|").
 struct TDashboardRow {
     QString Item, Width, Height;
+    QString Table = {}, Chart = {};
 };
 // The item text of an existing item.
 QString DashboardItemText(const QString &TableName, const QString &ChartName);

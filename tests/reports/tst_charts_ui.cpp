@@ -28,6 +28,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTableWidget>
@@ -202,6 +203,42 @@ private slots:
         QVERIFY(!Ctx->ProjectObjects.Contains(QStringLiteral("Report2")));
         QVERIFY(Form->DbTree()->Model()->ObjectItem(DbTree::Reports, QStringLiteral("Sales by net")));
         QVERIFY(Form->Designer()->Tables()->Model()->FindObjectRow(QStringLiteral("Sales by net"), DbTree::Reports));
+    }
+
+    // A field sorted descending, then made grouping level 1 without the sort page being
+    // shown again: the level keeps the direction chosen for it and is no sort key.
+    void groupingAFieldThatWasSorted()
+    {
+        KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
+        r->setTblReportType(QStringLiteral("summary"));
+        for (const char *f : {"region", "amount"})
+            r->Fields()->Item(QString::fromLatin1(f))->setFldList(true);
+        r->Fields()->Item(QStringLiteral("region"))->setFldSortOrder(1);
+        r->Fields()->Item(QStringLiteral("region"))->setFldSortType(QStringLiteral("DESC"));
+        Form->DbTree()->BrowseData();
+        SelectReport(QStringLiteral("Report1"));
+        Form->ExecuteReportWizard = [&](TfrmRptWiz &W) {
+            W.show();
+            if (!QTest::qWaitForWindowExposed(&W))
+                return false;
+            QTabBar *tabs = W.pcWizard->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(TfrmRptWiz::pgGroup).center());
+            if (W.pcWizard->currentIndex() != TfrmRptWiz::pgGroup)
+                return false;
+            QComboBox *level1 = W.edGpFld[0];
+            level1->setFocus();
+            for (int k = 0; k < level1->count() && level1->currentText() != QLatin1String("region"); ++k)
+                QTest::keyClick(level1, Qt::Key_Down);
+            if (level1->currentText() != QLatin1String("region") || W.btnGrpFldOrder[0]->text() != QLatin1String("Ascending"))
+                return false;
+            QTest::mouseClick(W.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            return W.result() == QDialog::Accepted;
+        };
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnEditReport")));
+        const KXPField *region = Object(QStringLiteral("Report1"))->Fields()->Item(QStringLiteral("region"));
+        QCOMPARE(region->FldGroupByLevel(), 1);
+        QCOMPARE(region->FldSortType(), QStringLiteral("ASC"));
+        QCOMPARE(region->FldSortOrder(), 0);
     }
 
     // A double click on the report's node opens its editor; one on a folder, after
@@ -531,6 +568,47 @@ private slots:
         QCOMPARE(kinds, (QStringList{QStringLiteral("Crosstab1=crosstab"), QStringLiteral("Dashboard1=dashboard")}));
     }
 
+    // A report whose name holds "|" is stored as that report, and its chart as a chart of
+    // that report, not split at the first "|" into another object and chart.
+    void dashboardItemOfReportNamedWithBar()
+    {
+        KXPTable *r = AddReportOn(Lib(), QStringLiteral("Sales | 2024"), QStringLiteral("sales"));
+        r->setTblReportType(QStringLiteral("summary"));
+        r->setTblGen(true);
+        r->setTblShowReport(true);
+        QVERIFY(Lib().AddChart(QStringLiteral("Chart1"), QStringLiteral("Sales | 2024")));
+        Form->DbTree()->BrowseData();
+        SelectReport(QStringLiteral("Sales | 2024"));
+        Form->ExecuteDashboard = [&](TfrmDashboard &W) {
+            W.show();
+            if (!QTest::qWaitForWindowExposed(&W) || W.gDashboard->rowCount() < 2)
+                return false;
+            for (int row = 0; row < 2; ++row) {
+                auto *item = qobject_cast<QComboBox *>(W.gDashboard->cellWidget(row, 0));
+                const int at = item->findText(row == 0 ? QStringLiteral("Sales | 2024") : QStringLiteral("Sales | 2024|Chart1"));
+                if (at < 0)
+                    return false;
+                item->setFocus();
+                QTest::keyClick(item, Qt::Key_Home);
+                for (int k = 0; k < at; ++k)
+                    QTest::keyClick(item, Qt::Key_Down);
+                auto *width = qobject_cast<QLineEdit *>(W.gDashboard->cellWidget(row, 1));
+                width->setFocus();
+                QTest::keyClicks(width, QStringLiteral("320"));
+            }
+            W.done(QDialog::Accepted);
+            return W.result() == QDialog::Accepted;
+        };
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnAddReportD")));
+        const KXPTable *d = Object(QStringLiteral("Dashboard1"));
+        QVERIFY(d);
+        QCOMPARE(d->DashboardItemCount(), 2);
+        QCOMPARE(*d->GetDashboardItem(1),
+                 (KXPDashboardItem{QStringLiteral("Item1"), QStringLiteral("Table"), QStringLiteral("Sales | 2024"), QString(), 320, 0}));
+        QCOMPARE(*d->GetDashboardItem(2), (KXPDashboardItem{QStringLiteral("Item2"), QStringLiteral("Chart"), QStringLiteral("Sales | 2024"),
+                                                            QStringLiteral("Chart1"), 320, 0}));
+    }
+
     // The Charts tab is built the first time it shows: after a project opens nothing of
     // it exists; a click on its tab shows the report's charts exactly as a window that
     // built the tab at start shows them.
@@ -689,6 +767,46 @@ private slots:
         QVERIFY(shown);
         w.inspPalette->CloseEditor();
         QCOMPARE(w.Colors(), QStringLiteral("#ff0000|#000000"));
+    }
+
+    // Delete in a number row of the inspector empties the cell; the chart keeps its
+    // width, height and opacity (an empty cell is no number) and the row shows them again.
+    void clearedNumberRowsKeepTheSetting()
+    {
+        KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
+        r->setTblReportType(QStringLiteral("summary"));
+        KXPChart *c = Lib().AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1"));
+        c->setWidth(640);
+        c->setAlpha(80);
+        Form->DbTree()->BrowseData();
+        SelectReport(QStringLiteral("Report1"));
+        Form->PageControl1->setCurrentWidget(Form->TabCharts);
+        TChartsPanel *charts = Form->Charts();
+        QTRY_COMPARE(charts->inspChart->Text(QStringLiteral("rChartName")), QStringLiteral("Chart1"));
+        const struct {
+            const char *Row;
+            int Stored;
+        } cases[] = {{"rChartWidth", 640}, {"rChartHeight", 500}, {"rChartAlpha", 80}};
+        for (const auto &k : cases) {
+            charts->inspChart->EditRow(Row(k.Row));
+            QWidget *editor = charts->inspChart->OpenEditor();
+            QVERIFY2(editor, k.Row);
+            editor->setFocus();
+            QTest::keyClick(editor, Qt::Key_Delete);
+            QCOMPARE(charts->inspChart->Text(QString::fromLatin1(k.Row)), QString::number(k.Stored));
+        }
+        QCOMPARE(c->Width(), 640);
+        QCOMPARE(c->Height(), 500);
+        QCOMPARE(c->Alpha(), 80);
+        // A number typed afterwards is written as before.
+        charts->inspChart->EditRow(Row("rChartWidth"));
+        QWidget *editor = charts->inspChart->OpenEditor();
+        QVERIFY(editor);
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("720"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(c->Width(), 720);
     }
 
     void chartsTab()

@@ -150,6 +150,32 @@ private slots:
         QVERIFY(!e->FldSummarySum() && !e->FldSummarySkipNull());
     }
 
+    void summaryGroupingFieldKeepsItsDirection()
+    {
+        // "e" was sorted descending, then made grouping level 1 ascending without the
+        // sort page being shown again: the level keeps its own direction and the field
+        // gets no sort position; the next sort field closes up.
+        KXP lib;
+        MakeProject(lib, Env.Dir.filePath(QStringLiteral("g")));
+        KXPTable *r = AddReportOn(lib, QStringLiteral("G"), QStringLiteral("t"));
+        r->setTblReportType(QStringLiteral("summary"));
+        TSummaryReportData d;
+        d.TableName = QStringLiteral("t");
+        d.Selected = {{QStringLiteral("a"), 202}, {QStringLiteral("e"), 131}};
+        d.GroupFields = JoinNameValueList({{QStringLiteral("e"), 256}});
+        d.SortFields = JoinNameValueList({{QStringLiteral("e"), 2}, {QStringLiteral("a"), 1}});
+        WriteSummaryReport(*r, d);
+        const KXPField *e = r->Fields()->Item(QStringLiteral("e"));
+        const KXPField *a = r->Fields()->Item(QStringLiteral("a"));
+        QCOMPARE(e->FldGroupByLevel(), 1);
+        QCOMPARE(e->FldSortType(), QStringLiteral("ASC"));
+        QCOMPARE(e->FldSortOrder(), 0);
+        QCOMPARE(a->FldSortOrder(), 1);
+        const TSummaryReportData back = ReadSummaryReport(*r);
+        QCOMPARE(back.GroupFields, QStringLiteral("e=256"));
+        QCOMPARE(back.SortFields, QStringLiteral("a=1"));
+    }
+
     void crosstabRoundTrip()
     {
         KXP lib;
