@@ -11,6 +11,7 @@
 #include "core/CurrentObjects.h"
 #include "core/DialogService.h"
 #include "core/SettingsStore.h"
+#include "generate/GenerateController.h"
 #include "genlib/KXP.h"
 #include "widgets/CodeEditor.h"
 #include "widgets/BuildWhenShown.h"
@@ -79,6 +80,8 @@ void TMainForm::CreateCodeArea()
             if (FEvents)
                 FEvents->Flush();
         };
+        if (FGeneration)
+            FGeneration->FlushEditors = FProject->FlushEditors;
         const auto Reload = [this] {
             if (FEvents)
                 FEvents->ProjectChanged();

@@ -661,6 +661,18 @@ QString TfrmExtension::Settings() const
 {
     const int row = CurrentRow();
     QList<QVariant> values;
+    if (!FGridsLoaded && Mode() != TExtensionMode::Extensions && row >= 0 && FRows[row].IsEnabled()) {
+        // The settings page was never opened: the template keeps what it came with,
+        // as that page would have shown it (the incoming values, else the defaults).
+        TExtensionSettings definition;
+        QString error;
+        if (!ReadExtensionSettings(FRows[row].XmlFile, definition, error))
+            return BuildSettingsJson(&FRows[row], {}, {}, false);
+        const QList<QVariant> incoming = ValuesFromSettingsJson(FSettings, definition.Project);
+        for (int i = 0; i < definition.Project.size(); ++i)
+            values << (incoming[i].isValid() ? incoming[i] : DefaultValue(definition.Project[i]));
+        return BuildSettingsJson(&FRows[row], definition.Project, values, !definition.Project.isEmpty());
+    }
     for (const TExtensionSetting &s : FDefinition.Project) {
         const TPropRow *r = FGridsLoaded ? dgProj->Row(s.Name) : nullptr;
         values << (r && !r->IsNull() ? r->Value() : QVariant());

@@ -774,6 +774,10 @@ void TGenerateController::BtnGenerateClick(bool ShowFileDialog)
     KXP *lib = FContext.GeneratorApp.get();
     if (FRunning || !lib)
         return;
+    // The script is written on another thread while this one waits: an editor's
+    // pending store must not land in the project then, nor be missing from the run.
+    if (FlushEditors)
+        FlushEditors();
     FRunning = true;
     FProjectReplaced = false;
     FScriptFile.clear();

@@ -143,6 +143,9 @@ public:
     // Whether the machine is online; unset: IsInternetConnected with the
     // named setting "CheckInternetConnection".
     std::function<bool()> IsOnline;
+    // Stores what an editor of the main window still holds (the event code typed
+    // a moment ago) before a run reads the project.
+    std::function<void()> FlushEditors;
 
 signals:
     // A run has ended (also one stopped by a check).

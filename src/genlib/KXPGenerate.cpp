@@ -931,6 +931,37 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     }
     W.EndObject();
 
+    // The extensions of the site and the values of their settings for the project
+    // (no table), each table (no field) and each field.
+    if (P.ExtensionValues()->Count() > 0) {
+        W.Key("extensionValues");
+        W.BeginArray();
+        for (const KXPExtensionValue &V : P.ExtensionValues()->Values()) {
+            W.BeginObject();
+            W.Member("extension", V.Extension);
+            W.MemberIfAny("field", V.Field);
+            W.Member("name", V.Name);
+            W.MemberIfAny("table", V.Table);
+            W.Key("value");
+            W.Value(JsonValue(V.Value));
+            W.EndObject();
+        }
+        W.EndArray();
+    }
+    if (P.Extensions()->Count() > 0) {
+        W.Key("extensions");
+        W.BeginArray();
+        for (const auto &E : *P.Extensions()) {
+            W.BeginObject();
+            W.Member("enabled", E->Enabled());
+            W.Member("file", E->File());
+            W.Member("name", E->Name());
+            W.Member("xmlFile", E->XmlFile());
+            W.EndObject();
+        }
+        W.EndArray();
+    }
+
     const auto WriteFiles = [&](TJsonWriter &W, const KXPFiles *Files, const QString &Group, const QString &Chart) {
         for (const auto &F : *Files) {
             W.BeginObject();

@@ -110,7 +110,7 @@ void TProjectOptions::CreateGeneralOptions()
     edUploadPath = Named(new QLineEdit(tsFileUpload), "edUploadPath");
     upload->addRow(tr("Upload folder"), edUploadPath);
     edMaxFileSize = Named(new QLineEdit(tsFileUpload), "edMaxFileSize");
-    edMaxFileSize->setValidator(DigitsValidator(9, edMaxFileSize));
+    edMaxFileSize->setValidator(DigitsValidator(10, edMaxFileSize));
     upload->addRow(tr("Max file size (bytes)"), edMaxFileSize);
     edAllowedFileType = Named(new QLineEdit(tsFileUpload), "edAllowedFileType");
     upload->addRow(tr("Allowed file types"), WithNote(edAllowedFileType, tr("(e.g. gif,jpg,png)")));

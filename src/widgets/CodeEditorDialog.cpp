@@ -10,9 +10,11 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 QStringList IncludeLines(const QString &Joined)
 {
@@ -167,13 +169,27 @@ bool TfrmCodeEditor::EditFile(const QString &AFileName)
         FDialogs.MessageDlg(tr("Cannot read \"%1\": %2").arg(AFileName, F.errorString()), TMsgDlgType::mtError, mbOK);
         return false;
     }
-    smEditor->LoadText(QString::fromUtf8(Text));
+    // A file that is no UTF-8 (one of a single-byte code page) is read byte for byte
+    // and written back so: the characters the user did not touch stay as they were.
+    // A UTF-8 byte order mark is written back too.
+    const QByteArray Bom("\xEF\xBB\xBF");
+    const bool HasBom = Text.startsWith(Bom);
+    QStringDecoder Utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString Loaded = Utf8.decode(HasBom ? Text.mid(Bom.size()) : Text);
+    const bool SingleByte = Utf8.hasError();
+    if (SingleByte)
+        Loaded = QString::fromLatin1(Text);
+    smEditor->LoadText(Loaded);
     F.close();
     if (!Execute())
         return false;
     if (Modified()) {
+        const QString Edited = smEditor->text();
+        const bool KeepSingleByte =
+            SingleByte && std::all_of(Edited.cbegin(), Edited.cend(), [](QChar C) { return C.unicode() <= 0xFF; });
         QSaveFile Out(AFileName);
-        if (!Out.open(QIODevice::WriteOnly) || Out.write(smEditor->text().toUtf8()) < 0 || !Out.commit())
+        const QByteArray Bytes = KeepSingleByte ? Edited.toLatin1() : (HasBom && !SingleByte ? Bom : QByteArray()) + Edited.toUtf8();
+        if (!Out.open(QIODevice::WriteOnly) || Out.write(Bytes) < 0 || !Out.commit())
             FDialogs.ShowError(tr("Cannot write \"%1\": %2").arg(AFileName, Out.errorString()));
     }
     return true;

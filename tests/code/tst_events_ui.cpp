@@ -492,6 +492,32 @@ private slots:
             QVERIFY(D.EditFile(File));
             QVERIFY(Out.open(QIODevice::ReadOnly));
             QCOMPARE(Out.readAll(), QByteArray("body {}\np {}\n"));
+            Out.close();
+            // A style sheet of a single-byte code page keeps its characters when
+            // another line is edited; a UTF-8 one with a byte order mark keeps both.
+            const QString Latin = F.Dir.filePath(QStringLiteral("latin.css"));
+            QFile L(Latin);
+            QVERIFY(L.open(QIODevice::WriteOnly));
+            L.write("/* Gr\xFC\xDF" "e \xA9 */\nbody {}\n");
+            L.close();
+            QString Shown;
+            QTimer::singleShot(0, &D, [&] {
+                Shown = D.smEditor->text();
+                D.smEditor->append(QStringLiteral("p {}\n"));
+                D.accept();
+            });
+            QVERIFY(D.EditFile(Latin));
+            QVERIFY2(Shown.startsWith(QStringLiteral("/* Grüße © */")), qPrintable(Shown));
+            QVERIFY(L.open(QIODevice::ReadOnly));
+            QCOMPARE(L.readAll(), QByteArray("/* Gr\xFC\xDF" "e \xA9 */\nbody {}\np {}\n"));
+            L.close();
+            QVERIFY(L.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            L.write("\xEF\xBB\xBF/* Gr\xC3\xBC\xC3\x9F" "e */\n");
+            L.close();
+            QTimer::singleShot(0, &D, [&] { D.smEditor->append(QStringLiteral("p {}\n")); D.accept(); });
+            QVERIFY(D.EditFile(Latin));
+            QVERIFY(L.open(QIODevice::ReadOnly));
+            QCOMPARE(L.readAll(), QByteArray("\xEF\xBB\xBF/* Gr\xC3\xBC\xC3\x9F" "e */\np {}\n"));
         }
         // Scripts & Stylesheets: lines, move up, OK stores the scripts only.
         {

@@ -690,6 +690,31 @@ private slots:
         QCOMPARE(o.value(QStringLiteral("name")).toString(), QStringLiteral("PickerA"));
     }
 
+    // A tag template opened again and closed with OK at once, its settings page never
+    // turned to, keeps the settings it came with; those it lacked take their defaults.
+    void templateSettingsKeptWithoutSettingsPage()
+    {
+        TAppContext ctx;
+        ctx.AppFolder = AppFolder;
+        TfrmExtension form(ctx);
+        form.SetCaption(ExtensionText::CustomViewTag);
+        form.SetSettings(QStringLiteral(R"({"id":"pa","name":"PickerA","step":33,"theme":"dark","accent":"#00ff00"})"));
+        QTimer::singleShot(0, &form, [&] {
+            QCOMPARE(form.pcExt->currentIndex(), 0);
+            auto *buttons = form.findChild<QDialogButtonBox *>();
+            QVERIFY(buttons);
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        QVERIFY(form.Execute());
+        const QJsonObject o = QJsonDocument::fromJson(form.Settings().toUtf8()).object();
+        QCOMPARE(o.value(QStringLiteral("id")).toString(), QStringLiteral("pa"));
+        QCOMPARE(o.value(QStringLiteral("name")).toString(), QStringLiteral("PickerA"));
+        QCOMPARE(o.value(QStringLiteral("step")).toInt(), 33);
+        QCOMPARE(o.value(QStringLiteral("theme")).toString(), QStringLiteral("dark"));
+        QCOMPARE(o.value(QStringLiteral("accent")).toString(), QStringLiteral("#00ff00"));
+        QCOMPARE(o.value(QStringLiteral("ratio")).toDouble(), 1.5);
+    }
+
     // A FIELD setting of a tag template chooses among the current table's fields.
     void fieldSetting()
     {

@@ -121,6 +121,7 @@ struct TGenerationFixture {
         KXP &lib = *Ctx.GeneratorApp;
         lib.SetConfigFolder(Dir.filePath(QStringLiteral("config")));
         lib.NewProject(QStringLiteral("shop"));
+        Ctx.GeneratorProject = lib.Project();
         Ctx.ProjectName = QStringLiteral("shop");
         lib.Project()->setCsProjName(QStringLiteral("ShopWeb"));
         DbFile = Dir.filePath(QStringLiteral("shop.db"));

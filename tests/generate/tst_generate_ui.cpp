@@ -3,6 +3,8 @@
 #include "testmain.h"
 #include "testsupport_generation.h"
 #include "core/Startup.h"
+#include "code/EventsEditor.h"
+#include "widgets/CodeEditor.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -145,6 +147,35 @@ private slots:
             QCOMPARE(f.Lib().GetSetting(QStringLiteral("UseCsProj")).toBool(), false);
             QVERIFY(f.Lib().GetSetting(QStringLiteral("DotNetInfo")).toString().contains(QStringLiteral("OS Name")));
         }
+    }
+
+    // Event code typed a moment before the run is in the project before the run
+    // reads it (whatever stops the run after that), not stored later while the
+    // script is being written from the project.
+    void typedEventCodeIsStoredBeforeTheRun()
+    {
+        TGenerationFixture f;
+        QVERIFY2(f.Error.isEmpty(), qPrintable(f.Error));
+        TEventsEditor *events = f.Form->Events();
+        QVERIFY(events);
+        QTreeWidgetItem *node = events->tvEvents->FindPath(QStringLiteral("Server Events\\Global\\All Pages\\Page_Loading"));
+        QVERIFY(TEventsTree::Script(node));
+        events->tvEvents->setCurrentItem(node);
+        QVERIFY(!events->smEvent->isReadOnly());
+        events->smEvent->setCursorPosition(0, 0);
+        QTest::keyClicks(events->smEvent, QStringLiteral("/* typedBeforeRun */ "));
+        QVERIFY(events->smEvent->text().contains(QStringLiteral("typedBeforeRun")));
+        const auto stored = [&f] {
+            for (const auto &s : *f.Project().Scripts())
+                if (s->Code().contains(QStringLiteral("typedBeforeRun")))
+                    return true;
+            return false;
+        };
+        QVERIFY(!stored());
+        f.Gen->TemplateFileOpenEdit->clear();
+        f.Gen->BtnGenerateClick(false);
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Please specify template file.")});
+        QVERIFY(stored());
     }
 
     void securityCheckShowsTheField()

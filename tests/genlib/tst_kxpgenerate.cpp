@@ -506,6 +506,47 @@ private slots:
         QCOMPARE(d.value("quoteEnd").toString(), QStringLiteral("`"));
     }
 
+    // The extensions switched on or off in the extension manager and the values of
+    // their project, table and field settings reach the generator.
+    void extensionsInScript()
+    {
+        TLib t;
+        KXP &lib = t.Lib;
+        const QJsonObject none = t.Script();
+        QVERIFY(!none.contains(QLatin1String("extensions")) && !none.contains(QLatin1String("extensionValues")));
+        lib.AddExtension(QStringLiteral("DateTimePicker"), QStringLiteral("datetimepicker.zip"), QStringLiteral("datetimepicker.xml"));
+        lib.Project()->Extensions()->Item(QStringLiteral("DateTimePicker"))->setEnabled(true);
+        lib.AddExtension(QStringLiteral("TimePicker"), QStringLiteral("timepicker.zip"), QStringLiteral("timepicker.xml"));
+        QVERIFY(lib.SetProjectExtensionProperty(QStringLiteral("DateTimePicker"), QStringLiteral("useCurrent"), true));
+        QVERIFY(lib.SetProjectExtensionProperty(QStringLiteral("DateTimePicker"), QStringLiteral("theme"), QStringLiteral("dark")));
+        QVERIFY(lib.SetTableExtensionProperty(QStringLiteral("DateTimePicker"), QStringLiteral("Orders"), QStringLiteral("color"),
+                                              QStringLiteral("#ff0000")));
+        QVERIFY(lib.SetFieldExtensionProperty(QStringLiteral("DateTimePicker"), QStringLiteral("Orders"), QStringLiteral("Name"),
+                                              QStringLiteral("stepping"), qlonglong(15)));
+        QVERIFY(lib.SetFieldExtensionProperty(QStringLiteral("DateTimePicker"), QStringLiteral("Orders"), QStringLiteral("Name"),
+                                              QStringLiteral("format"), QStringLiteral("dd.MM.yyyy \"Uhr\"")));
+        const QJsonObject s = t.Script();
+        const QJsonArray extensions = s.value("extensions").toArray();
+        QCOMPARE(extensions.size(), 2);
+        QVERIFY(extensions.contains(QJsonObject{{"enabled", true}, {"file", "datetimepicker.zip"}, {"name", "DateTimePicker"},
+                                                {"xmlFile", "datetimepicker.xml"}}));
+        QVERIFY(extensions.contains(QJsonObject{{"enabled", false}, {"file", "timepicker.zip"}, {"name", "TimePicker"},
+                                                {"xmlFile", "timepicker.xml"}}));
+        const QJsonArray values = s.value("extensionValues").toArray();
+        QCOMPARE(values.size(), 5);
+        QVERIFY(values.contains(QJsonObject{{"extension", "DateTimePicker"}, {"name", "useCurrent"}, {"value", true}}));
+        QVERIFY(values.contains(QJsonObject{{"extension", "DateTimePicker"}, {"name", "theme"}, {"value", "dark"}}));
+        QVERIFY(values.contains(
+            QJsonObject{{"extension", "DateTimePicker"}, {"name", "color"}, {"table", "Orders"}, {"value", "#ff0000"}}));
+        QVERIFY(values.contains(QJsonObject{
+            {"extension", "DateTimePicker"}, {"field", "Name"}, {"name", "stepping"}, {"table", "Orders"}, {"value", 15}}));
+        QVERIFY(values.contains(QJsonObject{{"extension", "DateTimePicker"},
+                                            {"field", "Name"},
+                                            {"name", "format"},
+                                            {"table", "Orders"},
+                                            {"value", "dd.MM.yyyy \"Uhr\""}}));
+    }
+
     void generateAllSelectsEverything()
     {
         TLib t;

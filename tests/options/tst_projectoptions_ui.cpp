@@ -198,6 +198,19 @@ private slots:
         p->edMaxFileSize->setText(QStringLiteral("1e3"));
         QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Max file size is not a valid integer")});
         QCOMPARE(s->Ctx.GeneratorApp->Database()->MaxFileSize(), 12);
+        // Every whole number of the setting can be typed, a ten-digit one too; one
+        // past its range is refused with the message and the last good size stays.
+        Env.Dialogs.Clear();
+        p->edMaxFileSize->selectAll();
+        QTest::keyClicks(p->edMaxFileSize, QStringLiteral("2000000000"));
+        QCOMPARE(p->edMaxFileSize->text(), QStringLiteral("2000000000"));
+        QCOMPARE(s->Ctx.GeneratorApp->Database()->MaxFileSize(), 2000000000);
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+        p->edMaxFileSize->selectAll();
+        QTest::keyClicks(p->edMaxFileSize, QStringLiteral("3000000000"));
+        QCOMPARE(p->edMaxFileSize->text(), QStringLiteral("3000000000"));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Max file size is not a valid integer")});
+        QCOMPARE(s->Ctx.GeneratorApp->Database()->MaxFileSize(), 300000000);
         Q_UNUSED(size);
     }
 
