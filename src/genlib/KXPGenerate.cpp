@@ -698,20 +698,22 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         const auto FieldsEnd = T->Fields()->end();
         for (auto It = T->Fields()->begin(); It != FieldsEnd; ++It) {
             const auto &F = *It;
-            // The fields lie apart in memory: the next ones are asked for ahead,
-            // so reading them does not wait on memory.
-            if (FieldsEnd - It > 2) {
-                const char *Next = reinterpret_cast<const char *>(It[2].get());
+            // The fields lie apart in memory: what the next ones hold is asked for
+            // ahead, a step at a time (each step reads what the one before brought),
+            // so reading them does not wait on memory: the object four ahead, the
+            // entries of its values and its name's text two ahead, the values
+            // themselves one ahead.
+            if (FieldsEnd - It > 4) {
+                const char *Next = reinterpret_cast<const char *>(It[4].get());
                 __builtin_prefetch(Next);
                 __builtin_prefetch(Next + 64);
             }
-            if (FieldsEnd - It > 1) {
-                const KXPValueStore &Next = It[1]->StoredValues();
-                if (const int n = Next.Count(); n > 0) {
-                    __builtin_prefetch(&Next.ValueAt(0));
-                    __builtin_prefetch(&Next.ValueAt(n - 1));
-                }
+            if (FieldsEnd - It > 2) {
+                It[2]->StoredValues().PrefetchEntries();
+                __builtin_prefetch(It[2]->Name().constData());
             }
+            if (FieldsEnd - It > 1)
+                It[1]->StoredValues().PrefetchValues();
             const TFieldScriptValues V(FieldDefaults, *F);
             // A field of a type the project cannot use is on no page.
             W.BeginObject();

@@ -116,7 +116,7 @@ private:
 // An object with a name, kept in a collection.
 class KXPNamedObject : public KXPSettingsObject {
 public:
-    QString Name() const { return FName; }
+    const QString &Name() const { return FName; }
 
 protected:
     KXPNamedObject(const KXPSchema &Schema, KXPProject *Project, const QString &Name)

@@ -131,6 +131,20 @@ public:
     int Count() const { return int(FItems.size()); }
     int IdAt(int I) const { return FItems[size_t(I)].Id; }
     const QVariant &ValueAt(int I) const { return FItems[size_t(I)].Value->Value; }
+    // Asks memory ahead for what reading every value will touch: the entries
+    // (PrefetchEntries), then, once they are at hand, the values they point to
+    // (PrefetchValues). For a pass over many objects that lie apart in memory.
+    void PrefetchEntries() const
+    {
+        const char *P = reinterpret_cast<const char *>(FItems.data());
+        for (size_t Offset = 0, Bytes = FItems.size() * sizeof(Item); Offset < Bytes; Offset += 64)
+            __builtin_prefetch(P + Offset);
+    }
+    void PrefetchValues() const
+    {
+        for (const Item &I : FItems)
+            __builtin_prefetch(I.Value);
+    }
 
 private:
     // Ten bytes: a field's few entries fit in one small block.
