@@ -38,6 +38,14 @@ void Fill(TMenuTable &Table)
     Table.FNewId = 6;
 }
 
+// The same, and a root item (6, "orders") at 400 that opens the table "orders".
+void FillWithTableItem(TMenuTable &Table)
+{
+    Fill(Table);
+    Table.Rows << Row(6, QStringLiteral("orders"), -1, 400, false);
+    Table.Find(6)->Url = QStringLiteral("orders");
+}
+
 QString Shape(const TfrmDbTree &Form)
 {
     // "text:parent:order" of every shown node in tree order.
@@ -222,9 +230,7 @@ private slots:
     void tableItemCannotBeDeleted()
     {
         TMenuTable table;
-        Fill(table);
-        table.Rows << Row(6, QStringLiteral("orders"), -1, 400, false);
-        table.Find(6)->Url = QStringLiteral("orders");
+        FillWithTableItem(table);
         TAppContext ctx;
         TfrmDbTree form(table, ctx);
         form.FocusId(6);
@@ -461,9 +467,7 @@ private slots:
     void f2EditsTheFocusedCell()
     {
         TMenuTable table;
-        Fill(table);
-        table.Rows << Row(6, QStringLiteral("orders"), -1, 400, false);
-        table.Find(6)->Url = QStringLiteral("orders");
+        FillWithTableItem(table);
         TAppContext ctx;
         TfrmDbTree form(table, ctx);
         form.show();
@@ -514,9 +518,7 @@ private slots:
     void screenshot()
     {
         TMenuTable table;
-        Fill(table);
-        table.Rows << Row(6, QStringLiteral("orders"), -1, 400, false);
-        table.Find(6)->Url = QStringLiteral("orders");
+        FillWithTableItem(table);
         table.Find(1)->IconClass = QStringLiteral("fa fa-home");
         table.Find(1)->Url = QStringLiteral("https://www.example.com/");
         table.Find(3)->Group = true;
