@@ -681,8 +681,12 @@ void PropEditors::SetValue(QWidget *Editor, const TPropRow &Row, const QVariant 
         } else
             e->setCurrentIndex(e->findText(text, Qt::MatchFixedString));
     } else if (auto *e = qobject_cast<QPlainTextEdit *>(Editor)) {
-        if (e->toPlainText() != text)
+        // Selected as a one-line box selects its text: a key that opens the editor
+        // types over the text instead of landing in front of it.
+        if (e->toPlainText() != text) {
             e->setPlainText(text);
+            e->selectAll();
+        }
     } else if (auto *e = dynamic_cast<TPropButtonEdit *>(Editor)) {
         // A colour being typed keeps its own spelling while it names the stored colour.
         if (e->Edit->text() != text && !(Row.Editor == TPropEditor::Color && SameColor(e->Edit->text(), text)))

@@ -1,6 +1,7 @@
 #include "testmain.h"
 #include "widgets/PropertyGrid.h"
 #include "widgets/NumberInput.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFontComboBox>
@@ -240,6 +241,37 @@ private slots:
         QCOMPARE(r->Value(), expected);
         grid.CloseEditor();
         QCOMPARE(r->Value(), expected);
+    }
+
+    // Typing on a row that holds a text types over it, in the one-line and the
+    // multi-line box alike; nothing typed lands in front of the old text.
+    void TypingOverAHeldText_data()
+    {
+        QTest::addColumn<TPropEditor>("editor");
+        QTest::newRow("text") << TPropEditor::Text;
+        QTest::newRow("memo") << TPropEditor::Memo;
+    }
+
+    void TypingOverAHeldText()
+    {
+        QFETCH(TPropEditor, editor);
+        TPropertyGrid grid;
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        TPropRow *name = grid.AddRow(QStringLiteral("FldName"), QStringLiteral("Field Name"), TPropEditor::Text);
+        TPropRow *r = grid.AddRow(QStringLiteral("FldSQL"), QStringLiteral("Expression"), editor);
+        grid.SetValue(name, QStringLiteral("line_total"));
+        grid.SetValue(r, QStringLiteral("unit_price * quantity"));
+        grid.FocusRow(name);
+        grid.CloseEditor();
+        grid.setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("qty * 2"));
+        QCOMPARE(grid.FocusedRow(), r);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(r->Value().toString(), QStringLiteral("qty * 2"));
+        QCOMPARE(name->Value().toString(), QStringLiteral("line_total"));
     }
 
     // Numbers typed key by key: a comma is never a group separator that multiplies the
