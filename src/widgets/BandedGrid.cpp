@@ -254,6 +254,15 @@ protected:
         // Keys belong to the grid underneath.
         QApplication::sendEvent(FOwner, Event);
     }
+    void contextMenuEvent(QContextMenuEvent *Event) override
+    {
+        // A right click on the frozen columns opens the grid's own row menu, as it does
+        // on the columns that scroll.
+        const QPoint at = FOwner->viewport()->mapFromGlobal(viewport()->mapToGlobal(Event->pos()));
+        QContextMenuEvent forwarded(Event->reason(), at, Event->globalPos(), Event->modifiers());
+        QApplication::sendEvent(FOwner->viewport(), &forwarded);
+        Event->setAccepted(forwarded.isAccepted());
+    }
     void startDrag(Qt::DropActions) override { FOwner->StartRowDrag(); }
     void dragEnterEvent(QDragEnterEvent *Event) override { FOwner->dragEnterEvent(Event); }
     void dragMoveEvent(QDragMoveEvent *Event) override { FOwner->AcceptRowDrag(viewport(), Event, false); }

@@ -8,6 +8,8 @@
 #include <QAbstractItemView>
 #include "widgets/SettingForm.h"
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -439,6 +441,41 @@ private slots:
         Grid->selectionModel()->select(M()->IndexOf(Row(QStringLiteral("price"))), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         C->FieldGridMultiSelectPopupMenuPopup();
         QVERIFY(!rows->actions().at(1)->isEnabled());
+    }
+
+    // A right click on a row opens the row menu, on the frozen field-name column as on
+    // the columns that scroll.
+    void rightClickOpensTheRowMenu_data()
+    {
+        QTest::addColumn<bool>("frozen");
+        QTest::newRow("field name (frozen)") << true;
+        QTest::newRow("caption") << false;
+    }
+
+    void rightClickOpensTheRowMenu()
+    {
+        QFETCH(bool, frozen);
+        Load(QStringLiteral("items"));
+        F(QStringLiteral("items"), QStringLiteral("name"))->setFldSQL(QStringLiteral("upper(x)"));
+        Grid->resize(900, 400);
+        Grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Grid.get()));
+        QVERIFY(Grid->FrozenView()->isVisible());
+        const QModelIndex cell = M()->IndexOf(Row(QStringLiteral("name")), frozen ? M()->Col(colFieldName) : M()->Col(colCaption));
+        QAbstractItemView *view = frozen ? static_cast<QAbstractItemView *>(Grid->FrozenView()) : Grid.get();
+        const QPoint at = view->visualRect(cell).center();
+        QVERIFY(view->viewport()->rect().contains(at));
+        QCOMPARE(view->viewport()->childAt(at), nullptr);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(Grid->FocusedRow(), Row(QStringLiteral("name")));
+        QMenu *rows = C->FieldGridMultiSelectPopupMenu();
+        QVERIFY(!rows->isVisible());
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &click);
+        QTRY_VERIFY(rows->isVisible());
+        QVERIFY(rows->actions().at(1)->isEnabled());   // Delete Custom Field(s): the row is a custom field
+        QVERIFY(rows->actions().at(2)->isEnabled());   // Edit Custom Field
+        rows->close();
     }
 
     void bulkSetter()
