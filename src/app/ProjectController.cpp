@@ -238,6 +238,9 @@ void TProjectController::OpenFromCommandLine(const QStringList &Arguments)
         file += a + QLatin1Char(' ');
     file = file.trimmed();
     if (QFileInfo(file).suffix().toLower() == QLatin1String("kxz") && QFileInfo(file).isFile()) {
+        // A name relative to the shell's folder becomes the full path the project and the
+        // recent list keep, so it still finds the file when the program starts elsewhere.
+        file = QFileInfo(file).absoluteFilePath();
         OpenProjFile(file, true);
         // Like every other way of opening a project, it joins the recent list.
         AddToMRU(file);
@@ -471,5 +474,9 @@ void TProjectController::AddToMRU(const QString &FileName)
 
 QStringList TProjectController::RecentProjects() const
 {
-    return FContext.Settings().ReadList(MRU::ProjectList);
+    // A hand-edited settings file may hold blank entries or more than the list keeps: the menu
+    // offers only real file names, at most as many as the list holds.
+    QStringList files = FContext.Settings().ReadList(MRU::ProjectList);
+    files.removeIf([](const QString &File) { return File.trimmed().isEmpty(); });
+    return files.mid(0, MRU::ProjectListSize);
 }

@@ -209,6 +209,19 @@ private slots:
         QCOMPARE(l.count(Path(QStringLiteral("p5.kxz"))), 1);
     }
 
+    void handEditedRecentListOffersFileNamesOnly()
+    {
+        QStringList stored{QString(), Path(QStringLiteral("a.kxz")), QStringLiteral("  ")};
+        for (int i = 0; i < 12; ++i)
+            stored << Path(QStringLiteral("p%1.kxz").arg(i));
+        Ctx->Settings().WriteList(MRU::ProjectList, stored);
+        const QStringList l = Ctl->RecentProjects();
+        QCOMPARE(l.size(), 10);
+        QCOMPARE(l.first(), Path(QStringLiteral("a.kxz")));
+        QCOMPARE(l.at(1), Path(QStringLiteral("p0.kxz")));
+        QCOMPARE(l.last(), Path(QStringLiteral("p8.kxz")));
+    }
+
     void brokenFileKeepsWindowState()
     {
         QFile f(Path(QStringLiteral("broken.kxz")));
@@ -234,6 +247,21 @@ private slots:
         Ctl->OpenFromCommandLine({Path(QStringLiteral("sales.tkw"))});
         QVERIFY(Ctx->ProjectName.isEmpty());
         QVERIFY(Env.Dialogs.Messages.isEmpty());
+    }
+
+    void commandLineRelativeNameKeepsFullPath()
+    {
+        Ctl->FileNew();
+        QVERIFY(Ctl->SaveProjectTo(Path(QStringLiteral("shop.kxz"))));
+        Ctl->ClearProj(false);
+        Env.ResetSettings();
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(Folder->path()));
+        Ctl->OpenFromCommandLine({QStringLiteral("shop.kxz")});
+        QDir::setCurrent(before);
+        QCOMPARE(Ctx->ProjectName, QStringLiteral("project1"));
+        QCOMPARE(Ctx->ProjectFileName, Path(QStringLiteral("shop.kxz")));
+        QCOMPARE(Ctl->RecentProjects().value(0), Path(QStringLiteral("shop.kxz")));
     }
 
     void relatedReportProjectQuestion_data()
