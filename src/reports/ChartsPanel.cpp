@@ -525,6 +525,18 @@ void TChartsPanel::ProcessRow(TPropRow *Row, const QString &Value)
         return;
     const QString &n = Row->Name;
     TDialogService &dlg = FContext.Dialogs();
+    // A whole number typed into the row is stored; an emptied cell is no number:
+    // nothing is written and the row shows the chart's setting again.
+    const auto StoreNumber = [&](int Stored, const auto &Store) {
+        bool ok = false;
+        if (const int number = Value.trimmed().toInt(&ok); ok) {
+            Store(number);
+            return;
+        }
+        FLoading = true;
+        SetText(n, QString::number(Stored));
+        FLoading = false;
+    };
     if (n == QLatin1String("rChartName")) {
         // Applied when the editor closes (RenameChart).
     } else if (n == QLatin1String("rChartCaption")) {
@@ -610,23 +622,12 @@ void TChartsPanel::ProcessRow(TPropRow *Row, const QString &Value)
         }
     } else if (n == QLatin1String("rChartBgColor")) {
         c->setBackgroundColor(Value);
-    } else if (n == QLatin1String("rChartWidth") || n == QLatin1String("rChartHeight") || n == QLatin1String("rChartAlpha")) {
-        const int id = n == QLatin1String("rChartWidth") ? 0 : n == QLatin1String("rChartHeight") ? 1 : 2;
-        bool ok = false;
-        const int number = Value.trimmed().toInt(&ok);
-        if (!ok) {
-            // An emptied cell is no number: nothing is written and the row shows the
-            // chart's setting again.
-            FLoading = true;
-            SetText(n, QString::number(id == 0 ? c->Width() : id == 1 ? c->Height() : c->Alpha()));
-            FLoading = false;
-        } else if (id == 0) {
-            c->setWidth(number);
-        } else if (id == 1) {
-            c->setHeight(number);
-        } else {
-            c->setAlpha(number);
-        }
+    } else if (n == QLatin1String("rChartWidth")) {
+        StoreNumber(c->Width(), [c](int V) { c->setWidth(V); });
+    } else if (n == QLatin1String("rChartHeight")) {
+        StoreNumber(c->Height(), [c](int V) { c->setHeight(V); });
+    } else if (n == QLatin1String("rChartAlpha")) {
+        StoreNumber(c->Alpha(), [c](int V) { c->setAlpha(V); });
     } else if (n == QLatin1String("rChartColorPalette")) {
         c->setColorPalette(Value);
     } else if (n == QLatin1String("rChartShow")) {
