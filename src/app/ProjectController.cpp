@@ -139,10 +139,20 @@ bool TProjectController::OpenProjFile(const QString &FileName, bool Synchronize)
     // Sealed passwords that did not open stay sealed in the file; the user is told.
     if (!prj->OpenWarning.isEmpty())
         dlg.MessageDlg(prj->OpenWarning, TMsgDlgType::mtWarning, mbOK);
-    // 7. A node named by the project.
+    // 7. A node named by the project. Asking its version runs the program in that folder,
+    // and generation runs it again, so a folder other than the one in use is taken only
+    // when the user agrees: a project file from elsewhere must not start a program.
     const QString nodePath = app->GetSetting(QStringLiteral("NodePath")).toString().trimmed();
-    if (!nodePath.isEmpty() && IsNodeVersionOk(nodePath))
-        FContext.NodeFolder = QDir::cleanPath(nodePath);
+    if (!nodePath.isEmpty()) {
+        const QString folder = QDir::cleanPath(nodePath);
+        if (folder != FContext.NodeFolder && QDir::isAbsolutePath(folder)
+            && dlg.MessageDlg(QStringLiteral("The project names another node.js folder:\n%1\n\n"
+                                             "Do you want to run node.js from that folder for this project?")
+                                  .arg(QDir::toNativeSeparators(folder)),
+                              TMsgDlgType::mtConfirmation, mbYesNo) == mrYes
+            && IsNodeVersionOk(folder))
+            FContext.NodeFolder = folder;
+    }
     // 8. The synchronisation report. A failed synchronisation is not reported as a
     // success: the project is open, the error is shown with the report.
     if (const QString syncError = app->LastSyncError().trimmed(); !syncError.isEmpty()) {

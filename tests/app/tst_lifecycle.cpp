@@ -372,6 +372,50 @@ private slots:
         Ctl->ImportOptionsHook = nullptr;
     }
 
+    // A project file naming its own node folder: opening it runs that program only when
+    // the user agrees, and the node in use stays otherwise.
+    void projectNodeFolderRunsOnlyWhenAgreed_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("no") << int(mrNo) << false;
+        QTest::newRow("yes") << int(mrYes) << true;
+    }
+
+    void projectNodeFolderRunsOnlyWhenAgreed()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, taken);
+        const QString nodeFolder = Path(QStringLiteral("their node"));
+        const QString marker = Path(QStringLiteral("ran"));
+        QVERIFY(QDir().mkpath(nodeFolder));
+        {
+            QFile node(nodeFolder + QStringLiteral("/node"));
+            QVERIFY(node.open(QIODevice::WriteOnly));
+            node.write(QStringLiteral("#!/bin/sh\ntouch '%1'\necho v20.1.0\n").arg(marker).toUtf8());
+            node.close();
+            node.setPermissions(node.permissions() | QFileDevice::ExeOwner);
+        }
+        Ctx->NodeFolder = QStringLiteral("/opt/vbx/node");
+        Ctl->FileNew();
+        Ctx->GeneratorApp->SetSetting(QStringLiteral("NodePath"), nodeFolder + QLatin1Char('/'));
+        QVERIFY(Ctl->SaveProjectTo(Path(QStringLiteral("n.kxz"))));
+        Ctl->ClearProj(false);
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(answer);
+        QVERIFY(Ctl->OpenProjFile(Path(QStringLiteral("n.kxz")), false));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("The project names another node.js folder:\n%1\n\n"
+                                                                 "Do you want to run node.js from that folder for this project?")
+                                                      .arg(nodeFolder)});
+        QCOMPARE(QFile::exists(marker), taken);
+        QCOMPARE(Ctx->NodeFolder, taken ? nodeFolder : QStringLiteral("/opt/vbx/node"));
+        // The folder in use is not asked about again.
+        Ctl->ClearProj(false);
+        Env.Dialogs.Clear();
+        QVERIFY(Ctl->OpenProjFile(Path(QStringLiteral("n.kxz")), false));
+        QCOMPARE(Env.Dialogs.Texts().size(), taken ? 0 : 1);
+    }
+
     void genAllRestoredAroundSave()
     {
         Ctl->FileNew();
