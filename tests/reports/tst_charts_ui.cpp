@@ -807,6 +807,36 @@ private slots:
         QTest::keyClicks(editor, QStringLiteral("720"));
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(c->Width(), 720);
+
+        // The trendline's whole-number and decimal rows alike: a number typed is
+        // written, the emptied cell writes nothing and shows that number again.
+        KXPChartTrendline *line = c->AddTrendline();
+        QVERIFY(line);
+        charts->inspChart->SetRowVisible(Row("rTrendline1"), true);
+        const struct {
+            const char *Row, *Setting, *Typed;
+            double Kept;
+        } lines[] = {{"rTrendlineStartValue1", "StartValue", "12.5", 12.5}, {"rTrendlineEndValue1", "EndValue", "40", 40},
+                     {"rTrendlineThickness1", "Thickness", "3", 3},        {"rTrendlineAlpha1", "Alpha", "60", 60},
+                     {"rTrendlineDashLen1", "DashLen", "6", 6},            {"rTrendlineDashGap1", "DashGap", "2", 2}};
+        for (const auto &k : lines) {
+            charts->inspChart->EditRow(Row(k.Row));
+            QWidget *e = charts->inspChart->OpenEditor();
+            QVERIFY2(e, k.Row);
+            e->setFocus();
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(e, QString::fromLatin1(k.Typed));
+            QCOMPARE(line->GetPropertyValue(QString::fromLatin1(k.Setting)).toDouble(), k.Kept);
+            if (qobject_cast<QLineEdit *>(e)) {
+                QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(e, Qt::Key_Backspace);
+            } else {
+                QTest::keyClick(e, Qt::Key_Delete);
+            }
+            QVERIFY2(line->GetPropertyValue(QString::fromLatin1(k.Setting)).toDouble() == k.Kept, k.Row);
+            QCOMPARE(charts->inspChart->Text(QString::fromLatin1(k.Row)), QString::fromLatin1(k.Typed));
+            charts->inspChart->CloseEditor();
+        }
     }
 
     void chartsTab()
