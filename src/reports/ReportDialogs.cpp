@@ -1399,6 +1399,15 @@ bool TfrmDashboard::CloseQuery()
         cbType->setFocus();
         return false;
     }
+    // A size too big for a whole number is refused rather than stored as 0.
+    int column = 0;
+    if (const int row = DashboardSizeRefused(Rows(), column); row >= 0) {
+        auto *cell = qobject_cast<QLineEdit *>(gDashboard->cellWidget(row, column));
+        dlg.ShowError(QStringLiteral("'%1' is not a valid integer value").arg(cell->text().trimmed()));
+        gDashboard->setCurrentCell(row, column);
+        cell->setFocus();
+        return false;
+    }
     // Existing items that the rows no longer hold are removed only when the user agrees.
     KXPTable *current = FCurrent.GetCurrentTable();
     if (current && !IsAdd) {

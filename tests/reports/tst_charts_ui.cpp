@@ -568,6 +568,62 @@ private slots:
         QCOMPARE(kinds, (QStringList{QStringLiteral("Crosstab1=crosstab"), QStringLiteral("Dashboard1=dashboard")}));
     }
 
+    // A width or height with more digits than a whole number holds is refused with a
+    // message and the dialog stays open; it is not stored as 0.
+    void dashboardSizeTooBigIsRefused()
+    {
+        KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
+        r->setTblReportType(QStringLiteral("summary"));
+        r->setTblGen(true);
+        r->setTblShowReport(true);
+        Form->DbTree()->BrowseData();
+        SelectReport(QStringLiteral("Report1"));
+        struct {
+            int Column;
+            bool Open;
+            QWidget *Focused;
+            QLineEdit *Cell;
+        } refused[2] = {};
+        Form->ExecuteDashboard = [&](TfrmDashboard &W) {
+            W.show();
+            if (!QTest::qWaitForWindowExposed(&W) || W.gDashboard->rowCount() < 1)
+                return false;
+            auto *item = qobject_cast<QComboBox *>(W.gDashboard->cellWidget(0, 0));
+            item->setFocus();
+            QTest::keyClick(item, Qt::Key_Down);
+            for (int column = 1; column <= 2; ++column) {
+                auto *width = qobject_cast<QLineEdit *>(W.gDashboard->cellWidget(0, 1));
+                auto *height = qobject_cast<QLineEdit *>(W.gDashboard->cellWidget(0, 2));
+                for (QLineEdit *e : {width, height}) {
+                    e->setFocus();
+                    e->selectAll();
+                    QTest::keyClicks(e, e == (column == 1 ? width : height) ? QStringLiteral("12345678901") : QStringLiteral("300"));
+                }
+                W.done(QDialog::Accepted);
+                refused[column - 1] = {column, W.isVisible() && W.result() != QDialog::Accepted, W.focusWidget(),
+                                       column == 1 ? width : height};
+            }
+            for (QLineEdit *e : {qobject_cast<QLineEdit *>(W.gDashboard->cellWidget(0, 1)), qobject_cast<QLineEdit *>(W.gDashboard->cellWidget(0, 2))}) {
+                e->setFocus();
+                e->selectAll();
+                QTest::keyClicks(e, QStringLiteral("640"));
+            }
+            W.done(QDialog::Accepted);
+            return W.result() == QDialog::Accepted;
+        };
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnAddReportD")));
+        for (const auto &k : refused) {
+            QVERIFY2(k.Open, qPrintable(QString::number(k.Column)));
+            QCOMPARE(k.Focused, static_cast<QWidget *>(k.Cell));
+        }
+        QCOMPARE(Env.Dialogs.Texts(), (QStringList{QStringLiteral("'12345678901' is not a valid integer value"),
+                                                   QStringLiteral("'12345678901' is not a valid integer value")}));
+        const KXPTable *d = Object(QStringLiteral("Dashboard1"));
+        QVERIFY(d);
+        QCOMPARE(d->DashboardItemCount(), 1);
+        QCOMPARE(*d->GetDashboardItem(1), (KXPDashboardItem{QStringLiteral("Item1"), QStringLiteral("Table"), QStringLiteral("Report1"), QString(), 640, 640}));
+    }
+
     // A report whose name holds "|" is stored as that report, and its chart as a chart of
     // that report, not split at the first "|" into another object and chart.
     void dashboardItemOfReportNamedWithBar()
