@@ -994,6 +994,17 @@ void TfrmCrosstab::SetTableName(const QString &Value)
     edTableName->setCurrentIndex(i);
     if (i >= 0)
         TableChosen(i);
+    else {
+        // A source that is not offered (it has an error) still tells the types of the
+        // fields a report on it has chosen, so an edit keeps the column interval, the
+        // year filter and the totals that depend on them. A source that is gone leaves
+        // the report being edited, which took its fields from it.
+        GetAvailableFields();
+        const KXPTable *report = FCurrent.GetCurrentTable();
+        if (AvailableFields.isEmpty() && report && report->IsReport() && report->TblReportSourceTable() == Value)
+            for (const auto &f : *report->Fields())
+                AvailableFields.append({f->FldName(), f->FldType()});
+    }
 }
 
 void TfrmCrosstab::ResetChoices()

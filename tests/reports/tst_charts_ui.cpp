@@ -624,6 +624,53 @@ private slots:
         QCOMPARE(*d->GetDashboardItem(1), (KXPDashboardItem{QStringLiteral("Item1"), QStringLiteral("Table"), QStringLiteral("Report1"), QString(), 640, 640}));
     }
 
+    // A crosstab whose source object now has an error (or is gone) is edited with the
+    // types of the fields it chose: its date interval, year filter and totals are kept.
+    void crosstabOnSourceWithErrorKeepsItsChoices_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("source with an error") << false;
+        QTest::newRow("source removed") << true;
+    }
+
+    void crosstabOnSourceWithErrorKeepsItsChoices()
+    {
+        QFETCH(bool, gone);
+        KXPTable *x = AddReportOn(Lib(), QStringLiteral("Crosstab1"), QStringLiteral("sales"));
+        x->setTblReportType(QStringLiteral("crosstab"));
+        TCrosstabData data;
+        data.TableName = QStringLiteral("sales");
+        data.Rows[0] = {QStringLiteral("region"), 1, false};
+        data.ColumnField = QStringLiteral("sold");
+        data.Interval = QStringLiteral("Month");
+        data.IntervalEnabled = true;
+        data.YearSelect = true;
+        data.Values[0] = {QStringLiteral("amount"), QStringLiteral("MAX")};
+        data.RowSums = data.GrandSummary = true;
+        WriteCrosstabReport(*x, data);
+        if (gone)
+            QVERIFY(Lib().Project()->RemoveTable(QStringLiteral("sales")));
+        else
+            Object(QStringLiteral("sales"))->setTblError(QStringLiteral("no such table: sales"));
+        Form->DbTree()->BrowseData();
+        SelectReport(QStringLiteral("Crosstab1"));
+        bool shown = false;
+        Form->ExecuteCrosstab = [&](TfrmCrosstab &W) {
+            W.show();
+            shown = W.chkYearSelect->isEnabled() && W.chkYearSelect->isChecked() && W.chkGrandSummary->isEnabled();
+            QTest::mouseClick(W.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            return W.result() == QDialog::Accepted;
+        };
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnEditReport")));
+        QVERIFY(shown);
+        const KXPField *sold = x->Fields()->Item(QStringLiteral("sold"));
+        QCOMPARE(sold->FldCrosstabColumn(), 1);
+        QCOMPARE(sold->FldCrosstabColumnDateType(), QStringLiteral("m"));
+        QVERIFY(sold->FldCrosstabYearSelect());
+        QVERIFY(x->TblRowSum());
+        QVERIFY(x->TblRptShowGrandTotal());
+    }
+
     // A report whose name holds "|" is stored as that report, and its chart as a chart of
     // that report, not split at the first "|" into another object and chart.
     void dashboardItemOfReportNamedWithBar()
