@@ -525,17 +525,20 @@ void TChartsPanel::ProcessRow(TPropRow *Row, const QString &Value)
         return;
     const QString &n = Row->Name;
     TDialogService &dlg = FContext.Dialogs();
-    // A whole number typed into the row is stored; an emptied cell is no number:
-    // nothing is written and the row shows the chart's setting again.
+    // A number typed into the row is stored; an emptied cell is no number:
+    // nothing is written and the row shows the stored setting again.
+    const auto ShowStored = [&](const QString &Stored) {
+        FLoading = true;
+        SetText(n, Stored);
+        FLoading = false;
+    };
     const auto StoreNumber = [&](int Stored, const auto &Store) {
         bool ok = false;
         if (const int number = Value.trimmed().toInt(&ok); ok) {
             Store(number);
             return;
         }
-        FLoading = true;
-        SetText(n, QString::number(Stored));
-        FLoading = false;
+        ShowStored(QString::number(Stored));
     };
     if (n == QLatin1String("rChartName")) {
         // Applied when the editor closes (RenameChart).
@@ -654,10 +657,15 @@ void TChartsPanel::ProcessRow(TPropRow *Row, const QString &Value)
         const KXPType type = KXPChartTrendline::Settings().Def(id).Type;
         if (type == KXPType::Bool)
             line->SetValue(id, Value == QLatin1String("True"));
-        else if (type == KXPType::Double)
-            line->SetValue(id, QLocale().toDouble(Value));
-        else if (type == KXPType::Int)
-            line->SetValue(id, Value.toInt());
+        else if (type == KXPType::Double) {
+            bool ok = false;
+            const double number = QLocale().toDouble(Value.trimmed(), &ok);
+            if (ok)
+                line->SetValue(id, number);
+            else
+                ShowStored(QLocale().toString(line->Value(id).toDouble()));
+        } else if (type == KXPType::Int)
+            StoreNumber(line->Value(id).toInt(), [line, id](int V) { line->SetValue(id, V); });
         else
             line->SetValue(id, Value);
     }

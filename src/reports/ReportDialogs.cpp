@@ -994,6 +994,17 @@ void TfrmCrosstab::SetTableName(const QString &Value)
     edTableName->setCurrentIndex(i);
     if (i >= 0)
         TableChosen(i);
+    else {
+        // A source that is not offered (it has an error) still tells the types of the
+        // fields a report on it has chosen, so an edit keeps the column interval, the
+        // year filter and the totals that depend on them. A source that is gone leaves
+        // the report being edited, which took its fields from it.
+        GetAvailableFields();
+        const KXPTable *report = FCurrent.GetCurrentTable();
+        if (AvailableFields.isEmpty() && report && report->IsReport() && report->TblReportSourceTable() == Value)
+            for (const auto &f : *report->Fields())
+                AvailableFields.append({f->FldName(), f->FldType()});
+    }
 }
 
 void TfrmCrosstab::ResetChoices()
@@ -1397,6 +1408,15 @@ bool TfrmDashboard::CloseQuery()
     if (cbType->currentText().trimmed().isEmpty()) {
         dlg.MessageDlg(QStringLiteral("Please select Dashboard type."), TMsgDlgType::mtWarning, mbOK);
         cbType->setFocus();
+        return false;
+    }
+    // A size too big for a whole number is refused rather than stored as 0.
+    int column = 0;
+    if (const int row = DashboardSizeRefused(Rows(), column); row >= 0) {
+        auto *cell = qobject_cast<QLineEdit *>(gDashboard->cellWidget(row, column));
+        dlg.ShowError(QStringLiteral("'%1' is not a valid integer value").arg(cell->text().trimmed()));
+        gDashboard->setCurrentCell(row, column);
+        cell->setFocus();
         return false;
     }
     // Existing items that the rows no longer hold are removed only when the user agrees.

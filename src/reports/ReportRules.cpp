@@ -290,6 +290,25 @@ QString DashboardItemText(const QString &TableName, const QString &ChartName)
     return ChartName.isEmpty() ? TableName : TableName + QLatin1Char('|') + ChartName;
 }
 
+int DashboardSizeRefused(const QList<TDashboardRow> &Rows, int &Column)
+{
+    for (int r = 0; r < Rows.size(); ++r) {
+        if (Rows.at(r).Item.isEmpty())
+            continue;
+        const QString sizes[] = {Rows.at(r).Width.trimmed(), Rows.at(r).Height.trimmed()};
+        for (int c = 0; c < 2; ++c) {
+            bool ok = false;
+            sizes[c].toInt(&ok);
+            if (!sizes[c].isEmpty() && !ok) {
+                Column = c + 1;
+                return r;
+            }
+        }
+    }
+    Column = 0;
+    return -1;
+}
+
 void WriteDashboardItems(KXPTable &Dashboard, const QList<TDashboardRow> &Rows)
 {
     while (Dashboard.DashboardItemCount() >= 1)

@@ -91,5 +91,9 @@ struct TDashboardRow {
 };
 // The item text of an existing item.
 QString DashboardItemText(const QString &TableName, const QString &ChartName);
+// The first row with an item whose width or height holds digits that make no whole
+// number (too many of them): its index, with Column 1 for the width or 2 for the
+// height; -1 when every filled size can be stored. Empty sizes are 0 and pass.
+int DashboardSizeRefused(const QList<TDashboardRow> &Rows, int &Column);
 // Replaces the dashboard's items by the filled rows, named Item1, Item2 ... in row order.
 void WriteDashboardItems(KXPTable &Dashboard, const QList<TDashboardRow> &Rows);

@@ -568,6 +568,109 @@ private slots:
         QCOMPARE(kinds, (QStringList{QStringLiteral("Crosstab1=crosstab"), QStringLiteral("Dashboard1=dashboard")}));
     }
 
+    // A width or height with more digits than a whole number holds is refused with a
+    // message and the dialog stays open; it is not stored as 0.
+    void dashboardSizeTooBigIsRefused()
+    {
+        KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
+        r->setTblReportType(QStringLiteral("summary"));
+        r->setTblGen(true);
+        r->setTblShowReport(true);
+        Form->DbTree()->BrowseData();
+        SelectReport(QStringLiteral("Report1"));
+        struct {
+            int Column;
+            bool Open;
+            QWidget *Focused;
+            QLineEdit *Cell;
+        } refused[2] = {};
+        Form->ExecuteDashboard = [&](TfrmDashboard &W) {
+            W.show();
+            if (!QTest::qWaitForWindowExposed(&W) || W.gDashboard->rowCount() < 1)
+                return false;
+            auto *item = qobject_cast<QComboBox *>(W.gDashboard->cellWidget(0, 0));
+            item->setFocus();
+            QTest::keyClick(item, Qt::Key_Down);
+            for (int column = 1; column <= 2; ++column) {
+                auto *width = qobject_cast<QLineEdit *>(W.gDashboard->cellWidget(0, 1));
+                auto *height = qobject_cast<QLineEdit *>(W.gDashboard->cellWidget(0, 2));
+                for (QLineEdit *e : {width, height}) {
+                    e->setFocus();
+                    e->selectAll();
+                    QTest::keyClicks(e, e == (column == 1 ? width : height) ? QStringLiteral("12345678901") : QStringLiteral("300"));
+                }
+                W.done(QDialog::Accepted);
+                refused[column - 1] = {column, W.isVisible() && W.result() != QDialog::Accepted, W.focusWidget(),
+                                       column == 1 ? width : height};
+            }
+            for (QLineEdit *e : {qobject_cast<QLineEdit *>(W.gDashboard->cellWidget(0, 1)), qobject_cast<QLineEdit *>(W.gDashboard->cellWidget(0, 2))}) {
+                e->setFocus();
+                e->selectAll();
+                QTest::keyClicks(e, QStringLiteral("640"));
+            }
+            W.done(QDialog::Accepted);
+            return W.result() == QDialog::Accepted;
+        };
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnAddReportD")));
+        for (const auto &k : refused) {
+            QVERIFY2(k.Open, qPrintable(QString::number(k.Column)));
+            QCOMPARE(k.Focused, static_cast<QWidget *>(k.Cell));
+        }
+        QCOMPARE(Env.Dialogs.Texts(), (QStringList{QStringLiteral("'12345678901' is not a valid integer value"),
+                                                   QStringLiteral("'12345678901' is not a valid integer value")}));
+        const KXPTable *d = Object(QStringLiteral("Dashboard1"));
+        QVERIFY(d);
+        QCOMPARE(d->DashboardItemCount(), 1);
+        QCOMPARE(*d->GetDashboardItem(1), (KXPDashboardItem{QStringLiteral("Item1"), QStringLiteral("Table"), QStringLiteral("Report1"), QString(), 640, 640}));
+    }
+
+    // A crosstab whose source object now has an error (or is gone) is edited with the
+    // types of the fields it chose: its date interval, year filter and totals are kept.
+    void crosstabOnSourceWithErrorKeepsItsChoices_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("source with an error") << false;
+        QTest::newRow("source removed") << true;
+    }
+
+    void crosstabOnSourceWithErrorKeepsItsChoices()
+    {
+        QFETCH(bool, gone);
+        KXPTable *x = AddReportOn(Lib(), QStringLiteral("Crosstab1"), QStringLiteral("sales"));
+        x->setTblReportType(QStringLiteral("crosstab"));
+        TCrosstabData data;
+        data.TableName = QStringLiteral("sales");
+        data.Rows[0] = {QStringLiteral("region"), 1, false};
+        data.ColumnField = QStringLiteral("sold");
+        data.Interval = QStringLiteral("Month");
+        data.IntervalEnabled = true;
+        data.YearSelect = true;
+        data.Values[0] = {QStringLiteral("amount"), QStringLiteral("MAX")};
+        data.RowSums = data.GrandSummary = true;
+        WriteCrosstabReport(*x, data);
+        if (gone)
+            QVERIFY(Lib().Project()->RemoveTable(QStringLiteral("sales")));
+        else
+            Object(QStringLiteral("sales"))->setTblError(QStringLiteral("no such table: sales"));
+        Form->DbTree()->BrowseData();
+        SelectReport(QStringLiteral("Crosstab1"));
+        bool shown = false;
+        Form->ExecuteCrosstab = [&](TfrmCrosstab &W) {
+            W.show();
+            shown = W.chkYearSelect->isEnabled() && W.chkYearSelect->isChecked() && W.chkGrandSummary->isEnabled();
+            QTest::mouseClick(W.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            return W.result() == QDialog::Accepted;
+        };
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnEditReport")));
+        QVERIFY(shown);
+        const KXPField *sold = x->Fields()->Item(QStringLiteral("sold"));
+        QCOMPARE(sold->FldCrosstabColumn(), 1);
+        QCOMPARE(sold->FldCrosstabColumnDateType(), QStringLiteral("m"));
+        QVERIFY(sold->FldCrosstabYearSelect());
+        QVERIFY(x->TblRowSum());
+        QVERIFY(x->TblRptShowGrandTotal());
+    }
+
     // A report whose name holds "|" is stored as that report, and its chart as a chart of
     // that report, not split at the first "|" into another object and chart.
     void dashboardItemOfReportNamedWithBar()
@@ -807,6 +910,36 @@ private slots:
         QTest::keyClicks(editor, QStringLiteral("720"));
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(c->Width(), 720);
+
+        // The trendline's whole-number and decimal rows alike: a number typed is
+        // written, the emptied cell writes nothing and shows that number again.
+        KXPChartTrendline *line = c->AddTrendline();
+        QVERIFY(line);
+        charts->inspChart->SetRowVisible(Row("rTrendline1"), true);
+        const struct {
+            const char *Row, *Setting, *Typed;
+            double Kept;
+        } lines[] = {{"rTrendlineStartValue1", "StartValue", "12.5", 12.5}, {"rTrendlineEndValue1", "EndValue", "40", 40},
+                     {"rTrendlineThickness1", "Thickness", "3", 3},        {"rTrendlineAlpha1", "Alpha", "60", 60},
+                     {"rTrendlineDashLen1", "DashLen", "6", 6},            {"rTrendlineDashGap1", "DashGap", "2", 2}};
+        for (const auto &k : lines) {
+            charts->inspChart->EditRow(Row(k.Row));
+            QWidget *e = charts->inspChart->OpenEditor();
+            QVERIFY2(e, k.Row);
+            e->setFocus();
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(e, QString::fromLatin1(k.Typed));
+            QCOMPARE(line->GetPropertyValue(QString::fromLatin1(k.Setting)).toDouble(), k.Kept);
+            if (qobject_cast<QLineEdit *>(e)) {
+                QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(e, Qt::Key_Backspace);
+            } else {
+                QTest::keyClick(e, Qt::Key_Delete);
+            }
+            QVERIFY2(line->GetPropertyValue(QString::fromLatin1(k.Setting)).toDouble() == k.Kept, k.Row);
+            QCOMPARE(charts->inspChart->Text(QString::fromLatin1(k.Row)), QString::fromLatin1(k.Typed));
+            charts->inspChart->CloseEditor();
+        }
     }
 
     void chartsTab()

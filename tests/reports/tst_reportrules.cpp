@@ -256,6 +256,27 @@ private slots:
         QCOMPARE(*dash->GetDashboardItem(2), (KXPDashboardItem{QStringLiteral("Item2"), QStringLiteral("Chart"), QStringLiteral("R1"), QStringLiteral("Chart1"), 0, 200}));
         QCOMPARE(DashboardItemText(QStringLiteral("R1"), QStringLiteral("Chart1")), QStringLiteral("R1|Chart1"));
     }
+
+    // The first filled row whose size cannot be stored as a whole number, and its column.
+    void dashboardSizeRefused()
+    {
+        const QString big = QStringLiteral("12345678901");
+        const struct {
+            const char *Name;
+            QList<TDashboardRow> Rows;
+            int Row, Column;
+        } cases[] = {
+            {"all fit", {{QStringLiteral("R1"), QStringLiteral("2147483647"), QString()}}, -1, 0},
+            {"width too big", {{QStringLiteral("R1"), big, QStringLiteral("1")}}, 0, 1},
+            {"height too big", {{QStringLiteral("R1"), QStringLiteral("1"), QStringLiteral("1")}, {QStringLiteral("R1|C"), QString(), big}}, 1, 2},
+            {"row without item", {{QString(), big, big}}, -1, 0},
+        };
+        for (const auto &k : cases) {
+            int column = -7;
+            QVERIFY2(DashboardSizeRefused(k.Rows, column) == k.Row, k.Name);
+            QVERIFY2(column == k.Column, k.Name);
+        }
+    }
 };
 
 VBX_TEST_MAIN(TestReportRules)
