@@ -4,6 +4,7 @@
 // the first time their pages show or they are asked for.
 #include "app/Designer.h"
 #include "app/TMainForm.h"
+#include "app/MainMenu.h"
 #include "designer/TableColumnEditors.h"
 #include "core/AppContext.h"
 #include "designer/GlobalPageOptions.h"
@@ -19,6 +20,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QTabWidget>
+#include <QToolBar>
 
 void TMainForm::CreateTableTab()
 {
@@ -49,8 +51,13 @@ void TMainForm::CreateTableTab()
     };
 
     ConnectCommand(QStringLiteral("dxBarBtnTableOptions"), [this] { dxBarBtnTableOptionsClick(); });
-    if (QAction *a = Action(QStringLiteral("dxBarBtnTableOptions")); a && a->isCheckable())
+    if (QAction *a = Action(QStringLiteral("dxBarBtnTableOptions")); a && a->isCheckable()) {
         a->setChecked(true);
+        // The button stands above the tables grid, on the page where it is enabled, so
+        // a dock closed with its close button can be shown again.
+        if (FMenu)
+            FMenu->AddPanelToolbar(TabTables, QStringLiteral("tbTableOptions"), tr("Table-specific Options"))->addAction(a);
+    }
 
     // The global page options are built the first time the ASP.NET page shows.
     new TBuildWhenShown(TabASP, [this] { EnsureGlobalPageOptionsPage(); });

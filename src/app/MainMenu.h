@@ -74,8 +74,11 @@ public:
     QToolBar *tbValue = nullptr;
     QAction *RecentProjectsEnd = nullptr;   // separator after the recent list
 
-private:
+    // A toolbar that belongs to a panel (Site, at the top of its layout) and cannot be
+    // docked anywhere else.
     QToolBar *AddPanelToolbar(QWidget *Site, const QString &Name, const QString &Caption);
+
+private:
 
     QMainWindow *FWindow;
     QMap<QString, QAction *> FActions;

@@ -143,6 +143,12 @@ QWidget *TBandedGridDelegate::createEditor(QWidget *Parent, const QStyleOptionVi
         return QStyledItemDelegate::createEditor(Parent, Option, Index);
     const TGridColumn &col = m->Column(Index.column());
     const QPersistentModelIndex where(Index);
+    if (col.Editor == TGridEditor::Text || col.Editor == TGridEditor::ButtonText || col.Editor == TGridEditor::Spin) {
+        FGrid->FEditCell = where;
+        FGrid->FTextAtOpen = Index.data(TBandedGridModel::CellTextRole).toString();
+    } else {
+        FGrid->FEditCell = QPersistentModelIndex();
+    }
     switch (col.Editor) {
     case TGridEditor::Text:
     case TGridEditor::ButtonText:
@@ -655,6 +661,19 @@ QModelIndex TBandedGrid::moveCursor(CursorAction Action, Qt::KeyboardModifiers M
             return !Frozen.contains(Cell.column()) && (Cell.flags() & Qt::ItemIsEditable);
         });
     }
+    if ((Action == MoveLeft || Action == MoveRight) && FModel && currentIndex().isValid()) {
+        // Left and Right move the focused cell to the shown column beside it, as in a
+        // spreadsheet; the tree view would only scroll sideways, leaving the focused
+        // cell where it was and the columns cut at the frozen edge.
+        const QModelIndex current = currentIndex();
+        const int step = Action == MoveRight ? 1 : -1;
+        for (int v = header()->visualIndex(current.column()) + step; v >= 0 && v < header()->count(); v += step) {
+            const int column = header()->logicalIndex(v);
+            if (!isColumnHidden(column))
+                return current.siblingAtColumn(column);
+        }
+        return current;
+    }
     const QModelIndex i = QTreeView::moveCursor(Action, Modifiers);
     const int fw = !FFrozen->isHidden() ? FrozenWidth() : 0;
     if (Action == MoveLeft && i.isValid() && !FrozenColumns().contains(i.column()) && visualRect(i).left() < fw)
@@ -828,6 +847,14 @@ void TBandedGrid::currentChanged(const QModelIndex &Current, const QModelIndex &
 void TBandedGrid::closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint)
 {
     const QModelIndex i = currentIndex();
+    // Escape (the only way an editor closes reverting) takes back what was typed: the
+    // editor posted every key, so the cell, and through it the setting, get back the
+    // text they had when the editor opened.
+    const QPersistentModelIndex typed = FEditCell;
+    FEditCell = QPersistentModelIndex();
+    if (Hint == QAbstractItemDelegate::RevertModelCache && FModel && typed.isValid()
+        && typed.data(TBandedGridModel::CellTextRole).toString() != FTextAtOpen)
+        FModel->setData(typed, FTextAtOpen, Qt::EditRole);
     // Tab and Shift+Tab open the next cell's editor within this call.
     FMovingAlong = Hint == QAbstractItemDelegate::EditNextItem || Hint == QAbstractItemDelegate::EditPreviousItem;
     QTreeView::closeEditor(Editor, Hint);

@@ -169,4 +169,8 @@ private:
     int FLastFocusedColumn = -1;
     bool FDragging = false;
     bool FMovingAlong = false; // an editor closes on Tab or Shift+Tab
+    // The cell a typing editor (text, spin) edits and the text it held when it opened:
+    // Escape puts that text back, as the editor posts every key at once.
+    QPersistentModelIndex FEditCell;
+    QString FTextAtOpen;
 };

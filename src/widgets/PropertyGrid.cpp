@@ -839,6 +839,16 @@ void TPropertyGridDelegate::updateEditorGeometry(QWidget *Editor, const QStyleOp
 bool TPropertyGridDelegate::eventFilter(QObject *Object, QEvent *Event)
 {
     auto *editor = qobject_cast<QWidget *>(Object);
+    // Escape takes back what was typed: every key was posted at once, so the row gets
+    // back the value it had when its cell was opened before the editor closes.
+    if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Escape && editor
+        && FGrid->FOpenEditor && (editor == FGrid->FOpenEditor || FGrid->FOpenEditor->isAncestorOf(editor))) {
+        QWidget *open = FGrid->FOpenEditor;
+        if (TPropRow *row = FGrid->FOpenEditorRow; row && row->Value() != FValueAtOpen)
+            FGrid->Model()->PostValue(row, FValueAtOpen);
+        emit closeEditor(open, QAbstractItemDelegate::RevertModelCache);
+        return true;
+    }
     if (editor && FGrid->FOpenEditor && editor != FGrid->FOpenEditor && FGrid->FOpenEditor->isAncestorOf(editor)) {
         // Tab in the text box of a text-with-buttons editor goes on to the next row, as
         // it does from a plain text, instead of leaving the editor open behind the focus.

@@ -27,6 +27,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QTreeView>
+#include <QToolButton>
 
 namespace {
 
@@ -121,6 +122,25 @@ private slots:
         QTRY_VERIFY(!button->isChecked());
         button->setChecked(true);
         QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnTableOptions")));
+        QTRY_VERIFY(form.dpTableOptions->isVisible());
+        // The user finds the button above the tables grid, where it is enabled, and
+        // brings a closed dock back with a click on it.
+        form.dpTableOptions->close();
+        QTRY_VERIFY(!button->isChecked());
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnTables")));
+        QTRY_COMPARE(form.PageControl1->currentWidget(), form.TabTables);
+        QToolButton *pressable = nullptr;
+        for (QToolButton *b : form.TabTables->findChildren<QToolButton *>())
+            if (b->defaultAction() == button && b->isVisible())
+                pressable = b;
+        QVERIFY(pressable);
+        QTRY_VERIFY(pressable->isEnabled());
+        QTest::mouseClick(pressable, Qt::LeftButton);
+        QVERIFY(button->isChecked());
+        QVERIFY(!form.dpTableOptions->isHidden());
+        form.TreeView1->setCurrentIndex(tree->index(0, 0, tree->index(0, 0, tree->index(0, 0))));
+        QTRY_COMPARE(form.StatusText(1), QStringLiteral("customers"));
+        ClickTab(form.PageControl1, form.TabTable);
         QTRY_VERIFY(form.dpTableOptions->isVisible());
 
         const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS");

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
+#include <QScrollBar>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 // The fields grid's editing: cells written at once, check-box clicks and their
@@ -378,6 +380,93 @@ private slots:
             ++passed;
         }
         QCOMPARE(passed, 2);
+    }
+
+    // Escape in a typing editor takes back what was typed, in the cell and in the field,
+    // although every key was written at once.
+    void escapeTakesBackWhatWasTyped_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("Caption") << int(colCaption) << "Item name";
+        QTest::newRow("Width") << int(colWidth) << "120px";
+        QTest::newRow("Default Value") << int(colDefaultValue) << "\"none\"";
+        QTest::newRow("Page No.") << int(colPageNo) << "7";
+    }
+    void escapeTakesBackWhatWasTyped()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        KXPField *name = F(QStringLiteral("items"), QStringLiteral("name"));
+        name->setFldCaption(QStringLiteral("Name"));
+        name->setFldColumnWidth(QStringLiteral("80"));
+        name->setFldDefaultValue(QStringLiteral("\"x\""));
+        name->setFldPageNo(2);
+        const auto stored = [name, column] {
+            switch (TFieldsColumn(column)) {
+            case colCaption: return name->FldCaption();
+            case colWidth: return name->FldColumnWidth();
+            case colDefaultValue: return name->FldDefaultValue();
+            default: return QString::number(name->FldPageNo());
+            }
+        };
+        const QString before = stored();
+        Load(QStringLiteral("items"));
+        Grid->resize(1400, 400);
+        Grid->show();
+        Grid->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Grid.get()));
+        const QModelIndex cell = M()->IndexOf(Row(QStringLiteral("name")), M()->Col(TFieldsColumn(column)));
+        Grid->scrollTo(cell);
+        const QPoint at = Grid->visualRect(cell).center();
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != Grid.get());
+        QWidget *editor = QApplication::focusWidget();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, typed);
+        QCOMPARE(stored(), typed);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(Grid.get()));
+        QCOMPARE(stored(), before);
+        QCOMPARE(M()->Cell(Row(QStringLiteral("name")), M()->Col(TFieldsColumn(column))), before);
+    }
+
+    // Left and Right move the focused cell along the row; a column reached so is shown
+    // whole beside the frozen Field Name column, never with its start under it.
+    void arrowKeysMoveTheFocusedCell()
+    {
+        Load(QStringLiteral("items"));
+        Grid->resize(420, 300);
+        Grid->show();
+        Grid->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Grid.get()));
+        Focus(QStringLiteral("name"), colDataType);
+        Grid->setFocus();
+        const int frozen = Grid->columnWidth(M()->Col(colFieldName));
+        QList<int> shown;
+        for (int v = 0; v < Grid->header()->count(); ++v)
+            if (!Grid->isColumnHidden(Grid->header()->logicalIndex(v)))
+                shown << Grid->header()->logicalIndex(v);
+        for (int k = shown.indexOf(M()->Col(colDataType)) + 1; k < shown.indexOf(M()->Col(colEdit)); ++k) {
+            QTest::keyClick(Grid.get(), Qt::Key_Right);
+            QCOMPARE(Grid->FocusedColumn(), shown[k]);
+            QCOMPARE(Grid->FocusedRow(), Row(QStringLiteral("name")));
+        }
+        QVERIFY(Grid->horizontalScrollBar()->value() > 0);
+        for (int k = shown.indexOf(M()->Col(colEdit)) - 2; k >= 1; --k) {
+            QTest::keyClick(Grid.get(), Qt::Key_Left);
+            QCOMPARE(Grid->FocusedColumn(), shown[k]);
+            QVERIFY2(Grid->visualRect(Grid->currentIndex()).left() >= frozen,
+                     qPrintable(M()->Column(shown[k]).Name));
+        }
+        QCOMPARE(Grid->FocusedColumn(), M()->Col(colDataType));
+        QCOMPARE(Grid->visualRect(Grid->currentIndex()).left(), frozen);
+        QTest::keyClick(Grid.get(), Qt::Key_Left);
+        QCOMPARE(Grid->FocusedColumn(), M()->Col(colFieldName));
+        QTest::keyClick(Grid.get(), Qt::Key_Left);
+        QCOMPARE(Grid->FocusedColumn(), M()->Col(colFieldName));
+        QCOMPARE(Grid->FocusedRow(), Row(QStringLiteral("name")));
     }
 
     void sortByPageThenOrder()

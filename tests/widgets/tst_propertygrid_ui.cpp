@@ -243,6 +243,68 @@ private slots:
         QCOMPARE(r->Value(), expected);
     }
 
+    // Escape takes back what was typed: the row, posted key by key, gets back the value
+    // it had when its cell was opened, announced, before the editor closes.
+    void EscapeTakesBackWhatWasTyped_data()
+    {
+        QTest::addColumn<TPropEditor>("editor");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("held");
+        QTest::newRow("text") << TPropEditor::Text << QStringLiteral("abc") << QVariant(QStringLiteral("old"));
+        QTest::newRow("text, none held") << TPropEditor::Text << QStringLiteral("abc") << QVariant();
+        QTest::newRow("integer") << TPropEditor::Integer << QStringLiteral("42") << QVariant(7);
+        QTest::newRow("spin") << TPropEditor::Spin << QStringLiteral("42") << QVariant(7);
+        QTest::newRow("edit combo") << TPropEditor::EditCombo << QStringLiteral("free") << QVariant(QStringLiteral("One"));
+        QTest::newRow("button") << TPropEditor::Button << QStringLiteral("b") << QVariant(QStringLiteral("a"));
+        QTest::newRow("memo") << TPropEditor::Memo << QStringLiteral("line") << QVariant(QStringLiteral("old"));
+    }
+
+    void EscapeTakesBackWhatWasTyped()
+    {
+        QFETCH(TPropEditor, editor);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, held);
+        TPropertyGrid grid;
+        grid.resize(400, 300);
+        grid.show();
+        grid.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        TPropRow *r = grid.AddRow(QStringLiteral("R"), QStringLiteral("Row"), editor);
+        r->Items = {QStringLiteral("One"), QStringLiteral("Two")};
+        r->Min = 0;
+        r->Max = 100;
+        grid.SetValue(r, held);
+        QList<QVariant> announced;
+        connect(&grid, &TPropertyGrid::ValueChanged, &grid, [&announced](TPropRow *Row) { announced << Row->Value(); });
+        QVariant atClose;
+        bool closed = false;
+        connect(&grid, &TPropertyGrid::EditorClosed, &grid, [&](TPropRow *Row) {
+            closed = true;
+            atClose = Row->Value();
+        });
+        grid.EditRow(r);
+        QWidget *e = grid.OpenEditor();
+        QVERIFY(e);
+        QWidget *typeInto = e;
+        if (auto *combo = qobject_cast<QComboBox *>(e))
+            typeInto = combo->lineEdit();
+        else if (!qobject_cast<QLineEdit *>(e) && !qobject_cast<QSpinBox *>(e) && !qobject_cast<QPlainTextEdit *>(e))
+            typeInto = e->findChild<QLineEdit *>();
+        QVERIFY(typeInto);
+        typeInto->setFocus();
+        QTest::keyClick(typeInto, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(typeInto, typed);
+        if (editor != TPropEditor::Memo)
+            QCOMPARE(r->Value().toString(), typed);   // posted while typing
+        QTest::keyClick(typeInto, Qt::Key_Escape);
+        QVERIFY(!grid.IsEditing());
+        QCOMPARE(r->Value(), held);
+        QVERIFY(closed);
+        QCOMPARE(atClose, held);
+        if (!announced.isEmpty())
+            QCOMPARE(announced.last(), held);
+    }
+
     // Typing on a row that holds a text types over it, in the one-line and the
     // multi-line box alike; nothing typed lands in front of the old text.
     void TypingOverAHeldText_data()
