@@ -418,6 +418,11 @@ private:
     // CheckMode: a file the user made read-only counts as a conflict too.
     QString DiskConflict(const QString &FileName, bool CheckMode = true) const;
     std::unique_ptr<KXPFileLists> FFileLists;
+    // UpdateFileLists; with DeferKept the choices of lists that keep their page
+    // id are left to be read as the generation script reaches each object
+    // (marked in Pending), and FinishFileLists reads those it did not reach.
+    bool BuildFileLists(bool DeferKept);
+    void FinishFileLists();
     // The blocks the generation script is formatted in, kept for the next script.
     std::unique_ptr<TJsonBlockPool> FScriptBlocks;
     std::atomic<bool> FAborted = false;   // set from the console's thread

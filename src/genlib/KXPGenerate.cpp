@@ -396,7 +396,51 @@ QString ProjectFileBaseName(const KXPProject &P)
 
 // ---- the lists ----
 
+namespace {
+
+// A list that keeps its page id brought up to date: its choices read again
+// from the object, and the object's name and kind noted. Only what changed is
+// assigned: the kind's text is one string shared by every entry, whose count
+// the threads would fight over.
+void RefreshKept(const KXPTable &T, KXPFileLists::TEntry &Entry)
+{
+    for (const auto &F : *Entry.Files) {
+        F->setOutput(true);
+        F->setNoHeaderFooter(false);
+    }
+    if (Entry.Name != T.Name())
+        Entry.Name = T.Name();
+    if (Entry.Kind != KindText(T))
+        Entry.Kind = KindText(T);
+    ApplyChoices(*Entry.Files, T.TblFileOutput());
+}
+
+// Whether two texts are one, looked at without their characters when they
+// share them (a name kept from the object it came from).
+bool SameText(const QString &A, const QString &B)
+{
+    return (A.constData() == B.constData() && A.size() == B.size()) || A == B;
+}
+
+} // namespace
+
 bool KXP::UpdateFileLists()
+{
+    return BuildFileLists(false);
+}
+
+void KXP::FinishFileLists()
+{
+    if (!FFileLists || !FFileLists->Pending)
+        return;
+    const auto &Order = FFileLists->Order;
+    for (size_t i = 0; i < Order.size(); ++i)
+        if (FFileLists->Pending[i].load(std::memory_order_acquire) != 0)
+            RefreshKept(*Order[i].first, *Order[i].second);
+    FFileLists->Pending.reset();
+}
+
+bool KXP::BuildFileLists(bool DeferKept)
 {
     auto L = std::make_unique<KXPFileLists>();
     KXPDatabase *D = Database();
@@ -439,26 +483,16 @@ bool KXP::UpdateFileLists()
         // anew when its kind or page id changed, else only its choices read again.
         const auto Refresh = [&Folder](const KXPTable &T, const QString &Id, KXPFileLists::TEntry &Entry) {
             // The kind decides whether there are pages; the page id, their names.
-            if (!Entry.Files || Entry.Kind != KindText(T) || Entry.PageId != Id) {
-                Entry.Files = std::make_unique<KXPFiles>();
-                if (HasPages(T))
-                    AddFile(*Entry.Files, Folder, QStringLiteral("list"), QLatin1String("Pages/") % Id % QLatin1String("List.cshtml"),
-                            QStringLiteral("List page"), true);
-            } else {
-                for (const auto &F : *Entry.Files) {
-                    F->setOutput(true);
-                    F->setNoHeaderFooter(false);
-                }
+            if (Entry.Files && Entry.Kind == KindText(T) && Entry.PageId == Id) {
+                RefreshKept(T, Entry);
+                return;
             }
-            // Only what changed is assigned: the kind's text is one string
-            // shared by every entry, whose count the threads would fight over.
-            if (Entry.Name != T.Name())
-                Entry.Name = T.Name();
-            if (Entry.Kind != KindText(T))
-                Entry.Kind = KindText(T);
-            if (Entry.PageId != Id)
-                Entry.PageId = Id;
-            ApplyChoices(*Entry.Files, T.TblFileOutput());
+            Entry.Files = std::make_unique<KXPFiles>();
+            if (HasPages(T))
+                AddFile(*Entry.Files, Folder, QStringLiteral("list"), QLatin1String("Pages/") % Id % QLatin1String("List.cshtml"),
+                        QStringLiteral("List page"), true);
+            Entry.PageId = Id;
+            RefreshKept(T, Entry);
         };
         // Each object's page id and its list as last made, looked up on several
         // threads, and that list brought up to date at once (in one pass over
@@ -470,25 +504,45 @@ bool KXP::UpdateFileLists()
         std::vector<size_t> Folded(Tables.size());
         std::vector<KXPFileLists::TEntry *> Entries(Tables.size());
         std::vector<char> Done(Tables.size());       // its list up to date
+        std::vector<char> Charted(Tables.size());    // with charts
+        // Deferred, a kept list's choices are read as the script reaches it.
+        if (DeferKept)
+            L->Pending = std::make_unique<std::atomic<char>[]>(Tables.size());
         ParallelFor(Count, 512, [&](int Begin, int End) {
             for (int i = Begin; i < End; ++i) {
                 const KXPTable &T = *Tables[size_t(i)];
-                Ids[size_t(i)] = PageId(T.Name());
-                Numbered[size_t(i)] = T.TblGen() && HasPages(T);
-                if (Numbered[size_t(i)])
-                    Folded[size_t(i)] = FoldedHash(Ids[size_t(i)]);
                 if (size_t(i) < Before.size() && Before[size_t(i)].first == &T) {
                     Entries[size_t(i)] = Before[size_t(i)].second;
                 } else {
                     const auto It = L->Tables.find(&T);
                     Entries[size_t(i)] = It == L->Tables.end() ? nullptr : &It->second;
                 }
-                // A list that keeps its page id is brought up to date here; one
-                // whose page id may change (twins below) waits.
-                const KXPFileLists::TEntry *Entry = Entries[size_t(i)];
-                Done[size_t(i)] = Entry && Entry->Files && Entry->PageId == Ids[size_t(i)];
-                if (Done[size_t(i)])
-                    Refresh(T, Ids[size_t(i)], *Entries[size_t(i)]);
+                KXPFileLists::TEntry *Entry = Entries[size_t(i)];
+                const QString &Name = T.Name();
+                if (Entry && SameText(Entry->IdName, Name) && !Name.isEmpty()) {
+                    Ids[size_t(i)] = Entry->BaseId;
+                    Folded[size_t(i)] = Entry->Folded;
+                } else {
+                    Ids[size_t(i)] = PageId(Name);
+                    Folded[size_t(i)] = FoldedHash(Ids[size_t(i)]);
+                    if (Entry) {
+                        Entry->IdName = Name;
+                        Entry->BaseId = Ids[size_t(i)];
+                        Entry->Folded = Folded[size_t(i)];
+                    }
+                }
+                Numbered[size_t(i)] = T.TblGen() && HasPages(T);
+                Charted[size_t(i)] = T.Charts()->Count() > 0;
+                // A list that keeps its page id is brought up to date here (or
+                // as the script reaches it); one whose page id may change
+                // (twins below) waits.
+                Done[size_t(i)] = Entry && Entry->Files && Entry->PageId == Ids[size_t(i)] && Entry->Kind == KindText(T);
+                if (Done[size_t(i)]) {
+                    if (DeferKept)
+                        L->Pending[size_t(i)].store(1, std::memory_order_relaxed);
+                    else
+                        RefreshKept(T, *Entry);
+                }
             }
         });
         // The hashes in a table of twice as many slots: one found there already
@@ -523,16 +577,24 @@ bool KXP::UpdateFileLists()
                     FoldedId = Id.toCaseFolded();
                 }
                 Used.insert(FoldedId);
-                if (Id != Base)
+                if (Id != Base) {
                     Done[size_t(i)] = false;
+                    if (L->Pending)
+                        L->Pending[size_t(i)].store(0, std::memory_order_relaxed);
+                }
             }
         }
         // The lists still to bring up to date: those of new objects, and those
         // whose page id is new.
         std::vector<int> Later;
         for (int i = 0; i < Count; ++i) {
-            if (!Entries[size_t(i)])
-                Entries[size_t(i)] = &L->Tables[Tables[size_t(i)]];
+            if (!Entries[size_t(i)]) {
+                KXPFileLists::TEntry &Entry = L->Tables[Tables[size_t(i)]];
+                Entry.IdName = Tables[size_t(i)]->Name();
+                Entry.BaseId = PageId(Entry.IdName);
+                Entry.Folded = FoldedHash(Entry.BaseId);
+                Entries[size_t(i)] = &Entry;
+            }
             if (!Done[size_t(i)])
                 Later.push_back(i);
         }
@@ -544,6 +606,8 @@ bool KXP::UpdateFileLists()
             }
         });
         for (int i = 0; i < Count; ++i) {
+            if (!Charted[size_t(i)])
+                continue;
             for (const auto &C : *Tables[size_t(i)]->Charts()) {
                 auto ChartFiles = std::make_unique<KXPFiles>();
                 AddFile(*ChartFiles, Folder, QStringLiteral("rptchart"),
@@ -838,8 +902,20 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         ProgressLine(Part, Index);
     });
 
-    if (RefreshFileLists || !FFileLists || FFileLists->Project != FProject.get() || FFileLists->Database != D)
-        UpdateFileLists();
+    // Refreshed here, the lists of objects that keep their page ids have their
+    // choices read again as the script reaches them, while their memory is
+    // read for it anyway; those it does not reach are read when it ends.
+    const bool Refreshing = RefreshFileLists || !FFileLists || FFileLists->Project != FProject.get() || FFileLists->Database != D;
+    if (Refreshing)
+        BuildFileLists(true);
+    struct TFinishLists {
+        KXP *Lib;
+        ~TFinishLists()
+        {
+            if (Lib)
+                Lib->FinishFileLists();
+        }
+    } FinishLists{Refreshing ? this : nullptr};
     const bool GenAll = SettingBool(GetSetting(QStringLiteral("GenAll")), false);
 
     QTemporaryFile File(QDir(QDir::tempPath()).filePath(QStringLiteral("velobrix-script-XXXXXX.json")));
@@ -983,11 +1059,36 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     // read there: an object whose list no longer fits it (renamed since the
     // lists were made) has the script written again on fresh lists.
     std::atomic<bool> Stale = false;
+    const auto &Order = FFileLists->Order;
+    std::atomic<char> *const Pending = FFileLists->Pending.get();
     JsonWriteInParallel(
         W, *FScriptBlocks, int(Tables.size()), 1024,
         [&](TJsonWriter &Part, int Index) {
             const KXPTable &T = *Tables[size_t(Index)];
-            const KXPFiles *Files = FindFiles(&T);
+            const KXPFiles *Files = nullptr;
+            if (size_t(Index) < Order.size() && Order[size_t(Index)].first == &T) {
+                KXPFileLists::TEntry &Entry = *Order[size_t(Index)].second;
+                // Its choices read again by the first of the threads at it
+                // (a run may be formatted twice); another waits for them.
+                if (Pending) {
+                    std::atomic<char> &State = Pending[size_t(Index)];
+                    char Expected = 1;
+                    if (State.compare_exchange_strong(Expected, 2, std::memory_order_acquire)) {
+                        RefreshKept(T, Entry);
+                        State.store(0, std::memory_order_release);
+                        State.notify_all();
+                    } else {
+                        while (Expected == 2) {
+                            State.wait(2, std::memory_order_acquire);
+                            Expected = State.load(std::memory_order_acquire);
+                        }
+                    }
+                }
+                if (SameText(Entry.Name, T.Name()) && Entry.Kind == KindText(T))
+                    Files = Entry.Files.get();
+            } else {
+                Files = FindFiles(&T);
+            }
             if (!Files) {
                 Stale = true;
                 return;

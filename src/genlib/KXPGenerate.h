@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -102,11 +103,20 @@ struct KXPFileLists {
         QString Kind;       // its kind
         QString PageId;     // the name part of its pages
         std::unique_ptr<KXPFiles> Files;
+        // The page id a name gives before twins are told apart, and its hash
+        // in any letter case, kept with that name so an unchanged name is not
+        // worked out again.
+        QString IdName, BaseId;
+        size_t Folded = 0;
     };
     std::unordered_map<const KXPTable *, TEntry> Tables;
     // Each object's entry in the order of the last refresh (the entries of the map
     // keep their place), so the next refresh finds them without looking them up.
     std::vector<std::pair<const KXPTable *, TEntry *>> Order;
+    // While the generation script is written: the entries of Order whose
+    // choices are still to be read again (1), being read (2) or read (0), so
+    // each is read as the script reaches it; empty otherwise.
+    std::unique_ptr<std::atomic<char>[]> Pending;
     std::unordered_map<const KXPChart *, std::unique_ptr<KXPFiles>> Charts;
     KXPFiles Other;
 };

@@ -3,6 +3,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
@@ -18,15 +19,29 @@ int IdleHelpers()
     const int Helpers = ParallelHelpers();
 #ifdef Q_OS_LINUX
     // The fourth field of /proc/loadavg: threads running or ready to, this one included.
-    if (Helpers > 1)
+    // Reading it costs tens of microseconds, and work that asks often asks several
+    // times in a row: a reading serves for two milliseconds.
+    if (Helpers > 1) {
+        using TClock = std::chrono::steady_clock;
+        static std::atomic<TClock::rep> ReadAt = 0;
+        static std::atomic<int> LastIdle = 0;   // 0: none read yet
+        const TClock::rep Now = TClock::now().time_since_epoch().count();
+        const TClock::rep Fresh = std::chrono::duration_cast<TClock::duration>(std::chrono::milliseconds(2)).count();
+        if (const int Idle = LastIdle.load(std::memory_order_relaxed); Idle > 0 && Now - ReadAt.load(std::memory_order_relaxed) < Fresh)
+            return std::min(Idle, Helpers);
         if (FILE *F = std::fopen("/proc/loadavg", "re")) {
             double Avg[3];
             int Running = 0, All = 0;
             const bool Read = std::fscanf(F, "%lf %lf %lf %d/%d", &Avg[0], &Avg[1], &Avg[2], &Running, &All) == 5;
             std::fclose(F);
-            if (Read)
-                return std::clamp(Helpers + 1 - Running, 1, Helpers);
+            if (Read) {
+                const int Idle = std::clamp(Helpers + 1 - Running, 1, Helpers);
+                LastIdle.store(Idle, std::memory_order_relaxed);
+                ReadAt.store(Now, std::memory_order_relaxed);
+                return Idle;
+            }
         }
+    }
 #endif
     return Helpers;
 }

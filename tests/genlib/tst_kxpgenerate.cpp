@@ -329,6 +329,55 @@ private slots:
         QCOMPARE(Selected(t.Script(), "Customers", "list"), -1);
     }
 
+    // The library's script refreshes the lists as it writes them: what it
+    // writes of a file is what the lists hold afterwards, and a script that
+    // fails part-way still leaves every list refreshed.
+    void scriptRefreshesTheLists_data()
+    {
+        QTest::addColumn<bool>("refuse");
+        QTest::newRow("written") << false;
+        QTest::newRow("refused part-way") << true;
+    }
+
+    void scriptRefreshesTheLists()
+    {
+        QFETCH(bool, refuse);
+        QStringList tables;
+        for (int i = 0; i < 3000; ++i)
+            tables << QStringLiteral("table_%1").arg(i);
+        TLib t(tables, {});
+        KXP &lib = t.Lib;
+        QVERIFY(lib.UpdateFileLists());
+        KXPTable *first = lib.Database()->Table(QStringLiteral("table_0"));
+        KXPTable *last = lib.Database()->Table(QStringLiteral("table_2999"));
+        first->setTblFileOutput(QStringLiteral("list=2"));
+        last->setTblFileOutput(QStringLiteral("list=2"));
+        rlimit limit{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &limit) == 0);
+        const rlimit before = limit;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (refuse) {
+            limit.rlim_cur = 4096;
+            QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+        }
+        const QString path = lib.WriteGenerationScript();
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+        QCOMPARE(path.isEmpty(), refuse);
+        if (!refuse) {
+            QJsonObject script = QJsonDocument::fromJson(ReadFileBytes(path)).object();
+            QFile::remove(path);
+            QCOMPARE(Selected(script, QStringLiteral("table_0"), QStringLiteral("list")), 0);
+            QCOMPARE(Selected(script, QStringLiteral("table_2999"), QStringLiteral("list")), 0);
+            QCOMPARE(Selected(script, QStringLiteral("table_1"), QStringLiteral("list")), 1);
+        }
+        for (KXPTable *table : {first, last}) {
+            QVERIFY(!lib.FindFiles(table)->ItemAt(1)->Output());
+            QVERIFY(lib.FindFiles(table)->ItemAt(1)->NoHeaderFooter());
+        }
+        QVERIFY(lib.FindFiles(lib.Database()->Table(QStringLiteral("table_1")))->ItemAt(1)->Output());
+    }
+
     // The Generate command writes the script on the lists it made; an object
     // renamed or given a chart since has them made afresh, not left out.
     void listsMadeAgainWhenTheyNoLongerFit()
