@@ -376,6 +376,19 @@ QList<QVariant> ValuesFromSettingsJson(const QString &Json, const QList<TExtensi
     return values;
 }
 
+QList<QVariant> StartValuesFromSettingsJson(const QString &Json, const QList<TExtensionSetting> &ProjectSettings)
+{
+    QList<QVariant> values = ValuesFromSettingsJson(Json, ProjectSettings);
+    const QJsonDocument doc = QJsonDocument::fromJson(Json.toUtf8());
+    const QJsonObject o = doc.isObject() ? doc.object() : QJsonObject();
+    for (int i = 0; i < ProjectSettings.size(); ++i) {
+        const QString &name = ProjectSettings[i].Name;
+        if (name == QLatin1String("id") || name == QLatin1String("name") || !o.contains(name))
+            values[i] = DefaultValue(ProjectSettings[i]);
+    }
+    return values;
+}
+
 QString SettingsJsonId(const QString &Json)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(Json.toUtf8());
