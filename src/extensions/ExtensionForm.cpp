@@ -308,9 +308,10 @@ void TfrmExtension::LeaveSettings()
 {
     StoreSettings();
     // A tag template's settings live only in this dialog: what was typed for it comes
-    // back when its page is opened again, and is what OK hands back.
+    // back when its page is opened again, and is what OK hands back. The other pairs
+    // the field came with stay for the other templates.
     if (FGridsLoaded && Mode() != TExtensionMode::Extensions)
-        FSettings = BuildSettingsJson(nullptr, FDefinition.Project, ProjectGridValues(), true);
+        FSettings = MergeSettingsJson(FSettings, BuildSettingsJson(nullptr, FDefinition.Project, ProjectGridValues(), true));
     FGridsLoaded = false;
 }
 

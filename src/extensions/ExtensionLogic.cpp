@@ -389,6 +389,15 @@ QList<QVariant> StartValuesFromSettingsJson(const QString &Json, const QList<TEx
     return values;
 }
 
+QString MergeSettingsJson(const QString &Base, const QString &Pairs)
+{
+    QJsonObject merged = QJsonDocument::fromJson(Base.toUtf8()).object();
+    const QJsonObject pairs = QJsonDocument::fromJson(Pairs.toUtf8()).object();
+    for (auto it = pairs.begin(); it != pairs.end(); ++it)
+        merged.insert(it.key(), it.value());
+    return merged.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(merged).toJson(QJsonDocument::Compact));
+}
+
 QString SettingsJsonId(const QString &Json)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(Json.toUtf8());

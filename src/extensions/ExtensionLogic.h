@@ -105,6 +105,9 @@ QList<QVariant> ValuesFromSettingsJson(const QString &Json, const QList<TExtensi
 // the value, a null pair leaving the setting empty; a setting without a pair takes
 // its default.
 QList<QVariant> StartValuesFromSettingsJson(const QString &Json, const QList<TExtensionSetting> &ProjectSettings);
+// Base with the pairs of Pairs added or replaced (both settings texts; a text that is
+// no JSON object adds nothing).
+QString MergeSettingsJson(const QString &Base, const QString &Pairs);
 // The "id" of a settings text, empty when it has none or is no JSON object.
 QString SettingsJsonId(const QString &Json);
 

@@ -735,7 +735,7 @@ private slots:
         QVERIFY(ctx.GeneratorApp->NewProject(QStringLiteral("tags")));
         TfrmExtension form(ctx);
         form.SetCaption(ExtensionText::CustomEditTag);
-        form.SetSettings(QStringLiteral(R"({"id":"cc","name":"Counter","max":50,"color":null})"));
+        form.SetSettings(QStringLiteral(R"({"id":"cc","name":"Counter","max":50,"color":null,"stars":7})"));
         const auto item = [&form](const QString &Name) -> QTreeWidgetItem * {
             for (QTreeWidgetItemIterator it(form.dgExt); *it; ++it)
                 if ((*it)->text(0) == Name)
@@ -771,6 +771,10 @@ private slots:
             clickBox(stars);
             QCOMPARE(stars->checkState(2), Qt::Checked);
             QCOMPARE(counter->checkState(2), Qt::Unchecked);
+            // Stars still starts with the value the field's settings gave it.
+            ClickTab(form.pcExt, 1);
+            QCOMPARE(form.dgProj->Row(QStringLiteral("stars"))->Text(), QStringLiteral("7"));
+            ClickTab(form.pcExt, 0);
             clickBox(counter);
             QCOMPARE(counter->checkState(2), Qt::Checked);
             QCOMPARE(form.dgExt->currentItem(), counter);
