@@ -354,10 +354,7 @@ QString TProjectController::WithKxzExtension(const QString &FileName) const
 
 bool TProjectController::ConfirmOverwrite(const QString &FileName)
 {
-    if (!QFileInfo::exists(FileName))
-        return true;
-    return FContext.Dialogs().MessageDlg(FileName + QStringLiteral(" already exists. Do you want to overwrite it?"),
-                                         TMsgDlgType::mtWarning, mbOKCancel) != mrCancel;
+    return FContext.Dialogs().ConfirmOverwrite(FileName);
 }
 
 bool TProjectController::SaveProjectAs()

@@ -1,4 +1,5 @@
 #include "core/DialogService.h"
+#include <QFileInfo>
 
 namespace {
 TDialogService *GService = nullptr;
@@ -51,6 +52,14 @@ void TDialogService::ShowMessage(const QString &Text)
 void TDialogService::ShowError(const QString &Text)
 {
     MessageDlg(Text, TMsgDlgType::mtError, mbOK);
+}
+
+bool TDialogService::ConfirmOverwrite(const QString &FileName)
+{
+    if (!QFileInfo::exists(FileName))
+        return true;
+    return MessageDlg(FileName + QStringLiteral(" already exists. Do you want to overwrite it?"), TMsgDlgType::mtWarning, mbOKCancel)
+           != mrCancel;
 }
 
 TMessageAnswer TScriptedDialogService::Message(const TMessageRequest &Request)

@@ -84,6 +84,8 @@ public:
     int MessageDlg(const QString &Text, TMsgDlgType Type, TMsgDlgButtons Buttons, int HelpContext = 0);
     void ShowMessage(const QString &Text);
     void ShowError(const QString &Text);
+    // True when FileName does not exist yet or the user lets it be overwritten.
+    bool ConfirmOverwrite(const QString &FileName);
 
     // The process-wide service; the program and each test install theirs.
     static TDialogService &Instance();

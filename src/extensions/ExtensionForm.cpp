@@ -307,7 +307,22 @@ void TfrmExtension::UpdateTitle()
 void TfrmExtension::LeaveSettings()
 {
     StoreSettings();
+    // A tag template's settings live only in this dialog: what was typed for it comes
+    // back when its page is opened again, and is what OK hands back. The other pairs
+    // the field came with stay for the other templates.
+    if (FGridsLoaded && Mode() != TExtensionMode::Extensions)
+        FSettings = MergeSettingsJson(FSettings, BuildSettingsJson(nullptr, FDefinition.Project, ProjectGridValues(), true));
     FGridsLoaded = false;
+}
+
+QList<QVariant> TfrmExtension::ProjectGridValues() const
+{
+    QList<QVariant> values;
+    for (const TExtensionSetting &s : FDefinition.Project) {
+        const TPropRow *r = FGridsLoaded ? dgProj->Row(s.Name) : nullptr;
+        values << (r && !r->IsNull() ? r->Value() : QVariant());
+    }
+    return values;
 }
 
 void TfrmExtension::dgProjExit()
@@ -414,17 +429,17 @@ bool TfrmExtension::OpenSettingsPage()
     // Project settings: stored values, else defaults.
     const bool open = ProjectOpen();
     const bool extensionMode = Mode() == TExtensionMode::Extensions;
-    QList<QVariant> json;
+    QList<QVariant> start;
     if (!extensionMode)
-        json = ValuesFromSettingsJson(FSettings, FDefinition.Project);
+        start = StartValuesFromSettingsJson(FSettings, FDefinition.Project);
     for (int i = 0; i < FDefinition.Project.size(); ++i) {
         const TExtensionSetting &s = FDefinition.Project[i];
         QVariant v;
         if (open && extensionMode)
             v = SettingToFieldValue(Lib()->GetProjectExtensionProperty(FDefinition.Name, s.Name), s);
-        if (!extensionMode && json[i].isValid())
-            v = json[i];
-        if (!v.isValid())
+        if (!extensionMode)
+            v = start[i];
+        else if (!v.isValid())
             v = DefaultValue(s);
         if (TPropRow *r = dgProj->Row(s.Name)) {
             if (s.IsBoolean())
@@ -668,15 +683,10 @@ QString TfrmExtension::Settings() const
         QString error;
         if (!ReadExtensionSettings(FRows[row].XmlFile, definition, error))
             return BuildSettingsJson(&FRows[row], {}, {}, false);
-        const QList<QVariant> incoming = ValuesFromSettingsJson(FSettings, definition.Project);
-        for (int i = 0; i < definition.Project.size(); ++i)
-            values << (incoming[i].isValid() ? incoming[i] : DefaultValue(definition.Project[i]));
+        values = StartValuesFromSettingsJson(FSettings, definition.Project);
         return BuildSettingsJson(&FRows[row], definition.Project, values, !definition.Project.isEmpty());
     }
-    for (const TExtensionSetting &s : FDefinition.Project) {
-        const TPropRow *r = FGridsLoaded ? dgProj->Row(s.Name) : nullptr;
-        values << (r && !r->IsNull() ? r->Value() : QVariant());
-    }
+    values = ProjectGridValues();
     return BuildSettingsJson(row >= 0 ? &FRows[row] : nullptr, FDefinition.Project, values,
                              FGridsLoaded && !FDefinition.Project.isEmpty());
 }

@@ -93,6 +93,8 @@ private:
     void pcExtChange(int Index);
     // Stores the settings grids and marks them unloaded.
     void LeaveSettings();
+    // The Project grid's values, by setting (null where empty or not loaded).
+    QList<QVariant> ProjectGridValues() const;
     // A settings grid lost the focus: its values are stored.
     void dgProjExit();
     void dgTblExit();

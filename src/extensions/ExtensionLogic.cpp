@@ -376,6 +376,28 @@ QList<QVariant> ValuesFromSettingsJson(const QString &Json, const QList<TExtensi
     return values;
 }
 
+QList<QVariant> StartValuesFromSettingsJson(const QString &Json, const QList<TExtensionSetting> &ProjectSettings)
+{
+    QList<QVariant> values = ValuesFromSettingsJson(Json, ProjectSettings);
+    const QJsonDocument doc = QJsonDocument::fromJson(Json.toUtf8());
+    const QJsonObject o = doc.isObject() ? doc.object() : QJsonObject();
+    for (int i = 0; i < ProjectSettings.size(); ++i) {
+        const QString &name = ProjectSettings[i].Name;
+        if (name == QLatin1String("id") || name == QLatin1String("name") || !o.contains(name))
+            values[i] = DefaultValue(ProjectSettings[i]);
+    }
+    return values;
+}
+
+QString MergeSettingsJson(const QString &Base, const QString &Pairs)
+{
+    QJsonObject merged = QJsonDocument::fromJson(Base.toUtf8()).object();
+    const QJsonObject pairs = QJsonDocument::fromJson(Pairs.toUtf8()).object();
+    for (auto it = pairs.begin(); it != pairs.end(); ++it)
+        merged.insert(it.key(), it.value());
+    return merged.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(merged).toJson(QJsonDocument::Compact));
+}
+
 QString SettingsJsonId(const QString &Json)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(Json.toUtf8());

@@ -101,6 +101,13 @@ QString BuildSettingsJson(const TExtensionRow *Chosen, const QList<TExtensionSet
 // The values a settings text gives the project settings (by position; invalid
 // for a setting the text does not name). "id" and "name" are not settings.
 QList<QVariant> ValuesFromSettingsJson(const QString &Json, const QList<TExtensionSetting> &ProjectSettings);
+// The values a tag template's settings start with: a pair of the settings text gives
+// the value, a null pair leaving the setting empty; a setting without a pair takes
+// its default.
+QList<QVariant> StartValuesFromSettingsJson(const QString &Json, const QList<TExtensionSetting> &ProjectSettings);
+// Base with the pairs of Pairs added or replaced (both settings texts; a text that is
+// no JSON object adds nothing).
+QString MergeSettingsJson(const QString &Base, const QString &Pairs);
 // The "id" of a settings text, empty when it has none or is no JSON object.
 QString SettingsJsonId(const QString &Json);
 

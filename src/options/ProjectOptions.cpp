@@ -586,10 +586,11 @@ void TProjectOptions::dxBarBtnLangClick()
         bool listed = false;
         for (const QString &c : chosen)
             listed = listed || c.compare(p->DefaultLanguage(), Qt::CaseInsensitive) == 0;
-        if (!listed) {
+        if (!listed)
             p->setDefaultLanguage(chosen.first());
-            if (TabASPGeneralOptions->isVisible())
-                SelectDefaultLanguage();
-        }
+        // The box lists the chosen languages only: it is refilled also when the default
+        // stays, or it would still offer the languages just left out.
+        if (TabASPGeneralOptions->isVisible())
+            SelectDefaultLanguage();
     }
 }

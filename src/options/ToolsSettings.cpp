@@ -67,8 +67,11 @@ void TToolsSettings::ApplyAdvancedSettings(const TfrmSetting &Form)
                     store.DeleteValue(Sections::General, row->Name);
                 else
                     store.WriteInteger(Sections::General, row->Name, row->Value().toInt());
-            } else
+            } else if (!row->IsNull() || store.ValueExists(Sections::General, row->Name)) {
+                // A row that had no stored value and was left empty writes nothing: the
+                // setting keeps its default rather than becoming an empty text.
                 store.WriteString(Sections::General, row->Name, row->Text());
+            }
             if (row->Name == QLatin1String("CustomValidationFunctions"))
                 FHost.ReloadValidationList();
             else if (row->Name == QLatin1String("AutoUpdateValues"))

@@ -344,7 +344,11 @@ void TThemeEditor::btnExportThemeClick()
     if (file.isEmpty())
         return;
     const QFileInfo info(file);
+    const QString chosen = file;
     file = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xml");
+    // The file dialog asked about the name chosen there, not about the one with ".xml".
+    if (file != chosen && !ctx.Dialogs().ConfirmOverwrite(file))
+        return;
     theme.SetName(info.completeBaseName());
     theme.SetVersion(ctx.ProgramVersion);
     QString author = qEnvironmentVariable("USER");

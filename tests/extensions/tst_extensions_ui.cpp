@@ -715,6 +715,101 @@ private slots:
         QCOMPARE(o.value(QStringLiteral("ratio")).toDouble(), 1.5);
     }
 
+    // A tag template's settings typed on its page stay with the dialog while the user
+    // looks at or ticks other templates; a setting the field holds empty stays empty.
+    void templateSettingsKeptWhileOtherRowsChosen()
+    {
+        TAppContext ctx;
+        ctx.AppFolder = Env.Dir.filePath(QStringLiteral("tags")) + QLatin1Char('/');
+        QVERIFY(WriteFile(ctx.AppFolder + QStringLiteral("customedittags/counter.xml"),
+                          QStringLiteral(R"(<qv-extension id="cc" name="Counter" type="Edit Tag"><Project>)"
+                                         R"(<Attribute name="max" type="Integer" min="1" max="4000" default="255"/>)"
+                                         R"(<Attribute name="color" type="Color" default="#6c757d"/>)"
+                                         R"(<Attribute name="text" default="left"/></Project></qv-extension>)")));
+        QVERIFY(WriteFile(ctx.AppFolder + QStringLiteral("customedittags/stars.xml"),
+                          QStringLiteral(R"(<qv-extension id="st" name="Stars" type="Edit Tag"><Project>)"
+                                         R"(<Attribute name="stars" type="Integer" default="5"/></Project></qv-extension>)")));
+        // The field panels open it on an open project, whose settings grid is editable.
+        ctx.GeneratorApp = std::make_unique<KXP>();
+        ctx.GeneratorApp->SetConfigFolder(Env.Dir.filePath(QStringLiteral("tagsconfig")));
+        QVERIFY(ctx.GeneratorApp->NewProject(QStringLiteral("tags")));
+        TfrmExtension form(ctx);
+        form.SetCaption(ExtensionText::CustomEditTag);
+        form.SetSettings(QStringLiteral(R"({"id":"cc","name":"Counter","max":50,"color":null,"stars":7})"));
+        const auto item = [&form](const QString &Name) -> QTreeWidgetItem * {
+            for (QTreeWidgetItemIterator it(form.dgExt); *it; ++it)
+                if ((*it)->text(0) == Name)
+                    return *it;
+            return nullptr;
+        };
+        const auto clickBox = [&form](QTreeWidgetItem *Item) {
+            const QRect cell = form.dgExt->visualRect(form.dgExt->indexFromItem(Item, 2));
+            const int box = form.dgExt->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+            QTest::mouseClick(form.dgExt->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 4 + box / 2, cell.center().y()));
+        };
+        bool ran = false;
+        QTimer::singleShot(0, &form, [&] {
+            const auto closer = qScopeGuard([&form] { if (form.isVisible()) form.reject(); });
+            form.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            QTreeWidgetItem *counter = item(QStringLiteral("Counter"));
+            QTreeWidgetItem *stars = item(QStringLiteral("Stars"));
+            QVERIFY(counter && stars);
+            QCOMPARE(form.dgExt->currentItem(), counter);
+            ClickTab(form.pcExt, 1);
+            QVERIFY(form.dgProj->Row(QStringLiteral("color"))->IsNull());
+            QCOMPARE(form.dgProj->Row(QStringLiteral("max"))->Text(), QStringLiteral("50"));
+            TPropRow *max = form.dgProj->Row(QStringLiteral("max"));
+            form.dgProj->setFocus();
+            form.dgProj->EditRow(max);
+            QWidget *editor = form.dgProj->OpenEditor();
+            QVERIFY(editor);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, QStringLiteral("80"));
+            // Back to the list: Stars ticked (Counter goes off), then Counter again.
+            ClickTab(form.pcExt, 0);
+            clickBox(stars);
+            QCOMPARE(stars->checkState(2), Qt::Checked);
+            QCOMPARE(counter->checkState(2), Qt::Unchecked);
+            // Stars still starts with the value the field's settings gave it.
+            ClickTab(form.pcExt, 1);
+            QCOMPARE(form.dgProj->Row(QStringLiteral("stars"))->Text(), QStringLiteral("7"));
+            ClickTab(form.pcExt, 0);
+            clickBox(counter);
+            QCOMPARE(counter->checkState(2), Qt::Checked);
+            QCOMPARE(form.dgExt->currentItem(), counter);
+            ClickTab(form.pcExt, 1);
+            QCOMPARE(form.dgProj->Row(QStringLiteral("max"))->Text(), QStringLiteral("80"));
+            QVERIFY(form.dgProj->Row(QStringLiteral("color"))->IsNull());
+            // A look at the other row's notes, back, and OK.
+            ClickTab(form.pcExt, 0);
+            ClickCell(form.dgExt, stars, 0);
+            ClickCell(form.dgExt, counter, 0);
+            QCOMPARE(form.dgExt->currentItem(), counter);
+            ran = true;
+            QTest::mouseClick(form.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        QVERIFY(form.Execute());
+        QVERIFY(ran);
+        QCOMPARE(form.Settings(), QStringLiteral(R"({"color":null,"id":"cc","max":80,"name":"Counter","text":"left"})"));
+    }
+
+    // A setting the incoming text holds as null stays empty when the dialog is closed at once.
+    void templateNullSettingStaysEmpty()
+    {
+        TAppContext ctx;
+        ctx.AppFolder = AppFolder;
+        TfrmExtension form(ctx);
+        form.SetCaption(ExtensionText::CustomViewTag);
+        form.SetSettings(QStringLiteral(R"({"id":"pa","name":"PickerA","accent":null,"step":null})"));
+        QTimer::singleShot(0, &form, [&form] { form.accept(); });
+        QVERIFY(form.Execute());
+        const QJsonObject o = QJsonDocument::fromJson(form.Settings().toUtf8()).object();
+        QVERIFY(o.value(QStringLiteral("accent")).isNull());
+        QVERIFY(o.value(QStringLiteral("step")).isNull());
+        QCOMPARE(o.value(QStringLiteral("theme")).toString(), QStringLiteral("light"));
+    }
+
     // A FIELD setting of a tag template chooses among the current table's fields.
     void fieldSetting()
     {

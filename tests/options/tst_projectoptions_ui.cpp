@@ -374,6 +374,41 @@ private slots:
         QVERIFY(!prj->MultiLanguage());
         QCOMPARE(p->cbDefLang->count(), 2);
     }
+
+    // After Tools > Languages the default-language box offers the chosen languages, also
+    // when the default stays: a key press on the closed box picks among those only.
+    void languagesRefillTheDefaultLanguageBox()
+    {
+        auto s = Start(QString());
+        s->Form.dxBarBtnCodeGeneralClick();
+        TProjectOptions *p = s->Form.ProjectOptions();
+        KXPProject *prj = s->Ctx.GeneratorProject;
+        p->chkMultiLang->setChecked(true);
+        const auto choose = [p](QStringList Ticked) {
+            p->OnLanguagesShown = [Ticked](TfrmSetting &Form) {
+                QTimer::singleShot(0, &Form, [&Form] { Form.accept(); });
+                for (TPropRow *row : Form.Grid()->EditorRows())
+                    Form.Grid()->Model()->PostValue(row, Ticked.contains(row->Name) ? QStringLiteral("True") : QStringLiteral("False"));
+            };
+        };
+        choose({QStringLiteral("_1"), QStringLiteral("_2")});
+        QTest::mouseClick(p->cbDefLangButton, Qt::LeftButton);
+        QCOMPARE(prj->LanguageFiles(), QStringLiteral("french.xml,german.xml"));
+        QCOMPARE(prj->DefaultLanguage(), QStringLiteral("french.xml"));
+        // German left out, Italian added; French stays the default.
+        choose({QStringLiteral("_1"), QStringLiteral("_3")});
+        QTest::mouseClick(p->cbDefLangButton, Qt::LeftButton);
+        QCOMPARE(prj->LanguageFiles(), QStringLiteral("french.xml,italian.xml"));
+        QCOMPARE(prj->DefaultLanguage(), QStringLiteral("french.xml"));
+        QStringList items;
+        for (int i = 0; i < p->cbDefLang->count(); ++i)
+            items << p->cbDefLang->itemText(i);
+        QCOMPARE(items, (QStringList{QStringLiteral("Français"), QStringLiteral("Italiano")}));
+        QCOMPARE(p->cbDefLang->currentText(), QStringLiteral("Français"));
+        p->cbDefLang->setFocus();
+        QTest::keyClick(p->cbDefLang, Qt::Key_Down);
+        QCOMPARE(prj->DefaultLanguage(), QStringLiteral("italian.xml"));
+    }
 };
 
 VBX_TEST_MAIN(TestProjectOptions)

@@ -77,6 +77,7 @@ const char *AdvancedXml = R"(<?xml version="1.0" encoding="UTF-8"?>
     <setting name="Custom validation functions" id="CustomValidationFunctions" />
     <setting name="Default User ID permission" id="DefaultUserIDAllow" type="Integer" min="0" max="1000" value="104" />
     <setting name="Menu filter" id="FilterMenuItems" type="Boolean" value="0" />
+    <setting name="Check for template updates on start" id="UpdateTemplateOnStart" type="Boolean" value="1" />
   </section>
   <section name="Project">
     <setting name="Project name" id="ProjName" />
@@ -162,6 +163,41 @@ private slots:
         QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("node.exe (>= 10.12) not found in /no/such/node/folder.")});
         QVERIFY(Ctx.NodeFolder.isEmpty());
         QVERIFY(!Ctx.GeneratorApp->GetSetting(QStringLiteral("AreaName")).isValid());
+    }
+
+    // Confirming the dialog without touching a row leaves a setting that was never stored
+    // at its default; a stored value the user clears is stored empty.
+    void AdvancedUntouchedRowsKeepTheirDefaults()
+    {
+        Reset(false);
+        TSettingsStore &s = TSettingsStore::Instance();
+        s.WriteString(Sections::General, QStringLiteral("CustomValidationFunctions"), QStringLiteral("IsIsbn"));
+        s.Sync();
+        QVERIFY(TGeneralSettings(s).UpdateTemplateOnStartQuiet());
+        TToolsSettings tools(Ctx, Host);
+        Answer(tools, true, [](TfrmSetting &F) {
+            QVERIFY(F.Grid()->Row(QStringLiteral("UpdateTemplateOnStart"))->IsNull());
+            Post(F, QStringLiteral("CustomValidationFunctions"), QVariant());
+        });
+        tools.dxBarBtnCustomSettingsClick();
+        for (const char *name : {"UpdateTemplateOnStart", "NodePath", "FilterMenuItems", "DefaultUserIDAllow"})
+            QVERIFY2(!s.ValueExists(Sections::General, QLatin1String(name)), name);
+        QVERIFY(TGeneralSettings(s).UpdateTemplateOnStartQuiet());
+        QCOMPARE(s.ReadString(Sections::General, QStringLiteral("AutoUpdateValues")), QStringLiteral("NOW()"));
+        QVERIFY(s.ValueExists(Sections::General, QStringLiteral("CustomValidationFunctions")));
+        QCOMPARE(s.ReadString(Sections::General, QStringLiteral("CustomValidationFunctions"), QStringLiteral("x")), QString());
+    }
+
+    void AdvancedUntickedRowIsStored()
+    {
+        Reset(false);
+        TToolsSettings tools(Ctx, Host);
+        Answer(tools, true, [](TfrmSetting &F) {
+            Post(F, QStringLiteral("UpdateTemplateOnStart"), QStringLiteral("False"));
+        });
+        tools.dxBarBtnCustomSettingsClick();
+        QCOMPARE(TSettingsStore::Instance().ReadString(Sections::General, QStringLiteral("UpdateTemplateOnStart")), QStringLiteral("False"));
+        QVERIFY(!TGeneralSettings(TSettingsStore::Instance()).UpdateTemplateOnStartQuiet());
     }
 
     void AdvancedWithProjectRenames()

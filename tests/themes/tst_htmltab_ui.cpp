@@ -145,6 +145,40 @@ private slots:
         QCOMPARE(Setting(*s, "ThemePrimary"), QStringLiteral("#123456"));
     }
 
+    // The export writes "name.xml" whatever extension was typed; the file dialog asked
+    // about the typed name only, so a "name.xml" already there is not replaced unasked.
+    void exportAsksBeforeReplacingTheXmlFile()
+    {
+        auto s = Start(false);
+        s->Form.dxBarBtnTblClick();
+        TThemeEditor *t = s->Form.ThemeEditor();
+        const QString existing = Env.Dir.filePath(QStringLiteral("kept.xml"));
+        WriteFileBytes(existing, "<theme name=\"kept\"/>");
+        // Cancel: the file stays as it was.
+        Env.Dialogs.Answer(mrCancel);
+        Env.Dialogs.FileAnswers.append(Env.Dir.filePath(QStringLiteral("kept.txt")));
+        QTest::mouseClick(t->btnExportTheme, Qt::LeftButton);
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{existing + QStringLiteral(" already exists. Do you want to overwrite it?")});
+        QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtWarning);
+        QCOMPARE(ReadFileBytes(existing), QByteArray("<theme name=\"kept\"/>"));
+        QVERIFY(!QFileInfo::exists(Env.Dir.filePath(QStringLiteral("kept.txt"))));
+        // OK: replaced.
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrOk);
+        Env.Dialogs.FileAnswers.append(Env.Dir.filePath(QStringLiteral("kept.txt")));
+        QTest::mouseClick(t->btnExportTheme, Qt::LeftButton);
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        IXMLThemeType theme;
+        QString error;
+        QVERIFY2(LoadTheme(existing, theme, error), qPrintable(error));
+        QCOMPARE(theme.Count(), t->vgTheme->EditorRows().size());
+        // The name chosen in the file dialog itself: that dialog asked already.
+        Env.Dialogs.Clear();
+        Env.Dialogs.FileAnswers.append(existing);
+        QTest::mouseClick(t->btnExportTheme, Qt::LeftButton);
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+    }
+
     void chooseEditImportExport()
     {
         auto s = Start(false);
