@@ -1194,7 +1194,6 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
     const QString dbms = conn.DbmsName();
     Schema.IdentifierQuote = conn.IdentifierQuote();
     const bool sqlite = dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive);
-    const bool mysql = dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive);
     const bool postgres = dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive);
     QString catalog, schema;
     OdbcCatalogScope(conn, dbms, P.Schema, catalog, schema);
@@ -1505,4 +1504,22 @@ bool LoadSchema(const TKXPConnection &Connection, TSchema &Schema, QString &Erro
 bool LoadSchemaTables(const TKXPConnection &Connection, const QStringList &Tables, TSchema &Schema, QString &Error)
 {
     return Load(Connection, &Tables, Schema, Error);
+}
+
+bool ListOdbcObjects(const TDbOpenParams &Params, QStringList &Tables, QStringList &Views, QString &Error)
+{
+    Tables.clear();
+    Views.clear();
+    Error.clear();
+    TOdbcConnection conn;
+    if (!conn.Connect(OdbcConnectionString(Params), Error))
+        return false;
+    QString catalog, schema;
+    OdbcCatalogScope(conn, conn.DbmsName(), Params.Schema, catalog, schema);
+    QList<TOdbcTable> objects;
+    if (!conn.Tables(catalog, schema, objects, Error))
+        return false;
+    for (const TOdbcTable &t : std::as_const(objects))
+        (t.Type == QLatin1String("VIEW") ? Views : Tables) << t.Name;
+    return true;
 }
