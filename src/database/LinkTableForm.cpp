@@ -219,7 +219,7 @@ bool TfrmLinkTable::ReadTableNames(KXPDatabase &Database, QStringList &Names, QS
         // A data source lists what the schema loader can read of it: a MariaDB
         // source's own database, not every database its account can see.
         QStringList tables, views;
-        if (native) {
+        if (native || p.Engine != TDbEngine::Odbc) {
             tables = db.tables(QSql::Tables);
             views = db.tables(QSql::Views);
         } else {
