@@ -160,7 +160,9 @@ bool TfrmLinkTable::ReadTableNames(KXPDatabase &Database, QStringList &Names, QS
     QString provider;
     TDbHandle handle;
     const TdbType type = GetLinkDbType(Database.Provider(), Database.Type());
-    if (UsesNativeLink(Database, provider)) {
+    const bool native = UsesNativeLink(Database, provider);
+    TDbOpenParams p;
+    if (native) {
         TdmUniDac dm(FContext.DbClients);
         const QString file = provider == DbProvider::SQLite ? Database.PhysicalPath() : Database.Name();
         if (!dm.Open(provider, c.Host, c.Port > 0 ? QString::number(c.Port) : QString(), c.User, c.Password, file,
@@ -170,7 +172,6 @@ bool TfrmLinkTable::ReadTableNames(KXPDatabase &Database, QStringList &Names, QS
         }
     } else {
         // Data sources and free connection strings go through ODBC.
-        TDbOpenParams p;
         if (!ParamsFromConnection(c, p, Error) || !OpenDatabase(p, handle, Error)) {
             if (Error.isEmpty())
                 Error = QStringLiteral("The linked database could not be opened.");
@@ -215,7 +216,15 @@ bool TfrmLinkTable::ReadTableNames(KXPDatabase &Database, QStringList &Names, QS
                    {schema});
     } else {
         // In name order, tables before views: MariaDB's catalog lists them in no order.
-        QStringList tables = db.tables(QSql::Tables), views = db.tables(QSql::Views);
+        // A data source lists what the schema loader can read of it: a MariaDB
+        // source's own database, not every database its account can see.
+        QStringList tables, views;
+        if (native || p.Engine != TDbEngine::Odbc) {
+            tables = db.tables(QSql::Tables);
+            views = db.tables(QSql::Views);
+        } else {
+            ListOdbcObjects(p, tables, views, Error);
+        }
         tables.sort(Qt::CaseInsensitive);
         views.sort(Qt::CaseInsensitive);
         Names = tables + views;

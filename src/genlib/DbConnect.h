@@ -88,6 +88,11 @@ QString DeclinedPasswordText(const TKXPConnection &Connection);
 // SQL Server driver, every value quoted as the syntax needs.
 QString OdbcConnectionString(const TDbOpenParams &Params);
 
+// The tables and the views behind an ODBC data source or a free ODBC connection
+// string, as the schema loader finds them: a MariaDB or MySQL source's own
+// database only; for other engines the schema, when one is given.
+bool ListOdbcObjects(const TDbOpenParams &Params, QStringList &Tables, QStringList &Views, QString &Error);
+
 // The databases on a server (MySQL, PostgreSQL, SQL Server), sorted by name.
 bool ListDatabaseNames(const TDbOpenParams &Params, QStringList &Names, QString &Error);
 

@@ -127,6 +127,11 @@ bool OdbcWriteUserSource(const QString &Name, const TOdbcKeyValues &Keys, QStrin
             Error = QStringLiteral("\"%1\" is not a valid key=value pair.").arg(kv.first + QLatin1Char('=') + kv.second);
             return false;
         }
+        // The file holds one value per key: a second pair would overwrite the first.
+        if (wanted.contains(key.toLower())) {
+            Error = QStringLiteral("The data source cannot hold the key \"%1\" twice.").arg(key);
+            return false;
+        }
         if (key.compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0)
             driver = kv.second.trimmed();
         wanted << key.toLower();

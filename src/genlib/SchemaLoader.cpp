@@ -1156,6 +1156,18 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
     }
 }
 
+// MariaDB's (and MySQL's) driver lists every database it can see unless told
+// which one, and knows no schemas: it refuses any schema it is given. Its
+// catalog, the data source's own database, narrows the catalog calls instead.
+// Other engines take the schema as given.
+void OdbcCatalogScope(TOdbcConnection &Conn, const QString &Dbms, const QString &GivenSchema, QString &Catalog,
+                      QString &Schema)
+{
+    const bool mysql = Dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || Dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive);
+    Catalog = mysql ? Conn.CurrentCatalog() : QString();
+    Schema = mysql ? QString() : GivenSchema;
+}
+
 // The type of a column as the driver describes it, except where the driver's
 // description loses what the engine holds: SQLite's driver guesses a type from
 // the declared name (DECIMAL(10,2) becomes a text of two characters, NUMERIC a
@@ -1182,12 +1194,11 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
     const QString dbms = conn.DbmsName();
     Schema.IdentifierQuote = conn.IdentifierQuote();
     const bool sqlite = dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive);
-    const bool mysql = dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive);
     const bool postgres = dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive);
-    // MariaDB's driver lists every database it can see unless told which one.
-    const QString catalog = mysql ? conn.CurrentCatalog() : QString();
+    QString catalog, schema;
+    OdbcCatalogScope(conn, dbms, P.Schema, catalog, schema);
     QList<TOdbcTable> tables;
-    if (!conn.Tables(catalog, P.Schema, tables, Error))
+    if (!conn.Tables(catalog, schema, tables, Error))
         return false;
     QList<TOdbcColumn> columns;
     // SQLite's driver fails the whole catalog call on one view it cannot read (a
@@ -1195,7 +1206,7 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
     // own catalog, and a view that fails carries its message, as on a direct
     // connection.
     QHash<QString, QString> failed;   // schema \n name -> the engine's message
-    if (!conn.Columns(catalog, P.Schema, columns, Error)) {
+    if (!conn.Columns(catalog, schema, columns, Error)) {
         if (!sqlite)
             return false;
         columns.clear();
@@ -1224,7 +1235,7 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
         Error.clear();
     }
     TOdbcExtras extras;
-    ReadOdbcExtras(conn, dbms, P.Schema, extras);
+    ReadOdbcExtras(conn, dbms, schema, extras);
     if (!extras.Positions.isEmpty()) {
         // The columns the driver left out take their places among the others.
         QSet<QString> listed;
@@ -1493,4 +1504,22 @@ bool LoadSchema(const TKXPConnection &Connection, TSchema &Schema, QString &Erro
 bool LoadSchemaTables(const TKXPConnection &Connection, const QStringList &Tables, TSchema &Schema, QString &Error)
 {
     return Load(Connection, &Tables, Schema, Error);
+}
+
+bool ListOdbcObjects(const TDbOpenParams &Params, QStringList &Tables, QStringList &Views, QString &Error)
+{
+    Tables.clear();
+    Views.clear();
+    Error.clear();
+    TOdbcConnection conn;
+    if (!conn.Connect(OdbcConnectionString(Params), Error))
+        return false;
+    QString catalog, schema;
+    OdbcCatalogScope(conn, conn.DbmsName(), Params.Schema, catalog, schema);
+    QList<TOdbcTable> objects;
+    if (!conn.Tables(catalog, schema, objects, Error))
+        return false;
+    for (const TOdbcTable &t : std::as_const(objects))
+        (t.Type == QLatin1String("VIEW") ? Views : Tables) << t.Name;
+    return true;
 }

@@ -667,6 +667,51 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("linkodbc_drop"));
     }
 
+    // A data source behind MariaDB offers the tables of its own database only, not
+    // those of every database its account can see (some of the same names).
+    void dataSourceOffersItsOwnDatabase()
+    {
+        REQUIRE_SERVER("VBX_ODBC_MY_DSN");
+        const QString table = QStringLiteral("linkscope_items");
+        QString error;
+        QSqlDatabase other;
+        QVERIFY2(OpenOwnMariaDb(QStringLiteral("linkscope_other"), QStringLiteral("odb_linkscope"), other, error), qPrintable(error));
+        const auto dropOther = qScopeGuard([&other] { DropOwnMariaDb(other); });
+        QVERIFY2(RunAll(other, {QStringLiteral("CREATE TABLE `%1` (id int PRIMARY KEY)").arg(table),
+                                QStringLiteral("CREATE TABLE only_elsewhere (id int PRIMARY KEY)")},
+                        error),
+                 qPrintable(error));
+        QSqlDatabase own = OpenTestMariaDb(QStringLiteral("linkscope_own"));
+        QVERIFY2(own.isOpen(), qPrintable(own.lastError().text()));
+        const auto dropOwn = qScopeGuard([&own, &table] {
+            QString ignored;
+            RunAll(own, {QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table)}, ignored);
+        });
+        QVERIFY2(RunAll(own, {QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table),
+                              QStringLiteral("CREATE TABLE `%1` (id int PRIMARY KEY)").arg(table)},
+                        error),
+                 qPrintable(error));
+
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.Project()->NewProj();
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+        KXP *lib = ctx.GeneratorApp.get();
+        TKXPConnection c;
+        c.Type = QStringLiteral("ODBC");
+        c.Name = EnvVar("VBX_ODBC_MY_DSN");
+        c.User = EnvVar("VBX_MY_USER");
+        c.Password = EnvVar("VBX_MY_PASSWORD");
+        QString id;
+        QVERIFY2(lib->AddLinkDatabase(c, id), qPrintable(lib->LastError));
+        TfrmLinkTable link(ctx, form.DatabaseTypeItems());
+        QStringList names;
+        QVERIFY2(link.ReadTableNames(*lib->Project()->LinkDatabases().ItemById(id), names, error), qPrintable(error));
+        QCOMPARE(names.count(table), 1);
+        QVERIFY2(!names.contains(QStringLiteral("only_elsewhere")), qPrintable(names.join(QLatin1Char(','))));
+    }
+
     // A failed add leaves the dialog open with the library's message, nothing added.
     void failedAddKeepsDialog()
     {

@@ -156,8 +156,42 @@ private slots:
         QVERIFY(!OdbcWriteUserSource(QStringLiteral(" x"), Pairs({{QStringLiteral("Driver"), QStringLiteral("d")}}), error));
         QVERIFY(!OdbcWriteUserSource(QStringLiteral("x"), Pairs({{QStringLiteral("Driver"), QStringLiteral("d")},
                                                                  {QStringLiteral("Database"), QStringLiteral("a\n[evil]")}}), error));
+        QVERIFY(!OdbcWriteUserSource(QStringLiteral("x"), Pairs({{QStringLiteral("Driver"), QStringLiteral("d")},
+                                                                 {QStringLiteral("DRIVER"), QStringLiteral("e")}}), error));
         QVERIFY(!OdbcRemoveUserSource(QStringLiteral("missing"), error));
         QCOMPARE(OdbcUserSourceNames(), QStringList());
+    }
+
+    // A key renamed in the grid to one the data source already holds is refused:
+    // the file keeps both pairs and the grid shows them again.
+    void keyRenamedToATakenOne()
+    {
+        QString error;
+        const TOdbcKeyValues kept = Pairs({{QStringLiteral("Driver"), QStringLiteral("VbxTestDriver")},
+                                           {QStringLiteral("Database"), QStringLiteral("/data/films.db")}});
+        QVERIFY2(OdbcWriteUserSource(QStringLiteral("films"), kept, error), qPrintable(error));
+        TfrmDataSources f(Env.Dialogs);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCOMPARE(f.Current(), QStringLiteral("films"));
+        const QPoint cell = f.tblKeys->visualItemRect(f.tblKeys->item(1, 0)).center();
+        QTest::mouseClick(f.tblKeys->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(f.tblKeys->viewport(), Qt::LeftButton, {}, cell);
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()) && f.tblKeys->isAncestorOf(QApplication::focusWidget()));
+        QWidget *editor = QApplication::focusWidget();
+        QCOMPARE(qobject_cast<QLineEdit *>(editor)->text(), QStringLiteral("Database"));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("driver"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The grid commits a typed cell once the events have run.
+        QTRY_COMPARE(Env.Dialogs.Messages.size(), 1);
+        QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtError);
+        QCOMPARE(OdbcUserSourceKeys(QStringLiteral("films")), kept);
+        QCOMPARE(f.tblKeys->rowCount(), 2);
+        QCOMPARE(f.tblKeys->item(0, 0)->text(), QStringLiteral("Driver"));
+        QCOMPARE(f.tblKeys->item(1, 0)->text(), QStringLiteral("Database"));
+        QCOMPARE(f.tblKeys->item(1, 1)->text(), QStringLiteral("/data/films.db"));
+        QVERIFY(OdbcRemoveUserSource(QStringLiteral("films"), error));
     }
 
     // The connection dialog's button opens the editor; the list is refilled after it.

@@ -373,6 +373,28 @@ private slots:
         Run(p, {QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(account)}, dropError);
     }
 
+    // A schema typed for PostgreSQL stays in its field, hidden, when the user
+    // turns to an ODBC data source: a MariaDB data source, whose driver knows no
+    // schemas, still connects and shows its database.
+    void odbcMariaDbAfterSchema()
+    {
+        REQUIRE_SERVER("VBX_ODBC_MY_DSN");
+        TMainWindowHarness h;
+        TDatabaseTab *t = h.Tab();
+        h.SelectType(QStringLiteral("PostgreSQL"));
+        QTest::keyClicks(t->cbSchema->lineEdit(), QStringLiteral("odb_Sales"));
+        h.SelectType(QStringLiteral("ODBC"));
+        QVERIFY(!h.Tab()->IsFieldShown(t->cbSchema));
+        QTest::keyClicks(t->edDSN->lineEdit(), EnvVar("VBX_ODBC_MY_DSN"));
+        QTest::keyClicks(t->edUID, EnvVar("VBX_MY_USER"));
+        QTest::keyClicks(t->edPWD, EnvVar("VBX_MY_PASSWORD"));
+        QTest::mouseClick(t->BtnConnect, Qt::LeftButton);
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+        QVERIFY(h.App()->DatabaseCount() > 0);
+        QCOMPARE(h.Form->StatusText(0), EnvVar("VBX_ODBC_MY_DSN").toUpper());
+        QCOMPARE(Children(h.Model(), {EnvVar("VBX_ODBC_MY_DSN").toUpper()}).value(0), QStringLiteral("Tables"));
+    }
+
     void odbcDataSources()
     {
         REQUIRE_SERVER("VBX_ODBC_PG_DSN");
