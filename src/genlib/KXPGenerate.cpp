@@ -238,7 +238,7 @@ QString ScriptProjectId(const QString &Id)
 struct TFieldScriptValues {
     bool Add, AddOpt, AutoIncrement, Edit, List, PrimaryKey, Supported, View;
     qint64 Size;
-    const QVariant *Caption, *TypeName, *LinkTable;
+    const QVariant *Caption, *TypeName, *LinkTable, *Sql;
 
     // The defaults of every field.
     TFieldScriptValues()
@@ -256,6 +256,7 @@ struct TFieldScriptValues {
         Caption = &S.Def(KXPField::sFldCaption).Default;
         TypeName = &S.Def(KXPField::sFldTypeName).Default;
         LinkTable = &S.Def(KXPField::sFldTagLnkTable).Default;
+        Sql = &S.Def(KXPField::sFldSQL).Default;
     }
     // Those of Field, starting from the defaults.
     TFieldScriptValues(const TFieldScriptValues &Defaults, const KXPField &Field) : TFieldScriptValues(Defaults)
@@ -276,6 +277,7 @@ struct TFieldScriptValues {
             case KXPField::sFldCaption: Caption = &V; break;
             case KXPField::sFldTypeName: TypeName = &V; break;
             case KXPField::sFldTagLnkTable: LinkTable = &V; break;
+            case KXPField::sFldSQL: Sql = &V; break;
             default: break;
             }
         }
@@ -788,6 +790,9 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             if (const QStringView Caption = TextOf(*V.Caption, Converted); !Caption.isEmpty())
                 W.Member("caption", Caption);
             W.Member("edit", V.Edit && V.Supported);
+            // A custom field is no column of the object: the page selects its expression.
+            if (const QStringView Sql = TextOf(*V.Sql, Converted); !Sql.trimmed().isEmpty())
+                W.Member("expression", Sql);
             W.Member("list", V.List && V.Supported);
             if (!TextOf(*V.LinkTable, Converted).isEmpty()) {
                 // The lookup: where the field's options come from and how they are chosen.

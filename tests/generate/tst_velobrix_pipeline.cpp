@@ -256,6 +256,35 @@ private slots:
         QVERIFY(!ReadText(project + QStringLiteral("/Program.cs")).contains(QStringLiteral("{{")));
     }
 
+    // A custom field is no column of the table: the list selects its expression
+    // under the field's name.
+    void customFieldSelectsItsExpression()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString project = dir.filePath(QStringLiteral("site"));
+        const QString script = dir.filePath(QStringLiteral("generation.json"));
+        QJsonObject s = SampleScript(project);
+        QJsonArray tables = s.value("tables").toArray();
+        QJsonObject customers = tables.at(0).toObject();
+        QJsonArray fields = customers.value("fields").toArray();
+        fields.append(QJsonObject{{"name", "Shout"}, {"type", "varchar"}, {"list", true},
+                                  {"expression", "upper(\"Name\") || '!'"}});
+        customers.insert("fields", fields);
+        tables.replace(0, customers);
+        s.insert("tables", tables);
+        QVERIFY(WriteScript(script, s));
+
+        const TNodeRun run = RunGenerator(script);
+        QVERIFY2(run.ExitCode == 0 && !run.ConsoleError, qPrintable(run.Lines.join(QLatin1Char('\n'))));
+        const QString model = ReadText(project + QStringLiteral("/Pages/CustomersList.cshtml.cs"));
+        QVERIFY2(model.contains(QStringLiteral(
+                     "private const string SelectSql = @\"SELECT \"\"CustomerID\"\", \"\"Name\"\", "
+                     "(upper(\"\"Name\"\") || '!') AS \"\"Shout\"\" FROM \"\"public\"\".\"\"Customers\"\" "
+                     "ORDER BY \"\"CustomerID\"\"\";")),
+                 qPrintable(model));
+    }
+
     // A second run keeps the log's other lines and lists no file twice; a
     // deselected file is not written.
     void rerunKeepsLog()

@@ -445,6 +445,9 @@ private slots:
         lib.Database()->Table(QStringLiteral("Customers"))->setTblFileOutput(QStringLiteral("list=0"));
         // A field of a type the project cannot use.
         orders->Fields()->ItemAt(1)->setFldSupported(false);
+        // A custom field: no column of the table, but the value of its expression.
+        QVERIFY2(lib.AddCustomField(QStringLiteral("Customers"), QStringLiteral("Shout"), QStringLiteral("upper(\"Name\") || '!'")),
+                 qPrintable(p->LastError));
         QStringList progress;
         lib.SetProgressCallback([&progress](const QString &Line) { progress << Line; });
 
@@ -524,6 +527,11 @@ private slots:
         for (const char *page : {"add", "edit", "view"})
             QVERIFY2(name.value(QLatin1String(page)).toBool(false), page);
         QCOMPARE(tables.at(2).toObject().value("type").toString(), QStringLiteral("VIEW"));
+        const QJsonArray customerFields = tables.at(0).toObject().value("fields").toArray();
+        QCOMPARE(customerFields.size(), 3);
+        QCOMPARE(customerFields.at(2).toObject().value("name").toString(), QStringLiteral("Shout"));
+        QCOMPARE(customerFields.at(2).toObject().value("expression").toString(), QStringLiteral("upper(\"Name\") || '!'"));
+        QVERIFY(!customerFields.at(1).toObject().contains(QLatin1String("expression")));
 
         QCOMPARE(Selected(s, "Customers", "list"), 0);
         QCOMPARE(Selected(s, "Orders", "list"), 1);
