@@ -9,11 +9,13 @@
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QSyntaxHighlighter>
 #include <QTabWidget>
@@ -254,6 +256,20 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override { return nullptr; }
 };
+
+// The labels of all pages are kept in one text joined by "|", so a label cannot hold one: it
+// would come back as two pages and push every later label one page on.
+class TPageLabelDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(Parent, Option, Index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^|]*")), line));
+        return editor;
+    }
+};
 } // namespace
 
 TfrmMultiPage::TfrmMultiPage(QWidget *Parent) : QDialog(Parent)
@@ -269,6 +285,7 @@ TfrmMultiPage::TfrmMultiPage(QWidget *Parent) : QDialog(Parent)
     tlCaption->setEditTriggers(QAbstractItemView::AllEditTriggers);
     // "Page" is read-only; only the captions are edited.
     tlCaption->setItemDelegateForColumn(0, new TReadOnlyColumnDelegate(tlCaption));
+    tlCaption->setItemDelegateForColumn(1, new TPageLabelDelegate(tlCaption));
     lay->addWidget(tlCaption, 1);
     OkCancel(this, lay);
 }

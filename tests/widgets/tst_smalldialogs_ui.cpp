@@ -229,6 +229,25 @@ private slots:
         QVERIFY(form.grab().save(dir + QStringLiteral("/properties_%1.png").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
     }
 
+    // Labels are stored joined by "|": a typed bar would split the label into two pages.
+    void PageLabelTakesNoBar()
+    {
+        TfrmMultiPage pages;
+        pages.AddPage(QStringLiteral("1"), QStringLiteral("Page 1"));
+        pages.AddPage(QStringLiteral("2"), QStringLiteral("Details"));
+        pages.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pages));
+        QTreeWidget *tl = pages.tlCaption;
+        const QRect cell = tl->visualRect(tl->model()->index(1, 1));
+        QTest::mouseClick(tl->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(tl->viewport(), Qt::LeftButton, {}, cell.center());
+        QTRY_VERIFY(tl->viewport()->findChild<QLineEdit *>());
+        QLineEdit *editor = tl->viewport()->findChild<QLineEdit *>();
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Main|Extra"));
+        QCOMPARE(editor->text(), QStringLiteral("MainExtra"));
+    }
+
     void MultiPageAndAutoFill()
     {
         TfrmMultiPage pages;
