@@ -565,6 +565,37 @@ private slots:
         QCOMPARE(GroupObjectKind(QStringLiteral("Custom Files")), QString());
     }
 
+    // The keys of a caption are posted as they are typed; Escape gives the object
+    // back the caption it had before the edit.
+    void escapePutsBackTheCaption()
+    {
+        P->Table(QStringLiteral("products"))->setTblCaption(QStringLiteral("Products"));
+        P->FillTablesGrid(*M());
+        Grid->resize(1100, 400);
+        Grid->show();
+        Grid->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Grid.get()));
+        Grid->ExpandGroups();
+        const auto editor = [this]() -> QWidget * {
+            for (QLineEdit *e : Grid->viewport()->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    return e;
+            return nullptr;
+        };
+        const QModelIndex caption = M()->IndexOf(Row(QStringLiteral("products")), M()->Col(colTableCaption));
+        Grid->scrollTo(caption);
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(caption).center());
+        QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(caption).center());
+        QTRY_VERIFY(editor());
+        QTest::keyClick(editor(), Qt::Key_End);
+        QTest::keyClicks(editor(), QStringLiteral(" and more"));
+        QCOMPARE(P->Table(QStringLiteral("products"))->TblCaption(), QStringLiteral("Products and more"));
+        QTest::keyClick(editor(), Qt::Key_Escape);
+        QTRY_VERIFY(!editor());
+        QCOMPARE(P->Table(QStringLiteral("products"))->TblCaption(), QStringLiteral("Products"));
+        QCOMPARE(M()->Cell(Row(QStringLiteral("products")), M()->Col(colTableCaption)), QStringLiteral("Products"));
+    }
+
     // Typing a caption and pressing Tab goes on to the same object's next cell,
     // not to the row below, so what is typed next lands where the user sees it.
     void tabGoesAlongTheRow()

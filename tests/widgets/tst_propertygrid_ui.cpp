@@ -307,6 +307,37 @@ private slots:
 
     // Typing on a row that holds a text types over it, in the one-line and the
     // multi-line box alike; nothing typed lands in front of the old text.
+    // What is typed is posted key by key; Escape closes the cell and gives the row,
+    // and whoever listens to its changes, back the value it had when it was opened.
+    void EscapePutsBackTheValue_data()
+    {
+        QTest::addColumn<TPropEditor>("Editor");
+        QTest::addColumn<int>("Buttons");
+        QTest::newRow("text") << TPropEditor::Text << 0;
+        QTest::newRow("two buttons") << TPropEditor::Button << 2;
+        QTest::newRow("integer") << TPropEditor::Integer << 0;
+    }
+    void EscapePutsBackTheValue()
+    {
+        QFETCH(TPropEditor, Editor);
+        QFETCH(int, Buttons);
+        TPropertyGrid grid;
+        TPropRow *row = grid.AddRow(QStringLiteral("Caption"), QStringLiteral("Caption"), Editor);
+        row->ButtonCount = Buttons;
+        grid.SetValue(row, QStringLiteral("12"));
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QStringList posted;
+        connect(&grid, &TPropertyGrid::ValueChanged, this, [&posted](TPropRow *Row) { posted << Row->Text(); });
+        QLineEdit *line = TypeInto(grid, row, QStringLiteral("345"));
+        QVERIFY(line);
+        QCOMPARE(row->Text(), QStringLiteral("345"));
+        QTest::keyClick(line, Qt::Key_Escape);
+        QVERIFY(!grid.OpenEditor());
+        QCOMPARE(row->Text(), QStringLiteral("12"));
+        QCOMPARE(posted.last(), QStringLiteral("12"));
+    }
+
     void TypingOverAHeldText_data()
     {
         QTest::addColumn<TPropEditor>("editor");
