@@ -11,6 +11,7 @@
 #include <QStringBuilder>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <thread>
 
 // ---- KXPFiles ----
 
@@ -501,7 +502,11 @@ bool KXP::BuildFileLists(bool DeferKept)
         // the objects, which lie apart in memory); a generated object with pages
         // is told apart by its page id in any letter case, which a hash of it
         // shows in one pass.
-        std::vector<QString> Ids(Tables.size());
+        // An object's page id: its entry's while its name is unchanged (not
+        // copied: a copy writes to the text's count, which another cache line
+        // holds), else one made here.
+        std::vector<const QString *> Ids(Tables.size());
+        std::vector<QString> Made(Tables.size());
         std::vector<char> Numbered(Tables.size());   // generated, with pages
         std::vector<size_t> Folded(Tables.size());
         std::vector<KXPFileLists::TEntry *> Entries(Tables.size());
@@ -522,14 +527,15 @@ bool KXP::BuildFileLists(bool DeferKept)
                 KXPFileLists::TEntry *Entry = Entries[size_t(i)];
                 const QString &Name = T.Name();
                 if (Entry && SameText(Entry->IdName, Name) && !Name.isEmpty()) {
-                    Ids[size_t(i)] = Entry->BaseId;
+                    Ids[size_t(i)] = &Entry->BaseId;
                     Folded[size_t(i)] = Entry->Folded;
                 } else {
-                    Ids[size_t(i)] = PageId(Name);
-                    Folded[size_t(i)] = FoldedHash(Ids[size_t(i)]);
+                    Made[size_t(i)] = PageId(Name);
+                    Ids[size_t(i)] = &Made[size_t(i)];
+                    Folded[size_t(i)] = FoldedHash(Made[size_t(i)]);
                     if (Entry) {
                         Entry->IdName = Name;
-                        Entry->BaseId = Ids[size_t(i)];
+                        Entry->BaseId = Made[size_t(i)];
                         Entry->Folded = Folded[size_t(i)];
                     }
                 }
@@ -538,7 +544,7 @@ bool KXP::BuildFileLists(bool DeferKept)
                 // A list that keeps its page id is brought up to date here (or
                 // as the script reaches it); one whose page id may change
                 // (twins below) waits.
-                Done[size_t(i)] = Entry && Entry->Files && Entry->PageId == Ids[size_t(i)] && Entry->Kind == KindText(T);
+                Done[size_t(i)] = Entry && Entry->Files && SameText(Entry->PageId, *Ids[size_t(i)]) && Entry->Kind == KindText(T);
                 if (Done[size_t(i)]) {
                     if (DeferKept)
                         L->Pending[size_t(i)].store(1, std::memory_order_relaxed);
@@ -571,8 +577,8 @@ bool KXP::BuildFileLists(bool DeferKept)
             for (int i = 0; i < Count; ++i) {
                 if (!Numbered[size_t(i)])
                     continue;
-                const QString Base = Ids[size_t(i)];
-                QString &Id = Ids[size_t(i)];
+                const QString Base = *Ids[size_t(i)];
+                QString Id = Base;
                 QString FoldedId = Id.toCaseFolded();
                 for (int n = 2; Used.contains(FoldedId); ++n) {
                     Id = Base + QLatin1Char('_') + QString::number(n);
@@ -580,6 +586,8 @@ bool KXP::BuildFileLists(bool DeferKept)
                 }
                 Used.insert(FoldedId);
                 if (Id != Base) {
+                    Made[size_t(i)] = Id;
+                    Ids[size_t(i)] = &Made[size_t(i)];
                     Done[size_t(i)] = false;
                     if (L->Pending)
                         L->Pending[size_t(i)].store(0, std::memory_order_relaxed);
@@ -604,7 +612,7 @@ bool KXP::BuildFileLists(bool DeferKept)
         ParallelFor(int(Later.size()), 512, [&](int Begin, int End) {
             for (int n = Begin; n < End; ++n) {
                 const int i = Later[size_t(n)];
-                Refresh(*Tables[size_t(i)], Ids[size_t(i)], *Entries[size_t(i)]);
+                Refresh(*Tables[size_t(i)], *Ids[size_t(i)], *Entries[size_t(i)]);
             }
         });
         for (int i = 0; i < Count; ++i) {
@@ -613,7 +621,7 @@ bool KXP::BuildFileLists(bool DeferKept)
             for (const auto &C : *Tables[size_t(i)]->Charts()) {
                 auto ChartFiles = std::make_unique<KXPFiles>();
                 AddFile(*ChartFiles, Folder, QStringLiteral("rptchart"),
-                        QStringLiteral("Pages/%1Chart_%2.cshtml").arg(Ids[size_t(i)], IdText(C->Name())), QStringLiteral("Chart page"),
+                        QStringLiteral("Pages/%1Chart_%2.cshtml").arg(*Ids[size_t(i)], IdText(C->Name())), QStringLiteral("Chart page"),
                         true);
                 ApplyChoices(*ChartFiles, C->OutputSelection());
                 L->Charts.emplace(C.get(), std::move(ChartFiles));
@@ -1066,9 +1074,34 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     std::atomic<bool> Stale = false;
     const auto &Order = FFileLists->Order;
     std::atomic<char> *const Pending = FFileLists->Pending.get();
+    // The objects and their lists lie apart in memory: what the next ones hold
+    // is asked for ahead, a step at a time (each step reads what the one before
+    // brought): the object and its list's entry eight ahead, the object's name
+    // and stored values and the entry's list four ahead, the list's files two
+    // ahead, the first file one ahead.
+    const auto PrefetchFilesAhead = [&](int Index) {
+        const size_t Count = std::min(Tables.size(), Order.size());
+        if (const size_t I = size_t(Index) + 8; I < Count) {
+            __builtin_prefetch(Tables[I]);
+            __builtin_prefetch(Order[I].second);
+        }
+        if (const size_t I = size_t(Index) + 4; I < Count) {
+            __builtin_prefetch(Tables[I]->Name().constData());
+            if (Pending)
+                Tables[I]->StoredValues().PrefetchEntries();
+            __builtin_prefetch(Order[I].second->Files.get());
+        }
+        if (const size_t I = size_t(Index) + 2; I < Count)
+            if (const KXPFiles *F = Order[I].second->Files.get())
+                F->PrefetchItems();
+        if (const size_t I = size_t(Index) + 1; I < Count)
+            if (const KXPFiles *F = Order[I].second->Files.get(); F && F->Count() > 0)
+                __builtin_prefetch(F->ItemAt(1));
+    };
     JsonWriteInParallel(
         W, *FScriptBlocks, int(Tables.size()), 1024,
         [&](TJsonWriter &Part, int Index) {
+            PrefetchFilesAhead(Index);
             const KXPTable &T = *Tables[size_t(Index)];
             const KXPFiles *Files = nullptr;
             if (size_t(Index) < Order.size() && Order[size_t(Index)].first == &T) {
@@ -1081,12 +1114,9 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
                     if (State.compare_exchange_strong(Expected, 2, std::memory_order_acquire)) {
                         RefreshKept(T, Entry);
                         State.store(0, std::memory_order_release);
-                        State.notify_all();
                     } else {
-                        while (Expected == 2) {
-                            State.wait(2, std::memory_order_acquire);
-                            Expected = State.load(std::memory_order_acquire);
-                        }
+                        while (State.load(std::memory_order_acquire) == 2)
+                            std::this_thread::yield();
                     }
                 }
                 if (SameText(Entry.Name, T.Name()) && Entry.Kind == KindText(T))

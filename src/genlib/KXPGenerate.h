@@ -31,7 +31,7 @@ public:
     KXPFile(const QString &Id, const QString &FileName, const QString &Remark, bool HasHeaderFooter)
         : FId(Id), FFileName(FileName), FRemark(Remark), FHasHeaderFooter(HasHeaderFooter) {}
 
-    QString Id() const { return FId; }
+    const QString &Id() const { return FId; }
     // The file's name as the file-selection dialog shows it.
     QString FileName() const { return FFileName; }
     QString Remark() const { return FRemark; }
@@ -65,6 +65,8 @@ public:
     KXPFile *Add(std::unique_ptr<KXPFile> File);
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }
+    // Asks memory ahead for the list of files (not the files themselves).
+    void PrefetchItems() const { __builtin_prefetch(FItems.data()); }
 
 private:
     std::vector<std::unique_ptr<KXPFile>> FItems;
