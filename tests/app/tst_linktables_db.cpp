@@ -81,6 +81,18 @@ QSqlDatabase OpenTestMariaDb(const QString &Connection)
 
 } // namespace
 
+
+// The MariaDB data source of the test servers, as a linked database's connection.
+static TKXPConnection MariaDbDataSource()
+{
+    TKXPConnection c;
+    c.Type = QStringLiteral("ODBC");
+    c.Name = EnvVar("VBX_ODBC_MY_DSN");
+    c.User = EnvVar("VBX_MY_USER");
+    c.Password = EnvVar("VBX_MY_PASSWORD");
+    return c;
+}
+
 class TestLinkTables : public QObject {
     Q_OBJECT
     TTestEnvironment Env;
@@ -632,13 +644,8 @@ private slots:
         form.Project()->NewProj();
         QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
         KXP *lib = ctx.GeneratorApp.get();
-        TKXPConnection c;
-        c.Type = QStringLiteral("ODBC");
-        c.Name = EnvVar("VBX_ODBC_MY_DSN");
-        c.User = EnvVar("VBX_MY_USER");
-        c.Password = EnvVar("VBX_MY_PASSWORD");
         QString id;
-        QVERIFY2(lib->AddLinkDatabase(c, id), qPrintable(lib->LastError));
+        QVERIFY2(lib->AddLinkDatabase(MariaDbDataSource(), id), qPrintable(lib->LastError));
         QVERIFY2(lib->AddLinkTable(id, table, QStringLiteral("items")), qPrintable(lib->LastError));
         const KXPDatabase *db = lib->Project()->LinkDatabases().ItemById(id);
         QCOMPARE(db->QuoteStart(), QStringLiteral("`"));
@@ -698,13 +705,8 @@ private slots:
         form.Project()->NewProj();
         QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
         KXP *lib = ctx.GeneratorApp.get();
-        TKXPConnection c;
-        c.Type = QStringLiteral("ODBC");
-        c.Name = EnvVar("VBX_ODBC_MY_DSN");
-        c.User = EnvVar("VBX_MY_USER");
-        c.Password = EnvVar("VBX_MY_PASSWORD");
         QString id;
-        QVERIFY2(lib->AddLinkDatabase(c, id), qPrintable(lib->LastError));
+        QVERIFY2(lib->AddLinkDatabase(MariaDbDataSource(), id), qPrintable(lib->LastError));
         TfrmLinkTable link(ctx, form.DatabaseTypeItems());
         QStringList names;
         QVERIFY2(link.ReadTableNames(*lib->Project()->LinkDatabases().ItemById(id), names, error), qPrintable(error));
