@@ -352,11 +352,6 @@ QString TProjectController::WithKxzExtension(const QString &FileName) const
     return QFileInfo(FileName).suffix().toLower() == QLatin1String("kxz") ? FileName : FileName + QStringLiteral(".kxz");
 }
 
-bool TProjectController::ConfirmOverwrite(const QString &FileName)
-{
-    return FContext.Dialogs().ConfirmOverwrite(FileName);
-}
-
 bool TProjectController::SaveProjectAs()
 {
     if (!HasProject())
@@ -374,7 +369,7 @@ bool TProjectController::SaveProjectAs()
     RenameProject(oldName, newName);
     const QString file = WithKxzExtension(chosen);
     const bool existed = QFileInfo::exists(file);
-    if (!ConfirmOverwrite(file) || !SaveProjectTo(file, existed)) {
+    if (!FContext.Dialogs().ConfirmOverwrite(file) || !SaveProjectTo(file, existed)) {
         // Nothing was saved: the project keeps its name and id.
         FContext.ProjectName = oldName;
         prj->setProjName(oldName);
@@ -406,7 +401,7 @@ void TProjectController::dxBarBtnSaveCopyClick()
         return;
     const QString file = WithKxzExtension(chosen);
     const bool existed = QFileInfo::exists(file);
-    if (ConfirmOverwrite(file))
+    if (FContext.Dialogs().ConfirmOverwrite(file))
         SaveProjectTo(file, existed);
 }
 

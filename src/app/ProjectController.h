@@ -81,7 +81,6 @@ private:
     bool SaveWithAnswer();
     QString AskSaveFile(const QString &Title);
     QString WithKxzExtension(const QString &FileName) const;
-    bool ConfirmOverwrite(const QString &FileName);
     bool IsReportProjectFile(const QString &FileName) const;
     // The import options of a report project being opened; false when cancelled.
     bool ConfirmReportProjectImport(const QString &FileName);
