@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringBuilder>
 #include <QTemporaryFile>
@@ -425,6 +426,13 @@ bool SameText(const QString &A, const QString &B)
     return (A.constData() == B.constData() && A.size() == B.size()) || A == B;
 }
 
+// The files of an entry, when the list still fits its object (not renamed, nor
+// of another kind, since it was made); nullptr otherwise.
+const KXPFiles *FittingFiles(const KXPFileLists::TEntry &Entry, const KXPTable &T)
+{
+    return SameText(Entry.Name, T.Name()) && Entry.Kind == KindText(T) ? Entry.Files.get() : nullptr;
+}
+
 } // namespace
 
 bool KXP::UpdateFileLists()
@@ -598,13 +606,8 @@ bool KXP::BuildFileLists(bool DeferKept)
         // whose page id is new.
         std::vector<int> Later;
         for (int i = 0; i < Count; ++i) {
-            if (!Entries[size_t(i)]) {
-                KXPFileLists::TEntry &Entry = L->Tables[Tables[size_t(i)]];
-                Entry.IdName = Tables[size_t(i)]->Name();
-                Entry.BaseId = PageId(Entry.IdName);
-                Entry.Folded = FoldedHash(Entry.BaseId);
-                Entries[size_t(i)] = &Entry;
-            }
+            if (!Entries[size_t(i)])
+                Entries[size_t(i)] = &L->Tables[Tables[size_t(i)]];
             if (!Done[size_t(i)])
                 Later.push_back(i);
         }
@@ -648,9 +651,7 @@ const KXPFiles *KXP::FindFiles(const KXPTable *Table) const
     if (!Table || !FFileLists || FFileLists->Project != FProject.get() || FFileLists->Database != Database())
         return nullptr;
     const auto It = FFileLists->Tables.find(Table);
-    if (It == FFileLists->Tables.end() || It->second.Name != Table->Name() || It->second.Kind != KindText(*Table))
-        return nullptr;
-    return It->second.Files.get();
+    return It == FFileLists->Tables.end() ? nullptr : FittingFiles(It->second, *Table);
 }
 
 const KXPFiles *KXP::FindChartFiles(const KXPChart *Chart) const
@@ -921,14 +922,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     const bool Refreshing = RefreshFileLists || !FFileLists || FFileLists->Project != FProject.get() || FFileLists->Database != D;
     if (Refreshing)
         BuildFileLists(true);
-    struct TFinishLists {
-        KXP *Lib;
-        ~TFinishLists()
-        {
-            if (Lib)
-                Lib->FinishFileLists();
-        }
-    } FinishLists{Refreshing ? this : nullptr};
+    const auto FinishLists = qScopeGuard([this] { FinishFileLists(); });
     const bool GenAll = SettingBool(GetSetting(QStringLiteral("GenAll")), false);
 
     QTemporaryFile File(QDir(QDir::tempPath()).filePath(QStringLiteral("velobrix-script-XXXXXX.json")));
@@ -1119,8 +1113,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
                             std::this_thread::yield();
                     }
                 }
-                if (SameText(Entry.Name, T.Name()) && Entry.Kind == KindText(T))
-                    Files = Entry.Files.get();
+                Files = FittingFiles(Entry, T);
             } else {
                 Files = FindFiles(&T);
             }
