@@ -23,6 +23,26 @@ class TestTablesGridUi : public QObject {
     QString CellOf(const QString &Name, TTablesColumn Col) const { return M()->Cell(M()->FindRow(Name), M()->Col(Col)); }
     QString GroupCell(const QString &Group, TTablesColumn Col) const { return M()->Cell(M()->GroupRow(Group), M()->Col(Col)); }
 
+    // The grid shown and active, its groups open.
+    bool ShowActiveGrid()
+    {
+        Grid->resize(1100, 400);
+        Grid->show();
+        Grid->activateWindow();
+        if (!QTest::qWaitForWindowActive(Grid.get()))
+            return false;
+        Grid->ExpandGroups();
+        return true;
+    }
+    // The open editor (one closed before may wait for its deletion).
+    QWidget *OpenEditor() const
+    {
+        for (QLineEdit *e : Grid->viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    }
+
 private slots:
     void init()
     {
@@ -571,27 +591,17 @@ private slots:
     {
         P->Table(QStringLiteral("products"))->setTblCaption(QStringLiteral("Products"));
         P->FillTablesGrid(*M());
-        Grid->resize(1100, 400);
-        Grid->show();
-        Grid->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Grid.get()));
-        Grid->ExpandGroups();
-        const auto editor = [this]() -> QWidget * {
-            for (QLineEdit *e : Grid->viewport()->findChildren<QLineEdit *>())
-                if (e->isVisible())
-                    return e;
-            return nullptr;
-        };
+        QVERIFY(ShowActiveGrid());
         const QModelIndex caption = M()->IndexOf(Row(QStringLiteral("products")), M()->Col(colTableCaption));
         Grid->scrollTo(caption);
         QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(caption).center());
         QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(caption).center());
-        QTRY_VERIFY(editor());
-        QTest::keyClick(editor(), Qt::Key_End);
-        QTest::keyClicks(editor(), QStringLiteral(" and more"));
+        QTRY_VERIFY(OpenEditor());
+        QTest::keyClick(OpenEditor(), Qt::Key_End);
+        QTest::keyClicks(OpenEditor(), QStringLiteral(" and more"));
         QCOMPARE(P->Table(QStringLiteral("products"))->TblCaption(), QStringLiteral("Products and more"));
-        QTest::keyClick(editor(), Qt::Key_Escape);
-        QTRY_VERIFY(!editor());
+        QTest::keyClick(OpenEditor(), Qt::Key_Escape);
+        QTRY_VERIFY(!OpenEditor());
         QCOMPARE(P->Table(QStringLiteral("products"))->TblCaption(), QStringLiteral("Products"));
         QCOMPARE(M()->Cell(Row(QStringLiteral("products")), M()->Col(colTableCaption)), QStringLiteral("Products"));
     }
@@ -600,34 +610,23 @@ private slots:
     // not to the row below, so what is typed next lands where the user sees it.
     void tabGoesAlongTheRow()
     {
-        Grid->resize(1100, 400);
-        Grid->show();
-        Grid->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Grid.get()));
-        Grid->ExpandGroups();
-        // The open editor (one closed before may wait for its deletion).
-        const auto editor = [this]() -> QWidget * {
-            for (QLineEdit *e : Grid->viewport()->findChildren<QLineEdit *>())
-                if (e->isVisible())
-                    return e;
-            return nullptr;
-        };
+        QVERIFY(ShowActiveGrid());
         const QModelIndex caption = M()->IndexOf(Row(QStringLiteral("orders")), M()->Col(colTableCaption));
         Grid->scrollTo(caption);
         // A click on the cell and typing, as a user does: the first key opens the editor.
         QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(caption).center());
         QTest::keyClick(Grid.get(), 'O');
-        QTRY_VERIFY(editor());
-        QTest::keyClicks(editor(), QStringLiteral("pen orders"));
-        QTest::keyClick(editor(), Qt::Key_Tab);
+        QTRY_VERIFY(OpenEditor());
+        QTest::keyClicks(OpenEditor(), QStringLiteral("pen orders"));
+        QTest::keyClick(OpenEditor(), Qt::Key_Tab);
         QCOMPARE(Grid->FocusedRow(), Row(QStringLiteral("orders")));
         QCOMPARE(Grid->FocusedColumn(), M()->Col(colFilter));
-        QTRY_VERIFY(editor());
-        QTest::keyClicks(editor(), QStringLiteral("total > 0"));
-        QTest::keyClick(editor(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(OpenEditor());
+        QTest::keyClicks(OpenEditor(), QStringLiteral("total > 0"));
+        QTest::keyClick(OpenEditor(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(Grid->FocusedColumn(), M()->Col(colTableCaption));
-        QTRY_VERIFY(editor());
-        QTest::keyClick(editor(), Qt::Key_Return);
+        QTRY_VERIFY(OpenEditor());
+        QTest::keyClick(OpenEditor(), Qt::Key_Return);
         QCOMPARE(P->Table(QStringLiteral("orders"))->TblCaption(), QStringLiteral("Open orders"));
         QCOMPARE(P->Table(QStringLiteral("orders"))->TblFilter(), QStringLiteral("total > 0"));
         QVERIFY(P->Table(QStringLiteral("products"))->TblCaption().isEmpty());
