@@ -314,9 +314,7 @@ private slots:
 
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.Project()->NewProj();
-        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+        QVERIFY2(OpenOnMain(ctx, form, error), qPrintable(error));
         Env.Dialogs.Clear();
         QStringList listed;
         form.OnLinkTableDialog = [&](TfrmLinkTable &Link) {
@@ -356,9 +354,7 @@ private slots:
 
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.Project()->NewProj();
-        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+        QVERIFY2(OpenOnMain(ctx, form, error), qPrintable(error));
         KXP *lib = ctx.GeneratorApp.get();
         Env.Dialogs.Clear();
 
@@ -530,9 +526,7 @@ private slots:
         {
             TAppContext ctx;
             TMainForm form(&ctx);
-            CreateMainForm(ctx, form, Env.Dir.path());
-            form.Project()->NewProj();
-            QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+            QVERIFY2(OpenOnMain(ctx, form, error), qPrintable(error));
             KXP *lib = ctx.GeneratorApp.get();
             TKXPConnection pgc = server(DbTypeText::PostgreSQL, "VBX_PG");
             pgc.Schema = schema;
@@ -604,9 +598,7 @@ private slots:
         const auto drop = qScopeGuard([&my] { DropOwnMariaDb(my); });
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.Project()->NewProj();
-        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+        QVERIFY2(OpenOnMain(ctx, form, error), qPrintable(error));
         KXP *lib = ctx.GeneratorApp.get();
         TKXPConnection c = MyTestConnection(my.databaseName());
         c.Name = c.DatabaseName;
@@ -640,9 +632,7 @@ private slots:
 
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.Project()->NewProj();
-        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+        QVERIFY2(OpenOnMain(ctx, form, error), qPrintable(error));
         KXP *lib = ctx.GeneratorApp.get();
         QString id;
         QVERIFY2(lib->AddLinkDatabase(MariaDbDataSource(), id), qPrintable(lib->LastError));
@@ -701,9 +691,7 @@ private slots:
 
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.Project()->NewProj();
-        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("main"), MainFile, error), qPrintable(error));
+        QVERIFY2(OpenOnMain(ctx, form, error), qPrintable(error));
         KXP *lib = ctx.GeneratorApp.get();
         QString id;
         QVERIFY2(lib->AddLinkDatabase(MariaDbDataSource(), id), qPrintable(lib->LastError));
