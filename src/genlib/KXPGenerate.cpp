@@ -12,6 +12,7 @@
 #include <QStringBuilder>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <numeric>
 #include <thread>
 
 // ---- KXPFiles ----
@@ -196,6 +197,32 @@ QJsonValue JsonValue(const QVariant &V)
     case QMetaType::Double: return V.toDouble();
     default: return V.toString();
     }
+}
+
+// A setting's value into the script, as JsonValue gives it.
+void WriteSettingValue(TJsonWriter &W, const QVariant &V)
+{
+    switch (V.typeId()) {
+    case QMetaType::Bool: W.Value(V.toBool()); break;
+    case QMetaType::Int: W.Value(V.toInt()); break;
+    case QMetaType::LongLong: W.Value(double(V.toLongLong())); break;
+    case QMetaType::Double: W.Value(V.toDouble()); break;
+    default: W.Value(V.toString()); break;
+    }
+}
+
+// The ids of the project's settings in the order of their names, as a JSON
+// object keeps its members; worked out once.
+const std::vector<int> &ProjectSettingIdsByName()
+{
+    static const std::vector<int> Ids = [] {
+        const KXPSchema &Schema = KXPProject::Settings();
+        std::vector<int> Sorted(size_t(Schema.Count()));
+        std::iota(Sorted.begin(), Sorted.end(), 0);
+        std::stable_sort(Sorted.begin(), Sorted.end(), [&Schema](int A, int B) { return Schema.Def(A).Name < Schema.Def(B).Name; });
+        return Sorted;
+    }();
+    return Ids;
 }
 
 // Named settings (which have no type) whose names suggest a secret never enter
@@ -1212,24 +1239,11 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     {
         // The settings by name, as a JSON object orders them; a named setting
         // takes the place of one of the schema with its name.
-        std::vector<std::pair<QString, QJsonValue>> Settings;
         const KXPSchema &Schema = KXPProject::Settings();
-        const QStringList Named = P.NamedSettingNames();
-        Settings.reserve(size_t(Schema.Count() + Named.size()));
-        for (int Id = 0; Id < Schema.Count(); ++Id) {
-            const KXPSettingDef &Def = Schema.Def(Id);
-            if (Def.Type != KXPType::Secret)
-                Settings.emplace_back(Def.Name, JsonValue(P.Value(Id)));
-        }
-        for (const QString &Name : Named)
-            if (!IsSecretName(Name))
-                Settings.emplace_back(Name, JsonValue(P.NamedSetting(Name)));
-        std::stable_sort(Settings.begin(), Settings.end(), [](const auto &A, const auto &B) { return A.first < B.first; });
-        const auto Later = [](const auto &A, const auto &B) { return A.first == B.first; };
-        // Of those with one name the last one given stays.
-        std::reverse(Settings.begin(), Settings.end());
-        Settings.erase(std::unique(Settings.begin(), Settings.end(), Later), Settings.end());
-        std::reverse(Settings.begin(), Settings.end());
+        const std::vector<int> &Ids = ProjectSettingIdsByName();
+        QStringList Named = P.NamedSettingNames();
+        Named.removeIf(IsSecretName);
+        std::sort(Named.begin(), Named.end());
         W.Key("project");
         W.BeginObject();
         W.Member("csProjName", CsProj);
@@ -1238,10 +1252,22 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         W.Member("name", P.ProjName());
         W.Key("settings");
         W.BeginObject();
-        for (const auto &[Name, Value] : Settings) {
-            W.Key(Name);
-            W.Value(Value);
+        auto NextNamed = Named.cbegin();
+        const auto WriteNamedBefore = [&](const QString *Name) {
+            for (; NextNamed != Named.cend() && (!Name || *NextNamed < *Name); ++NextNamed) {
+                W.Key(*NextNamed);
+                WriteSettingValue(W, P.NamedSetting(*NextNamed));
+            }
+        };
+        for (const int Id : Ids) {
+            const KXPSettingDef &Def = Schema.Def(Id);
+            WriteNamedBefore(&Def.Name);
+            if (Def.Type == KXPType::Secret || (NextNamed != Named.cend() && *NextNamed == Def.Name))
+                continue;
+            W.Key(Def.Name);
+            WriteSettingValue(W, P.Value(Id));
         }
+        WriteNamedBefore(nullptr);
         W.EndObject();
         W.Member("templateFile", P.TemplateFile().trimmed());
         W.EndObject();
