@@ -5,7 +5,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 #include <memory>
 #include <mutex>
 
@@ -14,13 +17,41 @@ int ParallelHelpers()
     return std::clamp(QThread::idealThreadCount() - 1, 0, 7);
 }
 
+#ifdef Q_OS_LINUX
+namespace {
+
+// The fourth field of /proc/loadavg: threads running or ready to, this one
+// included; 0 when it cannot be read. The file is kept open and read again
+// from its start, which costs a few microseconds where opening it each time
+// cost four times as much.
+int RunnableThreads()
+{
+    static const int Fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (Fd < 0)
+        return 0;
+    char Text[128];
+    const ssize_t Size = ::pread(Fd, Text, sizeof(Text) - 1, 0);
+    if (Size <= 0)
+        return 0;
+    Text[Size] = 0;
+    const char *P = Text;
+    for (int Blanks = 0; *P && Blanks < 3; ++P)
+        Blanks += *P == ' ';
+    int Running = 0;
+    for (; *P >= '0' && *P <= '9'; ++P)
+        Running = Running * 10 + (*P - '0');
+    return *P == '/' ? Running : 0;
+}
+
+} // namespace
+#endif
+
 int IdleHelpers()
 {
     const int Helpers = ParallelHelpers();
 #ifdef Q_OS_LINUX
-    // The fourth field of /proc/loadavg: threads running or ready to, this one included.
-    // Reading it costs tens of microseconds, and work that asks often asks several
-    // times in a row: a reading serves for two milliseconds.
+    // Threads running or ready to, this one included. Work that asks often asks
+    // several times in a row: a reading serves for two milliseconds.
     if (Helpers > 1) {
         using TClock = std::chrono::steady_clock;
         static std::atomic<TClock::rep> ReadAt = 0;
@@ -29,17 +60,11 @@ int IdleHelpers()
         const TClock::rep Fresh = std::chrono::duration_cast<TClock::duration>(std::chrono::milliseconds(2)).count();
         if (const int Idle = LastIdle.load(std::memory_order_relaxed); Idle > 0 && Now - ReadAt.load(std::memory_order_relaxed) < Fresh)
             return std::min(Idle, Helpers);
-        if (FILE *F = std::fopen("/proc/loadavg", "re")) {
-            double Avg[3];
-            int Running = 0, All = 0;
-            const bool Read = std::fscanf(F, "%lf %lf %lf %d/%d", &Avg[0], &Avg[1], &Avg[2], &Running, &All) == 5;
-            std::fclose(F);
-            if (Read) {
-                const int Idle = std::clamp(Helpers + 1 - Running, 1, Helpers);
-                LastIdle.store(Idle, std::memory_order_relaxed);
-                ReadAt.store(Now, std::memory_order_relaxed);
-                return Idle;
-            }
+        if (const int Running = RunnableThreads(); Running > 0) {
+            const int Idle = std::clamp(Helpers + 1 - Running, 1, Helpers);
+            LastIdle.store(Idle, std::memory_order_relaxed);
+            ReadAt.store(Now, std::memory_order_relaxed);
+            return Idle;
         }
     }
 #endif

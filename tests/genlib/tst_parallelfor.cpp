@@ -1,8 +1,11 @@
 // Work spread over the thread pool: every item once, whatever the count and
-// the chunk size, and all of it done when the call returns.
+// the chunk size, and all of it done when the call returns; and how many
+// helpers a busy machine leaves.
 #include "testmain.h"
 #include "genlib/ParallelFor.h"
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 class TestParallelFor : public QObject {
@@ -41,6 +44,29 @@ private slots:
         for (int i = 0; i < count; ++i)
             QCOMPARE(seen[size_t(i)].load(), 1);
         QCOMPARE(calls.load(), count == 0 ? 0 : (count - 1) / std::max(chunk, 1) + 1);
+    }
+
+    // With every processor kept busy, work asks for one helper only: the
+    // machine's count of threads ready to run is read, not missed.
+    void busyMachineLeavesOneHelper()
+    {
+        const int helpers = ParallelHelpers();
+        if (helpers < 2)
+            QSKIP("one helper at most on this machine");
+        std::atomic<bool> stop = false;
+        std::vector<std::thread> busy;
+        for (int i = 0; i <= helpers + 1; ++i)
+            busy.emplace_back([&stop] {
+                while (!stop.load(std::memory_order_relaxed)) {
+                }
+            });
+        // A reading serves for a while: one taken after the threads run.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const int idle = IdleHelpers();
+        stop = true;
+        for (std::thread &t : busy)
+            t.join();
+        QCOMPARE(idle, 1);
     }
 };
 
