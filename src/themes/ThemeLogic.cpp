@@ -1,6 +1,7 @@
 #include "themes/ThemeLogic.h"
 #include "core/Utils.h"
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace ThemeLogic {
 
@@ -103,10 +104,12 @@ QString CorrectedFontSize(const QString &Text)
     return Text;
 }
 
-static QString LinkTag(const QString &Href)
+// A link to a style sheet beside the page, named by its file name. The name is a
+// relative address: "#", "?" and "%" in it would otherwise cut it short or change it.
+static QString LinkTag(const QString &FileName)
 {
-    return QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" href=\"") + Href.toHtmlEscaped()
-           + QStringLiteral("\">");
+    return QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" href=\"")
+           + QString::fromLatin1(QUrl::toPercentEncoding(FileName)).toHtmlEscaped() + QStringLiteral("\">");
 }
 
 QString BuildPreviewPage(const QString &Template, const TPreviewParts &Parts,

@@ -8,6 +8,8 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
 #include <memory>
@@ -313,6 +315,8 @@ int TqvMessageBoxDlg::Execute(const QString &Caption, const QString &MessageTxt,
 
     // 4. and 5. Glyph and message.
     QWidget *message = nullptr;
+    QScrollArea *scroll = nullptr;   // holds a text too tall for the screen
+    int screenHeight = 768;
     QSize messageSize;
     TqvTextScrollPanel *textPanel = nullptr;
     if (!HTMLViewer) {
@@ -348,7 +352,28 @@ int TqvMessageBoxDlg::Execute(const QString &Caption, const QString &MessageTxt,
             label->setFixedWidth(maxText);
             label->setFixedHeight(label->heightForWidth(maxText));
         }
-        row->addWidget(label, 1, Qt::AlignTop);
+        // A text taller than the screen scrolls inside the dialog, so the buttons
+        // stay on the screen: room is left for the border, the title bar, and the
+        // button panel with its check box.
+        if (screen)
+            screenHeight = screen->availableGeometry().height();
+        const int maxTextHeight = std::max(100, screenHeight - 2 * BorderWidth - 10 - TitleBarAllowance
+                                                    - (ShowAgainBox ? CheckBoxTop + ButtonPanelHeight : ButtonPanelHeight));
+        if (label->sizeHint().height() > maxTextHeight) {
+            label->resize(label->sizeHint());
+            scroll = new QScrollArea(message);
+            scroll->setObjectName(QStringLiteral("MessageScroll"));
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            scroll->setFocusPolicy(Qt::NoFocus);
+            scroll->viewport()->setAutoFillBackground(false);
+            scroll->setWidget(label);
+            scroll->setFixedSize(label->width() + scroll->verticalScrollBar()->sizeHint().width(), maxTextHeight);
+            row->addWidget(scroll, 1, Qt::AlignTop);
+        } else {
+            row->addWidget(label, 1, Qt::AlignTop);
+        }
         row->addStretch(0);
         messageSize = message->sizeHint();
     } else {
@@ -413,7 +438,16 @@ int TqvMessageBoxDlg::Execute(const QString &Caption, const QString &MessageTxt,
     in.BoxHeight = BoxHeight;
     if (!pushButtons.isEmpty())
         in.ButtonHeight = pushButtons.first()->sizeHint().height();
-    const TMessageBoxLayout layout = ComputeLayout(in);
+    TMessageBoxLayout layout = ComputeLayout(in);
+    if (scroll) {
+        // The scrolling text gives up what the dialog still needs to fit the screen.
+        const int excess = layout.Form.height() + TitleBarAllowance - screenHeight;
+        if (excess > 0) {
+            scroll->setFixedHeight(std::max(60, scroll->height() - excess));
+            in.Message = message->sizeHint();
+            layout = ComputeLayout(in);
+        }
+    }
 
     form->setFixedSize(layout.Form);
     body->setGeometry(layout.Body);

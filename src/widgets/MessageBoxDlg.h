@@ -86,6 +86,8 @@ constexpr int ButtonPanelHeight = 40;
 constexpr int CheckBoxTop = 40;
 constexpr int TextPanelWidth = 450;
 constexpr int TextPanelHeight = 150;
+// Height kept free for the window manager's title bar when a long text is fitted to the screen.
+constexpr int TitleBarAllowance = 40;
 // Closing the dialog without a button (caption bar, Escape) gives Cancel.
 constexpr int CloseResult = mrCancel;
 

@@ -2,6 +2,8 @@
 // font size check and the preview page's placeholders.
 #include "testmain.h"
 #include "themes/ThemeLogic.h"
+#include <QRegularExpression>
+#include <QUrl>
 
 using namespace ThemeLogic;
 
@@ -90,6 +92,42 @@ private slots:
         const QString plain = BuildPreviewPage(templ, parts, [&](const QString &N) { return settings.value(N); });
         QVERIFY(plain.contains(QStringLiteral("navbar-light \"")));
         QVERIFY(plain.contains(QStringLiteral("<!--STYLESHEET-->")));
+    }
+
+    // The browser reads a sheet's href relative to the page: whatever the file is
+    // called, the address must lead to that file beside the page.
+    void previewSheetAddress_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("plain") << "mine.css";
+        QTest::newRow("blank and hash") << "tema #2.css";
+        QTest::newRow("question mark") << "site?v2.css";
+        QTest::newRow("percent") << "100%25 wide.css";
+        QTest::newRow("non-ASCII") << "estilo ñ.css";
+        QTest::newRow("quote and ampersand") << "a\"b&c.css";
+    }
+
+    void previewSheetAddress()
+    {
+        QFETCH(QString, fileName);
+        TPreviewParts parts;
+        parts.CssFileName = fileName;
+        parts.UserSheetFileName = fileName;
+        const QString page = BuildPreviewPage(QStringLiteral("<head><!--STYLE--><!--STYLESHEET--></head>"), parts,
+                                              [](const QString &) { return QString(); });
+        static const QRegularExpression href(QStringLiteral("href=\"([^\"]*)\""));
+        auto links = href.globalMatch(page);
+        const QUrl pageUrl = QUrl::fromLocalFile(QStringLiteral("/tmp/preview dir/velobrix_preview.html"));
+        int count = 0;
+        while (links.hasNext()) {
+            // The attribute as the browser reads it: HTML entities decoded.
+            QString value = links.next().captured(1);
+            value.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            const QUrl sheet = pageUrl.resolved(QUrl(value, QUrl::StrictMode));
+            QCOMPARE(sheet.toLocalFile(), QStringLiteral("/tmp/preview dir/") + fileName);
+            ++count;
+        }
+        QCOMPARE(count, 2);
     }
 };
 

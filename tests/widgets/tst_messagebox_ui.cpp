@@ -6,6 +6,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <functional>
 
@@ -383,6 +386,54 @@ private slots:
         QCOMPARE(box.MessageDlg(QStringLiteral("Save?"), TMsgDlgType::mtCustom, mbYesNoCancel), int(mrNo));
         QCOMPARE(size.width(), 270);
         QCOMPARE(lefts, (QList<int>{5, 85, 165}));
+    }
+
+    // A message with more lines than the screen holds (the output of a tool, say)
+    // keeps the dialog and its buttons on the screen; the text scrolls and is whole.
+    void tallTextFitsTheScreen_data()
+    {
+        QTest::addColumn<bool>("showAgainBox");
+        QTest::addColumn<int>("lineLength");
+        QTest::newRow("plain") << false << 40;
+        QTest::newRow("with the show-again box") << true << 40;
+        QTest::newRow("long lines too") << true << 400;
+    }
+
+    void tallTextFitsTheScreen()
+    {
+        QFETCH(bool, showAgainBox);
+        QFETCH(int, lineLength);
+        QStringList lines{QStringLiteral(".NET Command Line Tools not found. Please install first.")};
+        for (int i = 0; i < 120; ++i)
+            lines << QStringLiteral("  Microsoft.NETCore.App 8.0.%1 ").arg(i) + QString(lineLength, QLatin1Char('x'));
+        const QString text = lines.join(QLatin1Char('\n'));
+        TqvMessageBoxDlg box;
+        box.ShowAgainBox = showAgainBox;
+        QRect screen, form;
+        QList<QRect> controls;
+        QString shown;
+        int scrollRange = 0;
+        WhenShown(box, [&](QDialog *Form) {
+            screen = Form->screen()->availableGeometry();
+            form = Form->geometry();   // the window manager's frame comes around it
+            for (QWidget *w : Form->findChildren<QWidget *>())
+                if (qobject_cast<QPushButton *>(w) || qobject_cast<QCheckBox *>(w))
+                    controls << QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+            if (auto *label = Form->findChild<QLabel *>(QStringLiteral("MessageLabel")))
+                shown = label->text();
+            if (auto *scroll = Form->findChild<QScrollArea *>(QStringLiteral("MessageScroll")))
+                scrollRange = scroll->verticalScrollBar()->maximum();
+            Button(Form, "mbOK")->click();
+        });
+        QCOMPARE(box.MessageDlg(text, TMsgDlgType::mtError, mbOK), int(mrOk));
+        QVERIFY(screen.contains(form));
+        QVERIFY2(form.height() + TitleBarAllowance <= screen.height(),
+                 qPrintable(QStringLiteral("dialog %1 high on a screen %2 high").arg(form.height()).arg(screen.height())));
+        QCOMPARE(controls.size(), showAgainBox ? 2 : 1);
+        for (const QRect &r : std::as_const(controls))
+            QVERIFY2(screen.contains(r), qPrintable(QStringLiteral("control at %1,%2 off the screen").arg(r.x()).arg(r.y())));
+        QCOMPARE(shown, text);
+        QVERIFY(scrollRange > 0);
     }
 
     void buttonTitlesAndDefault()
