@@ -802,6 +802,14 @@ void TPropertyGridDelegate::setEditorData(QWidget *Editor, const QModelIndex &In
 void TPropertyGridDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index) const
 {
     const TPropRow *row = RowAt(Index);
+    // A cell without a value that is only opened and left stays without one: the empty
+    // text or the resting number its editor shows is nothing the user entered. (What is
+    // typed is posted at once, so the row would hold it by now; a memo posts on leaving.)
+    if (!FPosting && row && row->IsNull() && (!FValueAtOpen.isValid() || FValueAtOpen.isNull())) {
+        const auto *memo = qobject_cast<QPlainTextEdit *>(Editor);
+        if (!memo || !memo->document()->isModified())
+            return;
+    }
     QVariant v;
     if (row && PropEditors::Value(Editor, *row, v)) {
         // A whole number left below its range (one above it cannot be typed) keeps
