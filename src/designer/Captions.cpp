@@ -17,6 +17,7 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -410,6 +411,17 @@ bool TfrmCaptions::Execute()
 {
     exec();
     return false;
+}
+
+void TfrmCaptions::keyPressEvent(QKeyEvent *Event)
+{
+    // Enter in the find box, the property list or the grid is no click on "Close": the
+    // editor stays open. A focused button still takes its Enter.
+    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && !qobject_cast<QPushButton *>(focusWidget())) {
+        Event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
 }
 
 void TfrmCaptions::done(int Result)

@@ -127,6 +127,7 @@ public:
 
 protected:
     void done(int Result) override;
+    void keyPressEvent(QKeyEvent *Event) override;
 
 private:
     KXP *Lib() const;

@@ -294,6 +294,12 @@ QModelIndex TPropertyGridModel::IndexOf(const TPropRow *Row, int Column) const
     return createIndex(Row->Index(), Column, const_cast<TPropRow *>(Row));
 }
 
+// Whether a text runs over more than one line.
+static bool HasLineBreak(const QString &Text)
+{
+    return Text.contains(QLatin1Char('\n')) || Text.contains(QLatin1Char('\r'));
+}
+
 QString TPropertyGridModel::DisplayText(const TPropRow &Row)
 {
     if (Row.IsCategory || Row.Editor == TPropEditor::Check)
@@ -302,7 +308,14 @@ QString TPropertyGridModel::DisplayText(const TPropRow &Row)
         return Row.NullText;
     if (Row.Editor == TPropEditor::Memo)
         return Row.Text().section(QLatin1Char('\n'), 0, 0);
-    return Row.Text();
+    // A one-line cell shows a text of several lines (a script, a template) on one line,
+    // as its editor does, so its row keeps the height of the others.
+    QString text = Row.Text();
+    if (HasLineBreak(text))
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '))
+            .replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
 }
 
 const QStringList &TPropertyGridModel::NamedColors()
@@ -378,7 +391,7 @@ QVariant TPropertyGridModel::data(const QModelIndex &Index, int Role) const
     case Qt::EditRole:
         return row->FValue;
     case Qt::ToolTipRole:
-        if (row->Editor == TPropEditor::Memo && !row->IsNull())
+        if (!row->IsNull() && (row->Editor == TPropEditor::Memo || HasLineBreak(row->Text())))
             return row->Text();
         return row->Hint.isEmpty() ? QVariant() : QVariant(row->Hint);
     default:
@@ -802,6 +815,14 @@ void TPropertyGridDelegate::setEditorData(QWidget *Editor, const QModelIndex &In
 void TPropertyGridDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index) const
 {
     const TPropRow *row = RowAt(Index);
+    // A cell without a value that is only opened and left stays without one: the empty
+    // text or the resting number its editor shows is nothing the user entered. (What is
+    // typed is posted at once, so the row would hold it by now; a memo posts on leaving.)
+    if (!FPosting && row && row->IsNull() && (!FValueAtOpen.isValid() || FValueAtOpen.isNull())) {
+        const auto *memo = qobject_cast<QPlainTextEdit *>(Editor);
+        if (!memo || !memo->document()->isModified())
+            return;
+    }
     QVariant v;
     if (row && PropEditors::Value(Editor, *row, v)) {
         // A whole number left below its range (one above it cannot be typed) keeps

@@ -359,6 +359,32 @@ private slots:
         QVERIFY(!g->miNext->isEnabled());
     }
 
+    // Enter in the find box, on the property list or on a grid row leaves the editor
+    // open, with the row found still focused; Escape closes it.
+    void enterKeepsTheEditorOpen()
+    {
+        auto f = Open(QStringLiteral("Field Captions"));
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f->miFind->setFocus();
+        f->miFind->clear();
+        QTest::keyClicks(f->miFind, QStringLiteral("cit"));
+        QCOMPARE(f->Grid->currentItem(), Row(*f, {"customers", "city"}));
+        QTest::keyClick(f->miFind, Qt::Key_Return);
+        QVERIFY(f->isVisible());
+        QCOMPARE(f->Grid->currentItem(), Row(*f, {"customers", "city"}));
+        f->Grid->setFocus();
+        QTest::keyClick(f->Grid, Qt::Key_Return);
+        QVERIFY(f->isVisible());
+        f->tvProperty->setFocus();
+        QTest::keyClick(f->tvProperty, Qt::Key_Enter);
+        QVERIFY(f->isVisible());
+        QCOMPARE(f->LoadedProperty(), 2);
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+        QTest::keyClick(f->Grid, Qt::Key_Escape);
+        QVERIFY(!f->isVisible());
+    }
+
     void resetClearsEveryNumberedCaptionAcrossGaps()
     {
         Lang()->SetFieldPhrase("de-DE", "orders", "status", "FldTagCaption1", "Eins");

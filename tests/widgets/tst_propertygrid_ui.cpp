@@ -554,6 +554,33 @@ private slots:
         QToolTip::hideText();
     }
 
+    // A text of several lines in a one-line row (a script behind a button, a plain text)
+    // is shown on one line, so the row keeps the height of the others and the rows below
+    // stay in view; the value itself and its tooltip keep every line.
+    void MultiLineValueKeepsTheRowHeight()
+    {
+        TPropertyGrid grid;
+        grid.resize(400, 300);
+        TPropRow *plain = grid.AddRow(QStringLiteral("P"), QStringLiteral("Plain"), TPropEditor::Text);
+        TPropRow *script = grid.AddRow(QStringLiteral("S"), QStringLiteral("Script"), TPropEditor::Button);
+        TPropRow *text = grid.AddRow(QStringLiteral("T"), QStringLiteral("Text"), TPropEditor::Text);
+        const QString code = QStringLiteral("{ // events\r\n\t\"change\": function(e) {\r\n\t\t// code\r\n\t}\r\n}");
+        grid.SetValue(plain, QStringLiteral("one"));
+        grid.SetValue(script, code);
+        grid.SetValue(text, QStringLiteral("a\nb\rc"));
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const auto cell = [&grid](TPropRow *Row) { return grid.Model()->IndexOf(Row, 1); };
+        const int height = grid.visualRect(cell(plain)).height();
+        QCOMPARE(grid.visualRect(cell(script)).height(), height);
+        QCOMPARE(grid.visualRect(cell(text)).height(), height);
+        QCOMPARE(grid.Model()->data(cell(text)).toString(), QStringLiteral("a b c"));
+        QVERIFY(!grid.Model()->data(cell(script)).toString().contains(QLatin1Char('\n')));
+        QCOMPARE(grid.Model()->data(cell(script), Qt::ToolTipRole).toString(), code);
+        QCOMPARE(script->Text(), code);
+        QCOMPARE(grid.Model()->data(cell(plain), Qt::ToolTipRole).toString(), QString());
+    }
+
     void CheckRows()
     {
         TPropertyGrid grid;

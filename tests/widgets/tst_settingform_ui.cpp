@@ -5,6 +5,7 @@
 #include "genlib/KXP.h"
 #include "widgets/PropertyGrid.h"
 #include "widgets/SettingForm.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDomDocument>
@@ -365,6 +366,71 @@ private slots:
         QCOMPARE(x->ImageIndex(), int(SettingImages::Unticked));
         emit form.Grid()->ImageClicked(x);
         QCOMPARE(form.CheckedRows(), QList<TPropRow *>{x});
+    }
+
+    // Check mode: a row whose cell is only opened and left (a text, a number, a memo)
+    // keeps no value and stays unticked, so OK writes nothing of it to the fields;
+    // typing, or stepping the number, ticks the row.
+    void CheckModeRowOnlyVisitedStaysUnticked()
+    {
+        TfrmSetting form(Ctx);
+        QVERIFY(form.LoadFromFile(Ctx.AppFolder + QStringLiteral("src/field.xml"), true));
+        form.resize(600, 500);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TPropertyGrid *grid = form.Grid();
+        const auto click = [grid](TPropRow *Row, int Column) {
+            grid->scrollTo(grid->Model()->IndexOf(Row, Column));
+            const QRect rect = grid->visualRect(grid->Model()->IndexOf(Row, Column));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+        };
+        TPropRow *caption = grid->Row(QStringLiteral("FldCaption"));
+        TPropRow *page = grid->Row(QStringLiteral("FldPageNo"));
+        TPropRow *width = grid->Row(QStringLiteral("FldColumnWidth"));
+        QVERIFY(caption && page && width);
+        for (TPropRow *r : {caption, page, width}) {
+            click(r, 1);
+            QVERIFY(grid->OpenEditor());
+        }
+        click(grid->Row(QStringLiteral("Common")), 0);
+        QVERIFY(!grid->OpenEditor());
+        for (TPropRow *r : {caption, page, width}) {
+            QVERIFY2(r->IsNull(), qPrintable(r->Name));
+            QCOMPARE(r->ImageIndex(), int(SettingImages::Unticked));
+        }
+        QVERIFY(form.CheckedRows().isEmpty());
+        // What is entered ticks its row.
+        click(caption, 1);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Name"));
+        click(page, 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        click(grid->Row(QStringLiteral("Common")), 0);
+        QCOMPARE(caption->Text(), QStringLiteral("Name"));
+        QCOMPARE(page->Value().toInt(), 1);
+        QCOMPARE(form.CheckedRows(), (QList<TPropRow *>{caption, page}));
+        QVERIFY(width->IsNull());
+
+        // A memo only opened and left stays empty; one typed into takes the text.
+        TfrmSetting memoForm(Ctx);
+        QVERIFY(memoForm.LoadFromFile(Doc(QStringLiteral("<section name=\"A\"><setting id=\"m\" type=\"Memo\"/>"
+                                                         "<setting id=\"t\"/></section>"
+                                                         "<section name=\"B\"><setting id=\"u\"/></section>")), true));
+        memoForm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&memoForm));
+        TPropertyGrid *g = memoForm.Grid();
+        TPropRow *m = g->Row(QStringLiteral("m"));
+        g->EditRow(m);
+        QVERIFY(g->OpenEditor());
+        g->CloseEditor();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(m->IsNull());
+        QVERIFY(memoForm.CheckedRows().isEmpty());
+        g->EditRow(m);
+        QVERIFY(g->OpenEditor());
+        QTest::keyClicks(g->OpenEditor(), QStringLiteral("x"));
+        g->CloseEditor();
+        QCOMPARE(m->Text(), QStringLiteral("x"));
+        QCOMPARE(memoForm.CheckedRows(), QList<TPropRow *>{m});
     }
 
     void SearchFiltersRowsKeepsCategories()
