@@ -415,6 +415,71 @@ private slots:
             QCOMPARE(a.second, Permission::List | Permission::View);
     }
 
+    // The permission grid by keyboard: the arrow keys reach each check column, the
+    // space bar toggles the current cell as a click does, and typing finds a table.
+    void permissionGridByKeyboard()
+    {
+        Db()->setUserLevelField(QStringLiteral("level"));
+        Db()->setDefaultUserLevels(QStringLiteral("0,\"Default\",0"));
+        auto form = MakeForm();
+        form->SetUserLevelField(QStringLiteral("level"));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTreeWidget *grid = form->TableGrid;
+        auto row = [grid](const QString &Name) { return grid->findItems(Name, Qt::MatchExactly, 0).value(0); };
+        auto click = [grid](QTreeWidgetItem *Item, int Column) {
+            const QRect r = grid->visualRect(grid->indexFromItem(Item, Column));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+        };
+        auto ordersMask = [&form] {
+            for (const auto &o : form->UserLevels())
+                if (o.first == QLatin1String("orders"))
+                    return o.second.Text();
+            return QString();
+        };
+        form->TreeView1Change(form->LevelNode(2));
+        QTreeWidgetItem *orders = row(QStringLiteral("orders"));
+        QVERIFY(orders);
+        click(orders, TfrmAdvSecu::colAdd);
+        QCOMPARE(orders->checkState(TfrmAdvSecu::colAdd), Qt::Checked);
+        QCOMPARE(grid->currentColumn(), int(TfrmAdvSecu::colAdd));
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(grid->currentItem(), orders);
+        QCOMPARE(grid->currentColumn(), int(TfrmAdvSecu::colDelete));
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(orders->checkState(TfrmAdvSecu::colDelete), Qt::Checked);
+        QCOMPARE(ordersMask(), QStringLiteral("0,\"Default\",3"));
+        QTest::keyClick(grid, Qt::Key_Left);
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(orders->checkState(TfrmAdvSecu::colAdd), Qt::Unchecked);
+        QCOMPARE(ordersMask(), QStringLiteral("0,\"Default\",2"));
+
+        // The space bar on the user table asks as a click does; No leaves the cell.
+        QTreeWidgetItem *users = row(QStringLiteral("users"));
+        grid->setCurrentItem(users, TfrmAdvSecu::colView);
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrNo);
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QCOMPARE(users->checkState(TfrmAdvSecu::colView), Qt::Unchecked);
+
+        // The space bar on the Administrator's grid tells why nothing changes.
+        form->TreeView1Change(form->LevelNode(1));
+        grid->setFocus();
+        grid->setCurrentItem(row(QStringLiteral("orders")), TfrmAdvSecu::colEdit);
+        Env.Dialogs.Clear();
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"Administrator level has all permissions and cannot be edited."});
+        QCOMPARE(row(QStringLiteral("orders"))->checkState(TfrmAdvSecu::colEdit), Qt::Checked);
+
+        // Typing a table's first letters moves to its row.
+        form->TreeView1Change(form->LevelNode(2));
+        grid->setFocus();
+        grid->setCurrentItem(row(QStringLiteral("users")), TfrmAdvSecu::colList);
+        QTest::keyClicks(grid, QStringLiteral("or"));
+        QCOMPARE(grid->currentItem(), row(QStringLiteral("orders")));
+    }
+
     void securityTab()
     {
         QWidget page;
