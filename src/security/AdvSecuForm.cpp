@@ -590,6 +590,8 @@ void TfrmAdvSecu::FormShow()
                 row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
                 row->setCheckState(2, t->TblUserIDAllow() > 0 ? Qt::Checked : Qt::Unchecked);
             }
+        // The object names are read whole.
+        UserIDGrid->resizeColumnToContents(0);
     }
     pcUserLevels->setCurrentWidget(chkUseDynamicUserLevel->isChecked() ? tsDynamicUserLevels : tsStaticUserLevels);
     TreeView1->setCurrentItem(userId);

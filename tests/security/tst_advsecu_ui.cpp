@@ -775,6 +775,22 @@ private slots:
         }
     }
 
+    // The User ID page shows every object's name whole, a long one too.
+    void userIDGridNamesSeenWhole()
+    {
+        const QString name = QStringLiteral("order_line_items_archive_2024");
+        Db()->Tables()->Add(name, KXPTableKind::Table);
+        Ctx.ProjectObjects.Add(name, okTable);
+        auto form = MakeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTreeWidget *grid = form->UserIDGrid;
+        QTreeWidgetItem *row = grid->findItems(name, Qt::MatchExactly, 0).value(0);
+        QVERIFY(row);
+        const int icon = row->icon(0).isNull() ? 0 : grid->iconSize().width();
+        QVERIFY(grid->fontMetrics().horizontalAdvance(name) + icon <= grid->header()->sectionSize(0));
+    }
+
     void lookAtIt()
     {
         auto form = MakeForm();
