@@ -513,6 +513,40 @@ private slots:
         QCOMPARE(Env.Dialogs.Texts(), QStringList{"Please select the Login Name Field first."});
     }
 
+    // Once the project is closed the tab shows none of its login and takes no input;
+    // the next project is shown and taken again.
+    void securityTabWithoutProject()
+    {
+        QWidget page;
+        new QVBoxLayout(&page);
+        TSecurityTab tab(*Host, &page);
+        Project()->setSecurityType(QStringLiteral("Both"));
+        Project()->setAdminUserName(QStringLiteral("admin"));
+        Project()->setAdminPassword(QStringLiteral("s3cret"));
+        Project()->setLoginOptions(QStringLiteral("AUTO"));
+        tab.TabSecurityShow();
+        QCOMPARE(tab.EditSecuPwd->text(), QStringLiteral("s3cret"));
+        QVERIFY(page.isEnabled());
+
+        Ctx.GeneratorApp->CloseProject();
+        Ctx.GeneratorProject = nullptr;
+        tab.TabSecurityShow();
+        QVERIFY(!page.isEnabled());
+        QVERIFY(!tab.chkSecuHardCode->isChecked() && !tab.chkSecuUseTbl->isChecked() && !tab.chkAutoLogin->isChecked());
+        QCOMPARE(tab.EditSecuUserName->text(), QString());
+        QCOMPARE(tab.EditSecuPwd->text(), QString());
+        QCOMPARE(tab.cbSecuTbl->currentText(), QString());
+        QCOMPARE(tab.cbSecuUserNameField->currentText(), QString());
+        QCOMPARE(tab.cbSecuPasswordField->currentText(), QString());
+
+        QVERIFY(Ctx.GeneratorApp->NewProject(QStringLiteral("next")));
+        Ctx.GeneratorProject = Ctx.GeneratorApp->Project();
+        tab.TabSecurityShow();
+        QVERIFY(page.isEnabled());
+        QTest::keyClicks(tab.EditSecuUserName, QStringLiteral("root"));
+        QCOMPARE(Project()->AdminUserName(), QStringLiteral("root"));
+    }
+
     void securityTabBuiltWhenFirstShown()
     {
         const QString file = Env.Dir.filePath(QStringLiteral("lazysecu.db"));
