@@ -603,6 +603,19 @@ private slots:
         QCOMPARE(WidgetsSeen(lazy.TabSecurity), WidgetsSeen(eager.TabSecurity));
         eagerCtx.GeneratorApp->SetModified(false);
         lazyCtx.GeneratorApp->SetModified(false);
+
+        // Closed, the tab shows nothing and is locked; a new project made while the
+        // tab is in front is taken at once.
+        QVERIFY(lazy.Project()->CloseProj(false));
+        ClickTab(lazy.PageControl2, lazy.TabSecurity);
+        QVERIFY(!lazy.TabSecurity->isEnabled());
+        QCOMPARE(tab->EditSecuUserName->text(), QString());
+        lazy.Project()->NewProj();
+        QCOMPARE(lazy.PageControl2->currentWidget(), lazy.TabSecurity);
+        QVERIFY(lazy.TabSecurity->isEnabled());
+        QTest::keyClicks(tab->EditSecuUserName, QStringLiteral("root"));
+        QCOMPARE(lazyCtx.GeneratorApp->Project()->AdminUserName(), QStringLiteral("root"));
+        lazyCtx.GeneratorApp->SetModified(false);
     }
 
     // One whole run through the Security tab's driver.
