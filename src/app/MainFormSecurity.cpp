@@ -1,6 +1,7 @@
 // The main window's side of security: the Security tab on the settings page (built
 // the first time it shows or is asked for), the host the tab and the advanced
 // security dialog use, and the table creation dialog for the user level tables.
+#include "app/ProjectController.h"
 #include "app/SyncController.h"
 #include "app/TMainForm.h"
 #include "core/AppContext.h"
@@ -93,6 +94,14 @@ void TMainForm::CreateSecurity()
         if (PageControl2->currentWidget() == TabSecurity)
             SecurityTab()->TabSecurityShow();
     });
+    // A project created, opened or closed while the tab is in front is shown at once.
+    const auto Reload = [this] {
+        if (FSecurityTab && PageControl2->currentWidget() == TabSecurity)
+            FSecurityTab->TabSecurityShow();
+    };
+    connect(FProject.get(), &TProjectController::ProjectCreated, this, Reload);
+    connect(FProject.get(), &TProjectController::ProjectOpened, this, Reload);
+    connect(FProject.get(), &TProjectController::ProjectCleared, this, Reload);
 }
 
 TSecurityTab *TMainForm::SecurityTab()

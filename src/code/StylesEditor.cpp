@@ -38,6 +38,8 @@ void TStylesEditor::LoadUserStyles()
     KXPProject *P = FHost.Project();
     FLoading = true;
     mmUserStyles->LoadText(P ? P->UserStyles() : QString());
+    // Without a project there is nowhere to keep the styles: nothing is taken then.
+    mmUserStyles->SetReadOnlyLook(!P);
     FLoading = false;
 }
 

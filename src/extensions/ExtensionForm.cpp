@@ -123,7 +123,10 @@ TfrmExtension::TfrmExtension(TAppContext &Context, QWidget *Parent) : QDialog(Pa
         g->setHeader(new TBandHeader(g));
         g->setItemDelegate(new TPropColumnDelegate(g));
         g->setSelectionBehavior(QAbstractItemView::SelectItems);
-        g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+        // Typing into a cell starts its editor, as in the program's other grids: the
+        // keys are not dropped, and Enter then ends the edit, not the dialog.
+        g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                           | QAbstractItemView::SelectedClicked);
     }
     pcSettings->addTab(dgProj, QStringLiteral("Project"));
     pcSettings->addTab(dgTbl, QStringLiteral("Tables"));

@@ -294,6 +294,10 @@ TfrmAdvSecu::TfrmAdvSecu(TSecurityHost &Host, QWidget *Parent) : QDialog(Parent)
     TableGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TableGrid->setHeaderLabels({tr("Table"), tr("Add"), tr("Delete"), tr("Edit"), tr("List"), tr("Lookup"), tr("Search"),
                                 tr("View"), tr("Import")});
+    // One cell is current, so that the arrow keys reach every check column and the
+    // space bar toggles the cell as a click does.
+    TableGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    TableGrid->installEventFilter(this);
     TableGrid->viewport()->installEventFilter(this);
     TableGrid->header()->viewport()->installEventFilter(this);
     stLayout->addWidget(TableGrid);
@@ -586,6 +590,8 @@ void TfrmAdvSecu::FormShow()
                 row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
                 row->setCheckState(2, t->TblUserIDAllow() > 0 ? Qt::Checked : Qt::Unchecked);
             }
+        // The object names are read whole.
+        UserIDGrid->resizeColumnToContents(0);
     }
     pcUserLevels->setCurrentWidget(chkUseDynamicUserLevel->isChecked() ? tsDynamicUserLevels : tsStaticUserLevels);
     TreeView1->setCurrentItem(userId);
@@ -721,6 +727,8 @@ void TfrmAdvSecu::FillTableGrid()
         auto *item = new QTreeWidgetItem(TableGrid, {name});
         item->setIcon(0, ImageListIcon(KindImage(kind)));
         item->setData(0, KindRole, kind);
+        // The cells change only through the grid's own click and key handling.
+        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
         for (int c = colAdd; c <= colImport; ++c) {
             const int bit = ColumnBits[c];
             const QString cell = (mask & bit) ? QString::number(bit) : QStringLiteral("0");
@@ -847,6 +855,23 @@ bool TfrmAdvSecu::eventFilter(QObject *Watched, QEvent *Event)
         if (me->button() == Qt::RightButton && CellBit(column)) {
             FHeaderBit = CellBit(column);
             HeaderMenu->popup(me->globalPosition().toPoint());
+            return true;
+        }
+    } else if (Watched == TableGrid && Event->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(Event);
+        if (ke->key() == Qt::Key_Space && ke->modifiers() == Qt::NoModifier) {
+            if (QTreeWidgetItem *row = TableGrid->currentItem(); row && CellBit(TableGrid->currentColumn()))
+                TableGridCellClick(row, TableGrid->currentColumn());
+            return true;
+        }
+        // Typing searches the table names from any cell, and the cell's column stays current.
+        const int column = TableGrid->currentColumn();
+        QTreeWidgetItem *row = TableGrid->currentItem();
+        if (row && column > 0 && !ke->text().isEmpty() && ke->text().at(0).isPrint()
+            && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            TableGrid->setCurrentItem(row, 0);
+            TableGrid->keyboardSearch(ke->text());
+            TableGrid->setCurrentItem(TableGrid->currentItem(), column);
             return true;
         }
     } else if (Watched == UserIDGrid && Event->type() == QEvent::KeyPress) {

@@ -112,8 +112,21 @@ void TSecurityTab::Focus(QWidget *Widget)
 void TSecurityTab::TabSecurityShow()
 {
     KXPProject *p = Project();
-    if (!p)
+    // Without a project nothing here can be kept: the controls are emptied and locked,
+    // so that a closed project's login is not shown and nothing typed is dropped unseen.
+    Page->setEnabled(p != nullptr);
+    if (!p) {
+        chkSecuHardCode->setChecked(false);
+        chkSecuUseTbl->setChecked(false);
+        EditSecuUserName->clear();
+        EditSecuPwd->clear();
+        cbSecuTbl->setEditText(QString());
+        cbSecuUserNameField->setEditText(QString());
+        cbSecuPasswordField->setEditText(QString());
+        const QSignalBlocker block(chkAutoLogin);
+        chkAutoLogin->setChecked(false);
         return;
+    }
     const QString type = p->SecurityType();
     chkSecuHardCode->setChecked(SecurityTypeHardCode(type));
     chkSecuUseTbl->setChecked(SecurityTypeUseTable(type));

@@ -53,7 +53,7 @@ struct TFixture : TCodeHost {
         Current = Orders();
     }
     KXPTable *Orders() const { return Lib.Project()->Database()->Table(QStringLiteral("orders")); }
-    KXPProject *Project() const override { return Lib.Project(); }
+    KXPProject *Project() const override { return Lib.ProjectOpen() ? Lib.Project() : nullptr; }
     KXPTable *CurrentTable() const override { return Current; }
     bool HasDatabase() const override { return Lib.DatabaseCount() > 0; }
     void ShowCodeTab() override { ++CodeTabShown; }
@@ -552,6 +552,27 @@ private slots:
         S.mmUserStyles->append(QStringLiteral("\n.b {}"));
         QCOMPARE(F.Project()->UserStyles(), QStringLiteral(".a {}\n.b {}"));
         QVERIFY(S.mmStyles->isReadOnly());
+    }
+
+    // With the project closed the user styles take no typing, which could not be kept;
+    // the next project's styles are typed into again.
+    void userStylesWithoutProject()
+    {
+        TFixture F;
+        TStylesEditor S(F);
+        S.show();
+        S.LoadUserStyles();
+        QVERIFY(!S.mmUserStyles->isReadOnly());
+        F.Lib.CloseProject();
+        S.LoadUserStyles();
+        QVERIFY(S.mmUserStyles->isReadOnly());
+        QTest::keyClicks(S.mmUserStyles, QStringLiteral(".x{}"));
+        QCOMPARE(S.mmUserStyles->text(), QString());
+        QVERIFY(F.Lib.NewProject(QStringLiteral("next")));
+        S.LoadUserStyles();
+        QVERIFY(!S.mmUserStyles->isReadOnly());
+        QTest::keyClicks(S.mmUserStyles, QStringLiteral(".y{}"));
+        QCOMPARE(F.Project()->UserStyles(), QStringLiteral(".y{}"));
     }
 };
 

@@ -420,6 +420,51 @@ private slots:
         QCOMPARE(lib->GetProjectExtensionProperty(ext, QStringLiteral("step")).toLongLong(), 7);
     }
 
+    // A settings cell takes what is typed into it straight away, and Enter ends that edit
+    // without closing the dialog: the text is kept.
+    void typingIntoCell()
+    {
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        OpenTwoTables(ctx, form);
+        KXP *lib = ctx.GeneratorApp.get();
+        const QString ext = QStringLiteral("PickerA");
+        bool ran = false, openAfterEnter = false;
+        QString shown;
+        QStringList fieldRow;
+        form.OnExtensionDialog = [&](TfrmExtension &Ext) {
+            QTimer::singleShot(0, &Ext, [&] {
+                const auto closer = qScopeGuard([&Ext] { if (Ext.isVisible()) Ext.reject(); });
+                Ext.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&Ext));
+                Ext.SetRowEnabled(RowOf(Ext, ext), true);
+                ClickCell(Ext.dgExt, ExtensionItem(Ext, ext), 0);
+                ClickTab(Ext.pcExt, 1);
+                ClickTab(Ext.pcSettings, 2);
+                const QList<QTreeWidgetItem *> fields = GridRows(Ext.dgFld, 2);
+                QVERIFY(!fields.isEmpty());
+                fieldRow = QStringList{fields.first()->text(0), fields.first()->text(2)};
+                ClickCell(Ext.dgFld, fields.first(), 3);
+                // The first key opens the editor and is its first character.
+                QTest::keyClicks(Ext.dgFld, QStringLiteral("d"));
+                auto *line = Ext.dgFld->viewport()->findChild<QLineEdit *>();
+                QVERIFY(line);
+                QTest::keyClicks(line, QStringLiteral("d.MM"));
+                QTest::keyClick(line, Qt::Key_Return);
+                openAfterEnter = Ext.isVisible();
+                shown = fields.first()->data(3, Qt::EditRole).toString();
+                ran = true;
+                QTest::mouseClick(Ext.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            });
+        };
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnExt")));
+        QVERIFY(ran);
+        QVERIFY(openAfterEnter);
+        QCOMPARE(shown, QStringLiteral("dd.MM"));
+        QCOMPARE(lib->GetFieldExtensionProperty(ext, fieldRow.value(0), fieldRow.value(1), QStringLiteral("format")).toString(),
+                 QStringLiteral("dd.MM"));
+    }
+
     // The two apply commands copy the focused cell down its column, or the focused row
     // to every row, after a Yes; a No changes nothing.
     void applyToAll()

@@ -415,6 +415,71 @@ private slots:
             QCOMPARE(a.second, Permission::List | Permission::View);
     }
 
+    // The permission grid by keyboard: the arrow keys reach each check column, the
+    // space bar toggles the current cell as a click does, and typing finds a table.
+    void permissionGridByKeyboard()
+    {
+        Db()->setUserLevelField(QStringLiteral("level"));
+        Db()->setDefaultUserLevels(QStringLiteral("0,\"Default\",0"));
+        auto form = MakeForm();
+        form->SetUserLevelField(QStringLiteral("level"));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTreeWidget *grid = form->TableGrid;
+        auto row = [grid](const QString &Name) { return grid->findItems(Name, Qt::MatchExactly, 0).value(0); };
+        auto click = [grid](QTreeWidgetItem *Item, int Column) {
+            const QRect r = grid->visualRect(grid->indexFromItem(Item, Column));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+        };
+        auto ordersMask = [&form] {
+            for (const auto &o : form->UserLevels())
+                if (o.first == QLatin1String("orders"))
+                    return o.second.Text();
+            return QString();
+        };
+        form->TreeView1Change(form->LevelNode(2));
+        QTreeWidgetItem *orders = row(QStringLiteral("orders"));
+        QVERIFY(orders);
+        click(orders, TfrmAdvSecu::colAdd);
+        QCOMPARE(orders->checkState(TfrmAdvSecu::colAdd), Qt::Checked);
+        QCOMPARE(grid->currentColumn(), int(TfrmAdvSecu::colAdd));
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(grid->currentItem(), orders);
+        QCOMPARE(grid->currentColumn(), int(TfrmAdvSecu::colDelete));
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(orders->checkState(TfrmAdvSecu::colDelete), Qt::Checked);
+        QCOMPARE(ordersMask(), QStringLiteral("0,\"Default\",3"));
+        QTest::keyClick(grid, Qt::Key_Left);
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(orders->checkState(TfrmAdvSecu::colAdd), Qt::Unchecked);
+        QCOMPARE(ordersMask(), QStringLiteral("0,\"Default\",2"));
+
+        // The space bar on the user table asks as a click does; No leaves the cell.
+        QTreeWidgetItem *users = row(QStringLiteral("users"));
+        grid->setCurrentItem(users, TfrmAdvSecu::colView);
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrNo);
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QCOMPARE(users->checkState(TfrmAdvSecu::colView), Qt::Unchecked);
+
+        // The space bar on the Administrator's grid tells why nothing changes.
+        form->TreeView1Change(form->LevelNode(1));
+        grid->setFocus();
+        grid->setCurrentItem(row(QStringLiteral("orders")), TfrmAdvSecu::colEdit);
+        Env.Dialogs.Clear();
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"Administrator level has all permissions and cannot be edited."});
+        QCOMPARE(row(QStringLiteral("orders"))->checkState(TfrmAdvSecu::colEdit), Qt::Checked);
+
+        // Typing a table's first letters moves to its row.
+        form->TreeView1Change(form->LevelNode(2));
+        grid->setFocus();
+        grid->setCurrentItem(row(QStringLiteral("users")), TfrmAdvSecu::colList);
+        QTest::keyClicks(grid, QStringLiteral("or"));
+        QCOMPARE(grid->currentItem(), row(QStringLiteral("orders")));
+    }
+
     void securityTab()
     {
         QWidget page;
@@ -446,6 +511,40 @@ private slots:
         Env.Dialogs.Clear();
         tab.btnUserLevelClick();
         QCOMPARE(Env.Dialogs.Texts(), QStringList{"Please select the Login Name Field first."});
+    }
+
+    // Once the project is closed the tab shows none of its login and takes no input;
+    // the next project is shown and taken again.
+    void securityTabWithoutProject()
+    {
+        QWidget page;
+        new QVBoxLayout(&page);
+        TSecurityTab tab(*Host, &page);
+        Project()->setSecurityType(QStringLiteral("Both"));
+        Project()->setAdminUserName(QStringLiteral("admin"));
+        Project()->setAdminPassword(QStringLiteral("s3cret"));
+        Project()->setLoginOptions(QStringLiteral("AUTO"));
+        tab.TabSecurityShow();
+        QCOMPARE(tab.EditSecuPwd->text(), QStringLiteral("s3cret"));
+        QVERIFY(page.isEnabled());
+
+        Ctx.GeneratorApp->CloseProject();
+        Ctx.GeneratorProject = nullptr;
+        tab.TabSecurityShow();
+        QVERIFY(!page.isEnabled());
+        QVERIFY(!tab.chkSecuHardCode->isChecked() && !tab.chkSecuUseTbl->isChecked() && !tab.chkAutoLogin->isChecked());
+        QCOMPARE(tab.EditSecuUserName->text(), QString());
+        QCOMPARE(tab.EditSecuPwd->text(), QString());
+        QCOMPARE(tab.cbSecuTbl->currentText(), QString());
+        QCOMPARE(tab.cbSecuUserNameField->currentText(), QString());
+        QCOMPARE(tab.cbSecuPasswordField->currentText(), QString());
+
+        QVERIFY(Ctx.GeneratorApp->NewProject(QStringLiteral("next")));
+        Ctx.GeneratorProject = Ctx.GeneratorApp->Project();
+        tab.TabSecurityShow();
+        QVERIFY(page.isEnabled());
+        QTest::keyClicks(tab.EditSecuUserName, QStringLiteral("root"));
+        QCOMPARE(Project()->AdminUserName(), QStringLiteral("root"));
     }
 
     void securityTabBuiltWhenFirstShown()
@@ -503,6 +602,19 @@ private slots:
         // Every control as in the other window: shown, enabled, placed, filled.
         QCOMPARE(WidgetsSeen(lazy.TabSecurity), WidgetsSeen(eager.TabSecurity));
         eagerCtx.GeneratorApp->SetModified(false);
+        lazyCtx.GeneratorApp->SetModified(false);
+
+        // Closed, the tab shows nothing and is locked; a new project made while the
+        // tab is in front is taken at once.
+        QVERIFY(lazy.Project()->CloseProj(false));
+        ClickTab(lazy.PageControl2, lazy.TabSecurity);
+        QVERIFY(!lazy.TabSecurity->isEnabled());
+        QCOMPARE(tab->EditSecuUserName->text(), QString());
+        lazy.Project()->NewProj();
+        QCOMPARE(lazy.PageControl2->currentWidget(), lazy.TabSecurity);
+        QVERIFY(lazy.TabSecurity->isEnabled());
+        QTest::keyClicks(tab->EditSecuUserName, QStringLiteral("root"));
+        QCOMPARE(lazyCtx.GeneratorApp->Project()->AdminUserName(), QStringLiteral("root"));
         lazyCtx.GeneratorApp->SetModified(false);
     }
 
@@ -708,6 +820,22 @@ private slots:
             QVERIFY2(tree->fontMetrics().horizontalAdvance(root->text(0)) + icon <= r.width(), qPrintable(root->text(0)));
             QVERIFY(r.right() <= tree->viewport()->width());
         }
+    }
+
+    // The User ID page shows every object's name whole, a long one too.
+    void userIDGridNamesSeenWhole()
+    {
+        const QString name = QStringLiteral("order_line_items_archive_2024");
+        Db()->Tables()->Add(name, KXPTableKind::Table);
+        Ctx.ProjectObjects.Add(name, okTable);
+        auto form = MakeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTreeWidget *grid = form->UserIDGrid;
+        QTreeWidgetItem *row = grid->findItems(name, Qt::MatchExactly, 0).value(0);
+        QVERIFY(row);
+        const int icon = row->icon(0).isNull() ? 0 : grid->iconSize().width();
+        QVERIFY(grid->fontMetrics().horizontalAdvance(name) + icon <= grid->header()->sectionSize(0));
     }
 
     void lookAtIt()
