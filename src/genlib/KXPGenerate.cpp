@@ -11,7 +11,9 @@
 #include <QSet>
 #include <QStringBuilder>
 #include <QTemporaryFile>
+#include <QThreadPool>
 #include <algorithm>
+#include <future>
 #include <numeric>
 #include <thread>
 
@@ -943,202 +945,174 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         ProgressLine(Part, Index);
     });
 
-    // Refreshed here, the lists of objects that keep their page ids have their
-    // choices read again as the script reaches them, while their memory is
-    // read for it anyway; those it does not reach are read when it ends.
+    // The objects come first in the script's object, so their bytes go to the
+    // file from the start, while the members after them (the output-file lists
+    // brought up to date for them among others) are formatted on a thread of
+    // their own. Those members follow in the order of their names; a reader
+    // takes every member by its name.
     const bool Refreshing = RefreshFileLists || !FFileLists || FFileLists->Project != FProject.get() || FFileLists->Database != D;
-    if (Refreshing)
-        BuildFileLists(true);
-    const auto FinishLists = qScopeGuard([this] { FinishFileLists(); });
     const bool GenAll = SettingBool(GetSetting(QStringLiteral("GenAll")), false);
-
-    QTemporaryFile File(QDir(QDir::tempPath()).filePath(QStringLiteral("velobrix-script-XXXXXX.json")));
-    File.setAutoRemove(false);
-    if (!File.open())
-        return Finish(QStringLiteral("Cannot create the generation script: %1").arg(File.errorString())), QString();
-    const QString Path = File.fileName();
-    // What was written of the script is not left behind.
-    const auto Discard = [&] {
-        File.close();
-        FileSafety::RemoveBelow(QDir::tempPath(), Path);
-    };
-    const auto Fail = [&](const QString &Error) {
-        Discard();
-        Finish(Error);
-        return QString();
-    };
-
-    // The script is written as it is produced, its members in the order a JSON
-    // object keeps them (by name), so no document of the whole project is built.
-    TJsonWriter W(File);
-    const auto WriteFailed = [&] {
-        return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, W.Failed() ? W.ErrorString() : File.errorString()));
-    };
-    W.BeginObject();
-
-    // User code: events and client scripts, and the custom templates apart.
-    const auto WriteScripts = [&](bool Custom) {
-        W.BeginArray();
-        for (const auto &S : *P.Scripts()) {
-            if (S->IsCustomTemplate() != Custom)
-                continue;
-            const KXPScriptKey &K = S->Key();
-            W.BeginObject();
-            W.Member("code", S->Code());
-            W.Member("codeType", K.CodeType);
-            W.MemberIfAny("field", K.FieldName);
-            W.MemberIfAny("id", K.ScriptID);
-            W.Member("language", K.Language);
-            W.Member("name", K.Name);
-            W.MemberIfAny("table", K.TableName);
-            W.Member("type", K.ScriptType);
-            W.EndObject();
-        }
-        W.EndArray();
-    };
-    W.Key("customScripts");
-    WriteScripts(true);
-
-    W.Key("database");
-    W.BeginObject();
-    {
-        const QString Type = ScriptDatabaseType(*D);
-        const bool Odbc = Type == QLatin1String("odbc");
-        if (Odbc)
-            W.MemberIfAny("connectionString", D->ConnectionString());
-        W.MemberIfAny("database", D->DatabaseName());
-        // The data source (or the free connection string, which never holds the
-        // password) and the identifier quotes of the database.
-        if (Odbc)
-            W.MemberIfAny("dsn", D->Name());
-        W.MemberIfAny("host", D->Host());
-        W.MemberIfAny("path", D->PhysicalPath().isEmpty() ? D->Path() : D->PhysicalPath());
-        if (D->Port() > 0)
-            W.Member("port", D->Port());
-        if (Odbc) {
-            W.Member("quoteEnd", D->QuoteEnd());
-            W.Member("quoteStart", D->QuoteStart());
-        }
-        W.MemberIfAny("schema", D->Schema().isEmpty() ? D->PostgreSqlSchema() : D->Schema());
-        // The user levels: the static ones with their default masks, the user id
-        // fields and the tables that hold the levels when they are dynamic.
-        W.Key("security");
-        W.BeginObject();
-        W.MemberIfAny("defaultUserLevels", D->DefaultUserLevels());
-        W.MemberIfAny("parentUserIdField", D->ParentUserIdField());
-        W.MemberIfAny("permissionField", D->PermissionField());
-        W.MemberIfAny("permissionTableNameField", D->PermissionTableNameField());
-        W.MemberIfAny("permissionUserLevelField", D->PermissionUserLevelField());
-        W.MemberIfAny("profileField", D->ProfileField());
-        W.Member("useDynamicUserLevel", D->UseDynamicUserLevel());
-        W.MemberIfAny("userIdField", D->UserIdField());
-        W.MemberIfAny("userLevelField", D->UserLevelField());
-        W.MemberIfAny("userLevelIdField", D->UserLevelIdField());
-        W.MemberIfAny("userLevelNameField", D->UserLevelNameField());
-        W.MemberIfAny("userLevelPermissionTable", D->UserLevelPermissionTable());
-        W.MemberIfAny("userLevelTable", D->UserLevelTable());
-        W.EndObject();
-        W.Member("type", Type);
-        W.MemberIfAny("user", D->User());
-    }
-    W.EndObject();
-
-    // The extensions of the site and the values of their settings for the project
-    // (no table), each table (no field) and each field.
-    if (P.ExtensionValues()->Count() > 0) {
-        W.Key("extensionValues");
-        W.BeginArray();
-        for (const KXPExtensionValue &V : P.ExtensionValues()->Values()) {
-            W.BeginObject();
-            W.Member("extension", V.Extension);
-            W.MemberIfAny("field", V.Field);
-            W.Member("name", V.Name);
-            W.MemberIfAny("table", V.Table);
-            W.Key("value");
-            W.Value(JsonValue(V.Value));
-            W.EndObject();
-        }
-        W.EndArray();
-    }
-    if (P.Extensions()->Count() > 0) {
-        W.Key("extensions");
-        W.BeginArray();
-        for (const auto &E : *P.Extensions()) {
-            W.BeginObject();
-            W.Member("enabled", E->Enabled());
-            W.Member("file", E->File());
-            W.Member("name", E->Name());
-            W.Member("xmlFile", E->XmlFile());
-            W.EndObject();
-        }
-        W.EndArray();
-    }
-
-    const auto WriteFiles = [&](TJsonWriter &W, const KXPFiles *Files, const QString &Group, const QString &Chart) {
-        for (const auto &F : *Files) {
-            W.BeginObject();
-            W.MemberIfAny("chart", Chart);
-            W.Member("group", Group);
-            W.Member("name", F->Id());
-            if (F->HasHeaderFooter())
-                W.Member("noHeaderFooter", !GenAll && F->NoHeaderFooter());
-            W.Member("selected", GenAll || F->Output());
-            W.EndObject();
-        }
-    };
-    W.Key("files");
-    W.BeginArray();
-    WriteFiles(W, &FFileLists->Other, QStringLiteral("OTHER"), QString());
-    // Those of the objects, formatted on several threads. The lists are only
-    // read there: an object whose list no longer fits it (renamed since the
-    // lists were made) has the script written again on fresh lists.
     std::atomic<bool> Stale = false;
-    const auto &Order = FFileLists->Order;
-    std::atomic<char> *const Pending = FFileLists->Pending.get();
-    // The objects and their lists lie apart in memory: what the next ones hold
-    // is asked for ahead, a step at a time (each step reads what the one before
-    // brought): the object and its list's entry eight ahead, the object's name
-    // and stored values and the entry's list four ahead, the list's files two
-    // ahead, the first file one ahead.
-    const auto PrefetchFilesAhead = [&](int Index) {
-        const size_t Count = std::min(Tables.size(), Order.size());
-        if (const size_t I = size_t(Index) + 8; I < Count) {
-            __builtin_prefetch(Tables[I]);
-            __builtin_prefetch(Order[I].second);
+    TJsonWriter Others(*FScriptBlocks, 1);
+    const auto WriteOthers = [&] {
+        // Refreshed here, the lists of objects that keep their page ids have their
+        // choices read again as the "files" member reaches them, while their memory
+        // is read for it anyway; those it does not reach are read when it ends.
+        if (Refreshing)
+            BuildFileLists(true);
+        const auto FinishLists = qScopeGuard([this] { FinishFileLists(); });
+        TJsonWriter &W = Others;
+
+        // User code: events and client scripts, and the custom templates apart.
+        const auto WriteScripts = [&](bool Custom) {
+            W.BeginArray();
+            for (const auto &S : *P.Scripts()) {
+                if (S->IsCustomTemplate() != Custom)
+                    continue;
+                const KXPScriptKey &K = S->Key();
+                W.BeginObject();
+                W.Member("code", S->Code());
+                W.Member("codeType", K.CodeType);
+                W.MemberIfAny("field", K.FieldName);
+                W.MemberIfAny("id", K.ScriptID);
+                W.Member("language", K.Language);
+                W.Member("name", K.Name);
+                W.MemberIfAny("table", K.TableName);
+                W.Member("type", K.ScriptType);
+                W.EndObject();
+            }
+            W.EndArray();
+        };
+        W.Key("customScripts");
+        WriteScripts(true);
+
+        W.Key("database");
+        W.BeginObject();
+        {
+            const QString Type = ScriptDatabaseType(*D);
+            const bool Odbc = Type == QLatin1String("odbc");
+            if (Odbc)
+                W.MemberIfAny("connectionString", D->ConnectionString());
+            W.MemberIfAny("database", D->DatabaseName());
+            // The data source (or the free connection string, which never holds the
+            // password) and the identifier quotes of the database.
+            if (Odbc)
+                W.MemberIfAny("dsn", D->Name());
+            W.MemberIfAny("host", D->Host());
+            W.MemberIfAny("path", D->PhysicalPath().isEmpty() ? D->Path() : D->PhysicalPath());
+            if (D->Port() > 0)
+                W.Member("port", D->Port());
+            if (Odbc) {
+                W.Member("quoteEnd", D->QuoteEnd());
+                W.Member("quoteStart", D->QuoteStart());
+            }
+            W.MemberIfAny("schema", D->Schema().isEmpty() ? D->PostgreSqlSchema() : D->Schema());
+            // The user levels: the static ones with their default masks, the user id
+            // fields and the tables that hold the levels when they are dynamic.
+            W.Key("security");
+            W.BeginObject();
+            W.MemberIfAny("defaultUserLevels", D->DefaultUserLevels());
+            W.MemberIfAny("parentUserIdField", D->ParentUserIdField());
+            W.MemberIfAny("permissionField", D->PermissionField());
+            W.MemberIfAny("permissionTableNameField", D->PermissionTableNameField());
+            W.MemberIfAny("permissionUserLevelField", D->PermissionUserLevelField());
+            W.MemberIfAny("profileField", D->ProfileField());
+            W.Member("useDynamicUserLevel", D->UseDynamicUserLevel());
+            W.MemberIfAny("userIdField", D->UserIdField());
+            W.MemberIfAny("userLevelField", D->UserLevelField());
+            W.MemberIfAny("userLevelIdField", D->UserLevelIdField());
+            W.MemberIfAny("userLevelNameField", D->UserLevelNameField());
+            W.MemberIfAny("userLevelPermissionTable", D->UserLevelPermissionTable());
+            W.MemberIfAny("userLevelTable", D->UserLevelTable());
+            W.EndObject();
+            W.Member("type", Type);
+            W.MemberIfAny("user", D->User());
         }
-        if (const size_t I = size_t(Index) + 4; I < Count) {
-            __builtin_prefetch(Tables[I]->Name().constData());
-            if (Pending)
-                Tables[I]->StoredValues().PrefetchEntries();
-            __builtin_prefetch(Order[I].second->Files.get());
+        W.EndObject();
+
+        // The extensions of the site and the values of their settings for the project
+        // (no table), each table (no field) and each field.
+        if (P.ExtensionValues()->Count() > 0) {
+            W.Key("extensionValues");
+            W.BeginArray();
+            for (const KXPExtensionValue &V : P.ExtensionValues()->Values()) {
+                W.BeginObject();
+                W.Member("extension", V.Extension);
+                W.MemberIfAny("field", V.Field);
+                W.Member("name", V.Name);
+                W.MemberIfAny("table", V.Table);
+                W.Key("value");
+                W.Value(JsonValue(V.Value));
+                W.EndObject();
+            }
+            W.EndArray();
         }
-        if (const size_t I = size_t(Index) + 2; I < Count)
-            if (const KXPFiles *F = Order[I].second->Files.get())
-                F->PrefetchItems();
-        if (const size_t I = size_t(Index) + 1; I < Count)
-            if (const KXPFiles *F = Order[I].second->Files.get(); F && F->Count() > 0)
-                __builtin_prefetch(F->ItemAt(1));
-    };
-    JsonWriteInParallel(
-        W, *FScriptBlocks, int(Tables.size()), 1024,
-        [&](TJsonWriter &Part, int Index) {
+        if (P.Extensions()->Count() > 0) {
+            W.Key("extensions");
+            W.BeginArray();
+            for (const auto &E : *P.Extensions()) {
+                W.BeginObject();
+                W.Member("enabled", E->Enabled());
+                W.Member("file", E->File());
+                W.Member("name", E->Name());
+                W.Member("xmlFile", E->XmlFile());
+                W.EndObject();
+            }
+            W.EndArray();
+        }
+
+        const auto WriteFiles = [&](TJsonWriter &W, const KXPFiles *Files, const QString &Group, const QString &Chart) {
+            for (const auto &F : *Files) {
+                W.BeginObject();
+                W.MemberIfAny("chart", Chart);
+                W.Member("group", Group);
+                W.Member("name", F->Id());
+                if (F->HasHeaderFooter())
+                    W.Member("noHeaderFooter", !GenAll && F->NoHeaderFooter());
+                W.Member("selected", GenAll || F->Output());
+                W.EndObject();
+            }
+        };
+        W.Key("files");
+        W.BeginArray();
+        WriteFiles(W, &FFileLists->Other, QStringLiteral("OTHER"), QString());
+        // Those of the objects. An object whose list no longer fits it (renamed
+        // since the lists were made) has the script written again on fresh lists.
+        const auto &Order = FFileLists->Order;
+        std::atomic<char> *const Pending = FFileLists->Pending.get();
+        // The objects and their lists lie apart in memory: what the next ones hold
+        // is asked for ahead, a step at a time (each step reads what the one before
+        // brought): the object and its list's entry eight ahead, the object's name
+        // and stored values and the entry's list four ahead, the list's files two
+        // ahead, the first file one ahead.
+        const auto PrefetchFilesAhead = [&](int Index) {
+            const size_t Count = std::min(Tables.size(), Order.size());
+            if (const size_t I = size_t(Index) + 8; I < Count) {
+                __builtin_prefetch(Tables[I]);
+                __builtin_prefetch(Order[I].second);
+            }
+            if (const size_t I = size_t(Index) + 4; I < Count) {
+                __builtin_prefetch(Tables[I]->Name().constData());
+                if (Pending)
+                    Tables[I]->StoredValues().PrefetchEntries();
+                __builtin_prefetch(Order[I].second->Files.get());
+            }
+            if (const size_t I = size_t(Index) + 2; I < Count)
+                if (const KXPFiles *F = Order[I].second->Files.get())
+                    F->PrefetchItems();
+            if (const size_t I = size_t(Index) + 1; I < Count)
+                if (const KXPFiles *F = Order[I].second->Files.get(); F && F->Count() > 0)
+                    __builtin_prefetch(F->ItemAt(1));
+        };
+        for (int Index = 0; Index < int(Tables.size()) && !Stale; ++Index) {
             PrefetchFilesAhead(Index);
             const KXPTable &T = *Tables[size_t(Index)];
             const KXPFiles *Files = nullptr;
             if (size_t(Index) < Order.size() && Order[size_t(Index)].first == &T) {
                 KXPFileLists::TEntry &Entry = *Order[size_t(Index)].second;
-                // Its choices read again by the first of the threads at it
-                // (a run may be formatted twice); another waits for them.
-                if (Pending) {
-                    std::atomic<char> &State = Pending[size_t(Index)];
-                    char Expected = 1;
-                    if (State.compare_exchange_strong(Expected, 2, std::memory_order_acquire)) {
-                        RefreshKept(T, Entry);
-                        State.store(0, std::memory_order_release);
-                    } else {
-                        while (State.load(std::memory_order_acquire) == 2)
-                            std::this_thread::yield();
-                    }
+                if (Pending && Pending[size_t(Index)].load(std::memory_order_relaxed) == 1) {
+                    RefreshKept(T, Entry);
+                    Pending[size_t(Index)].store(0, std::memory_order_relaxed);
                 }
                 Files = FittingFiles(Entry, T);
             } else {
@@ -1146,156 +1120,218 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             }
             if (!Files) {
                 Stale = true;
-                return;
+                break;
             }
-            WriteFiles(Part, Files, T.Name(), QString());
+            WriteFiles(W, Files, T.Name(), QString());
             for (const auto &C : *T.Charts()) {
                 const KXPFiles *Charts = FindChartFiles(C.get());
                 if (!Charts)
                     Stale = true;
                 else
-                    WriteFiles(Part, Charts, T.Name(), C->Name());
+                    WriteFiles(W, Charts, T.Name(), C->Name());
             }
-        },
-        [](int, QString &) {}, [&Stale] { return Stale.load(); });
-    if (Stale) {
-        if (RefreshFileLists)
-            return Fail(QStringLiteral("The output-file lists do not fit the project."));
-        TablesValues.Halt();
+        }
+        W.EndArray();
+
+        // The linked databases, by their variable names; passwords never leave the program.
+        W.Key("linkDatabases");
+        W.BeginArray();
+        const KXPLinkDatabases Links = P.LinkDatabases();
+        for (int i = 1; i <= Links.Count(); ++i) {
+            const KXPDatabase *L = Links.Item(i);
+            W.BeginObject();
+            W.MemberIfAny("database", L->DatabaseName().isEmpty() ? L->Name() : L->DatabaseName());
+            W.MemberIfAny("host", L->Host());
+            W.MemberIfAny("path", L->PhysicalPath().isEmpty() ? L->Path() : L->PhysicalPath());
+            if (L->Port() > 0)
+                W.Member("port", L->Port());
+            // A data source's names take the quotes its driver named.
+            if (ScriptDatabaseType(*L) == QLatin1String("odbc")) {
+                W.Member("quoteEnd", L->QuoteEnd());
+                W.Member("quoteStart", L->QuoteStart());
+            }
+            W.MemberIfAny("schema", L->Schema());
+            W.Member("type", ScriptDatabaseType(*L));
+            W.MemberIfAny("user", L->User());
+            W.Member("var", L->Var());
+            W.EndObject();
+        }
+        W.EndArray();
+
+        // The menu of the site as the menu editor left it, in the project's order.
+        if (const KXPMenus &Menus = *P.Menus(); Menus.Count() > 0) {
+            W.Key("menus");
+            W.BeginArray();
+            for (const KXPMenuItem &M : Menus.Items()) {
+                W.BeginObject();
+                W.Member("anonymous", M.Anonymous);
+                W.Member("customUrl", M.CustomUrl);
+                W.Member("displayOrder", M.DisplayOrder);
+                W.MemberIfAny("extUrl", M.ExtUrl);
+                W.Member("group", M.Group);
+                W.MemberIfAny("iconClass", M.IconClass);
+                W.Member("id", M.Id);
+                W.Member("level", M.Level);
+                W.Member("navbar", M.Navbar);
+                W.Member("parentId", M.ParentId);
+                W.MemberIfAny("security", M.Security);
+                W.Member("show", M.Show);
+                W.MemberIfAny("source", M.Source);
+                W.Member("text", M.Text);
+                W.MemberIfAny("type", M.Type);
+                W.MemberIfAny("url", M.Url);
+                W.EndObject();
+            }
+            W.EndArray();
+        }
+
+        // The translations of the project's texts, each for one language.
+        if (const KXPLanguage &Language = *P.Language(); Language.Count() > 0) {
+            W.Key("phrases");
+            W.BeginArray();
+            for (const KXPPhrase &Phrase : Language.Phrases()) {
+                W.BeginObject();
+                W.MemberIfAny("item", Phrase.Item);
+                W.Member("kind", KXPPhraseKindText(Phrase.Kind));
+                W.Member("lang", Phrase.LangId);
+                W.MemberIfAny("object", Phrase.Object);
+                W.Member("property", Phrase.Property);
+                W.Member("text", Phrase.Text);
+                W.EndObject();
+            }
+            W.EndArray();
+        }
+
+        {
+            // The settings by name, as a JSON object orders them; a named setting
+            // takes the place of one of the schema with its name.
+            const KXPSchema &Schema = KXPProject::Settings();
+            const std::vector<int> &Ids = ProjectSettingIdsByName();
+            QStringList Named = P.NamedSettingNames();
+            Named.removeIf(IsSecretName);
+            std::sort(Named.begin(), Named.end());
+            W.Key("project");
+            W.BeginObject();
+            W.Member("csProjName", CsProj);
+            W.Member("destinationFolder", P.DestinationFolder().trimmed());
+            W.Member("id", ScriptProjectId(P.ProjID()));
+            W.Member("name", P.ProjName());
+            W.Key("settings");
+            W.BeginObject();
+            auto NextNamed = Named.cbegin();
+            const auto WriteNamedBefore = [&](const QString *Name) {
+                for (; NextNamed != Named.cend() && (!Name || *NextNamed < *Name); ++NextNamed) {
+                    W.Key(*NextNamed);
+                    WriteSettingValue(W, P.NamedSetting(*NextNamed));
+                }
+            };
+            for (const int Id : Ids) {
+                const KXPSettingDef &Def = Schema.Def(Id);
+                WriteNamedBefore(&Def.Name);
+                if (Def.Type == KXPType::Secret || (NextNamed != Named.cend() && *NextNamed == Def.Name))
+                    continue;
+                W.Key(Def.Name);
+                WriteSettingValue(W, P.Value(Id));
+            }
+            WriteNamedBefore(nullptr);
+            W.EndObject();
+            W.Member("templateFile", P.TemplateFile().trimmed());
+            W.EndObject();
+        }
+
+        W.Key("scripts");
+        WriteScripts(false);
+        W.Member("version", 1);
+    };
+    // With the lists brought up to date for them, they take longer than the
+    // objects' first runs take to format: then on a thread of the pool, when
+    // one is free and begins them before the objects are written. Else here,
+    // while the objects' first runs are formatted. Whichever begins them
+    // first formats them; a thread that comes later leaves them alone (it
+    // uses nothing but Taken until it has them).
+    const auto Taken = std::make_shared<std::atomic<bool>>(false);
+    std::promise<void> OthersWritten;
+    std::future<void> OthersDone = OthersWritten.get_future();
+    if (Refreshing)
+        QThreadPool::globalInstance()->tryStart([Taken, &WriteOthers, &OthersWritten] {
+            if (Taken->exchange(true))
+                return;
+            WriteOthers();
+            OthersWritten.set_value();
+        });
+    // The members after the objects formatted here, unless a thread began them.
+    const auto FormatOthersHere = [&] {
+        if (Taken->exchange(true))
+            return;
+        WriteOthers();
+        OthersWritten.set_value();
+    };
+    // They are formatted by now: here, when no thread began them, else waited
+    // for. Nothing that thread uses goes before it is done, nor does it begin
+    // after.
+    const auto SettleOthers = [&] {
+        FormatOthersHere();
+        OthersDone.wait();
+    };
+    const auto OthersSettled = qScopeGuard(SettleOthers);
+
+    QTemporaryFile File(QDir(QDir::tempPath()).filePath(QStringLiteral("velobrix-script-XXXXXX.json")));
+    File.setAutoRemove(false);
+    if (!File.open()) {
+        SettleOthers();
+        return Finish(QStringLiteral("Cannot create the generation script: %1").arg(File.errorString())), QString();
+    }
+    const QString Path = File.fileName();
+    // What was written of the script is not left behind.
+    const auto Discard = [&] {
+        File.close();
+        FileSafety::RemoveBelow(QDir::tempPath(), Path);
+    };
+    const auto Fail = [&](const QString &Error) {
+        SettleOthers();
         Discard();
-        return WriteGenerationScript(true);
-    }
-    W.EndArray();
+        Finish(Error);
+        return QString();
+    };
 
-    // The linked databases, by their variable names; passwords never leave the program.
-    W.Key("linkDatabases");
-    W.BeginArray();
-    const KXPLinkDatabases Links = P.LinkDatabases();
-    for (int i = 1; i <= Links.Count(); ++i) {
-        const KXPDatabase *L = Links.Item(i);
-        W.BeginObject();
-        W.MemberIfAny("database", L->DatabaseName().isEmpty() ? L->Name() : L->DatabaseName());
-        W.MemberIfAny("host", L->Host());
-        W.MemberIfAny("path", L->PhysicalPath().isEmpty() ? L->Path() : L->PhysicalPath());
-        if (L->Port() > 0)
-            W.Member("port", L->Port());
-        // A data source's names take the quotes its driver named.
-        if (ScriptDatabaseType(*L) == QLatin1String("odbc")) {
-            W.Member("quoteEnd", L->QuoteEnd());
-            W.Member("quoteStart", L->QuoteStart());
-        }
-        W.MemberIfAny("schema", L->Schema());
-        W.Member("type", ScriptDatabaseType(*L));
-        W.MemberIfAny("user", L->User());
-        W.Member("var", L->Var());
-        W.EndObject();
-    }
-    W.EndArray();
-
-    // The menu of the site as the menu editor left it, in the project's order.
-    if (const KXPMenus &Menus = *P.Menus(); Menus.Count() > 0) {
-        W.Key("menus");
-        W.BeginArray();
-        for (const KXPMenuItem &M : Menus.Items()) {
-            W.BeginObject();
-            W.Member("anonymous", M.Anonymous);
-            W.Member("customUrl", M.CustomUrl);
-            W.Member("displayOrder", M.DisplayOrder);
-            W.MemberIfAny("extUrl", M.ExtUrl);
-            W.Member("group", M.Group);
-            W.MemberIfAny("iconClass", M.IconClass);
-            W.Member("id", M.Id);
-            W.Member("level", M.Level);
-            W.Member("navbar", M.Navbar);
-            W.Member("parentId", M.ParentId);
-            W.MemberIfAny("security", M.Security);
-            W.Member("show", M.Show);
-            W.MemberIfAny("source", M.Source);
-            W.Member("text", M.Text);
-            W.MemberIfAny("type", M.Type);
-            W.MemberIfAny("url", M.Url);
-            W.EndObject();
-        }
-        W.EndArray();
-    }
-
-    // The translations of the project's texts, each for one language.
-    if (const KXPLanguage &Language = *P.Language(); Language.Count() > 0) {
-        W.Key("phrases");
-        W.BeginArray();
-        for (const KXPPhrase &Phrase : Language.Phrases()) {
-            W.BeginObject();
-            W.MemberIfAny("item", Phrase.Item);
-            W.Member("kind", KXPPhraseKindText(Phrase.Kind));
-            W.Member("lang", Phrase.LangId);
-            W.MemberIfAny("object", Phrase.Object);
-            W.Member("property", Phrase.Property);
-            W.Member("text", Phrase.Text);
-            W.EndObject();
-        }
-        W.EndArray();
-    }
-
-    {
-        // The settings by name, as a JSON object orders them; a named setting
-        // takes the place of one of the schema with its name.
-        const KXPSchema &Schema = KXPProject::Settings();
-        const std::vector<int> &Ids = ProjectSettingIdsByName();
-        QStringList Named = P.NamedSettingNames();
-        Named.removeIf(IsSecretName);
-        std::sort(Named.begin(), Named.end());
-        W.Key("project");
-        W.BeginObject();
-        W.Member("csProjName", CsProj);
-        W.Member("destinationFolder", P.DestinationFolder().trimmed());
-        W.Member("id", ScriptProjectId(P.ProjID()));
-        W.Member("name", P.ProjName());
-        W.Key("settings");
-        W.BeginObject();
-        auto NextNamed = Named.cbegin();
-        const auto WriteNamedBefore = [&](const QString *Name) {
-            for (; NextNamed != Named.cend() && (!Name || *NextNamed < *Name); ++NextNamed) {
-                W.Key(*NextNamed);
-                WriteSettingValue(W, P.NamedSetting(*NextNamed));
-            }
-        };
-        for (const int Id : Ids) {
-            const KXPSettingDef &Def = Schema.Def(Id);
-            WriteNamedBefore(&Def.Name);
-            if (Def.Type == KXPType::Secret || (NextNamed != Named.cend() && *NextNamed == Def.Name))
-                continue;
-            W.Key(Def.Name);
-            WriteSettingValue(W, P.Value(Id));
-        }
-        WriteNamedBefore(nullptr);
-        W.EndObject();
-        W.Member("templateFile", P.TemplateFile().trimmed());
-        W.EndObject();
-    }
-
-    W.Key("scripts");
-    WriteScripts(false);
-    if (!W.Flush())
-        return WriteFailed();
-
+    // The script is written as it is produced, so no document of the whole
+    // project is built.
+    TJsonWriter W(File);
+    const auto WriteFailed = [&] {
+        return Fail(QStringLiteral("Cannot write the generation script %1: %2").arg(Path, W.Failed() ? W.ErrorString() : File.errorString()));
+    };
+    W.BeginObject();
     W.Key("tables");
     W.BeginArray();
     if (FAborted)
         return Fail(QStringLiteral("Generation aborted by user."));
+    // A thread of the pool is slow to wake on a busy machine: when none has
+    // begun the members after the objects by now, they are formatted here,
+    // while the objects are being formatted for their writing; else they are
+    // left to it.
+    FormatOthersHere();
     const bool AllWritten = TablesValues.WriteTo(
         W,
         [&](int, QString &Line) {
             if (!Line.isEmpty())
                 Progress(std::move(Line));
         },
-        [this] { return bool(FAborted); });
+        [this, &Stale] { return bool(FAborted) || Stale.load(std::memory_order_relaxed); });
+    SettleOthers();
+    if (Stale) {
+        if (RefreshFileLists)
+            return Fail(QStringLiteral("The output-file lists do not fit the project."));
+        Discard();
+        return WriteGenerationScript(true);
+    }
     if (!AllWritten) {
         if (W.Failed())
             return WriteFailed();
         return Fail(QStringLiteral("Generation aborted by user."));
     }
     W.EndArray();
-    W.Member("version", 1);
+    if (!W.WritePart(Others))
+        return WriteFailed();
     W.EndObject();
 
     if (!(W.Flush() && File.flush()))

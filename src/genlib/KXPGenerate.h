@@ -116,8 +116,8 @@ struct KXPFileLists {
     // keep their place), so the next refresh finds them without looking them up.
     std::vector<std::pair<const KXPTable *, TEntry *>> Order;
     // While the generation script is written: the entries of Order whose
-    // choices are still to be read again (1), being read (2) or read (0), so
-    // each is read as the script reaches it; empty otherwise.
+    // choices are still to be read again (1) or read (0), so each is read as
+    // the script reaches it; empty otherwise.
     std::unique_ptr<std::atomic<char>[]> Pending;
     std::unordered_map<const KXPChart *, std::unique_ptr<KXPFiles>> Charts;
     KXPFiles Other;

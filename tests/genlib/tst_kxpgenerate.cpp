@@ -10,6 +10,27 @@
 
 namespace {
 
+// A script's text as a JSON document writes it (four blanks a level, keys in
+// their order, texts and numbers as it writes them), with the members of the
+// script's object in the script's order: the objects first, the others by name.
+QByteArray DocumentLayout(const QJsonObject &Script)
+{
+    QStringList keys = Script.keys();
+    if (keys.removeOne(QStringLiteral("tables")))
+        keys.prepend(QStringLiteral("tables"));
+    QByteArray text = "{\n";
+    for (const QString &key : keys) {
+        // The member alone in an object, as the document writes it, less the braces.
+        const QByteArray one = QJsonDocument(QJsonObject{{key, Script.value(key)}}).toJson(QJsonDocument::Indented);
+        if (text.size() > 2) {
+            text.chop(1);
+            text += ",\n";
+        }
+        text += one.mid(2, one.size() - 4);
+    }
+    return text + "}\n";
+}
+
 TSchemaField Field(const QString &Name, bool Key = false)
 {
     TSchemaField f;
@@ -701,7 +722,7 @@ private slots:
             QVERIFY(bytes.size() > 2 * 1024 * 1024);
             const QJsonDocument document = QJsonDocument::fromJson(bytes);
             QCOMPARE(document.object().value("tables").toArray().size(), tables.size());
-            QCOMPARE(bytes, document.toJson(QJsonDocument::Indented));
+            QCOMPARE(bytes, DocumentLayout(document.object()));
             // A progress line for each object, its percentage of every width.
             QCOMPARE(progress.size(), tables.size());
             QCOMPARE(progress.at(0), QStringLiteral("Processing table table_0 \x1b[32m0%\x1b[0m"));
@@ -719,9 +740,8 @@ private slots:
     }
 
     // The script is written as it is produced; its bytes are those of the same
-    // content put in a JSON document and written in its indented form (the form
-    // the script always had), with every
-    // part of the format present: charts with trendlines and extension values,
+    // content put in a JSON document and written in its indented form, the
+    // objects first (see DocumentLayout), with every part of the format present: charts with trendlines and extension values,
     // a dashboard, lookups with parent fields, scripts and custom templates, a
     // linked database, ODBC quotes, and texts that need escapes or multi-byte UTF-8.
     void streamedScriptMatchesDocument_data()
@@ -746,7 +766,7 @@ private slots:
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(streamed, &error);
         QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
-        QCOMPARE(streamed, document.toJson(QJsonDocument::Indented));
+        QCOMPARE(streamed, DocumentLayout(document.object()));
         const QJsonObject s = document.object();
         QCOMPARE(s.value("tables").toArray().at(2).toObject().value("name").toString(), t.Odd);
         QCOMPARE(s.value("tables").toArray().at(2).toObject().value("caption").toString(), t.Odd);
