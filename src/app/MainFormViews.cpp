@@ -117,6 +117,7 @@ void TMainForm::dxBarBtnEditCustomViewClick()
     QString sql;
     QString newName;
     QString newSql;
+    SelectSql::TqbType dialect = SelectSql::qbSQL;
     {
         TfrmQueryBuilder form(*FContext, this);
         if (isView) {
@@ -136,6 +137,7 @@ void TMainForm::dxBarBtnEditCustomViewClick()
             return;
         newName = form.Name();
         newSql = form.GetNormalizedSQL();
+        dialect = form.QBType();
     }
     const QString group = isView ? DbTree::Views : DbTree::CustomViews;
     QStandardItem *item = FDbTree->Model()->ObjectItem(group, oldName);
@@ -156,7 +158,7 @@ void TMainForm::dxBarBtnEditCustomViewClick()
             grid->SetCell(row, 0, newName);
     }
     const QString currentName = renamed ? newName : oldName;
-    const bool sqlChanged = newSql != SelectSql::NormalizeSql(sql);
+    const bool sqlChanged = newSql != SelectSql::NormalizeSql(sql, dialect);
     if (sqlChanged) {
         if (!isView) {
             table->setTblCustomViewSql(newSql);

@@ -102,7 +102,7 @@ QString OracleSessionSchemaSql(TdbType DbType, const QString &Schema)
     return QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") + o + s + c;
 }
 
-QString SqlOnOneLine(const QString &Sql)
+QString SqlOnOneLine(const QString &Sql, bool MySqlComments)
 {
     QString out;
     out.reserve(Sql.size());
@@ -136,11 +136,15 @@ QString SqlOnOneLine(const QString &Sql)
             i = j + 1;
             continue;
         }
-        if (c == QLatin1Char('-') && i + 1 < n && Sql.at(i + 1) == QLatin1Char('-')) {
-            qsizetype j = i + 2;
+        const bool dashes = c == QLatin1Char('-') && i + 1 < n && Sql.at(i + 1) == QLatin1Char('-')
+                            && (!MySqlComments || i + 2 >= n || Sql.at(i + 2).isSpace() || Sql.at(i + 2).category() == QChar::Other_Control);
+        const bool hash = MySqlComments && c == QLatin1Char('#');
+        if (dashes || hash) {
+            const qsizetype start = i + (hash ? 1 : 2);
+            qsizetype j = start;
             while (j < n && Sql.at(j) != QLatin1Char('\r') && Sql.at(j) != QLatin1Char('\n'))
                 ++j;
-            QString note = Sql.mid(i + 2, j - i - 2).simplified();
+            QString note = Sql.mid(start, j - start).simplified();
             note.replace(QStringLiteral("*/"), QStringLiteral("* /"));
             out += note.isEmpty() ? QStringLiteral("/* */") : QStringLiteral("/* ") + note + QStringLiteral(" */");
             i = j;

@@ -32,8 +32,9 @@ QString UnquotedName(const QString &AName, const QString &QuoteStart, const QStr
 // pair, CR, LF, NUL, TAB and vertical tab becomes one blank and runs of blanks
 // shrink to one. A "--" comment is turned into a /* */ comment so that it cannot
 // swallow what followed it on the next line. Literals and quoted names keep
-// their characters.
-QString SqlOnOneLine(const QString &Sql);
+// their characters. With MySqlComments the text is MySQL's: "#" starts a
+// comment too, and "--" does only when a blank or the line's end follows it.
+QString SqlOnOneLine(const QString &Sql, bool MySqlComments = false);
 
 // The statement that makes Schema the session schema of an Oracle connection;
 // empty when the database is not Oracle or the schema is blank.

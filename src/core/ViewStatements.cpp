@@ -321,7 +321,11 @@ bool DoView(KXP &Lib, const QString &Action, QString &AName, QString &SQL, bool 
             TDialogService::Instance().ShowError(AName + QStringLiteral(": ") + error);
         return false;
     }
-    const bool ok = DoView(handle.Database(), Action, AName, SQL, ViewContextOf(Lib), error);
+    TViewContext context = ViewContextOf(Lib);
+    if (context.ServerVersion == 0)
+        // A project that has not read its database since it was opened: the server tells.
+        context.ServerVersion = ServerVersionNumber(handle.Database(), handle.Engine()).toInt();
+    const bool ok = DoView(handle.Database(), Action, AName, SQL, context, error);
     if (!ok && !error.isEmpty() && !Quiet)
         TDialogService::Instance().ShowError(error);
     return ok;

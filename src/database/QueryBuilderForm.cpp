@@ -224,7 +224,7 @@ bool TfrmQueryBuilder::Execute()
 
 QString TfrmQueryBuilder::GetNormalizedSQL() const
 {
-    return NormalizeSql(mmSQL->text());
+    return NormalizeSql(mmSQL->text(), FQBType);
 }
 
 QString TfrmQueryBuilder::ParseWarningText(const QString &Error)
@@ -356,7 +356,7 @@ void TfrmQueryBuilder::ExecuteSQL()
     } else {
         text = mmSQL->text();
     }
-    text = NormalizeSql(text);
+    text = NormalizeSql(text, FQBType);
     if (text.isEmpty())
         return;
     if (IsSelect(text) && !HasFrom(text)) {

@@ -760,13 +760,13 @@ TIdent ProjectName(const QString &Name, TqbType Dialect)
     return {Name, quote};
 }
 
-QString NormalizeSql(const QString &Sql)
+QString NormalizeSql(const QString &Sql, TqbType Dialect)
 {
     QString s = Sql.trimmed();
     while (s.endsWith(QLatin1Char(';')))
         s.chop(1);
     // A blank left before a removed ";" stays.
-    return SqlOnOneLine(s);
+    return SqlOnOneLine(s, Dialect == qbMySQL);
 }
 
 bool Parse(const QString &Sql, TqbType Dialect, TSelect &Out, TParserError &Error)

@@ -118,7 +118,8 @@ QString WriteValue(const TColumn &Column, TqbType Dialect);
 TIdent ProjectName(const QString &Name, TqbType Dialect);
 
 // The statement as stored and run: blanks at both ends and trailing ";" removed,
-// then put on one line with single blanks (SqlOnOneLine).
-QString NormalizeSql(const QString &Sql);
+// then put on one line with single blanks (SqlOnOneLine, with MySQL's comments
+// in that dialect).
+QString NormalizeSql(const QString &Sql, TqbType Dialect = qbSQL);
 
 } // namespace SelectSql

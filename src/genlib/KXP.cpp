@@ -393,6 +393,7 @@ bool KXP::BuildDatabase(const TKXPConnection &Connection, const TSchema &Schema,
     D->SetConnection(Connection);
     SetDialect(*D, Connection.Type);
     SetDriverQuotes(*D, Connection.Type, Schema.IdentifierQuote);
+    D->setServerVersion(Schema.ServerVersion);
     if (Engine == TEngine::PostgreSql)
         D->setPostgreSqlSchema(Connection.Schema);
     // The columns of a database repeat a few orders, types and sizes: each is held once.
@@ -1136,6 +1137,12 @@ bool KXP::SynchronizeDatabase(bool CheckLinkDb)
     if (!ReadWholeSchema(ConnectionFor(*D), What, Schema, Error))
         return FinishSync(D, {}, {}, Error.isEmpty() ? QStringLiteral("The schema of the database could not be read.") : Error);
     SetDriverQuotes(*D, D->Type(), Schema.IdentifierQuote);
+    if (!Schema.ServerVersion.isEmpty() && D->ServerVersion() != Schema.ServerVersion) {
+        // A fact of the server, read again at every synchronisation: no edit of the user's.
+        const bool Modified = FProject->Modified();
+        D->setServerVersion(Schema.ServerVersion);
+        FProject->SetModified(Modified);
+    }
     QList<KXPSync::TChange> Changes;
     QStringList Notes;
     if (!KXPSync::SynchronizeDatabase(*D, Schema, Changes, Notes, Error))

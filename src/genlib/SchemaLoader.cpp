@@ -4,6 +4,7 @@
 #include "genlib/OdbcApi.h"
 #include "genlib/SchemaForeignKeys.h"
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -606,6 +607,8 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
             return false;
         if (q.next()) {
             serverVersion = q.value(1).toInt();
+            if (serverVersion > 0)
+                Schema.ServerVersion = QString::number(serverVersion);
             const QString enc = q.value(0).toString().toUpper();
             unicode = enc == QLatin1String("UTF8") || enc == QLatin1String("SQL_ASCII");
         }
@@ -798,6 +801,34 @@ void ReadMySQLObjects(const TDbOpenParams &P, const QString &Database, const TFi
         ReadMySQLObjects(h.Database(), Database, Filter, Out);
 }
 
+} // namespace
+
+QString MySqlVersionNumber(const QString &Version)
+{
+    // "8.0.36", "5.7.44-log", "10.11.6-MariaDB-0+deb12u1"
+    static const QRegularExpression parts(QStringLiteral("^\\s*(\\d+)\\.(\\d+)(?:\\.(\\d+))?"));
+    const QRegularExpressionMatch m = parts.match(Version);
+    if (!m.hasMatch())
+        return QString();
+    return QString::number(m.captured(1).toLongLong() * 10000 + m.captured(2).toLongLong() * 100 + m.captured(3).toLongLong());
+}
+
+QString ServerVersionNumber(const QSqlDatabase &Db, TDbEngine Engine)
+{
+    if (Engine != TDbEngine::PostgreSQL && Engine != TDbEngine::MySQL)
+        return QString();
+    QSqlQuery q(Db);
+    if (!q.exec(Engine == TDbEngine::PostgreSQL ? QStringLiteral("SHOW server_version_num") : QStringLiteral("SELECT VERSION()"))
+        || !q.next())
+        return QString();
+    if (Engine == TDbEngine::MySQL)
+        return MySqlVersionNumber(q.value(0).toString());
+    const int number = q.value(0).toInt();
+    return number > 0 ? QString::number(number) : QString();
+}
+
+namespace {
+
 // Reads the catalog views one by one, each filtered by the database's name
 // alone, and joins them here: a join of COLUMNS with TABLES makes the server
 // visit every database it holds, and a view whose base table is gone has no
@@ -810,10 +841,12 @@ bool LoadMySQL(const QSqlDatabase &Db, const TDbOpenParams &Params, const TFilte
     QString database;
     {
         QSqlQuery q(Db);
-        if (!Exec(q, QStringLiteral("SELECT DATABASE()"), Error))
+        if (!Exec(q, QStringLiteral("SELECT DATABASE(), VERSION()"), Error))
             return false;
-        if (q.next())
+        if (q.next()) {
             database = q.value(0).toString();
+            Schema.ServerVersion = MySqlVersionNumber(q.value(1).toString());
+        }
         if (database.isEmpty()) {
             Error = QStringLiteral("No database was selected.");
             return false;
@@ -1435,6 +1468,7 @@ bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &
 {
     Schema.Tables.clear();
     Schema.IdentifierQuote.clear();
+    Schema.ServerVersion.clear();
     Error.clear();
     TDbOpenParams params;
     if (!ParamsFromConnection(Connection, params, Error))

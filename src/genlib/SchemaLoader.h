@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QSqlDatabase;
+enum class TDbEngine;
 
 // The connection values the generator library receives from the Database tab.
 struct TKXPConnection {
@@ -41,6 +42,13 @@ QSet<QString> SQLiteShadowTables(const QSqlDatabase &Db, bool *Answered = nullpt
 // before version 10 have no partitions and no relispartition column; this asks
 // their inheritance catalog instead, which every version has.
 QString PostgreSqlIsPartition(const QString &Class);
+
+// MySQL's or MariaDB's VERSION() text ("10.11.6-MariaDB") as one number,
+// major * 10000 + minor * 100 + patch ("101106"); empty when it is no version.
+QString MySqlVersionNumber(const QString &Version);
+// The version of the server behind Db as one number, as the schema readers give
+// it (PostgreSQL and MySQL); empty for other engines or when it cannot be read.
+QString ServerVersionNumber(const QSqlDatabase &Db, TDbEngine Engine);
 
 // Reads every table and view of the database. On failure returns false and sets
 // Error to a text that carries the driver's own message.

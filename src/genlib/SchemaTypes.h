@@ -54,5 +54,8 @@ struct TSchema {
     // Through ODBC: the character the driver encloses identifiers in (a blank when
     // the engine does not quote them); empty when the reader does not tell.
     QString IdentifierQuote;
+    // The server's version as one number (PostgreSQL's server_version_num, MySQL's
+    // major * 10000 + minor * 100 + patch); empty when the reader does not tell.
+    QString ServerVersion;
 };
 

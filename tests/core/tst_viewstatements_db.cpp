@@ -2,9 +2,12 @@
 // create / alter / show / drop on a SQLite file and the test servers.
 #include "testmain.h"
 #include "testowndb.h"
+#include "testconnections.h"
+#include "genlib/KXP.h"
 #include "core/Quoting.h"
 #include "core/ViewStatements.h"
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 namespace {
 TViewContext Context(TdbType Type, const QString &Schema = QString(), int Version = 150000)
@@ -220,6 +223,43 @@ private slots:
         QCOMPARE(options(), QStringLiteral("security_barrier=true,check_option=local"));
         RunAll(db, {QStringLiteral("DROP SCHEMA views_%1 CASCADE").arg(Suffix)}, error);
         db.close();
+    }
+
+    // A project on one PostgreSQL schema reads its own view's definition when
+    // another schema has a view of the same name.
+    void postgresqlProjectReadsItsOwnSchema()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        const QString other = QStringLiteral("dbo_vs_other_") + Suffix, own = QStringLiteral("dbo_vs_own_") + Suffix;
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnPostgres(QStringLiteral("views_pg_two"), other, db, error), qPrintable(error));
+        auto drop = qScopeGuard([&] {
+            RunAll(db, {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(other), QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(own)},
+                   error);
+            db.close();
+        });
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE %1.film (id int, title text)").arg(other),
+                             QStringLiteral("CREATE VIEW %1.film_list AS SELECT id FROM %1.film WHERE id > 100").arg(other),
+                             QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(own), QStringLiteral("CREATE SCHEMA %1").arg(own),
+                             QStringLiteral("CREATE TABLE %1.film (id int, title text)").arg(own),
+                             QStringLiteral("CREATE VIEW %1.film_list AS SELECT title FROM %1.film WHERE id < 7").arg(own)},
+                        error),
+                 qPrintable(error));
+        QTemporaryDir config;
+        KXP app;
+        app.SetConfigFolder(config.path());
+        QVERIFY(app.NewProject(QStringLiteral("films")));
+        QVERIFY2(app.Connect(PgTestConnection(own)), qPrintable(app.LastError));
+        QVERIFY2(app.Database()->ServerVersion().toInt() >= 80400, qPrintable(app.Database()->ServerVersion()));
+        QString name = QStringLiteral("film_list"), sql;
+        QVERIFY(DoView(app, QStringLiteral("SHOW"), name, sql, true));
+        QVERIFY2(sql.contains(QStringLiteral("< 7")) && !sql.contains(QStringLiteral("> 100")), qPrintable(sql));
+        // A project that does not know its server's version yet asks the server.
+        app.Database()->setServerVersion(QString());
+        sql.clear();
+        QVERIFY(DoView(app, QStringLiteral("SHOW"), name, sql, true));
+        QVERIFY2(sql.contains(QStringLiteral("< 7")) && !sql.contains(QStringLiteral("> 100")), qPrintable(sql));
     }
 
     void mariadb()

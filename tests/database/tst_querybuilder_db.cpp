@@ -491,6 +491,45 @@ private slots:
             QVERIFY(!q.next());
             form.reject();
         }
+
+        // A custom view typed over several lines with a MySQL "#" comment keeps
+        // the lines after the comment: the stored statement filters as typed.
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE hashed (id INT PRIMARY KEY, kept INT)"),
+                             QStringLiteral("INSERT INTO hashed VALUES (1, 1), (2, 0), (3, 0)")},
+                        error),
+                 qPrintable(error));
+        {
+            TAppContext ctx;
+            ctx.GeneratorApp = std::make_unique<KXP>();
+            KXP &lib = *ctx.GeneratorApp;
+            QVERIFY(lib.NewProject(QStringLiteral("qb")));
+            QVERIFY2(lib.Connect(c), qPrintable(lib.LastError));
+            Env.Dialogs.Clear();
+            TfrmQueryBuilder form(ctx);
+            form.SetQBMode(qbCustomView);
+            form.SetQBType(qbMySQL);
+            form.SetName(QStringLiteral("kept_rows"));
+            form.SetSQL(QString());
+            form.SetEditMode(false);
+            form.show();
+            QCoreApplication::processEvents();
+            form.pcMain->setCurrentWidget(form.tsSQL);
+            form.mmSQL->setFocus();
+            QTest::keyClicks(form.mmSQL, QStringLiteral("SELECT id FROM hashed # only the kept rows"));
+            QTest::keyClick(form.mmSQL, Qt::Key_Return);
+            QTest::keyClicks(form.mmSQL, QStringLiteral("WHERE kept = 1"));
+            QTest::mouseClick(form.btnOK, Qt::LeftButton);
+            QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+            const KXPTable *cv = lib.Database()->Table(QStringLiteral("kept_rows"));
+            QVERIFY2(cv, qPrintable(lib.LastError));
+            const QString stored = cv->TblCustomViewSql();
+            QVERIFY2(!stored.contains(QLatin1Char('\n')), qPrintable(stored));
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(stored), qPrintable(stored + QLatin1Char(' ') + q.lastError().text()));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+            QVERIFY2(!q.next(), qPrintable(stored));
+        }
         DropOwnMariaDb(db);
         db.close();
     }

@@ -650,6 +650,14 @@ private slots:
         TSchema s;
         QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
         CheckCommon(s, true);
+        {
+            // The server's version comes with the schema, as the server numbers it.
+            TDbHandle h;
+            QVERIFY2(OpenDatabase(PgParams(), h, error), qPrintable(error));
+            QSqlQuery q(h.Database());
+            QVERIFY(q.exec(QStringLiteral("SHOW server_version_num")) && q.next());
+            QCOMPARE(s.ServerVersion, q.value(0).toString());
+        }
         const TSchemaTable *x = FindTable(s, QStringLiteral("extras"));
         QVERIFY(x);
         QVERIFY(!FindField(x, QStringLiteral("tags"))->Supported);
@@ -711,6 +719,25 @@ private slots:
         }
     }
 
+    void mysqlVersionNumber_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("mysql") << "8.0.36" << "80036";
+        QTest::newRow("old mysql with suffix") << "5.7.44-log" << "50744";
+        QTest::newRow("mariadb") << "10.11.6-MariaDB-0+deb12u1" << "101106";
+        QTest::newRow("no patch") << "5.0" << "50000";
+        QTest::newRow("no version") << "unknown" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void mysqlVersionNumber()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, number);
+        QCOMPARE(MySqlVersionNumber(version), number);
+    }
+
     void mariadb()
     {
         REQUIRE_SERVER("VBX_MY_HOST");
@@ -721,6 +748,14 @@ private slots:
         TSchema s;
         QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
         CheckCommon(s, true);
+        {
+            TDbHandle h;
+            QVERIFY2(OpenDatabase(MyParams(), h, error), qPrintable(error));
+            QSqlQuery q(h.Database());
+            QVERIFY(q.exec(QStringLiteral("SELECT VERSION()")) && q.next());
+            QCOMPARE(s.ServerVersion, MySqlVersionNumber(q.value(0).toString()));
+            QVERIFY2(s.ServerVersion.toInt() > 50000, qPrintable(s.ServerVersion));
+        }
         const TSchemaTable *x = FindTable(s, QStringLiteral("extras"));
         QVERIFY(x);
         QVERIFY(!FindField(x, QStringLiteral("spot"))->Supported);

@@ -230,22 +230,31 @@ private slots:
 
     void normalize_data()
     {
+        QTest::addColumn<int>("dialect");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("semicolons") << "  SELECT 1;; " << "SELECT 1";
-        QTest::newRow("blank before semicolon") << "SELECT 1 ;" << "SELECT 1 ";
-        QTest::newRow("lines and tabs") << "SELECT a,\r\n\tb\n  FROM\vt\r WHERE  c = 1" << "SELECT a, b FROM t WHERE c = 1";
-        QTest::newRow("literals and names kept") << "SELECT \"a  b\", [c\td]\nFROM t WHERE b = 'a\tb  c' AND `x\ny` = 'it''s\n'"
+        const int any = int(qbSQL);
+        QTest::newRow("semicolons") << any << "  SELECT 1;; " << "SELECT 1";
+        QTest::newRow("blank before semicolon") << any << "SELECT 1 ;" << "SELECT 1 ";
+        QTest::newRow("lines and tabs") << any << "SELECT a,\r\n\tb\n  FROM\vt\r WHERE  c = 1" << "SELECT a, b FROM t WHERE c = 1";
+        QTest::newRow("literals and names kept") << any << "SELECT \"a  b\", [c\td]\nFROM t WHERE b = 'a\tb  c' AND `x\ny` = 'it''s\n'"
                                                  << "SELECT \"a  b\", [c\td] FROM t WHERE b = 'a\tb  c' AND `x\ny` = 'it''s\n'";
-        QTest::newRow("line comment") << "SELECT a -- x\nFROM t;" << "SELECT a /* x */ FROM t";
-        QTest::newRow("nul") << QStringLiteral("SELECT%1a").arg(QChar(0)) << "SELECT a";
+        QTest::newRow("line comment") << any << "SELECT a -- x\nFROM t;" << "SELECT a /* x */ FROM t";
+        QTest::newRow("nul") << any << QStringLiteral("SELECT%1a").arg(QChar(0)) << "SELECT a";
+        // MySQL's own comments: the lines after them stay part of the statement.
+        QTest::newRow("mysql hash comment") << int(qbMySQL) << "SELECT a # only a\nFROM t WHERE b = '#1' AND `#c` = 2"
+                                            << "SELECT a /* only a */ FROM t WHERE b = '#1' AND `#c` = 2";
+        QTest::newRow("mysql dashes with a blank") << int(qbMySQL) << "SELECT 5--1 AS six\nFROM t --\tnote\nWHERE c = 1 --"
+                                                   << "SELECT 5--1 AS six FROM t /* note */ WHERE c = 1 /* */";
+        QTest::newRow("hash is an operator elsewhere") << int(qbPostgreSQL) << "SELECT a # b\nFROM t" << "SELECT a # b FROM t";
     }
 
     void normalize()
     {
+        QFETCH(int, dialect);
         QFETCH(QString, typed);
         QFETCH(QString, stored);
-        QCOMPARE(NormalizeSql(typed), stored);
+        QCOMPARE(NormalizeSql(typed, TqbType(dialect)), stored);
     }
 };
 
