@@ -189,6 +189,10 @@ void TMainForm::dxBarBtnEditCustomViewClick()
     }
     for (const QString &r : refresh)
         RefreshReportNode(r);
+    // Lookups and the security and audit settings that name the custom view
+    // follow its new name, as they do when it becomes a database view.
+    if (renamed)
+        MoveViewReferences(*lib, oldName, newName);
 }
 
 void TMainForm::dxBarBtnConvertCustomViewClick()

@@ -94,6 +94,12 @@ private slots:
         // A report on it follows a rename; a statement the database refuses gives the error image.
         QVERIFY(lib.AddReport(QStringLiteral("rep"), QStringLiteral("CustomView1")));
         form.DbTree()->AddTableNode(lib.Database()->Table(QStringLiteral("rep")));
+        // So does a lookup drawing its options from it, and the user table.
+        KXPField *lookup = lib.Database()->Table(QStringLiteral("items"))->Fields()->Item(QStringLiteral("name"));
+        lookup->setFldTagSource(QStringLiteral("Table"));
+        lookup->setFldTagLnkTable(QStringLiteral("CustomView1"));
+        lookup->setFldTagLnkField(QStringLiteral("id"));
+        lib.Project()->setUserTable(QStringLiteral("CustomView1"));
         QVERIFY(SelectNode(form, DbTree::CustomViews, QStringLiteral("CustomView1")).isValid());
         Env.Dialogs.Clear();
         AnswerBuilder(QStringLiteral("Priced"), QStringLiteral("SELECT id, nothing_here FROM items"));
@@ -109,6 +115,10 @@ private slots:
         QVERIFY(ctx.ProjectObjects.Contains(QStringLiteral("Priced")));
         QVERIFY(!ctx.ProjectObjects.Contains(QStringLiteral("CustomView1")));
         QCOMPARE(lib.Database()->Table(QStringLiteral("rep"))->TblReportSourceTable(), QStringLiteral("Priced"));
+        QCOMPARE(lookup->FldTagLnkTable(), QStringLiteral("Priced"));
+        QCOMPARE(lookup->FldTagLnkField(), QStringLiteral("id"));
+        QCOMPARE(lib.Project()->UserTable(), QStringLiteral("Priced"));
+        lib.Project()->setUserTable(QString());
 
         // Converting a custom view with an error is refused with its error.
         Env.Dialogs.Clear();
