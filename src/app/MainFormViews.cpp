@@ -193,6 +193,9 @@ void TMainForm::dxBarBtnEditCustomViewClick()
     // follow its new name, as they do when it becomes a database view.
     if (renamed)
         MoveViewReferences(*lib, oldName, newName);
+    // A rename alone reloads nothing: the panels showing the object get its new name.
+    if (renamed && !sqlChanged && item && TreeView1->currentIndex() == item->index())
+        FDesigner->Selection()->TreeView1Change(item->index());
 }
 
 void TMainForm::dxBarBtnConvertCustomViewClick()

@@ -9,6 +9,8 @@
 #include "core/ShowAgain.h"
 #include "core/ViewStatements.h"
 #include "database/QueryBuilderForm.h"
+#include "designer/TableInspector.h"
+#include "widgets/PropertyGrid.h"
 #include "widgets/CodeEditor.h"
 #include "widgets/ImageList.h"
 #include <QLineEdit>
@@ -183,6 +185,16 @@ private slots:
         QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAddCustomView")));
         QVERIFY(Env.Dialogs.Texts().isEmpty());
         QVERIFY(lib.Database()->Table(QStringLiteral("CustomView1")));
+
+        // A rename alone: the status bar and the table settings show the new name.
+        QVERIFY(SelectNode(form, DbTree::CustomViews, QStringLiteral("CustomView1")).isValid());
+        QTRY_COMPARE(form.StatusText(1), QStringLiteral("CustomView1"));
+        AnswerBuilder(QStringLiteral("Prices"), QString());
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnEditCustomView")));
+        QVERIFY(lib.Database()->Table(QStringLiteral("Prices")));
+        QCOMPARE(form.TreeView1->currentIndex().data().toString(), QStringLiteral("Prices"));
+        QCOMPARE(form.StatusText(1), QStringLiteral("Prices"));
+        QCOMPARE(form.TableInspector()->vgTable()->Text(QStringLiteral("vgrTableName")), QStringLiteral("Prices"));
     }
 };
 
