@@ -557,6 +557,24 @@ bool TMainForm::ExecuteCopySettingsForm(TfrmSetting &Form, const QString &Captio
     return true;
 }
 
+namespace {
+
+// Selects the object's node (Refresh gets it first, maybe invalid). Selecting the
+// node that is selected already changes nothing, so the panels would keep showing
+// the settings from before a change: then the selection runs again.
+void ShowObjectAgain(TMainForm &Form, KXPTable *Table, const std::function<void(const QModelIndex &)> &Refresh)
+{
+    const QPersistentModelIndex before = Form.TreeView1->currentIndex();
+    const QModelIndex node = Form.DbTree()->FindObjectNode(Table, true);
+    const bool wasCurrent = node.isValid() && node == before;
+    if (Refresh)
+        Refresh(node);
+    if (wasCurrent && Form.TreeView1->currentIndex() == node)
+        Form.Designer()->Selection()->TreeView1Change(node);
+}
+
+} // namespace
+
 void TMainForm::dxBarBtnCopyTableSettingsClick()
 {
     KXP *app = FContext->GeneratorApp.get();
@@ -574,8 +592,7 @@ void TMainForm::dxBarBtnCopyTableSettingsClick()
         ok = app->CopyTableSettings(source, target);
         if (ok) {
             KXPTable *t = app->Database()->Table(target);
-            const QModelIndex node = FDbTree->FindObjectNode(t, true);
-            FDbTree->LoadTableNode(t, FDbTree->Model()->itemFromIndex(node));
+            ShowObjectAgain(*this, t, [&](const QModelIndex &Node) { FDbTree->LoadTableNode(t, FDbTree->Model()->itemFromIndex(Node)); });
         }
     }
     if (!ok)
@@ -604,7 +621,7 @@ void TMainForm::dxBarBtnCopyFieldSettingsClick()
             app->CopyFieldSettings(source, c.SourceField, target, c.TargetField);
     }
     if (pcMain->currentWidget() == tsGrids && PageControl1->currentWidget() == TabFields)
-        FDbTree->FindObjectNode(app->Database()->Table(target), true);
+        ShowObjectAgain(*this, app->Database()->Table(target), {});
 }
 
 void TMainForm::dxBarBtnSortTablesClick()

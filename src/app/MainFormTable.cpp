@@ -55,8 +55,13 @@ void TMainForm::CreateTableTab()
         a->setChecked(true);
         // The button stands above the tables grid, on the page where it is enabled, so
         // a dock closed with its close button can be shown again.
-        if (FMenu)
-            FMenu->AddPanelToolbar(TabTables, QStringLiteral("tbTableOptions"), tr("Table-specific Options"))->addAction(a);
+        if (FMenu) {
+            QToolBar *bar = FMenu->AddPanelToolbar(TabTables, QStringLiteral("tbTableOptions"), tr("Table-specific Options"));
+            bar->addAction(a);
+            // So does "Relation&ships" for the Master/Detail dock.
+            if (QAction *r = Action(QStringLiteral("dxBarBtnRelationships")); r && r->isCheckable())
+                bar->addAction(r);
+        }
     }
 
     // The global page options are built the first time the ASP.NET page shows.

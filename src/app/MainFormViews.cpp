@@ -191,6 +191,13 @@ void TMainForm::dxBarBtnEditCustomViewClick()
     }
     for (const QString &r : refresh)
         RefreshReportNode(r);
+    // Lookups and the security and audit settings that name the custom view
+    // follow its new name, as they do when it becomes a database view.
+    if (renamed)
+        MoveViewReferences(*lib, oldName, newName);
+    // A rename alone reloads nothing: the panels showing the object get its new name.
+    if (renamed && !sqlChanged && item && TreeView1->currentIndex() == item->index())
+        FDesigner->Selection()->TreeView1Change(item->index());
 }
 
 void TMainForm::dxBarBtnConvertCustomViewClick()

@@ -13,6 +13,8 @@
 #include "widgets/BandedGrid.h"
 #include "designer/TablesGridController.h"
 #include "designer/TablesGridModel.h"
+#include "designer/TableInspector.h"
+#include "widgets/PropertyGrid.h"
 #include "widgets/ImageList.h"
 #include "widgets/SettingForm.h"
 #include "widgets/SmallDialogs.h"
@@ -627,6 +629,53 @@ private slots:
         KXPTable *customers = f->Db()->Table(QStringLiteral("customers"));
         QCOMPARE(customers->Fields()->Item(QStringLiteral("id"))->FldCaption(), QStringLiteral("Order number"));
         QCOMPARE(customers->Fields()->Item(QStringLiteral("name"))->FldCaption(), QString());
+    }
+
+    // Copying onto the object the window shows: the table settings, the tree's icon
+    // and the Fields grid show the copied settings, not those from before.
+    void copySettingsOntoTheShownObject()
+    {
+        auto f = Make();
+        TMainForm &form = *f->Form;
+        KXPTable *orders = f->Db()->Table(QStringLiteral("orders"));
+        orders->setTblCaption(QStringLiteral("All orders"));
+        orders->setTblGen(false);
+        orders->Fields()->Item(QStringLiteral("id"))->setFldCaption(QStringLiteral("Order number"));
+        const QModelIndex customers = NodeOf(*f, "Tables", "customers");
+        QVERIFY(Select(*f, customers));
+        QCoreApplication::processEvents();
+        TTableInspector *inspector = form.TableInspector();
+        QVERIFY(inspector);
+        QCOMPARE(inspector->vgTable()->Text(QStringLiteral("vgrTableName")), QStringLiteral("customers"));
+        QCOMPARE(inspector->vgTable()->Text(QStringLiteral("vgrTblGen")), QStringLiteral("True"));
+        form.PageControl1->setCurrentWidget(form.TabTable);
+
+        WhenShown([](TfrmSetting &F) {
+            Set(F, QStringLiteral("rSourceTable"), QStringLiteral("orders"));
+            Set(F, QStringLiteral("rTargetTable"), QStringLiteral("customers"));
+            F.accept();
+        });
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnCopyTableSettings")));
+        QCoreApplication::processEvents();
+        QCOMPARE(form.TreeView1->currentIndex(), customers);
+        QCOMPARE(customers.data(DbTree::StateImageRole).toInt(), 2);
+        QCOMPARE(inspector->vgTable()->Text(QStringLiteral("vgrTblGen")), QStringLiteral("False"));
+        QCOMPARE(inspector->vgTable()->Text(QStringLiteral("vgrTblCaption")), QStringLiteral("All orders"));
+        QCOMPARE(form.PageControl1->currentWidget(), form.TabTable);
+
+        form.PageControl1->setCurrentWidget(form.TabFields);
+        TFieldsGridModel *fields = form.Designer()->Fields()->Model();
+        QCOMPARE(fields->Cell(fields->FindFieldRow(QStringLiteral("id")), fields->Col(colCaption)), QString());
+        WhenShown([](TfrmSetting &F) {
+            Set(F, QStringLiteral("rSourceTable"), QStringLiteral("orders"));
+            Set(F, QStringLiteral("rTargetTable"), QStringLiteral("customers"));
+            F.accept();
+        });
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnCopyFieldSettings")));
+        QCoreApplication::processEvents();
+        QCOMPARE(f->Db()->Table(QStringLiteral("customers"))->Fields()->Item(QStringLiteral("id"))->FldCaption(),
+                 QStringLiteral("Order number"));
+        QCOMPARE(fields->Cell(fields->FindFieldRow(QStringLiteral("id")), fields->Col(colCaption)), QStringLiteral("Order number"));
     }
 
     void sortTables()

@@ -138,6 +138,22 @@ private slots:
         QTest::mouseClick(pressable, Qt::LeftButton);
         QVERIFY(button->isChecked());
         QVERIFY(!form.dpTableOptions->isHidden());
+        // The Master/Detail dock, closed with its close button, comes back the same way.
+        QAction *relations = form.Action(QStringLiteral("dxBarBtnRelationships"));
+        QVERIFY(form.dpRelationships);
+        form.dpRelationships->show();
+        QTRY_VERIFY(relations->isChecked());
+        form.dpRelationships->close();
+        QTRY_VERIFY(!relations->isChecked());
+        QToolButton *relationsButton = nullptr;
+        for (QToolButton *b : form.TabTables->findChildren<QToolButton *>())
+            if (b->defaultAction() == relations && b->isVisible())
+                relationsButton = b;
+        QVERIFY(relationsButton);
+        QTRY_VERIFY(relationsButton->isEnabled());
+        QTest::mouseClick(relationsButton, Qt::LeftButton);
+        QVERIFY(relations->isChecked());
+        QVERIFY(!form.dpRelationships->isHidden());
         form.TreeView1->setCurrentIndex(tree->index(0, 0, tree->index(0, 0, tree->index(0, 0))));
         QTRY_COMPARE(form.StatusText(1), QStringLiteral("customers"));
         ClickTab(form.PageControl1, form.TabTable);

@@ -9,6 +9,8 @@
 #include "core/ShowAgain.h"
 #include "core/ViewStatements.h"
 #include "database/QueryBuilderForm.h"
+#include "designer/TableInspector.h"
+#include "widgets/PropertyGrid.h"
 #include "widgets/CodeEditor.h"
 #include "widgets/ImageList.h"
 #include <QLineEdit>
@@ -94,6 +96,12 @@ private slots:
         // A report on it follows a rename; a statement the database refuses gives the error image.
         QVERIFY(lib.AddReport(QStringLiteral("rep"), QStringLiteral("CustomView1")));
         form.DbTree()->AddTableNode(lib.Database()->Table(QStringLiteral("rep")));
+        // So does a lookup drawing its options from it, and the user table.
+        KXPField *lookup = lib.Database()->Table(QStringLiteral("items"))->Fields()->Item(QStringLiteral("name"));
+        lookup->setFldTagSource(QStringLiteral("Table"));
+        lookup->setFldTagLnkTable(QStringLiteral("CustomView1"));
+        lookup->setFldTagLnkField(QStringLiteral("id"));
+        lib.Project()->setUserTable(QStringLiteral("CustomView1"));
         QVERIFY(SelectNode(form, DbTree::CustomViews, QStringLiteral("CustomView1")).isValid());
         Env.Dialogs.Clear();
         AnswerBuilder(QStringLiteral("Priced"), QStringLiteral("SELECT id, nothing_here FROM items"));
@@ -109,6 +117,10 @@ private slots:
         QVERIFY(ctx.ProjectObjects.Contains(QStringLiteral("Priced")));
         QVERIFY(!ctx.ProjectObjects.Contains(QStringLiteral("CustomView1")));
         QCOMPARE(lib.Database()->Table(QStringLiteral("rep"))->TblReportSourceTable(), QStringLiteral("Priced"));
+        QCOMPARE(lookup->FldTagLnkTable(), QStringLiteral("Priced"));
+        QCOMPARE(lookup->FldTagLnkField(), QStringLiteral("id"));
+        QCOMPARE(lib.Project()->UserTable(), QStringLiteral("Priced"));
+        lib.Project()->setUserTable(QString());
 
         // Converting a custom view with an error is refused with its error.
         Env.Dialogs.Clear();
@@ -173,6 +185,16 @@ private slots:
         QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAddCustomView")));
         QVERIFY(Env.Dialogs.Texts().isEmpty());
         QVERIFY(lib.Database()->Table(QStringLiteral("CustomView1")));
+
+        // A rename alone: the status bar and the table settings show the new name.
+        QVERIFY(SelectNode(form, DbTree::CustomViews, QStringLiteral("CustomView1")).isValid());
+        QTRY_COMPARE(form.StatusText(1), QStringLiteral("CustomView1"));
+        AnswerBuilder(QStringLiteral("Prices"), QString());
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnEditCustomView")));
+        QVERIFY(lib.Database()->Table(QStringLiteral("Prices")));
+        QCOMPARE(form.TreeView1->currentIndex().data().toString(), QStringLiteral("Prices"));
+        QCOMPARE(form.StatusText(1), QStringLiteral("Prices"));
+        QCOMPARE(form.TableInspector()->vgTable()->Text(QStringLiteral("vgrTableName")), QStringLiteral("Prices"));
     }
 };
 
