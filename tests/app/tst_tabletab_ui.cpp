@@ -129,10 +129,15 @@ private slots:
         QTRY_VERIFY(!button->isChecked());
         QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnTables")));
         QTRY_COMPARE(form.PageControl1->currentWidget(), form.TabTables);
-        QToolButton *pressable = nullptr;
-        for (QToolButton *b : form.TabTables->findChildren<QToolButton *>())
-            if (b->defaultAction() == button && b->isVisible())
-                pressable = b;
+        // The button of an action that the user sees on the Tables page.
+        const auto ShownButton = [&form](QAction *Action) {
+            QToolButton *found = nullptr;
+            for (QToolButton *b : form.TabTables->findChildren<QToolButton *>())
+                if (b->defaultAction() == Action && b->isVisible())
+                    found = b;
+            return found;
+        };
+        QToolButton *pressable = ShownButton(button);
         QVERIFY(pressable);
         QTRY_VERIFY(pressable->isEnabled());
         QTest::mouseClick(pressable, Qt::LeftButton);
@@ -145,10 +150,7 @@ private slots:
         QTRY_VERIFY(relations->isChecked());
         form.dpRelationships->close();
         QTRY_VERIFY(!relations->isChecked());
-        QToolButton *relationsButton = nullptr;
-        for (QToolButton *b : form.TabTables->findChildren<QToolButton *>())
-            if (b->defaultAction() == relations && b->isVisible())
-                relationsButton = b;
+        QToolButton *relationsButton = ShownButton(relations);
         QVERIFY(relationsButton);
         QTRY_VERIFY(relationsButton->isEnabled());
         QTest::mouseClick(relationsButton, Qt::LeftButton);

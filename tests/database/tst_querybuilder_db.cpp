@@ -34,6 +34,14 @@ class TestQueryBuilderDb : public QObject {
     TTestEnvironment Env;
     QString Suffix = QString::number(QCoreApplication::applicationPid());
 
+    // Gives the context a library with a new project connected through
+    // Connection; false when it could not (the library says why).
+    static bool ConnectContext(TAppContext &Ctx, const QString &Name, const TKXPConnection &Connection)
+    {
+        Ctx.GeneratorApp = std::make_unique<KXP>();
+        return Ctx.GeneratorApp->NewProject(Name) && Ctx.GeneratorApp->Connect(Connection);
+    }
+
     // Fills the dialog, presses OK; true when it closed.
     static bool PressOk(TfrmQueryBuilder &Form, const QString &Name, const QString &Sql)
     {
@@ -59,10 +67,8 @@ class TestQueryBuilderDb : public QObject {
         for (int i = 4; i <= 600; ++i)
             RunAll(Db, {QStringLiteral("INSERT INTO items VALUES (%1, 'n%1')").arg(i)}, error);
         TAppContext ctx;
-        ctx.GeneratorApp = std::make_unique<KXP>();
+        QVERIFY2(ConnectContext(ctx, QStringLiteral("qb"), Connection), qPrintable(ctx.GeneratorApp->LastError));
         KXP &lib = *ctx.GeneratorApp;
-        QVERIFY(lib.NewProject(QStringLiteral("qb")));
-        QVERIFY2(lib.Connect(Connection), qPrintable(lib.LastError));
         QCOMPARE(ViewContextOf(lib).Type, Type);
         QString qs, qe;
         GetSQLQuote(Type, qs, qe);
@@ -338,9 +344,7 @@ private slots:
                  qPrintable(error));
         {
             TAppContext ctx;
-            ctx.GeneratorApp = std::make_unique<KXP>();
-            QVERIFY(ctx.GeneratorApp->NewProject(QStringLiteral("spans")));
-            QVERIFY2(ctx.GeneratorApp->Connect(PgConnection(schema)), qPrintable(ctx.GeneratorApp->LastError));
+            QVERIFY2(ConnectContext(ctx, QStringLiteral("spans"), PgConnection(schema)), qPrintable(ctx.GeneratorApp->LastError));
             TfrmQueryBuilder form(ctx);
             form.SetQBMode(qbSQLEditor);
             form.SetQBType(qbPostgreSQL);
@@ -466,10 +470,8 @@ private slots:
                  qPrintable(error));
         {
             TAppContext ctx;
-            ctx.GeneratorApp = std::make_unique<KXP>();
+            QVERIFY2(ConnectContext(ctx, QStringLiteral("qb"), c), qPrintable(ctx.GeneratorApp->LastError));
             KXP &lib = *ctx.GeneratorApp;
-            QVERIFY(lib.NewProject(QStringLiteral("qb")));
-            QVERIFY2(lib.Connect(c), qPrintable(lib.LastError));
             QString name = QStringLiteral("quoted_notes"), shown;
             QVERIFY(DoView(lib, QStringLiteral("SHOW"), name, shown, true));
             Env.Dialogs.Clear();
@@ -500,10 +502,8 @@ private slots:
                  qPrintable(error));
         {
             TAppContext ctx;
-            ctx.GeneratorApp = std::make_unique<KXP>();
+            QVERIFY2(ConnectContext(ctx, QStringLiteral("qb"), c), qPrintable(ctx.GeneratorApp->LastError));
             KXP &lib = *ctx.GeneratorApp;
-            QVERIFY(lib.NewProject(QStringLiteral("qb")));
-            QVERIFY2(lib.Connect(c), qPrintable(lib.LastError));
             Env.Dialogs.Clear();
             TfrmQueryBuilder form(ctx);
             form.SetQBMode(qbCustomView);
@@ -635,10 +635,8 @@ private slots:
         c.User = EnvVar("VBX_MY_USER");
         c.Password = EnvVar("VBX_MY_PASSWORD");
         TAppContext ctx;
-        ctx.GeneratorApp = std::make_unique<KXP>();
+        QVERIFY2(ConnectContext(ctx, QStringLiteral("qbodbc"), c), qPrintable(ctx.GeneratorApp->LastError));
         KXP &lib = *ctx.GeneratorApp;
-        QVERIFY(lib.NewProject(QStringLiteral("qbodbc")));
-        QVERIFY2(lib.Connect(c), qPrintable(lib.LastError));
         const TViewContext view = ViewContextOf(lib);
         QCOMPARE(view.Type, dbODBC);
         QCOMPARE(view.QuoteStart, QStringLiteral("`"));
@@ -721,10 +719,8 @@ private slots:
         c.Password = EnvVar("VBX_PG_PASSWORD");
         c.Schema = schema;
         TAppContext ctx;
-        ctx.GeneratorApp = std::make_unique<KXP>();
+        QVERIFY2(ConnectContext(ctx, QStringLiteral("qbpgodbc"), c), qPrintable(ctx.GeneratorApp->LastError));
         KXP &lib = *ctx.GeneratorApp;
-        QVERIFY(lib.NewProject(QStringLiteral("qbpgodbc")));
-        QVERIFY2(lib.Connect(c), qPrintable(lib.LastError));
         const TViewContext view = ViewContextOf(lib);
         QCOMPARE(view.QuoteStart, QStringLiteral("\""));
         TQueryBuilderView builder;
