@@ -13,11 +13,15 @@
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 class QIODevice;
 
@@ -186,6 +190,26 @@ private:
         const qsizetype N = Text.size();
         if (N <= 24) {
             const char16_t *P = Text.utf16();
+#ifdef __SSE2__
+            // Eight units a step, the last step over the last eight (some twice).
+            if (N >= 8) {
+                const __m128i Space = _mm_set1_epi16(0x20), High = _mm_set1_epi16(0x7f);
+                const __m128i Quote = _mm_set1_epi16('"'), Backslash = _mm_set1_epi16('\\');
+                __m128i Bad = _mm_setzero_si128();
+                for (qsizetype i = 0;; i = std::min(i + 8, N - 8)) {
+                    const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i *>(P + i));
+                    // Signed compares: a unit of 0x8000 or more is below 0x20 here, and so taken as not plain.
+                    Bad = _mm_or_si128(Bad, _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi16(V, High), _mm_cmplt_epi16(V, Space)),
+                                                         _mm_or_si128(_mm_cmpeq_epi16(V, Quote), _mm_cmpeq_epi16(V, Backslash))));
+                    _mm_storel_epi64(reinterpret_cast<__m128i *>(Out + i), _mm_packus_epi16(V, V));
+                    if (i == N - 8)
+                        break;
+                }
+                if (_mm_movemask_epi8(Bad) == 0)
+                    return Out + N;
+                return EscapeLong(Out, Text);
+            }
+#endif
             bool Plain = true;
             for (qsizetype i = 0; i < N; ++i) {
                 const char16_t U = P[i];
@@ -237,7 +261,7 @@ private:
     }
     // The separator (when the container has values already) and the indent of
     // the next value; returns where they end.
-    char *SeparatorInto(char *P)
+    [[gnu::always_inline]] char *SeparatorInto(char *P)
     {
         const qsizetype Level = FLevel;
         const bool Separator = FCount++ > 0;

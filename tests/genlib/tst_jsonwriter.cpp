@@ -112,6 +112,45 @@ private slots:
         QCOMPARE(out.data(), Document(expected));
     }
 
+    // Short texts (names, types, captions) of every length up to a few dozen
+    // units, plain or with one unit that needs an escape or more than a byte at
+    // each place, give the document's bytes.
+    void shortTextsMatchDocument()
+    {
+        const QList<QString> odd{QStringLiteral("\""), QStringLiteral("\\"), QStringLiteral("\n"), QString(QChar(0x1f)),
+                                 QString(QChar(0x7f)), QString(QChar(0x80)), QString(QChar(0xe4)), QString(QChar(0x20ac)),
+                                 QString(QChar(0xd800)), QString::fromUtf16(u"\U0001F600")};
+        QJsonObject expected;
+        QBuffer out;
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        {
+            TJsonWriter w(out);
+            w.BeginObject();
+            QStringList keys;
+            QList<QString> texts;
+            for (int length = 0; length <= 30; ++length) {
+                const QString plain(length, QLatin1Char('x'));
+                keys << QStringLiteral("%1").arg(length, 2, 10, QLatin1Char('0'));
+                texts << plain;
+                for (int at = 0; at < length; ++at)
+                    for (int k = 0; k < odd.size(); ++k) {
+                        keys << QStringLiteral("%1 %2 %3").arg(length, 2, 10, QLatin1Char('0')).arg(at, 2, 10, QLatin1Char('0')).arg(k);
+                        texts << plain.left(at) + odd.at(k) + plain.mid(at + 1);
+                    }
+            }
+            for (int i = 0; i < keys.size(); ++i) {
+                w.Key(keys.at(i));
+                w.BeginObject();
+                w.Member("v", texts.at(i));
+                w.EndObject();
+                expected.insert(keys.at(i), QJsonObject{{QStringLiteral("v"), texts.at(i)}});
+            }
+            w.EndObject();
+            QVERIFY(w.Flush());
+        }
+        QCOMPARE(out.data(), Document(expected));
+    }
+
     // Output many times the writer's buffer, with texts of every length, is handed
     // to the device in parts that join up exactly.
     void largeOutputMatchesDocument()
