@@ -173,6 +173,11 @@ private:
             *Out = char('0' + A);
             return Out + 1;
         }
+        if (A < 100) {
+            Out[0] = char('0' + A / 10);
+            Out[1] = char('0' + A % 10);
+            return Out + 2;
+        }
         char Digits[20];
         int N = 0;
         do {

@@ -829,7 +829,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
                 W.Member("caption", Caption);
             W.Member("edit", V.Edit && V.Supported);
             // A custom field is no column of the object: the page selects its expression.
-            if (const QStringView Sql = TextOf(*V.Sql, Converted); !Sql.trimmed().isEmpty())
+            if (const QStringView Sql = TextOf(*V.Sql, Converted); !Sql.isEmpty() && !Sql.trimmed().isEmpty())
                 W.Member("expression", Sql);
             W.Member("list", V.List && V.Supported);
             if (!TextOf(*V.LinkTable, Converted).isEmpty()) {
