@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <future>
 #include <numeric>
-#include <thread>
 
 // ---- KXPFiles ----
 
@@ -471,13 +470,13 @@ bool KXP::UpdateFileLists()
 
 void KXP::FinishFileLists()
 {
-    if (!FFileLists || !FFileLists->Pending)
+    if (!FFileLists || FFileLists->Pending.empty())
         return;
     const auto &Order = FFileLists->Order;
     for (size_t i = 0; i < Order.size(); ++i)
-        if (FFileLists->Pending[i].load(std::memory_order_acquire) != 0)
+        if (FFileLists->Pending[i])
             RefreshKept(*Order[i].first, *Order[i].second);
-    FFileLists->Pending.reset();
+    FFileLists->Pending.clear();
 }
 
 bool KXP::BuildFileLists(bool DeferKept)
@@ -551,7 +550,7 @@ bool KXP::BuildFileLists(bool DeferKept)
         std::vector<char> Charted(Tables.size());    // with charts
         // Deferred, a kept list's choices are read as the script reaches it.
         if (DeferKept)
-            L->Pending = std::make_unique<std::atomic<char>[]>(Tables.size());
+            L->Pending.assign(Tables.size(), 0);
         ParallelFor(Count, 512, [&](int Begin, int End) {
             for (int i = Begin; i < End; ++i) {
                 const KXPTable &T = *Tables[size_t(i)];
@@ -584,7 +583,7 @@ bool KXP::BuildFileLists(bool DeferKept)
                 Done[size_t(i)] = Entry && Entry->Files && SameText(Entry->PageId, *Ids[size_t(i)]) && Entry->Kind == KindText(T);
                 if (Done[size_t(i)]) {
                     if (DeferKept)
-                        L->Pending[size_t(i)].store(1, std::memory_order_relaxed);
+                        L->Pending[size_t(i)] = 1;
                     else
                         RefreshKept(T, *Entry);
                 }
@@ -626,8 +625,8 @@ bool KXP::BuildFileLists(bool DeferKept)
                     Made[size_t(i)] = Id;
                     Ids[size_t(i)] = &Made[size_t(i)];
                     Done[size_t(i)] = false;
-                    if (L->Pending)
-                        L->Pending[size_t(i)].store(0, std::memory_order_relaxed);
+                    if (!L->Pending.empty())
+                        L->Pending[size_t(i)] = 0;
                 }
             }
         }
@@ -1079,7 +1078,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         // Those of the objects. An object whose list no longer fits it (renamed
         // since the lists were made) has the script written again on fresh lists.
         const auto &Order = FFileLists->Order;
-        std::atomic<char> *const Pending = FFileLists->Pending.get();
+        char *const Pending = FFileLists->Pending.empty() ? nullptr : FFileLists->Pending.data();
         // The objects and their lists lie apart in memory: what the next ones hold
         // is asked for ahead, a step at a time (each step reads what the one before
         // brought): the object and its list's entry eight ahead, the object's name
@@ -1110,9 +1109,9 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             const KXPFiles *Files = nullptr;
             if (size_t(Index) < Order.size() && Order[size_t(Index)].first == &T) {
                 KXPFileLists::TEntry &Entry = *Order[size_t(Index)].second;
-                if (Pending && Pending[size_t(Index)].load(std::memory_order_relaxed) == 1) {
+                if (Pending && Pending[size_t(Index)]) {
                     RefreshKept(T, Entry);
-                    Pending[size_t(Index)].store(0, std::memory_order_relaxed);
+                    Pending[size_t(Index)] = 0;
                 }
                 Files = FittingFiles(Entry, T);
             } else {

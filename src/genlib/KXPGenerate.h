@@ -16,7 +16,6 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -118,7 +117,7 @@ struct KXPFileLists {
     // While the generation script is written: the entries of Order whose
     // choices are still to be read again (1) or read (0), so each is read as
     // the script reaches it; empty otherwise.
-    std::unique_ptr<std::atomic<char>[]> Pending;
+    std::vector<char> Pending;
     std::unordered_map<const KXPChart *, std::unique_ptr<KXPFiles>> Charts;
     KXPFiles Other;
 };
