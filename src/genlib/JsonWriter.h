@@ -92,8 +92,9 @@ public:
     // The common members in one step: the separator, the key and the value.
     template <size_t N> void Member(const char (&Name)[N], bool V)
     {
-        char *P = KeyInto(Name, 5);
-        std::memcpy(P, V ? "true" : "false", V ? 4 : 5);
+        // Eight bytes copied either way (the room is there): one store.
+        char *P = KeyInto(Name, 8);
+        std::memcpy(P, V ? "true\0\0\0" : "false\0\0", 8);
         FLen = P + (V ? 4 : 5) - FData.get();
     }
     template <size_t N> void Member(const char (&Name)[N], int V) { Member(Name, qint64(V)); }
@@ -210,6 +211,22 @@ private:
                     if (i == N - 8)
                         break;
                 }
+                if (_mm_movemask_epi8(Bad) == 0)
+                    return Out + N;
+                return EscapeLong(Out, Text);
+            }
+            // Four to seven units (most names and types): the first four and
+            // the last four in one step.
+            if (N >= 4) {
+                const __m128i V = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(P)),
+                                                     _mm_loadl_epi64(reinterpret_cast<const __m128i *>(P + N - 4)));
+                const __m128i Bad = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpgt_epi16(V, _mm_set1_epi16(0x7f)), _mm_cmplt_epi16(V, _mm_set1_epi16(0x20))),
+                    _mm_or_si128(_mm_cmpeq_epi16(V, _mm_set1_epi16('"')), _mm_cmpeq_epi16(V, _mm_set1_epi16('\\'))));
+                const __m128i Bytes = _mm_packus_epi16(V, V);
+                const int Head = _mm_cvtsi128_si32(Bytes), Tail = _mm_cvtsi128_si32(_mm_srli_si128(Bytes, 4));
+                std::memcpy(Out, &Head, 4);
+                std::memcpy(Out + N - 4, &Tail, 4);
                 if (_mm_movemask_epi8(Bad) == 0)
                     return Out + N;
                 return EscapeLong(Out, Text);

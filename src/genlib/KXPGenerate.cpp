@@ -322,13 +322,19 @@ QString SettingText(const KXPSettingsObject &Object, const QString &Name)
     return Id < 0 ? QString() : Object.Value(Id).toString();
 }
 
-// A text setting's value without a copy when it holds a text (as settings do).
-QStringView TextOf(const QVariant &V, QString &Converted)
+// A setting's value that is not a text, as text.
+[[gnu::noinline]] QStringView ConvertedText(const QVariant &V, QString &Converted)
 {
-    if (V.typeId() == QMetaType::QString)
-        return *static_cast<const QString *>(V.constData());
     Converted = V.toString();
     return Converted;
+}
+
+// A text setting's value without a copy when it holds a text (as settings do).
+[[gnu::always_inline]] inline QStringView TextOf(const QVariant &V, QString &Converted)
+{
+    if (V.metaType() == QMetaType::fromType<QString>())
+        return *static_cast<const QString *>(V.constData());
+    return ConvertedText(V, Converted);
 }
 
 // A hash of a page id that is the same for ids that differ only in letter case.
