@@ -488,8 +488,12 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
         const TSchemaField &SF = S.Fields[i];
         auto F = std::make_unique<KXPField>(T.Project(), SF.Name);
         const KXPField *Old = Olds[i];
-        if (Old)
+        if (Old) {
             F->CopySettingsFrom(*Old);
+            // A column renamed in letter case only: the field pairs naming it follow.
+            if (Old->Name() != SF.Name && T.Project())
+                T.Project()->RenameFieldInRelationships(T.Name(), Old->Name(), SF.Name);
+        }
         if (NativeCodes && (!NativeKnown || SF.NativeType != LastTypeName)) {
             LastTypeName = SF.NativeType;
             LastNativeType = NativeTypeCode(DatabaseType, SF.NativeType);
@@ -558,6 +562,17 @@ void ForgetDroppedFields(KXPTable &Object, const QList<TChange> &Found)
             P->ForgetField(Object.Name(), C.Field);
 }
 
+// An object renamed in letter case only. Alone in its spelling it is renamed as
+// the user renames one, so that what names it (relationships, menu items,
+// translations ...) follows; beside a case twin the object alone is renamed.
+bool RenameObject(KXPDatabase &Database, const QString &OldName, const QString &NewName)
+{
+    KXPProject *P = Database.Project();
+    if (P && P->Database() == &Database && Database.Tables()->CaseTwinCount(NewName) == 1)
+        return P->RenameTable(OldName, NewName);
+    return Database.Tables()->Rename(OldName, NewName, true);
+}
+
 // Brings the object O (null: none yet) up to date with Table (null: dropped).
 bool SynchronizeObject(KXPDatabase &Database, KXPTable *O, const TSchemaTable *Table, QList<TChange> &Changes,
                        QString &Error)
@@ -596,7 +611,7 @@ bool SynchronizeObject(KXPDatabase &Database, KXPTable *O, const TSchemaTable *T
             return false;
         }
         O->setTblOrder(Tables.Count());
-    } else if (O->Name() != Table->Name && !Tables.Rename(O->Name(), Table->Name, true)) {
+    } else if (O->Name() != Table->Name && !RenameObject(Database, O->Name(), Table->Name)) {
         Error = Database.Project() ? Database.Project()->LastError : QString();
         return false;
     }

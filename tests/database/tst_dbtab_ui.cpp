@@ -456,6 +456,52 @@ private slots:
         QCOMPARE(h.Tab()->FileOpenEdit->currentText(), Other);
     }
 
+    // A name typed in the server, database, schema or file box is kept as typed when
+    // the user leaves the box, also when the box's list holds it in other letter
+    // case: schemas, databases and files so spelt are other objects.
+    void typedNamesKeepTheirCase_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("byReturn");
+        QTest::newRow("schema, Return") << "PostgreSQL" << "cbSchema" << QStringList{"Sales", "public"} << "sales" << true;
+        QTest::newRow("schema, leaving") << "PostgreSQL" << "cbSchema" << QStringList{"Sales", "public"} << "sales" << false;
+        QTest::newRow("database") << "MySQL" << "cbDbName" << QStringList{"Shop", "mysql"} << "SHOP" << false;
+        QTest::newRow("server") << "MySQL" << "cbDbServer" << QStringList{"DbHost", "localhost"} << "dbhost" << true;
+        QTest::newRow("file") << "SQLite" << "FileOpenEdit" << QStringList{"/data/Shop.db"} << "/data/shop.db" << false;
+    }
+
+    void typedNamesKeepTheirCase()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, box);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, typed);
+        QFETCH(bool, byReturn);
+        TMainWindowHarness h;
+        h.SelectType(type);
+        auto *b = h.Form->findChild<TDropDownComboBox *>(box);
+        QVERIFY(b);
+        b->SetItems(listed, true);
+        QTest::keyClicks(b, typed);
+        if (byReturn) {
+            QTest::keyClick(b, Qt::Key_Return);
+        } else {
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(b->lineEdit(), &out);
+        }
+        QCOMPARE(b->currentText(), typed);
+        const TConnectionFields f = h.Tab()->Fields();
+        QCOMPARE(QStringList({f.Server, f.Database, f.Schema, f.DatabaseFile}).count(typed), 1);
+        // The text in the list's own spelling is still taken as it is.
+        b->lineEdit()->clear();
+        QTest::keyClicks(b, listed.first());
+        QTest::keyClick(b, Qt::Key_Return);
+        QCOMPARE(b->currentText(), listed.first());
+    }
+
     void synchronizeRebuildsTheTree()
     {
         TMainWindowHarness h;

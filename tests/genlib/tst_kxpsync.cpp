@@ -259,11 +259,22 @@ private slots:
     }
 
     // A table or column renamed in letter case only is a change; synchronising
-    // renames it and keeps its settings.
+    // renames it and keeps its settings, and what names it (a relationship's
+    // tables and fields, a menu item) follows the new spelling.
     void caseOnlyRename()
     {
         KXP App;
         MakeProject(App);
+        KXPRelationship *R = App.Project()->AddRelationship(QStringLiteral("orders"), QStringLiteral("customers"));
+        QVERIFY(R);
+        R->AddFieldPair(QStringLiteral("name"), QStringLiteral("name"));
+        KXPMenuItem Item;
+        Item.Id = 1;
+        Item.Text = QStringLiteral("Orders");
+        Item.Url = QStringLiteral("orders");
+        Item.CustomUrl = false;
+        QVERIFY(App.Project()->Menus()->Add(Item));
+        App.SetModified(false);
         TSchema S = BaseSchema();
         S.Tables[0].Name = QStringLiteral("Orders");
         S.Tables[0].Fields[1].Name = QStringLiteral("Name");
@@ -278,6 +289,13 @@ private slots:
         QCOMPARE(O->TblCaption(), QStringLiteral("Orders"));
         QCOMPARE(O->Fields()->Names(), (QStringList{"id", "Name", "qty", "total"}));
         QCOMPARE(O->Fields()->Item(QStringLiteral("Name"))->FldCaption(), QStringLiteral("Customer name"));
+        R = App.Project()->GetRelationship(QStringLiteral("Orders"), QStringLiteral("customers"));
+        QVERIFY(R);
+        QCOMPARE(R->MasterTable(), QStringLiteral("Orders"));
+        QCOMPARE(R->DetailTable(), QStringLiteral("customers"));
+        QCOMPARE(R->MasterField(1), QStringLiteral("Name"));
+        QCOMPARE(R->DetailField(1), QStringLiteral("name"));
+        QCOMPARE(App.Project()->Menus()->Items().first().Url, QStringLiteral("Orders"));
         QCOMPARE(App.CompareSchema(S), 0);
     }
 
