@@ -113,7 +113,7 @@ void TMainForm::RefreshRecentProjects()
         return;
     const QList<QAction *> actions = FMenu->SetRecentProjects(FProject->RecentProjects());
     for (QAction *a : actions) {
-        const QString file = a->text();
+        const QString file = a->data().toString();
         connect(a, &QAction::triggered, this, [this, file] {
             // The list is rebuilt by the click: run it once the menu has closed.
             QMetaObject::invokeMethod(this, [this, file] { FProject->MRUListClick(file); }, Qt::QueuedConnection);

@@ -344,7 +344,10 @@ QList<QAction *> TMainMenu::SetRecentProjects(const QStringList &Files)
     if (!menu)
         return FRecent;
     for (int i = 0; i < Files.size(); ++i) {
-        auto *a = new QAction(Files.at(i), menu);
+        // An ampersand of a folder name ("R&D") is shown, not taken for a mnemonic.
+        QString text = Files.at(i);
+        auto *a = new QAction(text.replace(QLatin1Char('&'), QLatin1String("&&")), menu);
+        a->setData(Files.at(i));
         a->setObjectName(QStringLiteral("MRUListItem%1").arg(i));
         a->setStatusTip(Files.at(i));
         menu->insertAction(RecentProjectsEnd, a);

@@ -64,7 +64,8 @@ public:
     QMenu *Menu(TMenuId Id) const;
 
     // Replaces the recent-projects entries of the Project menu with one action per
-    // file (objectName "MRUListItem<n>", text = the file); the caller connects them.
+    // file (objectName "MRUListItem<n>", data = the file, text = the file with "&"
+    // doubled so that the menu shows it as it is); the caller connects them.
     QList<QAction *> SetRecentProjects(const QStringList &Files);
     QList<QAction *> RecentProjectActions() const { return FRecent; }
 

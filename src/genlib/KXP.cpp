@@ -649,24 +649,28 @@ bool KXP::ImportReportDocument(const QDomDocument &Doc, const QString &FileName)
             KXPTable *T = D->Table(Table);
             if (Name.isEmpty() || !T)
                 continue;
-            if (T->Charts()->Item(Name)) {
-                if (!Replace)
-                    continue;
-                RemoveChart(T->Name(), Name);
-            }
-            KXPChart *C = AddChart(Name, T->Name());
-            if (!C)
-                return false;
+            const bool Exists = T->Charts()->Item(Name);
+            if (Exists && !Replace)
+                continue;
+            // The settings are read whole before a chart of that name gives way.
+            KXPChart Read(FProject.get(), Name);
             const QDomNamedNodeMap A = E.attributes();
             for (int i = 0; i < A.size(); ++i) {
                 const QDomAttr Attr = A.item(i).toAttr();
                 if (Attr.name() == QLatin1String("Name") || Attr.name() == QLatin1String("Table")
-                    || C->SettingSchema().IndexOf(Attr.name()) < 0)
+                    || Read.SettingSchema().IndexOf(Attr.name()) < 0)
                     continue;
-                if (!C->SetPropertyValue(Attr.name(), Attr.value()))
+                if (!Read.SetPropertyValue(Attr.name(), Attr.value()))
                     return Finish(QStringLiteral("The chart \"%1\" of the report project %2: %3")
                                       .arg(Name, FileName, FProject->LastError));
             }
+            if (Exists)
+                RemoveChart(T->Name(), Name);
+            KXPChart *C = AddChart(Name, T->Name());
+            if (!C)
+                return false;
+            C->CopyFrom(Read);
+            C->setOrder(T->Charts()->Count());
             Imported << E;
         }
         return true;
@@ -675,7 +679,16 @@ bool KXP::ImportReportDocument(const QDomDocument &Doc, const QString &FileName)
         for (QDomElement E = Root.firstChildElement(QStringLiteral("CustomView")); !E.isNull();
              E = E.nextSiblingElement(QStringLiteral("CustomView"))) {
             const QString Name = E.attribute(QStringLiteral("Name")).trimmed();
-            if (Name.isEmpty() || !MakeRoom(Name, KXPTableKind::CustomView))
+            if (Name.isEmpty())
+                continue;
+            // A custom view of that name gives way only to a statement that reads.
+            if (const KXPTable *Old = D->Table(Name); Old && Replace && Old->Kind() == KXPTableKind::CustomView) {
+                TSchemaTable Columns;
+                QString Error;
+                if (!ReadCustomViewColumns(E.attribute(QStringLiteral("SQL")), Columns, Error))
+                    return Finish(QStringLiteral("The custom view \"%1\" of the report project %2: %3").arg(Name, FileName, Error));
+            }
+            if (!MakeRoom(Name, KXPTableKind::CustomView))
                 continue;
             if (!AddCustomView(Name, E.attribute(QStringLiteral("SQL")), true))
                 return Finish(QStringLiteral("The custom view \"%1\" of the report project %2: %3").arg(Name, FileName, LastError));

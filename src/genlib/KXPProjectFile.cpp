@@ -656,6 +656,11 @@ private:
         auto D = std::make_unique<KXPDatabase>(FProject);
         if (!Attributes(*D, Place))
             return;
+        // Linked tables find their database by its id: two of one id would swap them.
+        if (!D->Id().isEmpty() && FProject->Databases()->ItemById(D->Id())) {
+            Fail(QStringLiteral("The file holds two databases of the id \"%1\".").arg(D->Id()));
+            return;
+        }
         while (R.readNextStartElement()) {
             if (R.name() == TableTag)
                 ReadTable(*D);

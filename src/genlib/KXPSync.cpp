@@ -11,6 +11,24 @@ namespace KXPSync {
 
 namespace {
 
+// A key-field list as comma text: a name with a blank, comma or double quote is
+// enclosed in double quotes with its quotes doubled, so that the list, read back
+// at commas and blanks, gives each name whole.
+QString KeyFieldsText(const QStringList &Names)
+{
+    QStringList Parts;
+    for (const QString &N : Names) {
+        if (!N.contains(QLatin1Char(' ')) && !N.contains(QLatin1Char(',')) && !N.contains(QLatin1Char('"'))) {
+            Parts << N;
+            continue;
+        }
+        QString Q = N;
+        Q.replace(QLatin1String("\""), QLatin1String("\"\""));
+        Parts << QLatin1Char('"') + Q + QLatin1Char('"');
+    }
+    return Parts.join(QLatin1Char(','));
+}
+
 QString Quoted(const QString &S)
 {
     return QLatin1Char('"') + S + QLatin1Char('"');
@@ -540,7 +558,7 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
             Fields.push_back(std::move(F));
         }
     T.Fields()->Assign(std::move(Fields));
-    T.setTblKeyFields(Keys.join(QLatin1Char(',')));
+    T.setTblKeyFields(KeyFieldsText(Keys));
     T.setTblSchema(S.Schema);
     if (S.IsView)
         T.setTblViewSql(S.ViewSql);

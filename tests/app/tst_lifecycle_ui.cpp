@@ -2,6 +2,7 @@
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "app/ProjectController.h"
+#include "app/MainMenu.h"
 #include "app/TMainForm.h"
 #include "genlib/KXP.h"
 #include <QAction>
@@ -66,6 +67,39 @@ private slots:
         QCOMPARE(form.Project()->RecentProjects(), QStringList{file});
         QVERIFY(form.RunCommand(QStringLiteral("Close1")));
         QCOMPARE(form.windowTitle(), QStringLiteral("Velobrix 2020"));
+    }
+
+    // A project in a folder named with an ampersand ("R&D") is listed as it is
+    // named, not with the ampersand taken for a shortcut, and the entry opens it.
+    void recentEntryShowsAmpersand()
+    {
+        Env.ResetSettings();
+        QTemporaryDir projects;
+        const QString file = projects.filePath(QStringLiteral("R&D/sales.kxz"));
+        QDir().mkpath(QFileInfo(file).path());
+        {
+            KXP lib;
+            lib.SetConfigFolder(projects.filePath(QStringLiteral("config")));
+            lib.NewProject(QStringLiteral("sales"));
+            QVERIFY(lib.SaveProject(file));
+        }
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        form.FormCreate();
+        ctx.GeneratorApp->SetConfigFolder(projects.filePath(QStringLiteral("config")));
+        form.show();
+        form.FormShow({file});
+        QCOMPARE(ctx.ProjectName, QStringLiteral("sales"));
+        QVERIFY(form.RunCommand(QStringLiteral("Close1")));
+        QVERIFY(ctx.ProjectName.isEmpty());
+
+        const QList<QAction *> recent = form.MainMenu()->RecentProjectActions();
+        QCOMPARE(recent.size(), 1);
+        QCOMPARE(recent.first()->iconText(), file);   // the text the menu shows
+        recent.first()->trigger();
+        QCoreApplication::processEvents();   // the click opens it once the menu has closed
+        QCOMPARE(ctx.ProjectName, QStringLiteral("sales"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Velobrix 2020 - sales [sales.kxz]"));
     }
 
     // Another program saved the file since this window opened it: the save asks.

@@ -422,6 +422,9 @@ private slots:
         QTest::newRow("bad bool") << QByteArray(Good).replace("ProjName=\"x\"", "ProjName=\"x\" Publish=\"yes\"") << QStringLiteral("Publish");
         QTest::newRow("bad kind") << QByteArray(Good).replace("kind=\"TABLE\"/>\n   <t", "kind=\"SHEET\"/>\n   <t") << QStringLiteral("SHEET");
         QTest::newRow("twice") << QByteArray(Good).replace("name=\"b\"", "name=\"a\"") << QStringLiteral("already exists");
+        QTest::newRow("database id twice")
+            << QByteArray(Good).replace("  </database>\n", "  </database>\n  <database Id=\"{l}\"/>\n  <database Id=\"{l}\"/>\n")
+            << QStringLiteral("two databases of the id \"{l}\"");
         QTest::newRow("no project") << QByteArray("<velobrix-project version=\"1\"/>") << QStringLiteral("<project>");
         QTest::newRow("trailing junk") << Good + "<more/>" << QStringLiteral("line 10");
         // Bad bytes would turn into replacement characters and be lost at the next save.

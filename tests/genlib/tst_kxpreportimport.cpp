@@ -178,6 +178,45 @@ private slots:
                  QStringLiteral("By region"));
         QCOMPARE(App.Database()->Table(QStringLiteral("big_orders"))->Kind(), KXPTableKind::CustomView);
     }
+
+    // A replacing import whose object cannot be read refuses it and leaves the
+    // project's object of that name as it was.
+    void failedReplaceKeepsObject_data()
+    {
+        QTest::addColumn<QByteArray>("Element");
+        QTest::newRow("custom view, statement fails")
+            << QByteArray(" <CustomView Name=\"big_orders\" SQL=\"SELECT nosuch FROM orders\"/>\n");
+        QTest::newRow("custom view, not a query")
+            << QByteArray(" <CustomView Name=\"big_orders\" SQL=\"DELETE FROM orders\"/>\n");
+        QTest::newRow("chart, width not a number")
+            << QByteArray(" <Chart Name=\"Totals\" Table=\"orders\" Caption=\"theirs\" Width=\"wide\"/>\n");
+    }
+
+    void failedReplaceKeepsObject()
+    {
+        QFETCH(QByteArray, Element);
+        KXP App;
+        QVERIFY(App.NewProject(QString()));
+        QVERIFY2(App.OpenProject(ReportProject(QStringLiteral("mine.tkw")), false), qPrintable(App.LastError));
+        KXPDatabase *D = App.Database();
+        D->Table(QStringLiteral("big_orders"))->setTblCaption(QStringLiteral("mine"));
+        D->Table(QStringLiteral("orders"))->Charts()->Item(QStringLiteral("Totals"))->setCaption(QStringLiteral("mine"));
+        const QString File = Path(QStringLiteral("damaged.tkw"));
+        WriteFileBytes(File, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TarnwickProject Version=\"12.0.3\">\n"
+                                 " <Database Type=\"SQLITE\" File=\"shop.db\"/>\n" + Element + "</TarnwickProject>\n");
+        App.SetSetting(QStringLiteral("ReplaceExistingObjects"), QStringLiteral("True"));
+        QVERIFY(!App.ImportReportProject(File));
+        QVERIFY(!App.LastError.isEmpty());
+        const KXPTable *View = D->Table(QStringLiteral("big_orders"));
+        QVERIFY(View);
+        QCOMPARE(View->TblCaption(), QStringLiteral("mine"));
+        QCOMPARE(View->TblCustomViewSql(), QStringLiteral("SELECT id, total FROM orders WHERE total > 100"));
+        QCOMPARE(View->Fields()->Names(), (QStringList{"id", "total"}));
+        const KXPChart *Chart = D->Table(QStringLiteral("orders"))->Charts()->Item(QStringLiteral("Totals"));
+        QVERIFY(Chart);
+        QCOMPARE(Chart->Caption(), QStringLiteral("mine"));
+        QCOMPARE(D->Table(QStringLiteral("orders"))->Charts()->Count(), 1);
+    }
 };
 
 VBX_TEST_MAIN(TestKxpReportImport)

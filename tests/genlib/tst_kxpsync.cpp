@@ -341,6 +341,38 @@ private slots:
         QVERIFY(!App.AddReport(QStringLiteral("ALBUM"), QStringLiteral("album")));
     }
 
+    // A composite key whose names hold blanks, commas or quotes (Northwind's
+    // "Order Details") is kept as comma text that gives each name back whole.
+    void keyFieldsOfAwkwardNames_data()
+    {
+        QTest::addColumn<QStringList>("Keys");
+        QTest::addColumn<QString>("Expected");
+        QTest::newRow("plain") << QStringList{"order_id", "product_id"} << QStringLiteral("order_id,product_id");
+        QTest::newRow("blanks") << QStringList{"Order ID", "Product ID"} << QStringLiteral("\"Order ID\",\"Product ID\"");
+        QTest::newRow("comma") << QStringList{"a,b", "c"} << QStringLiteral("\"a,b\",c");
+        QTest::newRow("quote") << QStringList{"x\"y", "z"} << QStringLiteral("\"x\"\"y\",z");
+    }
+
+    void keyFieldsOfAwkwardNames()
+    {
+        QFETCH(QStringList, Keys);
+        QFETCH(QString, Expected);
+        KXP App;
+        App.SetConfigFolder(Dir.filePath(QStringLiteral("config")));
+        QVERIFY(App.NewProject(QStringLiteral("keys")));
+        QList<TSchemaField> Fields;
+        for (const QString &K : Keys) {
+            TSchemaField F = Field(K, 3, QStringLiteral("int"), 4);
+            F.PrimaryKey = F.NotNull = true;
+            Fields << F;
+        }
+        Fields << Field(QStringLiteral("Quantity"), 3, QStringLiteral("int"), 4);
+        TSchema S;
+        S.Tables.append(Table(QStringLiteral("Order Details"), Fields));
+        QVERIFY2(App.ApplySchema(Connection(), S), qPrintable(App.LastError));
+        QCOMPARE(App.Database()->Table(QStringLiteral("Order Details"))->TblKeyFields(), Expected);
+    }
+
     // The database default, precision and scale are kept as settings of the
     // field; a changed default is a change.
     void defaultPrecisionScale()
