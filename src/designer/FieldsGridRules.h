@@ -5,6 +5,7 @@
 // list, the sort wizard's lists, the drill-down result, the group search setting and
 // the text the filter editor inserts for a dropped field.
 #include "designer/FieldsGrid.h"
+#include "genlib/CommaText.h"
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -53,8 +54,8 @@ void RenumberFields(KXPTable &Table, const QStringList &Supported, const QString
 int CompareFieldRows(int PageA, int PageB, const KXPField *A, const KXPField *B);
 
 // ---- key-field list (comma text, letter case ignored) ----
-QStringList SplitCommaText(const QString &Text, bool BlankSeparates = false);
-QString JoinCommaText(const QStringList &Items);
+using CommaText::JoinCommaText;
+using CommaText::SplitCommaText;
 void AddKeyField(KXPTable *Table, const QString &Name);
 void RemoveKeyField(KXPTable *Table, const QString &Name);
 

@@ -1,4 +1,5 @@
 #include "genlib/KXPSync.h"
+#include "genlib/CommaText.h"
 #include "genlib/FileSafety.h"
 #include <QDateTime>
 #include <QDir>
@@ -10,24 +11,6 @@
 namespace KXPSync {
 
 namespace {
-
-// A key-field list as comma text: a name with a blank, comma or double quote is
-// enclosed in double quotes with its quotes doubled, so that the list, read back
-// at commas and blanks, gives each name whole.
-QString KeyFieldsText(const QStringList &Names)
-{
-    QStringList Parts;
-    for (const QString &N : Names) {
-        if (!N.contains(QLatin1Char(' ')) && !N.contains(QLatin1Char(',')) && !N.contains(QLatin1Char('"'))) {
-            Parts << N;
-            continue;
-        }
-        QString Q = N;
-        Q.replace(QLatin1String("\""), QLatin1String("\"\""));
-        Parts << QLatin1Char('"') + Q + QLatin1Char('"');
-    }
-    return Parts.join(QLatin1Char(','));
-}
 
 QString Quoted(const QString &S)
 {
@@ -558,7 +541,7 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
             Fields.push_back(std::move(F));
         }
     T.Fields()->Assign(std::move(Fields));
-    T.setTblKeyFields(KeyFieldsText(Keys));
+    T.setTblKeyFields(CommaText::JoinCommaText(Keys));
     T.setTblSchema(S.Schema);
     if (S.IsView)
         T.setTblViewSql(S.ViewSql);
