@@ -607,6 +607,12 @@ void TChartsPanel::ProcessRow(TPropRow *Row, const QString &Value)
         c->setYFieldName(QStringList{Text(QStringLiteral("rOpenFieldName")), Text(QStringLiteral("rHighFieldName")),
                                      Text(QStringLiteral("rLowFieldName")), Text(QStringLiteral("rCloseFieldName"))}
                              .join(QLatin1Char('|')));
+    } else if ((n == QLatin1String("rChartYCaption") || n == QLatin1String("rChartYCaption2")) && FRegistry.IsDualY(c->ChartType())
+               && Value.contains(QLatin1Char('|'))) {
+        // A dual-Y chart keeps its two titles as one text split at "|": a "|" typed
+        // into either would move the rest of the title into the second one.
+        ShowStored(SplitBar(c->YAxisCaption()).value(n == QLatin1String("rChartYCaption") ? 0 : 1));
+        dlg.MessageDlg(QStringLiteral("A title cannot contain \"|\"."), TMsgDlgType::mtWarning, mbOK);
     } else if (n == QLatin1String("rChartYCaption")) {
         c->setYAxisCaption(FRegistry.IsDualY(c->ChartType()) ? Value + QLatin1Char('|') + Text(QStringLiteral("rChartYCaption2")) : Value);
     } else if (n == QLatin1String("rChartYCaption2")) {

@@ -26,6 +26,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabBar>
@@ -940,6 +941,56 @@ private slots:
             QCOMPARE(charts->inspChart->Text(QString::fromLatin1(k.Row)), QString::fromLatin1(k.Typed));
             charts->inspChart->CloseEditor();
         }
+    }
+
+    void dualYTitlesRefuseABar()
+    {
+        KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
+        r->setTblReportType(QStringLiteral("summary"));
+        KXPChart *c = Lib().AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1"));
+        c->setChartType(4031);
+        Form->DbTree()->BrowseData();
+        SelectReport(QStringLiteral("Report1"));
+        Form->PageControl1->setCurrentWidget(Form->TabCharts);
+        TChartsPanel *charts = Form->Charts();
+        QTRY_COMPARE(charts->inspChart->Text(QStringLiteral("rChartName")), QStringLiteral("Chart1"));
+        QVERIFY(Row("rChartYCaption2")->Visible());
+        const auto Type = [&](const char *RowName, const QString &Text) {
+            charts->inspChart->EditRow(Row(RowName));
+            QWidget *editor = charts->inspChart->OpenEditor();
+            QVERIFY2(editor, RowName);
+            QLineEdit *edit = editor->findChild<QLineEdit *>();
+            QVERIFY2(edit, RowName);
+            edit->setFocus();
+            // Letters beyond ASCII come as key events that carry their text.
+            for (const QChar ch : Text) {
+                if (ch.unicode() < 128) {
+                    QTest::keyClick(edit, char(ch.unicode()));
+                    continue;
+                }
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(edit, &press);
+                QApplication::sendEvent(edit, &release);
+            }
+            QTest::keyClick(edit, Qt::Key_Return);
+        };
+        Env.Dialogs.Clear();
+        Type("rChartYCaption", QStringLiteral("Größe|ä"));
+        Type("rChartYCaption2", QStringLiteral("Menge \"Stk\"|x"));
+        QCOMPARE(Env.Dialogs.Texts(), (QStringList{QStringLiteral("A title cannot contain \"|\"."),
+                                                   QStringLiteral("A title cannot contain \"|\".")}));
+        QCOMPARE(c->YAxisCaption(), QStringLiteral("Größeä|Menge \"Stk\"x"));
+        // Both titles come back as typed when the chart is loaded again.
+        charts->LoadChart(c);
+        QCOMPARE(charts->inspChart->Text(QStringLiteral("rChartYCaption")), QStringLiteral("Größeä"));
+        QCOMPARE(charts->inspChart->Text(QStringLiteral("rChartYCaption2")), QStringLiteral("Menge \"Stk\"x"));
+        // A chart with one title keeps a "|" in it.
+        Post("rChartType", QStringLiteral("Column 2D Chart"));
+        Env.Dialogs.Clear();
+        Post("rChartYCaption", QStringLiteral("Q1|Q2"));
+        QVERIFY(Env.Dialogs.Texts().isEmpty());
+        QCOMPARE(c->YAxisCaption(), QStringLiteral("Q1|Q2"));
     }
 
     void chartsTab()
