@@ -662,8 +662,11 @@ void TfrmDbTree::SetColumnChecked(int Column, bool Checked)
 {
     if (Column != colName && Column != colAnonymous && Column != colGroup && Column != colNavbar)
         return;
+    const bool old = FSettingColumn;
+    FSettingColumn = true;
     for (QTreeWidgetItem *n : ShownOrder())
         n->setCheckState(Column, Check(Checked));   // each change goes to its row
+    FSettingColumn = old;
 }
 
 void TfrmDbTree::HeaderMenu(const QPoint &At)
@@ -752,7 +755,7 @@ void TfrmDbTree::NodeChanged(QTreeWidgetItem *Node, int Column)
     default:
         break;
     }
-    if (warn)
+    if (warn && !FSettingColumn)
         ShowWarnings(row->Id, Column);
 }
 

@@ -345,6 +345,31 @@ private slots:
             QVERIFY(r.Navbar);
     }
 
+    // "Select all" on "Group Title" or "Navbar Item" sets the column without a
+    // warning box per item; a single cell ticked afterwards still warns.
+    void selectAllShowsNoWarnings()
+    {
+        TMenuTable table;
+        Fill(table);
+        for (TMenuRow &r : table.Rows) {
+            r.Url = QStringLiteral("page%1.html").arg(r.Id);
+            r.Navbar = true;
+        }
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        form.SetColumnChecked(TfrmDbTree::colGroup, true);
+        QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('|'))));
+        for (const TMenuRow &r : table.Rows)
+            QVERIFY(r.Group);
+        form.SetColumnChecked(TfrmDbTree::colNavbar, false);
+        form.SetColumnChecked(TfrmDbTree::colNavbar, true);
+        QVERIFY(Env.Dialogs.Texts().isEmpty());
+        form.SetCellChecked(1, TfrmDbTree::colGroup, false);
+        form.SetCellChecked(1, TfrmDbTree::colGroup, true);
+        QCOMPARE(Env.Dialogs.Texts().size(), 1);
+        QVERIFY(Env.Dialogs.Texts().first().startsWith(QStringLiteral("Group Title does not support URL.")));
+    }
+
     void showCheckedOnly()
     {
         TMenuTable table;
