@@ -1,4 +1,5 @@
 #include "genlib/KXPMenus.h"
+#include "genlib/KXPLanguage.h"
 #include "genlib/KXPObjects.h"
 
 const KXPMenuItem *KXPMenus::Item(int Index) const
@@ -97,6 +98,17 @@ bool KXPMenus::Delete(int Id)
         FIndex.remove(Id);
     else
         FIndexed = false;
+    // Its translations go with it: ids are given out again from the largest one
+    // up, and a later item with this id must not show the old item's texts.
+    if (FProject) {
+        KXPLanguage *Language = FProject->Language();
+        const QString Item = QString::number(Id);
+        for (KXPPhrase Phrase : Language->Phrases())
+            if (Phrase.Kind == KXPPhraseKind::Menu && Phrase.Item == Item) {
+                Phrase.Text.clear();   // an empty text removes the phrase
+                Language->Set(Phrase);
+            }
+    }
     KXPSetError(FProject, QString());
     KXPSetModified(FProject);
     return true;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -204,7 +205,21 @@ QColor TfrmDbTree::GridLineColor()
 void TfrmDbTree::showEvent(QShowEvent *Event)
 {
     QDialog::showEvent(Event);
+    // The button box makes OK the default button when it is shown; Enter edits
+    // the tree and must not close the dialog.
+    for (QAbstractButton *b : Buttons->buttons())
+        if (auto *p = qobject_cast<QPushButton *>(b))
+            p->setDefault(false);
     FitColumns();
+}
+
+void TfrmDbTree::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+        Event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
 }
 
 void TfrmDbTree::FitColumns()
@@ -253,7 +268,9 @@ int TfrmDbTree::Depth(const QTreeWidgetItem *Node)
 QTreeWidgetItem *TfrmDbTree::MakeNode(const TMenuRow &Row)
 {
     auto *node = new QTreeWidgetItem;
-    node->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+    // Every node can be dragged, and others dropped on it to become its children.
+    node->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsUserCheckable
+                   | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
     node->setData(colName, Qt::UserRole, Row.Id);
     FillNode(node, Row);
     return node;
@@ -426,6 +443,8 @@ void TfrmDbTree::AddItem(bool AsChild)
     }
     FUpdating = false;
     FocusId(id);
+    // The keyboard goes to the new node, ready for F2 and typing its name.
+    tlMain->setFocus();
 }
 
 void TfrmDbTree::DeleteItem()
@@ -643,8 +662,11 @@ void TfrmDbTree::SetColumnChecked(int Column, bool Checked)
 {
     if (Column != colName && Column != colAnonymous && Column != colGroup && Column != colNavbar)
         return;
+    const bool old = FSettingColumn;
+    FSettingColumn = true;
     for (QTreeWidgetItem *n : ShownOrder())
         n->setCheckState(Column, Check(Checked));   // each change goes to its row
+    FSettingColumn = old;
 }
 
 void TfrmDbTree::HeaderMenu(const QPoint &At)
@@ -733,7 +755,7 @@ void TfrmDbTree::NodeChanged(QTreeWidgetItem *Node, int Column)
     default:
         break;
     }
-    if (warn)
+    if (warn && !FSettingColumn)
         ShowWarnings(row->Id, Column);
 }
 

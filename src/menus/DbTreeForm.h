@@ -75,6 +75,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
 
 private:
     void FitColumns();
@@ -96,4 +97,7 @@ private:
     TMenuTable &FTable;
     TAppContext &FContext;
     bool FUpdating = false;
+    // "Select all" / "Unselect all" set a whole column: not a cell the user
+    // changed, so no warnings.
+    bool FSettingColumn = false;
 };

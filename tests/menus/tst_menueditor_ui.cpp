@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -344,6 +345,31 @@ private slots:
             QVERIFY(r.Navbar);
     }
 
+    // "Select all" on "Group Title" or "Navbar Item" sets the column without a
+    // warning box per item; a single cell ticked afterwards still warns.
+    void selectAllShowsNoWarnings()
+    {
+        TMenuTable table;
+        Fill(table);
+        for (TMenuRow &r : table.Rows) {
+            r.Url = QStringLiteral("page%1.html").arg(r.Id);
+            r.Navbar = true;
+        }
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        form.SetColumnChecked(TfrmDbTree::colGroup, true);
+        QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('|'))));
+        for (const TMenuRow &r : table.Rows)
+            QVERIFY(r.Group);
+        form.SetColumnChecked(TfrmDbTree::colNavbar, false);
+        form.SetColumnChecked(TfrmDbTree::colNavbar, true);
+        QVERIFY(Env.Dialogs.Texts().isEmpty());
+        form.SetCellChecked(1, TfrmDbTree::colGroup, false);
+        form.SetCellChecked(1, TfrmDbTree::colGroup, true);
+        QCOMPARE(Env.Dialogs.Texts().size(), 1);
+        QVERIFY(Env.Dialogs.Texts().first().startsWith(QStringLiteral("Group Title does not support URL.")));
+    }
+
     void showCheckedOnly()
     {
         TMenuTable table;
@@ -512,6 +538,89 @@ private slots:
         const int wider = header->sectionSize(TfrmDbTree::colName) + 150;
         header->resizeSection(TfrmDbTree::colName, wider);
         QCOMPARE(header->sectionSize(TfrmDbTree::colName), wider);
+    }
+
+    // Enter in the tree, with the dialog showing, neither closes it nor saves: OK is
+    // not the default button.
+    void enterKeepsTheDialogOpen()
+    {
+        TMenuTable table;
+        Fill(table);
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        bool accepted = false;
+        connect(&form, &QDialog::accepted, this, [&accepted] { accepted = true; });
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(!form.Buttons->button(QDialogButtonBox::Ok)->isDefault());
+        QTreeWidget *tree = form.tlMain;
+        tree->setFocus();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(form.NodeOf(3)).center());
+        QCOMPARE(form.FocusedId(), 3);
+        QTest::keyClick(tree, Qt::Key_Return);
+        QTest::keyClick(tree, Qt::Key_Enter);
+        QVERIFY(form.isVisible());
+        QVERIFY(!accepted);
+        // Escape still cancels.
+        QTest::keyClick(tree, Qt::Key_Escape);
+        QVERIFY(!form.isVisible());
+        QVERIFY(!accepted);
+    }
+
+    // "Add" puts the keyboard on the new node wherever the focus was: F2 and typing
+    // name it.
+    void addFocusesTheNewNode()
+    {
+        TMenuTable table;
+        Fill(table);
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QApplication::setActiveWindow(&form);
+        QPushButton *cancel = form.Buttons->button(QDialogButtonBox::Cancel);
+        cancel->setFocus();   // where Tab left it
+        QTRY_COMPARE(QApplication::focusWidget(), cancel);
+        QTest::mouseClick(form.ToolBar->widgetForAction(form.actAdd), Qt::LeftButton);
+        const int id = form.FocusedId();
+        QCOMPARE(id, 6);
+        QCOMPARE(QApplication::focusWidget(), form.tlMain);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        QWidget *editor = QApplication::focusWidget();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("Kontakt"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(table.Find(id)->Text, QStringLiteral("Kontakt"));
+        QVERIFY(form.isVisible());
+    }
+
+    // Every node, loaded or added, can be picked up by the mouse and take another
+    // dropped on it (the drag itself is the platform's; NodeDropped is tested above).
+    void nodesCanBeDraggedAndDroppedOn()
+    {
+        TMenuTable table;
+        Fill(table);
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        form.FocusId(4);
+        form.AddItem(true);   // 6, a child of B1
+        form.FocusId(1);
+        form.AddItem(false);   // 7 at the root
+        QTreeWidget *tree = form.tlMain;
+        const QAbstractItemModel *model = tree->model();
+        QCOMPARE(form.VisibleIds().size(), 7);
+        for (const int id : form.VisibleIds()) {
+            const QModelIndex index = tree->indexFromItem(form.NodeOf(id));
+            QVERIFY2(model->flags(index) & Qt::ItemIsDragEnabled, qPrintable(form.NodeOf(id)->text(0)));
+            QVERIFY2(model->flags(index) & Qt::ItemIsDropEnabled, qPrintable(form.NodeOf(id)->text(0)));
+        }
+        const QModelIndex c = tree->indexFromItem(form.NodeOf(3));
+        const QModelIndex a = tree->indexFromItem(form.NodeOf(1));
+        std::unique_ptr<QMimeData> data(model->mimeData({c}));
+        QVERIFY(data);
+        QVERIFY(model->canDropMimeData(data.get(), Qt::MoveAction, -1, -1, a));
+        QVERIFY(tree->dragEnabled());
     }
 
     // Look at it: VBX_SCREENSHOT set to a PNG file name keeps a picture of the editor.

@@ -2,6 +2,7 @@
 // deletion rules and the anonymous bits, orphans, and the project file.
 #include "testmain.h"
 #include "genlib/KXP.h"
+#include "genlib/KXPLanguage.h"
 #include "genlib/KXPMenus.h"
 #include "menus/MenuTable.h"
 #include <QTemporaryDir>
@@ -251,6 +252,39 @@ private slots:
         QCOMPARE(menus->Item(1)->Id, 4);
         t.LoadMenuItems(*App.Project());
         QVERIFY(t.RowsWithoutValidParent().isEmpty());
+    }
+
+    // A deleted item takes its translations with it: the next item given its id
+    // starts with none of them, and the script carries none of the old ones.
+    void deletedItemLeavesNoTranslations()
+    {
+        KXP App;
+        MakeProject(App);
+        KXPProject *P = App.Project();
+        KXPMenus *menus = P->Menus();
+        menus->Add(Item(1, QStringLiteral("Commandes")));
+        menus->Add(Item(2, QStringLiteral("Kunden"), -1, 200));
+        KXPLanguage *L = P->Language();
+        const QString text = QStringLiteral("MenuText");
+        L->SetMenuPhrase(QStringLiteral("de-DE"), 2, text, QStringLiteral("Kundenliste"));
+        L->SetMenuPhrase(QStringLiteral("fr-FR"), 2, text, QStringLiteral("Clients"));
+        L->SetMenuPhrase(QStringLiteral("fr-FR"), 1, text, QStringLiteral("Commandes d'été"));
+        L->SetMenuPhrase(QStringLiteral("fr-FR"), 12, text, QStringLiteral("Douze"));
+        TMenuTable t;
+        t.LoadMenuItems(*P);
+        t.DeleteSubtree(2);
+        QVERIFY(t.SaveMenuItems(*P));
+        t.LoadMenuItems(*P);
+        TMenuRow &added = t.NewRecord();
+        added.Text = QStringLiteral("Contact");
+        QCOMPARE(added.Id, 2);
+        QVERIFY(t.SaveMenuItems(*P));
+        QVERIFY(L->GetMenuPhrase(QStringLiteral("de-DE"), 2, text).isEmpty());
+        QVERIFY(L->GetMenuPhrase(QStringLiteral("fr-FR"), 2, text).isEmpty());
+        // The other items keep theirs.
+        QCOMPARE(L->GetMenuPhrase(QStringLiteral("fr-FR"), 1, text), QStringLiteral("Commandes d'été"));
+        QCOMPARE(L->GetMenuPhrase(QStringLiteral("fr-FR"), 12, text), QStringLiteral("Douze"));
+        QCOMPARE(L->Count(), 2);
     }
 
     void parentProblems()
