@@ -14,6 +14,7 @@
 #include "security/UserLevelForm.h"
 #include "widgets/ImageList.h"
 #include "widgets/PropertyGrid.h"
+#include "widgets/RowTabTree.h"
 #include "widgets/SmallDialogs.h"
 #include "widgets/TreeViewUtils.h"
 #include <QAction>
@@ -250,11 +251,25 @@ TfrmAdvSecu::TfrmAdvSecu(TSecurityHost &Host, QWidget *Parent) : QDialog(Parent)
     dxBarCbParentUserIDField->setObjectName(QStringLiteral("dxBarCbParentUserIDField"));
     idBar->addWidget(dxBarCbParentUserIDField);
     idLayout->addWidget(idBar);
-    UserIDGrid = new QTreeWidget(tsUserID);
+    auto *idGrid = new TRowTabTree(tsUserID);
+    // Tab goes along a row's "User ID Field" and "Allow View All" cells, then on to the
+    // next row, and leaves the grid after the last one.
+    idGrid->SetCellEditable([](const QModelIndex &Cell) { return Cell.column() > 0; });
+    UserIDGrid = idGrid;
     UserIDGrid->setObjectName(QStringLiteral("UserIDGrid"));
     UserIDGrid->setRootIsDecorated(false);
     UserIDGrid->setHeaderLabels({tr("Table"), tr("User ID Field"), tr("Allow View All")});
-    UserIDGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // One cell is current, so that the arrow keys and Tab reach every column without
+    // opening an editor on the way: a list opened by merely arriving at its cell took the
+    // next arrow key as a new choice for that row. F2, Enter, typing or a click opens it.
+    UserIDGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    UserIDGrid->setTabKeyNavigation(true);
+    UserIDGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                | QAbstractItemView::AnyKeyPressed);
+    connect(UserIDGrid, &QAbstractItemView::clicked, this, [this](const QModelIndex &Index) {
+        if (Index.column() == 1)
+            UserIDGrid->edit(Index);
+    });
     UserIDGrid->setItemDelegateForColumn(0, new TReadOnlyDelegate(UserIDGrid));
     UserIDGrid->setItemDelegateForColumn(1, new TUserIDFieldDelegate(
                                                 [this](const QModelIndex &Index) {
@@ -878,6 +893,14 @@ bool TfrmAdvSecu::eventFilter(QObject *Watched, QEvent *Event)
         auto *ke = static_cast<QKeyEvent *>(Event);
         if (ke->key() == Qt::Key_Delete && UserIDGrid->currentItem() && UserIDGrid->currentColumn() == 1) {
             UserIDGrid->currentItem()->setText(1, QString());
+            return true;
+        }
+        // Enter on a "User ID Field" cell opens its list, and Enter in that list ends the
+        // edit: in the grid and its editors the key does not end the dialog.
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            // While a list is open it has the focus, not the grid.
+            if (UserIDGrid->hasFocus() && UserIDGrid->currentItem() && UserIDGrid->currentColumn() == 1)
+                UserIDGrid->edit(UserIDGrid->currentIndex());
             return true;
         }
     }

@@ -743,17 +743,25 @@ QList<TGridRow *> TBandedGrid::SelectedRows() const
 
 TBandedGrid::TDropTarget TBandedGrid::DropTargetAt(const QPoint &Pos) const
 {
+    return DropTargetIn(viewport(), Pos);
+}
+
+TBandedGrid::TDropTarget TBandedGrid::DropTargetIn(const QWidget *View, const QPoint &Pos) const
+{
     TDropTarget t;
     if (!FModel)
         return t;
-    const QModelIndex i = indexAt(Pos);
+    // The frozen band lies over the grid's scrolled columns: its own view says what is
+    // under a point of it.
+    const QTreeView *tree = View == FFrozen->viewport() ? FFrozen : static_cast<const QTreeView *>(this);
+    const QModelIndex i = tree->indexAt(Pos);
     if (!i.isValid()) {
-        if (Pos.x() >= 0 && Pos.y() >= 0 && Pos.y() < viewport()->height() && Pos.x() < viewport()->width())
+        if (Pos.x() >= 0 && Pos.y() >= 0 && Pos.y() < tree->viewport()->height() && Pos.x() < tree->viewport()->width())
             t.Hit = THit::Background;
         return t;
     }
     t.Row = FModel->RowOf(i);
-    const QRect cell = visualRect(FModel->index(i.row(), 0, i.parent()));
+    const QRect cell = tree->visualRect(FModel->index(i.row(), 0, i.parent()));
     const int indent = iconSize().width() > 0 ? iconSize().width() + 6 : 22;
     t.Hit = i.column() == 0 && Pos.x() - cell.left() < indent ? THit::RowIndent : THit::Cell;
     return t;
@@ -787,8 +795,7 @@ bool TBandedGrid::AcceptRowDrag(QWidget *View, QDropEvent *Event, bool IsDrop)
         Event->ignore();
         return false;
     }
-    const QPoint pos = viewport()->mapFrom(View, Event->position().toPoint());
-    const TDropTarget target = DropTargetAt(pos);
+    const TDropTarget target = DropTargetIn(View, Event->position().toPoint());
     const bool accept = CanDrop && CanDrop(target);
     if (!accept) {
         Event->ignore();

@@ -104,6 +104,8 @@ public:
         TGridRow *Row = nullptr;
     };
     TDropTarget DropTargetAt(const QPoint &ViewportPos) const;
+    // The same for a point of View's viewport, the grid's own or the frozen band's.
+    TDropTarget DropTargetIn(const QWidget *View, const QPoint &Pos) const;
     // Rows may be dragged (from any column; CanBeginDrag decides) and dropped back
     // into this grid only. The owner answers and acts through the callbacks; a drag
     // without CanBeginDrag never starts.

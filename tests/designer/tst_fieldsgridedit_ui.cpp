@@ -321,6 +321,35 @@ private slots:
         QVERIFY(Grid->FrozenView()->dragEnabled());
     }
 
+    // Rows are picked up by their name cells, which the frozen band shows: a drag over
+    // that band finds its drop zones as over the rest of the grid.
+    void dropZonesOnFrozenBand()
+    {
+        Load(QStringLiteral("items"));
+        Grid->resize(900, 400);
+        Grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Grid.get()));
+        QTreeView *frozen = Grid->FrozenView();
+        QVERIFY(frozen->isVisible());
+        QWidget *port = frozen->viewport();
+        const QRect first = frozen->visualRect(M()->IndexOf(Row(QStringLiteral("name")), 0));
+        QVERIFY(first.isValid());
+        const TBandedGrid::TDropTarget indent = Grid->DropTargetIn(port, QPoint(first.left() + 2, first.center().y()));
+        QCOMPARE(indent.Hit, TBandedGrid::THit::RowIndent);
+        QCOMPARE(indent.Row, Row(QStringLiteral("name")));
+        QCOMPARE(Grid->DropTargetIn(port, QPoint(first.right() - 2, first.center().y())).Hit, TBandedGrid::THit::Cell);
+        QCOMPARE(Grid->DropTargetIn(port, QPoint(first.center().x(), port->height() - 3)).Hit, TBandedGrid::THit::Background);
+        // A point of the grid's own viewport is taken as it is.
+        const QRect own = Grid->visualRect(M()->IndexOf(Row(QStringLiteral("name")), 0));
+        QCOMPARE(Grid->DropTargetIn(Grid->viewport(), QPoint(own.left() + 2, own.center().y())).Row, Row(QStringLiteral("name")));
+        // With the other columns scrolled under it, the band still offers its rows' indent.
+        QVERIFY(Grid->horizontalScrollBar()->maximum() > 0);
+        Grid->horizontalScrollBar()->setValue(Grid->horizontalScrollBar()->maximum());
+        const TBandedGrid::TDropTarget scrolled = Grid->DropTargetIn(port, QPoint(first.left() + 2, first.center().y()));
+        QCOMPARE(scrolled.Hit, TBandedGrid::THit::RowIndent);
+        QCOMPARE(scrolled.Row, Row(QStringLiteral("name")));
+    }
+
     void editTagOpensOnFirstClickAndChecksOnCloseUp()
     {
         Load(QStringLiteral("items"));

@@ -739,6 +739,97 @@ private slots:
         QCOMPARE(Db()->Table("notes")->TblUserIDField(), QStringLiteral("note_id"));
     }
 
+    // The keyboard reaches every cell of the User ID grid without opening a list on the way,
+    // so moving changes no row; F2, Enter or typing opens the current list, Escape closes it
+    // unchanged, and Enter in the grid or its list does not end the dialog.
+    void userIDGridByKeys()
+    {
+        Ctx.ProjectObjects.Add(QStringLiteral("notes"), okTable);
+        Db()->Table("orders")->setTblUserIDField(QStringLiteral("owner"));
+        Db()->Table("notes")->setTblUserIDField(QStringLiteral("author"));
+        QWidget page;
+        new QVBoxLayout(&page);
+        TSecurityTab tab(*Host, &page);
+        QStringList steps;
+        tab.SetDialogHook([&](TfrmAdvSecu &Form) {
+            auto closer = qScopeGuard([&Form] { QTimer::singleShot(0, &Form, [&Form] { Form.reject(); }); });
+            Form.SetUserLevelField(QStringLiteral("level"));
+            Form.show();
+            QApplication::setActiveWindow(&Form);
+            QTreeWidget *grid = Form.UserIDGrid;
+            QTreeWidgetItem *orders = grid->findItems(QStringLiteral("orders"), Qt::MatchExactly).value(0);
+            QTreeWidgetItem *notes = grid->findItems(QStringLiteral("notes"), Qt::MatchExactly).value(0);
+            QVERIFY(orders && notes);
+            QCOMPARE(grid->indexOfTopLevelItem(notes), grid->indexOfTopLevelItem(orders) + 1);
+            auto editor = [grid]() -> QComboBox * {
+                for (QComboBox *c : grid->viewport()->findChildren<QComboBox *>())
+                    if (c->isVisible())
+                        return c;
+                return nullptr;
+            };
+            // Where the cursor is, whether a list is open, and every row's values.
+            auto state = [&]() {
+                QString s = grid->currentItem()->text(0) + QLatin1Char(':') + QString::number(grid->currentColumn())
+                            + (editor() ? QStringLiteral(" open") : QString());
+                for (QTreeWidgetItem *r : {orders, notes})
+                    s += QLatin1Char(' ') + r->text(1) + (r->checkState(2) == Qt::Checked ? QStringLiteral("/v") : QString());
+                return s;
+            };
+            auto key = [&](Qt::Key Key, Qt::KeyboardModifiers Mod = {}) {
+                QWidget *target = editor() ? static_cast<QWidget *>(editor()) : grid;
+                QTest::keyClick(target, Key, Mod);
+                QApplication::processEvents();
+                steps << state();
+            };
+            grid->setFocus();
+            grid->setCurrentItem(orders, 0);
+            key(Qt::Key_Right);
+            key(Qt::Key_Down);
+            key(Qt::Key_Up);
+            key(Qt::Key_Down);
+            key(Qt::Key_Right);
+            key(Qt::Key_Space);
+            key(Qt::Key_Left);
+            key(Qt::Key_F2);
+            key(Qt::Key_Escape);
+            key(Qt::Key_Return);
+            key(Qt::Key_Up);
+            key(Qt::Key_Return);
+            QVERIFY(Form.isVisible());
+            QVERIFY(grid->hasFocus());
+            key(Qt::Key_Tab);
+            key(Qt::Key_Backtab);
+            key(Qt::Key_Backtab);
+            key(Qt::Key_Up);
+            key(Qt::Key_Left);
+            QTest::keyClicks(grid, QStringLiteral("i"));
+            QApplication::processEvents();
+            steps << state();
+            key(Qt::Key_Escape);
+            key(Qt::Key_Return);
+            QVERIFY(Form.isVisible());
+            closer.dismiss();
+            QTimer::singleShot(0, &Form, [&Form] { Form.accept(); });
+        });
+        tab.btnUserLevelClick();
+        const QStringList expected{
+            "orders:1 owner author",       "notes:1 owner author",        "orders:1 owner author",
+            "notes:1 owner author",        "notes:2 owner author",        "notes:2 owner author/v",
+            "notes:1 owner author/v",      "notes:1 open owner author/v", "notes:1 owner author/v",
+            "notes:1 open owner author/v", "notes:1 open owner note_id/v", "notes:1 owner note_id/v",
+            "notes:2 owner note_id/v",     "notes:1 owner note_id/v",     "orders:2 owner note_id/v",
+            "orders:2 owner note_id/v",    "orders:1 owner note_id/v",    "orders:1 open id note_id/v",
+            "orders:1 id note_id/v",       "orders:1 open id note_id/v",
+        };
+        for (int i = 0; i < qMax(steps.size(), expected.size()); ++i)
+            QVERIFY2(steps.value(i) == expected.value(i),
+                     qPrintable(QStringLiteral("step %1: %2, expected %3").arg(i).arg(steps.value(i), expected.value(i))));
+        QCOMPARE(Db()->Table("orders")->TblUserIDField(), QStringLiteral("id"));
+        QCOMPARE(Db()->Table("notes")->TblUserIDField(), QStringLiteral("note_id"));
+        QCOMPARE(Db()->Table("orders")->TblUserIDAllow(), 0);
+        QCOMPARE(Db()->Table("notes")->TblUserIDAllow(), 104);
+    }
+
     // A level name with a double quote, stored or added through the level dialog, raises no
     // rename error: only the user's own in-place rename is checked.
     void quotedLevelNames()

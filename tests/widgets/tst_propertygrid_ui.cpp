@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 Q_DECLARE_METATYPE(TPropEditor)
 
@@ -118,6 +119,42 @@ private slots:
         QCOMPARE(grid.Model()->TopLevelCount(), 2);
         grid.RemoveRow(a);
         QVERIFY(!grid.Row(QStringLiteral("NodePath")));
+    }
+
+    // A row made current by the program while the user is in another part of the window
+    // opens no editor there: the focus stays where the user is, and the keys meant for it
+    // change no row. A click on the row still opens its editor.
+    void RowMadeCurrentElsewhereKeepsTheFocus()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *box = new QLineEdit(&window);
+        auto *grid = new TPropertyGrid(&window);
+        layout->addWidget(box);
+        layout->addWidget(grid);
+        TPropRow *align = grid->AddRow(QStringLiteral("Align"), QStringLiteral("Align"), TPropEditor::Text);
+        TPropRow *format = grid->AddRow(QStringLiteral("Format"), QStringLiteral("Format"), TPropEditor::Combo);
+        format->Items = {QStringLiteral("None"), QStringLiteral("Currency"), QStringLiteral("String")};
+        grid->SetValue(format, QStringLiteral("None"));
+        window.resize(400, 300);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        QCOMPARE(QApplication::focusWidget(), box);
+        grid->FocusRow(format);
+        QCOMPARE(grid->FocusedRow(), format);
+        QVERIFY(!grid->OpenEditor());
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(format->Text(), QStringLiteral("None"));
+        // The user's own way into the row.
+        grid->FocusRow(align);
+        const QRect cell = grid->visualRect(grid->Model()->IndexOf(format, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(grid->OpenEditor());
+        QCOMPARE(grid->FocusedRow(), format);
     }
 
     void CodeSetsAreSilentEditsAreAnnounced()
