@@ -12,6 +12,18 @@ class TestLifecycleUi : public QObject {
     Q_OBJECT
     TTestEnvironment Env;
 
+    // A new project Name saved as RelPath in Dir, with the library's settings in
+    // Dir's "config"; its path, or nothing when it was not saved.
+    static QString SavedProject(const QTemporaryDir &Dir, const QString &RelPath, const QString &Name)
+    {
+        const QString file = Dir.filePath(RelPath);
+        QDir().mkpath(QFileInfo(file).path());
+        KXP lib;
+        lib.SetConfigFolder(Dir.filePath(QStringLiteral("config")));
+        lib.NewProject(Name);
+        return lib.SaveProject(file) ? file : QString();
+    }
+
 private slots:
     void exitAsksAndCancelKeepsWindowOpen()
     {
@@ -47,14 +59,8 @@ private slots:
     {
         Env.ResetSettings();
         QTemporaryDir projects;
-        const QString file = projects.filePath(QStringLiteral("with blank/shop.kxz"));
-        QDir().mkpath(QFileInfo(file).path());
-        {
-            KXP lib;
-            lib.SetConfigFolder(projects.filePath(QStringLiteral("config")));
-            lib.NewProject(QStringLiteral("shop"));
-            QVERIFY(lib.SaveProject(file));
-        }
+        const QString file = SavedProject(projects, QStringLiteral("with blank/shop.kxz"), QStringLiteral("shop"));
+        QVERIFY(!file.isEmpty());
         TAppContext ctx;
         TMainForm form(&ctx);
         form.FormCreate();
@@ -75,14 +81,8 @@ private slots:
     {
         Env.ResetSettings();
         QTemporaryDir projects;
-        const QString file = projects.filePath(QStringLiteral("R&D/sales.kxz"));
-        QDir().mkpath(QFileInfo(file).path());
-        {
-            KXP lib;
-            lib.SetConfigFolder(projects.filePath(QStringLiteral("config")));
-            lib.NewProject(QStringLiteral("sales"));
-            QVERIFY(lib.SaveProject(file));
-        }
+        const QString file = SavedProject(projects, QStringLiteral("R&D/sales.kxz"), QStringLiteral("sales"));
+        QVERIFY(!file.isEmpty());
         TAppContext ctx;
         TMainForm form(&ctx);
         form.FormCreate();

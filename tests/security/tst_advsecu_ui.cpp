@@ -100,6 +100,13 @@ class TestAdvSecuUi : public QObject {
     std::unique_ptr<THost> Host;
 
     KXPDatabase *Db() const { return Ctx.GeneratorApp->Database(); }
+    // A second object, "notes", and a user id field for it and for "orders".
+    void AddNotesWithUserIds()
+    {
+        Ctx.ProjectObjects.Add(QStringLiteral("notes"), okTable);
+        Db()->Table("orders")->setTblUserIDField(QStringLiteral("owner"));
+        Db()->Table("notes")->setTblUserIDField(QStringLiteral("author"));
+    }
     KXPProject *Project() const { return Ctx.GeneratorProject; }
 
     // A dialog filled as the driver fills it, for the checks.
@@ -674,9 +681,7 @@ private slots:
     // looking at the cells changes nothing, a choice changes only its row.
     void userIDGridByClicks()
     {
-        Ctx.ProjectObjects.Add(QStringLiteral("notes"), okTable);
-        Db()->Table("orders")->setTblUserIDField(QStringLiteral("owner"));
-        Db()->Table("notes")->setTblUserIDField(QStringLiteral("author"));
+        AddNotesWithUserIds();
         QWidget page;
         new QVBoxLayout(&page);
         TSecurityTab tab(*Host, &page);
@@ -744,9 +749,7 @@ private slots:
     // unchanged, and Enter in the grid or its list does not end the dialog.
     void userIDGridByKeys()
     {
-        Ctx.ProjectObjects.Add(QStringLiteral("notes"), okTable);
-        Db()->Table("orders")->setTblUserIDField(QStringLiteral("owner"));
-        Db()->Table("notes")->setTblUserIDField(QStringLiteral("author"));
+        AddNotesWithUserIds();
         QWidget page;
         new QVBoxLayout(&page);
         TSecurityTab tab(*Host, &page);
