@@ -4,6 +4,7 @@
 #include "core/AppContext.h"
 #include "core/DialogService.h"
 #include "core/SettingsStore.h"
+#include "widgets/ButtonBox.h"
 #include "widgets/ImageList.h"
 
 #include <QAction>
@@ -161,7 +162,7 @@ TfrmDbTree::TfrmDbTree(TMenuTable &Table, TAppContext &Context, QWidget *Parent)
         }
     });
 
-    Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    Buttons = new TNoDefaultButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     // Enter edits the tree; it does not close the dialog.
     for (QAbstractButton *b : Buttons->buttons())
         if (auto *p = qobject_cast<QPushButton *>(b)) {
@@ -205,11 +206,6 @@ QColor TfrmDbTree::GridLineColor()
 void TfrmDbTree::showEvent(QShowEvent *Event)
 {
     QDialog::showEvent(Event);
-    // The button box makes OK the default button when it is shown; Enter edits
-    // the tree and must not close the dialog.
-    for (QAbstractButton *b : Buttons->buttons())
-        if (auto *p = qobject_cast<QPushButton *>(b))
-            p->setDefault(false);
     FitColumns();
 }
 

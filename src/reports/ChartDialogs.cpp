@@ -6,6 +6,7 @@
 #include "reports/ChartRules.h"
 #include "reports/ReportRules.h"
 #include "reports/ReportsHost.h"
+#include "widgets/ButtonBox.h"
 #include "widgets/PropertyGrid.h"
 #include "widgets/WebColorDialog.h"
 #include <QComboBox>
@@ -282,9 +283,8 @@ TfrmDrillDown::TfrmDrillDown(TAppContext &Context, TCurrentObjects &Current, QWi
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Detail report"), this));
     top->addWidget(cbDetailReport, 1);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto *buttons = new TNoDefaultButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setAutoDefault(false);
-    buttons->button(QDialogButtonBox::Ok)->setDefault(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *l = new QVBoxLayout(this);

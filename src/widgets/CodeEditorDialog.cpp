@@ -2,6 +2,7 @@
 #include "core/DialogService.h"
 #include "core/SettingsStore.h"
 #include "genlib/KXPObjects.h"
+#include "widgets/ButtonBox.h"
 #include "widgets/CodeEditor.h"
 #include "widgets/FormPlacement.h"
 #include "widgets/TabPages.h"
@@ -52,9 +53,8 @@ TfrmCodeEditor::TfrmCodeEditor(KXPProject *Project, TSettingsStore &Settings, TD
     tsStylesheet = IncludePage(smStylesheet, QStringLiteral("Stylesheet"), tr("Stylesheet"));
     pcEditor->addTab(tsStylesheet, tr("Stylesheets (Global)"));
     Layout->addWidget(pcEditor, 1);
-    auto *Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    auto *Buttons = new TNoDefaultButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     Buttons->button(QDialogButtonBox::Ok)->setAutoDefault(false);
-    Buttons->button(QDialogButtonBox::Ok)->setDefault(false);
     Layout->addWidget(Buttons);
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

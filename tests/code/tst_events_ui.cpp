@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QAction>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -453,8 +454,14 @@ private slots:
         {
             TfrmCodeEditor D(&P, TSettingsStore::Instance(), Env.Dialogs);
             QString S = QStringLiteral("abc");
-            QTimer::singleShot(0, &D, [&] { D.accept(); });
+            // Shown, it has no default button: Enter outside the editor does not end it.
+            bool noDefault = false;
+            QTimer::singleShot(0, &D, [&] {
+                noDefault = !D.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isDefault();
+                D.accept();
+            });
             QVERIFY(D.EditString(S));
+            QVERIFY(noDefault);
             QCOMPARE(S, QStringLiteral("abc"));
         }
         {

@@ -802,10 +802,15 @@ private slots:
         charts->SelectChart(QStringLiteral("Chart1"));
 
         QStringList offered, targets;
+        bool enterKeptOpen = false;
         charts->ExecuteDrillDown = [&](TfrmDrillDown &D) {
             D.show();
             if (!QTest::qWaitForWindowExposed(&D))
                 return false;
+            // OK is not the default button: Enter in the grid leaves the dialog open.
+            D.tlDrillDown->setFocus();
+            QTest::keyClick(D.tlDrillDown, Qt::Key_Return);
+            enterKeptOpen = D.isVisible() && D.result() != QDialog::Accepted;
             for (int i = 0; i < D.SourceCombo(0)->count(); ++i)
                 offered << D.SourceCombo(0)->itemText(i);
             // The user picks the detail report, then two pairs, one left without a target.
@@ -819,6 +824,7 @@ private slots:
             return D.result() == QDialog::Accepted;
         };
         charts->EditDrillDown();
+        QVERIFY(enterKeptOpen);
         QCOMPARE(offered, (QStringList{QString(), QStringLiteral("region"), QStringLiteral("amount")}));
         QVERIFY(targets.contains(QStringLiteral("sold")));
         QCOMPARE(chart->DetailReport(), QStringLiteral("Detail1"));
