@@ -19,6 +19,7 @@
 #include "designer/TablesGridModel.h"
 #include "formats/BuiltinSettings.h"
 #include "genlib/KXP.h"
+#include "relations/RelationshipsPanel.h"
 #include "widgets/BandedGrid.h"
 #include "widgets/DbTree.h"
 #include "widgets/SettingForm.h"
@@ -448,6 +449,9 @@ void TMainForm::dxBarBtnDeleteCustomViewClick()
         }
     TreeView1->model()->removeRow(node.row(), node.parent());
     DeleteRelationshipsNaming(*app->Project(), name);
+    // The Master/Detail grid showed the removed object's relationships: they are gone.
+    if (FRelationsPanel)
+        FRelationsPanel->LoadRelationships();
     if (ObjectRules::RefreshesReportImages(kind))
         RefreshReportSourceImages();
     UpdateStatusBar(false);
@@ -504,6 +508,8 @@ void TMainForm::dxBarBtnDeleteInvalidObjectsClick()
         FDesigner->Tables()->SetupTableGridColumns();
     }
     FDesigner->Tables()->SaveTableOrder();
+    if (FRelationsPanel)
+        FRelationsPanel->LoadRelationships();
     UpdateStatusBar(false);
     UpdateCommandStates();
 }

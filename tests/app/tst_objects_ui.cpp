@@ -14,6 +14,7 @@
 #include "designer/TablesGridController.h"
 #include "designer/TablesGridModel.h"
 #include "designer/TableInspector.h"
+#include "relations/RelationshipsPanel.h"
 #include "widgets/PropertyGrid.h"
 #include "widgets/ImageList.h"
 #include "widgets/SettingForm.h"
@@ -442,6 +443,9 @@ private slots:
         QVERIFY(p->AddRelationship(QStringLiteral("customers"), QStringLiteral("orders")));
         QVERIFY(p->AddRelationship(QStringLiteral("customers"), QStringLiteral("cv_sales")));
         QVERIFY(Select(*f, NodeOf(*f, "Custom Views", "cv_sales")));
+        // The Master/Detail grid shows the view's relationships.
+        form.RelationsPanel()->LoadRelationships();
+        QCOMPARE(form.RelationsPanel()->Rows().size(), 2);
         Env.Dialogs.Answer(mrNo);
         QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnDeleteCustomView")));
         QVERIFY(f->Db()->Table(QStringLiteral("cv_sales")));
@@ -456,6 +460,9 @@ private slots:
         QCOMPARE(p->RelationshipCount(), 1);
         QCOMPARE(p->GetRelationshipByIndex(1)->MasterTable(), QStringLiteral("customers"));
         QCOMPARE(p->GetRelationshipByIndex(1)->DetailTable(), QStringLiteral("orders"));
+        // The grid no longer offers the deleted relationships for editing.
+        for (const TRelationshipRow &r : form.RelationsPanel()->Rows())
+            QVERIFY(r.MasterTable != QLatin1String("cv_sales") && r.DetailTable != QLatin1String("cv_sales"));
         // The report built on it now carries its error image.
         QVERIFY(!f->Db()->Table(QStringLiteral("sales_report"))->TblError().isEmpty());
         QCOMPARE(NodeOf(*f, "Reports", "sales_report").data(DbTree::ImageRole).toInt(), Images::SummaryReportError);
