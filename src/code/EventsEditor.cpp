@@ -178,8 +178,10 @@ TEventsEditor::TEventsEditor(TCodeHost &Host, QWidget *Parent) : QWidget(Parent)
         SaveEventCode(ssTimer);
     });
     connect(smEvent, &QsciScintilla::textChanged, this, [this] {
-        if (!FLoading)
-            Timer3->start();
+        if (FLoading)
+            return;
+        FEdited = true;
+        Timer3->start();
     });
     connect(smEvent, &TCodeEditor::FocusLost, this, [this] {
         Timer3->stop();
@@ -368,9 +370,7 @@ void TEventsEditor::tvEventsChange(QTreeWidgetItem *Node)
             FRepository->SetKind(CodeRules::RepositoryKindFor(LanguageOf(*S)));
         ShowEventCode(*S);
     } else {
-        FLoading = true;
-        smEvent->LoadText(QString());
-        FLoading = false;
+        LoadEditorText(QString());
         SetEditorEnabled(false);
     }
     tvEvents->viewport()->update();
@@ -389,10 +389,16 @@ void TEventsEditor::ShowEventCode(TCustomScript &Script)
             Text = Stored->Code();
     if (Text.trimmed().isEmpty())
         Text = GetDefaultEventCode(Script);
+    LoadEditorText(Text);
+    SetEditorEnabled(true);
+}
+
+void TEventsEditor::LoadEditorText(const QString &Text)
+{
     FLoading = true;
     smEvent->LoadText(Text);
     FLoading = false;
-    SetEditorEnabled(true);
+    FEdited = false;
 }
 
 QString TEventsEditor::GetDefaultEventCode(TCustomScript &Script) const
@@ -412,7 +418,7 @@ QString TEventsEditor::GetDefaultEventCode(TCustomScript &Script) const
 
 void TEventsEditor::SaveEventCode(TSaveSender Sender, QTreeWidgetItem *Node)
 {
-    if (FBusy || !smEvent->isModified())
+    if (FBusy || !(smEvent->isModified() || FEdited))
         return;
     FBusy = true;
     struct TClear {
@@ -431,8 +437,10 @@ void TEventsEditor::SaveEventCode(TSaveSender Sender, QTreeWidgetItem *Node)
             Stored = P->Scripts()->Find(Key);
         if (Stored)
             Stored->SetCode(Text);
-        if (Sender == ssEditor)
+        if (Sender == ssEditor) {
             smEvent->setModified(false);
+            FEdited = false;
+        }
     } else if (Stored)
         P->Scripts()->Delete(Key);
     tvEvents->viewport()->update();
@@ -537,9 +545,7 @@ void TEventsEditor::ClearEvent()
             if (P->Scripts()->Exists(Key))
                 P->Scripts()->Delete(Key);
         }
-        FLoading = true;
-        smEvent->LoadText(GetDefaultEventCode(*S));
-        FLoading = false;
+        LoadEditorText(GetDefaultEventCode(*S));
         // The history went with the old text: Undo and Redo have nothing left to do.
         FActions.value(QStringLiteral("dxBarBtnUndo"))->setEnabled(smEvent->isUndoAvailable());
         FActions.value(QStringLiteral("dxBarBtnRedo"))->setEnabled(smEvent->isRedoAvailable());

@@ -111,11 +111,16 @@ private:
     QString ProjectLanguage() const;
     QString LanguageOf(const TCustomScript &Script) const;
     QString TableNameFor(const TCustomScript &Script) const;
+    // Shows Text as the editor's own content: no store follows, the history is cleared.
+    void LoadEditorText(const QString &Text);
 
     TCodeHost &FHost;
     IXMLVelobrixcodebaseType FCodeBase;
     bool FBusy = false;
     bool FLoading = false;
+    // The user changed the text since it was loaded. Undo back to the loaded text
+    // leaves the document unmodified, yet what a pause stored before must follow it.
+    bool FEdited = false;
     QHash<QString, QAction *> FActions;
     QMenu *FContextMenu = nullptr;
     TFindReplaceController *FFind = nullptr;

@@ -161,6 +161,43 @@ private slots:
         QCOMPARE(F.Project()->Scripts()->Count(), 1);
     }
 
+    // Typing, a pause that stores it, then Undo back to the text the event was shown
+    // with: the next pause stores that text again, as the editor shows it.
+    void undoBackToTheShownTextIsStored_data()
+    {
+        QTest::addColumn<QString>("Kept");
+        QTest::newRow("default code") << QString();
+        QTest::newRow("own code") << QStringLiteral("// kept\r\nint n = 0;");
+    }
+    void undoBackToTheShownTextIsStored()
+    {
+        QFETCH(QString, Kept);
+        TFixture F;
+        const KXPScriptKey Key{"Server", "Table", "Row_Inserting", "C#", "common", "orders", ""};
+        if (!Kept.isEmpty())
+            F.Project()->Scripts()->Add(Key, Kept);
+        auto E = Make(F);
+        QTreeWidgetItem *Node = Event(*E, RowInserting);
+        E->tvEvents->setCurrentItem(Node);
+        const QString Shown = E->smEvent->text();
+        const auto Stored = [&] { return F.Project()->Scripts()->Find(Key); };
+
+        E->smEvent->setCursorPosition(0, 0);
+        QTest::keyClicks(E->smEvent, QStringLiteral("// mine "));
+        QTRY_VERIFY(Stored() && Stored()->Code().startsWith(QStringLiteral("// mine ")));
+        QVERIFY(E->IsChanged(Node));
+
+        for (int Step = 0; Step < 20 && E->smEvent->isUndoAvailable(); ++Step)
+            QTest::keyClick(E->smEvent, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(E->smEvent->text(), Shown);
+        if (Kept.isEmpty()) {
+            QTRY_VERIFY(!Stored());
+            QVERIFY(!E->IsChanged(Node));
+        } else {
+            QTRY_COMPARE(Stored()->Code(), Kept);
+        }
+    }
+
     // Moving to another event stores what was typed for the one left behind.
     void leavingAnEventStoresIt()
     {
