@@ -627,7 +627,13 @@ QString TScssCompiler::ThemeValue(const QString &Name, bool Quoted) const
         // Each font a string of its own; the system fonts when none is left.
         const QString names = FLib.Project() ? FLib.Project()->FontName().trimmed() : QString();
         QStringList parts;
-        for (const QString &part : names.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        for (QString part : names.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            // A name written in quotes, as style sheets write names with blanks, is the
+            // font inside them.
+            const QString bare = part.trimmed();
+            if (bare.size() > 2 && (bare.front() == QLatin1Char('"') || bare.front() == QLatin1Char('\''))
+                && bare.back() == bare.front())
+                part = bare.mid(1, bare.size() - 2);
             if (ThemeValues::IsValid(QStringLiteral("FONT"), part))
                 parts << ThemeValues::ScssString(part);
             else

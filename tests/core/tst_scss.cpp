@@ -139,6 +139,10 @@ private slots:
         QTest::newRow("blanks trimmed") << "  Georgia " << "1" << "\"Georgia\"" << "1rem";
         QTest::newRow("a font with a quote is left out") << "Ar\"ial, Verdana" << "1" << "\" Verdana\"" << "1rem";
         QTest::newRow("no font left") << "a;b" << "1" << "\"$font-family-sans-serif\"" << "1rem";
+        QTest::newRow("names in quotes") << "\"Segoe UI\", 'Open Sans', Roboto" << "1"
+                                         << "\"Segoe UI\", \"Open Sans\", \" Roboto\"" << "1rem";
+        QTest::newRow("a quote inside quotes is left out") << "\"Ar\"ial\", Verdana" << "1" << "\" Verdana\"" << "1rem";
+        QTest::newRow("unmatched quotes are left out") << "\"Segoe UI', Verdana" << "1" << "\" Verdana\"" << "1rem";
     }
 
     void fontPlaceholders()
