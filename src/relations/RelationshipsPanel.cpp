@@ -8,9 +8,11 @@
 #include "genlib/KXP.h"
 #include <QAction>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 enum TColumn { colMaster, colDetail, colIntegrity, colDelete, colUpdate, colCount };
@@ -45,6 +47,7 @@ TRelationshipsPanel::TRelationshipsPanel(TRelationsHost &Host, QWidget *Parent) 
     tvRelationship->header()->setStretchLastSection(false);
     tvRelationship->header()->setSectionResizeMode(colMaster, QHeaderView::Stretch);
     tvRelationship->header()->setSectionResizeMode(colDetail, QHeaderView::Stretch);
+    tvRelationship->installEventFilter(this);
     connect(tvRelationship, &QTreeWidget::itemChanged, this, &TRelationshipsPanel::ItemChanged);
     connect(tvRelationship, &QTreeWidget::currentItemChanged, this, &TRelationshipsPanel::tvRelationshipFocusedRecordChanged);
 
@@ -142,6 +145,51 @@ void TRelationshipsPanel::ItemChanged(QTreeWidgetItem *Item, int Column)
     const bool v = Item->checkState(Column) == Qt::Checked;
     (Column == colIntegrity ? r.Integrity : Column == colDelete ? r.Delete : r.Update) = v;
     PostRelationshipRow(*Project(), r);
+}
+
+// The arrow keys walk the cells of the relationship rows: Left and Right move between
+// the columns of the focused row (so Space can tick a flag), Up and Down move between
+// rows (Home and End to the first and last) and keep the column. The preview line
+// under a row is no stop of its own.
+bool TRelationshipsPanel::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched != tvRelationship || Event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(Watched, Event);
+    const auto *key = static_cast<QKeyEvent *>(Event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    int row = FocusedRow();
+    const int count = tvRelationship->topLevelItemCount();
+    if (row < 0 || count == 0)
+        return false;
+    const QTreeWidgetItem *current = tvRelationship->currentItem();
+    int column = current && !current->parent() ? tvRelationship->currentColumn() : colMaster;
+    if (column < colMaster || column >= colCount)
+        column = colMaster;
+    switch (key->key()) {
+    case Qt::Key_Left:
+        column = std::max<int>(colMaster, column - 1);
+        break;
+    case Qt::Key_Right:
+        column = std::min<int>(colCount - 1, column + 1);
+        break;
+    case Qt::Key_Up:
+        row = std::max(0, row - 1);
+        break;
+    case Qt::Key_Down:
+        row = std::min(count - 1, row + 1);
+        break;
+    case Qt::Key_Home:
+        row = 0;
+        break;
+    case Qt::Key_End:
+        row = count - 1;
+        break;
+    default:
+        return false;
+    }
+    tvRelationship->setCurrentItem(tvRelationship->topLevelItem(row), column);
+    return true;
 }
 
 void TRelationshipsPanel::tvRelationshipFocusedRecordChanged()

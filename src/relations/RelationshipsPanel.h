@@ -47,6 +47,9 @@ public slots:
     void dxBarBtnEditRelationshipsClick();
     void tvRelationshipFocusedRecordChanged();
 
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
     void FillGrid(int Focus);
     void ItemChanged(QTreeWidgetItem *Item, int Column);

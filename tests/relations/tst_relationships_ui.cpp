@@ -277,6 +277,71 @@ private slots:
         QCOMPARE(panel.Rows()[1].MasterTable, QStringLiteral("Track"));
     }
 
+    // The grid by keyboard: the arrows reach every flag of a row, Up and Down move
+    // between relationships past the preview lines, and Space ticks the focused flag.
+    void panelGridByKeyboard()
+    {
+        QVERIFY2(Project()->AddRelationship(QStringLiteral("Album"), QStringLiteral("Line, Item")), qPrintable(Project()->LastError));
+        Select(QStringLiteral("Track"));
+        TRelationshipsPanel panel(*Host);
+        panel.resize(700, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.LoadRelationships();
+        QCOMPARE(panel.Rows().size(), 2);
+        QTreeWidget *grid = panel.tvRelationship;
+        grid->setFocus();
+        QVERIFY(grid->topLevelItem(0)->childCount() > 0);   // a preview line lies under the row
+        const auto at = [grid](int Row, int Column) {
+            return grid->currentItem() == grid->topLevelItem(Row) && grid->currentColumn() == Column;
+        };
+        QVERIFY(at(0, 0));
+        KXPRelationship *first = Project()->GetRelationship(QStringLiteral("Album"), QStringLiteral("Track"));
+        KXPRelationship *second = Project()->GetRelationship(QStringLiteral("Track"), QStringLiteral("Line, Item"));
+        const bool integrity = first->Integrity();
+        const bool firstDelete = first->CascadeDelete();
+        const bool cascadeDelete = second->CascadeDelete();
+        const bool cascadeUpdate = second->CascadeUpdate();
+
+        QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QVERIFY(at(0, 2));
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(first->Integrity(), !integrity);
+        QCOMPARE(grid->topLevelItem(0)->checkState(2), integrity ? Qt::Unchecked : Qt::Checked);
+
+        QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QVERIFY(at(1, 3));
+        QCOMPARE(panel.FocusedRow(), 1);
+        QVERIFY(panel.dxBarBtnRelUp->isEnabled());
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(second->CascadeDelete(), !cascadeDelete);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QVERIFY(at(1, 4));
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(second->CascadeUpdate(), !cascadeUpdate);
+        QCOMPARE(first->Integrity(), !integrity);   // nothing else changed
+
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(grid, Qt::Key_Left);
+        QVERIFY(at(1, 0));
+        QTest::keyClick(grid, Qt::Key_Up);
+        QTest::keyClick(grid, Qt::Key_Up);
+        QVERIFY(at(0, 0));
+        QVERIFY(!panel.dxBarBtnRelUp->isEnabled());
+        QTest::keyClick(grid, Qt::Key_End);
+        QVERIFY(at(1, 0));
+        QTest::keyClick(grid, Qt::Key_Home);
+        QVERIFY(at(0, 0));
+        // Space on a name cell ticks nothing.
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(first->Integrity(), !integrity);
+        QCOMPARE(first->CascadeDelete(), firstDelete);
+    }
+
     void panelToolBarCaptions()
     {
         TRelationshipsPanel panel(*Host);
