@@ -189,6 +189,16 @@ private:
             *Out++ = Digits[--N];
         return Out;
     }
+#ifdef __SSE2__
+    // Of eight units, those that are not plain ASCII to copy as they are (a control,
+    // a quote, a backslash, anything above 0x7f): all bits set in their lanes.
+    // Signed compares: a unit of 0x8000 or more is below 0x20 here, and so not plain.
+    [[gnu::always_inline]] static __m128i NotPlainUnits(__m128i V)
+    {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi16(V, _mm_set1_epi16(0x7f)), _mm_cmplt_epi16(V, _mm_set1_epi16(0x20))),
+                            _mm_or_si128(_mm_cmpeq_epi16(V, _mm_set1_epi16('"')), _mm_cmpeq_epi16(V, _mm_set1_epi16('\\'))));
+    }
+#endif
     // The escaped text (no quotes); room for 6 bytes a unit. A short text of
     // plain ASCII (names, types) is copied here; anything else goes the long way.
     static char *EscapeInto(char *Out, QStringView Text)
@@ -199,14 +209,10 @@ private:
 #ifdef __SSE2__
             // Eight units a step, the last step over the last eight (some twice).
             if (N >= 8) {
-                const __m128i Space = _mm_set1_epi16(0x20), High = _mm_set1_epi16(0x7f);
-                const __m128i Quote = _mm_set1_epi16('"'), Backslash = _mm_set1_epi16('\\');
                 __m128i Bad = _mm_setzero_si128();
                 for (qsizetype i = 0;; i = std::min(i + 8, N - 8)) {
                     const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i *>(P + i));
-                    // Signed compares: a unit of 0x8000 or more is below 0x20 here, and so taken as not plain.
-                    Bad = _mm_or_si128(Bad, _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi16(V, High), _mm_cmplt_epi16(V, Space)),
-                                                         _mm_or_si128(_mm_cmpeq_epi16(V, Quote), _mm_cmpeq_epi16(V, Backslash))));
+                    Bad = _mm_or_si128(Bad, NotPlainUnits(V));
                     _mm_storel_epi64(reinterpret_cast<__m128i *>(Out + i), _mm_packus_epi16(V, V));
                     if (i == N - 8)
                         break;
@@ -220,9 +226,7 @@ private:
             if (N >= 4) {
                 const __m128i V = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(P)),
                                                      _mm_loadl_epi64(reinterpret_cast<const __m128i *>(P + N - 4)));
-                const __m128i Bad = _mm_or_si128(
-                    _mm_or_si128(_mm_cmpgt_epi16(V, _mm_set1_epi16(0x7f)), _mm_cmplt_epi16(V, _mm_set1_epi16(0x20))),
-                    _mm_or_si128(_mm_cmpeq_epi16(V, _mm_set1_epi16('"')), _mm_cmpeq_epi16(V, _mm_set1_epi16('\\'))));
+                const __m128i Bad = NotPlainUnits(V);
                 const __m128i Bytes = _mm_packus_epi16(V, V);
                 const int Head = _mm_cvtsi128_si32(Bytes), Tail = _mm_cvtsi128_si32(_mm_srli_si128(Bytes, 4));
                 std::memcpy(Out, &Head, 4);
