@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -163,12 +162,10 @@ TfrmDbTree::TfrmDbTree(TMenuTable &Table, TAppContext &Context, QWidget *Parent)
     });
 
     Buttons = new TNoDefaultButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    // Enter edits the tree; it does not close the dialog.
+    // Enter edits the tree; it does not close the dialog (nor press a focused button).
     for (QAbstractButton *b : Buttons->buttons())
-        if (auto *p = qobject_cast<QPushButton *>(b)) {
+        if (auto *p = qobject_cast<QPushButton *>(b))
             p->setAutoDefault(false);
-            p->setDefault(false);
-        }
     connect(Buttons, &QDialogButtonBox::accepted, this, [this] {
         AcceptEdits();
         accept();
@@ -207,15 +204,6 @@ void TfrmDbTree::showEvent(QShowEvent *Event)
 {
     QDialog::showEvent(Event);
     FitColumns();
-}
-
-void TfrmDbTree::keyPressEvent(QKeyEvent *Event)
-{
-    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
-        Event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(Event);
 }
 
 void TfrmDbTree::FitColumns()

@@ -75,7 +75,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *Event) override;
-    void keyPressEvent(QKeyEvent *Event) override;
 
 private:
     void FitColumns();
