@@ -1329,15 +1329,13 @@ void TPropertyGrid::currentChanged(const QModelIndex &Current, const QModelIndex
     // A row made current while the focus is not in the grid (the program moving to a
     // row as another object is shown) opens no editor: the editor would take the focus,
     // and the keys meant for another part of the window would change the row's value.
-    QWidget *focus = window()->focusWidget();
-    if (!(focus && (focus == this || isAncestorOf(focus))) && (editTriggers() & QAbstractItemView::CurrentChanged)) {
-        const EditTriggers triggers = editTriggers();
+    const EditTriggers triggers = editTriggers();
+    const bool focusElsewhere = !isAncestorOf(window()->focusWidget());
+    if (focusElsewhere)
         setEditTriggers(triggers & ~QAbstractItemView::CurrentChanged);
-        QTreeView::currentChanged(Current, Previous);
+    QTreeView::currentChanged(Current, Previous);
+    if (focusElsewhere)
         setEditTriggers(triggers);
-    } else {
-        QTreeView::currentChanged(Current, Previous);
-    }
     if (FModel->RowOf(Current) != FModel->RowOf(Previous))
         emit FocusedRowChanged(FModel->RowOf(Current));
 }
