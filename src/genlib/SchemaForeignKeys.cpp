@@ -2,6 +2,7 @@
 #include "genlib/OdbcApi.h"
 #include "genlib/SchemaLoader.h"
 #include <QHash>
+#include <algorithm>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -204,13 +205,14 @@ void ClearKeys(TSchema &Schema)
     }
 }
 
-bool ReadOdbc(const TDbOpenParams &P, const QStringList *Tables, TSchema &Schema, TRows &Rows, QString &Error)
+bool ReadOdbc(const TDbOpenParams &P, const QStringList *Tables, TSchema &Schema, TRows &Rows, bool &SQLite, QString &Error)
 {
     TOdbcConnection conn;
     if (!conn.Connect(OdbcConnectionString(P), Error))
         return false;
     const QString dbms = conn.DbmsName();
-    if (dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive))
+    SQLite = dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive);
+    if (SQLite)
         return conn.Query(SQLiteSql(Tables), Parameters({}, Tables), Rows, Error);
     if (dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
         QString schema = P.Schema.trimmed();
@@ -287,12 +289,19 @@ bool ReadForeignKeys(const TDbOpenParams &Params, const TDbHandle &Handle, const
 {
     ClearKeys(Schema);
     TRows rows;
+    bool SQLite = Params.Engine == TDbEngine::SQLite;
     const bool ok = Params.Engine == TDbEngine::Odbc || Params.Engine == TDbEngine::SqlServer
-                        ? ReadOdbc(Params, Tables, Schema, rows, Error)
+                        ? ReadOdbc(Params, Tables, Schema, rows, SQLite, Error)
                         : ReadQtRows(Params, Handle.Database(), Tables, rows, Error);
     if (!ok)
         return false;
     Distribute(rows, Schema);
+    // SQLite numbers a table's keys from the last one written in its definition:
+    // they are put back in the order they were written, the order in which the
+    // first key to a master is the one that counts.
+    if (SQLite)
+        for (TSchemaTable &t : Schema.Tables)
+            std::reverse(t.ForeignKeys.begin(), t.ForeignKeys.end());
     return true;
 }
 

@@ -261,6 +261,43 @@ private slots:
         QCOMPARE(Again.CompareDatabase(), 0);
     }
 
+    // Two keys of one table to one master (a film's language and its original
+    // language): the key written first in the table's definition makes the
+    // relationship, on every engine; SQLite numbers its keys from the last one.
+    void firstWrittenKeyCounts_data() { engines_data(); }
+
+    void firstWrittenKeyCounts()
+    {
+        QFETCH(int, engine);
+        QFETCH(bool, odbc);
+        const auto E = TDbEngine(engine);
+        if (E == TDbEngine::PostgreSQL)
+            REQUIRE_SERVER("VBX_PG_HOST");
+        else if (E == TDbEngine::MySQL)
+            REQUIRE_SERVER("VBX_MY_HOST");
+        if (odbc && EnvVar("VBX_ODBC_PG_DSN").isEmpty())
+            QSKIP("VBX_ODBC_PG_DSN is not set: start the test servers with eval \"$(.ci/servers.sh start)\"");
+        QString error;
+        QVERIFY2(MakeFixture(E, error), qPrintable(error));
+        auto q = [E](const char *n) { return QuoteIdentifier(E, QString::fromUtf8(n)); };
+        QVERIFY2(Run(E, {QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL PRIMARY KEY, %3 VARCHAR(20))")
+                             .arg(q("language"), q("language_id"), q("name")),
+                         QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL PRIMARY KEY, %3 INTEGER NOT NULL, %4 INTEGER, "
+                                        "CONSTRAINT fk_film_language FOREIGN KEY (%3) REFERENCES %5 (%3), "
+                                        "CONSTRAINT fk_film_language_original FOREIGN KEY (%4) REFERENCES %5 (%3))")
+                             .arg(q("film"), q("film_id"), q("language_id"), q("original_language_id"), q("language"))},
+                     error),
+                 qPrintable(error));
+        KXP App;
+        App.SetConfigFolder(Tmp.filePath(QStringLiteral("config")));
+        QVERIFY(App.NewProject(QStringLiteral("films")));
+        QVERIFY2(App.Connect(Connection(E, odbc)), qPrintable(App.LastError));
+        const KXPRelationship *R = App.Project()->GetRelationship(QStringLiteral("language"), QStringLiteral("film"));
+        QVERIFY(R);
+        QCOMPARE(Pairs(R), QStringLiteral("language_id=language_id"));
+        QCOMPARE(App.CompareDatabase(), 0);
+    }
+
     // Keys read ahead on a second connection that could not be had leave the
     // tables without keys and say why, so the usual read takes over.
     void keysReadAheadThatFailed()
