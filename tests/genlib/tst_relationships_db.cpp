@@ -1,6 +1,6 @@
 // Foreign keys read on SQLite (always), PostgreSQL and MariaDB (when the test
 // servers run), and PostgreSQL through its ODBC data source: a small music-store fixture with a self-referencing key, a
-// composite key and names that need quoting becomes the project's master/detail
+// composite key, two keys to one master and names that need quoting becomes the project's master/detail
 // relationships; a user's own relationship and flags survive a synchronise; a
 // dropped key is reported and its relationship removed.
 #include "testmain.h"
@@ -41,6 +41,13 @@ QStringList FixtureSql(TDbEngine E)
                           "CONSTRAINT fk_line_pt FOREIGN KEY (%4, %5) REFERENCES %6 (%7, %8) ON UPDATE CASCADE)")
                .arg(q("Invoice Line"), q("Line \"No\""), integer, q("Playlist Id"), q("Track Id"), q("PlaylistTrack"),
                     q("PlaylistId"), q("TrackId"));
+    // Two keys to one master (a film's language and its original language): the
+    // one written first makes the relationship (SQLite numbers them from the last).
+    sql << QStringLiteral("CREATE TABLE %1 (%2 %3 NOT NULL PRIMARY KEY, %4 %5)").arg(q("language"), q("language_id"), integer, q("name"), text);
+    sql << QStringLiteral("CREATE TABLE %1 (%2 %3 NOT NULL PRIMARY KEY, %4 %3 NOT NULL, %5 %3, "
+                          "CONSTRAINT fk_film_language FOREIGN KEY (%4) REFERENCES %6 (%4), "
+                          "CONSTRAINT fk_film_language_original FOREIGN KEY (%5) REFERENCES %6 (%4))")
+               .arg(q("film"), q("film_id"), integer, q("language_id"), q("original_language_id"), q("language"));
     sql << QStringLiteral("CREATE VIEW %1 AS SELECT %2 FROM %3").arg(q("AlbumNames"), q("Title"), q("Album"));
     return sql;
 }
@@ -204,7 +211,7 @@ private slots:
         KXPProject *P = App.Project();
 
         // Every key became a relationship with its field pairs, in key order.
-        QCOMPARE(P->RelationshipCount(), 6);
+        QCOMPARE(P->RelationshipCount(), 7);
         const struct {
             const char *Master, *Detail, *Pairs;
             bool Update, Delete;
@@ -215,6 +222,7 @@ private slots:
             {"Playlist", "PlaylistTrack", "PlaylistId=PlaylistId", false, false},
             {"Track", "PlaylistTrack", "TrackId=TrackId", false, false},
             {"PlaylistTrack", "Invoice Line", "PlaylistId=Playlist Id,TrackId=Track Id", true, false},
+            {"language", "film", "language_id=language_id", false, false},
         };
         for (const auto &x : expected) {
             const KXPRelationship *R = P->GetRelationship(QString::fromUtf8(x.Master), QString::fromUtf8(x.Detail));
@@ -242,7 +250,7 @@ private slots:
         Again.SetConfigFolder(Tmp.filePath(QStringLiteral("config")));
         QVERIFY2(Again.OpenProject(file, false), qPrintable(Again.LastError));
         Again.Database()->setPassword(Connection(E, odbc).Password);
-        QCOMPARE(Again.Project()->RelationshipCount(), 7);
+        QCOMPARE(Again.Project()->RelationshipCount(), 8);
         QCOMPARE(Again.CompareDatabase(), 1);
         QCOMPARE(Again.LastChanges().first().Kind, KXPSync::TChangeKind::ForeignKeyDropped);
         QCOMPARE(Again.LastChanges().first().Text, QStringLiteral("Table \"Track\": the foreign key to \"Album\" was dropped."));
@@ -252,50 +260,13 @@ private slots:
         QFile::remove(report);
         KXPProject *Q = Again.Project();
         QVERIFY(!Q->GetRelationship(QStringLiteral("Album"), QStringLiteral("Track")));
-        QCOMPARE(Q->RelationshipCount(), 6);
+        QCOMPARE(Q->RelationshipCount(), 7);
         QVERIFY(Q->GetRelationship(QStringLiteral("Playlist"), QStringLiteral("PlaylistTrack"))->CascadeDelete());
         QVERIFY(!Q->GetRelationship(QStringLiteral("Artist"), QStringLiteral("Album"))->Integrity());
         const KXPRelationship *Kept = Q->GetRelationship(QStringLiteral("Artist"), QStringLiteral("Employee"));
         QVERIFY(Kept && !Kept->FromDatabase());
         QCOMPARE(Pairs(Kept), QStringLiteral("Name=LastName"));
         QCOMPARE(Again.CompareDatabase(), 0);
-    }
-
-    // Two keys of one table to one master (a film's language and its original
-    // language): the key written first in the table's definition makes the
-    // relationship, on every engine; SQLite numbers its keys from the last one.
-    void firstWrittenKeyCounts_data() { engines_data(); }
-
-    void firstWrittenKeyCounts()
-    {
-        QFETCH(int, engine);
-        QFETCH(bool, odbc);
-        const auto E = TDbEngine(engine);
-        if (E == TDbEngine::PostgreSQL)
-            REQUIRE_SERVER("VBX_PG_HOST");
-        else if (E == TDbEngine::MySQL)
-            REQUIRE_SERVER("VBX_MY_HOST");
-        if (odbc && EnvVar("VBX_ODBC_PG_DSN").isEmpty())
-            QSKIP("VBX_ODBC_PG_DSN is not set: start the test servers with eval \"$(.ci/servers.sh start)\"");
-        QString error;
-        QVERIFY2(MakeFixture(E, error), qPrintable(error));
-        auto q = [E](const char *n) { return QuoteIdentifier(E, QString::fromUtf8(n)); };
-        QVERIFY2(Run(E, {QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL PRIMARY KEY, %3 VARCHAR(20))")
-                             .arg(q("language"), q("language_id"), q("name")),
-                         QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL PRIMARY KEY, %3 INTEGER NOT NULL, %4 INTEGER, "
-                                        "CONSTRAINT fk_film_language FOREIGN KEY (%3) REFERENCES %5 (%3), "
-                                        "CONSTRAINT fk_film_language_original FOREIGN KEY (%4) REFERENCES %5 (%3))")
-                             .arg(q("film"), q("film_id"), q("language_id"), q("original_language_id"), q("language"))},
-                     error),
-                 qPrintable(error));
-        KXP App;
-        App.SetConfigFolder(Tmp.filePath(QStringLiteral("config")));
-        QVERIFY(App.NewProject(QStringLiteral("films")));
-        QVERIFY2(App.Connect(Connection(E, odbc)), qPrintable(App.LastError));
-        const KXPRelationship *R = App.Project()->GetRelationship(QStringLiteral("language"), QStringLiteral("film"));
-        QVERIFY(R);
-        QCOMPARE(Pairs(R), QStringLiteral("language_id=language_id"));
-        QCOMPARE(App.CompareDatabase(), 0);
     }
 
     // Keys read ahead on a second connection that could not be had leave the
