@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeDatabase>
 #include <QPushButton>
@@ -83,6 +84,13 @@ void SetCheckCell(QTreeWidgetItem *Item, int Column, TCheck Check, bool Group)
     }
     Item->setData(Column, Qt::CheckStateRole, state);
     Item->setData(Column, Qt::UserRole, CheckText(Check));
+}
+
+// The boxes change only through the dialog's own rows (a click or the space bar),
+// never by the view alone: what is shown is what is written back.
+void ShowChecksOnly(QTreeWidgetItem *Item)
+{
+    Item->setFlags(Item->flags() & ~Qt::ItemIsUserCheckable);
 }
 
 } // namespace
@@ -156,16 +164,15 @@ TfrmGenerate::TfrmGenerate(TAppContext &Context, TCurrentObjects *Current, QWidg
     connect(tlGenerate, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *Item, int Column) {
         if (!Item || QApplication::mouseButtons() & Qt::RightButton)
             return;
-        if (QTreeWidgetItem *parent = Item->parent())
-            tlGenerateMouseUp(tlGenerate->indexOfTopLevelItem(parent), parent->indexOfChild(Item), Column);
-        else
-            tlGenerateMouseUp(tlGenerate->indexOfTopLevelItem(Item), -1, Column);
+        ToggleCell(Item, Column);
     });
     // A group that opens shows its file names in full.
     connect(tlGenerate, &QTreeWidget::itemExpanded, this, [this] {
         if (!FUpdating)
             tlGenerate->resizeColumnToContents(fcFile);
     });
+    // The space bar toggles the box of the current cell as a click on it does.
+    tlGenerate->installEventFilter(this);
     connect(tlGenerate->header(), &QWidget::customContextMenuRequested, this, [this](const QPoint &Pos) {
         HeaderMouseUp(tlGenerate->header()->logicalIndexAt(Pos), tlGenerate->header()->mapToGlobal(Pos));
     });
@@ -205,6 +212,7 @@ void TfrmGenerate::FormShow()
         group->setText(fcId, g.Id);
         group->setIcon(fcFile, GroupIcon(g.Image));
         group->setForeground(fcRemark, QColor(Qt::blue));
+        ShowChecksOnly(group);
         if (IsErrorImage(g.Image))
             group->setForeground(fcFile, QColor(Qt::red));
         for (const TFileRow &r : g.Files) {
@@ -214,6 +222,7 @@ void TfrmGenerate::FormShow()
             file->setText(fcId, r.Id);
             file->setIcon(fcFile, FileIcon(r.File, style(), icons));
             file->setForeground(fcRemark, QColor(Qt::blue));
+            ShowChecksOnly(file);
         }
         group->setExpanded(g.Expanded);
     }
@@ -261,6 +270,29 @@ void TfrmGenerate::tlGenerateMouseUp(int Group, int Row, int Column)
     if (FSelection.Toggle(Group, Row, Column))
         Refresh();
     tlGenerate->setUpdatesEnabled(true);
+}
+
+bool TfrmGenerate::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == tlGenerate && Event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(Event);
+        QTreeWidgetItem *item = tlGenerate->currentItem();
+        const int column = tlGenerate->currentColumn();
+        if ((key->key() == Qt::Key_Space || key->key() == Qt::Key_Select) && key->modifiers() == Qt::NoModifier && item
+            && (column == fcOutput || column == fcNoHeaderFooter)) {
+            ToggleCell(item, column);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+void TfrmGenerate::ToggleCell(QTreeWidgetItem *Item, int Column)
+{
+    if (QTreeWidgetItem *parent = Item->parent())
+        tlGenerateMouseUp(tlGenerate->indexOfTopLevelItem(parent), parent->indexOfChild(Item), Column);
+    else
+        tlGenerateMouseUp(tlGenerate->indexOfTopLevelItem(Item), -1, Column);
 }
 
 void TfrmGenerate::HeaderMouseUp(int Section, const QPoint &GlobalPos, bool Popup)

@@ -60,11 +60,16 @@ public:
     // The tree item of a group row (Row -1) or file row; nullptr when none.
     QTreeWidgetItem *Item(int Group, int Row = -1) const;
 
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 public slots:
     void accept() override;
     void reject() override;
 
 private:
+    // A click or the space bar on a cell of Item.
+    void ToggleCell(QTreeWidgetItem *Item, int Column);
     void Refresh();
     void FitColumns();
     bool HasTableGen() const;

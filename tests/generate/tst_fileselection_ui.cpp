@@ -7,7 +7,10 @@
 #include "genlib/KXP.h"
 #include "genlib/KXPGenerate.h"
 #include <QAction>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 
 Q_DECLARE_METATYPE(QList<TCheck>)
@@ -205,6 +208,63 @@ private slots:
         // Other columns do nothing.
         dialog.tlGenerateMouseUp(other, 0, fcRemark);
         QCOMPARE(g.Output, TCheck::True);
+    }
+
+    void keyboardAndMouseToggleWhatIsShown()
+    {
+        TProject p;
+        TfrmGenerate dialog(p.Ctx, p.Current.get());
+        dialog.FormShow();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTreeWidget *tree = dialog.tlGenerate;
+        const TFileSelection &s = dialog.Selection();
+        const int customers = GroupIndex(s, QStringLiteral("Customers"));
+        const int row = RowIndex(s.Groups.at(customers), "list");
+        dialog.Item(customers)->setExpanded(true);
+        QTreeWidgetItem *list = dialog.Item(customers, row);
+        const TFileRow &file = s.Groups.at(customers).Files.at(row);
+        const auto cell = [&](int Column) {
+            return QPoint(tree->header()->sectionViewportPosition(Column) + tree->header()->sectionSize(Column) / 2,
+                          tree->visualItemRect(list).center().y());
+        };
+        const auto shown = [&](int Column) { return list->data(Column, Qt::CheckStateRole).toInt(); };
+        // A click on the list page's Output cell unticks it and makes that cell current.
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cell(fcOutput));
+        QCOMPARE(tree->currentItem(), list);
+        QCOMPARE(tree->currentColumn(), int(fcOutput));
+        QCOMPARE(file.Output, TCheck::False);
+        QCOMPARE(shown(fcOutput), int(Qt::Unchecked));
+        // The space bar ticks it again: the box shown and the choice kept agree.
+        QTest::keyClick(tree, Qt::Key_Space);
+        QCOMPARE(file.Output, TCheck::True);
+        QCOMPARE(shown(fcOutput), int(Qt::Checked));
+        // The same in the other check column.
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cell(fcNoHeaderFooter));
+        QCOMPARE(tree->currentColumn(), int(fcNoHeaderFooter));
+        QCOMPARE(file.NoHeaderFooter, TCheck::True);
+        QTest::keyClick(tree, Qt::Key_Space);
+        QCOMPARE(file.NoHeaderFooter, TCheck::False);
+        QCOMPARE(shown(fcNoHeaderFooter), int(Qt::Unchecked));
+        QTest::keyClick(tree, Qt::Key_Space);
+        QCOMPARE(file.NoHeaderFooter, TCheck::True);
+        QCOMPARE(shown(fcNoHeaderFooter), int(Qt::Checked));
+        // A click on the box itself toggles it once.
+        QStyleOptionViewItem option;
+        option.initFrom(tree);
+        option.rect = tree->visualRect(tree->model()->index(row, fcOutput, tree->model()->index(customers, 0)));
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box.center());
+        QCOMPARE(file.Output, TCheck::False);
+        QCOMPARE(shown(fcOutput), int(Qt::Unchecked));
+        // The space bar on a file name changes no box.
+        tree->setCurrentItem(list, fcFile);
+        QTest::keyClick(tree, Qt::Key_Space);
+        QCOMPARE(file.Output, TCheck::False);
+        QCOMPARE(file.NoHeaderFooter, TCheck::True);
+        dialog.btnOK->click();
+        QCOMPARE(p.T("Customers")->TblFileOutput(), QStringLiteral("list=2"));
     }
 
     void columnCommands()
