@@ -563,6 +563,8 @@ void TLookupTablePanel::vgrAllowAddEditPropertiesButtonClick()
     TBookmarkGuard guard(FCurrent);
     for (int i = 1; i <= lt->Fields()->Count(); ++i) {
         KXPField *x = lt->Fields()->ItemAt(i);
-        x->setFldAddOpt(checked.contains(x->FldName()));
+        // A field that cannot be written stays off the add form, also when "Select All"
+        // ticked its greyed item.
+        x->setFldAddOpt(checked.contains(x->FldName()) && IsUpdatableAttributes(x->FldAttributes()));
     }
 }

@@ -602,7 +602,8 @@ void TfrmSetting::ButtonClick()
         return;
     }
     // Add: the package named in the search box, with the version of the search result of
-    // that very id (none when the text names no listed result).
+    // that very id (none when the text names no listed result). The result the user chose
+    // counts first, so a list naming one id twice gives the version chosen.
     const QString text = edSearch->currentText().trimmed();
     if (text.isEmpty())
         return;
@@ -611,13 +612,18 @@ void TfrmSetting::ButtonClick()
         return;
     }
     TPropRow *row = vgSetting->AddRow(QString(), text, TPropEditor::Text);
-    for (int i = 0; i < edSearch->count(); ++i)
-        if (edSearch->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
-            const QVariant version = edSearch->itemData(i);
-            if (version.isValid())
-                vgSetting->SetValue(row, VariantText(version));
-            break;
-        }
+    const auto isTyped = [this, &text](int I) { return edSearch->itemText(I).compare(text, Qt::CaseInsensitive) == 0; };
+    int found = edSearch->currentIndex();
+    if (found >= 0 && !isTyped(found))
+        found = -1;
+    for (int i = 0; found < 0 && i < edSearch->count(); ++i)
+        if (isTyped(i))
+            found = i;
+    if (found >= 0) {
+        const QVariant version = edSearch->itemData(found);
+        if (version.isValid())
+            vgSetting->SetValue(row, VariantText(version));
+    }
     vgSetting->FocusRow(row);
 }
 

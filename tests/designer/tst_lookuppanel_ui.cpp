@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QMenu>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -382,6 +383,25 @@ private slots:
         QVERIFY(Fld("name", "customers")->FldAddOpt());
         QVERIFY(Fld("town", "customers")->FldAddOpt());
         QVERIFY(!p->FldTagLnkAllowAdd());
+
+        // "Select All" of the list's menu ticks the greyed items of the fields that cannot
+        // be written too; those fields still do not go on the add form.
+        bool greyed = false;
+        Panel->RunDialog = [&](QDialog &D) -> bool {
+            auto &form = static_cast<TfrmCheckList &>(D);
+            greyed = !(form.ItemList->item(0)->flags() & Qt::ItemIsEnabled)    // cid
+                && !(form.ItemList->item(4)->flags() & Qt::ItemIsEnabled);     // fixed
+            form.CheckListPopupMenu->actions().at(0)->trigger();               // "&Select All"
+            checked = form.CheckedItems();
+            return true;
+        };
+        Panel->vgrAllowAddEditPropertiesButtonClick();
+        QVERIFY(greyed);
+        QCOMPARE(checked.size(), 5);
+        for (const char *name : {"amount", "name", "town"})
+            QVERIFY2(Fld(name, "customers")->FldAddOpt(), name);
+        QVERIFY(!Fld("cid", "customers")->FldAddOpt());
+        QVERIFY(!Fld("fixed", "customers")->FldAddOpt());
     }
 
     // A database with a foreign key: the lookup set on the detail table survives saving

@@ -5,6 +5,7 @@
 #include "genlib/KXP.h"
 #include "widgets/PropertyGrid.h"
 #include "widgets/SettingForm.h"
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -526,6 +527,39 @@ private slots:
         // A stored list that is not an object loads no rows.
         form.LoadFromJson(QStringLiteral("[1,2]"));
         QVERIFY(form.Grid()->EditorRows().isEmpty());
+    }
+
+    // A reply that lists one id twice: Add gives the version of the result the user
+    // clicked in the list, not that of the first one of that id.
+    void PackageAddTakesTheChosenResult()
+    {
+        TTestHttpServer server;
+        server.Answer = [](const QString &) {
+            return QByteArray("{\"totalHits\":3,\"data\":[{\"id\":\"Dup\",\"version\":\"1.0\"},"
+                              "{\"id\":\"Other\",\"version\":\"5.0\"},{\"id\":\"Dup\",\"version\":\"2.0\"}]}");
+        };
+        TSettingsStore::Instance().WriteString(Sections::General, PackageSearchUrlSetting, server.BaseUrl());
+        QWidget owner;
+        TfrmSetting form(Ctx, &owner);
+        form.SetAllowAdd(true);
+        form.resize(520, 360);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QSignalSpy done(&form, &TfrmSetting::SearchFinished);
+        QTest::keyClicks(form.SearchBox()->lineEdit(), QStringLiteral("du"));
+        QVERIFY(done.wait(5000));
+        QCOMPARE(form.SearchItems(), (QStringList{QStringLiteral("Dup"), QStringLiteral("Other"), QStringLiteral("Dup")}));
+        QAbstractItemView *list = form.SearchBox()->view();
+        QTRY_VERIFY(list->isVisible());
+        const QRect third = list->visualRect(list->model()->index(2, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(form.SearchBox()->currentText(), QStringLiteral("Dup"));
+        QTest::mouseClick(form.SearchButton(), Qt::LeftButton);
+        QCOMPARE(form.Grid()->EditorRows().size(), 1);
+        QCOMPARE(form.Grid()->EditorRows().last()->Caption, QStringLiteral("Dup"));
+        QCOMPARE(form.Grid()->EditorRows().last()->Text(), QStringLiteral("2.0"));
+        QCOMPARE(form.RowsAsJson(), QStringLiteral("{\n  \"Dup\": \"2.0\"\n}"));
     }
 
     // A service that never answers, or answers more than the limit, ends the search
