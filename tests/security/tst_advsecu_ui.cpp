@@ -422,6 +422,35 @@ private slots:
             QCOMPARE(a.second, Permission::List | Permission::View);
     }
 
+    // A stored level list without "Default" shows it first; what is ticked for it in
+    // the grid is kept, on the objects' lists and after showing another level.
+    void gridOfDefaultMissingFromStoredLevels()
+    {
+        Db()->setUserLevelField(QStringLiteral("level"));
+        Db()->setDefaultUserLevels(QStringLiteral("0,\"Sales\",8"));
+        Db()->Table("orders")->setTblSecurity(QStringLiteral("0,\"Sales\",8"));
+        auto form = MakeForm();
+        form->SetUserLevelField(QStringLiteral("level"));
+        form->show();
+        QCOMPARE(form->StaticLevelNames(), (QStringList{QStringLiteral("Default"), QStringLiteral("Sales")}));
+        auto row = [&](const QString &Name) -> QTreeWidgetItem * {
+            const auto found = form->TableGrid->findItems(Name, Qt::MatchExactly, 0);
+            return found.isEmpty() ? nullptr : found.first();
+        };
+        form->TreeView1Change(form->LevelNode(2));
+        QVERIFY(row("orders"));
+        form->TableGridCellClick(row("orders"), TfrmAdvSecu::colSearch);
+        QCOMPARE(row("orders")->checkState(TfrmAdvSecu::colSearch), Qt::Checked);
+        form->TreeView1Change(form->LevelNode(3));
+        QCOMPARE(row("orders")->checkState(TfrmAdvSecu::colList), Qt::Checked);
+        form->TreeView1Change(form->LevelNode(2));
+        QCOMPARE(row("orders")->checkState(TfrmAdvSecu::colSearch), Qt::Checked);
+        QHash<QString, QString> texts;
+        for (const auto &o : form->UserLevels())
+            texts.insert(o.first, o.second.Text());
+        QCOMPARE(texts.value("orders"), QStringLiteral("0,\"Default\",64;1,\"Sales\",8"));
+    }
+
     // The permission grid by keyboard: the arrow keys reach each check column, the
     // space bar toggles the current cell as a click does, and typing finds a table.
     void permissionGridByKeyboard()
