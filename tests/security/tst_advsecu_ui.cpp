@@ -78,6 +78,13 @@ TSchemaTable MakeTable(const QString &Name, const QList<TSchemaField> &Fields)
     return t;
 }
 
+// The focus leaves a box the user typed into.
+void LeaveBox(QComboBox *Box)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(Box->lineEdit(), &out);
+}
+
 // Answers the next modal dialog once it is up.
 template <class F> void WhenModal(QObject *Context, F Answer)
 {
@@ -547,6 +554,53 @@ private slots:
         Env.Dialogs.Clear();
         tab.btnUserLevelClick();
         QCOMPARE(Env.Dialogs.Texts(), QStringList{"Please select the Login Name Field first."});
+    }
+
+    // A name typed into the tab's boxes, or into the dynamic user level boxes, is kept
+    // as typed: an entry of the list spelt otherwise does not take its place, and the
+    // list of the project shown before offers nothing to the next one.
+    void typedNamesKeptAsTyped()
+    {
+        QWidget page;
+        new QVBoxLayout(&page);
+        TSecurityTab tab(*Host, &page);
+        page.show();
+        tab.TabSecurityShow();
+        tab.cbSecuTbl->showPopup();
+        tab.cbSecuTbl->hidePopup();
+        QVERIFY(tab.cbSecuTbl->findText(QStringLiteral("orders")) > 0);
+        tab.cbSecuTbl->lineEdit()->clear();
+        QTest::keyClicks(tab.cbSecuTbl, QStringLiteral("Users"));
+        LeaveBox(tab.cbSecuTbl);
+        QCOMPARE(tab.cbSecuTbl->currentText(), QStringLiteral("Users"));
+        QCOMPARE(Project()->UserTable(), QStringLiteral("Users"));
+
+        // The next project has a table of its own; the first one's names are gone.
+        Ctx.GeneratorApp->CloseProject();
+        QVERIFY(Ctx.GeneratorApp->NewProject(QStringLiteral("next")));
+        Ctx.GeneratorProject = Ctx.GeneratorApp->Project();
+        Ctx.ProjectObjects.Clear();
+        tab.TabSecurityShow();
+        QCOMPARE(tab.cbSecuTbl->findText(QStringLiteral("orders")), -1);
+        tab.cbSecuTbl->lineEdit()->clear();
+        QTest::keyClicks(tab.cbSecuTbl, QStringLiteral("ord"));
+        LeaveBox(tab.cbSecuTbl);
+        QCOMPARE(Project()->UserTable(), QStringLiteral("ord"));
+    }
+
+    void dynamicNamesKeptAsTyped()
+    {
+        auto form = MakeForm();
+        form->SetUseDynamicUserLevel(true);
+        form->show();
+        form->TreeView1Change(form->RootNode(QStringLiteral("User Levels")));
+        QCOMPARE(form->pcUserLevels->currentWidget(), form->tsDynamicUserLevels);
+        form->cbUserLevelTable->showPopup();
+        form->cbUserLevelTable->hidePopup();
+        QVERIFY(form->cbUserLevelTable->findText(QStringLiteral("users")) > 0);
+        QTest::keyClicks(form->cbUserLevelTable, QStringLiteral("Users"));
+        LeaveBox(form->cbUserLevelTable);
+        QCOMPARE(form->DynamicNames().LevelTable, QStringLiteral("Users"));
     }
 
     // Once the project is closed the tab shows none of its login and takes no input;
