@@ -21,6 +21,7 @@
 #include <QMainWindow>
 #include <QTabWidget>
 #include <QToolBar>
+#include <memory>
 
 void TMainForm::CreateTableTab()
 {
@@ -100,7 +101,6 @@ void TMainForm::BuildTableTab()
     auto *vgTableOptions = new TPropertyGrid(dpTableOptions);
     dpTableOptions->setWidget(vgTableOptions);
     FTableDockSite->addDockWidget(Qt::RightDockWidgetArea, dpTableOptions);
-    FTableDockSite->resizeDocks({dpTable, dpTableOptions}, {3, 2}, Qt::Horizontal);
     // The dock shows exactly while its button is down, also when the button was
     // released before the tab was built.
     if (QAction *a = Action(QStringLiteral("dxBarBtnTableOptions")); a && a->isCheckable() && !a->isChecked())
@@ -120,6 +120,22 @@ void TMainForm::BuildTableTab()
             a->setChecked(!dpTableOptions->isHidden());
     });
     PlaceLatePage(TabTable, FTableDockSite);
+    // The two docks share the page's width 3 : 2. The sizes are pixels, given once
+    // both docks are seen on the page at its width: now, as the page first shows, or
+    // as the table-specific options first open when they were closed until then.
+    const auto sized = std::make_shared<bool>(false);
+    const auto SizeDocks = [this, sized] {
+        if (*sized || !FTableDockSite->isVisible() || dpTableOptions->isHidden())
+            return;
+        *sized = true;
+        const int width = FTableDockSite->width();
+        FTableDockSite->resizeDocks({dpTable, dpTableOptions}, {width * 3 / 5, width * 2 / 5}, Qt::Horizontal);
+    };
+    SizeDocks();
+    connect(dpTableOptions, &QDockWidget::visibilityChanged, this, [SizeDocks](bool Visible) {
+        if (Visible)
+            SizeDocks();
+    });
     // The same state as if it had followed the object selection from the start.
     FTableInspector->LoadTableOptions();
 }

@@ -19,6 +19,7 @@
 #include "widgets/TreeViewUtils.h"
 #include <QAction>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QFormLayout>
@@ -328,6 +329,8 @@ TfrmAdvSecu::TfrmAdvSecu(TSecurityHost &Host, QWidget *Parent) : QDialog(Parent)
         c->setObjectName(QString::fromLatin1(Name));
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
+        // A typed name keeps its letter case (tables and fields alike but for case).
+        c->completer()->setCaseSensitivity(Qt::CaseSensitive);
         return c;
     };
     auto *levelGroup = new QGroupBox(tr("User Level Table"), tsDynamicUserLevels);
@@ -815,6 +818,9 @@ void TfrmAdvSecu::TableGridCellClick(QTreeWidgetItem *Row, int Column)
         TLevelList statics;
         if (!ReadList(FDefaultUserLevels, statics))
             return;
+        // The static levels are those of the tree: a stored list without "Default"
+        // still shows it first, and its grid takes clicks like any other level's.
+        AlignLevelList(statics, StaticLevelNames());
         for (auto &o : FUserLevels)
             if (o.first == name) {
                 TLevelList list;

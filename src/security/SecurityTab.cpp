@@ -11,6 +11,7 @@
 #include "security/SecurityRecords.h"
 #include "widgets/PropertyGrid.h"
 #include <QCheckBox>
+#include <QCompleter>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -63,6 +64,9 @@ TSecurityTab::TSecurityTab(TSecurityHost &Host, QWidget *APage) : QObject(APage)
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->setMaxVisibleItems(12);
+        // A name typed is kept as typed: the list's entry spelt otherwise (another
+        // table of a database whose names differ only by letter case) does not replace it.
+        c->completer()->setCaseSensitivity(Qt::CaseSensitive);
         return c;
     };
     tableForm->addRow(tr("Table"), cbSecuTbl = combo("cbSecuTbl"));
@@ -126,6 +130,14 @@ void TSecurityTab::TabSecurityShow()
         const QSignalBlocker block(chkAutoLogin);
         chkAutoLogin->setChecked(false);
         return;
+    }
+    // The lists hold the names of the project shown before; they are filled again as
+    // they drop down, and meanwhile complete no typed name to another project's object.
+    for (QComboBox *c : {cbSecuTbl, cbSecuUserNameField, cbSecuPasswordField}) {
+        const QSignalBlocker block(c);
+        const QString text = c->currentText();
+        c->clear();
+        c->setEditText(text);
     }
     const QString type = p->SecurityType();
     chkSecuHardCode->setChecked(SecurityTypeHardCode(type));

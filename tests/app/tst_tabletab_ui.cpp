@@ -160,6 +160,10 @@ private slots:
         QTRY_COMPARE(form.StatusText(1), QStringLiteral("customers"));
         ClickTab(form.PageControl1, form.TabTable);
         QTRY_VERIFY(form.dpTableOptions->isVisible());
+        // The table-specific options take two fifths of the page, their captions beside
+        // their values, not a sliver beside the inspector.
+        QVERIFY2(form.dpTableOptions->width() * 2 >= form.dpTable->width(),
+                 qPrintable(QStringLiteral("%1 beside %2").arg(form.dpTableOptions->width()).arg(form.dpTable->width())));
 
         const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS");
         if (!shots.isEmpty())
@@ -176,6 +180,40 @@ private slots:
         QCOMPARE(page->edRecPerPageGlobal->value(), 42);
         if (!shots.isEmpty())
             QVERIFY(form.grab().save(shots + QStringLiteral("/global-page-options.png")));
+        ctx.GeneratorApp->SetModified(false);
+    }
+
+    // The table-specific options closed with their button before the Table tab was
+    // first shown, and opened again there: they come back with room for their rows.
+    void tableOptionsOpenedLateHaveRoom()
+    {
+        Env.ResetSettings();
+        const QString file = Env.Dir.filePath(QStringLiteral("late.db"));
+        QString error;
+        QVERIFY2(MakeShopFile(file, error), qPrintable(error));
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.resize(1366, 768);
+        form.show();
+        form.Project()->NewProj();
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("late"), file, error), qPrintable(error));
+        QAbstractItemModel *tree = form.TreeView1->model();
+        QVERIFY(SelectNode(form, tree->index(1, 0, tree->index(0, 0, tree->index(0, 0))), QStringLiteral("orders")));
+        QVERIFY(!form.dpTable);
+
+        QAction *button = form.Action(QStringLiteral("dxBarBtnTableOptions"));
+        button->setChecked(false);
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnTableOptions")));
+        QVERIFY(form.dpTableOptions->isHidden());
+        form.pcMain->setCurrentWidget(form.tsGrids);
+        ClickTab(form.PageControl1, form.TabTable);
+        QTRY_VERIFY(form.dpTable->isVisible());
+        button->setChecked(true);
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnTableOptions")));
+        QTRY_VERIFY(form.dpTableOptions->isVisible());
+        QVERIFY2(form.dpTableOptions->width() * 2 >= form.dpTable->width(),
+                 qPrintable(QStringLiteral("%1 beside %2").arg(form.dpTableOptions->width()).arg(form.dpTable->width())));
         ctx.GeneratorApp->SetModified(false);
     }
 
@@ -234,6 +272,8 @@ private slots:
         QCOMPARE(PropertyGridSeen(*inspector->vgTableOptions()), PropertyGridSeen(*eager.TableInspector()->vgTableOptions()));
         QCOMPARE(lazy.dpTable->geometry(), eager.dpTable->geometry());
         QCOMPARE(lazy.dpTableOptions->geometry(), eager.dpTableOptions->geometry());
+        QVERIFY2(lazy.dpTableOptions->width() * 2 >= lazy.dpTable->width(),
+                 qPrintable(QStringLiteral("%1 beside %2").arg(lazy.dpTableOptions->width()).arg(lazy.dpTable->width())));
         QCOMPARE(lazy.Action(QStringLiteral("dxBarBtnTableOptions"))->isChecked(), true);
 
         // The ASP.NET page: the global page options above the project's options.

@@ -78,6 +78,13 @@ TSchemaTable MakeTable(const QString &Name, const QList<TSchemaField> &Fields)
     return t;
 }
 
+// The focus leaves a box the user typed into.
+void LeaveBox(QComboBox *Box)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(Box->lineEdit(), &out);
+}
+
 // Answers the next modal dialog once it is up.
 template <class F> void WhenModal(QObject *Context, F Answer)
 {
@@ -422,6 +429,35 @@ private slots:
             QCOMPARE(a.second, Permission::List | Permission::View);
     }
 
+    // A stored level list without "Default" shows it first; what is ticked for it in
+    // the grid is kept, on the objects' lists and after showing another level.
+    void gridOfDefaultMissingFromStoredLevels()
+    {
+        Db()->setUserLevelField(QStringLiteral("level"));
+        Db()->setDefaultUserLevels(QStringLiteral("0,\"Sales\",8"));
+        Db()->Table("orders")->setTblSecurity(QStringLiteral("0,\"Sales\",8"));
+        auto form = MakeForm();
+        form->SetUserLevelField(QStringLiteral("level"));
+        form->show();
+        QCOMPARE(form->StaticLevelNames(), (QStringList{QStringLiteral("Default"), QStringLiteral("Sales")}));
+        auto row = [&](const QString &Name) -> QTreeWidgetItem * {
+            const auto found = form->TableGrid->findItems(Name, Qt::MatchExactly, 0);
+            return found.isEmpty() ? nullptr : found.first();
+        };
+        form->TreeView1Change(form->LevelNode(2));
+        QVERIFY(row("orders"));
+        form->TableGridCellClick(row("orders"), TfrmAdvSecu::colSearch);
+        QCOMPARE(row("orders")->checkState(TfrmAdvSecu::colSearch), Qt::Checked);
+        form->TreeView1Change(form->LevelNode(3));
+        QCOMPARE(row("orders")->checkState(TfrmAdvSecu::colList), Qt::Checked);
+        form->TreeView1Change(form->LevelNode(2));
+        QCOMPARE(row("orders")->checkState(TfrmAdvSecu::colSearch), Qt::Checked);
+        QHash<QString, QString> texts;
+        for (const auto &o : form->UserLevels())
+            texts.insert(o.first, o.second.Text());
+        QCOMPARE(texts.value("orders"), QStringLiteral("0,\"Default\",64;1,\"Sales\",8"));
+    }
+
     // The permission grid by keyboard: the arrow keys reach each check column, the
     // space bar toggles the current cell as a click does, and typing finds a table.
     void permissionGridByKeyboard()
@@ -518,6 +554,53 @@ private slots:
         Env.Dialogs.Clear();
         tab.btnUserLevelClick();
         QCOMPARE(Env.Dialogs.Texts(), QStringList{"Please select the Login Name Field first."});
+    }
+
+    // A name typed into the tab's boxes, or into the dynamic user level boxes, is kept
+    // as typed: an entry of the list spelt otherwise does not take its place, and the
+    // list of the project shown before offers nothing to the next one.
+    void typedNamesKeptAsTyped()
+    {
+        QWidget page;
+        new QVBoxLayout(&page);
+        TSecurityTab tab(*Host, &page);
+        page.show();
+        tab.TabSecurityShow();
+        tab.cbSecuTbl->showPopup();
+        tab.cbSecuTbl->hidePopup();
+        QVERIFY(tab.cbSecuTbl->findText(QStringLiteral("orders")) > 0);
+        tab.cbSecuTbl->lineEdit()->clear();
+        QTest::keyClicks(tab.cbSecuTbl, QStringLiteral("Users"));
+        LeaveBox(tab.cbSecuTbl);
+        QCOMPARE(tab.cbSecuTbl->currentText(), QStringLiteral("Users"));
+        QCOMPARE(Project()->UserTable(), QStringLiteral("Users"));
+
+        // The next project has a table of its own; the first one's names are gone.
+        Ctx.GeneratorApp->CloseProject();
+        QVERIFY(Ctx.GeneratorApp->NewProject(QStringLiteral("next")));
+        Ctx.GeneratorProject = Ctx.GeneratorApp->Project();
+        Ctx.ProjectObjects.Clear();
+        tab.TabSecurityShow();
+        QCOMPARE(tab.cbSecuTbl->findText(QStringLiteral("orders")), -1);
+        tab.cbSecuTbl->lineEdit()->clear();
+        QTest::keyClicks(tab.cbSecuTbl, QStringLiteral("ord"));
+        LeaveBox(tab.cbSecuTbl);
+        QCOMPARE(Project()->UserTable(), QStringLiteral("ord"));
+    }
+
+    void dynamicNamesKeptAsTyped()
+    {
+        auto form = MakeForm();
+        form->SetUseDynamicUserLevel(true);
+        form->show();
+        form->TreeView1Change(form->RootNode(QStringLiteral("User Levels")));
+        QCOMPARE(form->pcUserLevels->currentWidget(), form->tsDynamicUserLevels);
+        form->cbUserLevelTable->showPopup();
+        form->cbUserLevelTable->hidePopup();
+        QVERIFY(form->cbUserLevelTable->findText(QStringLiteral("users")) > 0);
+        QTest::keyClicks(form->cbUserLevelTable, QStringLiteral("Users"));
+        LeaveBox(form->cbUserLevelTable);
+        QCOMPARE(form->DynamicNames().LevelTable, QStringLiteral("Users"));
     }
 
     // Once the project is closed the tab shows none of its login and takes no input;
