@@ -645,7 +645,13 @@ QString TScssCompiler::ThemeValue(const QString &Name, bool Quoted) const
     }
     if (Name == QLatin1String("ThemeFontSizeBase")) {
         const QString size = FLib.Project() ? FLib.Project()->FontSize() : QString();
-        if (IsFloatText(size)) {
+        bool plain = false;
+        size.toDouble(&plain);
+        if (plain) {
+            // The HTML tab stores the size with a decimal point whatever the locale; under
+            // a locale that groups digits with a point, "1.5" is no number of its own.
+            v = size.trimmed() + QStringLiteral("rem");
+        } else if (IsFloatText(size)) {
             QString s = size;
             s.replace(QLocale().decimalPoint(), QStringLiteral("."));
             v = s + QStringLiteral("rem");

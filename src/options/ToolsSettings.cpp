@@ -9,6 +9,7 @@
 #include "widgets/SettingForm.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 
 bool TToolsSettings::RunDialog(TfrmSetting &Form)
@@ -114,7 +115,7 @@ void TToolsSettings::ApplyLocaleValues(TfrmSetting &Form, const TJsonMembers &Me
         else if (m.Value.isDouble() && row->Editor == TPropEditor::Spin)
             value = int(m.Value.toDouble());
         else if (m.Value.isDouble())
-            value = QString::number(m.Value.toDouble(), 'g', 17);
+            value = QString::number(m.Value.toDouble(), 'g', QLocale::FloatingPointShortest);   // 0.05 stays 0.05
         else if (m.Value.isString())
             value = m.Value.toString();
         else

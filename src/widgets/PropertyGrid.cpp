@@ -600,7 +600,11 @@ QWidget *PropEditors::Create(const TPropRow &Row, QWidget *Parent, const THooks 
     case TPropEditor::Font: {
         auto *e = new QFontComboBox(Parent);
         e->setFrame(false);
+        // The list is made as a text box: its text line goes now, not later on, when
+        // its going would take the focus from the open editor and close it.
+        QLineEdit *line = e->lineEdit();
         e->setEditable(false);
+        delete line;
         e->setMaxVisibleItems(qMax(1, Row.DropDownRows));
         QObject::connect(e, &QComboBox::activated, e, [Post, e] {
             e->setProperty(FontChosenProperty, true);

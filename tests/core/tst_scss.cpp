@@ -160,17 +160,32 @@ private slots:
         QCOMPARE(scss.ReplaceThemePlaceholders(QStringLiteral("{ThemeFontSizeBase}")), sizeText);
     }
 
+    // Under a locale that writes decimals with a comma, a size written with a comma
+    // and the size the HTML tab stores (always with a point) both reach the sheet.
+    void decimalCommaFontSize_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("sizeText");
+        QTest::newRow("decimal comma") << "0,9" << "0.9rem";
+        QTest::newRow("decimal point as the tab stores it") << "1.5" << "1.5rem";
+        QTest::newRow("three decimals with a point") << "1.125" << "1.125rem";
+        QTest::newRow("whole number") << "1" << "1rem";
+        QTest::newRow("no number") << "abc" << "0.875rem";
+    }
+
     void decimalCommaFontSize()
     {
+        QFETCH(QString, size);
+        QFETCH(QString, sizeText);
         const QLocale saved;
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         KXP lib;
         lib.NewProject(QStringLiteral("p"));
-        lib.Project()->setFontSize(QStringLiteral("0,9"));
+        lib.Project()->setFontSize(size);
         TScssCompiler scss(lib, TestAppFolder(), QString());
         const QString text = scss.ReplaceThemePlaceholders(QStringLiteral("{ThemeFontSizeBase}"));
         QLocale::setDefault(saved);
-        QCOMPARE(text, QStringLiteral("0.9rem"));
+        QCOMPARE(text, sizeText);
     }
 
     void colourSetsFilledFromBaseThemes()

@@ -278,6 +278,17 @@ private slots:
                           "  \"decimal_separator\": \".\",\n  \"thousands_separator\": \",\",\n"
                           "  \"currency_symbol\": \"\xe2\x82\xac\",\n  \"currency_code\": \"USD\",\n"
                           "  \"decimal_places\": 3,\n  \"first_day_of_week\": 0,\n  \"rtl\": 0,\n  \"use_system_locale\": 1\n}\n");
+        // A number on a text row shows and stays as the file writes it, not as its
+        // nearest binary fraction spelled out to seventeen digits.
+        const QByteArray numbers = "{\"currency_symbol\": 0.05, \"currency_code\": 978, \"thousands_separator\": 1e-7}";
+        QTest::newRow("numbers on text rows keep their text")
+            << numbers << true << QStringList()
+            << QStringList{"currency_symbol=0.05", "currency_code=978", "thousands_separator=1e-07"}
+            << QByteArray("{\n  \"id\": \"en-US\",\n  \"desc\": \"English (United States)\",\n  \"date_format\": \"MM/dd/yyyy\",\n"
+                          "  \"date_separator\": \"/\",\n  \"time_format\": \"HH:mm:ss\",\n  \"time_separator\": \":\",\n"
+                          "  \"decimal_separator\": \".\",\n  \"thousands_separator\": \"1e-07\",\n"
+                          "  \"currency_symbol\": \"0.05\",\n  \"currency_code\": \"978\",\n"
+                          "  \"decimal_places\": 2,\n  \"first_day_of_week\": 0,\n  \"rtl\": 0,\n  \"use_system_locale\": 0\n}\n");
     }
 
     void Locale()

@@ -572,6 +572,48 @@ private slots:
         QVERIFY(changed.count() > 0);
     }
 
+    // A click into a font cell opens its list and leaves it open, also once the
+    // window has handled what was deleted meanwhile, from a row without an editor
+    // and from a row whose editor was open.
+    void FontCellOpensOnClick_data()
+    {
+        QTest::addColumn<bool>("fromEditor");
+        QTest::newRow("from a caption") << false;
+        QTest::newRow("from an open text editor") << true;
+    }
+
+    void FontCellOpensOnClick()
+    {
+        QFETCH(bool, fromEditor);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *grid = new TPropertyGrid(&window);
+        layout->addWidget(grid);
+        window.resize(400, 200);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        TPropRow *text = grid->AddRow(QStringLiteral("T"), QStringLiteral("Radius"), TPropEditor::Text);
+        TPropRow *font = grid->AddRow(QStringLiteral("F"), QStringLiteral("Headings font"), TPropEditor::Font);
+        grid->setFocus();
+        const auto settle = [] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        };
+        if (fromEditor) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->Model()->IndexOf(text, 1)).center());
+            settle();
+            QVERIFY(qobject_cast<QLineEdit *>(grid->OpenEditor()));
+        }
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->Model()->IndexOf(font, 1)).center());
+        settle();
+        settle();
+        auto *list = qobject_cast<QFontComboBox *>(grid->OpenEditor());
+        QVERIFY(list);
+        QVERIFY(list->isVisible());
+        QVERIFY(list->hasFocus());
+    }
+
     // A colour cell left with text that names no colour keeps the colour before
     // and says how to type one.
     void UnfinishedColourRefused()
