@@ -9,6 +9,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -19,6 +20,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 
 using namespace SelectSql;
 
@@ -183,6 +186,8 @@ protected:
         }
         E->acceptProposedAction();
     }
+    // Del removes the selected box, as its menu's Remove does.
+    void keyPressEvent(QKeyEvent *E) override;
 
 private:
     TQueryBuilderView *FOwner;
@@ -333,6 +338,28 @@ private:
     int FDragRow = -1;
     QGraphicsLineItem *FDragLine = nullptr;
 };
+
+void TqbDiagramView::keyPressEvent(QKeyEvent *E)
+{
+    if (E->key() == Qt::Key_Delete && E->modifiers() == Qt::NoModifier) {
+        QList<int> refs;
+        for (QGraphicsItem *item : scene()->selectedItems())
+            if (auto *box = dynamic_cast<TqbTableBox *>(item))
+                refs << box->Ref();
+        if (!refs.isEmpty()) {
+            // The later tables first: the positions of the earlier ones stay.
+            std::sort(refs.begin(), refs.end(), std::greater<int>());
+            TQueryBuilderView *owner = FOwner;
+            QTimer::singleShot(0, owner, [owner, refs] {
+                for (int ref : refs)
+                    owner->RemoveObject(ref);
+            });
+            E->accept();
+            return;
+        }
+    }
+    QGraphicsView::keyPressEvent(E);
+}
 
 // ---- a link between two fields: its menu sets the join's kind ----
 
@@ -743,7 +770,13 @@ void TQueryBuilderView::GridEdited(int Row, int Column)
     switch (Column) {
     case gcAlias: {
         const QString alias = GridText(Row, gcAlias).trimmed();
+        const QString oldAlias = c.Alias.isEmpty() ? QString() : WriteIdent(c.Alias, FDialect);
         c.Alias = alias.isEmpty() ? TIdent() : ProjectName(alias, FDialect);
+        // A sort that named the column by its old alias names it as the grid does.
+        if (!oldAlias.isEmpty())
+            for (TOrder &o : FSelect.OrderBy)
+                if (o.Expression.trimmed().compare(oldAlias, Qt::CaseInsensitive) == 0)
+                    o.Expression = SortRefText(c);
         break;
     }
     case gcSort:
@@ -839,14 +872,18 @@ void TQueryBuilderView::WriteConditions()
         where << (HasTopLevelOr(FWhereRest) ? QLatin1Char('(') + FWhereRest + QLatin1Char(')') : FWhereRest);
     if (!FHavingRest.isEmpty())
         having << (HasTopLevelOr(FHavingRest) ? QLatin1Char('(') + FHavingRest + QLatin1Char(')') : FHavingRest);
+    // A criterion with an OR of its own stays one condition beside the others.
+    const auto single = [](const QString &Condition) {
+        return HasTopLevelOr(Condition) ? QLatin1Char('(') + Condition + QLatin1Char(')') : Condition;
+    };
     for (int r = 0; r < FSelect.Columns.size(); ++r) {
         if (FCriteria.value(r).isEmpty())
             continue;
         const TColumn &c = FSelect.Columns.at(r);
         if (c.Aggregate.isEmpty() || c.IsExpression())
-            where << ColumnRefText(c) + QLatin1Char(' ') + FCriteria.at(r);
+            where << single(ColumnRefText(c) + QLatin1Char(' ') + FCriteria.at(r));
         else
-            having << SortRefText(c) + QLatin1Char(' ') + FCriteria.at(r);
+            having << single(SortRefText(c) + QLatin1Char(' ') + FCriteria.at(r));
     }
     FSelect.Where = where.join(QStringLiteral(" AND "));
     FSelect.Having = having.join(QStringLiteral(" AND "));
@@ -943,6 +980,18 @@ void TQueryBuilderView::RemoveObject(int R)
     for (TJoin &j : FSelect.Joins)
         if (named.match(j.On).hasMatch())
             j.On = QStringLiteral("1 = 1");
+    // So do the other clauses: the statement never names a table it no longer has.
+    const auto names = [&named](const QString &Text) { return named.match(Text).hasMatch(); };
+    const auto without = [&names](const QString &Conditions) {
+        QStringList kept = SplitAnd(Conditions);
+        kept.removeIf(names);
+        return kept.join(QStringLiteral(" AND "));
+    };
+    FWhereRest = without(FWhereRest);
+    FHavingRest = without(FHavingRest);
+    FSelect.GroupBy.removeIf(names);
+    FSelect.OrderBy.removeIf([&names](const TOrder &O) { return names(O.Expression); });
+    WriteConditions();
     RebuildBoxes();
     RebuildGrid();
     Changed();
@@ -974,6 +1023,7 @@ void TQueryBuilderView::SetFieldChecked(int R, const QString &Field, bool Checke
         FCriteria << QString();
     } else {
         const QString q = Qualifier(R).Text;
+        bool hadCriteria = false;
         for (int i = int(FSelect.Columns.size()) - 1; i >= 0; --i) {
             const TColumn &c = FSelect.Columns.at(i);
             if (c.IsExpression() || c.Field.Text.compare(Field, Qt::CaseInsensitive) != 0
@@ -984,8 +1034,11 @@ void TQueryBuilderView::SetFieldChecked(int R, const QString &Field, bool Checke
             FSelect.OrderBy.removeIf([&](const TOrder &o) { return SortsBy(o, c); });
             FSelect.Columns.removeAt(i);
             if (i < FCriteria.size())
-                FCriteria.removeAt(i);
+                hadCriteria = !FCriteria.takeAt(i).isEmpty() || hadCriteria;
         }
+        // The column's criteria leave the statement with its row, as its sort does.
+        if (hadCriteria)
+            WriteConditions();
     }
     RebuildGrid();
     Changed();
