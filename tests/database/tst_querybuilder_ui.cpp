@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QToolButton>
 
 using namespace SelectSql;
 
@@ -241,6 +242,46 @@ private slots:
         form.reject();
     }
 
+    // A file the builder cannot show, loaded over a statement built there, is
+    // kept: the builder's earlier statement never replaces it, not on leaving the
+    // page, not on OK, not when saved again.
+    void loadedTextOutsideTheBuilderIsKept()
+    {
+        TAppContext ctx;
+        TfrmQueryBuilder form(ctx);
+        form.SetQBMode(qbCustomView);
+        form.SetQBType(qbSQLite);
+        form.SetName(QStringLiteral("cv"));
+        form.SetEditMode(true);
+        form.SetSQL(QStringLiteral("SELECT a, b FROM t"));
+        form.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(form.pcMain->currentWidget(), form.tsBuilder);
+        form.FQueryBuilder->SetFieldChecked(0, QStringLiteral("b"), false);
+        const QString file = Env.Dir.filePath(QStringLiteral("union.sql"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("SELECT a FROM t\nUNION\nSELECT a FROM u\n");
+        f.close();
+        Env.Dialogs.FileAnswers << file;
+        form.LoadSQL();
+        const QString loaded = QStringLiteral("SELECT a FROM t\nUNION\nSELECT a FROM u\n");
+        QCOMPARE(form.mmSQL->text(), loaded);
+        QCOMPARE(form.pcMain->currentWidget(), form.tsSQL);
+        QVERIFY(form.FQueryBuilder->IsEmpty());
+        form.pcMain->setCurrentWidget(form.tsBuilder);
+        form.pcMain->setCurrentWidget(form.tsSQL);
+        QCOMPARE(form.mmSQL->text(), loaded);
+        form.pcMain->setCurrentWidget(form.tsBuilder);
+        QVERIFY(form.CheckClose());
+        QCOMPARE(form.GetNormalizedSQL(), QStringLiteral("SELECT a FROM t UNION SELECT a FROM u"));
+        Env.Dialogs.FileAnswers << file;
+        form.SaveSQLAs();
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), loaded);
+        form.reject();
+    }
+
     void okChecks()
     {
         TAppContext ctx;
@@ -461,6 +502,30 @@ private slots:
         QVERIFY2(b.SqlText().endsWith(QStringLiteral("WHERE (customers.city = 'Bern' OR customers.city = 'Basel') "
                                                      "HAVING (SUM(orders.total) > 100 OR SUM(orders.total) < 5)")),
                  qPrintable(b.SqlText()));
+    }
+
+    // The copy-settings toggle shows a check box that follows its state, so the
+    // user sees whether the new object copies the source's field settings.
+    void copySettingsToggleShowsItsState()
+    {
+        TAppContext ctx;
+        TfrmQueryBuilder form(ctx);
+        form.SetQBMode(qbCustomView);
+        form.show();
+        QCoreApplication::processEvents();
+        QToolButton *toggle = form.btnCopySettings;
+        const auto look = [toggle] { return toggle->icon().pixmap(toggle->iconSize()).toImage(); };
+        const bool start = toggle->isChecked();
+        QVERIFY(!toggle->icon().isNull());
+        const QImage first = look();
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCOMPARE(toggle->isChecked(), !start);
+        QCOMPARE(form.CopySettings(), !start);
+        QVERIFY(look() != first);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCOMPARE(toggle->isChecked(), start);
+        QCOMPARE(look(), first);
+        form.reject();
     }
 
     // A statement typed to sort by a column's alias keeps sorting by that
