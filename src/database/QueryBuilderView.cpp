@@ -118,6 +118,31 @@ bool HasTopLevelOr(const QString &Text)
     return false;
 }
 
+// The text inside the parentheses that enclose the whole of Text; empty when
+// Text is not enclosed so.
+QString Unwrapped(const QString &Text)
+{
+    if (!Text.startsWith(QLatin1Char('(')) || !Text.endsWith(QLatin1Char(')')))
+        return QString();
+    int depth = 0;
+    QChar quote;
+    for (int i = 0; i < Text.size(); ++i) {
+        const QChar c = Text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
+            quote = c;
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && --depth == 0 && i != Text.size() - 1)
+            return QString();
+    }
+    return depth == 0 ? Text.mid(1, Text.size() - 2).trimmed() : QString();
+}
+
 const QStringList &GroupingItems()
 {
     static const QStringList items = {QString(), QStringLiteral("Group By"), QStringLiteral("Sum"), QStringLiteral("Count"),
@@ -556,15 +581,22 @@ void TQueryBuilderView::SetSelect(const TSelect &Select)
         QStringList rest;
         for (const QString &part : SplitAnd(Conditions)) {
             bool claimed = false;
-            if (!HasTopLevelOr(part)) {
+            // A criterion with an OR of its own is written in parentheses; an OR
+            // outside them belongs to no one column.
+            QString condition = part;
+            if (HasTopLevelOr(condition))
+                condition.clear();
+            else if (const QString inner = Unwrapped(condition); HasTopLevelOr(inner))
+                condition = inner;
+            if (!condition.isEmpty()) {
                 for (int i = 0; i < FSelect.Columns.size() && !claimed; ++i) {
                     const TColumn &c = FSelect.Columns.at(i);
                     if (c.IsExpression() || c.Aggregate.isEmpty() == Summaries || !FCriteria.at(i).isEmpty())
                         continue;
                     const QString ref = Summaries ? SortRefText(c) : ColumnRefText(c);
-                    if (part.startsWith(ref, Qt::CaseInsensitive) && part.size() > ref.size()
-                        && (part.at(ref.size()).isSpace() || QStringLiteral("=<>!").contains(part.at(ref.size())))) {
-                        FCriteria[i] = part.mid(ref.size()).trimmed();
+                    if (condition.startsWith(ref, Qt::CaseInsensitive) && condition.size() > ref.size()
+                        && (condition.at(ref.size()).isSpace() || QStringLiteral("=<>!").contains(condition.at(ref.size())))) {
+                        FCriteria[i] = condition.mid(ref.size()).trimmed();
                         claimed = true;
                     }
                 }

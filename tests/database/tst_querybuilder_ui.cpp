@@ -497,6 +497,17 @@ private slots:
         b.SetGridText(1, TQueryBuilderView::gcCriteria, QStringLiteral("> 100"));
         QVERIFY2(b.SqlText().endsWith(QStringLiteral("WHERE (customers.city = 'Bern' OR customers.city = 'Basel') AND orders.total > 100")),
                  qPrintable(b.SqlText()));
+        // Read back (saved and opened again), each row shows its own criteria.
+        TSelect parsed;
+        TParserError error;
+        QVERIFY2(Parse(b.SqlText(), qbSQLite, parsed, error), qPrintable(error.ErrMsg));
+        TQueryBuilderView again;
+        ShowOnShop(again);
+        again.SetSelect(parsed);
+        QCOMPARE(again.GridText(0, TQueryBuilderView::gcCriteria), QStringLiteral("= 'Bern' OR customers.city = 'Basel'"));
+        QCOMPARE(again.GridText(1, TQueryBuilderView::gcCriteria), QStringLiteral("> 100"));
+        again.SetGridText(1, TQueryBuilderView::gcCriteria, QStringLiteral("> 50"));
+        QCOMPARE(again.SqlText(), QString(b.SqlText()).replace(QStringLiteral("> 100"), QStringLiteral("> 50")));
         b.SetGridText(1, TQueryBuilderView::gcGrouping, QStringLiteral("Sum"));
         b.SetGridText(1, TQueryBuilderView::gcCriteria, QStringLiteral("> 100 OR SUM(orders.total) < 5"));
         QVERIFY2(b.SqlText().endsWith(QStringLiteral("WHERE (customers.city = 'Bern' OR customers.city = 'Basel') "
