@@ -428,7 +428,8 @@ TQueryBuilderView::TQueryBuilderView(QWidget *Parent) : QWidget(Parent)
     FObjects->setHeaderHidden(true);
     FObjects->setDragEnabled(true);
     FObjects->setDragDropMode(QAbstractItemView::DragOnly);
-    connect(FObjects, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *Item) {
+    // An object double-clicked, or chosen with Enter, joins the statement.
+    connect(FObjects, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *Item) {
         if (Item && Item->parent())
             AddObject(Item->text(0));
     });

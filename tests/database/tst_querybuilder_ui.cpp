@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using namespace SelectSql;
 
@@ -453,6 +454,32 @@ private slots:
         b.RemoveObject(1);
         QCOMPARE(b.SqlText(), QStringLiteral("SELECT customers.name FROM customers WHERE customers.id > 3 GROUP BY customers.name "
                                              "ORDER BY customers.name"));
+    }
+
+    // An object of the list joins the statement when double-clicked (once), or
+    // with Enter from the keyboard.
+    void objectsJoinByDoubleClickOrEnter()
+    {
+        TQueryBuilderView b;
+        ShowOnShop(b);
+        QCoreApplication::processEvents();
+        QTreeWidget *list = b.ObjectList();
+        QTreeWidgetItem *tables = list->topLevelItem(0);
+        QTreeWidgetItem *customers = tables->child(0);
+        QCOMPARE(customers->text(0), QStringLiteral("customers"));
+        const QPoint at = list->visualItemRect(customers).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(b.BoxCount(), 1);
+        list->setFocus();
+        list->setCurrentItem(tables->child(1));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(b.BoxCount(), 2);
+        QCOMPARE(b.Ref(1).Name.Text, QStringLiteral("orders"));
+        // The group rows add nothing.
+        list->setCurrentItem(tables);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(b.BoxCount(), 2);
     }
 
     // A box clicked and Del pressed leaves the statement, as its menu's Remove does.
