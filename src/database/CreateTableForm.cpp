@@ -9,6 +9,25 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+// Only a name is edited: an edit begun on the row's description (a click, a key)
+// opens the row's name, so nothing typed lands in the read-only column.
+class TNamesTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    bool edit(const QModelIndex &Index, EditTrigger Trigger, QEvent *Event) override
+    {
+        if (Index.isValid() && Index.column() != TfrmCreateTable::columnName)
+            return QTreeWidget::edit(Index.siblingAtColumn(TfrmCreateTable::columnName), Trigger, Event);
+        return QTreeWidget::edit(Index, Trigger, Event);
+    }
+};
+
+} // namespace
+
 TfrmCreateTable::TfrmCreateTable(const QString &AppFolder, const TSqlFillContext &Fill, QWidget *Parent)
     : QDialog(Parent), FAppFolder(AppFolder), FFill(Fill)
 {
@@ -20,7 +39,7 @@ TfrmCreateTable::TfrmCreateTable(const QString &AppFolder, const TSqlFillContext
     lbInfo->setObjectName(QStringLiteral("lbInfo"));
     lbInfo->setWordWrap(true);
     layout->addWidget(lbInfo);
-    tlNames = new QTreeWidget;
+    tlNames = new TNamesTree;
     tlNames->setObjectName(QStringLiteral("tlNames"));
     tlNames->setColumnCount(4);
     tlNames->setHeaderLabels({QStringLiteral("Table/Field"), QStringLiteral("Table/Field name"), QString(), QString()});

@@ -17,10 +17,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextStream>
@@ -40,6 +44,25 @@ bool IsSelect(const QString &Sql)
 {
     static const QRegularExpression re(QStringLiteral("^SELECT\\s"), QRegularExpression::CaseInsensitiveOption);
     return re.match(Sql).hasMatch();
+}
+
+// The style's check box, ticked or not, as an icon.
+QIcon CheckBoxIcon(const QWidget *Widget, bool On)
+{
+    QStyleOptionButton option;
+    option.initFrom(Widget);
+    option.state = QStyle::State_Enabled | (On ? QStyle::State_On : QStyle::State_Off);
+    const int w = Widget->style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, Widget);
+    const int h = Widget->style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, Widget);
+    option.rect = QRect(0, 0, w, h);
+    const qreal ratio = Widget->devicePixelRatioF();
+    QPixmap image(QSize(w, h) * ratio);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    Widget->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, Widget);
+    painter.end();
+    return QIcon(image);
 }
 
 bool HasFrom(const QString &Sql)
@@ -67,8 +90,13 @@ TfrmQueryBuilder::TfrmQueryBuilder(TAppContext &Context, QWidget *Parent) : QDia
     btnCopySettings->setText(tr("&Copy field settings from source table (when applicable)"));
     btnCopySettings->setCheckable(true);
     btnCopySettings->setChecked(GCopySettings);
-    btnCopySettings->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    connect(btnCopySettings, &QToolButton::toggled, this, [](bool On) { GCopySettings = On; });
+    // The toggle shows its state as a check box does: a pressed look alone is hard to tell.
+    btnCopySettings->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnCopySettings->setIcon(CheckBoxIcon(btnCopySettings, GCopySettings));
+    connect(btnCopySettings, &QToolButton::toggled, this, [this](bool On) {
+        GCopySettings = On;
+        btnCopySettings->setIcon(CheckBoxIcon(btnCopySettings, On));
+    });
     top->addWidget(nameLabel);
     top->addWidget(edName, 1);
     top->addWidget(btnCopySettings);
@@ -429,8 +457,20 @@ void TfrmQueryBuilder::LoadSQL()
     mmSQL->setModified(pcMain->currentWidget() == tsSQL);
     FParserError.Clear();
     TSelect select;
-    if (Parse(text, FQBType, select, FParserError))
+    if (Parse(text, FQBType, select, FParserError)) {
         FQueryBuilder->SetSelect(select);
+        return;
+    }
+    // A text the builder cannot show leaves it empty: the statement it held
+    // before would otherwise replace the loaded text when the page changes. The
+    // text is shown where it can be edited.
+    FQueryBuilder->Clear();
+    if (pcMain->currentWidget() == tsBuilder) {
+        FChangingPage = true;
+        pcMain->setCurrentWidget(tsSQL);
+        FChangingPage = false;
+        FLastPage = pcMain->currentIndex();
+    }
 }
 
 void TfrmQueryBuilder::SaveSQLAs()

@@ -9,6 +9,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -19,6 +20,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 
 using namespace SelectSql;
 
@@ -115,6 +118,31 @@ bool HasTopLevelOr(const QString &Text)
     return false;
 }
 
+// The text inside the parentheses that enclose the whole of Text; empty when
+// Text is not enclosed so.
+QString Unwrapped(const QString &Text)
+{
+    if (!Text.startsWith(QLatin1Char('(')) || !Text.endsWith(QLatin1Char(')')))
+        return QString();
+    int depth = 0;
+    QChar quote;
+    for (int i = 0; i < Text.size(); ++i) {
+        const QChar c = Text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
+            quote = c;
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && --depth == 0 && i != Text.size() - 1)
+            return QString();
+    }
+    return depth == 0 ? Text.mid(1, Text.size() - 2).trimmed() : QString();
+}
+
 const QStringList &GroupingItems()
 {
     static const QStringList items = {QString(), QStringLiteral("Group By"), QStringLiteral("Sum"), QStringLiteral("Count"),
@@ -183,6 +211,8 @@ protected:
         }
         E->acceptProposedAction();
     }
+    // Del removes the selected box, as its menu's Remove does.
+    void keyPressEvent(QKeyEvent *E) override;
 
 private:
     TQueryBuilderView *FOwner;
@@ -334,6 +364,28 @@ private:
     QGraphicsLineItem *FDragLine = nullptr;
 };
 
+void TqbDiagramView::keyPressEvent(QKeyEvent *E)
+{
+    if (E->key() == Qt::Key_Delete && E->modifiers() == Qt::NoModifier) {
+        QList<int> refs;
+        for (QGraphicsItem *item : scene()->selectedItems())
+            if (auto *box = dynamic_cast<TqbTableBox *>(item))
+                refs << box->Ref();
+        if (!refs.isEmpty()) {
+            // The later tables first: the positions of the earlier ones stay.
+            std::sort(refs.begin(), refs.end(), std::greater<int>());
+            TQueryBuilderView *owner = FOwner;
+            QTimer::singleShot(0, owner, [owner, refs] {
+                for (int ref : refs)
+                    owner->RemoveObject(ref);
+            });
+            E->accept();
+            return;
+        }
+    }
+    QGraphicsView::keyPressEvent(E);
+}
+
 // ---- a link between two fields: its menu sets the join's kind ----
 
 class TqbLinkItem : public QGraphicsPathItem {
@@ -376,7 +428,8 @@ TQueryBuilderView::TQueryBuilderView(QWidget *Parent) : QWidget(Parent)
     FObjects->setHeaderHidden(true);
     FObjects->setDragEnabled(true);
     FObjects->setDragDropMode(QAbstractItemView::DragOnly);
-    connect(FObjects, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *Item) {
+    // An object double-clicked, or chosen with Enter, joins the statement.
+    connect(FObjects, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *Item) {
         if (Item && Item->parent())
             AddObject(Item->text(0));
     });
@@ -529,15 +582,22 @@ void TQueryBuilderView::SetSelect(const TSelect &Select)
         QStringList rest;
         for (const QString &part : SplitAnd(Conditions)) {
             bool claimed = false;
-            if (!HasTopLevelOr(part)) {
+            // A criterion with an OR of its own is written in parentheses; an OR
+            // outside them belongs to no one column.
+            QString condition = part;
+            if (HasTopLevelOr(condition))
+                condition.clear();
+            else if (const QString inner = Unwrapped(condition); HasTopLevelOr(inner))
+                condition = inner;
+            if (!condition.isEmpty()) {
                 for (int i = 0; i < FSelect.Columns.size() && !claimed; ++i) {
                     const TColumn &c = FSelect.Columns.at(i);
                     if (c.IsExpression() || c.Aggregate.isEmpty() == Summaries || !FCriteria.at(i).isEmpty())
                         continue;
                     const QString ref = Summaries ? SortRefText(c) : ColumnRefText(c);
-                    if (part.startsWith(ref, Qt::CaseInsensitive) && part.size() > ref.size()
-                        && (part.at(ref.size()).isSpace() || QStringLiteral("=<>!").contains(part.at(ref.size())))) {
-                        FCriteria[i] = part.mid(ref.size()).trimmed();
+                    if (condition.startsWith(ref, Qt::CaseInsensitive) && condition.size() > ref.size()
+                        && (condition.at(ref.size()).isSpace() || QStringLiteral("=<>!").contains(condition.at(ref.size())))) {
+                        FCriteria[i] = condition.mid(ref.size()).trimmed();
                         claimed = true;
                     }
                 }
@@ -743,7 +803,13 @@ void TQueryBuilderView::GridEdited(int Row, int Column)
     switch (Column) {
     case gcAlias: {
         const QString alias = GridText(Row, gcAlias).trimmed();
+        const QString oldAlias = c.Alias.isEmpty() ? QString() : WriteIdent(c.Alias, FDialect);
         c.Alias = alias.isEmpty() ? TIdent() : ProjectName(alias, FDialect);
+        // A sort that named the column by its old alias names it as the grid does.
+        if (!oldAlias.isEmpty())
+            for (TOrder &o : FSelect.OrderBy)
+                if (o.Expression.trimmed().compare(oldAlias, Qt::CaseInsensitive) == 0)
+                    o.Expression = SortRefText(c);
         break;
     }
     case gcSort:
@@ -839,14 +905,18 @@ void TQueryBuilderView::WriteConditions()
         where << (HasTopLevelOr(FWhereRest) ? QLatin1Char('(') + FWhereRest + QLatin1Char(')') : FWhereRest);
     if (!FHavingRest.isEmpty())
         having << (HasTopLevelOr(FHavingRest) ? QLatin1Char('(') + FHavingRest + QLatin1Char(')') : FHavingRest);
+    // A criterion with an OR of its own stays one condition beside the others.
+    const auto single = [](const QString &Condition) {
+        return HasTopLevelOr(Condition) ? QLatin1Char('(') + Condition + QLatin1Char(')') : Condition;
+    };
     for (int r = 0; r < FSelect.Columns.size(); ++r) {
         if (FCriteria.value(r).isEmpty())
             continue;
         const TColumn &c = FSelect.Columns.at(r);
         if (c.Aggregate.isEmpty() || c.IsExpression())
-            where << ColumnRefText(c) + QLatin1Char(' ') + FCriteria.at(r);
+            where << single(ColumnRefText(c) + QLatin1Char(' ') + FCriteria.at(r));
         else
-            having << SortRefText(c) + QLatin1Char(' ') + FCriteria.at(r);
+            having << single(SortRefText(c) + QLatin1Char(' ') + FCriteria.at(r));
     }
     FSelect.Where = where.join(QStringLiteral(" AND "));
     FSelect.Having = having.join(QStringLiteral(" AND "));
@@ -943,6 +1013,18 @@ void TQueryBuilderView::RemoveObject(int R)
     for (TJoin &j : FSelect.Joins)
         if (named.match(j.On).hasMatch())
             j.On = QStringLiteral("1 = 1");
+    // So do the other clauses: the statement never names a table it no longer has.
+    const auto names = [&named](const QString &Text) { return named.match(Text).hasMatch(); };
+    const auto without = [&names](const QString &Conditions) {
+        QStringList kept = SplitAnd(Conditions);
+        kept.removeIf(names);
+        return kept.join(QStringLiteral(" AND "));
+    };
+    FWhereRest = without(FWhereRest);
+    FHavingRest = without(FHavingRest);
+    FSelect.GroupBy.removeIf(names);
+    FSelect.OrderBy.removeIf([&names](const TOrder &O) { return names(O.Expression); });
+    WriteConditions();
     RebuildBoxes();
     RebuildGrid();
     Changed();
@@ -974,6 +1056,7 @@ void TQueryBuilderView::SetFieldChecked(int R, const QString &Field, bool Checke
         FCriteria << QString();
     } else {
         const QString q = Qualifier(R).Text;
+        bool hadCriteria = false;
         for (int i = int(FSelect.Columns.size()) - 1; i >= 0; --i) {
             const TColumn &c = FSelect.Columns.at(i);
             if (c.IsExpression() || c.Field.Text.compare(Field, Qt::CaseInsensitive) != 0
@@ -984,8 +1067,11 @@ void TQueryBuilderView::SetFieldChecked(int R, const QString &Field, bool Checke
             FSelect.OrderBy.removeIf([&](const TOrder &o) { return SortsBy(o, c); });
             FSelect.Columns.removeAt(i);
             if (i < FCriteria.size())
-                FCriteria.removeAt(i);
+                hadCriteria = !FCriteria.takeAt(i).isEmpty() || hadCriteria;
         }
+        // The column's criteria leave the statement with its row, as its sort does.
+        if (hadCriteria)
+            WriteConditions();
     }
     RebuildGrid();
     Changed();

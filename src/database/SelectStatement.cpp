@@ -592,10 +592,14 @@ private:
         if (!IsWord(Cur(), "SELECT"))
             return Fail(QStringLiteral("SELECT expected."));
         ++FPos;
-        if (Accept("DISTINCT"))
+        if (Accept("DISTINCT")) {
+            // PostgreSQL's DISTINCT ON (...) is no column of the list.
+            if (IsWord(Cur(), "ON"))
+                return Fail(QStringLiteral("DISTINCT ON is not shown by the builder."));
             S.Distinct = true;
-        else
+        } else {
             Accept("ALL");
+        }
         if (IsWord(Cur(), "TOP"))
             return Fail(QStringLiteral("TOP is not shown by the builder."));
         for (;;) {

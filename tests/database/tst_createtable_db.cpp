@@ -200,6 +200,40 @@ private slots:
         QCOMPARE(form.GetName(email, QStringLiteral("Sender")), QStringLiteral("Author"));
     }
 
+    void aClickOnTheDescriptionEditsTheName()
+    {
+        // The "Table/Field" column is read-only: clicked there and typed, the
+        // text is the row's name, so nothing the user types goes unused.
+        TfrmCreateTable form(TestAppFolder(), Fill(dbSQLite));
+        const int email = form.AddStatement(QStringLiteral("EmailHistory"));
+        bool typed = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *f = qobject_cast<TfrmCreateTable *>(QApplication::activeModalWidget());
+            if (!f)
+                return;
+            QCoreApplication::processEvents();
+            QTreeWidget *list = f->tlNames;
+            QTreeWidgetItem *ip = list->topLevelItem(0)->child(1);
+            const QPoint at(list->columnViewportPosition(TfrmCreateTable::columnTableField) + 10, list->visualItemRect(ip).center().y());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            if (auto *editor = qobject_cast<QLineEdit *>(f->focusWidget())) {
+                editor->selectAll();
+                QTest::keyClicks(editor, QStringLiteral("FromIp"));
+                QTest::keyClick(editor, Qt::Key_Return);
+                typed = true;
+            }
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            f->accept();
+        });
+        QVERIFY(form.Execute());
+        QVERIFY(typed);
+        QCOMPARE(form.GetName(email, QStringLiteral("IP")), QStringLiteral("FromIp"));
+        QCOMPARE(form.tlNames->topLevelItem(0)->child(1)->text(TfrmCreateTable::columnTableField), QStringLiteral("IP address"));
+    }
+
     void namesAreChecked()
     {
         TfrmCreateTable form(TestAppFolder(), Fill(dbMySQL));

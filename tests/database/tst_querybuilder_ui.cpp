@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
 
 using namespace SelectSql;
 
@@ -241,6 +243,46 @@ private slots:
         form.reject();
     }
 
+    // A file the builder cannot show, loaded over a statement built there, is
+    // kept: the builder's earlier statement never replaces it, not on leaving the
+    // page, not on OK, not when saved again.
+    void loadedTextOutsideTheBuilderIsKept()
+    {
+        TAppContext ctx;
+        TfrmQueryBuilder form(ctx);
+        form.SetQBMode(qbCustomView);
+        form.SetQBType(qbSQLite);
+        form.SetName(QStringLiteral("cv"));
+        form.SetEditMode(true);
+        form.SetSQL(QStringLiteral("SELECT a, b FROM t"));
+        form.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(form.pcMain->currentWidget(), form.tsBuilder);
+        form.FQueryBuilder->SetFieldChecked(0, QStringLiteral("b"), false);
+        const QString file = Env.Dir.filePath(QStringLiteral("union.sql"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("SELECT a FROM t\nUNION\nSELECT a FROM u\n");
+        f.close();
+        Env.Dialogs.FileAnswers << file;
+        form.LoadSQL();
+        const QString loaded = QStringLiteral("SELECT a FROM t\nUNION\nSELECT a FROM u\n");
+        QCOMPARE(form.mmSQL->text(), loaded);
+        QCOMPARE(form.pcMain->currentWidget(), form.tsSQL);
+        QVERIFY(form.FQueryBuilder->IsEmpty());
+        form.pcMain->setCurrentWidget(form.tsBuilder);
+        form.pcMain->setCurrentWidget(form.tsSQL);
+        QCOMPARE(form.mmSQL->text(), loaded);
+        form.pcMain->setCurrentWidget(form.tsBuilder);
+        QVERIFY(form.CheckClose());
+        QCOMPARE(form.GetNormalizedSQL(), QStringLiteral("SELECT a FROM t UNION SELECT a FROM u"));
+        Env.Dialogs.FileAnswers << file;
+        form.SaveSQLAs();
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), loaded);
+        form.reject();
+    }
+
     void okChecks()
     {
         TAppContext ctx;
@@ -364,6 +406,184 @@ private slots:
         QVERIFY2(again.SqlText().endsWith(QStringLiteral("ORDER BY MAX(orders.total)")), qPrintable(again.SqlText()));
         again.SetFieldChecked(1, QStringLiteral("total"), false);
         QVERIFY2(!again.SqlText().contains(QStringLiteral("ORDER BY")), qPrintable(again.SqlText()));
+    }
+
+    // A column that leaves the list takes its criteria with it at once, as its
+    // row and its sort go: the statement never keeps a condition the grid does
+    // not show, only to lose it at the next edit of another row. A table taken
+    // out of the statement leaves no clause naming it.
+    void leavingColumnsTakeTheirConditions()
+    {
+        TQueryBuilderView b;
+        ShowOnShop(b);
+        b.AddObject(QStringLiteral("customers"));
+        b.AddObject(QStringLiteral("orders"));
+        b.SetFieldChecked(0, QStringLiteral("name"), true);
+        b.SetFieldChecked(0, QStringLiteral("city"), true);
+        b.SetFieldChecked(1, QStringLiteral("total"), true);
+        b.SetGridText(0, TQueryBuilderView::gcCriteria, QStringLiteral("LIKE 'A%'"));
+        b.SetGridText(1, TQueryBuilderView::gcCriteria, QStringLiteral("= 'Bern'"));
+        b.SetGridText(2, TQueryBuilderView::gcCriteria, QStringLiteral("> 100"));
+        b.SetGridText(2, TQueryBuilderView::gcSort, QStringLiteral("Descending"));
+        QVERIFY2(b.SqlText().endsWith(QStringLiteral("WHERE customers.name LIKE 'A%' AND customers.city = 'Bern' AND orders.total > 100 "
+                                                     "ORDER BY orders.total DESC")),
+                 qPrintable(b.SqlText()));
+
+        b.SetFieldChecked(0, QStringLiteral("city"), false);
+        QCOMPARE(b.ColumnsGrid()->rowCount(), 2);
+        QVERIFY2(!b.SqlText().contains(QStringLiteral("Bern")), qPrintable(b.SqlText()));
+        // The next edit of another row keeps what the statement showed.
+        const QString before = b.SqlText();
+        b.SetGridText(0, TQueryBuilderView::gcAlias, QStringLiteral("customer"));
+        QCOMPARE(b.SqlText(), QString(before).replace(QStringLiteral("SELECT customers.name,"),
+                                                      QStringLiteral("SELECT customers.name AS customer,")));
+
+        // orders goes: its column, its criteria and its sort go with it.
+        b.RemoveObject(1);
+        QCOMPARE(b.SqlText(), QStringLiteral("SELECT customers.name AS customer FROM customers WHERE customers.name LIKE 'A%'"));
+
+        // Conditions typed on the SQL page that name a removed table go too; the others stay.
+        TSelect typed;
+        TParserError error;
+        QVERIFY2(Parse(QStringLiteral("SELECT customers.name FROM customers INNER JOIN orders ON customers.id = orders.customer_id "
+                                      "WHERE customers.id > 3 AND orders.total BETWEEN 1 AND 9 GROUP BY customers.name, orders.id "
+                                      "HAVING COUNT(orders.id) > 1 ORDER BY orders.id, customers.name"),
+                       qbSQLite, typed, error),
+                 qPrintable(error.ErrMsg));
+        b.SetSelect(typed);
+        b.RemoveObject(1);
+        QCOMPARE(b.SqlText(), QStringLiteral("SELECT customers.name FROM customers WHERE customers.id > 3 GROUP BY customers.name "
+                                             "ORDER BY customers.name"));
+    }
+
+    // An object of the list joins the statement when double-clicked (once), or
+    // with Enter from the keyboard.
+    void objectsJoinByDoubleClickOrEnter()
+    {
+        TQueryBuilderView b;
+        ShowOnShop(b);
+        QCoreApplication::processEvents();
+        QTreeWidget *list = b.ObjectList();
+        QTreeWidgetItem *tables = list->topLevelItem(0);
+        QTreeWidgetItem *customers = tables->child(0);
+        QCOMPARE(customers->text(0), QStringLiteral("customers"));
+        const QPoint at = list->visualItemRect(customers).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(b.BoxCount(), 1);
+        list->setFocus();
+        list->setCurrentItem(tables->child(1));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(b.BoxCount(), 2);
+        QCOMPARE(b.Ref(1).Name.Text, QStringLiteral("orders"));
+        // The group rows add nothing.
+        list->setCurrentItem(tables);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(b.BoxCount(), 2);
+    }
+
+    // A box clicked and Del pressed leaves the statement, as its menu's Remove does.
+    void deleteKeyRemovesTheSelectedBox()
+    {
+        TQueryBuilderView b;
+        ShowOnShop(b);
+        b.AddObject(QStringLiteral("customers"));
+        b.AddObject(QStringLiteral("orders"));
+        b.SetFieldChecked(0, QStringLiteral("name"), true);
+        b.SetFieldChecked(1, QStringLiteral("total"), true);
+        QCoreApplication::processEvents();
+        QGraphicsItem *box = nullptr;
+        for (QGraphicsItem *i : b.Scene()->items())
+            if (i->type() == QGraphicsItem::UserType && i->toolTip() == QLatin1String("orders"))
+                box = i;
+        QVERIFY(box);
+        QGraphicsView *view = b.DiagramView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(box->mapToScene(QPointF(60, 8))));
+        QVERIFY(box->isSelected());
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCoreApplication::processEvents();
+        QCOMPARE(b.BoxCount(), 1);
+        QCOMPARE(b.SqlText(), QStringLiteral("SELECT customers.name FROM customers"));
+        // Nothing selected: Del changes nothing.
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCoreApplication::processEvents();
+        QCOMPARE(b.BoxCount(), 1);
+    }
+
+    // A criterion holding an OR is kept apart from the other rows' criteria:
+    // joined bare, AND would bind the next row's condition to its last part only.
+    void criteriaWithOrStayWhole()
+    {
+        TQueryBuilderView b;
+        ShowOnShop(b);
+        b.AddObject(QStringLiteral("customers"));
+        b.AddObject(QStringLiteral("orders"));
+        b.SetFieldChecked(0, QStringLiteral("city"), true);
+        b.SetFieldChecked(1, QStringLiteral("total"), true);
+        b.SetGridText(0, TQueryBuilderView::gcCriteria, QStringLiteral("= 'Bern' OR customers.city = 'Basel'"));
+        b.SetGridText(1, TQueryBuilderView::gcCriteria, QStringLiteral("> 100"));
+        QVERIFY2(b.SqlText().endsWith(QStringLiteral("WHERE (customers.city = 'Bern' OR customers.city = 'Basel') AND orders.total > 100")),
+                 qPrintable(b.SqlText()));
+        // Read back (saved and opened again), each row shows its own criteria.
+        TSelect parsed;
+        TParserError error;
+        QVERIFY2(Parse(b.SqlText(), qbSQLite, parsed, error), qPrintable(error.ErrMsg));
+        TQueryBuilderView again;
+        ShowOnShop(again);
+        again.SetSelect(parsed);
+        QCOMPARE(again.GridText(0, TQueryBuilderView::gcCriteria), QStringLiteral("= 'Bern' OR customers.city = 'Basel'"));
+        QCOMPARE(again.GridText(1, TQueryBuilderView::gcCriteria), QStringLiteral("> 100"));
+        again.SetGridText(1, TQueryBuilderView::gcCriteria, QStringLiteral("> 50"));
+        QCOMPARE(again.SqlText(), QString(b.SqlText()).replace(QStringLiteral("> 100"), QStringLiteral("> 50")));
+        b.SetGridText(1, TQueryBuilderView::gcGrouping, QStringLiteral("Sum"));
+        b.SetGridText(1, TQueryBuilderView::gcCriteria, QStringLiteral("> 100 OR SUM(orders.total) < 5"));
+        QVERIFY2(b.SqlText().endsWith(QStringLiteral("WHERE (customers.city = 'Bern' OR customers.city = 'Basel') "
+                                                     "HAVING (SUM(orders.total) > 100 OR SUM(orders.total) < 5)")),
+                 qPrintable(b.SqlText()));
+    }
+
+    // The copy-settings toggle shows a check box that follows its state, so the
+    // user sees whether the new object copies the source's field settings.
+    void copySettingsToggleShowsItsState()
+    {
+        TAppContext ctx;
+        TfrmQueryBuilder form(ctx);
+        form.SetQBMode(qbCustomView);
+        form.show();
+        QCoreApplication::processEvents();
+        QToolButton *toggle = form.btnCopySettings;
+        const auto look = [toggle] { return toggle->icon().pixmap(toggle->iconSize()).toImage(); };
+        const bool start = toggle->isChecked();
+        QVERIFY(!toggle->icon().isNull());
+        const QImage first = look();
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCOMPARE(toggle->isChecked(), !start);
+        QCOMPARE(form.CopySettings(), !start);
+        QVERIFY(look() != first);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCOMPARE(toggle->isChecked(), start);
+        QCOMPARE(look(), first);
+        form.reject();
+    }
+
+    // A statement typed to sort by a column's alias keeps sorting by that
+    // column when the alias is changed or cleared in the grid.
+    void sortByAliasFollowsTheAlias()
+    {
+        TQueryBuilderView b;
+        ShowOnShop(b);
+        TSelect typed;
+        TParserError error;
+        QVERIFY2(Parse(QStringLiteral("SELECT customers.name AS n, customers.city FROM customers ORDER BY n DESC, city"), qbSQLite,
+                       typed, error),
+                 qPrintable(error.ErrMsg));
+        b.SetSelect(typed);
+        QCOMPARE(b.GridText(0, TQueryBuilderView::gcSort), QStringLiteral("Descending"));
+        b.SetGridText(0, TQueryBuilderView::gcAlias, QStringLiteral("who"));
+        QCOMPARE(b.SqlText(), QStringLiteral("SELECT customers.name AS who, customers.city FROM customers ORDER BY customers.name DESC, city"));
+        QCOMPARE(b.GridText(0, TQueryBuilderView::gcSort), QStringLiteral("Descending"));
+        b.SetGridText(0, TQueryBuilderView::gcAlias, QString());
+        QCOMPARE(b.SqlText(), QStringLiteral("SELECT customers.name, customers.city FROM customers ORDER BY customers.name DESC, city"));
     }
 };
 

@@ -140,6 +140,8 @@ private slots:
         QTest::newRow("sub-query in where") << "SELECT a FROM t WHERE a IN (SELECT b FROM u)" << "SELECT";
         QTest::newRow("comma join") << "SELECT a FROM t, u" << ",";
         QTest::newRow("top") << "SELECT TOP 5 a FROM t" << "TOP";
+        // PostgreSQL's DISTINCT ON would be read as a column "ON (a)" aliased a.
+        QTest::newRow("distinct on") << "SELECT DISTINCT ON (a) a, b FROM t ORDER BY a" << "ON";
         QTest::newRow("two statements") << "SELECT a FROM t; SELECT b FROM u" << ";";
         QTest::newRow("not a select") << "DELETE FROM t" << "DELETE";
         QTest::newRow("unbalanced") << "SELECT (a FROM t" << "";
