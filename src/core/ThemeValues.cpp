@@ -1,5 +1,7 @@
 #include "core/ThemeValues.h"
+#include <QFontDatabase>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace ThemeValues {
 
@@ -48,6 +50,28 @@ QString ScssString(const QString &Text)
     }
     out += QLatin1Char('"');
     return out;
+}
+
+QString FamilyOfListedFont(const QString &Listed)
+{
+    static const QRegularExpression Foundry(QStringLiteral("\\s*\\[[^\\[\\]]*\\]$"));
+    QString family = Listed.trimmed();
+    family.remove(Foundry);
+    return family.isEmpty() ? Listed.trimmed() : family;
+}
+
+QStringList InstalledFontFamilies()
+{
+    QStringList families;
+    QSet<QString> seen;
+    for (const QString &listed : QFontDatabase::families()) {
+        const QString family = FamilyOfListedFont(listed);
+        if (!seen.contains(family)) {
+            seen.insert(family);
+            families << family;
+        }
+    }
+    return families;
 }
 
 } // namespace ThemeValues

@@ -22,4 +22,12 @@ bool IsValid(const QString &Kind, const QString &Value, const QStringList &Optio
 // nothing inside it is interpolated.
 QString ScssString(const QString &Text);
 
+// The family of a font as a font list names it: the list adds the foundry in
+// brackets where two foundries give one family ("Nimbus Sans [urw]"), which no
+// style sheet knows; the family is what is left ("Nimbus Sans").
+QString FamilyOfListedFont(const QString &Listed);
+
+// The families of the installed fonts, each once, without foundries.
+QStringList InstalledFontFamilies();
+
 } // namespace ThemeValues

@@ -2,6 +2,7 @@
 #include "core/AppContext.h"
 #include "core/DialogService.h"
 #include "core/SettingsStore.h"
+#include "core/ThemeValues.h"
 #include "genlib/KXP.h"
 #include "genlib/KXPObjects.h"
 #include "themes/ThemeEditor.h"
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -131,7 +131,7 @@ void THtmlOptions::FillFontList()
     cbFontName->addItems(recent);
     if (!recent.isEmpty())
         cbFontName->insertSeparator(cbFontName->count());
-    cbFontName->addItems(QFontDatabase::families());
+    cbFontName->addItems(ThemeValues::InstalledFontFamilies());
     cbFontName->setCurrentIndex(-1);
     cbFontName->setEditText(text);
 }

@@ -1,5 +1,6 @@
 #include "widgets/PropertyGrid.h"
 #include "widgets/NumberInput.h"
+#include "core/ThemeValues.h"
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
@@ -752,7 +753,7 @@ bool PropEditors::Value(QWidget *Editor, const TPropRow &Row, QVariant &Value)
         // its text (a font list such as "Georgia, serif", or none at all).
         if (!e->property(FontChosenProperty).toBool())
             return false;
-        v = e->currentFont().family();
+        v = ThemeValues::FamilyOfListedFont(e->currentFont().family());
     } else if (auto *e = qobject_cast<QComboBox *>(Editor)) {
         if (!e->isEditable() && e->currentIndex() < 0)
             return false;

@@ -128,6 +128,27 @@ private slots:
         QCOMPARE(ThemeValues::ScssString(QStringLiteral("a\"b\\c#{d}\ne")), QStringLiteral("\"a\\22 b\\5c c\\23 {d}\\a e\""));
     }
 
+    // A font list names a family of two foundries with the foundry in brackets;
+    // the family is what a style sheet takes.
+    void familyOfListedFont_data()
+    {
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("family");
+        QTest::newRow("foundry") << "Nimbus Sans [urw]" << "Nimbus Sans";
+        QTest::newRow("foundry with a blank") << "D050000L [URW ]" << "D050000L";
+        QTest::newRow("no foundry") << "DejaVu Sans" << "DejaVu Sans";
+        QTest::newRow("brackets inside") << "A [b] C" << "A [b] C";
+        QTest::newRow("only brackets") << "[x]" << "[x]";
+    }
+
+    void familyOfListedFont()
+    {
+        QFETCH(QString, listed);
+        QFETCH(QString, family);
+        QCOMPARE(ThemeValues::FamilyOfListedFont(listed), family);
+        QVERIFY(ThemeValues::IsValid(QStringLiteral("FONT"), family) || family == listed);
+    }
+
     void fontPlaceholders_data()
     {
         QTest::addColumn<QString>("font");

@@ -5,6 +5,7 @@
 #include "testmain.h"
 #include "../app/testsupport_mainform.h"
 #include "app/ShellRules.h"
+#include "core/ThemeValues.h"
 #include "genlib/KXPObjects.h"
 #include "themes/HtmlOptions.h"
 #include "code/StylesEditor.h"
@@ -352,15 +353,18 @@ private slots:
     }
 
     // The font box: the recently used names at the top, kept between runs; Delete clears it.
+    // It offers each installed family once, without the foundry a font list adds.
     void recentFonts()
     {
         TSettingsStore::Instance().EraseSection(THtmlOptions::RecentFontList);
-        const QStringList families = QFontDatabase::families();
+        const QStringList families = ThemeValues::InstalledFontFamilies();
         QVERIFY(families.size() >= 2);
         {
             auto s = Start(false);
             s->Form.dxBarBtnHTMLGeneralClick();
             THtmlOptions *h = s->Form.HtmlOptions();
+            for (int i = 0; i < h->cbFontName->count(); ++i)
+                QVERIFY2(!h->cbFontName->itemText(i).endsWith(QLatin1Char(']')), qPrintable(h->cbFontName->itemText(i)));
             for (const QString &family : {families.at(1), families.at(0)}) {
                 const int i = h->cbFontName->findText(family);
                 QVERIFY(i >= 0);

@@ -1,5 +1,6 @@
 #include "testmain.h"
 #include "widgets/PropertyGrid.h"
+#include "core/ThemeValues.h"
 #include "widgets/NumberInput.h"
 #include <QApplication>
 #include <QComboBox>
@@ -612,6 +613,16 @@ private slots:
         QVERIFY(list);
         QVERIFY(list->isVisible());
         QVERIFY(list->hasFocus());
+        // A font the list names with its foundry is taken as its family, the
+        // name a style sheet knows.
+        const int withFoundry = list->findText(QStringLiteral("["), Qt::MatchContains);
+        const int chosen = withFoundry >= 0 ? withFoundry : 0;
+        list->setCurrentIndex(chosen);
+        emit list->activated(chosen);
+        settle();
+        const QString family = ThemeValues::FamilyOfListedFont(list->itemText(chosen));
+        QCOMPARE(font->Value().toString(), family);
+        QVERIFY(!family.contains(QLatin1Char('[')));
     }
 
     // A colour cell left with text that names no colour keeps the colour before
