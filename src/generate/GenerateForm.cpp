@@ -18,8 +18,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeDatabase>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -93,6 +95,41 @@ void ShowChecksOnly(QTreeWidgetItem *Item)
     Item->setFlags(Item->flags() & ~Qt::ItemIsUserCheckable);
 }
 
+// Frames the view's current cell, so that a keyboard user sees which box the
+// space bar toggles while the whole row keeps the selection's colour.
+class TCurrentCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        QStyledItemDelegate::paint(Painter, Option, Index);
+        const auto *view = qobject_cast<const QAbstractItemView *>(Option.widget);
+        if (!view || Index != view->currentIndex())
+            return;
+        const QPalette::ColorGroup group = !(Option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : Option.state & QStyle::State_Active ? QPalette::Active
+                                                                                 : QPalette::Inactive;
+        const QPalette::ColorRole role = Option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Highlight;
+        Painter->save();
+        Painter->setPen(QPen(Option.palette.color(group, role), 1));
+        Painter->setBrush(Qt::NoBrush);
+        Painter->drawRect(Option.rect.adjusted(1, 1, -2, -2));
+        Painter->restore();
+    }
+};
+
+// The shown column beside Column, to the right of it (Forward) or to the left in the
+// header's order; -1 when there is none.
+int ShownColumnBeside(const QTreeView *Tree, int Column, bool Forward)
+{
+    const QHeaderView *header = Tree->header();
+    const int step = Forward ? 1 : -1;
+    for (int v = header->visualIndex(Column) + step; v >= 0 && v < header->count(); v += step)
+        if (const int c = header->logicalIndex(v); !Tree->isColumnHidden(c))
+            return c;
+    return -1;
+}
+
 } // namespace
 
 TfrmGenerate::TfrmGenerate(TAppContext &Context, TCurrentObjects *Current, QWidget *Parent)
@@ -133,6 +170,7 @@ TfrmGenerate::TfrmGenerate(TAppContext &Context, TCurrentObjects *Current, QWidg
     tlGenerate->setUniformRowHeights(true);
     tlGenerate->header()->setContextMenuPolicy(Qt::CustomContextMenu);
     tlGenerate->header()->setSectionsMovable(false);
+    tlGenerate->setItemDelegate(new TCurrentCellDelegate(tlGenerate));
     layout->addWidget(tlGenerate, 1);
 
     PopupMenu = new QMenu(this);
@@ -171,7 +209,8 @@ TfrmGenerate::TfrmGenerate(TAppContext &Context, TCurrentObjects *Current, QWidg
         if (!FUpdating)
             tlGenerate->resizeColumnToContents(fcFile);
     });
-    // The space bar toggles the box of the current cell as a click on it does.
+    // The space bar toggles the box of the current cell as a click on it does; Left
+    // and Right move the current cell between the columns.
     tlGenerate->installEventFilter(this);
     connect(tlGenerate->header(), &QWidget::customContextMenuRequested, this, [this](const QPoint &Pos) {
         HeaderMouseUp(tlGenerate->header()->logicalIndexAt(Pos), tlGenerate->header()->mapToGlobal(Pos));
@@ -281,6 +320,18 @@ bool TfrmGenerate::eventFilter(QObject *Watched, QEvent *Event)
         if ((key->key() == Qt::Key_Space || key->key() == Qt::Key_Select) && key->modifiers() == Qt::NoModifier && item
             && (column == fcOutput || column == fcNoHeaderFooter)) {
             ToggleCell(item, column);
+            return true;
+        }
+        if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && item && column >= 0) {
+            const bool forward = (key->key() == Qt::Key_Right) != tlGenerate->isRightToLeft();
+            // In the first column the tree keeps its own keys: towards the start a group
+            // closes and a file goes up to its group, away from it a closed group opens.
+            if (ShownColumnBeside(tlGenerate, column, false) < 0
+                && (!forward || (item->childCount() > 0 && !item->isExpanded())))
+                return QDialog::eventFilter(Watched, Event);
+            if (const int next = ShownColumnBeside(tlGenerate, column, forward); next >= 0)
+                tlGenerate->setCurrentItem(item, next);
             return true;
         }
     }

@@ -267,6 +267,109 @@ private slots:
         QCOMPARE(p.T("Customers")->TblFileOutput(), QStringLiteral("list=2"));
     }
 
+    void keyboardMovesBetweenColumns()
+    {
+        TProject p;
+        TfrmGenerate dialog(p.Ctx, p.Current.get());
+        dialog.FormShow();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTreeWidget *tree = dialog.tlGenerate;
+        const TFileSelection &s = dialog.Selection();
+        const int customers = GroupIndex(s, QStringLiteral("Customers"));
+        const TGroupRow &g = s.Groups.at(customers);
+        QTreeWidgetItem *group = dialog.Item(customers);
+        QTreeWidgetItem *list = dialog.Item(customers, RowIndex(g, "list"));
+        QTreeWidgetItem *chart = dialog.Item(customers, RowIndex(g, "rptchart"));
+        QVERIFY(!group->isExpanded());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(tree->model()->index(customers, fcFile)).center());
+        const auto at = [&](QTreeWidgetItem *Item, int Column) {
+            return tree->currentItem() == Item && tree->currentColumn() == Column;
+        };
+        QVERIFY(at(group, fcFile));
+        // Right in the first column opens a closed group; then it moves along the row,
+        // up to the last shown column.
+        QTest::keyClick(tree, Qt::Key_Right);
+        QVERIFY(group->isExpanded());
+        QVERIFY(at(group, fcFile));
+        const QList<int> along{fcOutput, fcNoHeaderFooter, fcRemark, fcRemark};
+        for (int column : along) {
+            QTest::keyClick(tree, Qt::Key_Right);
+            QVERIFY2(at(group, column), qPrintable(QString::number(tree->currentColumn())));
+        }
+        QTest::keyClick(tree, Qt::Key_Left);
+        QTest::keyClick(tree, Qt::Key_Left);
+        QVERIFY(at(group, fcOutput));
+        QVERIFY(group->isExpanded());
+        // The space bar on the group's box passes its value on, as a click does.
+        QTest::keyClick(tree, Qt::Key_Space);
+        QCOMPARE(g.Output, TCheck::False);
+        for (const TFileRow &r : g.Files)
+            QCOMPARE(r.Output, TCheck::False);
+        // Up and Down keep the column.
+        QTest::keyClick(tree, Qt::Key_Down);
+        QVERIFY(at(list, fcOutput));
+        QTest::keyClick(tree, Qt::Key_Space);
+        QCOMPARE(g.Files.at(RowIndex(g, "list")).Output, TCheck::True);
+        QCOMPARE(list->data(fcOutput, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(g.Output, TCheck::None);
+        QTest::keyClick(tree, Qt::Key_Down);
+        QTest::keyClick(tree, Qt::Key_Right);
+        QVERIFY(at(chart, fcNoHeaderFooter));
+        QCOMPARE(g.Files.at(RowIndex(g, "rptchart")).NoHeaderFooter, TCheck::False);
+        QTest::keyClick(tree, Qt::Key_Space);
+        QCOMPARE(g.Files.at(RowIndex(g, "rptchart")).NoHeaderFooter, TCheck::True);
+        QCOMPARE(chart->data(fcNoHeaderFooter, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QTest::keyClick(tree, Qt::Key_Up);
+        QVERIFY(at(list, fcNoHeaderFooter));
+        // Back in the first column Left goes up to the group and then closes it.
+        QTest::keyClick(tree, Qt::Key_Left);
+        QTest::keyClick(tree, Qt::Key_Left);
+        QVERIFY(at(list, fcFile));
+        QTest::keyClick(tree, Qt::Key_Left);
+        QVERIFY(at(group, fcFile));
+        QTest::keyClick(tree, Qt::Key_Left);
+        QVERIFY(!group->isExpanded());
+        // An open group's Right in the first column goes along the row, not into its files.
+        QTest::keyClick(tree, Qt::Key_Right);
+        QVERIFY(group->isExpanded());
+        QTest::keyClick(tree, Qt::Key_Right);
+        QVERIFY(at(group, fcOutput));
+        dialog.btnOK->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(p.T("Customers")->TblFileOutput(), QStringLiteral("list=1"));
+        QCOMPARE(p.T("Customers")->Charts()->Item(QStringLiteral("By city"))->OutputSelection(), QStringLiteral("rptchart=2"));
+        QVERIFY(p.T("Customers")->TblFileTreeExpanded());
+    }
+
+    void currentCellIsMarked()
+    {
+        TProject p;
+        TfrmGenerate dialog(p.Ctx, p.Current.get());
+        dialog.FormShow();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTreeWidget *tree = dialog.tlGenerate;
+        QTreeWidgetItem *group = dialog.Item(0);
+        // The frame runs along the left of the current cell in the selected text's colour.
+        const auto framed = [&](int Column) {
+            const QRect cell = tree->visualRect(tree->model()->index(0, Column));
+            const QImage shot = tree->viewport()->grab().toImage();
+            const QPalette::ColorGroup state = tree->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+            return shot.pixelColor(cell.left() + 1, cell.center().y()) == tree->palette().color(state, QPalette::HighlightedText);
+        };
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(tree->model()->index(0, fcFile)).center());
+        QCOMPARE(tree->currentItem(), group);
+        QTest::keyClick(tree, Qt::Key_Right);   // opens the group
+        QCOMPARE(tree->currentColumn(), int(fcFile));
+        QVERIFY(framed(fcFile));
+        QVERIFY(!framed(fcOutput));
+        QTest::keyClick(tree, Qt::Key_Right);
+        QCOMPARE(tree->currentColumn(), int(fcOutput));
+        QVERIFY(!framed(fcFile));
+        QVERIFY(framed(fcOutput));
+    }
+
     void columnCommands()
     {
         TProject p;
