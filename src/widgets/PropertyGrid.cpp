@@ -1219,6 +1219,12 @@ void TPropertyGrid::CloseEditor()
     closeEditor(e, QAbstractItemDelegate::NoHint);
 }
 
+void TPropertyGrid::DropEditor()
+{
+    if (FOpenEditor)
+        closeEditor(FOpenEditor, QAbstractItemDelegate::RevertModelCache);
+}
+
 bool TPropertyGrid::IsEditing() const
 {
     return FOpenEditor != nullptr;

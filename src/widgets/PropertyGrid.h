@@ -272,6 +272,9 @@ public:
     void EditRow(TPropRow *Row);
     // Posts and closes the open editor, if any.
     void CloseEditor();
+    // Closes the open editor, if any, without posting it: for rows about to show another
+    // object, whose editor must not carry the old object's text or its value at opening.
+    void DropEditor();
     bool IsEditing() const;
 
     // Search: see TPropertyGridModel::SetFilterText.

@@ -6,6 +6,7 @@
 #include "widgets/PropertyGrid.h"
 #include "core/Utils.h"
 #include <QHBoxLayout>
+#include <QLineEdit>
 
 // The Table tab's inspectors: rows per object kind, edits written to the library,
 // the editing gate, Default across all objects, page labels, the table-specific
@@ -181,6 +182,51 @@ private slots:
         Post(VgTable.get(), R(QStringLiteral("vgrTblDefault")), QStringLiteral("False"));
         QVERIFY(!T(QStringLiteral("customers"))->TblDefault());
         QVERIFY(T(QStringLiteral("orders"))->TblDefault());
+    }
+
+    // The caption's editor (a text with buttons) stays open when the focus leaves it,
+    // for the caption editor its button opens or a click in the object tree. Another
+    // object shown meanwhile keeps its own caption when Escape is pressed there.
+    void captionEditorLeftOpenDoesNotCarryToAnotherObject()
+    {
+        T(QStringLiteral("orders"))->SetPropertyValue(QStringLiteral("TblCaption"), QStringLiteral("Orders list"));
+        T(QStringLiteral("customers"))->SetPropertyValue(QStringLiteral("TblCaption"), QStringLiteral("Customer list"));
+        VgTable->show();
+        QVERIFY(QTest::qWaitForWindowExposed(VgTable.get()));
+        Select(QStringLiteral("orders"));
+        VgTable->EditRow(R(QStringLiteral("vgrTblCaption")));
+        QVERIFY(VgTable->OpenEditor());
+        QLineEdit *box = VgTable->OpenEditor()->findChild<QLineEdit *>();
+        QVERIFY(box);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClicks(box, QStringLiteral(" 2020"));
+        QCOMPARE(T(QStringLiteral("orders"))->TblCaption(), QStringLiteral("Orders list 2020"));
+
+        Select(QStringLiteral("customers"));
+        QCOMPARE(R(QStringLiteral("vgrTblCaption"))->Text(), QStringLiteral("Customer list"));
+        if (QWidget *open = VgTable->OpenEditor()) {
+            QLineEdit *left = open->findChild<QLineEdit *>();
+            QVERIFY(left);
+            QTest::keyClick(left, Qt::Key_Escape);
+        }
+        QTest::keyClick(VgTable.get(), Qt::Key_Escape);
+        QVERIFY(!VgTable->OpenEditor());
+        QCOMPARE(T(QStringLiteral("customers"))->TblCaption(), QStringLiteral("Customer list"));
+        QCOMPARE(T(QStringLiteral("orders"))->TblCaption(), QStringLiteral("Orders list 2020"));
+        QCOMPARE(R(QStringLiteral("vgrTblCaption"))->Text(), QStringLiteral("Customer list"));
+
+        // On the same object the editor stays, and Escape still takes back what was typed.
+        VgTable->EditRow(R(QStringLiteral("vgrTblCaption")));
+        box = VgTable->OpenEditor()->findChild<QLineEdit *>();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClicks(box, QStringLiteral("s"));
+        QCOMPARE(T(QStringLiteral("customers"))->TblCaption(), QStringLiteral("Customer lists"));
+        I->LoadTableOptions();
+        QVERIFY(VgTable->OpenEditor());
+        QTest::keyClick(VgTable->OpenEditor()->findChild<QLineEdit *>(), Qt::Key_Escape);
+        QCOMPARE(T(QStringLiteral("customers"))->TblCaption(), QStringLiteral("Customer list"));
     }
 
     void pageLabels()
