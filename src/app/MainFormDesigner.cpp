@@ -141,8 +141,8 @@ void TDesigner::SelectTreeNode(const QString &Group, const QString &Object)
         return;
     if (Object.isEmpty())
         FindTreeNode(tree, root, Group, true);
-    else
-        FindTreeNode(tree, group, Object, true);
+    else if (const QModelIndex node = FindObjectTreeNode(m, group, Object); node.isValid())
+        SelectTreeViewNode(tree, node);
 }
 
 void TDesigner::RefreshObjectStateIcons(const QString &Name)

@@ -125,8 +125,10 @@ TGridRow *TTablesGridController::LoadRow(const QString &Name)
     KXPTable *t = db ? db->Table(Name) : nullptr;
     if (!t)
         return nullptr;
-    TGridRow *row = FModel->FindObjectRow(Name, ObjectGroup(*t));
-    if (!row)
+    // A row is named exactly as its object; the row of another object whose name differs
+    // in letter case only (the object's own row may be still to come) is left alone.
+    TGridRow *row = FModel->FindObjectRow(t->TblName(), ObjectGroup(*t));
+    if (!row || row->Text(0) != t->TblName())
         return nullptr;
     FModel->LoadRow(row, *t);
     if (!FModel->InUpdate())

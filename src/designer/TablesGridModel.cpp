@@ -252,14 +252,26 @@ void TTablesGridModel::LoadRow(TGridRow *Row, const KXPTable &Table)
 
 TGridRow *TTablesGridModel::FindObjectRow(const QString &Name, const QString &Group) const
 {
+    // Names that differ in letter case only are objects of their own (a case-sensitive
+    // database's "Actor" beside "actor"): the row of exactly this name wins, as in the
+    // library; else the first row of the name with letter case ignored.
+    TGridRow *first = nullptr;
     for (int i = 0; i < TopRowCount(); ++i) {
         TGridRow *g = TopRow(i);
         if (!Group.isEmpty() && g->Text(0) != Group)
             continue;
-        if (TGridRow *r = FindRow(Name, g))
+        TGridRow *r = FindRow(Name, g);
+        if (!r)
+            continue;
+        if (r->Text(0) == Name)
             return r;
+        for (const auto &c : g->Children)
+            if (c->Text(0) == Name)
+                return c.get();
+        if (!first)
+            first = r;
     }
-    return nullptr;
+    return first;
 }
 
 bool TTablesGridModel::RemoveObjectRow(const QString &Name)

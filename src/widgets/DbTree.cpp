@@ -375,8 +375,8 @@ QStandardItem *TDbTreeModel::GroupItem(const QString &GroupName) const
 
 QStandardItem *TDbTreeModel::ObjectItem(const QString &GroupName, const QString &Name) const
 {
-    const QHash<QString, QStandardItem *> *index = ChildIndex(GroupItem(GroupName));
-    return index ? index->value(Name.toCaseFolded(), nullptr) : nullptr;
+    const QStandardItem *group = GroupItem(GroupName);
+    return group ? itemFromIndex(FindObjectTreeNode(this, group->index(), Name)) : nullptr;
 }
 
 QVariant TDbTreeModel::data(const QModelIndex &Index, int Role) const
@@ -575,12 +575,13 @@ QModelIndex TDbTreeController::FindObjectNode(const KXPTable *Table, bool Select
     const QModelIndex root = FModel->index(0, 0);
     if (!root.isValid())
         return QModelIndex();
-    const QModelIndex group = FindTreeNode(FModel, root, info.Group);
-    if (!group.isValid())
-        return QModelIndex();
-    if (FView && Select)
-        return FindTreeNode(FView, group, Table->TblName(), true);
-    return FindTreeNode(FModel, group, Table->TblName());
+    // Names that differ in letter case only (a case-sensitive database's "Actor" beside
+    // "actor") are objects of their own: the node of exactly this name wins.
+    const QStandardItem *item = FModel->ObjectItem(info.Group, Table->TblName());
+    const QModelIndex found = item ? item->index() : QModelIndex();
+    if (found.isValid() && FView && Select)
+        SelectTreeViewNode(FView, found);
+    return found;
 }
 
 bool TDbTreeController::CanShowObjectProperties() const

@@ -83,7 +83,8 @@ public:
 
     QStandardItem *RootItem() const;
     QStandardItem *GroupItem(const QString &GroupName) const;
-    // The object node of Name below the group, nullptr when absent (names ignore case).
+    // The object node of Name below the group, nullptr when absent (names ignore case;
+    // of names that differ in letter case only, the exact one wins).
     QStandardItem *ObjectItem(const QString &GroupName, const QString &Name) const;
 
     static QStandardItem *NewItem(const QString &Text, DbTree::TLevel Level, int Image);

@@ -8,14 +8,20 @@ QModelIndex FindTreeNode(QTreeView *Tree, const QModelIndex &Parent, const QStri
     if (!Tree)
         return QModelIndex();
     const QModelIndex found = FindTreeNode(Tree->model(), Parent, Text);
-    if (found.isValid() && Select) {
-        for (QModelIndex p = found.parent(); p.isValid(); p = p.parent())
-            Tree->expand(p);
-        if (QItemSelectionModel *sel = Tree->selectionModel())
-            sel->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        Tree->scrollTo(found);
-    }
+    if (found.isValid() && Select)
+        SelectTreeViewNode(Tree, found);
     return found;
+}
+
+void SelectTreeViewNode(QTreeView *Tree, const QModelIndex &Node)
+{
+    if (!Tree || !Node.isValid())
+        return;
+    for (QModelIndex p = Node.parent(); p.isValid(); p = p.parent())
+        Tree->expand(p);
+    if (QItemSelectionModel *sel = Tree->selectionModel())
+        sel->setCurrentIndex(Node, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    Tree->scrollTo(Node);
 }
 
 void ExpandAllRows(QTreeView *Tree)
@@ -37,4 +43,15 @@ void ExpandAllRows(QTreeView *Tree)
         }
     };
     expand(Tree->rootIndex());
+}
+
+QModelIndex FindObjectTreeNode(const QAbstractItemModel *Model, const QModelIndex &Parent, const QString &Text)
+{
+    const QModelIndex found = FindTreeNode(Model, Parent, Text);
+    if (!found.isValid() || found.data(Qt::DisplayRole).toString() == Text)
+        return found;
+    for (int r = 0; r < Model->rowCount(Parent); ++r)
+        if (const QModelIndex i = Model->index(r, 0, Parent); i.data(Qt::DisplayRole).toString() == Text)
+            return i;
+    return found;
 }

@@ -14,6 +14,7 @@
 #include "designer/TablesGridController.h"
 #include "designer/TablesGridModel.h"
 #include "designer/TableInspector.h"
+#include "designer/ObjectSelection.h"
 #include "relations/RelationshipsPanel.h"
 #include "widgets/PropertyGrid.h"
 #include "widgets/ImageList.h"
@@ -683,6 +684,69 @@ private slots:
         QCOMPARE(f->Db()->Table(QStringLiteral("customers"))->Fields()->Item(QStringLiteral("id"))->FldCaption(),
                  QStringLiteral("Order number"));
         QCOMPARE(fields->Cell(fields->FindFieldRow(QStringLiteral("id")), fields->Col(colCaption)), QStringLiteral("Order number"));
+    }
+
+    // A case-sensitive database (MariaDB on Linux, PostgreSQL) may hold "Orders" beside
+    // "orders": each node has a generate box of its own, showing its own object's
+    // flag, and a click on it flips that object and its own Tables-grid row only.
+    void caseTwinsKeepTheirOwnGenerateBoxes()
+    {
+        auto f = Make();
+        KXPTable *twin = f->Db()->Tables()->Add(QStringLiteral("Orders"), KXPTableKind::Table, true);
+        QVERIFY(twin);
+        twin->setTblGen(false);
+        twin->setTblLoaded(true);
+        f->Form->DbTree()->BrowseData();
+        QTreeView *tree = f->Form->TreeView1;
+        const QModelIndex group = NodeOf(*f, DbTree::Tables);
+        const auto exact = [&](const QString &Name) {
+            for (int r = 0; r < tree->model()->rowCount(group); ++r)
+                if (const QModelIndex i = tree->model()->index(r, 0, group); i.data().toString() == Name)
+                    return i;
+            return QModelIndex();
+        };
+        const QModelIndex lower = exact(QStringLiteral("orders")), upper = exact(QStringLiteral("Orders"));
+        QVERIFY(lower.isValid() && upper.isValid() && lower != upper);
+        QCOMPARE(TObjectSelectionController::StateImage(lower), 1);
+        QCOMPARE(TObjectSelectionController::StateImage(upper), 2);
+        QCOMPARE(f->Form->DbTree()->FindObjectNode(twin, false), upper);
+
+        TTablesGridModel *rows = f->Rows();
+        const int gen = rows->Col(colGenerate);
+        const auto generateCell = [&](const QString &Name) {
+            for (const auto &c : rows->GroupRow(DbTree::Tables)->Children)
+                if (c->Text(0) == Name)
+                    return rows->Cell(c.get(), gen);
+            return QStringLiteral("(no row)");
+        };
+        const auto clickBox = [&](const QModelIndex &Node) {
+            tree->scrollTo(Node);
+            const QRect box = static_cast<TStateIconDelegate *>(tree->itemDelegate())->StateIconRect(tree, Node);
+            QVERIFY(!box.isEmpty());
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box.center());
+        };
+        clickBox(upper);
+        QVERIFY(twin->TblGen());
+        QVERIFY(f->Db()->Table(QStringLiteral("orders"))->TblGen());
+        QCOMPARE(TObjectSelectionController::StateImage(upper) % 3, 1);
+        QCOMPARE(TObjectSelectionController::StateImage(lower), 1);
+        QCOMPARE(generateCell(QStringLiteral("Orders")), QStringLiteral("True"));
+        QCOMPARE(generateCell(QStringLiteral("orders")), QStringLiteral("True"));
+        clickBox(lower);
+        QVERIFY(!f->Db()->Table(QStringLiteral("orders"))->TblGen());
+        QVERIFY(twin->TblGen());
+        QCOMPARE(TObjectSelectionController::StateImage(lower) % 3, 2);
+        QCOMPARE(TObjectSelectionController::StateImage(upper) % 3, 1);
+        QCOMPARE(generateCell(QStringLiteral("orders")), QStringLiteral("False"));
+        QCOMPARE(generateCell(QStringLiteral("Orders")), QStringLiteral("True"));
+
+        // The Tables grid's row of the twin leads to the twin's node.
+        TGridRow *twinRow = rows->FindObjectRow(QStringLiteral("Orders"), DbTree::Tables);
+        QVERIFY(twinRow);
+        QCOMPARE(twinRow->Text(0), QStringLiteral("Orders"));
+        f->Form->Designer()->Tables()->ShowTableGrid();
+        f->Form->Designer()->Tables()->Grid()->FocusRow(twinRow);
+        QCOMPARE(tree->currentIndex(), upper);
     }
 
     void sortTables()
