@@ -48,14 +48,13 @@ QString Unquote(const QString &S)
     return S;
 }
 
-// The conditions of a text joined by AND at its top level (not inside brackets,
-// quotes, or the AND of a BETWEEN).
-QStringList SplitAnd(const QString &Text)
+// Walks Text outside its quoted parts: Visit(i, depth) for each character, depth
+// counting the parentheses open after it (a "(" from itself on, a ")" no longer);
+// the walk stops where Visit returns false. Returns whether it went to the end.
+template <typename TVisit> bool WalkOutsideQuotes(const QString &Text, TVisit Visit)
 {
-    QStringList parts;
-    int depth = 0, start = 0;
+    int depth = 0;
     QChar quote;
-    bool between = false;
     for (int i = 0; i < Text.size(); ++i) {
         const QChar c = Text.at(i);
         if (!quote.isNull()) {
@@ -71,24 +70,41 @@ QStringList SplitAnd(const QString &Text)
             ++depth;
         else if (c == QLatin1Char(')'))
             --depth;
-        if (depth != 0 || !c.isSpace())
-            continue;
-        const auto wordAt = [&](int p, const char *w) {
-            const QString word = QString::fromLatin1(w);
-            return Text.mid(p, word.size()).compare(word, Qt::CaseInsensitive) == 0
-                   && (p + word.size() >= Text.size() || Text.at(p + word.size()).isSpace());
-        };
-        if (wordAt(i + 1, "BETWEEN"))
+        if (!Visit(i, depth))
+            return false;
+    }
+    return true;
+}
+
+// Whether Word stands in Text at P, followed by a blank or the end.
+bool WordAt(const QString &Text, int P, QLatin1String Word)
+{
+    return Text.mid(P, Word.size()).compare(Word, Qt::CaseInsensitive) == 0
+           && (P + Word.size() >= Text.size() || Text.at(P + Word.size()).isSpace());
+}
+
+// The conditions of a text joined by AND at its top level (not inside brackets,
+// quotes, or the AND of a BETWEEN).
+QStringList SplitAnd(const QString &Text)
+{
+    QStringList parts;
+    int start = 0;
+    bool between = false;
+    WalkOutsideQuotes(Text, [&](int i, int depth) {
+        if (depth != 0 || !Text.at(i).isSpace())
+            return true;
+        if (WordAt(Text, i + 1, QLatin1String("BETWEEN")))
             between = true;
-        if (wordAt(i + 1, "AND")) {
+        if (WordAt(Text, i + 1, QLatin1String("AND"))) {
             if (between) {
                 between = false;
-                continue;
+                return true;
             }
             parts << Text.mid(start, i - start).trimmed();
             start = i + 4;
         }
-    }
+        return true;
+    });
     parts << Text.mid(start).trimmed();
     parts.removeAll(QString());
     return parts;
@@ -96,26 +112,9 @@ QStringList SplitAnd(const QString &Text)
 
 bool HasTopLevelOr(const QString &Text)
 {
-    int depth = 0;
-    QChar quote;
-    for (int i = 0; i < Text.size(); ++i) {
-        const QChar c = Text.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
-            quote = c;
-        else if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')'))
-            --depth;
-        else if (depth == 0 && c.isSpace() && Text.mid(i + 1, 2).compare(QLatin1String("OR"), Qt::CaseInsensitive) == 0
-                 && (i + 3 >= Text.size() || Text.at(i + 3).isSpace()))
-            return true;
-    }
-    return false;
+    return !WalkOutsideQuotes(Text, [&Text](int i, int depth) {
+        return !(depth == 0 && Text.at(i).isSpace() && WordAt(Text, i + 1, QLatin1String("OR")));
+    });
 }
 
 // The text inside the parentheses that enclose the whole of Text; empty when
@@ -124,23 +123,13 @@ QString Unwrapped(const QString &Text)
 {
     if (!Text.startsWith(QLatin1Char('(')) || !Text.endsWith(QLatin1Char(')')))
         return QString();
-    int depth = 0;
-    QChar quote;
-    for (int i = 0; i < Text.size(); ++i) {
-        const QChar c = Text.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
-            quote = c;
-        else if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')') && --depth == 0 && i != Text.size() - 1)
-            return QString();
-    }
-    return depth == 0 ? Text.mid(1, Text.size() - 2).trimmed() : QString();
+    int last = 0;
+    // The first parenthesis closes only at the end.
+    const bool whole = WalkOutsideQuotes(Text, [&](int i, int depth) {
+        last = depth;
+        return !(Text.at(i) == QLatin1Char(')') && depth == 0 && i != Text.size() - 1);
+    });
+    return whole && last == 0 ? Text.mid(1, Text.size() - 2).trimmed() : QString();
 }
 
 const QStringList &GroupingItems()
