@@ -81,6 +81,14 @@ int GroupIndex(const TFileSelection &S, const QString &Name)
     return -1;
 }
 
+// The dialog filled and on screen, as the Generate command shows it.
+bool Shown(TfrmGenerate &Dialog)
+{
+    Dialog.FormShow();
+    Dialog.show();
+    return QTest::qWaitForWindowExposed(&Dialog);
+}
+
 int RowIndex(const TGroupRow &G, const QString &Id)
 {
     for (int i = 0; i < G.Files.size(); ++i)
@@ -214,9 +222,7 @@ private slots:
     {
         TProject p;
         TfrmGenerate dialog(p.Ctx, p.Current.get());
-        dialog.FormShow();
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(Shown(dialog));
         QTreeWidget *tree = dialog.tlGenerate;
         const TFileSelection &s = dialog.Selection();
         const int customers = GroupIndex(s, QStringLiteral("Customers"));
@@ -271,9 +277,7 @@ private slots:
     {
         TProject p;
         TfrmGenerate dialog(p.Ctx, p.Current.get());
-        dialog.FormShow();
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(Shown(dialog));
         QTreeWidget *tree = dialog.tlGenerate;
         const TFileSelection &s = dialog.Selection();
         const int customers = GroupIndex(s, QStringLiteral("Customers"));
@@ -346,9 +350,7 @@ private slots:
     {
         TProject p;
         TfrmGenerate dialog(p.Ctx, p.Current.get());
-        dialog.FormShow();
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(Shown(dialog));
         QTreeWidget *tree = dialog.tlGenerate;
         QTreeWidgetItem *group = dialog.Item(0);
         // The frame runs along the left of the current cell in the selected text's colour.
