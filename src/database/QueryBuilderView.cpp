@@ -889,15 +889,15 @@ void TQueryBuilderView::WriteConditions()
 {
     // What no column claims first, then the criteria of the columns: a plain
     // column's in WHERE, a summarised column's (on its summary) in HAVING.
-    QStringList where, having;
-    if (!FWhereRest.isEmpty())
-        where << (HasTopLevelOr(FWhereRest) ? QLatin1Char('(') + FWhereRest + QLatin1Char(')') : FWhereRest);
-    if (!FHavingRest.isEmpty())
-        having << (HasTopLevelOr(FHavingRest) ? QLatin1Char('(') + FHavingRest + QLatin1Char(')') : FHavingRest);
-    // A criterion with an OR of its own stays one condition beside the others.
+    // Each part, with an OR of its own, stays one condition beside the others.
     const auto single = [](const QString &Condition) {
         return HasTopLevelOr(Condition) ? QLatin1Char('(') + Condition + QLatin1Char(')') : Condition;
     };
+    QStringList where, having;
+    if (!FWhereRest.isEmpty())
+        where << single(FWhereRest);
+    if (!FHavingRest.isEmpty())
+        having << single(FHavingRest);
     for (int r = 0; r < FSelect.Columns.size(); ++r) {
         if (FCriteria.value(r).isEmpty())
             continue;
