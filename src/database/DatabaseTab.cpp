@@ -16,7 +16,6 @@
 #include "genlib/OdbcApi.h"
 #include "core/DialogService.h"
 #include <QCheckBox>
-#include <QCompleter>
 #include <QCursor>
 #include <QDir>
 #include <QEvent>
@@ -59,12 +58,7 @@ bool VariantToBool(const QVariant &V)
 
 TDropDownComboBox::TDropDownComboBox(QWidget *Parent) : TDropDownCombo(Parent)
 {
-    setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
-    // Servers, databases, schemas and files may be named alike but for letter
-    // case: leaving the box keeps the text as typed rather than turning it into
-    // the list's entry spelt otherwise.
-    completer()->setCaseSensitivity(Qt::CaseSensitive);
+    TakeNames();
 }
 
 void TDropDownComboBox::SetItems(const QStringList &Items, bool ClearText)

@@ -19,7 +19,6 @@
 #include "widgets/TreeViewUtils.h"
 #include <QAction>
 #include <QCheckBox>
-#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QFormLayout>
@@ -327,10 +326,7 @@ TfrmAdvSecu::TfrmAdvSecu(TSecurityHost &Host, QWidget *Parent) : QDialog(Parent)
     auto combo = [](const char *Name, QWidget *Parent) {
         auto *c = new TDropDownCombo(Parent);
         c->setObjectName(QString::fromLatin1(Name));
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        // A typed name keeps its letter case (tables and fields alike but for case).
-        c->completer()->setCaseSensitivity(Qt::CaseSensitive);
+        c->TakeNames();
         return c;
     };
     auto *levelGroup = new QGroupBox(tr("User Level Table"), tsDynamicUserLevels);

@@ -11,7 +11,6 @@
 #include "security/SecurityRecords.h"
 #include "widgets/PropertyGrid.h"
 #include <QCheckBox>
-#include <QCompleter>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -61,12 +60,8 @@ TSecurityTab::TSecurityTab(TSecurityHost &Host, QWidget *APage) : QObject(APage)
     auto combo = [tableGroup](const char *Name) {
         auto *c = new TDropDownCombo(tableGroup);
         c->setObjectName(QString::fromLatin1(Name));
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
+        c->TakeNames();
         c->setMaxVisibleItems(12);
-        // A name typed is kept as typed: the list's entry spelt otherwise (another
-        // table of a database whose names differ only by letter case) does not replace it.
-        c->completer()->setCaseSensitivity(Qt::CaseSensitive);
         return c;
     };
     tableForm->addRow(tr("Table"), cbSecuTbl = combo("cbSecuTbl"));

@@ -1,4 +1,5 @@
 #include "widgets/DropDownCombo.h"
+#include <QCompleter>
 #include <QAbstractItemView>
 #include <QScrollBar>
 
@@ -16,4 +17,11 @@ void TDropDownCombo::showPopup()
     }
     List->setMinimumWidth(Wanted);
     QComboBox::showPopup();
+}
+
+void TDropDownCombo::TakeNames()
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    completer()->setCaseSensitivity(Qt::CaseSensitive);
 }

@@ -8,6 +8,11 @@ class TDropDownCombo : public QComboBox {
 public:
     using QComboBox::QComboBox;
     void showPopup() override;
+    // Makes this a box for names typed or picked (servers, tables, fields ...):
+    // editable, adding nothing to its list, and, as names may be alike but for
+    // letter case, leaving it keeps the text as typed rather than turning it into
+    // the list's entry spelt otherwise.
+    void TakeNames();
 
 signals:
     void DropDown();
