@@ -529,12 +529,13 @@ TJsonParallelValues::TJsonParallelValues(TJsonBlockPool &Pool, qsizetype Level, 
 // milliseconds, and the waking costs the waker tens of microseconds: the caller
 // wakes one, and that one wakes the others at once, so their waits overlap
 // (each waking the next made them add up, and the last ones came when the
-// writing had done their runs itself).
+// writing had done their runs itself). Threads that finished work a moment ago
+// still wait awake, and take them at once.
 void TJsonParallelValues::StartFormatting(const std::shared_ptr<TShared> &S, int Threads)
 {
-    FormattingThreads().start([S, Threads] {
+    StartOnHelper(FormattingThreads(), [S, Threads] {
         for (int i = 1; i < Threads && !S->Halt; ++i)
-            FormattingThreads().start([S] { FormatRuns(*S); });
+            StartOnHelper(FormattingThreads(), [S] { FormatRuns(*S); });
         FormatRuns(*S);
     });
 }

@@ -1258,7 +1258,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
     std::promise<void> OthersWritten;
     std::future<void> OthersDone = OthersWritten.get_future();
     if (Refreshing)
-        QThreadPool::globalInstance()->tryStart([Taken, &WriteOthers, &OthersWritten] {
+        StartOnHelper(*QThreadPool::globalInstance(), [Taken, &WriteOthers, &OthersWritten] {
             if (Taken->exchange(true))
                 return;
             WriteOthers();

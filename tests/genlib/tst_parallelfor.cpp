@@ -1,8 +1,10 @@
 // Work spread over the thread pool: every item once, whatever the count and
-// the chunk size, and all of it done when the call returns; and how many
-// helpers a busy machine leaves.
+// the chunk size, and all of it done when the call returns; every task given
+// to a helper run once, whether a thread waits awake for it or not; and how
+// many helpers a busy machine leaves.
 #include "testmain.h"
 #include "genlib/ParallelFor.h"
+#include <QThreadPool>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -44,6 +46,38 @@ private slots:
         for (int i = 0; i < count; ++i)
             QCOMPARE(seen[size_t(i)].load(), 1);
         QCOMPARE(calls.load(), count == 0 ? 0 : (count - 1) / std::max(chunk, 1) + 1);
+    }
+
+    // Tasks given in bursts from several threads at once, with pauses around
+    // the time a helper stays awake after its last task, and into a pool too
+    // small for them all: each runs once.
+    void everyTaskGivenRuns()
+    {
+        QThreadPool pool;
+        pool.setMaxThreadCount(2);
+        constexpr int Givers = 3, Bursts = 60, Tasks = 4;
+        std::vector<std::atomic<int>> ran(size_t(Givers * Bursts * Tasks));
+        std::vector<std::thread> givers;
+        for (int g = 0; g < Givers; ++g)
+            givers.emplace_back([&, g] {
+                for (int b = 0; b < Bursts; ++b) {
+                    for (int t = 0; t < Tasks; ++t)
+                        StartOnHelper(pool, [&ran, i = (g * Bursts + b) * Tasks + t] { ++ran[size_t(i)]; });
+                    std::this_thread::sleep_for(std::chrono::microseconds(((b * 7 + g) % 12) * 500));
+                }
+            });
+        for (std::thread &t : givers)
+            t.join();
+        const auto allRan = [&] {
+            for (const std::atomic<int> &r : ran)
+                if (r.load() == 0)
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allRan(), 20000);
+        pool.waitForDone();
+        for (size_t i = 0; i < ran.size(); ++i)
+            QCOMPARE(ran[i].load(), 1);
     }
 
     // With every processor kept busy, work asks for one helper only: the
