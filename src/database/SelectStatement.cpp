@@ -513,6 +513,9 @@ private:
                 return Fail(QStringLiteral("Sub-queries are not shown by the builder."));
             return Fail(QStringLiteral("Joins in parentheses after JOIN are not shown by the builder."));
         }
+        // PostgreSQL's ONLY (no inherited rows) would be read as a table named so.
+        if ((FDialect == qbPostgreSQL || FDialect == qbSQL) && IsWord(Cur(), "ONLY") && (IsName(Peek()) || IsSym(Peek(), "(")))
+            return Fail(QStringLiteral("ONLY is not shown by the builder."));
         if (!IsName(Cur()))
             return Fail(QStringLiteral("Table name expected."));
         T.Name = Ident(Cur());
@@ -602,6 +605,16 @@ private:
         }
         if (IsWord(Cur(), "TOP"))
             return Fail(QStringLiteral("TOP is not shown by the builder."));
+        // MySQL's modifiers of a SELECT would be read as a column aliased by the
+        // column after them.
+        if (FDialect == qbMySQL || FDialect == qbSQL) {
+            static const QStringList Modifiers{
+                QStringLiteral("DISTINCTROW"),       QStringLiteral("HIGH_PRIORITY"),    QStringLiteral("STRAIGHT_JOIN"),
+                QStringLiteral("SQL_SMALL_RESULT"),  QStringLiteral("SQL_BIG_RESULT"),   QStringLiteral("SQL_BUFFER_RESULT"),
+                QStringLiteral("SQL_CACHE"),         QStringLiteral("SQL_NO_CACHE"),     QStringLiteral("SQL_CALC_FOUND_ROWS")};
+            if (Cur().Kind == tkWord && Modifiers.contains(Cur().Upper))
+                return Fail(QStringLiteral("%1 is not shown by the builder.").arg(Cur().Upper));
+        }
         for (;;) {
             TColumn c;
             if (!ParseColumn(c))

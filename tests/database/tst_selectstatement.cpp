@@ -142,6 +142,11 @@ private slots:
         QTest::newRow("top") << "SELECT TOP 5 a FROM t" << "TOP";
         // PostgreSQL's DISTINCT ON would be read as a column "ON (a)" aliased a.
         QTest::newRow("distinct on") << "SELECT DISTINCT ON (a) a, b FROM t ORDER BY a" << "ON";
+        // MySQL's modifiers and PostgreSQL's ONLY would be read as a column and a table of that name.
+        QTest::newRow("mysql modifier") << "SELECT SQL_NO_CACHE a, b FROM t" << "SQL_NO_CACHE";
+        QTest::newRow("mysql modifier after distinct") << "SELECT DISTINCT sql_calc_found_rows a FROM t" << "sql_calc_found_rows";
+        QTest::newRow("from only") << "SELECT a FROM ONLY t" << "ONLY";
+        QTest::newRow("join only") << "SELECT a FROM t JOIN only u ON t.a = u.a" << "only";
         QTest::newRow("two statements") << "SELECT a FROM t; SELECT b FROM u" << ";";
         QTest::newRow("not a select") << "DELETE FROM t" << "DELETE";
         QTest::newRow("unbalanced") << "SELECT (a FROM t" << "";
