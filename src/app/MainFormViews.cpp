@@ -115,30 +115,33 @@ void TMainForm::dxBarBtnEditCustomViewClick()
         return;
     const bool isView = table->Kind() == KXPTableKind::View;
     QString sql;
+    if (isView) {
+        QString n = oldName;
+        DoView(*lib, QStringLiteral("SHOW"), n, sql);
+    } else {
+        sql = table->TblCustomViewSql();
+    }
     QString newName;
     QString newSql;
     SelectSql::TqbType dialect = SelectSql::qbSQL;
-    {
+    // The builder on the object, showing Shown; false when cancelled.
+    const auto EditInBuilder = [&](const QString &Shown) {
         TfrmQueryBuilder form(*FContext, this);
-        if (isView) {
-            QString n = oldName;
-            DoView(*lib, QStringLiteral("SHOW"), n, sql);
-            form.SetQBMode(qbView);
-        } else {
-            sql = table->TblCustomViewSql();
-            form.SetQBMode(qbCustomView);
-        }
+        form.SetQBMode(isView ? qbView : qbCustomView);
         SetupQueryBuilderConnection(form);
         form.SetName(oldName);
-        form.SetSQL(sql);
+        form.SetSQL(Shown);
         form.SetEditMode(true);
         form.SetNameEnabled(!isView);
         if (!form.Execute())
-            return;
+            return false;
         newName = form.Name();
         newSql = form.GetNormalizedSQL();
         dialect = form.QBType();
-    }
+        return true;
+    };
+    if (!EditInBuilder(sql))
+        return;
     const QString group = isView ? DbTree::Views : DbTree::CustomViews;
     QStandardItem *item = FDbTree->Model()->ObjectItem(group, oldName);
     TTablesGridModel *grid = FDesigner->Tables()->Model();
@@ -164,9 +167,15 @@ void TMainForm::dxBarBtnEditCustomViewClick()
             table->setTblCustomViewSql(newSql);
             lib->SynchronizeCustomView(currentName);
         } else {
-            QString n = oldName, s = newSql;
-            if (!DoView(*lib, QStringLiteral("ALTER"), n, s))
-                return;
+            // A statement the database refuses (the error is shown) comes back
+            // in the builder, to be mended or given up; the view stays as it was.
+            for (;;) {
+                QString n = oldName, s = newSql;
+                if (DoView(*lib, QStringLiteral("ALTER"), n, s))
+                    break;
+                if (!EditInBuilder(newSql) || newSql == SelectSql::NormalizeSql(sql, dialect))
+                    return;
+            }
             lib->SynchronizeTable(oldName);
         }
         table = db->Table(currentName);

@@ -1,8 +1,8 @@
 // The view commands of the object tree on a SQLite project: Add Custom View (with
 // the question that suggests a database view), Edit Custom View with a rename and
 // a statement the database refuses (error image, report sources following),
-// Create View, Alter View (a failing statement keeps the old view) and Convert
-// Custom View to View.
+// Create View, Alter View (a failing statement keeps the old view and comes back
+// in the builder as typed) and Convert Custom View to View.
 #include "testmain.h"
 #include "testsupport_mainform.h"
 #include "app/ShellRules.h"
@@ -17,26 +17,39 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
+#include <functional>
 
 class TestViewsUi : public QObject {
     Q_OBJECT
     TTestEnvironment Env;
     QStringList Seen;   // caption of each query builder answered
 
-    // Answers the next query builder: Name (when given) and SQL (when given), then OK;
-    // a dialog that refuses to close is cancelled.
-    void AnswerBuilder(const QString &Name, const QString &Sql)
+    QStringList Shown;  // statement each query builder opened with
+
+    // Answers the next query builder shown: Name (when given) and SQL (when given),
+    // then OK (Cancel when Cancel); a dialog that refuses to close is cancelled.
+    // Then is called as it is answered, so it may answer the one that comes next.
+    void AnswerBuilder(const QString &Name, const QString &Sql, bool Cancel = false, std::function<void()> Then = {},
+                       int Tries = 200)
     {
-        QTimer::singleShot(0, this, [this, Name, Sql] {
+        QTimer::singleShot(Tries < 200 ? 10 : 0, this, [this, Name, Sql, Cancel, Then, Tries] {
             auto *form = qobject_cast<TfrmQueryBuilder *>(QApplication::activeModalWidget());
-            if (!form)
+            if (!form || !form->isVisible() || form->property("answered").toBool()) {
+                if (Tries > 0)
+                    AnswerBuilder(Name, Sql, Cancel, Then, Tries - 1);
                 return;
+            }
+            form->setProperty("answered", true);
             Seen << form->windowTitle();
+            Shown << form->mmSQL->text();
             if (!Name.isNull())
                 form->edName->setText(Name);
             if (!Sql.isNull())
                 form->mmSQL->setText(Sql);
-            form->btnOK->click();
+            if (Then)
+                Then();
+            if (!Cancel)
+                form->btnOK->click();
             if (form->isVisible())
                 form->reject();
         });
@@ -151,15 +164,33 @@ private slots:
         QVERIFY(DoView(lib, QStringLiteral("SHOW"), name, shown));
         QCOMPARE(shown, QStringLiteral("SELECT id, price FROM items"));
 
-        // Alter View: a failing statement keeps the old view and its node.
+        // Alter View: a failing statement keeps the old view and its node, and the
+        // builder opens again on the statement as typed; cancelled there, nothing
+        // more happens.
         Env.Dialogs.Clear();
+        Shown.clear();
         QVERIFY(SelectNode(form, DbTree::Views, QStringLiteral("Priced")).isValid());
-        AnswerBuilder(QString(), QStringLiteral("SELECT id, price FROM items WHERE"));
+        const QString failing = QStringLiteral("SELECT id, price FROM items WHERE");
+        AnswerBuilder(QString(), failing, false, [this] { AnswerBuilder(QString(), QString(), true); });
         QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAlterView")));
         QCOMPARE(Seen.last(), QStringLiteral("View - Priced"));
-        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QCOMPARE(Shown, (QStringList{QStringLiteral("SELECT id, price FROM items"), failing}));
+        // The database's error, then the builder's word that it shows the statement as text.
+        QCOMPARE(Env.Dialogs.Messages.size(), 2);
+        QVERIFY(Env.Dialogs.Texts().first().startsWith(QStringLiteral("Priced: ")));
         QVERIFY(DoView(lib, QStringLiteral("SHOW"), name, shown));
         QCOMPARE(shown, QStringLiteral("SELECT id, price FROM items"));
+        // Mended there, the view takes it.
+        Env.Dialogs.Clear();
+        Shown.clear();
+        QVERIFY(SelectNode(form, DbTree::Views, QStringLiteral("Priced")).isValid());
+        AnswerBuilder(QString(), failing, false,
+                      [this] { AnswerBuilder(QString(), QStringLiteral("SELECT id, price FROM items WHERE price > 1")); });
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAlterView")));
+        QCOMPARE(Shown.size(), 2);
+        QCOMPARE(Env.Dialogs.Messages.size(), 2);
+        QVERIFY(DoView(lib, QStringLiteral("SHOW"), name, shown));
+        QCOMPARE(shown, QStringLiteral("SELECT id, price FROM items WHERE price > 1"));
         // A good one changes the view and its fields.
         QVERIFY(SelectNode(form, DbTree::Views, QStringLiteral("Priced")).isValid());
         AnswerBuilder(QString(), QStringLiteral("SELECT id, name, price FROM items"));
