@@ -38,6 +38,8 @@ public:
 
     // F2 does what "Edit" does (the cells open no editor by themselves).
     std::function<void()> EditKey;
+    // Whether a cell takes typed text; the others open no editor.
+    std::function<bool(const QModelIndex &)> CanEdit;
 
 protected:
     bool edit(const QModelIndex &Index, EditTrigger Trigger, QEvent *Event) override
@@ -46,7 +48,37 @@ protected:
             EditKey();
             return state() == EditingState;
         }
+        // An editor asked for without an event (Edit, Tab from the previous cell);
+        // clicks and keys still reach the check marks.
+        if (!Event && CanEdit && !CanEdit(Index))
+            return false;
         return QTreeWidget::edit(Index, Trigger, Event);
+    }
+
+    // Tab and Backtab leave an editor for the next or previous cell that takes
+    // text: along the row first, then on to the next or previous row. None left:
+    // the editor just closes.
+    QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override
+    {
+        if ((Action != MoveNext && Action != MovePrevious) || !CanEdit)
+            return QTreeWidget::moveCursor(Action, Modifiers);
+        const int columns = model()->columnCount();
+        QModelIndex at = currentIndex();
+        while (at.isValid()) {
+            int column = at.column() + (Action == MoveNext ? 1 : -1);
+            QModelIndex row = at.siblingAtColumn(0);
+            if (column >= columns) {
+                row = indexBelow(row);
+                column = 0;
+            } else if (column < 0) {
+                row = indexAbove(row);
+                column = columns - 1;
+            }
+            at = row.isValid() ? row.siblingAtColumn(column) : QModelIndex();
+            if (at.isValid() && CanEdit(at))
+                return at;
+        }
+        return {};
     }
 
     // Grid lines both ways, in silver; none when a single column shows.
@@ -138,6 +170,14 @@ TfrmDbTree::TfrmDbTree(TMenuTable &Table, TAppContext &Context, QWidget *Parent)
 
     auto *tree = new TMenuTree([this](int Id) { NodeDropped(Id); }, this);
     tree->EditKey = [this] { EditItem(); };
+    tree->CanEdit = [this](const QModelIndex &Index) {
+        if (Index.column() == colName || Index.column() == colIconClass)
+            return true;
+        if (Index.column() != colUrl)
+            return false;
+        const TMenuRow *row = FTable.Find(Index.siblingAtColumn(colName).data(Qt::UserRole).toInt());
+        return row && row->CustomUrl;
+    };
     tlMain = tree;
     tlMain->setDragDropMode(QAbstractItemView::InternalMove);
     tlMain->setSelectionMode(QAbstractItemView::SingleSelection);

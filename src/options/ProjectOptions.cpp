@@ -511,7 +511,13 @@ void TProjectOptions::cbDefLangDropDown()
         cbDefLang->addItem(language.Name());
         FLangItems.append(item);
     }
-    cbDefLang->setCurrentIndex(-1);
+    // The refilled box still shows the project's default language (when listed):
+    // opening the list and leaving it unchosen changes nothing, also not the box.
+    int current = -1;
+    for (int i = 0; p && current < 0 && i < FLangItems.size(); ++i)
+        if (FLangItems.at(i).XmlFile.compare(p->DefaultLanguage(), Qt::CaseInsensitive) == 0)
+            current = i;
+    cbDefLang->setCurrentIndex(current);
 }
 
 void TProjectOptions::cbDefLangChange()

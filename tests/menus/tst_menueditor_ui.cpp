@@ -516,6 +516,52 @@ private slots:
         QCOMPARE(table.Find(6)->Url, QStringLiteral("orders"));
     }
 
+    // Tab in an editor goes on to the next cell of the same item that takes text
+    // (name, icon class, then its own address), Backtab back; never into the next
+    // item's name nor into the address of an item that opens a table.
+    void tabMovesAlongTheRow()
+    {
+        TMenuTable table;
+        FillWithTableItem(table);
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QApplication::setActiveWindow(&form);
+        QTreeWidget *tree = form.tlMain;
+        const auto editor = [] { return qobject_cast<QLineEdit *>(QApplication::focusWidget()); };
+        const auto type = [&](const QString &Text, Qt::Key Then) {
+            QTRY_VERIFY(editor() && editor()->isVisible());
+            QTest::keyClick(editor(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor(), Text);
+            QTest::keyClick(editor(), Then, Then == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        };
+        tree->setFocus();
+        tree->setCurrentItem(form.NodeOf(1), TfrmDbTree::colName);
+        QTest::keyClick(tree, Qt::Key_F2);
+        type(QStringLiteral("Übersicht"), Qt::Key_Tab);
+        type(QStringLiteral("fa fa-home"), Qt::Key_Tab);
+        type(QStringLiteral("https://example.org/?a=1&b=2"), Qt::Key_Backtab);
+        QCOMPARE(tree->currentColumn(), int(TfrmDbTree::colIconClass));
+        QCOMPARE(form.FocusedId(), 1);
+        type(QStringLiteral("fa fa-star"), Qt::Key_Return);
+        QTRY_COMPARE(table.Find(1)->IconClass, QStringLiteral("fa fa-star"));
+        QCOMPARE(table.Find(1)->Text, QStringLiteral("Übersicht"));
+        QCOMPARE(table.Find(1)->Url, QStringLiteral("https://example.org/?a=1&b=2"));
+        QCOMPARE(table.Find(2)->Text, QStringLiteral("B"));
+        QCOMPARE(table.Find(2)->IconClass, QString());
+
+        // The table item: its address is skipped; from its last cell Tab leaves the editing.
+        tree->setFocus();
+        tree->setCurrentItem(form.NodeOf(6), TfrmDbTree::colIconClass);
+        QTest::keyClick(tree, Qt::Key_F2);
+        type(QStringLiteral("fa fa-table"), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), tree);
+        QCOMPARE(table.Find(6)->IconClass, QStringLiteral("fa fa-table"));
+        QCOMPARE(table.Find(6)->Url, QStringLiteral("orders"));
+        QCOMPARE(form.FocusedId(), 6);
+    }
+
     // A long address takes a quarter of the view at most, the columns fit the view,
     // and the user can widen any of them (the menu texts too).
     void columnsWithALongUrl()

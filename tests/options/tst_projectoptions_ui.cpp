@@ -409,6 +409,33 @@ private slots:
         QTest::keyClick(p->cbDefLang, Qt::Key_Down);
         QCOMPARE(prj->DefaultLanguage(), QStringLiteral("italian.xml"));
     }
+
+    // Opening the default-language list and leaving it with Escape keeps the
+    // language shown, as it keeps the project's default.
+    void defaultLanguageStaysShownAfterTheListCloses()
+    {
+        auto s = Start(QString());
+        s->Form.dxBarBtnCodeGeneralClick();
+        TProjectOptions *p = s->Form.ProjectOptions();
+        KXPProject *prj = s->Ctx.GeneratorProject;
+        prj->setDefaultLanguage(QStringLiteral("german.xml"));
+        p->TabASPShow();
+        QCOMPARE(p->cbDefLang->currentText(), QStringLiteral("Deutsch"));
+        for (const bool multi : {false, true}) {
+            if (multi) {
+                prj->setLanguageFiles(QStringLiteral("french.xml,german.xml"));
+                p->chkMultiLang->setChecked(true);
+                QCOMPARE(p->cbDefLang->count(), 2);
+            }
+            QTest::mouseClick(p->cbDefLang, Qt::LeftButton);
+            QTRY_VERIFY(p->cbDefLang->view()->isVisible());
+            QCOMPARE(p->cbDefLang->currentText(), QStringLiteral("Deutsch"));
+            QTest::keyClick(p->cbDefLang->view(), Qt::Key_Escape);
+            QTRY_VERIFY(!p->cbDefLang->view()->isVisible());
+            QCOMPARE(p->cbDefLang->currentText(), QStringLiteral("Deutsch"));
+            QCOMPARE(prj->DefaultLanguage(), QStringLiteral("german.xml"));
+        }
+    }
 };
 
 VBX_TEST_MAIN(TestProjectOptions)
