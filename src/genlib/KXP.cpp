@@ -718,7 +718,7 @@ bool KXP::ImportReportDocument(const QDomDocument &Doc, const QString &FileName)
             T->setTblReportType(E.attribute(QStringLiteral("Type"), QStringLiteral("summary")).toLower());
             // The report takes its fields from its source, as one added in the designer
             // does; without them it could not be edited. A source the project lacks
-            // leaves it without fields, to be shown with its error.
+            // leaves it without fields.
             if (const KXPTable *Source = D->Table(T->TblReportSourceTable()); Source && Source != T) {
                 QList<KXPSync::TChange> Changes;
                 TakeReportSourceFields(*T, *Source, D->Type(), Changes);
@@ -727,6 +727,8 @@ bool KXP::ImportReportDocument(const QDomDocument &Doc, const QString &FileName)
             if (Charts && !AddCharts(E, T->Name()))
                 return false;
         }
+        // A report whose source the project lacks carries that as its error.
+        RefreshReportSourceErrors();
     }
     // Charts of the database's own tables and views.
     if (Charts && !AddCharts(Root, QString()))

@@ -183,7 +183,7 @@ private slots:
 
     // Tools > Import: each report takes the fields of its source, a custom view of the
     // same report project included; a report whose source the project lacks comes in
-    // without fields.
+    // without fields and marked with that error.
     void importedReportsTakeSourceFields()
     {
         KXP App;
@@ -202,6 +202,10 @@ private slots:
         QCOMPARE(D->Table(QStringLiteral("By Customer"))->Fields()->Names(), (QStringList{"id", "name"}));
         QCOMPARE(D->Table(QStringLiteral("Big"))->Fields()->Names(), (QStringList{"id", "total"}));
         QCOMPARE(D->Table(QStringLiteral("Lost"))->Fields()->Count(), 0);
+        // The report without its source shows as invalid; the others do not.
+        QVERIFY(D->Table(QStringLiteral("Lost"))->TblError().contains(QLatin1String("no such table")));
+        QVERIFY(D->Table(QStringLiteral("Big"))->TblError().isEmpty());
+        QVERIFY(D->Table(QStringLiteral("By Customer"))->TblError().isEmpty());
     }
 
     // A replacing import whose object cannot be read refuses it and leaves the
