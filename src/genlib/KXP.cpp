@@ -541,6 +541,16 @@ bool KXP::ImportCaptions(const QString &FileName)
     return Finish({});
 }
 
+// A report has the fields of its source object, each keeping the report's own settings.
+static void TakeReportSourceFields(KXPTable &Report, const KXPTable &Source, const QString &DbType,
+                                   QList<KXPSync::TChange> &Changes)
+{
+    TSchemaTable S = KXPSync::SchemaTableOf(Source);
+    S.IsView = false;
+    S.ViewSql.clear();
+    KXPSync::SynchronizeLinkTable(Report, S, DbType, Changes);
+}
+
 // A report project is read whole into a document: its size and nesting are checked
 // first, in one pass, so a hostile file is refused before it costs time or memory.
 static constexpr qint64 ReportProjectMaxSize = 32 * 1024 * 1024;
@@ -706,10 +716,19 @@ bool KXP::ImportReportDocument(const QDomDocument &Doc, const QString &FileName)
             if (!T)
                 return false;
             T->setTblReportType(E.attribute(QStringLiteral("Type"), QStringLiteral("summary")).toLower());
+            // The report takes its fields from its source, as one added in the designer
+            // does; without them it could not be edited. A source the project lacks
+            // leaves it without fields.
+            if (const KXPTable *Source = D->Table(T->TblReportSourceTable()); Source && Source != T) {
+                QList<KXPSync::TChange> Changes;
+                TakeReportSourceFields(*T, *Source, D->Type(), Changes);
+            }
             Imported << E;
             if (Charts && !AddCharts(E, T->Name()))
                 return false;
         }
+        // A report whose source the project lacks carries that as its error.
+        RefreshReportSourceErrors();
     }
     // Charts of the database's own tables and views.
     if (Charts && !AddCharts(Root, QString()))
@@ -1332,11 +1351,8 @@ bool KXP::SynchronizeReport(const QString &Name)
     const KXPTable *Source = D->Table(SourceName);
     if (!Source || Source == T)
         return FinishSync(D, {}, {}, QStringLiteral("The source object \"%1\" of \"%2\" does not exist.").arg(SourceName, Name));
-    TSchemaTable S = KXPSync::SchemaTableOf(*Source);
-    S.IsView = false;
-    S.ViewSql.clear();
     QList<KXPSync::TChange> Changes;
-    KXPSync::SynchronizeLinkTable(*T, S, D->Type(), Changes);
+    TakeReportSourceFields(*T, *Source, D->Type(), Changes);
     return FinishSync(D, Changes, {}, {});
 }
 

@@ -387,8 +387,9 @@ QJsonObject ReportSettingsOf(const KXPTable &T)
     return R;
 }
 
-// A report field's part in its report (grouping level, sort, summaries, crosstab
-// row, column and value); only what is set, empty for a field that only shows.
+// A report field's part in its report (grouping level and interval, sort, summaries,
+// crosstab row, column and value, search options); only what is set, empty for a
+// field that only shows.
 QJsonObject ReportFieldOf(const KXPField &F)
 {
     QJsonObject R;
@@ -405,6 +406,9 @@ QJsonObject ReportFieldOf(const KXPField &F)
             R.insert(QLatin1String(Key), V);
     };
     Int("groupByLevel", F.FldGroupByLevel());
+    Text("groupByType", F.FldGroupByType());
+    if (const qint64 Interval = F.FldGroupByInterval(); Interval != 0)
+        R.insert(QLatin1String("groupByInterval"), Interval);
     Flag("groupSummary", F.FldGroupSummary());
     Int("sortOrder", F.FldSortOrder());
     Text("sortType", F.FldSortType());
@@ -420,6 +424,14 @@ QJsonObject ReportFieldOf(const KXPField &F)
     Flag("crosstabYearSelect", F.FldCrosstabYearSelect());
     Int("crosstabValue", F.FldCrosstabValue());
     Text("crosstabSummaryType", F.FldCrosstabSummaryType());
+    // How the report's search offers the field.
+    Flag("delimiterSeparatedValues", F.FldDelimiterSeparatedValues());
+    Text("relativeDateOptions", F.FldRelativeDateOptions());
+    Text("dateInterval", F.FldDateInterval());
+    Text("defaultYear", F.FldDefaultYear());
+    Text("defaultQuarter", F.FldDefaultQuarter());
+    Text("defaultMonth", F.FldDefaultMonth());
+    Text("defaultDay", F.FldDefaultDay());
     return R;
 }
 

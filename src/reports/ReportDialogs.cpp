@@ -665,19 +665,27 @@ void TfrmRptWiz::WriteBackActivePage()
         SummaryFields = PruneNameValueList(SummaryFields, names);
         break;
     }
+    // The arrow keys step a closed row box through every field, past the drop-down's
+    // choice: a field a row above already has is left out, so each field is taken once.
     case pgGroup: {
         QList<TNameValue> L;
+        QStringList taken;
         for (int i = 0; i < 6; ++i)
-            if (!ComboText(edGpFld[i]).isEmpty())
-                L.append({ComboText(edGpFld[i]), OrderOf(btnGrpFldOrder[i]) * 256 + (chkGpFldSummary[i]->isChecked() ? 1 : 0)});
+            if (const QString f = ComboText(edGpFld[i]); !f.isEmpty() && !taken.contains(f)) {
+                taken << f;
+                L.append({f, OrderOf(btnGrpFldOrder[i]) * 256 + (chkGpFldSummary[i]->isChecked() ? 1 : 0)});
+            }
         GroupFields = JoinNameValueList(L);
         break;
     }
     case pgSort: {
         QList<TNameValue> L;
+        QStringList taken;
         for (int i = 0; i < 6; ++i)
-            if (!ComboText(edSortField[i]).isEmpty())
-                L.append({ComboText(edSortField[i]), OrderOf(btnSortFieldOrder[i])});
+            if (const QString f = ComboText(edSortField[i]); !f.isEmpty() && !taken.contains(f)) {
+                taken << f;
+                L.append({f, OrderOf(btnSortFieldOrder[i])});
+            }
         SortFields = JoinNameValueList(L);
         break;
     }

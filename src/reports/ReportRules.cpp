@@ -103,10 +103,12 @@ void WriteSummaryReport(KXPTable &Report, const TSummaryReportData &D)
         f->setFldSummaryCount(false);
         f->setFldSummarySkipNull(false);
     }
+    // A field named twice (picked again with the keyboard in another row) keeps its
+    // first level; the levels after it close up.
     int level = 0;
     for (const TNameValue &g : ParseNameValueList(D.GroupFields)) {
         KXPField *f = fields.Item(g.Name);
-        if (!f || level >= 6)
+        if (!f || level >= 6 || f->FldGroupByLevel() > 0)
             continue;
         f->setFldGroupByLevel(++level);
         f->setFldGroupSummary((g.Value & 0xFF) != 0);
@@ -117,7 +119,7 @@ void WriteSummaryReport(KXPTable &Report, const TSummaryReportData &D)
     int pos = 0;
     for (const TNameValue &s : ParseNameValueList(D.SortFields)) {
         KXPField *f = fields.Item(s.Name);
-        if (!f || pos >= 6 || f->FldGroupByLevel() > 0)
+        if (!f || pos >= 6 || f->FldGroupByLevel() > 0 || f->FldSortOrder() > 0)
             continue;
         f->setFldSortOrder(++pos);
         f->setFldSortType(s.Value == 2 ? QStringLiteral("DESC") : QStringLiteral("ASC"));

@@ -69,6 +69,8 @@ private slots:
         QVERIFY(D->Table(QStringLiteral("customers")));
         QCOMPARE(D->Table(QStringLiteral("Sales"))->Kind(), KXPTableKind::Report);
         QCOMPARE(D->Table(QStringLiteral("Sales"))->TblReportSourceTable(), QStringLiteral("orders"));
+        // The report has its source's fields, so it can be edited at once.
+        QCOMPARE(D->Table(QStringLiteral("Sales"))->Fields()->Names(), (QStringList{"id", "region", "total"}));
         QCOMPARE(D->Table(QStringLiteral("big_orders"))->Kind(), KXPTableKind::CustomView);
         QCOMPARE(D->Table(QStringLiteral("big_orders"))->Fields()->Names(), (QStringList{"id", "total"}));
         // The report project is read, never written, unless the options say so.
@@ -177,6 +179,33 @@ private slots:
         QCOMPARE(App.Database()->Table(QStringLiteral("Sales"))->Charts()->Item(QStringLiteral("ByRegion"))->Caption(),
                  QStringLiteral("By region"));
         QCOMPARE(App.Database()->Table(QStringLiteral("big_orders"))->Kind(), KXPTableKind::CustomView);
+    }
+
+    // Tools > Import: each report takes the fields of its source, a custom view of the
+    // same report project included; a report whose source the project lacks comes in
+    // without fields and marked with that error.
+    void importedReportsTakeSourceFields()
+    {
+        KXP App;
+        QVERIFY(App.NewProject(QString()));
+        QVERIFY2(App.OpenProject(ReportProject(QStringLiteral("base.tkw")), false), qPrintable(App.LastError));
+        const QString File = Path(QStringLiteral("more.tkw"));
+        WriteFileBytes(File, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TarnwickProject Version=\"12.0.3\">\n"
+                             " <CustomView Name=\"Big Orders 2\" SQL=\"SELECT id, total FROM orders\"/>\n"
+                             " <Report Name=\"By Customer\" Type=\"Crosstab\" SourceTable=\"CUSTOMERS\"/>\n"
+                             " <Report Name=\"Big\" Type=\"Summary\" SourceTable=\"Big Orders 2\"/>\n"
+                             " <Report Name=\"Lost\" Type=\"Summary\" SourceTable=\"no such table\"/>\n"
+                             "</TarnwickProject>\n");
+        QVERIFY2(App.ImportReportProject(File), qPrintable(App.LastError));
+        const KXPDatabase *D = App.Database();
+        QCOMPARE(D->Table(QStringLiteral("By Customer"))->TblReportType(), QStringLiteral("crosstab"));
+        QCOMPARE(D->Table(QStringLiteral("By Customer"))->Fields()->Names(), (QStringList{"id", "name"}));
+        QCOMPARE(D->Table(QStringLiteral("Big"))->Fields()->Names(), (QStringList{"id", "total"}));
+        QCOMPARE(D->Table(QStringLiteral("Lost"))->Fields()->Count(), 0);
+        // The report without its source shows as invalid; the others do not.
+        QVERIFY(D->Table(QStringLiteral("Lost"))->TblError().contains(QLatin1String("no such table")));
+        QVERIFY(D->Table(QStringLiteral("Big"))->TblError().isEmpty());
+        QVERIFY(D->Table(QStringLiteral("By Customer"))->TblError().isEmpty());
     }
 
     // A replacing import whose object cannot be read refuses it and leaves the

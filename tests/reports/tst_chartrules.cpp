@@ -400,9 +400,10 @@ private slots:
                  QStringLiteral("Chart1"));
     }
 
-    // What the report wizards and the menu editor stored reaches the generation
-    // script: grouping, sorting and summaries of a summary report, rows, column and
-    // values of a crosstab report, and the menu items.
+    // What the report wizards, the report-field rows and the menu editor stored
+    // reaches the generation script: grouping (with its interval), sorting, summaries
+    // and search options of a summary report, rows, column and values of a crosstab
+    // report, and the menu items.
     void reportsAndMenuInScript()
     {
         KXP lib;
@@ -414,8 +415,17 @@ private slots:
         s->Fields()->Item(QStringLiteral("region"))->setFldGroupByLevel(1);
         s->Fields()->Item(QStringLiteral("region"))->setFldGroupSummary(true);
         s->Fields()->Item(QStringLiteral("region"))->setFldSortType(QStringLiteral("DESC"));
+        s->Fields()->Item(QStringLiteral("region"))->setFldGroupByType(QStringLiteral("f"));
+        s->Fields()->Item(QStringLiteral("region"))->setFldGroupByInterval(2);
         s->Fields()->Item(QStringLiteral("year"))->setFldSortOrder(1);
         s->Fields()->Item(QStringLiteral("year"))->setFldSortType(QStringLiteral("ASC"));
+        // The report-field rows of the Edit Tag panel.
+        s->Fields()->Item(QStringLiteral("year"))->setFldDelimiterSeparatedValues(true);
+        s->Fields()->Item(QStringLiteral("year"))->setFldRelativeDateOptions(QStringLiteral("\"Relative Days\",\"Relative Weeks\""));
+        s->Fields()->Item(QStringLiteral("year"))->setFldDateInterval(QStringLiteral("Day"));
+        s->Fields()->Item(QStringLiteral("year"))->setFldDefaultYear(QStringLiteral("Year(Date())"));
+        s->Fields()->Item(QStringLiteral("year"))->setFldDefaultMonth(QStringLiteral("3"));
+        s->Fields()->Item(QStringLiteral("year"))->setFldDefaultDay(QStringLiteral("15"));
         s->Fields()->Item(QStringLiteral("amount"))->setFldSummarySum(true);
         s->Fields()->Item(QStringLiteral("amount"))->setFldSummaryMax(true);
         KXPTable *x = AddReportOn(lib, QStringLiteral("Crosstab1"), QStringLiteral("sales"));
@@ -468,9 +478,17 @@ private slots:
         QCOMPARE(summary.value(QStringLiteral("showDetails")).toBool(), true);
         QCOMPARE(summary.value(QStringLiteral("showGrandTotal")).toBool(), false);
         QCOMPARE(fields.value(QStringLiteral("Summary1.region")),
-                 (QJsonObject{{QStringLiteral("groupByLevel"), 1}, {QStringLiteral("groupSummary"), true}, {QStringLiteral("sortType"), QStringLiteral("DESC")}}));
+                 (QJsonObject{{QStringLiteral("groupByLevel"), 1}, {QStringLiteral("groupByType"), QStringLiteral("f")},
+                              {QStringLiteral("groupByInterval"), 2}, {QStringLiteral("groupSummary"), true},
+                              {QStringLiteral("sortType"), QStringLiteral("DESC")}}));
         QCOMPARE(fields.value(QStringLiteral("Summary1.year")),
-                 (QJsonObject{{QStringLiteral("sortOrder"), 1}, {QStringLiteral("sortType"), QStringLiteral("ASC")}}));
+                 (QJsonObject{{QStringLiteral("sortOrder"), 1}, {QStringLiteral("sortType"), QStringLiteral("ASC")},
+                              {QStringLiteral("delimiterSeparatedValues"), true},
+                              {QStringLiteral("relativeDateOptions"), QStringLiteral("\"Relative Days\",\"Relative Weeks\"")},
+                              {QStringLiteral("dateInterval"), QStringLiteral("Day")},
+                              {QStringLiteral("defaultYear"), QStringLiteral("Year(Date())")},
+                              {QStringLiteral("defaultMonth"), QStringLiteral("3")},
+                              {QStringLiteral("defaultDay"), QStringLiteral("15")}}));
         QCOMPARE(fields.value(QStringLiteral("Summary1.amount")),
                  (QJsonObject{{QStringLiteral("summaryMax"), true}, {QStringLiteral("summarySum"), true}}));
         const QJsonObject cross = tables.value(QStringLiteral("Crosstab1")).value(QStringLiteral("reportSettings")).toObject();

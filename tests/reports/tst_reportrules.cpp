@@ -176,6 +176,37 @@ private slots:
         QCOMPARE(back.SortFields, QStringLiteral("a=1"));
     }
 
+    void summaryFieldNamedTwiceKeepsItsFirstPlace()
+    {
+        // A grouping row and a sort row may be given a field another row already has
+        // (with the arrow keys, which pass the drop-down's choice): the field keeps
+        // its first level with that level's direction and summary, no level is left
+        // without a field, and a sort field keeps its first position likewise.
+        KXP lib;
+        MakeProject(lib, Env.Dir.filePath(QStringLiteral("twice")));
+        KXPTable *r = AddReportOn(lib, QStringLiteral("Twice"), QStringLiteral("t"));
+        QVERIFY(r);
+        r->setTblReportType(QStringLiteral("summary"));
+        TSummaryReportData d;
+        d.TableName = QStringLiteral("t");
+        d.Selected = {{QStringLiteral("a"), 202}, {QStringLiteral("d"), 135}, {QStringLiteral("e"), 131}, {QStringLiteral("f"), 5}};
+        d.GroupFields = JoinNameValueList({{QStringLiteral("a"), 256}, {QStringLiteral("d"), 513}, {QStringLiteral("e"), 256},
+                                           {QStringLiteral("d"), 256}});
+        d.SortFields = JoinNameValueList({{QStringLiteral("f"), 2}, {QStringLiteral("f"), 1}});
+        WriteSummaryReport(*r, d);
+        const KXPField *dd = r->Fields()->Item(QStringLiteral("d"));
+        QCOMPARE(r->Fields()->Item(QStringLiteral("a"))->FldGroupByLevel(), 1);
+        QCOMPARE(dd->FldGroupByLevel(), 2);
+        QCOMPARE(dd->FldSortType(), QStringLiteral("DESC"));
+        QVERIFY(dd->FldGroupSummary());
+        QCOMPARE(r->Fields()->Item(QStringLiteral("e"))->FldGroupByLevel(), 3);
+        QCOMPARE(r->Fields()->Item(QStringLiteral("f"))->FldSortOrder(), 1);
+        QCOMPARE(r->Fields()->Item(QStringLiteral("f"))->FldSortType(), QStringLiteral("DESC"));
+        const TSummaryReportData back = ReadSummaryReport(*r);
+        QCOMPARE(back.GroupFields, QStringLiteral("a=256,d=513,e=256"));
+        QCOMPARE(back.SortFields, QStringLiteral("f=2"));
+    }
+
     void crosstabRoundTrip()
     {
         KXP lib;
