@@ -254,6 +254,10 @@ bool TfrmDatabase::SaveLinkDatabase()
             Db = lib->Project()->LinkDatabases().ItemById(id);
     }
     if (success) {
+        // The password given here is the one of this run: a wrong one answered to
+        // an earlier prompt is not taken again when the project is reopened.
+        if (Db)
+            FContext.PasswordVault.Store(PasswordVaultKey(Db->Connection()), info.dbPWD);
         const QString type = cbDbType->currentText();
         TRecentEntry entry;
         if (type == DbTypeText::SQLite)

@@ -781,20 +781,14 @@ bool TDatabaseTab::EnsurePassword()
 
 std::optional<QString> TDatabaseTab::PasswordFor(const TKXPConnection &Connection)
 {
-    TConnectionInfo info;
-    info.dbType = Connection.Type;
-    info.dbHost = Connection.Host;
-    info.dbPort = Connection.Port > 0 ? QString::number(Connection.Port) : QString();
-    info.dbUID = Connection.User;
-    info.dbPhyPath = Connection.PhysicalPath;
-    info.dbName = Connection.DatabaseName.isEmpty() ? Connection.Name : Connection.DatabaseName;
-    const QString key = TPasswordVault::KeyFor(info);
+    const QString key = PasswordVaultKey(Connection);
     QString password;
     if (RememberedPassword(key, password))
         return password;
     TPasswordRequest r;
     r.Caption = DbTabText::PasswordCaption;
-    r.Text = PasswordPromptText(Connection.User, info.dbName, Connection.Type, Connection.Host, Connection.Port);
+    r.Text = PasswordPromptText(Connection.User, Connection.DatabaseName.isEmpty() ? Connection.Name : Connection.DatabaseName,
+                                Connection.Type, Connection.Host, Connection.Port);
     const TPasswordAnswer a = TDialogService::Instance().PasswordPrompt(r);
     if (!a.Ok)
         return std::nullopt;

@@ -211,6 +211,18 @@ QString PasswordVaultKey(const KXPDatabase &Db)
     return TPasswordVault::KeyFor(ConnectionInfoOf(Db));
 }
 
+QString PasswordVaultKey(const TKXPConnection &Connection)
+{
+    TConnectionInfo info;
+    info.dbType = Connection.Type;
+    info.dbHost = Connection.Host;
+    info.dbPort = Connection.Port > 0 ? QString::number(Connection.Port) : QString();
+    info.dbUID = Connection.User;
+    info.dbPhyPath = Connection.PhysicalPath;
+    info.dbName = Connection.DatabaseName.isEmpty() ? Connection.Name : Connection.DatabaseName;
+    return TPasswordVault::KeyFor(info);
+}
+
 QString PasswordPromptText(const QString &User, const QString &DbName, const QString &Type, const QString &Host, int Port)
 {
     QString where = Host.trimmed();

@@ -13,6 +13,7 @@
 
 class KXPDatabase;
 class TSettingsStore;
+struct TKXPConnection;
 
 namespace DbTabText {
 inline const QString ReplaceDatabase = QStringLiteral(
@@ -108,6 +109,8 @@ TStoredConnection StoredConnectionOf(const KXPDatabase &Db);
 // is made from it, so the key is the same before saving and after reopening).
 TConnectionInfo ConnectionInfoOf(const KXPDatabase &Db);
 QString PasswordVaultKey(const KXPDatabase &Db);
+// The vault's key of a connection the library asks a password for.
+QString PasswordVaultKey(const TKXPConnection &Connection);
 // The text of the password prompt: the user and the database, and for a server
 // its type and address ("MySQL, db.local:3306"), so databases of one name on two
 // servers are told apart.

@@ -1183,14 +1183,22 @@ bool KXP::SynchronizeDatabase(bool CheckLinkDb)
         CheckDependents(Notes);
     QStringList LinkErrors;
     if (CheckLinkDb) {
+        // A linked database whose password the user declined is not asked for again
+        // for each of its tables.
+        QHash<const KXPDatabase *, QString> Declined;
         for (const QString &Name : D->Tables()->Names()) {
             KXPTable *T = D->Table(Name);
             if (!T || T->Kind() != KXPTableKind::LinkTable)
                 continue;
             KXPDatabase *Source = nullptr;
             TSchemaTable S;
-            QString LinkError;
-            if (!ReadLinkSource(*T, Source, S, LinkError)) {
+            KXPDatabase *Linked = FProject->Databases()->ItemById(T->TblLinkDatabaseId());
+            if (Linked && Linked != D && !Declined.contains(Linked)) {
+                if (const TKXPConnection C = ConnectionFor(*Linked); C.PasswordDeclined)
+                    Declined.insert(Linked, DeclinedPasswordText(C));
+            }
+            QString LinkError = Declined.value(Linked);
+            if (!LinkError.isEmpty() || !ReadLinkSource(*T, Source, S, LinkError)) {
                 T->setTblError(LinkError);
                 LinkErrors << QStringLiteral("Linked table \"%1\": %2").arg(Name, LinkError);
                 continue;

@@ -582,6 +582,72 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("linkpw_my"));
     }
 
+    // A wrong password answered to the prompt and then corrected in the connection
+    // dialog is not taken again when the project is reopened in the same run.
+    void correctedLinkPasswordReplacesWrongAnswer()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        const QString schema = QStringLiteral("dbconn_linkpwfix");
+        QSqlDatabase pg;
+        QString error;
+        QVERIFY2(OpenOwnPostgres(QStringLiteral("linkpwfix_pg"), schema, pg, error), qPrintable(error));
+        const auto cleanup = qScopeGuard([&] {
+            QString ignored;
+            RunAll(pg, {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema)}, ignored);
+            pg.close();
+            pg = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("linkpwfix_pg"));
+        });
+        QVERIFY2(RunAll(pg, {QStringLiteral("CREATE TABLE fixitems (id integer PRIMARY KEY, label text)")}, error), qPrintable(error));
+        const QString project = Env.Dir.filePath(QStringLiteral("linkpwfix.vbx"));
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        QVERIFY2(OpenOnMain(ctx, form, error), qPrintable(error));
+        KXP *lib = ctx.GeneratorApp.get();
+        TKXPConnection pgc;
+        pgc.Type = DbTypeText::PostgreSQL;
+        pgc.Host = EnvVar("VBX_PG_HOST");
+        pgc.Port = EnvVar("VBX_PG_PORT").toInt();
+        pgc.User = EnvVar("VBX_PG_USER");
+        pgc.Password = EnvVar("VBX_PG_PASSWORD");
+        pgc.DatabaseName = pgc.Name = EnvVar("VBX_PG_DB");
+        pgc.Schema = schema;
+        QString id;
+        QVERIFY2(lib->AddLinkDatabase(pgc, id), qPrintable(lib->LastError));
+        QVERIFY2(lib->AddLinkTable(id, QStringLiteral("fixitems"), QStringLiteral("fixitems")), qPrintable(lib->LastError));
+        QVERIFY2(lib->SaveProject(project), qPrintable(lib->LastError));
+
+        lib->SetModified(false);
+        QVERIFY(form.Project()->OpenProjFile(project, false));
+        Env.Dialogs.Clear();
+        Env.Dialogs.AnswerPassword(QStringLiteral("not-the-password"));
+        QVERIFY(!lib->SynchronizeLinkTable(QStringLiteral("fixitems")));
+        QCOMPARE(Env.Dialogs.PasswordRequests.size(), 1);
+
+        // The user gives the right password in the connection dialog.
+        KXPDatabase *linked = lib->Project()->LinkDatabases().ItemById(id);
+        QVERIFY(linked);
+        {
+            TfrmDatabase db(ctx, form.DatabaseTypeItems());
+            db.SetConnectionInfo(linked);
+            db.show();
+            db.edPWD->setFocus();
+            db.edPWD->selectAll();
+            QTest::keyClicks(db.edPWD, EnvVar("VBX_PG_PASSWORD"));
+            db.DlgBtnsClickOk();
+            QVERIFY2(lib->LastError.isEmpty(), qPrintable(lib->LastError));
+            QVERIFY(!db.isVisible());
+        }
+        QVERIFY2(lib->SynchronizeLinkTable(QStringLiteral("fixitems")), qPrintable(lib->LastError));
+
+        // Reopened in the same run, the corrected password is the one used.
+        lib->SetModified(false);
+        QVERIFY(form.Project()->OpenProjFile(project, false));
+        Env.Dialogs.Clear();
+        QVERIFY2(lib->SynchronizeLinkTable(QStringLiteral("fixitems")), qPrintable(lib->LastError));
+        QCOMPARE(Env.Dialogs.PasswordRequests.size(), 0);
+    }
+
     // A MariaDB database's tables are offered in name order, then its views.
     void mariadbTablesInNameOrder()
     {

@@ -685,6 +685,47 @@ private slots:
         QVERIFY(F.open(QIODevice::ReadOnly));
         QVERIFY(!F.readAll().contains("pw-1"));
     }
+
+    // A declined password of a linked database is asked for once per synchronisation,
+    // not once for each of its linked tables; each of them keeps the reason.
+    void declinedLinkPasswordAskedOnce()
+    {
+        KXP App;
+        MakeProject(App);
+        KXPDatabase *Stock = App.Project()->Databases()->ItemById(QStringLiteral("{stock}"));
+        QVERIFY(Stock);
+        Stock->setType(QStringLiteral("PostgreSQL"));
+        Stock->setHost(QStringLiteral("127.0.0.1"));
+        Stock->setPort(1);
+        Stock->setUser(QStringLiteral("stock"));
+        Stock->setDatabaseName(QStringLiteral("stock"));
+        KXPTable *Second = App.Database()->Tables()->Add(QStringLiteral("parts"), KXPTableKind::LinkTable);
+        Second->setTblLinkDatabaseId(QStringLiteral("{stock}"));
+        Second->setTblCaption(QStringLiteral("Parts"));
+        App.SetSchemaReader([](const TKXPConnection &C, const QStringList *, TSchema &S, QString &Error) {
+            if (C.PasswordDeclined) {
+                Error = QStringLiteral("declined");
+                return false;
+            }
+            S = BaseSchema();
+            return true;
+        });
+        int Asked = 0;
+        App.SetPasswordCallback([&Asked](const TKXPConnection &) -> std::optional<QString> {
+            ++Asked;
+            return std::nullopt;
+        });
+        QVERIFY(!App.SynchronizeDatabase(true));
+        QFile::remove(App.Project()->SyncReportFile);
+        QCOMPARE(Asked, 1);
+        for (const char *Name : {"suppliers", "parts"}) {
+            const KXPTable *T = App.Database()->Table(QString::fromLatin1(Name));
+            QVERIFY(T);
+            QVERIFY2(!T->TblError().isEmpty(), Name);
+        }
+        QCOMPARE(App.Database()->Table(QStringLiteral("parts"))->TblCaption(), QStringLiteral("Parts"));
+        QVERIFY(Stock->Password().isEmpty());
+    }
 };
 
 VBX_TEST_MAIN(TestKxpSync)
