@@ -239,7 +239,9 @@ bool TfrmLinkTable::ReadTableNames(KXPDatabase &Database, QStringList &Names, QS
                 return N.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) || shadow.contains(N);
             });
     }
-    q.finish();
+    // The connection is let go of only once nothing here uses it.
+    q = QSqlQuery();
+    db = QSqlDatabase();
     handle.Close();
     if (!Error.isEmpty()) {
         Names.clear();

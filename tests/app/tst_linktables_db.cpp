@@ -4,6 +4,7 @@
 // through save, reopen, synchronisation and the generation script.
 #include "testconnections.h"
 #include "testmain.h"
+#include <QRegularExpression>
 #include "testowndb.h"
 #include "testsupport_mainform.h"
 #include "app/ShellRules.h"
@@ -120,6 +121,9 @@ class TestLinkTables : public QObject {
     }
 
 private slots:
+    // Listing a linked database's tables lets go of its connection cleanly.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("is still in use"))); }
+
     void initTestCase()
     {
         MainFile = Env.Dir.filePath(QStringLiteral("main.db"));
