@@ -924,6 +924,36 @@ private slots:
         QCOMPARE(r->Charts()->Item(QStringLiteral("Moved"))->Order(), 2);
     }
 
+    // A series of a field the dialog does not offer (a text field counted, chosen as
+    // value field before the chart went to one series per field) is still there after
+    // OK: it shows in its row and is written back with the series added.
+    void seriesOfATextFieldKeptByTheSeriesDialog()
+    {
+        KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
+        r->setTblReportType(QStringLiteral("summary"));
+        KXPChart *c = Lib().AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1"));
+        c->setChartType(2001);
+        c->setSeriesType(1);
+        c->setYFieldName(QStringLiteral("region"));
+        c->setSummaryFunction(QStringLiteral("COUNT"));
+        Form->DbTree()->BrowseData();
+        SelectReport(QStringLiteral("Report1"));
+        Form->PageControl1->setCurrentWidget(Form->TabCharts);
+        TChartsPanel *charts = Form->Charts();
+        QTRY_COMPARE(charts->inspChart->Text(QStringLiteral("rChartSeriesColumns")), QStringLiteral("region"));
+        QString shown;
+        charts->ExecuteChartFields = [&](TfrmChartFields &W) {
+            shown = W.Field(0) + QLatin1Char('/') + W.Summary(0);
+            W.SetField(1, QStringLiteral("amount"));
+            return true;
+        };
+        charts->EditSeriesFields();
+        QCOMPARE(shown, QStringLiteral("region/COUNT"));
+        QCOMPARE(c->YFieldName(), QStringLiteral("region|amount"));
+        QCOMPARE(c->SummaryFunction(), QStringLiteral("COUNT,SUM"));
+        QCOMPARE(charts->inspChart->Text(QStringLiteral("rChartSeriesColumns")), QStringLiteral("region,amount"));
+    }
+
     void clearedNumberRowsKeepTheSetting()
     {
         KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
