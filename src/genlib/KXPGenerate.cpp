@@ -667,11 +667,18 @@ bool KXP::BuildFileLists(bool DeferKept)
         for (int i = 0; i < Count; ++i) {
             if (!Charted[size_t(i)])
                 continue;
+            // Two charts whose names differ only in what a page name cannot hold
+            // ("Revenue (€)", "Revenue ($)") would write one page: later ones get "_2" ...
+            QSet<QString> Taken; // chart ids of the object, case-folded
             for (const auto &C : *Tables[size_t(i)]->Charts()) {
+                const QString Base = IdText(C->Name());
+                QString Id = Base;
+                for (int n = 2; Taken.contains(Id.toCaseFolded()); ++n)
+                    Id = Base + QLatin1Char('_') + QString::number(n);
+                Taken.insert(Id.toCaseFolded());
                 auto ChartFiles = std::make_unique<KXPFiles>();
                 AddFile(*ChartFiles, Folder, QStringLiteral("rptchart"),
-                        QStringLiteral("Pages/%1Chart_%2.cshtml").arg(*Ids[size_t(i)], IdText(C->Name())), QStringLiteral("Chart page"),
-                        true);
+                        QStringLiteral("Pages/%1Chart_%2.cshtml").arg(*Ids[size_t(i)], Id), QStringLiteral("Chart page"), true);
                 ApplyChoices(*ChartFiles, C->OutputSelection());
                 L->Charts.emplace(C.get(), std::move(ChartFiles));
             }

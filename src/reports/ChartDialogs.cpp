@@ -142,6 +142,10 @@ void TfrmChartFields::SetRow(int Index, const QString &Field, const QString &Sum
         return;
     QComboBox *f = Combo(Index, colFieldName);
     const QSignalBlocker block(f);
+    // A series field the list does not offer (not numeric, say a text field counted)
+    // stays a choice of its row, so OK does not drop the series.
+    if (f && !Field.isEmpty() && f->findText(Field) < 0)
+        f->addItem(Field);
     SetComboText(f, Field);
     SetComboText(Combo(Index, colSummary), Summary);
     SetComboText(Combo(Index, colYAxis), YAxis);

@@ -120,7 +120,8 @@ TChartsPanel::TChartsPanel(TAppContext &Context, TCurrentObjects &Current, TRepo
     connect(inspChart, &TPropertyGrid::ValueChanged, this, &TChartsPanel::inspChartEditValueChanged);
     connect(inspChart, &TPropertyGrid::ButtonClicked, this, [this](TPropRow *Row, int) { ChartButtonClick(Row); });
     connect(inspChart, &TChartInspector::EditorClosed, this, [this](TPropRow *Row) {
-        if (Row->Name == QLatin1String("rChartName"))
+        // A name editor that closes while the grid is being filled names no chart.
+        if (!FLoading && Row->Name == QLatin1String("rChartName"))
             RenameChart(Row->Text());
     });
     connect(vgChartAdvanced, &TPropertyGrid::ValueChanged, this, &TChartsPanel::vgChartAdvancedEditValueChanged);
@@ -898,8 +899,12 @@ void TChartsPanel::dxBarBtnRemoveChartClick()
     QTreeWidgetItem *node = SelectedNode();
     if (!t || !node || !App())
         return;
-    const QString name = node->text(0);
+    // An edit left open in the inspector belongs to the chart that goes: it is
+    // dropped, so a name typed but not yet applied does not fall on the chart
+    // shown next.
     FLoading = true;
+    inspChart->DropEditor();
+    const QString name = node->text(0);
     delete node;
     FLoading = false;
     if (t->Charts()->Exists(name))
@@ -936,6 +941,8 @@ void TChartsPanel::MoveChart(bool MoveUp)
     KXPTable *t = Table();
     if (!node || !t)
         return;
+    // An edit left open applies to the chart before it moves (a typed name, too).
+    inspChart->CloseEditor();
     const QString name = node->text(0);
     const int i = ctChart->indexOfTopLevelItem(node);
     if ((MoveUp && i <= 0) || (!MoveUp && i + 1 >= ctChart->topLevelItemCount()))

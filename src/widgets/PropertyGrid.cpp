@@ -830,11 +830,17 @@ void TPropertyGridDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Mo
     }
     QVariant v;
     if (row && PropEditors::Value(Editor, *row, v)) {
-        // A whole number left below its range (one above it cannot be typed) keeps
-        // the number it had when its cell was opened; a tip says the range.
-        if (!FPosting && row->Editor == TPropEditor::Integer && v.isValid()
-            && !(FValueAtOpen.isValid() && v.toLongLong() == FValueAtOpen.toLongLong())
-            && ((row->Min && v.toLongLong() < *row->Min) || (row->Max && v.toLongLong() > *row->Max)))
+        // A number outside its range is not posted while it is typed (a whole number
+        // below it may be on its way into it; one above it cannot be typed): a cell
+        // left by a click elsewhere, which takes no unfinished number, must not keep
+        // it either. Left there, the cell keeps the number it had when it was opened;
+        // a tip says the range.
+        const bool number = row->Editor == TPropEditor::Integer || row->Editor == TPropEditor::Float;
+        const bool outside = number && v.isValid()
+                             && ((row->Min && v.toDouble() < *row->Min) || (row->Max && v.toDouble() > *row->Max));
+        if (outside && FPosting)
+            return;
+        if (outside && !(FValueAtOpen.isValid() && v.toDouble() == FValueAtOpen.toDouble()))
             RefuseLeft(Editor, Model, Index, *row, RangeHintText(row->Min.value_or(INT_MIN), row->Max.value_or(INT_MAX)));
         else
             Model->setData(Index, v, Qt::EditRole);

@@ -253,6 +253,22 @@ private slots:
         const KXPFiles *chart = lib.ChartFiles(db->Table(QStringLiteral("Customers"))->Charts()->Item(QStringLiteral("By city")));
         QCOMPARE(Ids(chart), QStringList{"rptchart"});
         QCOMPARE(chart->ItemAt(1)->FileName(), QStringLiteral("CustomersChart_By_city.cshtml"));
+        // Charts whose names differ only in what a page name cannot hold get pages of their own.
+        lib.AddChart(QStringLiteral("Revenue (€)"), QStringLiteral("Customers"));
+        lib.AddChart(QStringLiteral("Revenue ($)"), QStringLiteral("Customers"));
+        lib.AddChart(QStringLiteral("By_city"), QStringLiteral("Customers"));
+        QVERIFY(lib.UpdateFileLists());
+        const auto chartPage = [&](const char *Name) {
+            const KXPFiles *f = lib.ChartFiles(db->Table(QStringLiteral("Customers"))->Charts()->Item(QString::fromUtf8(Name)));
+            return f && f->Count() == 1 ? f->ItemAt(1)->FileName() : QString();
+        };
+        QCOMPARE(chartPage("By city"), QStringLiteral("CustomersChart_By_city.cshtml"));
+        QCOMPARE(chartPage("Revenue (€)"), QStringLiteral("CustomersChart_Revenue____.cshtml"));
+        QCOMPARE(chartPage("Revenue ($)"), QStringLiteral("CustomersChart_Revenue_____2.cshtml"));
+        QCOMPARE(chartPage("By_city"), QStringLiteral("CustomersChart_By_city_2.cshtml"));
+        for (const char *n : {"Revenue (€)", "Revenue ($)", "By_city"})
+            QVERIFY(lib.RemoveChart(QStringLiteral("Customers"), QString::fromUtf8(n)));
+        QVERIFY(lib.UpdateFileLists());
 
         // Stored choices: 1 output, 2 no header/footer.
         db->Table(QStringLiteral("Customers"))->setTblFileOutput(QStringLiteral("list=2"));

@@ -238,6 +238,29 @@ private slots:
                                        QStringLiteral("menu|ja-JP||12|MenuText|日本語のメニュー")}));
         QVERIFY(!App.Project()->RemoveTable(QStringLiteral("purchases")));
     }
+
+    // A removed chart takes its phrases along: a new chart given its name (as "Add"
+    // does with the lowest free ChartN) does not inherit the old translations.
+    void removedChartTakesItsPhrases()
+    {
+        KXP App;
+        MakeProject(App);
+        KXPLanguage &L = *App.Project()->Language();
+        Fill(L);
+        QVERIFY(App.AddChart(QStringLiteral("By total"), QStringLiteral("orders")));
+        L.SetChartPhrase(QStringLiteral("es-ES"), QStringLiteral("orders"), QStringLiteral("By total"),
+                         QStringLiteral("ChartCaption"), QStringLiteral("Por total"));
+        QVERIFY(App.RemoveChart(QStringLiteral("ORDERS"), QStringLiteral("by NAME")));
+        QVERIFY(App.AddChart(QStringLiteral("By name"), QStringLiteral("orders")));
+        QCOMPARE(L.GetChartPhrase(QStringLiteral("es-ES"), QStringLiteral("orders"), QStringLiteral("By name"),
+                                  QStringLiteral("ChartCaption")),
+                 QString());
+        // The other chart, the object and its field keep theirs.
+        QCOMPARE(L.Count(), 6);
+        QCOMPARE(L.GetChartPhrase(QStringLiteral("es-ES"), QStringLiteral("orders"), QStringLiteral("By total"),
+                                  QStringLiteral("ChartCaption")),
+                 QStringLiteral("Por total"));
+    }
 };
 
 VBX_TEST_MAIN(TestKxpLanguage)

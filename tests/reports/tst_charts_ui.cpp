@@ -881,6 +881,79 @@ private slots:
 
     // Delete in a number row of the inspector empties the cell; the chart keeps its
     // width, height and opacity (an empty cell is no number) and the row shows them again.
+    // "Remove" and "Move Down" pressed while a new name is still being typed: the
+    // removed chart's unfinished name is dropped (no message, no other chart renamed),
+    // the moving chart takes its name before it moves.
+    void listCommandsWithTheNameBeingTyped()
+    {
+        KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
+        r->setTblReportType(QStringLiteral("summary"));
+        for (const char *n : {"Chart1", "Chart2", "Chart3"})
+            Lib().AddChart(QString::fromLatin1(n), QStringLiteral("Report1"));
+        Form->DbTree()->BrowseData();
+        SelectReport(QStringLiteral("Report1"));
+        Form->PageControl1->setCurrentWidget(Form->TabCharts);
+        TChartsPanel *charts = Form->Charts();
+        QTRY_COMPARE(charts->inspChart->Text(QStringLiteral("rChartName")), QStringLiteral("Chart1"));
+        const auto typeName = [this, charts](const QString &Name) {
+            charts->inspChart->EditRow(Row("rChartName"));
+            QWidget *editor = charts->inspChart->OpenEditor();
+            QVERIFY(editor);
+            editor->setFocus();
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, Name);
+        };
+        Env.Dialogs.Clear();
+        typeName(QStringLiteral("Gone"));
+        charts->dxBarBtnRemoveChart->trigger();
+        QCOMPARE(charts->ChartNames(), (QStringList{QStringLiteral("Chart2"), QStringLiteral("Chart3")}));
+        QCOMPARE(charts->inspChart->Text(QStringLiteral("rChartName")), QStringLiteral("Chart2"));
+        charts->ctChart->setFocus();
+        QVERIFY(!charts->inspChart->IsEditing());
+        QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join(u'\n')));
+        QVERIFY(r->Charts()->Item(QStringLiteral("Chart2")));
+        QVERIFY(!r->Charts()->Item(QStringLiteral("Gone")));
+
+        typeName(QStringLiteral("Moved"));
+        charts->dxBarBtnMoveDownChart->trigger();
+        QCOMPARE(charts->ChartNames(), (QStringList{QStringLiteral("Chart3"), QStringLiteral("Moved")}));
+        QCOMPARE(charts->SelectedChartName(), QStringLiteral("Moved"));
+        QCOMPARE(charts->inspChart->Text(QStringLiteral("rChartName")), QStringLiteral("Moved"));
+        charts->ctChart->setFocus();
+        QVERIFY(Env.Dialogs.Texts().isEmpty());
+        QCOMPARE(r->Charts()->Item(QStringLiteral("Moved"))->Order(), 2);
+    }
+
+    // A series of a field the dialog does not offer (a text field counted, chosen as
+    // value field before the chart went to one series per field) is still there after
+    // OK: it shows in its row and is written back with the series added.
+    void seriesOfATextFieldKeptByTheSeriesDialog()
+    {
+        KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
+        r->setTblReportType(QStringLiteral("summary"));
+        KXPChart *c = Lib().AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1"));
+        c->setChartType(2001);
+        c->setSeriesType(1);
+        c->setYFieldName(QStringLiteral("region"));
+        c->setSummaryFunction(QStringLiteral("COUNT"));
+        Form->DbTree()->BrowseData();
+        SelectReport(QStringLiteral("Report1"));
+        Form->PageControl1->setCurrentWidget(Form->TabCharts);
+        TChartsPanel *charts = Form->Charts();
+        QTRY_COMPARE(charts->inspChart->Text(QStringLiteral("rChartSeriesColumns")), QStringLiteral("region"));
+        QString shown;
+        charts->ExecuteChartFields = [&](TfrmChartFields &W) {
+            shown = W.Field(0) + QLatin1Char('/') + W.Summary(0);
+            W.SetField(1, QStringLiteral("amount"));
+            return true;
+        };
+        charts->EditSeriesFields();
+        QCOMPARE(shown, QStringLiteral("region/COUNT"));
+        QCOMPARE(c->YFieldName(), QStringLiteral("region|amount"));
+        QCOMPARE(c->SummaryFunction(), QStringLiteral("COUNT,SUM"));
+        QCOMPARE(charts->inspChart->Text(QStringLiteral("rChartSeriesColumns")), QStringLiteral("region,amount"));
+    }
+
     void clearedNumberRowsKeepTheSetting()
     {
         KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));

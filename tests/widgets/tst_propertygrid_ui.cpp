@@ -508,6 +508,51 @@ private slots:
         QCOMPARE(r->Value().toInt(), 15);
     }
 
+    // A number outside its range is never written, also not while it is typed: a
+    // cell left by a click on another row (which takes no unfinished number) keeps
+    // the number it had, and nothing outside the range was announced on the way.
+    void OutOfRangeNotPostedWhenLeftByClick_data()
+    {
+        QTest::addColumn<TPropEditor>("editor");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("kept");
+        QTest::newRow("whole number below") << TPropEditor::Integer << QStringLiteral("4") << QVariant(18);
+        QTest::newRow("decimal above") << TPropEditor::Float << QStringLiteral("5") << QVariant(0.4);
+        QTest::newRow("decimal below") << TPropEditor::Float << QStringLiteral("-5") << QVariant(0.4);
+    }
+
+    void OutOfRangeNotPostedWhenLeftByClick()
+    {
+        QFETCH(TPropEditor, editor);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, kept);
+        QToolTip::hideText();
+        TPropertyGrid grid;
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        TPropRow *r = grid.AddRow(QStringLiteral("N"), QStringLiteral("Number"), editor);
+        TPropRow *other = grid.AddRow(QStringLiteral("T"), QStringLiteral("Other"), TPropEditor::Text);
+        if (editor == TPropEditor::Integer) {
+            r->Min = 6;
+            r->Max = 72;
+        } else {
+            r->Min = 0;
+            r->Max = 1;
+        }
+        grid.SetValue(r, kept);
+        QList<double> posted;
+        connect(&grid, &TPropertyGrid::ValueChanged, &grid, [&posted](TPropRow *Row) { posted << Row->Value().toDouble(); });
+        QVERIFY(TypeInto(grid, r, typed));
+        const QRect at = grid.visualRect(grid.Model()->IndexOf(other, 1));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at.center());
+        QTRY_VERIFY(!grid.OpenEditor() || grid.FocusedRow() == other);
+        QCOMPARE(r->Value().toDouble(), kept.toDouble());
+        for (const double p : posted)
+            QVERIFY2(p >= *r->Min && p <= *r->Max, qPrintable(QString::number(p)));
+        QToolTip::hideText();
+    }
+
     // EditorClosed names the row the user left, also when Tab has already moved on to
     // the next row; the grid's own closing (CloseEditor, rows removed) is not announced.
     void EditorClosedNamesTheRowLeft()
