@@ -193,9 +193,6 @@ void TGenerateController::CreateTab()
     grpGenerate = new QGroupBox(QStringLiteral("Generate"), tab);
     grpGenerate->setObjectName(QStringLiteral("grpGenerate"));
     auto *gen = new QVBoxLayout(grpGenerate);
-    chkbxLowercase = new QCheckBox(QStringLiteral("Lowercase output file name"), grpGenerate);
-    chkbxLowercase->setObjectName(QStringLiteral("chkbxLowercase"));
-    gen->addWidget(chkbxLowercase);
     rgWebServer = new QGroupBox(QStringLiteral("Testing web server"), grpGenerate);
     rgWebServer->setObjectName(QStringLiteral("rgWebServer"));
     auto *radios = new QHBoxLayout(rgWebServer);
@@ -225,6 +222,9 @@ void TGenerateController::CreateTab()
     chkPublish = new QCheckBox(QStringLiteral("Publish"), grpGenerate);
     chkPublish->setObjectName(QStringLiteral("chkPublish"));
     gen->addWidget(chkPublish);
+    chkbxLowercase = new QCheckBox(QStringLiteral("Lowercase output file name"), grpGenerate);
+    chkbxLowercase->setObjectName(QStringLiteral("chkbxLowercase"));
+    gen->addWidget(chkbxLowercase);
     chkClearFolder = new QCheckBox(QStringLiteral("Clear project folder first"), grpGenerate);
     chkClearFolder->setObjectName(QStringLiteral("chkClearFolder"));
     gen->addWidget(chkClearFolder);

@@ -296,6 +296,10 @@ private slots:
         QVERIFY(p.Publish());
         f.Gen->chkbxLowercase->click();
         QVERIFY(p.LowercaseFileNames());
+        // It stands just before "Clear project folder first", in the layout and for Tab.
+        QLayout *group = f.Gen->grpGenerate->layout();
+        QCOMPARE(group->indexOf(f.Gen->chkbxLowercase) + 1, group->indexOf(f.Gen->chkClearFolder));
+        QCOMPARE(f.Gen->chkbxLowercase->nextInFocusChain(), static_cast<QWidget *>(f.Gen->chkClearFolder));
         f.Gen->rbOther->click();
         QCOMPARE(p.TestingWebServer(), 2);
         QVERIFY(!f.Gen->lciTestingURL->isEnabled());
