@@ -28,6 +28,8 @@ public:
             FForm->FocusRecord(Index.column() - 1);
         auto *combo = new QComboBox(Parent);
         combo->addItems(FForm->Items(column));
+        // The open list takes the keys: Delete on it still empties the cell.
+        combo->installEventFilter(FForm);
         connect(combo, &QComboBox::activated, this, [this, combo, Index, column] {
             FForm->SetValue(Index.column() - 1, column, combo->currentText());
         });
@@ -112,14 +114,17 @@ TfrmChildField::TfrmChildField(TAppContext &Context, QWidget *Parent) : QDialog(
 
 bool TfrmChildField::eventFilter(QObject *Watched, QEvent *Event)
 {
-    // Delete empties the focused cell of a record.
-    if (Watched == vgChildField && Event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Delete) {
+    // Delete empties the focused cell of a record, whether its list is open or not.
+    auto *list = qobject_cast<QComboBox *>(Watched);
+    if ((Watched == vgChildField || (list && list->parent() == vgChildField->viewport()))
+        && Event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Delete) {
         QTreeWidgetItem *item = vgChildField->currentItem();
         const int column = vgChildField->currentColumn();
         const QString name = item ? item->data(0, Qt::UserRole).toString() : QString();
         if (column >= 1 && !name.isEmpty()) {
             SetValue(column - 1, name, QString());
+            if (list)
+                list->setCurrentIndex(list->findText(QString()));
             return true;
         }
     }

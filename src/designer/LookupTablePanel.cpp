@@ -487,7 +487,12 @@ void TLookupTablePanel::vgrAutoFillEditPropertiesButtonClick()
     const QStringList sourceNames = FieldListNames(sources);
     const QStringList storedTargets = SplitList(p->FldTagLnkAutoFillTarget());
     const QStringList storedSources = SplitList(p->FldTagLnkAutoFillSource());
+    // Letter case is ignored, but an exact name goes first: "Name" and "name" may both be
+    // fields, each with its own stored pair.
     auto indexOf = [](const QStringList &List, const QString &Name) {
+        const int exact = int(List.indexOf(Name));
+        if (exact >= 0)
+            return exact;
         for (int i = 0; i < List.size(); ++i)
             if (List.at(i).compare(Name, Qt::CaseInsensitive) == 0)
                 return i;

@@ -345,9 +345,15 @@ void TfrmAutoFill::AddTarget(const QString &Target, const QString &Source)
     TPropRow *r = tlAutoFill->AddRow(Target, Target, TPropEditor::Combo);
     r->Items = FSourceItems;
     tlAutoFill->SetValue(r, Source);
+    FTargets << r;
 }
 
 QString TfrmAutoFill::Source(const QString &Target) const
 {
-    return tlAutoFill->Text(Target);
+    // Field names are told apart by letter case ("Name" and "name" may both be columns),
+    // unlike the grid's own row look-up.
+    for (const TPropRow *r : FTargets)
+        if (r->Name == Target)
+            return r->Text();
+    return QString();
 }

@@ -14,6 +14,7 @@ class QTreeWidget;
 class QPushButton;
 class TAppContext;
 class TPropertyGrid;
+class TPropRow;
 
 class TfrmCheckList : public QDialog {
     Q_OBJECT
@@ -80,4 +81,5 @@ public:
 
 private:
     QStringList FSourceItems;
+    QList<TPropRow *> FTargets;   // in order of adding
 };

@@ -149,6 +149,44 @@ private slots:
         QCOMPARE(form.Records().at(0).value(QStringLiteral("LookupTable")), QStringLiteral("customers"));
         QCOMPARE(form.Records().at(1).value(QStringLiteral("Field")), QString());
     }
+
+    // A click opens the cell's list; Delete typed there empties that cell, also in rows
+    // whose list has no empty item ("Table name", "Edit tag").
+    void DeleteOnTheOpenListEmptiesTheCell()
+    {
+        TAppContext ctx;
+        QVERIFY(MakeProject(ctx));
+        TfrmChildField form(ctx);
+        form.resize(700, 400);
+        form.SetItems(QStringLiteral("LookupTable"), {QStringLiteral("customers"), QStringLiteral("cities")});
+        form.SetRecords({{{QStringLiteral("Field"), QStringLiteral("a")}, {QStringLiteral("LookupTable"), QStringLiteral("cities")},
+                          {QStringLiteral("LinkField"), QStringLiteral("id")}},
+                         {{QStringLiteral("Field"), QStringLiteral("b")}, {QStringLiteral("LookupTable"), QStringLiteral("customers")}}});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ClickCell(form, QStringLiteral("LookupTable"), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QComboBox *> lists = form.vgChildField->viewport()->findChildren<QComboBox *>();
+        QCOMPARE(lists.size(), 1);
+        QComboBox *list = lists.first();
+        QCOMPARE(list->currentText(), QStringLiteral("cities"));
+        list->setFocus();
+        // The key as an X11 desktop sends it: Delete with its DEL character as text.
+        QTest::sendKeyEvent(QTest::Click, list, Qt::Key_Delete, QString(QChar(0x7f)), Qt::NoModifier);
+        QCOMPARE(form.Records().at(0).value(QStringLiteral("LookupTable")), QString());
+        QCOMPARE(list->currentText(), QString());
+        // Its link, display and filter lists are emptied with it; nothing else changes.
+        QVERIFY(form.Items(QStringLiteral("LinkField")).isEmpty());
+        QCOMPARE(form.Records().at(0).value(QStringLiteral("Field")), QStringLiteral("a"));
+        QCOMPARE(form.Records().at(0).value(QStringLiteral("LinkField")), QStringLiteral("id"));
+        QCOMPARE(form.Records().at(1).value(QStringLiteral("LookupTable")), QStringLiteral("customers"));
+        // Closing the list keeps the emptied cell.
+        QTest::keyClick(list, Qt::Key_Escape);
+        QCOMPARE(form.Records().at(0).value(QStringLiteral("LookupTable")), QString());
+        QTreeWidgetItem *tableRow = form.vgChildField->topLevelItem(2)->child(0);
+        QCOMPARE(tableRow->data(0, Qt::UserRole).toString(), QStringLiteral("LookupTable"));
+        QCOMPARE(tableRow->text(1), QString());
+    }
 };
 
 VBX_TEST_MAIN(TestChildField)

@@ -285,6 +285,47 @@ private slots:
         QCOMPARE(p->FldTagLnkAutoFillSource(), QStringLiteral("name||town"));
     }
 
+    // Fields whose names differ only in letter case ("Town" and "town") each keep their
+    // own stored source when the dialog is opened again and confirmed.
+    void autoFillTwinsDifferingInCase()
+    {
+        Site.reset();
+        TSchema s;
+        s.Tables = {SchemaTable(QStringLiteral("orders"),
+                                {SchemaField(QStringLiteral("id"), 3, 0, true, 0x10, true),
+                                 SchemaField(QStringLiteral("customer"), 3),
+                                 SchemaField(QStringLiteral("Town"), 202, 40),
+                                 SchemaField(QStringLiteral("town"), 202, 40)}),
+                    SchemaTable(QStringLiteral("customers"),
+                                {SchemaField(QStringLiteral("cid"), 3, 0, true, 0x10, true),
+                                 SchemaField(QStringLiteral("name"), 202, 40),
+                                 SchemaField(QStringLiteral("Region"), 202, 40),
+                                 SchemaField(QStringLiteral("region"), 202, 40)})};
+        P = std::make_unique<TDesignerProject>(Env.Dir.filePath(QStringLiteral("config2")), s);
+        P->RegisterObjects();
+        Site = std::make_unique<QWidget>();
+        Panel = new TLookupTablePanel(*P->Ctx, *P->Cur, Host, Site.get(), Site.get());
+        KXPField *p = Fld("customer");
+        p->setFldTagSource(QStringLiteral("Table"));
+        p->setFldEditTag(QStringLiteral("SELECT"));
+        p->setFldTagLnkTable(QStringLiteral("customers"));
+        p->setFldTagLnkField(QStringLiteral("cid"));
+        p->setFldTagLnkDisplay(QStringLiteral("name"));
+        p->setFldTagLnkAutoFillTarget(QStringLiteral("Town||town"));
+        p->setFldTagLnkAutoFillSource(QStringLiteral("Region||region"));
+        Focus("customer");
+        QStringList shown;
+        Panel->RunDialog = [&](QDialog &D) -> bool {
+            auto &form = static_cast<TfrmAutoFill &>(D);
+            shown << form.Source(QStringLiteral("Town")) << form.Source(QStringLiteral("town"));
+            return true;
+        };
+        Panel->vgrAutoFillEditPropertiesButtonClick();
+        QCOMPARE(shown, QStringList({"Region", "region"}));
+        QCOMPARE(p->FldTagLnkAutoFillTarget(), QStringLiteral("Town||town"));
+        QCOMPARE(p->FldTagLnkAutoFillSource(), QStringLiteral("Region||region"));
+    }
+
     // "Auto fill" and "Allow add" are check boxes with their dialog's button beside:
     // a click on the box switches the setting, a click on the button opens the dialog.
     void autoFillAndAllowAddAreCheckBoxes()

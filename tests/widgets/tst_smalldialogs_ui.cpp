@@ -288,6 +288,22 @@ private slots:
         QCOMPARE(fill.Source(QStringLiteral("cust_city")), QStringLiteral("city"));
         QCOMPARE(fill.tlAutoFill->Row(QStringLiteral("cust_name"))->Items.size(), 3);
     }
+
+    // Two target fields whose names differ only in letter case each keep their own source.
+    void AutoFillTargetsDifferingInCase()
+    {
+        TfrmAutoFill fill;
+        fill.SetSourceItems({QString(), QStringLiteral("Region Name"), QStringLiteral("code")});
+        fill.AddTarget(QStringLiteral("Name"), QStringLiteral("Region Name"));
+        fill.AddTarget(QStringLiteral("name"), QString());
+        const QList<TPropRow *> rows = fill.tlAutoFill->EditorRows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(1)->Name, QStringLiteral("name"));
+        fill.tlAutoFill->Model()->PostValue(rows.at(1), QStringLiteral("code"));
+        QCOMPARE(fill.Source(QStringLiteral("Name")), QStringLiteral("Region Name"));
+        QCOMPARE(fill.Source(QStringLiteral("name")), QStringLiteral("code"));
+        QCOMPARE(fill.Source(QStringLiteral("NAME")), QString());
+    }
 };
 
 VBX_TEST_MAIN(TestSmallDialogs)
