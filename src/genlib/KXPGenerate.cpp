@@ -900,6 +900,30 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
                 }
             W.Member("size", V.Size);
             W.Member("type", TextOf(*V.TypeName, Converted));
+            // How the field's input is checked, only what is set; the texts as typed.
+            {
+                QJsonObject Check;
+                const auto Put = [&Check](const QString &Key, const QString &Value) {
+                    if (!Value.isEmpty())
+                        Check.insert(Key, Value);
+                };
+                Put(QStringLiteral("validate"), F->FldValidate());
+                Put(QStringLiteral("serverArgs"), F->FldServerValidateArgs());
+                Put(QStringLiteral("clientArgs"), F->FldClientValidateArgs());
+                Put(QStringLiteral("min"), F->FldMin());
+                Put(QStringLiteral("max"), F->FldMax());
+                Put(QStringLiteral("errorMessage"), F->FldErrMsg());
+                if (F->FldRequired())
+                    Check.insert(QStringLiteral("required"), true);
+                if (F->FldDateTimePicker())
+                    Check.insert(QStringLiteral("dateTimePicker"), true);
+                if (F->FldCheckDuplicate())
+                    Check.insert(QStringLiteral("checkDuplicate"), true);
+                if (!Check.isEmpty()) {
+                    W.Key("validation");
+                    W.Value(QJsonValue(Check));
+                }
+            }
             W.Member("view", V.View && V.Supported);
             W.EndObject();
         }
@@ -1261,6 +1285,29 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             W.EndObject();
             W.Member("templateFile", P.TemplateFile().trimmed());
             W.EndObject();
+        }
+
+        // The master/detail relationships in the project's order, with their field pairs.
+        if (P.RelationshipCount() > 0) {
+            W.Key("relationships");
+            W.BeginArray();
+            for (int i = 1; i <= P.RelationshipCount(); ++i) {
+                const KXPRelationship *R = P.GetRelationshipByIndex(i);
+                QJsonArray Pairs;
+                for (int n = 1; n <= R->FieldPairCount(); ++n)
+                    Pairs.append(QJsonObject{{QStringLiteral("master"), R->MasterField(n)}, {QStringLiteral("detail"), R->DetailField(n)}});
+                W.BeginObject();
+                W.Member("cascadeDelete", R->CascadeDelete());
+                W.Member("cascadeUpdate", R->CascadeUpdate());
+                W.Member("detail", R->DetailTable());
+                W.Key("fields");
+                W.Value(QJsonValue(Pairs));
+                W.Member("integrity", R->Integrity());
+                W.Member("master", R->MasterTable());
+                W.Member("sequence", R->Sequence());
+                W.EndObject();
+            }
+            W.EndArray();
         }
 
         W.Key("scripts");

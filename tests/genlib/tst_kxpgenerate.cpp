@@ -836,6 +836,58 @@ private slots:
         t.Lib.Project()->setCsProjName(QString());
         QCOMPARE(t.Script().value("project").toObject().value("csProjName").toString(), QStringLiteral("shop"));
     }
+
+    // The field's validation settings and the project's master/detail
+    // relationships reach the script as typed: texts that look like code stay data.
+    void validationAndRelationshipsReachScript()
+    {
+        TLib t;
+        KXPProject *p = t.Lib.Project();
+        KXPField *f = p->Database()->Table(QStringLiteral("Customers"))->Fields()->Item(QStringLiteral("Name"));
+        QVERIFY(f);
+        const QString pattern = QStringLiteral("\"^[a-z]+\\\"x@\\\\d{2}$\"");
+        const QString message = QStringLiteral("Bad \"mail\" </script>\n'q' @{1} ${x} {0} \u00e9\\");
+        f->setFldValidate(QStringLiteral("REGEX"));
+        f->setFldServerValidateArgs(pattern);
+        f->setFldClientValidateArgs(QStringLiteral("/^[a-z]+'\"<\\/script>$/"));
+        f->setFldErrMsg(message);
+        f->setFldRequired(true);
+        f->setFldCheckDuplicate(true);
+        KXPField *id = p->Database()->Table(QStringLiteral("Customers"))->Fields()->Item(QStringLiteral("ID"));
+        id->setFldValidate(QStringLiteral("RANGE"));
+        id->setFldMin(QStringLiteral("1"));
+        id->setFldMax(QStringLiteral("99"));
+        KXPRelationship *r = p->AddRelationship(QStringLiteral("Customers"), QStringLiteral("Orders"));
+        QVERIFY(r);
+        QVERIFY(r->AddFieldPair(QStringLiteral("ID"), QStringLiteral("Name")));
+        r->setIntegrity(true);
+        r->setCascadeDelete(true);
+        const QJsonObject s = t.Script();
+        const QJsonArray fields = s.value("tables").toArray().at(0).toObject().value("fields").toArray();
+        const QJsonObject v = fields.at(1).toObject().value("validation").toObject();
+        QCOMPARE(v.value("validate").toString(), QStringLiteral("REGEX"));
+        QCOMPARE(v.value("serverArgs").toString(), pattern);
+        QCOMPARE(v.value("clientArgs").toString(), QStringLiteral("/^[a-z]+'\"<\\/script>$/"));
+        QCOMPARE(v.value("errorMessage").toString(), message);
+        QCOMPARE(v.value("required").toBool(), true);
+        QCOMPARE(v.value("checkDuplicate").toBool(), true);
+        QVERIFY(!v.contains("min"));
+        const QJsonObject range = fields.at(0).toObject().value("validation").toObject();
+        QCOMPARE(range.value("validate").toString(), QStringLiteral("RANGE"));
+        QCOMPARE(range.value("min").toString(), QStringLiteral("1"));
+        QCOMPARE(range.value("max").toString(), QStringLiteral("99"));
+        const QJsonArray rels = s.value("relationships").toArray();
+        QCOMPARE(rels.size(), 1);
+        const QJsonObject rel = rels.at(0).toObject();
+        QCOMPARE(rel.value("master").toString(), QStringLiteral("Customers"));
+        QCOMPARE(rel.value("detail").toString(), QStringLiteral("Orders"));
+        QCOMPARE(rel.value("fields").toArray(), (QJsonArray{QJsonObject{{"master", "ID"}, {"detail", "Name"}}}));
+        QCOMPARE(rel.value("integrity").toBool(), true);
+        QCOMPARE(rel.value("cascadeDelete").toBool(), true);
+        QCOMPARE(rel.value("cascadeUpdate").toBool(), false);
+        // A field without any check carries no validation member.
+        QVERIFY(!s.value("tables").toArray().at(1).toObject().value("fields").toArray().at(0).toObject().contains("validation"));
+    }
 };
 
 VBX_TEST_MAIN(TestKxpGenerate)
