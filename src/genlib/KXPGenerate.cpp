@@ -267,6 +267,7 @@ QString ScriptProjectId(const QString &Id)
 // field keeps (the others are the defaults) instead of a search for each one.
 struct TFieldScriptValues {
     bool Add, AddOpt, AutoIncrement, Edit, List, PrimaryKey, Supported, View;
+    bool Checked = false;   // a validation setting is set
     qint64 Size;
     const QVariant *Caption, *TypeName, *LinkTable, *Sql;
 
@@ -287,6 +288,13 @@ struct TFieldScriptValues {
         TypeName = &S.Def(KXPField::sFldTypeName).Default;
         LinkTable = &S.Def(KXPField::sFldTagLnkTable).Default;
         Sql = &S.Def(KXPField::sFldSQL).Default;
+        // Were a validation setting on by default, every field would be checked.
+        for (const int Id : {KXPField::sFldValidate, KXPField::sFldServerValidateArgs, KXPField::sFldClientValidateArgs,
+                             KXPField::sFldMin, KXPField::sFldMax, KXPField::sFldErrMsg, KXPField::sFldRequired,
+                             KXPField::sFldDateTimePicker, KXPField::sFldCheckDuplicate}) {
+            const QVariant &D = S.Def(Id).Default;
+            Checked |= D.typeId() == QMetaType::Bool ? D.toBool() : !D.toString().isEmpty();
+        }
     }
     // Those of Field, starting from the defaults.
     TFieldScriptValues(const TFieldScriptValues &Defaults, const KXPField &Field) : TFieldScriptValues(Defaults)
@@ -308,6 +316,15 @@ struct TFieldScriptValues {
             case KXPField::sFldTypeName: TypeName = &V; break;
             case KXPField::sFldTagLnkTable: LinkTable = &V; break;
             case KXPField::sFldSQL: Sql = &V; break;
+            case KXPField::sFldValidate:
+            case KXPField::sFldServerValidateArgs:
+            case KXPField::sFldClientValidateArgs:
+            case KXPField::sFldMin:
+            case KXPField::sFldMax:
+            case KXPField::sFldErrMsg:
+            case KXPField::sFldRequired:
+            case KXPField::sFldDateTimePicker:
+            case KXPField::sFldCheckDuplicate: Checked = true; break;
             default: break;
             }
         }
@@ -901,7 +918,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             W.Member("size", V.Size);
             W.Member("type", TextOf(*V.TypeName, Converted));
             // How the field's input is checked, only what is set; the texts as typed.
-            {
+            if (V.Checked) {
                 QJsonObject Check;
                 const auto Put = [&Check](const QString &Key, const QString &Value) {
                     if (!Value.isEmpty())
