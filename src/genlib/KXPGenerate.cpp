@@ -1304,29 +1304,6 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             W.EndObject();
         }
 
-        // The master/detail relationships in the project's order, with their field pairs.
-        if (P.RelationshipCount() > 0) {
-            W.Key("relationships");
-            W.BeginArray();
-            for (int i = 1; i <= P.RelationshipCount(); ++i) {
-                const KXPRelationship *R = P.GetRelationshipByIndex(i);
-                QJsonArray Pairs;
-                for (int n = 1; n <= R->FieldPairCount(); ++n)
-                    Pairs.append(QJsonObject{{QStringLiteral("master"), R->MasterField(n)}, {QStringLiteral("detail"), R->DetailField(n)}});
-                W.BeginObject();
-                W.Member("cascadeDelete", R->CascadeDelete());
-                W.Member("cascadeUpdate", R->CascadeUpdate());
-                W.Member("detail", R->DetailTable());
-                W.Key("fields");
-                W.Value(QJsonValue(Pairs));
-                W.Member("integrity", R->Integrity());
-                W.Member("master", R->MasterTable());
-                W.Member("sequence", R->Sequence());
-                W.EndObject();
-            }
-            W.EndArray();
-        }
-
         W.Key("scripts");
         WriteScripts(false);
         W.Member("version", 1);

@@ -837,9 +837,9 @@ private slots:
         QCOMPARE(t.Script().value("project").toObject().value("csProjName").toString(), QStringLiteral("shop"));
     }
 
-    // The field's validation settings and the project's master/detail
-    // relationships reach the script as typed: texts that look like code stay data.
-    void validationAndRelationshipsReachScript()
+    // The field's validation settings reach the script as typed: texts that look
+    // like code stay data.
+    void validationReachesScript()
     {
         TLib t;
         KXPProject *p = t.Lib.Project();
@@ -857,11 +857,6 @@ private slots:
         id->setFldValidate(QStringLiteral("RANGE"));
         id->setFldMin(QStringLiteral("1"));
         id->setFldMax(QStringLiteral("99"));
-        KXPRelationship *r = p->AddRelationship(QStringLiteral("Customers"), QStringLiteral("Orders"));
-        QVERIFY(r);
-        QVERIFY(r->AddFieldPair(QStringLiteral("ID"), QStringLiteral("Name")));
-        r->setIntegrity(true);
-        r->setCascadeDelete(true);
         const QJsonObject s = t.Script();
         const QJsonArray fields = s.value("tables").toArray().at(0).toObject().value("fields").toArray();
         const QJsonObject v = fields.at(1).toObject().value("validation").toObject();
@@ -876,15 +871,6 @@ private slots:
         QCOMPARE(range.value("validate").toString(), QStringLiteral("RANGE"));
         QCOMPARE(range.value("min").toString(), QStringLiteral("1"));
         QCOMPARE(range.value("max").toString(), QStringLiteral("99"));
-        const QJsonArray rels = s.value("relationships").toArray();
-        QCOMPARE(rels.size(), 1);
-        const QJsonObject rel = rels.at(0).toObject();
-        QCOMPARE(rel.value("master").toString(), QStringLiteral("Customers"));
-        QCOMPARE(rel.value("detail").toString(), QStringLiteral("Orders"));
-        QCOMPARE(rel.value("fields").toArray(), (QJsonArray{QJsonObject{{"master", "ID"}, {"detail", "Name"}}}));
-        QCOMPARE(rel.value("integrity").toBool(), true);
-        QCOMPARE(rel.value("cascadeDelete").toBool(), true);
-        QCOMPARE(rel.value("cascadeUpdate").toBool(), false);
         // A field without any check carries no validation member.
         QVERIFY(!s.value("tables").toArray().at(1).toObject().value("fields").toArray().at(0).toObject().contains("validation"));
     }
