@@ -332,6 +332,13 @@ struct TFieldScriptValues {
     TFieldScriptValues(const TFieldScriptValues &) = default;
 };
 
+// A member of Object, when Value is not empty.
+void InsertIfAny(QJsonObject &Object, const QString &Key, const QString &Value)
+{
+    if (!Value.isEmpty())
+        Object.insert(Key, Value);
+}
+
 // A setting's value as text, only read (the script is formatted on several threads).
 QString SettingText(const KXPSettingsObject &Object, const QString &Name)
 {
@@ -896,15 +903,11 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
                               {QStringLiteral("autoFill"), F->FldTagLnkAutoFill()},
                               {QStringLiteral("allowSort"), F->FldTagLnkAllowSort()},
                               {QStringLiteral("allowSearch"), F->FldTagLnkAllowSearch()}};
-                const auto Put = [&L](const QString &Key, const QString &Value) {
-                    if (!Value.isEmpty())
-                        L.insert(Key, Value);
-                };
-                Put(QStringLiteral("orderBy"), F->FldTagLnkOrderBy());
-                Put(QStringLiteral("orderType"), F->FldTagLnkOrderType());
-                Put(QStringLiteral("filter"), F->FldTagLnkFilter());
-                Put(QStringLiteral("autoFillSource"), F->FldTagLnkAutoFillSource());
-                Put(QStringLiteral("autoFillTarget"), F->FldTagLnkAutoFillTarget());
+                InsertIfAny(L, QStringLiteral("orderBy"), F->FldTagLnkOrderBy());
+                InsertIfAny(L, QStringLiteral("orderType"), F->FldTagLnkOrderType());
+                InsertIfAny(L, QStringLiteral("filter"), F->FldTagLnkFilter());
+                InsertIfAny(L, QStringLiteral("autoFillSource"), F->FldTagLnkAutoFillSource());
+                InsertIfAny(L, QStringLiteral("autoFillTarget"), F->FldTagLnkAutoFillTarget());
                 W.Key("lookup");
                 W.Value(QJsonValue(L));
             }
@@ -920,16 +923,12 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             // How the field's input is checked, only what is set; the texts as typed.
             if (V.Checked) {
                 QJsonObject Check;
-                const auto Put = [&Check](const QString &Key, const QString &Value) {
-                    if (!Value.isEmpty())
-                        Check.insert(Key, Value);
-                };
-                Put(QStringLiteral("validate"), F->FldValidate());
-                Put(QStringLiteral("serverArgs"), F->FldServerValidateArgs());
-                Put(QStringLiteral("clientArgs"), F->FldClientValidateArgs());
-                Put(QStringLiteral("min"), F->FldMin());
-                Put(QStringLiteral("max"), F->FldMax());
-                Put(QStringLiteral("errorMessage"), F->FldErrMsg());
+                InsertIfAny(Check, QStringLiteral("validate"), F->FldValidate());
+                InsertIfAny(Check, QStringLiteral("serverArgs"), F->FldServerValidateArgs());
+                InsertIfAny(Check, QStringLiteral("clientArgs"), F->FldClientValidateArgs());
+                InsertIfAny(Check, QStringLiteral("min"), F->FldMin());
+                InsertIfAny(Check, QStringLiteral("max"), F->FldMax());
+                InsertIfAny(Check, QStringLiteral("errorMessage"), F->FldErrMsg());
                 if (F->FldRequired())
                     Check.insert(QStringLiteral("required"), true);
                 if (F->FldDateTimePicker())
