@@ -216,7 +216,7 @@ QString PasswordVaultKey(const TKXPConnection &Connection)
     TConnectionInfo info;
     info.dbType = Connection.Type;
     info.dbHost = Connection.Host;
-    info.dbPort = Connection.Port > 0 ? QString::number(Connection.Port) : QString();
+    info.dbPort = PortText(Connection.Port);
     info.dbUID = Connection.User;
     info.dbPhyPath = Connection.PhysicalPath;
     info.dbName = Connection.DatabaseName.isEmpty() ? Connection.Name : Connection.DatabaseName;

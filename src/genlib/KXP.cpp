@@ -822,14 +822,8 @@ bool KXP::RemoveChart(const QString &TableName, const QString &Name)
         return Finish(QStringLiteral("\"%1\" does not exist.").arg(TableName));
     if (!T->Charts()->Remove(Name))
         return Finish(FProject->LastError);
-    // Its translated captions go with it: a later chart of the name starts bare.
-    KXPLanguage &Language = *FProject->Language();
-    for (KXPPhrase P : Language.Phrases())
-        if (P.Kind == KXPPhraseKind::Chart && P.Object.compare(T->Name(), Qt::CaseInsensitive) == 0
-            && P.Item.compare(Name, Qt::CaseInsensitive) == 0) {
-            P.Text.clear();
-            Language.Set(P);
-        }
+    // Its translated captions go with it.
+    FProject->Language()->RemoveChart(T->Name(), Name);
     int Order = 0;
     for (const auto &C : *T->Charts())
         C->setOrder(++Order);

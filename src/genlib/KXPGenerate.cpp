@@ -332,6 +332,20 @@ struct TFieldScriptValues {
     TFieldScriptValues(const TFieldScriptValues &) = default;
 };
 
+// Base, or when another took it already (letter case ignored) the first free of
+// Base_2, Base_3 ...; the id returned joins Used (case-folded ids).
+QString TakeFreeId(const QString &Base, QSet<QString> &Used)
+{
+    QString Id = Base;
+    QString FoldedId = Id.toCaseFolded();
+    for (int n = 2; Used.contains(FoldedId); ++n) {
+        Id = Base + QLatin1Char('_') + QString::number(n);
+        FoldedId = Id.toCaseFolded();
+    }
+    Used.insert(FoldedId);
+    return Id;
+}
+
 // A member of Object, when Value is not empty.
 void InsertIfAny(QJsonObject &Object, const QString &Key, const QString &Value)
 {
@@ -425,10 +439,7 @@ QJsonObject ReportFieldOf(const KXPField &F)
         if (V)
             R.insert(QLatin1String(Key), true);
     };
-    const auto Text = [&R](const char *Key, const QString &V) {
-        if (!V.isEmpty())
-            R.insert(QLatin1String(Key), V);
-    };
+    const auto Text = [&R](const char *Key, const QString &V) { InsertIfAny(R, QLatin1String(Key), V); };
     Int("groupByLevel", F.FldGroupByLevel());
     Text("groupByType", F.FldGroupByType());
     if (const qint64 Interval = F.FldGroupByInterval(); Interval != 0)
@@ -656,13 +667,7 @@ bool KXP::BuildFileLists(bool DeferKept)
                 if (!Numbered[size_t(i)])
                     continue;
                 const QString Base = *Ids[size_t(i)];
-                QString Id = Base;
-                QString FoldedId = Id.toCaseFolded();
-                for (int n = 2; Used.contains(FoldedId); ++n) {
-                    Id = Base + QLatin1Char('_') + QString::number(n);
-                    FoldedId = Id.toCaseFolded();
-                }
-                Used.insert(FoldedId);
+                const QString Id = TakeFreeId(Base, Used);
                 if (Id != Base) {
                     Made[size_t(i)] = Id;
                     Ids[size_t(i)] = &Made[size_t(i)];
@@ -695,11 +700,7 @@ bool KXP::BuildFileLists(bool DeferKept)
             // ("Revenue (€)", "Revenue ($)") would write one page: later ones get "_2" ...
             QSet<QString> Taken; // chart ids of the object, case-folded
             for (const auto &C : *Tables[size_t(i)]->Charts()) {
-                const QString Base = IdText(C->Name());
-                QString Id = Base;
-                for (int n = 2; Taken.contains(Id.toCaseFolded()); ++n)
-                    Id = Base + QLatin1Char('_') + QString::number(n);
-                Taken.insert(Id.toCaseFolded());
+                const QString Id = TakeFreeId(IdText(C->Name()), Taken);
                 auto ChartFiles = std::make_unique<KXPFiles>();
                 AddFile(*ChartFiles, Folder, QStringLiteral("rptchart"),
                         QStringLiteral("Pages/%1Chart_%2.cshtml").arg(*Ids[size_t(i)], Id), QStringLiteral("Chart page"), true);

@@ -165,9 +165,11 @@ void KXPLanguage::Clear()
 template <class Pred> void KXPLanguage::Rekey(Pred Change)
 {
     QList<KXPPhrase> Moved;
+    bool Changed = false;
     for (auto It = FPhrases.begin(); It != FPhrases.end();) {
         KXPPhrase P = *It;
         if (Change(P)) {
+            Changed = true;
             It = FPhrases.erase(It);
             if (!P.Object.isEmpty())
                 Moved.append(P);
@@ -177,7 +179,8 @@ template <class Pred> void KXPLanguage::Rekey(Pred Change)
     }
     for (const KXPPhrase &P : Moved)
         FPhrases.insert(Key(P), P);
-    if (!Moved.isEmpty())
+    // A phrase dropped changes the project as one refiled does.
+    if (Changed)
         KXPSetModified(FProject);
 }
 
@@ -214,11 +217,10 @@ void KXPLanguage::RemoveTable(const QString &Table)
     });
 }
 
-void KXPLanguage::RemoveField(const QString &Table, const QString &Field)
+void KXPLanguage::RemoveItem(KXPPhraseKind Kind, const QString &Table, const QString &Item)
 {
     Rekey([&](KXPPhrase &P) {
-        if (P.Kind != KXPPhraseKind::Field || P.Object.compare(Table, Qt::CaseInsensitive) != 0
-            || P.Item.compare(Field, Qt::CaseInsensitive) != 0)
+        if (P.Kind != Kind || P.Object.compare(Table, Qt::CaseInsensitive) != 0 || P.Item.compare(Item, Qt::CaseInsensitive) != 0)
             return false;
         P.Object.clear(); // dropped, not refiled
         return true;

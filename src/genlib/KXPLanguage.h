@@ -74,12 +74,15 @@ public:
     }
     void RemoveTable(const QString &Table);
     // The phrases of a field that is gone (its caption, edit tag title, error message ...).
-    void RemoveField(const QString &Table, const QString &Field);
+    void RemoveField(const QString &Table, const QString &Field) { RemoveItem(KXPPhraseKind::Field, Table, Field); }
+    // Those of a chart that is gone: a later chart of its name starts bare.
+    void RemoveChart(const QString &Table, const QString &Chart) { RemoveItem(KXPPhraseKind::Chart, Table, Chart); }
 
 private:
     bool Has(KXPPhraseKind Kind, const QString &Property) const;
     void Reset(KXPPhraseKind Kind, const QString &Property);
     void RenameItem(KXPPhraseKind Kind, const QString &Table, const QString &OldName, const QString &NewName);
+    void RemoveItem(KXPPhraseKind Kind, const QString &Table, const QString &Item);
     static QString Key(KXPPhraseKind Kind, const QString &LangId, const QString &Object, const QString &Item,
                        const QString &Property);
     static QString Key(const KXPPhrase &P) { return Key(P.Kind, P.LangId, P.Object, P.Item, P.Property); }

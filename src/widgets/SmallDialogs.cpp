@@ -345,14 +345,13 @@ void TfrmAutoFill::AddTarget(const QString &Target, const QString &Source)
     TPropRow *r = tlAutoFill->AddRow(Target, Target, TPropEditor::Combo);
     r->Items = FSourceItems;
     tlAutoFill->SetValue(r, Source);
-    FTargets << r;
 }
 
 QString TfrmAutoFill::Source(const QString &Target) const
 {
     // Field names are told apart by letter case ("Name" and "name" may both be columns),
     // unlike the grid's own row look-up.
-    for (const TPropRow *r : FTargets)
+    for (const TPropRow *r : tlAutoFill->EditorRows())
         if (r->Name == Target)
             return r->Text();
     return QString();

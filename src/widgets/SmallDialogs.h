@@ -14,7 +14,6 @@ class QTreeWidget;
 class QPushButton;
 class TAppContext;
 class TPropertyGrid;
-class TPropRow;
 
 class TfrmCheckList : public QDialog {
     Q_OBJECT
@@ -81,5 +80,4 @@ public:
 
 private:
     QStringList FSourceItems;
-    QList<TPropRow *> FTargets;   // in order of adding
 };
