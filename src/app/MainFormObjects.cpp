@@ -408,6 +408,24 @@ void TMainForm::dxBarBtnDeleteFileClick()
 
 namespace {
 
+// The project's list of objects holds one entry for names that differ in letter case
+// only (a case-sensitive database's view "Sales" beside its table "sales"). The
+// entry goes with the object removed under Name when it is that object's; an entry
+// of another letter case belongs to the twin that stays. When the entry goes and a
+// twin is left, the twin takes it.
+void ForgetObjectName(TProjectObjects &Objects, const KXPDatabase &Db, const QString &Name)
+{
+    const int i = Objects.IndexOf(Name);
+    if (i < 0 || Objects.Name(i) != Name)
+        return;
+    Objects.Remove(Name);
+    for (int n = 1; n <= Db.TableCount(); ++n)
+        if (const KXPTable *t = Db.TableAt(n); t && t->TblName().compare(Name, Qt::CaseInsensitive) == 0) {
+            Objects.Add(t->TblName(), ObjectNodeInfo(*t).Kind);
+            return;
+        }
+}
+
 // Every relationship that names Name, from the last to the first.
 void DeleteRelationshipsNaming(KXPProject &Project, const QString &Name)
 {
@@ -437,9 +455,13 @@ void TMainForm::dxBarBtnDeleteCustomViewClick()
         if (!DoView(*app, QStringLiteral("DROP"), viewName, sql))
             return;
     }
+    // The kind is the object's own: the list's entry may be a twin's of another letter case.
+    const KXPTable *object = app->Database()->Tables()->ExactItem(name);
+    const TObjectKind kind = object                                      ? ObjectNodeInfo(*object).Kind
+                             : FContext->ProjectObjects.Contains(name) ? FContext->ProjectObjects.Kind(name)
+                                                                       : okNone;
     app->Project()->RemoveTable(name);
-    const TObjectKind kind = FContext->ProjectObjects.Contains(name) ? FContext->ProjectObjects.Kind(name) : okNone;
-    FContext->ProjectObjects.Remove(name);
+    ForgetObjectName(FContext->ProjectObjects, *app->Database(), name);
     const QString group = ObjectRules::GroupOfKind(kind);
     TTablesGridModel *rows = FDesigner->Tables()->Model();
     if (!group.isEmpty())
@@ -491,7 +513,7 @@ void TMainForm::dxBarBtnDeleteInvalidObjectsClick()
             if (FContext->Dialogs().MessageDlg(AskDeleteText(o.Name), TMsgDlgType::mtConfirmation, mbYesNo) != mrYes)
                 continue;
             app->Project()->RemoveTable(o.Name);
-            FContext->ProjectObjects.Remove(o.Name);
+            ForgetObjectName(FContext->ProjectObjects, *db, o.Name);
             // Every kind loses its row and node, looked up afresh for each object.
             if (!o.Group.isEmpty()) {
                 if (TGridRow *row = rows->FindObjectRow(o.Name, o.Group))

@@ -96,6 +96,57 @@ private slots:
         QVERIFY(!rows->FindObjectRow(QStringLiteral("v_plain")));
         QVERIFY(!ctx.ProjectObjects.Contains(QStringLiteral("v_plain")));
     }
+
+    // A view whose name differs from a table's in letter case only ("Sales" beside
+    // "sales" on PostgreSQL): dropping the view leaves the table its row, its node and
+    // its place among the project's objects, so it can still be selected.
+    void dropViewBesideItsCaseTwin()
+    {
+        QString error;
+        QVERIFY2(RunAll(Db, {QStringLiteral("CREATE TABLE sales (id INTEGER PRIMARY KEY, amount NUMERIC(10,2))"),
+                             QStringLiteral("CREATE VIEW \"Sales\" AS SELECT id FROM sales")},
+                        error),
+                 qPrintable(error));
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.show();
+        form.Project()->NewProj();
+        TKXPConnection c = PgTestConnection(Schema);
+        c.Name = QStringLiteral("objcmds");
+        QVERIFY2(ctx.GeneratorApp->Connect(c), qPrintable(ctx.GeneratorApp->LastError));
+        form.DbTree()->BrowseData();
+        KXPDatabase *db = ctx.GeneratorApp->Database();
+        QVERIFY(db->Tables()->ExactItem(QStringLiteral("Sales")));
+        QVERIFY(db->Tables()->ExactItem(QStringLiteral("sales")));
+        TTablesGridModel *rows = form.Designer()->Tables()->Model();
+        const auto node = [&form](const QString &Group, const QString &Name) {
+            QStandardItem *i = form.DbTree()->Model()->ObjectItem(Group, Name);
+            return i && i->text() == Name ? i->index() : QModelIndex();
+        };
+        QVERIFY(node(QStringLiteral("Views"), QStringLiteral("Sales")).isValid());
+
+        QVERIFY(SelectNode(form, node(QStringLiteral("Views"), QStringLiteral("Sales")), QStringLiteral("Sales")));
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrYes);
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnDeleteView")));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Are you sure you want to delete 'Sales'?")});
+        QVERIFY(!Views().contains(QStringLiteral("Sales")));
+        QVERIFY(!db->Tables()->ExactItem(QStringLiteral("Sales")));
+        QVERIFY(!node(QStringLiteral("Views"), QStringLiteral("Sales")).isValid());
+        QVERIFY(!rows->FindObjectRow(QStringLiteral("Sales"), QStringLiteral("Views")));
+
+        // The table is untouched.
+        QVERIFY(db->Tables()->ExactItem(QStringLiteral("sales")));
+        const TGridRow *tableRow = rows->FindObjectRow(QStringLiteral("sales"), QStringLiteral("Tables"));
+        QVERIFY(tableRow);
+        QCOMPARE(tableRow->Text(0), QStringLiteral("sales"));
+        QCOMPARE(ctx.ProjectObjects.Kind(QStringLiteral("sales")), okTable);
+        const QModelIndex tableNode = node(QStringLiteral("Tables"), QStringLiteral("sales"));
+        QVERIFY(tableNode.isValid());
+        QVERIFY(SelectNode(form, tableNode, QStringLiteral("sales")));
+        ctx.GeneratorApp->SetModified(false);
+    }
 };
 
 VBX_TEST_MAIN(TestObjectsDb)
