@@ -11,6 +11,7 @@
 #include "core/CurrentObjects.h"
 #include "core/DialogService.h"
 #include "core/SettingsStore.h"
+#include "designer/TagPanels.h"
 #include "generate/GenerateController.h"
 #include "genlib/KXP.h"
 #include "widgets/CodeEditor.h"
@@ -79,6 +80,8 @@ void TMainForm::CreateCodeArea()
         FProject->FlushEditors = [this] {
             if (FEvents)
                 FEvents->Flush();
+            if (FTagPanels)
+                FTagPanels->FlushEditors();
         };
         if (FGeneration)
             FGeneration->FlushEditors = FProject->FlushEditors;

@@ -1079,6 +1079,16 @@ void TTagPanels::vgViewTagEditValueChanged(TPropRow *Row)
     }
 }
 
+void TTagPanels::FlushEditors()
+{
+    CommitUserValueEditor();
+    TPropRow *row = vgEditTag->IsEditing() ? vgEditTag->FocusedRow() : nullptr;
+    if (!row || row != E("vgrHiddenValue"))
+        return;
+    vgEditTag->CloseEditor();
+    vgViewTagEdited(row);
+}
+
 void TTagPanels::vgViewTagEdited(TPropRow *Row)
 {
     KXPField *f = Field();

@@ -90,6 +90,10 @@ public:
     void RefreshTagPanels();
     // Rebuilds the Edit Tag and View Tag rows for the pressed buttons.
     void ReShowTab();
+    // Writes what is being typed into a User Values cell or into a row written only as
+    // its editor closes ("Custom value"), as leaving it would: a save or a generation
+    // can start while the editor is still open.
+    void FlushEditors();
     // A click on a tag button.
     void EditTagBtnChange(QAction *Button);
 

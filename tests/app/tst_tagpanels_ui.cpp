@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QTreeView>
@@ -132,6 +133,79 @@ private slots:
         QVERIFY(!panels->lbEditTagNA->isHidden());
         QCOMPARE(panels->GetDownTagCaption(QStringLiteral("EditTag")), QString());
         QCOMPARE(panels->GetDownTagCaption(QStringLiteral("ViewAs")), QString());
+    }
+
+    // "Custom value" of a HIDDEN field and the cells of the User Values list are
+    // written as their editors close. A save made while one is still being typed into
+    // (the shortcut and the tool button leave the focus where it is) writes what was
+    // typed first, so the saved project has it.
+    void savingWritesWhatIsBeingTyped()
+    {
+        Env.ResetSettings();
+        const QString file = Env.Dir.filePath(QStringLiteral("hidden.db"));
+        QString fixtureError;
+        QVERIFY2(MakeSqliteFile(file, {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(50), title VARCHAR(10))")},
+                                fixtureError),
+                 qPrintable(fixtureError));
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.show();
+        form.Project()->NewProj();
+        QString connectError;
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("hidden"), file, connectError), qPrintable(connectError));
+        QAbstractItemModel *tree = form.TreeView1->model();
+        QVERIFY(SelectNode(form, tree->index(0, 0, tree->index(0, 0, tree->index(0, 0))), QStringLiteral("items")));
+        TFieldsGridController *fields = form.Designer()->Fields();
+        if (fields->Model()->TopRowCount() == 0)
+            fields->LoadFieldGrid(QStringLiteral("items"), true);
+        QVERIFY(fields->FocusField(QStringLiteral("name")));
+        TTagPanels *panels = form.TagPanels();
+        panels->TagButton(QStringLiteral("EditTag"), QStringLiteral("Hidden"))->trigger();
+        KXPField *name = ctx.GeneratorApp->Database()->Table(QStringLiteral("items"))->Fields()->Item(QStringLiteral("name"));
+        QCOMPARE(name->FldEditTag(), QStringLiteral("HIDDEN"));
+        form.pcMain->setCurrentWidget(form.tsGrids);
+        form.PageControl1->setCurrentWidget(form.TabFields);
+        QTRY_VERIFY(panels->vgEditTag->isVisible());
+        TPropRow *custom = panels->vgEditTag->Row(QStringLiteral("vgrHiddenValue"));
+        QVERIFY(custom && custom->Visible());
+
+        panels->vgEditTag->setFocus();
+        panels->vgEditTag->EditRow(custom);
+        QWidget *editor = panels->vgEditTag->OpenEditor();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("O'Brien, \"the\" <b>"));
+        QVERIFY(panels->vgEditTag->IsEditing());
+        const QString project = Env.Dir.filePath(QStringLiteral("hidden.kxz"));
+        QVERIFY(form.Project()->SaveProjectTo(project));
+        QCOMPARE(name->FldHiddenValue(), QStringLiteral("O'Brien, \"the\" <b>"));
+        QVERIFY(!ctx.GeneratorApp->Modified());
+
+        // A value typed into a new row of the User Values list.
+        KXPField *title = ctx.GeneratorApp->Database()->Table(QStringLiteral("items"))->Fields()->Item(QStringLiteral("title"));
+        title->setFldTagSource(QStringLiteral("Values"));
+        QVERIFY(fields->FocusField(QStringLiteral("title")));
+        panels->TagButton(QStringLiteral("EditTag"), QStringLiteral("Select"))->trigger();
+        QTRY_VERIFY(panels->tlUserValues->isVisible());
+        QAction *add = nullptr;
+        for (QAction *a : panels->tbValue->actions())
+            if (a->text() == QLatin1String("Add"))
+                add = a;
+        QVERIFY(add);
+        add->trigger();
+        QTreeWidgetItem *item = panels->tlUserValues->currentItem();
+        QVERIFY(item);
+        panels->tlUserValues->editItem(item, 0);
+        QLineEdit *cell = nullptr;
+        for (QLineEdit *e : panels->tlUserValues->viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                cell = e;
+        QVERIFY(cell);
+        QTest::keyClicks(cell, QStringLiteral("Mr"));
+        QVERIFY(form.Project()->SaveProjectTo(project));
+        QCOMPARE(title->FldTagValue(), QStringLiteral("\"Mr\",\"\""));
+        QVERIFY(!ctx.GeneratorApp->Modified());
+        ctx.GeneratorApp->SetModified(false);
     }
 
     // Tools > Advanced Settings refills the Validate list of the Edit Tag panel at once.
