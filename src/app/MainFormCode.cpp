@@ -17,6 +17,7 @@
 #include "widgets/CodeEditor.h"
 #include "widgets/BuildWhenShown.h"
 #include "widgets/CodeEditorDialog.h"
+#include "widgets/TreeViewUtils.h"
 #include <QApplication>
 #include <QFileInfo>
 #include <QTabWidget>
@@ -78,6 +79,9 @@ void TMainForm::CreateCodeArea()
     }
     if (FProject) {
         FProject->FlushEditors = [this] {
+            // A grid cell still open keeps what was typed: the save ends its edit.
+            if (QWidget *focus = QApplication::focusWidget(); focus && focus->window() == window())
+                PostOpenCellEditor(focus);
             if (FEvents)
                 FEvents->Flush();
             if (FTagPanels)

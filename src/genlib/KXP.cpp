@@ -22,6 +22,10 @@
 #include <QUuid>
 #include <QXmlStreamReader>
 
+namespace {
+void UseDialectQuotes(KXPProject &P);
+}
+
 KXP::KXP() : FProject(std::make_unique<KXPProject>()) {}
 
 KXP::~KXP()
@@ -154,6 +158,7 @@ bool KXP::OpenProject(const QString &FileName, bool Synchronize)
         FProject->LoadError = Error;
         return Finish(Error);
     }
+    UseDialectQuotes(*P);
     RememberDiskState(FileName, QFileInfo(FileName).size(), Sum);
     DiscardSyncReport();
     FProject = std::move(P);
@@ -334,18 +339,47 @@ QString ProviderOf(TEngine E)
     return {};
 }
 
+// The identifier quotes of an engine.
+void DialectQuotes(TEngine Engine, QString &Start, QString &End)
+{
+    Start = End = QStringLiteral("\"");
+    if (Engine == TEngine::MySql)
+        Start = End = QStringLiteral("`");
+    else if (Engine == TEngine::MsSql)
+        Start = QStringLiteral("["), End = QStringLiteral("]");
+}
+
 // Provider and identifier quotes of a database, by its type.
 void SetDialect(KXPDatabase &D, const QString &Type)
 {
     const TEngine Engine = EngineOf(Type);
     D.setProvider(ProviderOf(Engine));
-    QString Start = QStringLiteral("\""), End = Start;
-    if (Engine == TEngine::MySql)
-        Start = End = QStringLiteral("`");
-    else if (Engine == TEngine::MsSql)
-        Start = QStringLiteral("["), End = QStringLiteral("]");
+    QString Start, End;
+    DialectQuotes(Engine, Start, End);
     D.setQuoteStart(Start);
     D.setQuoteEnd(End);
+}
+
+// The quotes of a database of a known engine are those of its dialect, whatever
+// a project file says: names are enclosed and escaped with them in the statements
+// run on the database, so other quotes (or none) would let a name end early and
+// the rest of it run as SQL. Quotes named by an ODBC driver are read again at
+// every synchronisation.
+void UseDialectQuotes(KXPProject &P)
+{
+    const bool Modified = P.Modified();
+    for (const auto &D : *P.Databases()) {
+        const TEngine Engine = EngineOf(D->Type());
+        if (Engine == TEngine::Odbc || Engine == TEngine::Other)
+            continue;
+        QString Start, End;
+        DialectQuotes(Engine, Start, End);
+        if (D->QuoteStart() != Start)
+            D->setQuoteStart(Start);
+        if (D->QuoteEnd() != End)
+            D->setQuoteEnd(End);
+    }
+    P.SetModified(Modified);
 }
 
 // A database reached through ODBC encloses identifiers in what its driver names

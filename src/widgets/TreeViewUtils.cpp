@@ -1,4 +1,6 @@
 #include "widgets/TreeViewUtils.h"
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QItemSelectionModel>
 #include <QTreeView>
 #include <functional>
@@ -54,4 +56,31 @@ QModelIndex FindObjectTreeNode(const QAbstractItemModel *Model, const QModelInde
         if (const QModelIndex i = Model->index(r, 0, Parent); i.data(Qt::DisplayRole).toString() == Text)
             return i;
     return found;
+}
+
+namespace {
+// Whether a view has a cell editor open; the view keeps its state to itself.
+struct TViewState : QAbstractItemView {
+    static bool Editing(const QAbstractItemView *View)
+    {
+        return (View->*(&TViewState::state))() == EditingState;
+    }
+};
+} // namespace
+
+bool PostOpenCellEditor(QWidget *Focus)
+{
+    // The editor is the child of a view's viewport that holds the focus.
+    for (QWidget *w = Focus; w && w->parentWidget(); w = w->parentWidget()) {
+        auto *view = qobject_cast<QAbstractItemView *>(w->parentWidget()->parentWidget());
+        if (!view || w->parentWidget() != view->viewport() || !TViewState::Editing(view))
+            continue;
+        QAbstractItemDelegate *delegate = view->itemDelegateForIndex(view->currentIndex());
+        if (!delegate)
+            return false;
+        emit delegate->commitData(w);
+        emit delegate->closeEditor(w, QAbstractItemDelegate::NoHint);
+        return true;
+    }
+    return false;
 }

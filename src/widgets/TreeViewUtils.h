@@ -3,6 +3,7 @@
 #include <QModelIndex>
 
 class QTreeView;
+class QWidget;
 
 // The same over the tree's model; when found and Select is set the row becomes the view's
 // current and only selected row, scrolled into view.
@@ -19,3 +20,8 @@ QModelIndex FindObjectTreeNode(const QAbstractItemModel *Model, const QModelInde
 // afterwards, so a tree of many thousand rows opens in one pass (expandAll lays
 // the tree out at once, asking every row for its children).
 void ExpandAllRows(QTreeView *Tree);
+
+// Ends the cell edit of the item view whose open editor holds Focus as leaving the
+// cell does: what was typed is posted and the editor closes, so an Escape afterwards
+// has nothing to take back. False when Focus is in no open cell editor.
+bool PostOpenCellEditor(QWidget *Focus);

@@ -1,10 +1,15 @@
 #include "testmain.h"
+#include "testsupport_mainform.h"
+#include "app/Designer.h"
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "app/ProjectController.h"
 #include "app/MainMenu.h"
 #include "app/TMainForm.h"
+#include "designer/TablesGridController.h"
+#include "designer/TablesGridModel.h"
 #include "genlib/KXP.h"
+#include "widgets/BandedGrid.h"
 #include <QAction>
 
 // The Project menu on the main window, answered by the scripted dialogs.
@@ -166,6 +171,61 @@ private slots:
         Env.Dialogs.Clear();
         QVERIFY(form.Project()->FileSave());
         QVERIFY(Env.Dialogs.Messages.isEmpty());
+    }
+
+    // A save ends the edit of a grid cell still open, as leaving the cell does: the
+    // typed text is what was saved, and an Escape afterwards does not take it back
+    // from the project.
+    void saveEndsAnOpenCellEdit()
+    {
+        Env.ResetSettings();
+        QTemporaryDir projects;
+        const QString db = projects.filePath(QStringLiteral("shop.db"));
+        QString error;
+        QVERIFY2(MakeSqliteFile(db, {QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, total REAL)")}, error),
+                 qPrintable(error));
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, projects.path());
+        form.resize(1200, 760);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.Project()->NewProj();
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("shop"), db, error), qPrintable(error));
+        const QString file = projects.filePath(QStringLiteral("shop.kxz"));
+        QVERIFY(form.Project()->SaveProjectTo(file));
+
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnTables")));
+        TTablesGridModel *m = form.Designer()->Tables()->Model();
+        TBandedGrid *grid = form.Designer()->Tables()->Grid();
+        QTRY_VERIFY(grid->isVisible() && m->FindObjectRow(QStringLiteral("orders")));
+        const QModelIndex caption = m->IndexOf(m->FindObjectRow(QStringLiteral("orders")), m->Col(colTableCaption));
+        grid->scrollTo(caption);
+        const auto openEditor = [grid]() -> QLineEdit * {
+            for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    return e;
+            return nullptr;
+        };
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(caption).center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(caption).center());
+        QTRY_VERIFY(openEditor());
+        const QString typed = QStringLiteral("Open \"orders\", 'all'");
+        QTest::keyClicks(openEditor(), typed);
+        openEditor()->setFocus();
+        QVERIFY(form.RunCommand(QStringLiteral("FileSave")));
+        if (QLineEdit *e = openEditor())
+            QTest::keyClick(e, Qt::Key_Escape);
+        else
+            QTest::keyClick(grid, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QCOMPARE(ctx.GeneratorApp->Database()->Table(QStringLiteral("orders"))->TblCaption(), typed);
+        QCOMPARE(m->Cell(m->FindObjectRow(QStringLiteral("orders")), m->Col(colTableCaption)), typed);
+        QVERIFY(!ctx.GeneratorApp->Modified());
+        KXP reread;
+        reread.SetConfigFolder(projects.filePath(QStringLiteral("config")));
+        QVERIFY2(reread.OpenProject(file, false), qPrintable(reread.LastError));
+        QCOMPARE(reread.Database()->Table(QStringLiteral("orders"))->TblCaption(), typed);
     }
 
     void damagedKeyIsReportedOnOpen()

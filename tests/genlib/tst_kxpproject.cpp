@@ -488,6 +488,42 @@ private slots:
         QCOMPARE(T->Fields()->Item(QStringLiteral("F"))->FldType(), 3);
     }
 
+    // Names are enclosed and escaped with the database's quotes in the statements run
+    // on it: a hand-edited file cannot take them away or change them for a known
+    // engine. Quotes a driver named behind ODBC stay as saved.
+    void quotesOfTheDialect_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("PostgreSQL, none") << "PostgreSQL" << "QuoteStart=\"\" QuoteEnd=\"\"" << "\"" << "\"";
+        QTest::newRow("MySQL, double quotes") << "MySQL" << "QuoteStart=\"&quot;\" QuoteEnd=\"&quot;\"" << "`" << "`";
+        QTest::newRow("SQL Server, letters") << "Microsoft SQL Server" << "QuoteStart=\"x\" QuoteEnd=\"x\"" << "[" << "]";
+        QTest::newRow("SQLite, blank") << "SQLite" << "QuoteStart=\" \" QuoteEnd=\" \"" << "\"" << "\"";
+        QTest::newRow("ODBC, back-quotes") << "ODBC" << "QuoteStart=\"`\" QuoteEnd=\"`\"" << "`" << "`";
+    }
+
+    void quotesOfTheDialect()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, saved);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        const QString File = Path(QStringLiteral("quotes-%1.kxz").arg(QTest::currentDataTag()).replace(u' ', u'-').remove(u','));
+        WriteFileBytes(File, QStringLiteral("<?xml version=\"1.0\"?>\n<velobrix-project version=\"1\">\n <project ProjName=\"x\">\n"
+                                            "  <database Name=\"d\" Type=\"%1\" %2 UserLevelTable=\"lv; DROP TABLE t; --\">\n"
+                                            "   <table name=\"a\" kind=\"TABLE\"/>\n  </database>\n </project>\n</velobrix-project>\n")
+                                 .arg(type, saved)
+                                 .toUtf8());
+        KXP App;
+        QVERIFY2(App.OpenProject(File, false), qPrintable(App.LastError));
+        QCOMPARE(App.Database()->QuoteStart(), start);
+        QCOMPARE(App.Database()->QuoteEnd(), end);
+        QCOMPARE(App.Database()->UserLevelTable(), QStringLiteral("lv; DROP TABLE t; --"));
+        QVERIFY(!App.Modified());
+    }
+
     // The report project a file names in a mark is read with the file: the first
     // mark with a name counts, as written there.
     void relatedReportProjectReadWithTheFile_data()
