@@ -43,6 +43,22 @@ QString QualifiedTableName(const QString &Table, const TUserLevelTarget &Target)
 
 namespace {
 
+// The quotes of the driver that runs the statements, for a data source: a
+// project file names quotes for it too, but names enclosed in quotes the
+// database does not take (or in none) could end early and run the rest as SQL.
+// A driver that encloses names in nothing gets the standard double quotes.
+TUserLevelTarget WithDriverQuotes(const QSqlDatabase &Db, TUserLevelTarget Target)
+{
+    if (Target.Type != dbODBC || !Db.driver())
+        return Target;
+    const QString probe = Db.driver()->escapeIdentifier(QStringLiteral("x"), QSqlDriver::TableName);
+    QString quote = QStringLiteral("\"");
+    if (probe.size() == 3 && probe.at(1) == QLatin1Char('x') && probe.front() == probe.back() && !probe.front().isSpace())
+        quote = probe.front();
+    Target.QuoteStart = Target.QuoteEnd = quote;
+    return Target;
+}
+
 bool Exec(QSqlQuery &Q, QString &Error)
 {
     if (Q.exec())
@@ -133,9 +149,10 @@ bool WriteMigration(const QSqlDatabase &Db, const TUserLevelTarget &Target, cons
 
 } // namespace
 
-bool MigrateUserLevels(const QSqlDatabase &Db, const TUserLevelTarget &Target, const TUserLevelTableNames &Names,
+bool MigrateUserLevels(const QSqlDatabase &Db, const TUserLevelTarget &ProjectTarget, const TUserLevelTableNames &Names,
                        const TUserLevelMigration &Data, QString &Error)
 {
+    const TUserLevelTarget Target = WithDriverQuotes(Db, ProjectTarget);
     if (Data.Objects.isEmpty())
         return true;
     // One transaction: a failure leaves both tables as they were.
@@ -158,9 +175,10 @@ bool MigrateUserLevels(const QSqlDatabase &Db, const TUserLevelTarget &Target, c
     return true;
 }
 
-bool StalePermissionRows(const QSqlDatabase &Db, const TUserLevelTarget &Target, const TUserLevelTableNames &Names,
+bool StalePermissionRows(const QSqlDatabase &Db, const TUserLevelTarget &ProjectTarget, const TUserLevelTableNames &Names,
                          const TUserLevelMigration &Data, int LevelCount, QList<QPair<int, QString>> &Rows, QString &Error)
 {
+    const TUserLevelTarget Target = WithDriverQuotes(Db, ProjectTarget);
     Rows.clear();
     const QString level = QuotedFieldName(Names.PermissionLevelField, Target);
     const QString object = QuotedFieldName(Names.TableNameField, Target);
@@ -190,9 +208,10 @@ bool StalePermissionRows(const QSqlDatabase &Db, const TUserLevelTarget &Target,
     return true;
 }
 
-bool DeletePermissionRows(const QSqlDatabase &Db, const TUserLevelTarget &Target, const TUserLevelTableNames &Names,
+bool DeletePermissionRows(const QSqlDatabase &Db, const TUserLevelTarget &ProjectTarget, const TUserLevelTableNames &Names,
                           const QList<QPair<int, QString>> &Rows, QString &Error)
 {
+    const TUserLevelTarget Target = WithDriverQuotes(Db, ProjectTarget);
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
                             .arg(QualifiedTableName(Names.PermissionTable, Target),
                                  QuotedFieldName(Names.PermissionLevelField, Target), QuotedFieldName(Names.TableNameField, Target));

@@ -54,7 +54,8 @@ struct TUserLevelMigration {
 
 // Writes the built-in levels, the static levels (from the first object's list)
 // and every permission row, all in one transaction: the first database error
-// stops it and undoes what it wrote.
+// stops it and undoes what it wrote. The names of a data source (ODBC) are
+// enclosed in the quotes of Db's driver, here and in the two below.
 bool MigrateUserLevels(const QSqlDatabase &Db, const TUserLevelTarget &Target, const TUserLevelTableNames &Names,
                        const TUserLevelMigration &Data, QString &Error);
 

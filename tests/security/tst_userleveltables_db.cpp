@@ -1,7 +1,8 @@
 // The user level tables on real databases: created through the table creation
 // dialog with renamed names, synchronised into the project, the dynamic combos
 // filled; static levels migrated into them twice (the second run only updates),
-// two projects side by side; refused for SQLite, where Migrate still works.
+// two projects side by side; refused for SQLite, where Migrate still works;
+// through a data source, names take the quotes of its driver.
 #include "testconnections.h"
 #include "testmain.h"
 #include "testowndb.h"
@@ -260,6 +261,46 @@ private slots:
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("onestep"));
+    }
+
+    // Through a data source, names are enclosed in the quotes of its driver: the
+    // quotes a project file names (none, or another engine's) are not used.
+    void dataSourceNamesTakeTheDriversQuotes()
+    {
+        REQUIRE_SERVER("VBX_ODBC_SQLITE_DSN");
+        const QString file = Env.Dir.filePath(QStringLiteral("odbc_ul.db"));
+        QString error;
+        QVERIFY2(MakeSqliteFile(file,
+                                {"CREATE TABLE \"ul levels\" (\"level id\" INTEGER PRIMARY KEY, \"level name\" TEXT)",
+                                 "CREATE TABLE \"ul rights\" (\"level id\" INTEGER, \"table name\" TEXT, \"right\" INTEGER, "
+                                 "PRIMARY KEY (\"level id\", \"table name\"))"},
+                                error),
+                 qPrintable(error));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("odbc_ul"));
+            db.setDatabaseName(QStringLiteral("DRIVER={SQLite3};DATABASE=%1").arg(file));
+            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+            const TUserLevelTableNames names{"ul levels", "level id", "level name", "ul rights", "table name", "level id", "right"};
+            TUserLevelMigration data;
+            data.ProjectId = QStringLiteral("P");
+            data.Objects = {{QStringLiteral("a"), TLevelList{{QStringLiteral("Default"), 8}}}};
+            for (const auto &[start, end] : {std::pair{"", ""}, std::pair{"'", "'"}}) {
+                TUserLevelTarget target;
+                target.Type = dbODBC;
+                target.QuoteStart = QString::fromLatin1(start);
+                target.QuoteEnd = QString::fromLatin1(end);
+                QVERIFY2(MigrateUserLevels(db, target, names, data, error), qPrintable(error));
+                QList<QPair<int, QString>> stale;
+                QVERIFY2(StalePermissionRows(db, target, names, data, 0, stale, error), qPrintable(error));
+                QCOMPARE(stale, (QList<QPair<int, QString>>{{0, QStringLiteral("Pa")}}));
+                QVERIFY2(DeletePermissionRows(db, target, names, stale, error), qPrintable(error));
+            }
+            QCOMPARE(Rows(db, "SELECT \"level id\", \"level name\" FROM \"ul levels\" ORDER BY 1"),
+                     (QList<QStringList>{{"-2", "Anonymous"}, {"-1", "Administrator"}, {"0", "Default"}}));
+            QCOMPARE(Rows(db, "SELECT COUNT(*) FROM \"ul rights\""), (QList<QStringList>{{"0"}}));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("odbc_ul"));
     }
 
     // SQLite: no Create tables; Migrate into tables the user made.
