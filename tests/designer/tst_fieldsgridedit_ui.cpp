@@ -596,6 +596,35 @@ private slots:
         rows->close();
     }
 
+    // A case-sensitive database's "Town" beside "town": each field keeps its own row when
+    // the object tree focuses a field by name and when the grid is refilled in place (as
+    // the bulk setter does).
+    void caseTwinFieldsKeepTheirOwnRows()
+    {
+        TSchema s;
+        s.Tables = {SchemaTable(QStringLiteral("places"), {SchemaField(QStringLiteral("id"), 3, 0, true),
+                                                           SchemaField(QStringLiteral("Town"), 202, 40),
+                                                           SchemaField(QStringLiteral("town"), 202, 40)})};
+        C.reset();
+        P = std::make_unique<TDesignerProject>(Env.Dir.filePath(QStringLiteral("config_twins")), s, QStringLiteral("POSTGRESQL"));
+        C = std::make_unique<TFieldsGridController>(*P->Ctx, *P->Cur, *Host, State, Grid.get(), Unsup.get());
+        Load(QStringLiteral("places"));
+        QVERIFY(C->FocusField(QStringLiteral("town")));
+        QCOMPARE(Grid->FocusedRow(), M()->TopRow(2));
+        QCOMPARE(P->Cur->GetCurrentField()->FldName(), QStringLiteral("town"));
+        QVERIFY(C->FocusField(QStringLiteral("Town")));
+        QCOMPARE(Grid->FocusedRow(), M()->TopRow(1));
+        KXPTable *t = P->Table(QStringLiteral("places"));
+        t->Fields()->Item(QStringLiteral("Town"))->setFldCaption(QStringLiteral("Upper"));
+        t->Fields()->Item(QStringLiteral("town"))->setFldCaption(QStringLiteral("lower"));
+        C->LoadFieldGrid(QStringLiteral("places"), false);
+        QCOMPARE(M()->TopRowCount(), 3);
+        QCOMPARE(M()->TopRow(1)->Text(M()->Col(colFieldName)), QStringLiteral("Town"));
+        QCOMPARE(M()->TopRow(1)->Text(M()->Col(colCaption)), QStringLiteral("Upper"));
+        QCOMPARE(M()->TopRow(2)->Text(M()->Col(colFieldName)), QStringLiteral("town"));
+        QCOMPARE(M()->TopRow(2)->Text(M()->Col(colCaption)), QStringLiteral("lower"));
+    }
+
     void bulkSetter()
     {
         Load(QStringLiteral("items"));

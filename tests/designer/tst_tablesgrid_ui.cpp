@@ -3,6 +3,7 @@
 #include "designer/TablesGridController.h"
 #include "widgets/BandedGrid.h"
 #include "designer/TableOrder.h"
+#include "designer/FieldsGridRules.h"
 #include <QTreeView>
 #include <QLineEdit>
 #include <QMenu>
@@ -583,6 +584,43 @@ private slots:
         QVERIFY(tree.isExpanded(m->index(2, 0, tablesNode)));
         QVERIFY(!tree.isExpanded(m->index(0, 0, tablesNode)));
         QCOMPARE(GroupObjectKind(QStringLiteral("Custom Files")), QString());
+    }
+
+    // Tables, and fields, whose names differ in letter case only keep their own nodes
+    // when the tree follows the library's order.
+    void treeOrderKeepsCaseTwinsApart()
+    {
+        TSchema s;
+        s.Tables = {SchemaTable(QStringLiteral("Town"), {SchemaField(QStringLiteral("Name"), 202, 40), SchemaField(QStringLiteral("name"), 202, 40),
+                                                         SchemaField(QStringLiteral("id"), 3, 0, true)}),
+                    SchemaTable(QStringLiteral("town"), {SchemaField(QStringLiteral("id"), 3, 0, true)}),
+                    SchemaTable(QStringLiteral("zone"), {SchemaField(QStringLiteral("id"), 3, 0, true)})};
+        TDesignerProject twins(Env.Dir.filePath(QStringLiteral("config_twins")), s, QStringLiteral("POSTGRESQL"));
+        QTreeView tree;
+        auto *m = BuildObjectTree(*twins.Db(), &tree);
+        tree.setModel(m);
+        const QModelIndex tablesNode = m->index(0, 0, m->index(0, 0));
+        const auto children = [m](const QModelIndex &Parent) {
+            QStringList names;
+            for (int i = 0; i < m->rowCount(Parent); ++i)
+                names << m->index(i, 0, Parent).data().toString();
+            return names;
+        };
+        KXPTables *tables = twins.Db()->Tables();
+        tables->Item(QStringLiteral("zone"))->setTblOrder(1);
+        tables->Item(QStringLiteral("town"))->setTblOrder(2);
+        tables->Item(QStringLiteral("Town"))->setTblOrder(3);
+        tables->SortByOrder();
+        UpdateTreeViewOrder(&tree, twins.Db(), nullptr, ObjectGroups::Tables);
+        QCOMPARE(children(tablesNode), (QStringList{"zone", "town", "Town"}));
+
+        KXPTable *town = tables->Item(QStringLiteral("Town"));
+        tables->Select(QStringLiteral("Town"));
+        FieldsGridRules::RenumberFields(*town, {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("Name")}, {});
+        const QModelIndex townNode = m->index(2, 0, tablesNode);
+        tree.setCurrentIndex(townNode);
+        UpdateTreeViewOrder(&tree, twins.Db(), town, QStringLiteral("FIELD"));
+        QCOMPARE(children(townNode), (QStringList{"id", "name", "Name"}));
     }
 
     // The keys of a caption are posted as they are typed; Escape gives the object
