@@ -7,6 +7,7 @@
 #include <QTreeView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSpinBox>
 
 // The tables grid: bands and columns, group check states, what each object kind may
 // edit, text edits written to the library, the check-box commands and the refresh.
@@ -685,6 +686,44 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(Grid->FocusedRow(), Row(QStringLiteral("products")));
         QCOMPARE(Grid->FocusedColumn(), M()->Col(colTableCaption));
+    }
+
+    // The Fields Per Row cell shows the stored number, also one outside its range (the
+    // default 0, or a larger one set in the table inspector), and leaving it without a
+    // change keeps that number; a step of the user's is written.
+    void fieldsPerRowKeptWhenPassedBy_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("stepUp");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("default 0, Tab") << 0 << false << int(Qt::Key_Tab) << 0;
+        QTest::newRow("150, Enter") << 150 << false << int(Qt::Key_Return) << 150;
+        QTest::newRow("3, Shift+Tab") << 3 << false << int(Qt::Key_Backtab) << 3;
+        QTest::newRow("default 0, Up, Tab") << 0 << true << int(Qt::Key_Tab) << 1;
+    }
+    void fieldsPerRowKeptWhenPassedBy()
+    {
+        QFETCH(int, stored);
+        QFETCH(bool, stepUp);
+        QFETCH(int, key);
+        QFETCH(int, expected);
+        P->Table(QStringLiteral("orders"))->setTblExtSearchFldPerRow(stored);
+        P->FillTablesGrid(*M());
+        QVERIFY(ShowActiveGrid());
+        const QModelIndex cell = M()->IndexOf(Row(QStringLiteral("orders")), M()->Col(colTableSearchFieldsPerRow));
+        Grid->scrollTo(cell);
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(cell).center());
+        QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(cell).center());
+        QTRY_VERIFY(qobject_cast<QSpinBox *>(QApplication::focusWidget()));
+        auto *editor = static_cast<QSpinBox *>(QApplication::focusWidget());
+        QCOMPARE(editor->value(), stored);
+        if (stepUp)
+            QTest::keyClick(editor, Qt::Key_Up);
+        QTest::keyClick(editor, Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        QTRY_VERIFY(QApplication::focusWidget() != editor);
+        QCOMPARE(P->Table(QStringLiteral("orders"))->TblExtSearchFldPerRow(), expected);
+        QCOMPARE(M()->Cell(Row(QStringLiteral("orders")), M()->Col(colTableSearchFieldsPerRow)), QString::number(expected));
     }
 
     void mouseDragInTheGrid()
