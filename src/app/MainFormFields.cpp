@@ -74,8 +74,9 @@ QModelIndex TDesigner::FieldNode(const QString &Table, const QString &Field) con
     if (!tree || !t)
         return {};
     const QModelIndex node = tree->FindObjectNode(t, false);
-    // The tree makes the object's field nodes when one of them is looked up.
-    return node.isValid() ? FindTreeNode(node.model(), node, Field) : QModelIndex();
+    // The tree makes the object's field nodes when one of them is looked up. Of fields
+    // whose names differ in letter case only, the node of exactly this name.
+    return node.isValid() ? FindObjectTreeNode(node.model(), node, Field) : QModelIndex();
 }
 
 void TDesigner::SelectFieldNode(const QString &Table, const QString &Field)

@@ -1,5 +1,6 @@
 #include "designer/TableOrder.h"
 #include "genlib/KXP.h"
+#include "widgets/TreeViewUtils.h"
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -20,12 +21,14 @@ QString GroupObjectKind(const QString &GroupCaption)
 
 namespace {
 
+// The child named Text, letter case ignored; of names that differ in letter case only
+// (a case-sensitive database's "Town" beside "town") the one of exactly this name.
 QStandardItem *ChildNamed(QStandardItem *Parent, const QString &Text)
 {
-    for (int i = 0; Parent && i < Parent->rowCount(); ++i)
-        if (QStandardItem *c = Parent->child(i); c && c->text().compare(Text, Qt::CaseInsensitive) == 0)
-            return c;
-    return nullptr;
+    if (!Parent)
+        return nullptr;
+    QStandardItemModel *model = Parent->model();
+    return model ? model->itemFromIndex(FindObjectTreeNode(model, Parent->index(), Text)) : nullptr;
 }
 
 // Moves Node to the end of its parent's children, keeping it (one level) expanded.

@@ -265,9 +265,6 @@ TGridRow *TTablesGridModel::FindObjectRow(const QString &Name, const QString &Gr
             continue;
         if (r->Text(0) == Name)
             return r;
-        for (const auto &c : g->Children)
-            if (c->Text(0) == Name)
-                return c.get();
         if (!first)
             first = r;
     }

@@ -534,6 +534,26 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
             Keys << SF.Name;
         Fields.push_back(std::move(F));
     }
+    // The fields the table had keep the order the user gave them: they take the places
+    // of the kept columns in their former order; a new column stays where the database
+    // has it.
+    if (!Fresh) {
+        QHash<const KXPField *, int> Was;
+        for (const auto &Old : *T.Fields())
+            Was.insert(Old.get(), int(Was.size()));
+        std::vector<int> Slots;
+        for (int i = 0; i < S.Fields.size(); ++i)
+            if (Olds[i])
+                Slots.push_back(i);
+        std::vector<int> Former = Slots;
+        std::stable_sort(Former.begin(), Former.end(), [&](int A, int B) { return Was.value(Olds[A]) < Was.value(Olds[B]); });
+        std::vector<std::unique_ptr<KXPField>> Kept;
+        Kept.reserve(Former.size());
+        for (const int i : Former)
+            Kept.push_back(std::move(Fields[size_t(i)]));
+        for (size_t k = 0; k < Slots.size(); ++k)
+            Fields[size_t(Slots[k])] = std::move(Kept[k]);
+    }
     for (const auto &Old : *T.Fields())
         if (IsCustomField(*Old) && !Taken.contains(Old->Name().toCaseFolded())) {
             auto F = std::make_unique<KXPField>(T.Project(), Old->Name());

@@ -211,8 +211,17 @@ void TBandedGridDelegate::setEditorData(QWidget *Editor, const QModelIndex &Inde
         if (e->text() != text)
             e->setText(text);
     } else if (auto *e = qobject_cast<QSpinBox *>(Editor)) {
-        e->setValue(text.toInt());
+        // A stored number outside the column's range (a setting's default 0, or a larger
+        // number set elsewhere) shows as it is and stays unless the user changes it.
+        const int value = text.toInt();
+        if (const TBandedGridModel *m = ModelOf(Index)) {
+            const TGridColumn &col = m->Column(Index.column());
+            e->setRange(qMin(col.MinValue, value), qMax(col.MaxValue, value));
+        }
+        e->setValue(value);
     } else if (auto *e = qobject_cast<QComboBox *>(Editor)) {
+        // A stored value the list does not offer still shows, as the cell shows it.
+        e->setPlaceholderText(text);
         e->setCurrentIndex(e->findText(text, Qt::MatchFixedString));
     } else {
         QStyledItemDelegate::setEditorData(Editor, Index);
@@ -229,6 +238,10 @@ void TBandedGridDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Mode
     } else if (auto *e = qobject_cast<QSpinBox *>(Editor)) {
         text = QString::number(e->value());
     } else if (auto *e = qobject_cast<QComboBox *>(Editor)) {
+        // Nothing chosen (the stored value is not in the list and the user passed by):
+        // the stored value stays.
+        if (e->currentIndex() < 0)
+            return;
         text = e->currentText();
     } else {
         QStyledItemDelegate::setModelData(Editor, Model, Index);

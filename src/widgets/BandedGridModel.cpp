@@ -346,9 +346,22 @@ TGridRow *TBandedGridModel::FindRow(const QString &Text, const TGridRow *Parent)
         return found;
     }
     const QString key = Text.toCaseFolded();
+    TGridRow *first = Parent ? ChildIndex(Parent).value(key, nullptr) : AnyIndex().value(key, nullptr);
+    if (!first || first->Text(0) == Text)
+        return first;
+    // Names that differ in letter case only belong to rows of their own (a case-sensitive
+    // database's "Town" beside "town"): the row of exactly this name wins.
+    TGridRow *exact = nullptr;
+    const auto same = [&](TGridRow *R) {
+        if (!exact && R->Text(0) == Text)
+            exact = R;
+    };
     if (Parent)
-        return ChildIndex(Parent).value(key, nullptr);
-    return AnyIndex().value(key, nullptr);
+        for (const auto &C : Parent->Children)
+            same(C.get());
+    else
+        ForEachRow(same);
+    return exact ? exact : first;
 }
 
 bool TBandedGridModel::ShownBefore(const TGridRow *A, const TGridRow *B)

@@ -143,8 +143,9 @@ public:
     QString Cell(const TGridRow *Row, int Column) const;
     void SetCell(TGridRow *Row, int Column, const QString &Text);
     void SetImage(TGridRow *Row, int Image);
-    // The first row whose first cell equals Text (letter case ignored): with Parent
-    // among its children, else the top-level rows and the children of each.
+    // The row whose first cell is Text, else the first whose first cell equals Text
+    // with letter case ignored: with Parent among its children, else the top-level rows
+    // and the children of each.
     TGridRow *FindRow(const QString &Text, const TGridRow *Parent = nullptr) const;
     // Walks every row in display order.
     void ForEachRow(const std::function<void(TGridRow *)> &Visit) const;

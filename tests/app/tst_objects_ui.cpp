@@ -749,6 +749,47 @@ private slots:
         QCOMPARE(tree->currentIndex(), upper);
     }
 
+    // Fields whose names differ in letter case only ("Name" beside "name" of a
+    // case-sensitive database): focusing one's row in the fields grid selects its own
+    // node in the tree, and a click on its node focuses its own row.
+    void caseTwinFieldsKeepTheirOwnNodes()
+    {
+        auto f = Make();
+        KXPField *twin = f->Db()->Table(QStringLiteral("orders"))->Fields()->Add(QStringLiteral("Name"), true);
+        QVERIFY(twin);
+        twin->setFldType(202);
+        f->Form->DbTree()->BrowseData();
+        QTreeView *tree = f->Form->TreeView1;
+        const QModelIndex orders = NodeOf(*f, DbTree::Tables, QStringLiteral("orders"));
+        QVERIFY(Select(*f, orders));
+        QVERIFY(NodeOf(*f, DbTree::Tables, QStringLiteral("orders"), QStringLiteral("name")).isValid());
+        const auto exact = [&](const QString &Name) {
+            for (int r = 0; r < tree->model()->rowCount(orders); ++r)
+                if (const QModelIndex i = tree->model()->index(r, 0, orders); i.data().toString() == Name)
+                    return i;
+            return QModelIndex();
+        };
+        const QModelIndex lower = exact(QStringLiteral("name")), upper = exact(QStringLiteral("Name"));
+        QVERIFY(lower.isValid() && upper.isValid() && lower != upper);
+        TFieldsGridController *fields = f->Form->Designer()->Fields();
+        TGridRow *upperRow = nullptr, *lowerRow = nullptr;
+        for (int i = 0; i < fields->Model()->TopRowCount(); ++i) {
+            TGridRow *r = fields->Model()->TopRow(i);
+            if (r->Text(0) == QLatin1String("Name"))
+                upperRow = r;
+            else if (r->Text(0) == QLatin1String("name"))
+                lowerRow = r;
+        }
+        QVERIFY(upperRow && lowerRow);
+        fields->Grid()->FocusRow(upperRow);
+        QCOMPARE(tree->currentIndex(), upper);
+        fields->Grid()->FocusRow(lowerRow);
+        QCOMPARE(tree->currentIndex(), lower);
+        QVERIFY(Select(*f, upper));
+        QCOMPARE(fields->Grid()->FocusedRow(), upperRow);
+        QCOMPARE(f->Db()->Table(QStringLiteral("orders"))->Fields()->Current(), twin);
+    }
+
     void sortTables()
     {
         auto f = Make();

@@ -411,6 +411,54 @@ private slots:
         QCOMPARE(passed, 2);
     }
 
+    // A list cell whose stored value its list does not offer (an Auto-Update value taken
+    // off the settings' list, an operator from an older project) keeps that value when the
+    // user opens it and leaves without choosing.
+    void listCellKeepsAValueItsListLacks_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Auto-Update, Tab") << int(colAutoUpdateValue) << "CurrentMachine" << int(Qt::Key_Tab);
+        QTest::newRow("Auto-Update, Enter") << int(colAutoUpdateValue) << "CurrentMachine" << int(Qt::Key_Return);
+        QTest::newRow("Operator, Shift+Tab") << int(colSearchOperator) << "IN LIST" << int(Qt::Key_Backtab);
+        QTest::newRow("Operator 2, Tab") << int(colSearchOperator2) << "CONTAINS" << int(Qt::Key_Tab);
+    }
+    void listCellKeepsAValueItsListLacks()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, stored);
+        QFETCH(int, key);
+        KXPField *name = F(QStringLiteral("items"), QStringLiteral("name"));
+        const auto value = [name, column] {
+            switch (TFieldsColumn(column)) {
+            case colAutoUpdateValue: return name->FldAutoUpdateValue();
+            case colSearchOperator: return name->FldSearchOperator();
+            default: return name->FldSearchOperator2();
+            }
+        };
+        name->setFldAutoUpdateValue(stored);
+        name->setFldSearchOperator(stored);
+        name->setFldSearchOperator2(stored);
+        Load(QStringLiteral("items"));
+        Grid->resize(1400, 400);
+        Grid->show();
+        Grid->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Grid.get()));
+        const QModelIndex cell = M()->IndexOf(Row(QStringLiteral("name")), M()->Col(TFieldsColumn(column)));
+        Grid->scrollTo(cell);
+        const QPoint at = Grid->visualRect(cell).center();
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(qobject_cast<QComboBox *>(QApplication::focusWidget()));
+        auto *combo = static_cast<QComboBox *>(QApplication::focusWidget());
+        QCOMPARE(combo->placeholderText(), stored);
+        QTest::keyClick(combo, Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        QTRY_VERIFY(QApplication::focusWidget() != combo);
+        QCOMPARE(value(), stored);
+        QCOMPARE(Cell(QStringLiteral("name"), TFieldsColumn(column)), stored);
+    }
+
     // Escape in a typing editor takes back what was typed, in the cell and in the field,
     // although every key was written at once.
     void escapeTakesBackWhatWasTyped_data()
@@ -594,6 +642,35 @@ private slots:
         QVERIFY(rows->actions().at(1)->isEnabled());   // Delete Custom Field(s): the row is a custom field
         QVERIFY(rows->actions().at(2)->isEnabled());   // Edit Custom Field
         rows->close();
+    }
+
+    // A case-sensitive database's "Town" beside "town": each field keeps its own row when
+    // the object tree focuses a field by name and when the grid is refilled in place (as
+    // the bulk setter does).
+    void caseTwinFieldsKeepTheirOwnRows()
+    {
+        TSchema s;
+        s.Tables = {SchemaTable(QStringLiteral("places"), {SchemaField(QStringLiteral("id"), 3, 0, true),
+                                                           SchemaField(QStringLiteral("Town"), 202, 40),
+                                                           SchemaField(QStringLiteral("town"), 202, 40)})};
+        C.reset();
+        P = std::make_unique<TDesignerProject>(Env.Dir.filePath(QStringLiteral("config_twins")), s, QStringLiteral("POSTGRESQL"));
+        C = std::make_unique<TFieldsGridController>(*P->Ctx, *P->Cur, *Host, State, Grid.get(), Unsup.get());
+        Load(QStringLiteral("places"));
+        QVERIFY(C->FocusField(QStringLiteral("town")));
+        QCOMPARE(Grid->FocusedRow(), M()->TopRow(2));
+        QCOMPARE(P->Cur->GetCurrentField()->FldName(), QStringLiteral("town"));
+        QVERIFY(C->FocusField(QStringLiteral("Town")));
+        QCOMPARE(Grid->FocusedRow(), M()->TopRow(1));
+        KXPTable *t = P->Table(QStringLiteral("places"));
+        t->Fields()->Item(QStringLiteral("Town"))->setFldCaption(QStringLiteral("Upper"));
+        t->Fields()->Item(QStringLiteral("town"))->setFldCaption(QStringLiteral("lower"));
+        C->LoadFieldGrid(QStringLiteral("places"), false);
+        QCOMPARE(M()->TopRowCount(), 3);
+        QCOMPARE(M()->TopRow(1)->Text(M()->Col(colFieldName)), QStringLiteral("Town"));
+        QCOMPARE(M()->TopRow(1)->Text(M()->Col(colCaption)), QStringLiteral("Upper"));
+        QCOMPARE(M()->TopRow(2)->Text(M()->Col(colFieldName)), QStringLiteral("town"));
+        QCOMPARE(M()->TopRow(2)->Text(M()->Col(colCaption)), QStringLiteral("lower"));
     }
 
     void bulkSetter()

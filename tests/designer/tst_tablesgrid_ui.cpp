@@ -3,9 +3,11 @@
 #include "designer/TablesGridController.h"
 #include "widgets/BandedGrid.h"
 #include "designer/TableOrder.h"
+#include "designer/FieldsGridRules.h"
 #include <QTreeView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSpinBox>
 
 // The tables grid: bands and columns, group check states, what each object kind may
 // edit, text edits written to the library, the check-box commands and the refresh.
@@ -585,6 +587,43 @@ private slots:
         QCOMPARE(GroupObjectKind(QStringLiteral("Custom Files")), QString());
     }
 
+    // Tables, and fields, whose names differ in letter case only keep their own nodes
+    // when the tree follows the library's order.
+    void treeOrderKeepsCaseTwinsApart()
+    {
+        TSchema s;
+        s.Tables = {SchemaTable(QStringLiteral("Town"), {SchemaField(QStringLiteral("Name"), 202, 40), SchemaField(QStringLiteral("name"), 202, 40),
+                                                         SchemaField(QStringLiteral("id"), 3, 0, true)}),
+                    SchemaTable(QStringLiteral("town"), {SchemaField(QStringLiteral("id"), 3, 0, true)}),
+                    SchemaTable(QStringLiteral("zone"), {SchemaField(QStringLiteral("id"), 3, 0, true)})};
+        TDesignerProject twins(Env.Dir.filePath(QStringLiteral("config_twins")), s, QStringLiteral("POSTGRESQL"));
+        QTreeView tree;
+        auto *m = BuildObjectTree(*twins.Db(), &tree);
+        tree.setModel(m);
+        const QModelIndex tablesNode = m->index(0, 0, m->index(0, 0));
+        const auto children = [m](const QModelIndex &Parent) {
+            QStringList names;
+            for (int i = 0; i < m->rowCount(Parent); ++i)
+                names << m->index(i, 0, Parent).data().toString();
+            return names;
+        };
+        KXPTables *tables = twins.Db()->Tables();
+        tables->Item(QStringLiteral("zone"))->setTblOrder(1);
+        tables->Item(QStringLiteral("town"))->setTblOrder(2);
+        tables->Item(QStringLiteral("Town"))->setTblOrder(3);
+        tables->SortByOrder();
+        UpdateTreeViewOrder(&tree, twins.Db(), nullptr, ObjectGroups::Tables);
+        QCOMPARE(children(tablesNode), (QStringList{"zone", "town", "Town"}));
+
+        KXPTable *town = tables->Item(QStringLiteral("Town"));
+        tables->Select(QStringLiteral("Town"));
+        FieldsGridRules::RenumberFields(*town, {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("Name")}, {});
+        const QModelIndex townNode = m->index(2, 0, tablesNode);
+        tree.setCurrentIndex(townNode);
+        UpdateTreeViewOrder(&tree, twins.Db(), town, QStringLiteral("FIELD"));
+        QCOMPARE(children(townNode), (QStringList{"id", "name", "Name"}));
+    }
+
     // The keys of a caption are posted as they are typed; Escape gives the object
     // back the caption it had before the edit.
     void escapePutsBackTheCaption()
@@ -647,6 +686,44 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(Grid->FocusedRow(), Row(QStringLiteral("products")));
         QCOMPARE(Grid->FocusedColumn(), M()->Col(colTableCaption));
+    }
+
+    // The Fields Per Row cell shows the stored number, also one outside its range (the
+    // default 0, or a larger one set in the table inspector), and leaving it without a
+    // change keeps that number; a step of the user's is written.
+    void fieldsPerRowKeptWhenPassedBy_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("stepUp");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("default 0, Tab") << 0 << false << int(Qt::Key_Tab) << 0;
+        QTest::newRow("150, Enter") << 150 << false << int(Qt::Key_Return) << 150;
+        QTest::newRow("3, Shift+Tab") << 3 << false << int(Qt::Key_Backtab) << 3;
+        QTest::newRow("default 0, Up, Tab") << 0 << true << int(Qt::Key_Tab) << 1;
+    }
+    void fieldsPerRowKeptWhenPassedBy()
+    {
+        QFETCH(int, stored);
+        QFETCH(bool, stepUp);
+        QFETCH(int, key);
+        QFETCH(int, expected);
+        P->Table(QStringLiteral("orders"))->setTblExtSearchFldPerRow(stored);
+        P->FillTablesGrid(*M());
+        QVERIFY(ShowActiveGrid());
+        const QModelIndex cell = M()->IndexOf(Row(QStringLiteral("orders")), M()->Col(colTableSearchFieldsPerRow));
+        Grid->scrollTo(cell);
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(cell).center());
+        QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(cell).center());
+        QTRY_VERIFY(qobject_cast<QSpinBox *>(QApplication::focusWidget()));
+        auto *editor = static_cast<QSpinBox *>(QApplication::focusWidget());
+        QCOMPARE(editor->value(), stored);
+        if (stepUp)
+            QTest::keyClick(editor, Qt::Key_Up);
+        QTest::keyClick(editor, Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        QTRY_VERIFY(QApplication::focusWidget() != editor);
+        QCOMPARE(P->Table(QStringLiteral("orders"))->TblExtSearchFldPerRow(), expected);
+        QCOMPARE(M()->Cell(Row(QStringLiteral("orders")), M()->Col(colTableSearchFieldsPerRow)), QString::number(expected));
     }
 
     void mouseDragInTheGrid()

@@ -435,6 +435,27 @@ private slots:
         QVERIFY2(Orders.size() == Seen.size(), qPrintable(Seen.join(QLatin1Char(' '))));
     }
 
+    // Fields the user put in another order keep it when their table is synchronised;
+    // a new column takes its place among them.
+    void userFieldOrderKept()
+    {
+        KXP App;
+        MakeProject(App);
+        KXPTable *O = App.Database()->Table(QStringLiteral("orders"));
+        int n = 0;
+        for (const char *Name : {"qty", "id", "name", "total"})
+            O->Fields()->Item(QString::fromLatin1(Name))->setFldOrder(++n);
+        O->Fields()->Sort([](const KXPField &A, const KXPField &B) { return A.FldOrder() < B.FldOrder(); });
+        TSchema S = BaseSchema();
+        S.Tables[0].Fields.append(Field(QStringLiteral("note"), 203, QStringLiteral("text")));
+        QVERIFY(App.SynchronizeTableSchema(QStringLiteral("orders"), &S.Tables[0]));
+        QFile::remove(App.Project()->SyncReportFile);
+        O = App.Database()->Table(QStringLiteral("orders"));
+        QCOMPARE(O->Fields()->Names(), (QStringList{"qty", "id", "name", "note", "total"}));
+        QCOMPARE(O->Fields()->Item(QStringLiteral("qty"))->FldOrder(), 1);
+        QCOMPARE(O->Fields()->Item(QStringLiteral("note"))->FldOrder(), 5);
+    }
+
     // A table that became a view keeps its settings, fields, charts and place.
     void tableBecomesView()
     {
