@@ -48,20 +48,92 @@ QString KXPExtensionValues::Key(const QString &Extension, const QString &Table, 
     return K;
 }
 
+namespace {
+
+// Whether Table, or Field of Table, is one of several names of the project that
+// differ in letter case only (PostgreSQL's "Album" beside album): such a name
+// keeps values of its own, found by its exact spelling.
+bool TableIsTwin(const KXPProject *Project, const QString &Table)
+{
+    const KXPDatabase *D = Project && !Table.isEmpty() ? Project->Database() : nullptr;
+    return D && D->Tables()->CaseTwinCount(Table) > 1;
+}
+
+bool FieldIsTwin(const KXPProject *Project, const QString &Table, const QString &Field)
+{
+    const KXPDatabase *D = Project && !Field.isEmpty() ? Project->Database() : nullptr;
+    const KXPTable *T = D ? D->Table(Table) : nullptr;
+    return T && T->Fields()->CaseTwinCount(Field) > 1;
+}
+
+// The key of a value: each part without regard to case (as Key makes it), but
+// a twin's part in its own spelling, marked so that it never meets a key made
+// without regard to case.
+QString TwinKey(const QString &Extension, const QString &Table, bool TableTwin, const QString &Field, bool FieldTwin,
+                const QString &Name)
+{
+    const QChar Sep(0x1f), Exact(0x1e);
+    QString K;
+    AppendCaseless(K, Extension, true);
+    K += Sep;
+    if (TableTwin)
+        K += Exact + Table;
+    else
+        AppendCaseless(K, Table, true);
+    K += Sep;
+    if (FieldTwin)
+        K += Exact + Field;
+    else
+        AppendCaseless(K, Field, true);
+    K += Sep;
+    AppendCaseless(K, Name, true);
+    return K;
+}
+
+// The key of a value: the key without regard to case, or, for a case twin, TwinKey.
+QString KeyOf(const KXPProject *Project, const QString &Extension, const QString &Table, const QString &Field,
+              const QString &Name, bool *Twin = nullptr)
+{
+    const bool TT = TableIsTwin(Project, Table), FT = FieldIsTwin(Project, Table, Field);
+    if (Twin)
+        *Twin = TT || FT;
+    return TwinKey(Extension, Table, TT, Field, FT, Name);
+}
+
+} // namespace
+
 QVariant KXPExtensionValues::Get(const QString &Extension, const QString &Table, const QString &Field, const QString &Name) const
 {
     if (FValues.isEmpty())
         return {};
-    const auto It = FValues.constFind(Key(Extension, Table, Field, Name));
-    return It == FValues.cend() ? QVariant() : It->Value;
+    bool Twin = false;
+    const QString K = KeyOf(FProject, Extension, Table, Field, Name, &Twin);
+    auto It = FValues.constFind(K);
+    if (It != FValues.cend())
+        return It->Value;
+    if (!Twin)
+        return {};
+    // Stored before its twin came: it counts only for the spelling it was stored for.
+    It = FValues.constFind(Key(Extension, Table, Field, Name));
+    return It != FValues.cend() && It->Table == Table && It->Field == Field ? It->Value : QVariant();
 }
 
 void KXPExtensionValues::Set(const QString &Extension, const QString &Table, const QString &Field, const QString &Name,
                              const QVariant &Value)
 {
-    const QString K = Key(Extension, Table, Field, Name);
+    bool Twin = false;
+    const QString K = KeyOf(FProject, Extension, Table, Field, Name, &Twin);
+    bool Changed = false;
+    if (Twin) {
+        // A value stored for this spelling before its twin came moves to the twin's key.
+        const auto Old = FValues.find(Key(Extension, Table, Field, Name));
+        if (Old != FValues.end() && Old->Table == Table && Old->Field == Field) {
+            FValues.erase(Old);
+            Changed = true;
+        }
+    }
     if (!Value.isValid() || Value.isNull()) {
-        if (FValues.remove(K))
+        if (FValues.remove(K) || Changed)
             KXPSetModified(FProject);
         return;
     }
@@ -99,7 +171,7 @@ void KXPExtensionValues::RenameTable(const QString &OldName, const QString &NewN
         }
     }
     for (const KXPExtensionValue &V : Moved)
-        FValues.insert(Key(V.Extension, V.Table, V.Field, V.Name), V);
+        FValues.insert(KeyOf(FProject, V.Extension, V.Table, V.Field, V.Name), V);
     if (!Moved.isEmpty())
         KXPSetModified(FProject);
 }
