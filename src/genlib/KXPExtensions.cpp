@@ -53,51 +53,24 @@ namespace {
 // Whether Table, or Field of Table, is one of several names of the project that
 // differ in letter case only (PostgreSQL's "Album" beside album): such a name
 // keeps values of its own, found by its exact spelling.
-bool TableIsTwin(const KXPProject *Project, const QString &Table)
+bool IsCaseTwin(const KXPProject *Project, const QString &Table, const QString &Field)
 {
     const KXPDatabase *D = Project && !Table.isEmpty() ? Project->Database() : nullptr;
-    return D && D->Tables()->CaseTwinCount(Table) > 1;
-}
-
-bool FieldIsTwin(const KXPProject *Project, const QString &Table, const QString &Field)
-{
-    const KXPDatabase *D = Project && !Field.isEmpty() ? Project->Database() : nullptr;
-    const KXPTable *T = D ? D->Table(Table) : nullptr;
+    if (!D)
+        return false;
+    if (D->Tables()->CaseTwinCount(Table) > 1)
+        return true;
+    const KXPTable *T = Field.isEmpty() ? nullptr : D->Table(Table);
     return T && T->Fields()->CaseTwinCount(Field) > 1;
 }
 
-// The key of a value: each part without regard to case (as Key makes it), but
-// a twin's part in its own spelling, marked so that it never meets a key made
-// without regard to case.
-QString TwinKey(const QString &Extension, const QString &Table, bool TableTwin, const QString &Field, bool FieldTwin,
-                const QString &Name)
-{
-    const QChar Sep(0x1f), Exact(0x1e);
-    QString K;
-    AppendCaseless(K, Extension, true);
-    K += Sep;
-    if (TableTwin)
-        K += Exact + Table;
-    else
-        AppendCaseless(K, Table, true);
-    K += Sep;
-    if (FieldTwin)
-        K += Exact + Field;
-    else
-        AppendCaseless(K, Field, true);
-    K += Sep;
-    AppendCaseless(K, Name, true);
-    return K;
-}
+// Values are kept under the names without regard to case (Key), followed by the
+// table's and field's own spelling: the values of case twins lie side by side.
+const QChar SpellingSep(0x1e);
 
-// The key of a value: the key without regard to case, or, for a case twin, TwinKey.
-QString KeyOf(const KXPProject *Project, const QString &Extension, const QString &Table, const QString &Field,
-              const QString &Name, bool *Twin = nullptr)
+QString StoredKey(const QString &Prefix, const QString &Table, const QString &Field)
 {
-    const bool TT = TableIsTwin(Project, Table), FT = FieldIsTwin(Project, Table, Field);
-    if (Twin)
-        *Twin = TT || FT;
-    return TwinKey(Extension, Table, TT, Field, FT, Name);
+    return Prefix + Table + QChar(0x1f) + Field;
 }
 
 } // namespace
@@ -106,42 +79,52 @@ QVariant KXPExtensionValues::Get(const QString &Extension, const QString &Table,
 {
     if (FValues.isEmpty())
         return {};
-    bool Twin = false;
-    const QString K = KeyOf(FProject, Extension, Table, Field, Name, &Twin);
-    auto It = FValues.constFind(K);
-    if (It != FValues.cend())
-        return It->Value;
-    if (!Twin)
-        return {};
-    // Stored before its twin came: it counts only for the spelling it was stored for.
-    It = FValues.constFind(Key(Extension, Table, Field, Name));
-    return It != FValues.cend() && It->Table == Table && It->Field == Field ? It->Value : QVariant();
+    const QString Folded = Key(Extension, Table, Field, Name);
+    const QString Prefix = Folded + SpellingSep;
+    const KXPExtensionValue *Other = nullptr;
+    for (auto It = FValues.lowerBound(Prefix); It != FValues.cend() && It.key().startsWith(Prefix); ++It) {
+        if (Key(It->Extension, It->Table, It->Field, It->Name) != Folded)
+            continue;
+        if (It->Table == Table && It->Field == Field)
+            return It->Value;
+        if (!Other)
+            Other = &*It;
+    }
+    // Another spelling names the same table and field, unless they are case twins.
+    return Other && !IsCaseTwin(FProject, Table, Field) ? Other->Value : QVariant();
 }
 
 void KXPExtensionValues::Set(const QString &Extension, const QString &Table, const QString &Field, const QString &Name,
                              const QVariant &Value)
 {
-    bool Twin = false;
-    const QString K = KeyOf(FProject, Extension, Table, Field, Name, &Twin);
-    bool Changed = false;
-    if (Twin) {
-        // A value stored for this spelling before its twin came moves to the twin's key.
-        const auto Old = FValues.find(Key(Extension, Table, Field, Name));
-        if (Old != FValues.end() && Old->Table == Table && Old->Field == Field) {
-            FValues.erase(Old);
-            Changed = true;
+    const bool Valid = Value.isValid() && !Value.isNull();
+    const QString Folded = Key(Extension, Table, Field, Name);
+    const QString Prefix = Folded + SpellingSep;
+    bool Changed = false, Kept = false;
+    int Twin = -1;   // unknown until a value of another spelling asks
+    for (auto It = FValues.lowerBound(Prefix); It != FValues.end() && It.key().startsWith(Prefix);) {
+        const bool Exact = It->Table == Table && It->Field == Field;
+        if (!Exact && Twin < 0)
+            Twin = IsCaseTwin(FProject, Table, Field) ? 1 : 0;
+        if (Key(It->Extension, It->Table, It->Field, It->Name) != Folded || (!Exact && Twin == 1)) {
+            ++It;
+            continue;
         }
+        if (Exact && Valid && It->Value == Value && It->Value.typeId() == Value.typeId() && It->Extension == Extension
+            && It->Name == Name) {
+            Kept = true;
+            ++It;
+            continue;
+        }
+        It = FValues.erase(It);
+        Changed = true;
     }
-    if (!Value.isValid() || Value.isNull()) {
-        if (FValues.remove(K) || Changed)
-            KXPSetModified(FProject);
-        return;
+    if (Valid && !Kept) {
+        FValues.insert(StoredKey(Prefix, Table, Field), {Extension, Table, Field, Name, Value});
+        Changed = true;
     }
-    const auto It = FValues.find(K);
-    if (It != FValues.end() && It->Value == Value && It->Value.typeId() == Value.typeId())
-        return;
-    FValues.insert(K, {Extension, Table, Field, Name, Value});
-    KXPSetModified(FProject);
+    if (Changed)
+        KXPSetModified(FProject);
 }
 
 QList<KXPExtensionValue> KXPExtensionValues::Values() const
@@ -171,7 +154,7 @@ void KXPExtensionValues::RenameTable(const QString &OldName, const QString &NewN
         }
     }
     for (const KXPExtensionValue &V : Moved)
-        FValues.insert(KeyOf(FProject, V.Extension, V.Table, V.Field, V.Name), V);
+        FValues.insert(StoredKey(Key(V.Extension, V.Table, V.Field, V.Name) + SpellingSep, V.Table, V.Field), V);
     if (!Moved.isEmpty())
         KXPSetModified(FProject);
 }

@@ -411,6 +411,16 @@ private slots:
                                               QStringLiteral("C#"), QStringLiteral("list"), QStringLiteral("Album"), {}));
         QCOMPARE(code(Again.Project(), QStringLiteral("album")), QStringLiteral("// album"));
         QCOMPARE(code(Again.Project(), QStringLiteral("Album")), QStringLiteral("(none)"));
+
+        // One twin dropped: the other keeps its settings, found again in any case.
+        S.Tables.removeIf([](const TSchemaTable &T) { return T.Name == QStringLiteral("Album"); });
+        QVERIFY(Again.SynchronizeSchema(S));
+        QFile::remove(Again.Project()->SyncReportFile);
+        QCOMPARE(Again.GetTableExtensionProperty(Ext, QStringLiteral("ALBUM"), QStringLiteral("step")).toInt(), 1);
+        const int Count = Again.Project()->ExtensionValues()->Count();
+        QVERIFY(Again.SetTableExtensionProperty(Ext, QStringLiteral("Album"), QStringLiteral("step"), 4));
+        QCOMPARE(Again.GetTableExtensionProperty(Ext, QStringLiteral("album"), QStringLiteral("step")).toInt(), 4);
+        QCOMPARE(Again.Project()->ExtensionValues()->Count(), Count);
     }
 
     // A composite key whose names hold blanks, commas or quotes (Northwind's
