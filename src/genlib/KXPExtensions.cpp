@@ -110,8 +110,8 @@ void KXPExtensionValues::Set(const QString &Extension, const QString &Table, con
             ++It;
             continue;
         }
-        if (Exact && Valid && It->Value == Value && It->Value.typeId() == Value.typeId() && It->Extension == Extension
-            && It->Name == Name) {
+        // The same value already stored for this table and field stays as it is.
+        if (Valid && !Kept && It->Value == Value && It->Value.typeId() == Value.typeId()) {
             Kept = true;
             ++It;
             continue;

@@ -402,6 +402,10 @@ private slots:
         Again.SetConfigFolder(Dir.filePath(QStringLiteral("config")));
         QVERIFY2(Again.OpenProject(File, false), qPrintable(Again.LastError));
         check(Again);
+        // The same value again, in another spelling of a name that is no twin, changes nothing.
+        QVERIFY(!Again.Modified());
+        QVERIFY(Again.SetTableExtensionProperty(QStringLiteral("PICKER"), QStringLiteral("Customers"), QStringLiteral("STEP"), 9));
+        QVERIFY(!Again.Modified());
 
         // Emptying one twin's setting leaves the other's.
         QVERIFY(Again.SetTableExtensionProperty(Ext, QStringLiteral("Album"), QStringLiteral("step"), QVariant()));
