@@ -1392,26 +1392,46 @@ QVariant CellValue(const QModelIndex &Index)
 }
 } // namespace
 
+namespace {
+// Set on a column editor once something was typed or chosen in it.
+const char ColumnEditedProperty[] = "vbxColumnEdited";
+// The number a column's spin box opened with.
+const char ColumnOpenValueProperty[] = "vbxColumnOpenValue";
+} // namespace
+
 QWidget *TPropColumnDelegate::createEditor(QWidget *Parent, const QStyleOptionViewItem &Option, const QModelIndex &Index) const
 {
     const TPropRow *row = ColumnRow(Index.column());
     if (!row)
         return QStyledItemDelegate::createEditor(Parent, Option, Index);
     PropEditors::THooks hooks;
-    hooks.Post = [this](QWidget *Editor) { emit const_cast<TPropColumnDelegate *>(this)->commitData(Editor); };
+    hooks.Post = [this](QWidget *Editor) {
+        // A spin box posts the number it shows on Enter too: it counts as edited by
+        // what is typed into it or a number other than the one it opened with (below).
+        auto *spin = qobject_cast<QSpinBox *>(Editor);
+        if (!spin || spin->value() != spin->property(ColumnOpenValueProperty).toInt())
+            Editor->setProperty(ColumnEditedProperty, true);
+        emit const_cast<TPropColumnDelegate *>(this)->commitData(Editor);
+    };
     if (ColorChooser)
         hooks.ChooseColor = [this, Parent](const QColor &Current) { return ColorChooser(Current, Parent); };
     QWidget *editor = PropEditors::Create(*row, Parent, hooks);
     if (editor)
         editor->installEventFilter(const_cast<TPropColumnDelegate *>(this));
+    // A number typed over the one a spin box shows changes no value, but is typed.
+    if (auto *spin = qobject_cast<QSpinBox *>(editor))
+        if (auto *line = spin->findChild<QLineEdit *>())
+            QObject::connect(line, &QLineEdit::textEdited, spin, [spin] { spin->setProperty(ColumnEditedProperty, true); });
     return editor;
 }
 
 void TPropColumnDelegate::setEditorData(QWidget *Editor, const QModelIndex &Index) const
 {
-    if (const TPropRow *row = ColumnRow(Index.column()))
+    if (const TPropRow *row = ColumnRow(Index.column())) {
         PropEditors::SetValue(Editor, *row, CellValue(Index));
-    else
+        if (auto *spin = qobject_cast<QSpinBox *>(Editor))
+            spin->setProperty(ColumnOpenValueProperty, spin->value());
+    } else
         QStyledItemDelegate::setEditorData(Editor, Index);
 }
 
@@ -1422,6 +1442,10 @@ void TPropColumnDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Mode
         QStyledItemDelegate::setModelData(Editor, Model, Index);
         return;
     }
+    // An empty cell only opened and left stays empty: a spin box, which always shows
+    // a number, would otherwise write one that nobody typed.
+    if (qobject_cast<QSpinBox *>(Editor) && !Editor->property(ColumnEditedProperty).toBool() && !CellValue(Index).isValid())
+        return;
     QVariant v;
     if (PropEditors::Value(Editor, *row, v))
         Model->setData(Index, v.isValid() ? v : QVariant(QString()), Qt::EditRole);
