@@ -965,6 +965,50 @@ private slots:
         QCOMPARE(model.data(cell).toString(), Expected);
     }
 
+    // A whole-number row without a value that is only opened and left keeps no value,
+    // also when left with Enter; what is typed is kept, also the number it showed.
+    void EmptySpinRow_data()
+    {
+        QTest::addColumn<QString>("Typed");
+        QTest::addColumn<bool>("Enter");
+        QTest::addColumn<QString>("Expected");
+        QTest::newRow("nothing, Enter") << QString() << true << QString();
+        QTest::newRow("nothing, click") << QString() << false << QString();
+        QTest::newRow("the shown number, Enter") << QStringLiteral("5") << true << QStringLiteral("5");
+        QTest::newRow("the shown number, click") << QStringLiteral("5") << false << QStringLiteral("5");
+        QTest::newRow("another, Enter") << QStringLiteral("7") << true << QStringLiteral("7");
+    }
+
+    void EmptySpinRow()
+    {
+        QFETCH(QString, Typed);
+        QFETCH(bool, Enter);
+        QFETCH(QString, Expected);
+        TPropertyGrid grid;
+        TPropRow *row = grid.AddRow(QStringLiteral("Count"), QStringLiteral("Count"), TPropEditor::Spin);
+        row->Min = 5;
+        row->Max = 9;
+        TPropRow *other = grid.AddRow(QStringLiteral("Note"), QStringLiteral("Note"), TPropEditor::Text);
+        grid.resize(400, 200);
+        grid.show();
+        grid.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        grid.EditRow(row);
+        auto *spin = qobject_cast<QSpinBox *>(grid.OpenEditor());
+        QVERIFY(spin);
+        QCOMPARE(spin->value(), 5);
+        if (!Typed.isEmpty()) {
+            spin->selectAll();
+            QTest::keyClicks(spin, Typed);
+        }
+        if (Enter)
+            QTest::keyClick(spin, Qt::Key_Return);
+        else
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.Model()->IndexOf(other, 1)).center());
+        QCOMPARE(row->Text(), Expected);
+        QCOMPARE(row->IsNull(), Expected.isEmpty());
+    }
+
     // One grid with every editor kind, one picture each with that row's editor open.
     void Screenshots()
     {
