@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -81,6 +82,14 @@ void SetViewEditable(QTreeWidget *Grid, bool Editable)
     Grid->setProperty("ReadOnlyLook", !Editable);
 }
 
+// The Table, Type and Field columns name where a row's settings are stored: no
+// key or click edits them.
+class TFixedColumnDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override { return nullptr; }
+};
+
 } // namespace
 
 TfrmExtension::TfrmExtension(TAppContext &Context, QWidget *Parent) : QDialog(Parent), FContext(Context)
@@ -122,6 +131,9 @@ TfrmExtension::TfrmExtension(TAppContext &Context, QWidget *Parent) : QDialog(Pa
     for (QTreeWidget *g : {dgTbl, dgFld}) {
         g->setHeader(new TBandHeader(g));
         g->setItemDelegate(new TPropColumnDelegate(g));
+        auto *fixed = new TFixedColumnDelegate(g);
+        for (int c = 0; c < (g == dgTbl ? FTableFixed : FFieldFixed); ++c)
+            g->setItemDelegateForColumn(c, fixed);
         g->setSelectionBehavior(QAbstractItemView::SelectItems);
         // Typing into a cell starts its editor, as in the program's other grids: the
         // keys are not dropped, and Enter then ends the edit, not the dialog.

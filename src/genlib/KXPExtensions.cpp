@@ -48,28 +48,83 @@ QString KXPExtensionValues::Key(const QString &Extension, const QString &Table, 
     return K;
 }
 
+namespace {
+
+// Whether Table, or Field of Table, is one of several names of the project that
+// differ in letter case only (PostgreSQL's "Album" beside album): such a name
+// keeps values of its own, found by its exact spelling.
+bool IsCaseTwin(const KXPProject *Project, const QString &Table, const QString &Field)
+{
+    const KXPDatabase *D = Project && !Table.isEmpty() ? Project->Database() : nullptr;
+    if (!D)
+        return false;
+    if (D->Tables()->CaseTwinCount(Table) > 1)
+        return true;
+    const KXPTable *T = Field.isEmpty() ? nullptr : D->Table(Table);
+    return T && T->Fields()->CaseTwinCount(Field) > 1;
+}
+
+// Values are kept under the names without regard to case (Key), followed by the
+// table's and field's own spelling: the values of case twins lie side by side.
+const QChar SpellingSep(0x1e);
+
+QString StoredKey(const QString &Prefix, const QString &Table, const QString &Field)
+{
+    return Prefix + Table + QChar(0x1f) + Field;
+}
+
+} // namespace
+
 QVariant KXPExtensionValues::Get(const QString &Extension, const QString &Table, const QString &Field, const QString &Name) const
 {
     if (FValues.isEmpty())
         return {};
-    const auto It = FValues.constFind(Key(Extension, Table, Field, Name));
-    return It == FValues.cend() ? QVariant() : It->Value;
+    const QString Folded = Key(Extension, Table, Field, Name);
+    const QString Prefix = Folded + SpellingSep;
+    const KXPExtensionValue *Other = nullptr;
+    for (auto It = FValues.lowerBound(Prefix); It != FValues.cend() && It.key().startsWith(Prefix); ++It) {
+        if (Key(It->Extension, It->Table, It->Field, It->Name) != Folded)
+            continue;
+        if (It->Table == Table && It->Field == Field)
+            return It->Value;
+        if (!Other)
+            Other = &*It;
+    }
+    // Another spelling names the same table and field, unless they are case twins.
+    return Other && !IsCaseTwin(FProject, Table, Field) ? Other->Value : QVariant();
 }
 
 void KXPExtensionValues::Set(const QString &Extension, const QString &Table, const QString &Field, const QString &Name,
                              const QVariant &Value)
 {
-    const QString K = Key(Extension, Table, Field, Name);
-    if (!Value.isValid() || Value.isNull()) {
-        if (FValues.remove(K))
-            KXPSetModified(FProject);
-        return;
+    const bool Valid = Value.isValid() && !Value.isNull();
+    const QString Folded = Key(Extension, Table, Field, Name);
+    const QString Prefix = Folded + SpellingSep;
+    bool Changed = false, Kept = false;
+    int Twin = -1;   // unknown until a value of another spelling asks
+    for (auto It = FValues.lowerBound(Prefix); It != FValues.end() && It.key().startsWith(Prefix);) {
+        const bool Exact = It->Table == Table && It->Field == Field;
+        if (!Exact && Twin < 0)
+            Twin = IsCaseTwin(FProject, Table, Field) ? 1 : 0;
+        if (Key(It->Extension, It->Table, It->Field, It->Name) != Folded || (!Exact && Twin == 1)) {
+            ++It;
+            continue;
+        }
+        // The same value already stored for this table and field stays as it is.
+        if (Valid && !Kept && It->Value == Value && It->Value.typeId() == Value.typeId()) {
+            Kept = true;
+            ++It;
+            continue;
+        }
+        It = FValues.erase(It);
+        Changed = true;
     }
-    const auto It = FValues.find(K);
-    if (It != FValues.end() && It->Value == Value && It->Value.typeId() == Value.typeId())
-        return;
-    FValues.insert(K, {Extension, Table, Field, Name, Value});
-    KXPSetModified(FProject);
+    if (Valid && !Kept) {
+        FValues.insert(StoredKey(Prefix, Table, Field), {Extension, Table, Field, Name, Value});
+        Changed = true;
+    }
+    if (Changed)
+        KXPSetModified(FProject);
 }
 
 QList<KXPExtensionValue> KXPExtensionValues::Values() const
@@ -99,7 +154,7 @@ void KXPExtensionValues::RenameTable(const QString &OldName, const QString &NewN
         }
     }
     for (const KXPExtensionValue &V : Moved)
-        FValues.insert(Key(V.Extension, V.Table, V.Field, V.Name), V);
+        FValues.insert(StoredKey(Key(V.Extension, V.Table, V.Field, V.Name) + SpellingSep, V.Table, V.Field), V);
     if (!Moved.isEmpty())
         KXPSetModified(FProject);
 }

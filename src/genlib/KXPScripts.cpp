@@ -28,10 +28,40 @@ bool KXPScript::IsCustomTemplate() const
     return Same(FKey.ScriptType, QStringLiteral("Template"));
 }
 
+namespace {
+
+// Whether the table, or the field, that Key names is one of several names of the
+// project differing in letter case only: a twin's scripts are its own, found by
+// the exact spelling.
+struct TTwins {
+    bool Table = false, Field = false;
+};
+
+TTwins TwinsOf(const KXPProject *Project, const KXPScriptKey &Key)
+{
+    TTwins R;
+    const KXPDatabase *D = Project && !Key.TableName.isEmpty() ? Project->Database() : nullptr;
+    if (!D)
+        return R;
+    R.Table = D->Tables()->CaseTwinCount(Key.TableName) > 1;
+    const KXPTable *T = Key.FieldName.isEmpty() ? nullptr : D->Table(Key.TableName);
+    R.Field = T && T->Fields()->CaseTwinCount(Key.FieldName) > 1;
+    return R;
+}
+
+bool Fits(const KXPScriptKey &Stored, const KXPScriptKey &Wanted, TTwins Twins)
+{
+    return Stored.Matches(Wanted) && (!Twins.Table || Stored.TableName == Wanted.TableName)
+        && (!Twins.Field || Stored.FieldName == Wanted.FieldName);
+}
+
+} // namespace
+
 KXPScript *KXPScripts::Find(const KXPScriptKey &Key) const
 {
+    const TTwins Twins = TwinsOf(FProject, Key);
     for (const auto &S : FItems)
-        if (S->Key().Matches(Key))
+        if (Fits(S->Key(), Key, Twins))
             return S.get();
     return nullptr;
 }
@@ -52,8 +82,9 @@ bool KXPScripts::Add(const KXPScriptKey &Key, const QString &Code)
 
 bool KXPScripts::Delete(const KXPScriptKey &Key)
 {
+    const TTwins Twins = TwinsOf(FProject, Key);
     for (auto It = FItems.begin(); It != FItems.end(); ++It)
-        if ((*It)->Key().Matches(Key)) {
+        if (Fits((*It)->Key(), Key, Twins)) {
             FItems.erase(It);
             KXPSetModified(FProject);
             KXPSetError(FProject, {});

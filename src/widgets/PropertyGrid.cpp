@@ -540,10 +540,35 @@ QString ColorText(const QColor &C)
 
 } // namespace
 
+namespace {
+// Set on an editor once something was typed or chosen in it.
+const char ColumnEditedProperty[] = "vbxColumnEdited";
+// The number a spin box editor opened with.
+const char ColumnOpenValueProperty[] = "vbxColumnOpenValue";
+
+// A spin box always shows a number and posts it on Enter too: it counts as edited
+// once a number is typed into it or it shows another number than it opened with.
+bool SpinEdited(const QSpinBox *Spin)
+{
+    return Spin->property(ColumnEditedProperty).toBool() || Spin->value() != Spin->property(ColumnOpenValueProperty).toInt();
+}
+
+// Marks a spin box editor edited by what is typed into it, also the number it shows.
+void WatchSpinTyping(QWidget *Editor)
+{
+    if (auto *spin = qobject_cast<QSpinBox *>(Editor))
+        if (auto *line = spin->findChild<QLineEdit *>())
+            QObject::connect(line, &QLineEdit::textEdited, spin, [spin] { spin->setProperty(ColumnEditedProperty, true); });
+}
+} // namespace
+
 TPropertyGridDelegate::TPropertyGridDelegate(TPropertyGrid *Grid) : QStyledItemDelegate(Grid), FGrid(Grid) {}
 
 void TPropertyGridDelegate::Post(QWidget *Editor) const
 {
+    // The number a spin box of a row without a value shows is no entry of the user's.
+    if (auto *spin = qobject_cast<QSpinBox *>(Editor); spin && (!FValueAtOpen.isValid() || FValueAtOpen.isNull()) && !SpinEdited(spin))
+        return;
     FPosting = true;
     emit const_cast<TPropertyGridDelegate *>(this)->commitData(Editor);
     FPosting = false;
@@ -790,6 +815,7 @@ QWidget *TPropertyGridDelegate::createEditor(QWidget *Parent, const QStyleOption
     hooks.ChooseColor = [grid](const QColor &Current) { return grid->ChooseColor(Current); };
     hooks.ButtonClicked = [grid, row](int Button) { emit grid->ButtonClicked(row, Button); };
     QWidget *editor = PropEditors::Create(*row, Parent, hooks);
+    WatchSpinTyping(editor);
     if (editor) {
         FValueAtOpen = row->Value();
         editor->installEventFilter(const_cast<TPropertyGridDelegate *>(this));
@@ -813,8 +839,11 @@ QWidget *TPropertyGridDelegate::createEditor(QWidget *Parent, const QStyleOption
 
 void TPropertyGridDelegate::setEditorData(QWidget *Editor, const QModelIndex &Index) const
 {
-    if (const TPropRow *row = RowAt(Index))
+    if (const TPropRow *row = RowAt(Index)) {
         PropEditors::SetValue(Editor, *row, row->Value());
+        if (auto *spin = qobject_cast<QSpinBox *>(Editor))
+            spin->setProperty(ColumnOpenValueProperty, spin->value());
+    }
 }
 
 void TPropertyGridDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index) const
@@ -825,7 +854,8 @@ void TPropertyGridDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Mo
     // typed is posted at once, so the row would hold it by now; a memo posts on leaving.)
     if (!FPosting && row && row->IsNull() && (!FValueAtOpen.isValid() || FValueAtOpen.isNull())) {
         const auto *memo = qobject_cast<QPlainTextEdit *>(Editor);
-        if (!memo || !memo->document()->isModified())
+        const auto *spin = qobject_cast<QSpinBox *>(Editor);
+        if (!(memo && memo->document()->isModified()) && !(spin && SpinEdited(spin)))
             return;
     }
     QVariant v;
@@ -1398,20 +1428,30 @@ QWidget *TPropColumnDelegate::createEditor(QWidget *Parent, const QStyleOptionVi
     if (!row)
         return QStyledItemDelegate::createEditor(Parent, Option, Index);
     PropEditors::THooks hooks;
-    hooks.Post = [this](QWidget *Editor) { emit const_cast<TPropColumnDelegate *>(this)->commitData(Editor); };
+    hooks.Post = [this](QWidget *Editor) {
+        // A spin box posts the number it shows on Enter too: it counts as edited by
+        // what is typed into it or a number other than the one it opened with (below).
+        auto *spin = qobject_cast<QSpinBox *>(Editor);
+        if (!spin || SpinEdited(spin))
+            Editor->setProperty(ColumnEditedProperty, true);
+        emit const_cast<TPropColumnDelegate *>(this)->commitData(Editor);
+    };
     if (ColorChooser)
         hooks.ChooseColor = [this, Parent](const QColor &Current) { return ColorChooser(Current, Parent); };
     QWidget *editor = PropEditors::Create(*row, Parent, hooks);
     if (editor)
         editor->installEventFilter(const_cast<TPropColumnDelegate *>(this));
+    WatchSpinTyping(editor);
     return editor;
 }
 
 void TPropColumnDelegate::setEditorData(QWidget *Editor, const QModelIndex &Index) const
 {
-    if (const TPropRow *row = ColumnRow(Index.column()))
+    if (const TPropRow *row = ColumnRow(Index.column())) {
         PropEditors::SetValue(Editor, *row, CellValue(Index));
-    else
+        if (auto *spin = qobject_cast<QSpinBox *>(Editor))
+            spin->setProperty(ColumnOpenValueProperty, spin->value());
+    } else
         QStyledItemDelegate::setEditorData(Editor, Index);
 }
 
@@ -1422,6 +1462,10 @@ void TPropColumnDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Mode
         QStyledItemDelegate::setModelData(Editor, Model, Index);
         return;
     }
+    // An empty cell only opened and left stays empty: a spin box, which always shows
+    // a number, would otherwise write one that nobody typed.
+    if (qobject_cast<QSpinBox *>(Editor) && !Editor->property(ColumnEditedProperty).toBool() && !CellValue(Index).isValid())
+        return;
     QVariant v;
     if (PropEditors::Value(Editor, *row, v))
         Model->setData(Index, v.isValid() ? v : QVariant(QString()), Qt::EditRole);

@@ -465,6 +465,74 @@ private slots:
                  QStringLiteral("dd.MM"));
     }
 
+    // The Table, Type and Field columns are read-only: typing or a double click there
+    // opens no editor and renames no row, so the settings typed beside them reach the
+    // table and field they belong to.
+    void fixedColumnsReadOnly()
+    {
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        OpenTwoTables(ctx, form);
+        KXP *lib = ctx.GeneratorApp.get();
+        const QString ext = QStringLiteral("PickerA");
+        bool ran = false;
+        QStringList fieldRow, tableRow, fixedBefore, fixedAfter;
+        form.OnExtensionDialog = [&](TfrmExtension &Ext) {
+            QTimer::singleShot(0, &Ext, [&] {
+                const auto closer = qScopeGuard([&Ext] { if (Ext.isVisible()) Ext.reject(); });
+                Ext.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&Ext));
+                Ext.SetRowEnabled(RowOf(Ext, ext), true);
+                ClickCell(Ext.dgExt, ExtensionItem(Ext, ext), 0);
+                ClickTab(Ext.pcExt, 1);
+                const auto tryFixed = [&](QTreeWidget *Grid, QTreeWidgetItem *Row, int Fixed) {
+                    for (int c = 0; c < Fixed; ++c) {
+                        fixedBefore << Row->text(c);
+                        ClickCell(Grid, Row, c);
+                        QTest::keyClicks(Grid, QStringLiteral("x"));
+                        QTest::keyClick(Grid, Qt::Key_F2);
+                        QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(Grid->indexFromItem(Row, c)).center());
+                        if (auto *line = Grid->viewport()->findChild<QLineEdit *>(); line && line->isVisible()) {
+                            QTest::keyClicks(line, QStringLiteral("y"));
+                            QTest::keyClick(line, Qt::Key_Return);
+                        }
+                        fixedAfter << Row->text(c);
+                    }
+                };
+                ClickTab(Ext.pcSettings, 1);
+                const QList<QTreeWidgetItem *> tables = GridRows(Ext.dgTbl, 0);
+                QVERIFY(!tables.isEmpty());
+                tryFixed(Ext.dgTbl, tables.first(), 2);
+                tableRow = QStringList{tables.first()->text(0)};
+                ClickCell(Ext.dgTbl, tables.first(), 2);   // the inline check box
+                QTest::keyClick(Ext.dgTbl, Qt::Key_Space);
+
+                ClickTab(Ext.pcSettings, 2);
+                const QList<QTreeWidgetItem *> fields = GridRows(Ext.dgFld, 2);
+                QVERIFY(!fields.isEmpty());
+                tryFixed(Ext.dgFld, fields.first(), 3);
+                fieldRow = QStringList{fields.first()->text(0), fields.first()->text(2)};
+                ClickCell(Ext.dgFld, fields.first(), 3);
+                QTest::keyClicks(Ext.dgFld, QStringLiteral("H"));
+                auto *line = Ext.dgFld->viewport()->findChild<QLineEdit *>();
+                QVERIFY(line);
+                QTest::keyClicks(line, QStringLiteral("H"));
+                QTest::keyClick(line, Qt::Key_Return);
+                ran = true;
+                QTest::mouseClick(Ext.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            });
+        };
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnExt")));
+        QVERIFY(ran);
+        QCOMPARE(fixedAfter, fixedBefore);
+        QCOMPARE(fieldRow, (QStringList{QStringLiteral("events"), QStringLiteral("at")}));
+        QCOMPARE(lib->GetFieldExtensionProperty(ext, QStringLiteral("events"), QStringLiteral("at"), QStringLiteral("format")).toString(),
+                 QStringLiteral("HH"));
+        QCOMPARE(tableRow, QStringList{QStringLiteral("events")});
+        QCOMPARE(lib->GetTableExtensionProperty(ext, QStringLiteral("events"), QStringLiteral("inline")), QVariant(true));
+        QCOMPARE(lib->Project()->ExtensionValues()->Count(), 4 + 2 + 1); // nothing under another name
+    }
+
     // The two apply commands copy the focused cell down its column, or the focused row
     // to every row, after a Yes; a No changes nothing.
     void applyToAll()

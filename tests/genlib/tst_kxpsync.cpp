@@ -341,6 +341,92 @@ private slots:
         QVERIFY(!App.AddReport(QStringLiteral("ALBUM"), QStringLiteral("album")));
     }
 
+    // Case twins keep extension settings and event code of their own, tables and
+    // fields alike, also after saving and opening again; a setting stored before its
+    // twin came stays with the spelling it was stored for, and other names are
+    // still found in any case.
+    void caseTwinsKeepTheirSettingsAndCode()
+    {
+        KXP App;
+        MakeProject(App);
+        const QString Ext = QStringLiteral("Picker");
+        QVERIFY(App.SetTableExtensionProperty(Ext, QStringLiteral("orders"), QStringLiteral("step"), 5));
+        TSchema S = BaseSchema();
+        S.Tables.append(Table(QStringLiteral("album"), {Field(QStringLiteral("a"), 3, QStringLiteral("int"), 4)}));
+        S.Tables.append(Table(QStringLiteral("Album"), {Field(QStringLiteral("b"), 3, QStringLiteral("int"), 4),
+                                                       Field(QStringLiteral("B"), 202, QStringLiteral("varchar(5)"), 5)}));
+        S.Tables.append(Table(QStringLiteral("Orders"), {Field(QStringLiteral("id"), 3, QStringLiteral("int"), 4)}));
+        QVERIFY(App.SynchronizeSchema(S));
+        QFile::remove(App.Project()->SyncReportFile);
+        QCOMPARE(App.Database()->Tables()->CaseTwinCount(QStringLiteral("ALBUM")), 2);
+
+        QVERIFY(App.SetTableExtensionProperty(Ext, QStringLiteral("album"), QStringLiteral("step"), 1));
+        QVERIFY(App.SetTableExtensionProperty(Ext, QStringLiteral("Album"), QStringLiteral("step"), 2));
+        QVERIFY(App.SetFieldExtensionProperty(Ext, QStringLiteral("Album"), QStringLiteral("b"), QStringLiteral("fmt"), QStringLiteral("lower")));
+        QVERIFY(App.SetFieldExtensionProperty(Ext, QStringLiteral("Album"), QStringLiteral("B"), QStringLiteral("fmt"), QStringLiteral("upper")));
+        QVERIFY(App.SetTableExtensionProperty(Ext, QStringLiteral("customers"), QStringLiteral("step"), 9));
+        KXPProject *P = App.Project();
+        const auto code = [](KXPProject *Of, const QString &Table) -> QString {
+            if (!Of->ScriptExists(QStringLiteral("Server"), QStringLiteral("Table"), QStringLiteral("Page_Load"), QStringLiteral("C#"),
+                                  QStringLiteral("list"), Table, {}))
+                return QStringLiteral("(none)");
+            return Of->GetScript(QStringLiteral("Server"), QStringLiteral("Table"), QStringLiteral("Page_Load"), QStringLiteral("C#"),
+                                 QStringLiteral("list"), Table, {})->Code();
+        };
+        for (const QString &T : {QStringLiteral("album"), QStringLiteral("Album"), QStringLiteral("customers")}) {
+            QVERIFY(P->AddScript(QStringLiteral("Server"), QStringLiteral("Table"), QStringLiteral("Page_Load"), QStringLiteral("C#"),
+                                 QStringLiteral("list"), T, {}));
+            P->GetScript(QStringLiteral("Server"), QStringLiteral("Table"), QStringLiteral("Page_Load"), QStringLiteral("C#"),
+                         QStringLiteral("list"), T, {})->SetCode(QStringLiteral("// ") + T);
+        }
+        const auto check = [&](KXP &A) {
+            QCOMPARE(code(A.Project(), QStringLiteral("album")), QStringLiteral("// album"));
+            QCOMPARE(code(A.Project(), QStringLiteral("Album")), QStringLiteral("// Album"));
+            QCOMPARE(code(A.Project(), QStringLiteral("CUSTOMERS")), QStringLiteral("// customers"));
+            QCOMPARE(A.GetTableExtensionProperty(Ext, QStringLiteral("album"), QStringLiteral("step")).toInt(), 1);
+            QCOMPARE(A.GetTableExtensionProperty(Ext, QStringLiteral("Album"), QStringLiteral("STEP")).toInt(), 2);
+            QVERIFY(!A.GetTableExtensionProperty(Ext, QStringLiteral("ALBUM"), QStringLiteral("step")).isValid());
+            QCOMPARE(A.GetFieldExtensionProperty(Ext, QStringLiteral("Album"), QStringLiteral("b"), QStringLiteral("fmt")).toString(),
+                     QStringLiteral("lower"));
+            QCOMPARE(A.GetFieldExtensionProperty(Ext, QStringLiteral("Album"), QStringLiteral("B"), QStringLiteral("fmt")).toString(),
+                     QStringLiteral("upper"));
+            QCOMPARE(A.GetTableExtensionProperty(QStringLiteral("PICKER"), QStringLiteral("CUSTOMERS"), QStringLiteral("step")).toInt(), 9);
+            QCOMPARE(A.GetTableExtensionProperty(Ext, QStringLiteral("orders"), QStringLiteral("step")).toInt(), 5);
+            QVERIFY(!A.GetTableExtensionProperty(Ext, QStringLiteral("Orders"), QStringLiteral("step")).isValid());
+        };
+        check(App);
+
+        const QString File = Dir.filePath(QStringLiteral("twinsettings.kxz"));
+        QVERIFY2(App.SaveProject(File), qPrintable(App.LastError));
+        KXP Again;
+        Again.SetConfigFolder(Dir.filePath(QStringLiteral("config")));
+        QVERIFY2(Again.OpenProject(File, false), qPrintable(Again.LastError));
+        check(Again);
+        // The same value again, in another spelling of a name that is no twin, changes nothing.
+        QVERIFY(!Again.Modified());
+        QVERIFY(Again.SetTableExtensionProperty(QStringLiteral("PICKER"), QStringLiteral("Customers"), QStringLiteral("STEP"), 9));
+        QVERIFY(!Again.Modified());
+
+        // Emptying one twin's setting leaves the other's.
+        QVERIFY(Again.SetTableExtensionProperty(Ext, QStringLiteral("Album"), QStringLiteral("step"), QVariant()));
+        QVERIFY(!Again.GetTableExtensionProperty(Ext, QStringLiteral("Album"), QStringLiteral("step")).isValid());
+        QCOMPARE(Again.GetTableExtensionProperty(Ext, QStringLiteral("album"), QStringLiteral("step")).toInt(), 1);
+        QVERIFY(Again.Project()->DeleteScript(QStringLiteral("Server"), QStringLiteral("Table"), QStringLiteral("Page_Load"),
+                                              QStringLiteral("C#"), QStringLiteral("list"), QStringLiteral("Album"), {}));
+        QCOMPARE(code(Again.Project(), QStringLiteral("album")), QStringLiteral("// album"));
+        QCOMPARE(code(Again.Project(), QStringLiteral("Album")), QStringLiteral("(none)"));
+
+        // One twin dropped: the other keeps its settings, found again in any case.
+        S.Tables.removeIf([](const TSchemaTable &T) { return T.Name == QStringLiteral("Album"); });
+        QVERIFY(Again.SynchronizeSchema(S));
+        QFile::remove(Again.Project()->SyncReportFile);
+        QCOMPARE(Again.GetTableExtensionProperty(Ext, QStringLiteral("ALBUM"), QStringLiteral("step")).toInt(), 1);
+        const int Count = Again.Project()->ExtensionValues()->Count();
+        QVERIFY(Again.SetTableExtensionProperty(Ext, QStringLiteral("Album"), QStringLiteral("step"), 4));
+        QCOMPARE(Again.GetTableExtensionProperty(Ext, QStringLiteral("album"), QStringLiteral("step")).toInt(), 4);
+        QCOMPARE(Again.Project()->ExtensionValues()->Count(), Count);
+    }
+
     // A composite key whose names hold blanks, commas or quotes (Northwind's
     // "Order Details") is kept as comma text that gives each name back whole.
     void keyFieldsOfAwkwardNames_data()

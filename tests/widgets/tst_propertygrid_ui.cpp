@@ -916,6 +916,99 @@ private slots:
         QCOMPARE(model.data(model.index(0, 2)).toString(), QStringLiteral("centre"));
     }
 
+    // An empty number cell only opened and left stays empty, however it is left; what
+    // is typed is kept, also the number the spin box showed already.
+    void ColumnDelegateEmptySpin_data()
+    {
+        QTest::addColumn<QString>("Typed");
+        QTest::addColumn<int>("LeaveKey");
+        QTest::addColumn<QString>("Expected");
+        QTest::newRow("nothing, Enter") << QString() << int(Qt::Key_Return) << QString();
+        QTest::newRow("nothing, click") << QString() << 0 << QString();
+        QTest::newRow("the minimum") << QStringLiteral("2") << int(Qt::Key_Return) << QStringLiteral("2");
+        QTest::newRow("another") << QStringLiteral("4") << 0 << QStringLiteral("4");
+    }
+
+    void ColumnDelegateEmptySpin()
+    {
+        QFETCH(QString, Typed);
+        QFETCH(int, LeaveKey);
+        QFETCH(QString, Expected);
+        QStandardItemModel model(2, 3);
+        QTreeView view;
+        view.setModel(&model);
+        auto *delegate = new TPropColumnDelegate(&view);
+        view.setItemDelegate(delegate);
+        TPropRow *spin = delegate->Column(1);
+        spin->Editor = TPropEditor::Spin;
+        spin->Min = 2;
+        spin->Max = 5;
+        view.resize(400, 200);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        const QModelIndex cell = model.index(0, 1);
+        view.setCurrentIndex(cell);
+        QTest::keyClick(view.viewport(), Qt::Key_F2);
+        auto *box = view.viewport()->findChild<QSpinBox *>();
+        QVERIFY(box);
+        QCOMPARE(box->value(), 2);
+        if (!Typed.isEmpty()) {
+            box->selectAll();
+            QTest::keyClicks(box, Typed);
+        }
+        if (LeaveKey)
+            QTest::keyClick(box, Qt::Key(LeaveKey));
+        else
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(model.index(1, 0)).center());
+        QTRY_VERIFY(!view.indexWidget(cell) && !view.viewport()->findChild<QSpinBox *>());
+        QCOMPARE(model.data(cell).toString(), Expected);
+    }
+
+    // A whole-number row without a value that is only opened and left keeps no value,
+    // also when left with Enter; what is typed is kept, also the number it showed.
+    void EmptySpinRow_data()
+    {
+        QTest::addColumn<QString>("Typed");
+        QTest::addColumn<bool>("Enter");
+        QTest::addColumn<QString>("Expected");
+        QTest::newRow("nothing, Enter") << QString() << true << QString();
+        QTest::newRow("nothing, click") << QString() << false << QString();
+        QTest::newRow("the shown number, Enter") << QStringLiteral("5") << true << QStringLiteral("5");
+        QTest::newRow("the shown number, click") << QStringLiteral("5") << false << QStringLiteral("5");
+        QTest::newRow("another, Enter") << QStringLiteral("7") << true << QStringLiteral("7");
+    }
+
+    void EmptySpinRow()
+    {
+        QFETCH(QString, Typed);
+        QFETCH(bool, Enter);
+        QFETCH(QString, Expected);
+        TPropertyGrid grid;
+        TPropRow *row = grid.AddRow(QStringLiteral("Count"), QStringLiteral("Count"), TPropEditor::Spin);
+        row->Min = 5;
+        row->Max = 9;
+        TPropRow *other = grid.AddRow(QStringLiteral("Note"), QStringLiteral("Note"), TPropEditor::Text);
+        grid.resize(400, 200);
+        grid.show();
+        grid.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        grid.EditRow(row);
+        auto *spin = qobject_cast<QSpinBox *>(grid.OpenEditor());
+        QVERIFY(spin);
+        QCOMPARE(spin->value(), 5);
+        if (!Typed.isEmpty()) {
+            spin->selectAll();
+            QTest::keyClicks(spin, Typed);
+        }
+        if (Enter)
+            QTest::keyClick(spin, Qt::Key_Return);
+        else
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.Model()->IndexOf(other, 1)).center());
+        QCOMPARE(row->Text(), Expected);
+        QCOMPARE(row->IsNull(), Expected.isEmpty());
+    }
+
     // One grid with every editor kind, one picture each with that row's editor open.
     void Screenshots()
     {
