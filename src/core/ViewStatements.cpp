@@ -83,9 +83,9 @@ const QRegularExpression &CheckOptionClause()
 }
 
 // A view's statement on one line, without the semicolons that may end it.
-QString StatementText(const QString &Sql)
+QString StatementText(const QString &Sql, bool MySql)
 {
-    QString text = SqlOnOneLine(Sql).trimmed();
+    QString text = SqlOnOneLine(Sql, MySql).trimmed();
     while (text.endsWith(QLatin1Char(';')))
         text = text.chopped(1).trimmed();
     return text;
@@ -93,9 +93,9 @@ QString StatementText(const QString &Sql)
 
 } // namespace
 
-QString ParseCreateViewSQL(const QString &Sql)
+QString ParseCreateViewSQL(const QString &Sql, bool MySql)
 {
-    QString text = StatementText(Sql);
+    QString text = StatementText(Sql, MySql);
     if (const QRegularExpressionMatch m = CheckOptionClause().match(text); m.hasMatch())
         text.truncate(m.capturedStart());
     static const QRegularExpression create(QStringLiteral("^CREATE\\s"), QRegularExpression::CaseInsensitiveOption);
@@ -166,7 +166,7 @@ void MySqlViewOptions(const QSqlDatabase &Db, const QString &Quoted, QString &Al
     QString message;
     if (!Exec(q, QStringLiteral("SHOW CREATE VIEW ") + Quoted, {}, message) || !q.next())
         return;
-    const QString text = StatementText(q.value(1).toString());
+    const QString text = StatementText(q.value(1).toString(), true);
     static const QRegularExpression algorithm(QStringLiteral("^CREATE\\s+ALGORITHM\\s*=\\s*(UNDEFINED|MERGE|TEMPTABLE)\\s"),
                                               QRegularExpression::CaseInsensitiveOption);
     if (const QRegularExpressionMatch m = algorithm.match(text); m.hasMatch())
@@ -216,7 +216,7 @@ bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QStri
             SQL = q.value(1).toString();
         q.finish();
         if (ok)
-            SQL = ParseCreateViewSQL(SQL);
+            SQL = ParseCreateViewSQL(SQL, C.Type == dbMySQL || (C.Type == dbODBC && OdbcEngineOf(C.QuoteStart) == dbMySQL));
     } else if (Action == QLatin1String("ALTER")
                && (C.Type == dbSQLite || C.Type == dbPostgreSQL || C.Type == dbAccess
                    // Behind ODBC only the MySQL family and SQL Server change a

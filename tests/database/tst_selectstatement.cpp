@@ -253,6 +253,10 @@ private slots:
                                             << "SELECT a /* only a */ FROM t WHERE b = '#1' AND `#c` = 2";
         QTest::newRow("mysql dashes with a blank") << int(qbMySQL) << "SELECT 5--1 AS six\nFROM t --\tnote\nWHERE c = 1 --"
                                                    << "SELECT 5--1 AS six FROM t /* note */ WHERE c = 1 /* */";
+        // A backslash in MySQL's strings keeps the quote after it inside the string.
+        QTest::newRow("mysql escaped quotes") << int(qbMySQL) << "SELECT a FROM t WHERE b = 'O\\'Brien' OR c = '#5 -- x'\n"
+                                                                 "OR d = \"say \\\"hi\\\" # no\" OR e = 'C:\\\\'"
+                                              << "SELECT a FROM t WHERE b = 'O\\'Brien' OR c = '#5 -- x' OR d = \"say \\\"hi\\\" # no\" OR e = 'C:\\\\'";
         QTest::newRow("hash is an operator elsewhere") << int(qbPostgreSQL) << "SELECT a # b\nFROM t" << "SELECT a # b FROM t";
     }
 
