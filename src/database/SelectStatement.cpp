@@ -177,13 +177,14 @@ private:
     int StringEnd(int From, bool Backslash) const
     {
         const int n = int(FSql.size());
+        const QChar quote = FSql.at(From);
         for (int j = From + 1; j < n; ++j) {
             if (Backslash && FSql.at(j) == QLatin1Char('\\')) {
                 ++j;
                 continue;
             }
-            if (FSql.at(j) == QLatin1Char('\'')) {
-                if (j + 1 < n && FSql.at(j + 1) == QLatin1Char('\'')) {
+            if (FSql.at(j) == quote) {
+                if (j + 1 < n && FSql.at(j + 1) == quote) {
                     ++j;
                     continue;
                 }
@@ -247,7 +248,9 @@ private:
                 t.Kind = tkNumber;
                 t.Text = FSql.mid(i, j - i);
                 i = j;
-            } else if (c == QLatin1Char('\'')) {
+            } else if (c == QLatin1Char('\'') || (c == QLatin1Char('"') && FDialect == qbMySQL)) {
+                // MySQL's double quotes hold a string, as its default mode reads them;
+                // kept as written, the text stays right in the ANSI mode too.
                 const int j = StringEnd(i, FDialect == qbMySQL);
                 if (j < 0)
                     return Fail(QStringLiteral("Unterminated string."), i, FSql.mid(i, 10));

@@ -84,6 +84,11 @@ private slots:
         // A literal's prefix stays at its quote: hexadecimal, bits, national, a character set.
         QTest::newRow("mysql prefixed literals") << int(qbMySQL) << "select hex(`u`) AS `h` from `t` where `u` <> X'00' and `f` = b'101' and `n` = N'x' and `s` = _utf8mb4'y'"
                                                  << "SELECT hex(`u`) AS `h` FROM `t` WHERE `u` <> X'00' AND `f` = b'101' AND `n` = N'x' AND `s` = _utf8mb4'y'";
+        // MySQL's double quotes hold strings: they stay strings, never become names in back-quotes.
+        QTest::newRow("mysql double-quoted strings") << int(qbMySQL) << "SELECT a, \"it's\" AS b FROM t WHERE c = \"USA\""
+                                                     << "SELECT a, \"it's\" AS b FROM t WHERE c = \"USA\"";
+        QTest::newRow("mysql double-quoted escapes") << int(qbMySQL) << "SELECT a FROM t WHERE d = \"say \\\"hi\\\" \"\"x\"\"\""
+                                                     << "SELECT a FROM t WHERE d = \"say \\\"hi\\\" \"\"x\"\"\"";
         QTest::newRow("postgresql escape string") << int(qbPostgreSQL) << "SELECT a FROM t WHERE b = E'it\\'s' AND c = x'0F'"
                                                   << "SELECT a FROM t WHERE b = E'it\\'s' AND c = x'0F'";
     }
