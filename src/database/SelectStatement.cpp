@@ -137,6 +137,17 @@ bool IsPlainName(const QString &S)
     return true;
 }
 
+// A name the parser reads as one word: letters of any script, digits, "_" and
+// "$", not starting with a digit. A name typed that way is written that way, so
+// the server folds its letter case as it did for the text typed.
+bool IsWordName(const QString &S)
+{
+    if (S.isEmpty() || !(S.at(0).isLetter() || S.at(0) == QLatin1Char('_')))
+        return false;
+    return std::all_of(S.cbegin(), S.cend(),
+                       [](QChar C) { return C.isLetterOrNumber() || C == QLatin1Char('_') || C == QLatin1Char('$'); });
+}
+
 class TParser {
 public:
     TParser(const QString &Sql, TqbType Dialect, TParserError &Error) : FSql(Sql), FDialect(Dialect), FError(Error) {}
@@ -763,7 +774,7 @@ TqbType DialectOf(TdbType Type, const QString &QuoteStart)
 
 QString WriteIdent(const TIdent &Name, TqbType Dialect)
 {
-    if (!Name.Quoted && IsPlainName(Name.Text) && !IsReservedName(Name.Text.toUpper()))
+    if (!Name.Quoted && IsWordName(Name.Text) && !IsReservedName(Name.Text.toUpper()))
         return Name.Text;
     return QuotedName(Name.Text, QString(OpenQuote(Dialect)), QString(CloseQuote(Dialect)));
 }

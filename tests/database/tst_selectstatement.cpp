@@ -35,6 +35,12 @@ private slots:
                                       << "SELECT a FROM t WHERE b = 'It''s  --  here'";
         QTest::newRow("postgres mixed case") << int(qbPostgreSQL) << "SELECT \"Name\", title FROM public.\"Album\" \"A\""
                                              << "SELECT \"Name\", title FROM public.\"Album\" \"A\"";
+        // PostgreSQL folds the capitals of a plain name (Städte is städte), so a plain
+        // name with letters beyond ASCII stays plain; in quotes it would be another name.
+        QTest::newRow("postgres non-ascii plain names") << int(qbPostgreSQL) << "SELECT s.Straße, \"Größe\" AS Maß FROM Städte s"
+                                                        << "SELECT s.Straße, \"Größe\" AS Maß FROM Städte s";
+        QTest::newRow("oracle non-ascii plain names") << int(qbOracle) << "SELECT städte.straße FROM städte"
+                                                      << "SELECT städte.straße FROM städte";
         QTest::newRow("mysql backticks") << int(qbMySQL) << "SELECT `order`, `a b` FROM `Order Details`"
                                          << "SELECT `order`, `a b` FROM `Order Details`";
         QTest::newRow("sqlite brackets and backticks") << int(qbSQLite)
