@@ -542,6 +542,33 @@ private slots:
                  qPrintable(b.SqlText()));
     }
 
+    // AND binds before OR: in a AND b OR c no part holds alone, so no column claims
+    // a part of it as its criteria, and a criterion typed for another column is
+    // added beside the whole condition, which keeps its meaning.
+    void conditionsWithOrBesideAndStayWhole()
+    {
+        TQueryBuilderView b;
+        ShowOnShop(b);
+        TSelect typed;
+        TParserError error;
+        QVERIFY(Parse(QStringLiteral("SELECT customers.name, customers.city, customers.id FROM customers "
+                                     "WHERE customers.name = 'A' AND customers.city = 'Bern' OR customers.city = 'Basel'"),
+                      qbSQLite, typed, error));
+        b.SetSelect(typed);
+        QTableWidget *grid = b.ColumnsGrid();
+        grid->setCurrentCell(2, TQueryBuilderView::gcCriteria);
+        grid->editItem(grid->item(2, TQueryBuilderView::gcCriteria));
+        auto *criteria = grid->viewport()->findChild<QLineEdit *>();
+        QVERIFY(criteria);
+        QTest::keyClicks(criteria, QStringLiteral("> 5"));
+        QTest::keyClick(criteria, Qt::Key_Return);
+        QCoreApplication::processEvents();   // the view commits an editor's Return queued
+        QVERIFY2(b.SqlText().endsWith(QStringLiteral("WHERE (customers.name = 'A' AND customers.city = 'Bern' OR customers.city = 'Basel') "
+                                                     "AND customers.id > 5")),
+                 qPrintable(b.SqlText()));
+        QCOMPARE(b.GridText(0, TQueryBuilderView::gcCriteria), QString());
+    }
+
     // The copy-settings toggle shows a check box that follows its state, so the
     // user sees whether the new object copies the source's field settings.
     void copySettingsToggleShowsItsState()
