@@ -121,7 +121,11 @@ QString SqlOnOneLine(const QString &Sql, bool MySql)
         if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
             // A literal or quoted name runs to its closing character; a doubled one stays inside.
             const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            const bool backslash = MySql && (c == QLatin1Char('\'') || c == QLatin1Char('"'));
+            // MySQL's strings, and the escape strings E'...' of PostgreSQL, take a
+            // backslash as the escape of the character after it.
+            const bool escapeString = c == QLatin1Char('\'') && i > 0 && (Sql.at(i - 1) == QLatin1Char('E') || Sql.at(i - 1) == QLatin1Char('e'))
+                                      && (i < 2 || !(Sql.at(i - 2).isLetterOrNumber() || Sql.at(i - 2) == QLatin1Char('_')));
+            const bool backslash = (MySql && (c == QLatin1Char('\'') || c == QLatin1Char('"'))) || escapeString;
             qsizetype j = i + 1;
             while (j < n) {
                 if (backslash && Sql.at(j) == QLatin1Char('\\')) {

@@ -268,6 +268,8 @@ private slots:
         QTest::newRow("mysql escaped quotes") << int(qbMySQL) << "SELECT a FROM t WHERE b = 'O\\'Brien' OR c = '#5 -- x'\n"
                                                                  "OR d = \"say \\\"hi\\\" # no\" OR e = 'C:\\\\'"
                                               << "SELECT a FROM t WHERE b = 'O\\'Brien' OR c = '#5 -- x' OR d = \"say \\\"hi\\\" # no\" OR e = 'C:\\\\'";
+        QTest::newRow("postgresql escape strings") << int(qbPostgreSQL) << "SELECT a FROM t WHERE b = E'Don\\'t' OR c LIKE '%--%'\nAND d = e'\\\\' AND f = 'x\\'"
+                                                   << "SELECT a FROM t WHERE b = E'Don\\'t' OR c LIKE '%--%' AND d = e'\\\\' AND f = 'x\\'";
         QTest::newRow("hash is an operator elsewhere") << int(qbPostgreSQL) << "SELECT a # b\nFROM t" << "SELECT a # b FROM t";
     }
 
