@@ -101,10 +101,35 @@ QString ParseCreateViewSQL(const QString &Sql, bool MySql)
     static const QRegularExpression create(QStringLiteral("^CREATE\\s"), QRegularExpression::CaseInsensitiveOption);
     if (!create.match(text).hasMatch())
         return text;
-    static const QRegularExpression body(QStringLiteral("\\sVIEW\\s.*?\\sAS\\s+"),
-                                         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = body.match(text);
-    return m.hasMatch() ? text.mid(m.capturedEnd()).trimmed() : text;
+    static const QRegularExpression view(QStringLiteral("\\sVIEW\\s"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = view.match(text);
+    if (!m.hasMatch())
+        return text;
+    // The first AS after the view's name: an AS inside the quoted name ("Prices as
+    // listed") or inside its column list is part of them.
+    const int n = int(text.size());
+    int depth = 0;
+    for (int i = int(m.capturedEnd()); i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[') || c == QLatin1Char('\'')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            int j = i + 1;
+            while (j < n && (text.at(j) != close || (j + 1 < n && close != QLatin1Char(']') && text.at(j + 1) == close))) {
+                if (text.at(j) == close)
+                    ++j;
+                ++j;
+            }
+            i = j;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && c.isSpace() && i + 3 < n && text.mid(i + 1, 2).compare(QLatin1String("AS"), Qt::CaseInsensitive) == 0
+                   && text.at(i + 3).isSpace()) {
+            return text.mid(i + 4).trimmed();
+        }
+    }
+    return text;
 }
 
 namespace {

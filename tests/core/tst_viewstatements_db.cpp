@@ -138,6 +138,12 @@ private slots:
                                            << "select `t`.`a` AS `a` from `t` where `t`.`a` > 1" << false;
         QTest::newRow("mysql local check option") << "CREATE VIEW v AS SELECT a FROM t WHERE a > 1\nWITH LOCAL CHECK OPTION;"
                                                  << "SELECT a FROM t WHERE a > 1" << false;
+        // An AS inside the view's quoted name or its column list belongs to them.
+        QTest::newRow("name holding as") << "CREATE VIEW \"Prices as listed\" AS SELECT a AS b FROM t" << "SELECT a AS b FROM t" << false;
+        QTest::newRow("mysql name holding as") << "CREATE ALGORITHM=UNDEFINED DEFINER=`root`@`%` SQL SECURITY DEFINER VIEW `orders as of today` AS "
+                                                  "select `t`.`a` AS `a` from `t`"
+                                               << "select `t`.`a` AS `a` from `t`" << true;
+        QTest::newRow("bracketed name and columns") << "CREATE VIEW [a as b] ([x as y], z) AS SELECT 1, 2" << "SELECT 1, 2" << false;
         QTest::newRow("body only") << " SELECT a\n  FROM t; " << "SELECT a FROM t" << false;
         QTest::newRow("one line") << "create view v as\nselect a -- note\nfrom t" << "select a /* note */ from t" << false;
         // MariaDB gives a quote inside a string back after a backslash; the "--" and
