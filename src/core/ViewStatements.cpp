@@ -296,14 +296,17 @@ bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QStri
         return false;
     }
     if (Action == QLatin1String("CREATE")) {
-        const QStringList names = Db.tables(QSql::AllTables);
-        for (const QString &n : names) {
-            const QString plain = UnquotedName(n, C.QuoteStart, C.QuoteEnd);
-            if (plain.compare(AName, Qt::CaseInsensitive) == 0) {
-                AName = plain;
-                break;
-            }
-        }
+        // The database may have changed the name's letter case; a name it lists
+        // exactly as given is the view's own, not an object whose name differs in case.
+        QStringList names;
+        for (const QString &n : Db.tables(QSql::AllTables))
+            names << UnquotedName(n, C.QuoteStart, C.QuoteEnd);
+        if (!names.contains(AName))
+            for (const QString &plain : std::as_const(names))
+                if (plain.compare(AName, Qt::CaseInsensitive) == 0) {
+                    AName = plain;
+                    break;
+                }
     }
     return true;
 }

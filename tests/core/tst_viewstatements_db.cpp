@@ -295,6 +295,14 @@ private slots:
         QString name = QStringLiteral("big orders"), shown;
         QVERIFY2(DoView(db, QStringLiteral("SHOW"), name, shown, c, error), qPrintable(error));
         QVERIFY2(!shown.contains(QStringLiteral("CHECK"), Qt::CaseInsensitive) && shown.contains(QStringLiteral("> 10")), qPrintable(shown));
+        // A view made beside a table whose name differs in letter case only keeps
+        // its own name.
+        {
+            QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE twin (a INT)")}, error), qPrintable(error));
+            QString twin = QStringLiteral("Twin"), twinSql = QStringLiteral("SELECT a FROM twin");
+            QVERIFY2(DoView(db, QStringLiteral("CREATE"), twin, twinSql, c, error), qPrintable(error));
+            QCOMPARE(twin, QStringLiteral("Twin"));
+        }
         QString changed = shown;
         changed.replace(QStringLiteral("> 10"), QStringLiteral("> 20"));
         // Strings with an escaped quote and "--" or "#" after it come back whole.
