@@ -240,6 +240,22 @@ private slots:
         form.LoadSQL();
         QCOMPARE(form.mmSQL->text(), QStringLiteral("SELECT x\nFROM y -- note\n"));
         QCOMPARE(form.GetNormalizedSQL(), QStringLiteral("SELECT x FROM y /* note */"));
+        // A file with a byte-order mark, UTF-8 or UTF-16 as SQL Server's tools save
+        // scripts: the text without the mark, shown in the builder.
+        const QString typed = QStringLiteral("SELECT Straße FROM y WHERE z = 'ä'\n");
+        QByteArray utf16("\xFF\xFE");
+        for (const QChar c : typed)
+            utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        for (const QByteArray &bytes : {QByteArray("\xEF\xBB\xBF") + typed.toUtf8(), utf16}) {
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+            f.close();
+            form.FQueryBuilder->Clear();
+            Env.Dialogs.FileAnswers << file;
+            form.LoadSQL();
+            QCOMPARE(form.mmSQL->text(), typed);
+            QVERIFY(!form.FQueryBuilder->IsEmpty());
+        }
         form.reject();
     }
 
