@@ -102,7 +102,7 @@ QString OracleSessionSchemaSql(TdbType DbType, const QString &Schema)
     return QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") + o + s + c;
 }
 
-QString SqlOnOneLine(const QString &Sql, bool MySqlComments)
+QString SqlOnOneLine(const QString &Sql, bool MySql)
 {
     QString out;
     out.reserve(Sql.size());
@@ -121,8 +121,17 @@ QString SqlOnOneLine(const QString &Sql, bool MySqlComments)
         if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
             // A literal or quoted name runs to its closing character; a doubled one stays inside.
             const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            // MySQL's strings, and the escape strings E'...' of PostgreSQL, take a
+            // backslash as the escape of the character after it.
+            const bool escapeString = c == QLatin1Char('\'') && i > 0 && (Sql.at(i - 1) == QLatin1Char('E') || Sql.at(i - 1) == QLatin1Char('e'))
+                                      && (i < 2 || !(Sql.at(i - 2).isLetterOrNumber() || Sql.at(i - 2) == QLatin1Char('_')));
+            const bool backslash = (MySql && (c == QLatin1Char('\'') || c == QLatin1Char('"'))) || escapeString;
             qsizetype j = i + 1;
             while (j < n) {
+                if (backslash && Sql.at(j) == QLatin1Char('\\')) {
+                    j += 2;
+                    continue;
+                }
                 if (Sql.at(j) == close) {
                     if (close != QLatin1Char(']') && j + 1 < n && Sql.at(j + 1) == close) {
                         j += 2;
@@ -137,8 +146,8 @@ QString SqlOnOneLine(const QString &Sql, bool MySqlComments)
             continue;
         }
         const bool dashes = c == QLatin1Char('-') && i + 1 < n && Sql.at(i + 1) == QLatin1Char('-')
-                            && (!MySqlComments || i + 2 >= n || Sql.at(i + 2).isSpace() || Sql.at(i + 2).category() == QChar::Other_Control);
-        const bool hash = MySqlComments && c == QLatin1Char('#');
+                            && (!MySql || i + 2 >= n || Sql.at(i + 2).isSpace() || Sql.at(i + 2).category() == QChar::Other_Control);
+        const bool hash = MySql && c == QLatin1Char('#');
         if (dashes || hash) {
             const qsizetype start = i + (hash ? 1 : 2);
             qsizetype j = start;

@@ -30,11 +30,13 @@ QString UnquotedName(const QString &AName, const QString &QuoteStart, const QStr
 
 // SQL text on one line: outside string literals and quoted names, every CR LF
 // pair, CR, LF, NUL, TAB and vertical tab becomes one blank and runs of blanks
-// shrink to one. A "--" comment is turned into a /* */ comment so that it cannot
+// shrink to one; in an escape string (E'it\'s') a backslash keeps the character
+// after it inside. A "--" comment is turned into a /* */ comment so that it cannot
 // swallow what followed it on the next line. Literals and quoted names keep
-// their characters. With MySqlComments the text is MySQL's: "#" starts a
-// comment too, and "--" does only when a blank or the line's end follows it.
-QString SqlOnOneLine(const QString &Sql, bool MySqlComments = false);
+// their characters. With MySql the text is read as MySQL reads it: "#" starts
+// a comment too, "--" does only when a blank or the line's end follows it, and
+// a backslash in a string keeps the character after it inside ('O\'Brien').
+QString SqlOnOneLine(const QString &Sql, bool MySql = false);
 
 // The statement that makes Schema the session schema of an Oracle connection;
 // empty when the database is not Oracle or the schema is blank.

@@ -83,9 +83,9 @@ const QRegularExpression &CheckOptionClause()
 }
 
 // A view's statement on one line, without the semicolons that may end it.
-QString StatementText(const QString &Sql)
+QString StatementText(const QString &Sql, bool MySql)
 {
-    QString text = SqlOnOneLine(Sql).trimmed();
+    QString text = SqlOnOneLine(Sql, MySql).trimmed();
     while (text.endsWith(QLatin1Char(';')))
         text = text.chopped(1).trimmed();
     return text;
@@ -93,18 +93,43 @@ QString StatementText(const QString &Sql)
 
 } // namespace
 
-QString ParseCreateViewSQL(const QString &Sql)
+QString ParseCreateViewSQL(const QString &Sql, bool MySql)
 {
-    QString text = StatementText(Sql);
+    QString text = StatementText(Sql, MySql);
     if (const QRegularExpressionMatch m = CheckOptionClause().match(text); m.hasMatch())
         text.truncate(m.capturedStart());
     static const QRegularExpression create(QStringLiteral("^CREATE\\s"), QRegularExpression::CaseInsensitiveOption);
     if (!create.match(text).hasMatch())
         return text;
-    static const QRegularExpression body(QStringLiteral("\\sVIEW\\s.*?\\sAS\\s+"),
-                                         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = body.match(text);
-    return m.hasMatch() ? text.mid(m.capturedEnd()).trimmed() : text;
+    static const QRegularExpression view(QStringLiteral("\\sVIEW\\s"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = view.match(text);
+    if (!m.hasMatch())
+        return text;
+    // The first AS after the view's name: an AS inside the quoted name ("Prices as
+    // listed") or inside its column list is part of them.
+    const int n = int(text.size());
+    int depth = 0;
+    for (int i = int(m.capturedEnd()); i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[') || c == QLatin1Char('\'')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            int j = i + 1;
+            while (j < n && (text.at(j) != close || (j + 1 < n && close != QLatin1Char(']') && text.at(j + 1) == close))) {
+                if (text.at(j) == close)
+                    ++j;
+                ++j;
+            }
+            i = j;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && c.isSpace() && i + 3 < n && text.mid(i + 1, 2).compare(QLatin1String("AS"), Qt::CaseInsensitive) == 0
+                   && text.at(i + 3).isSpace()) {
+            return text.mid(i + 4).trimmed();
+        }
+    }
+    return text;
 }
 
 namespace {
@@ -166,7 +191,7 @@ void MySqlViewOptions(const QSqlDatabase &Db, const QString &Quoted, QString &Al
     QString message;
     if (!Exec(q, QStringLiteral("SHOW CREATE VIEW ") + Quoted, {}, message) || !q.next())
         return;
-    const QString text = StatementText(q.value(1).toString());
+    const QString text = StatementText(q.value(1).toString(), true);
     static const QRegularExpression algorithm(QStringLiteral("^CREATE\\s+ALGORITHM\\s*=\\s*(UNDEFINED|MERGE|TEMPTABLE)\\s"),
                                               QRegularExpression::CaseInsensitiveOption);
     if (const QRegularExpressionMatch m = algorithm.match(text); m.hasMatch())
@@ -216,7 +241,7 @@ bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QStri
             SQL = q.value(1).toString();
         q.finish();
         if (ok)
-            SQL = ParseCreateViewSQL(SQL);
+            SQL = ParseCreateViewSQL(SQL, C.Type == dbMySQL || (C.Type == dbODBC && OdbcEngineOf(C.QuoteStart) == dbMySQL));
     } else if (Action == QLatin1String("ALTER")
                && (C.Type == dbSQLite || C.Type == dbPostgreSQL || C.Type == dbAccess
                    // Behind ODBC only the MySQL family and SQL Server change a
@@ -271,14 +296,17 @@ bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QStri
         return false;
     }
     if (Action == QLatin1String("CREATE")) {
-        const QStringList names = Db.tables(QSql::AllTables);
-        for (const QString &n : names) {
-            const QString plain = UnquotedName(n, C.QuoteStart, C.QuoteEnd);
-            if (plain.compare(AName, Qt::CaseInsensitive) == 0) {
-                AName = plain;
-                break;
-            }
-        }
+        // The database may have changed the name's letter case; a name it lists
+        // exactly as given is the view's own, not an object whose name differs in case.
+        QStringList names;
+        for (const QString &n : Db.tables(QSql::AllTables))
+            names << UnquotedName(n, C.QuoteStart, C.QuoteEnd);
+        if (!names.contains(AName))
+            for (const QString &plain : std::as_const(names))
+                if (plain.compare(AName, Qt::CaseInsensitive) == 0) {
+                    AName = plain;
+                    break;
+                }
     }
     return true;
 }

@@ -26,10 +26,11 @@ struct TViewContext {
 QString ViewStatement(const QString &Action, const QString &Name, const QString &Sql, const TViewContext &Context,
                       QVariantList *Binds = nullptr);
 
-// The body of a view definition: what follows the first "AS" after "VIEW" of a
+// The body of a view definition: what follows the "AS" after the name (and column list) of a
 // CREATE ... VIEW statement, else the text itself; only trimmed otherwise. A
-// check option after the SELECT (MariaDB, MySQL) is left out.
-QString ParseCreateViewSQL(const QString &Sql);
+// check option after the SELECT (MariaDB, MySQL) is left out. MySql reads the
+// text as that family does (backslashes in strings, its comments).
+QString ParseCreateViewSQL(const QString &Sql, bool MySql = false);
 
 // Runs an action on an open connection. CREATE: AName becomes the name as the
 // database lists it. SHOW: SQL becomes the definition when the view is found.

@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringDecoder>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabWidget>
@@ -448,11 +449,16 @@ void TfrmQueryBuilder::LoadSQL()
     if (file.isEmpty())
         return;
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!f.open(QIODevice::ReadOnly)) {
         FContext.Dialogs().ShowError(f.errorString());
         return;
     }
-    const QString text = QString::fromUtf8(f.readAll());
+    // The encoding its byte-order mark names (SQL Server's tools save scripts in
+    // UTF-16), UTF-8 without one; the mark is no part of the text.
+    const QByteArray data = f.readAll();
+    QStringDecoder decode(QStringConverter::encodingForData(data).value_or(QStringConverter::Utf8));
+    QString text = decode(data);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     mmSQL->setText(text);
     mmSQL->setModified(pcMain->currentWidget() == tsSQL);
     FParserError.Clear();

@@ -117,6 +117,15 @@ bool HasTopLevelOr(const QString &Text)
     });
 }
 
+// The conditions joined by AND that must all hold; one, the whole text, when an
+// OR stands beside them (a AND b OR c is (a AND b) OR c: no part of it holds alone).
+QStringList Conjuncts(const QString &Text)
+{
+    if (HasTopLevelOr(Text))
+        return Text.trimmed().isEmpty() ? QStringList() : QStringList{Text.trimmed()};
+    return SplitAnd(Text);
+}
+
 // The text inside the parentheses that enclose the whole of Text; empty when
 // Text is not enclosed so.
 QString Unwrapped(const QString &Text)
@@ -569,7 +578,7 @@ void TQueryBuilderView::SetSelect(const TSelect &Select)
     FCriteria = QStringList(FSelect.Columns.size(), QString());
     const auto Claim = [this](const QString &Conditions, bool Summaries) {
         QStringList rest;
-        for (const QString &part : SplitAnd(Conditions)) {
+        for (const QString &part : Conjuncts(Conditions)) {
             bool claimed = false;
             // A criterion with an OR of its own is written in parentheses; an OR
             // outside them belongs to no one column.
@@ -1005,7 +1014,7 @@ void TQueryBuilderView::RemoveObject(int R)
     // So do the other clauses: the statement never names a table it no longer has.
     const auto names = [&named](const QString &Text) { return named.match(Text).hasMatch(); };
     const auto without = [&names](const QString &Conditions) {
-        QStringList kept = SplitAnd(Conditions);
+        QStringList kept = Conjuncts(Conditions);
         kept.removeIf(names);
         return kept.join(QStringLiteral(" AND "));
     };

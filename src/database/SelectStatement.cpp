@@ -137,6 +137,17 @@ bool IsPlainName(const QString &S)
     return true;
 }
 
+// A name the parser reads as one word: letters of any script, digits, "_" and
+// "$", not starting with a digit. A name typed that way is written that way, so
+// the server folds its letter case as it did for the text typed.
+bool IsWordName(const QString &S)
+{
+    if (S.isEmpty() || !(S.at(0).isLetter() || S.at(0) == QLatin1Char('_')))
+        return false;
+    return std::all_of(S.cbegin(), S.cend(),
+                       [](QChar C) { return C.isLetterOrNumber() || C == QLatin1Char('_') || C == QLatin1Char('$'); });
+}
+
 class TParser {
 public:
     TParser(const QString &Sql, TqbType Dialect, TParserError &Error) : FSql(Sql), FDialect(Dialect), FError(Error) {}
@@ -177,13 +188,14 @@ private:
     int StringEnd(int From, bool Backslash) const
     {
         const int n = int(FSql.size());
+        const QChar quote = FSql.at(From);
         for (int j = From + 1; j < n; ++j) {
             if (Backslash && FSql.at(j) == QLatin1Char('\\')) {
                 ++j;
                 continue;
             }
-            if (FSql.at(j) == QLatin1Char('\'')) {
-                if (j + 1 < n && FSql.at(j + 1) == QLatin1Char('\'')) {
+            if (FSql.at(j) == quote) {
+                if (j + 1 < n && FSql.at(j + 1) == quote) {
                     ++j;
                     continue;
                 }
@@ -247,7 +259,9 @@ private:
                 t.Kind = tkNumber;
                 t.Text = FSql.mid(i, j - i);
                 i = j;
-            } else if (c == QLatin1Char('\'')) {
+            } else if (c == QLatin1Char('\'') || (c == QLatin1Char('"') && FDialect == qbMySQL)) {
+                // MySQL's double quotes hold a string, as its default mode reads them;
+                // kept as written, the text stays right in the ANSI mode too.
                 const int j = StringEnd(i, FDialect == qbMySQL);
                 if (j < 0)
                     return Fail(QStringLiteral("Unterminated string."), i, FSql.mid(i, 10));
@@ -760,7 +774,7 @@ TqbType DialectOf(TdbType Type, const QString &QuoteStart)
 
 QString WriteIdent(const TIdent &Name, TqbType Dialect)
 {
-    if (!Name.Quoted && IsPlainName(Name.Text) && !IsReservedName(Name.Text.toUpper()))
+    if (!Name.Quoted && IsWordName(Name.Text) && !IsReservedName(Name.Text.toUpper()))
         return Name.Text;
     return QuotedName(Name.Text, QString(OpenQuote(Dialect)), QString(CloseQuote(Dialect)));
 }

@@ -118,7 +118,7 @@ QString WriteValue(const TColumn &Column, TqbType Dialect);
 TIdent ProjectName(const QString &Name, TqbType Dialect);
 
 // The statement as stored and run: blanks at both ends and trailing ";" removed,
-// then put on one line with single blanks (SqlOnOneLine, with MySQL's comments
+// then put on one line with single blanks (SqlOnOneLine, read as MySQL reads it
 // in that dialect).
 QString NormalizeSql(const QString &Sql, TqbType Dialect = qbSQL);
 

@@ -129,25 +129,39 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("body");
-        QTest::newRow("sql server") << "CREATE VIEW v AS SELECT a FROM t" << "SELECT a FROM t";
+        QTest::addColumn<bool>("mysql");
+        QTest::newRow("sql server") << "CREATE VIEW v AS SELECT a FROM t" << "SELECT a FROM t" << false;
         QTest::newRow("mysql clauses") << "CREATE ALGORITHM=UNDEFINED DEFINER=`root`@`%` SQL SECURITY DEFINER VIEW `v` AS select `t`.`a` AS `a` from `t`"
-                                       << "select `t`.`a` AS `a` from `t`";
+                                       << "select `t`.`a` AS `a` from `t`" << false;
         QTest::newRow("mysql check option") << "CREATE ALGORITHM=MERGE DEFINER=`root`@`%` SQL SECURITY DEFINER VIEW `v` AS select `t`.`a` AS `a` "
                                               "from `t` where `t`.`a` > 1 WITH CASCADED CHECK OPTION"
-                                           << "select `t`.`a` AS `a` from `t` where `t`.`a` > 1";
+                                           << "select `t`.`a` AS `a` from `t` where `t`.`a` > 1" << false;
         QTest::newRow("mysql local check option") << "CREATE VIEW v AS SELECT a FROM t WHERE a > 1\nWITH LOCAL CHECK OPTION;"
-                                                 << "SELECT a FROM t WHERE a > 1";
-        QTest::newRow("body only") << " SELECT a\n  FROM t; " << "SELECT a FROM t";
-        QTest::newRow("one line") << "create view v as\nselect a -- note\nfrom t" << "select a /* note */ from t";
+                                                 << "SELECT a FROM t WHERE a > 1" << false;
+        // An AS inside the view's quoted name or its column list belongs to them.
+        QTest::newRow("name holding as") << "CREATE VIEW \"Prices as listed\" AS SELECT a AS b FROM t" << "SELECT a AS b FROM t" << false;
+        QTest::newRow("mysql name holding as") << "CREATE ALGORITHM=UNDEFINED DEFINER=`root`@`%` SQL SECURITY DEFINER VIEW `orders as of today` AS "
+                                                  "select `t`.`a` AS `a` from `t`"
+                                               << "select `t`.`a` AS `a` from `t`" << true;
+        QTest::newRow("bracketed name and columns") << "CREATE VIEW [a as b] ([x as y], z) AS SELECT 1, 2" << "SELECT 1, 2" << false;
+        QTest::newRow("body only") << " SELECT a\n  FROM t; " << "SELECT a FROM t" << false;
+        QTest::newRow("one line") << "create view v as\nselect a -- note\nfrom t" << "select a /* note */ from t" << false;
+        // MariaDB gives a quote inside a string back after a backslash; the "--" and
+        // "#" in the strings after it are no comments.
+        QTest::newRow("mysql escaped quote") << "CREATE ALGORITHM=UNDEFINED VIEW `v` AS select `t`.`a` AS `a` from `t` where `t`.`b` = 'O\\'Brien' "
+                                                "or `t`.`c` = '-- x #5' or `t`.`d` = \"a\\\"b -- c\""
+                                             << "select `t`.`a` AS `a` from `t` where `t`.`b` = 'O\\'Brien' or `t`.`c` = '-- x #5' "
+                                                "or `t`.`d` = \"a\\\"b -- c\"" << true;
         QTest::newRow("control characters") << QStringLiteral("CREATE\tVIEW\r\nv\vAS\n\nSELECT%1a,\t'x\ty'  FROM t").arg(QChar(0))
-                                            << "SELECT a, 'x\ty' FROM t";
+                                            << "SELECT a, 'x\ty' FROM t" << false;
     }
 
     void definitions()
     {
         QFETCH(QString, stored);
         QFETCH(QString, body);
-        QCOMPARE(ParseCreateViewSQL(stored), body);
+        QFETCH(bool, mysql);
+        QCOMPARE(ParseCreateViewSQL(stored, mysql), body);
     }
 
     void sqliteFile()
@@ -281,8 +295,22 @@ private slots:
         QString name = QStringLiteral("big orders"), shown;
         QVERIFY2(DoView(db, QStringLiteral("SHOW"), name, shown, c, error), qPrintable(error));
         QVERIFY2(!shown.contains(QStringLiteral("CHECK"), Qt::CaseInsensitive) && shown.contains(QStringLiteral("> 10")), qPrintable(shown));
+        // A view made beside a table whose name differs in letter case only keeps
+        // its own name.
+        {
+            QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE twin (a INT)")}, error), qPrintable(error));
+            QString twin = QStringLiteral("Twin"), twinSql = QStringLiteral("SELECT a FROM twin");
+            QVERIFY2(DoView(db, QStringLiteral("CREATE"), twin, twinSql, c, error), qPrintable(error));
+            QCOMPARE(twin, QStringLiteral("Twin"));
+        }
         QString changed = shown;
         changed.replace(QStringLiteral("> 10"), QStringLiteral("> 20"));
+        // Strings with an escaped quote and "--" or "#" after it come back whole.
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE VIEW `irish` AS SELECT `key` FROM `order` WHERE 'O\\'Brien' <> '-- x #5'")}, error),
+                 qPrintable(error));
+        QString irish = QStringLiteral("irish"), irishSql;
+        QVERIFY2(DoView(db, QStringLiteral("SHOW"), irish, irishSql, c, error), qPrintable(error));
+        QVERIFY2(irishSql.endsWith(QStringLiteral("'O\\'Brien' <> '-- x #5'")), qPrintable(irishSql));
         QVERIFY2(DoView(db, QStringLiteral("ALTER"), name, changed, c, error), qPrintable(error));
         {
             QSqlQuery q(db);

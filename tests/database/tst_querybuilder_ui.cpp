@@ -240,6 +240,22 @@ private slots:
         form.LoadSQL();
         QCOMPARE(form.mmSQL->text(), QStringLiteral("SELECT x\nFROM y -- note\n"));
         QCOMPARE(form.GetNormalizedSQL(), QStringLiteral("SELECT x FROM y /* note */"));
+        // A file with a byte-order mark, UTF-8 or UTF-16 as SQL Server's tools save
+        // scripts: the text without the mark, shown in the builder.
+        const QString typed = QStringLiteral("SELECT Straße FROM y WHERE z = 'ä'\n");
+        QByteArray utf16("\xFF\xFE");
+        for (const QChar c : typed)
+            utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        for (const QByteArray &bytes : {QByteArray("\xEF\xBB\xBF") + typed.toUtf8(), utf16}) {
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+            f.close();
+            form.FQueryBuilder->Clear();
+            Env.Dialogs.FileAnswers << file;
+            form.LoadSQL();
+            QCOMPARE(form.mmSQL->text(), typed);
+            QVERIFY(!form.FQueryBuilder->IsEmpty());
+        }
         form.reject();
     }
 
@@ -540,6 +556,33 @@ private slots:
         QVERIFY2(b.SqlText().endsWith(QStringLiteral("WHERE (customers.city = 'Bern' OR customers.city = 'Basel') "
                                                      "HAVING (SUM(orders.total) > 100 OR SUM(orders.total) < 5)")),
                  qPrintable(b.SqlText()));
+    }
+
+    // AND binds before OR: in a AND b OR c no part holds alone, so no column claims
+    // a part of it as its criteria, and a criterion typed for another column is
+    // added beside the whole condition, which keeps its meaning.
+    void conditionsWithOrBesideAndStayWhole()
+    {
+        TQueryBuilderView b;
+        ShowOnShop(b);
+        TSelect typed;
+        TParserError error;
+        QVERIFY(Parse(QStringLiteral("SELECT customers.name, customers.city, customers.id FROM customers "
+                                     "WHERE customers.name = 'A' AND customers.city = 'Bern' OR customers.city = 'Basel'"),
+                      qbSQLite, typed, error));
+        b.SetSelect(typed);
+        QTableWidget *grid = b.ColumnsGrid();
+        grid->setCurrentCell(2, TQueryBuilderView::gcCriteria);
+        grid->editItem(grid->item(2, TQueryBuilderView::gcCriteria));
+        auto *criteria = grid->viewport()->findChild<QLineEdit *>();
+        QVERIFY(criteria);
+        QTest::keyClicks(criteria, QStringLiteral("> 5"));
+        QTest::keyClick(criteria, Qt::Key_Return);
+        QCoreApplication::processEvents();   // the view commits an editor's Return queued
+        QVERIFY2(b.SqlText().endsWith(QStringLiteral("WHERE (customers.name = 'A' AND customers.city = 'Bern' OR customers.city = 'Basel') "
+                                                     "AND customers.id > 5")),
+                 qPrintable(b.SqlText()));
+        QCOMPARE(b.GridText(0, TQueryBuilderView::gcCriteria), QString());
     }
 
     // The copy-settings toggle shows a check box that follows its state, so the

@@ -35,6 +35,12 @@ private slots:
                                       << "SELECT a FROM t WHERE b = 'It''s  --  here'";
         QTest::newRow("postgres mixed case") << int(qbPostgreSQL) << "SELECT \"Name\", title FROM public.\"Album\" \"A\""
                                              << "SELECT \"Name\", title FROM public.\"Album\" \"A\"";
+        // PostgreSQL folds the capitals of a plain name (Städte is städte), so a plain
+        // name with letters beyond ASCII stays plain; in quotes it would be another name.
+        QTest::newRow("postgres non-ascii plain names") << int(qbPostgreSQL) << "SELECT s.Straße, \"Größe\" AS Maß FROM Städte s"
+                                                        << "SELECT s.Straße, \"Größe\" AS Maß FROM Städte s";
+        QTest::newRow("oracle non-ascii plain names") << int(qbOracle) << "SELECT städte.straße FROM städte"
+                                                      << "SELECT städte.straße FROM städte";
         QTest::newRow("mysql backticks") << int(qbMySQL) << "SELECT `order`, `a b` FROM `Order Details`"
                                          << "SELECT `order`, `a b` FROM `Order Details`";
         QTest::newRow("sqlite brackets and backticks") << int(qbSQLite)
@@ -84,6 +90,11 @@ private slots:
         // A literal's prefix stays at its quote: hexadecimal, bits, national, a character set.
         QTest::newRow("mysql prefixed literals") << int(qbMySQL) << "select hex(`u`) AS `h` from `t` where `u` <> X'00' and `f` = b'101' and `n` = N'x' and `s` = _utf8mb4'y'"
                                                  << "SELECT hex(`u`) AS `h` FROM `t` WHERE `u` <> X'00' AND `f` = b'101' AND `n` = N'x' AND `s` = _utf8mb4'y'";
+        // MySQL's double quotes hold strings: they stay strings, never become names in back-quotes.
+        QTest::newRow("mysql double-quoted strings") << int(qbMySQL) << "SELECT a, \"it's\" AS b FROM t WHERE c = \"USA\""
+                                                     << "SELECT a, \"it's\" AS b FROM t WHERE c = \"USA\"";
+        QTest::newRow("mysql double-quoted escapes") << int(qbMySQL) << "SELECT a FROM t WHERE d = \"say \\\"hi\\\" \"\"x\"\"\""
+                                                     << "SELECT a FROM t WHERE d = \"say \\\"hi\\\" \"\"x\"\"\"";
         QTest::newRow("postgresql escape string") << int(qbPostgreSQL) << "SELECT a FROM t WHERE b = E'it\\'s' AND c = x'0F'"
                                                   << "SELECT a FROM t WHERE b = E'it\\'s' AND c = x'0F'";
     }
@@ -253,6 +264,12 @@ private slots:
                                             << "SELECT a /* only a */ FROM t WHERE b = '#1' AND `#c` = 2";
         QTest::newRow("mysql dashes with a blank") << int(qbMySQL) << "SELECT 5--1 AS six\nFROM t --\tnote\nWHERE c = 1 --"
                                                    << "SELECT 5--1 AS six FROM t /* note */ WHERE c = 1 /* */";
+        // A backslash in MySQL's strings keeps the quote after it inside the string.
+        QTest::newRow("mysql escaped quotes") << int(qbMySQL) << "SELECT a FROM t WHERE b = 'O\\'Brien' OR c = '#5 -- x'\n"
+                                                                 "OR d = \"say \\\"hi\\\" # no\" OR e = 'C:\\\\'"
+                                              << "SELECT a FROM t WHERE b = 'O\\'Brien' OR c = '#5 -- x' OR d = \"say \\\"hi\\\" # no\" OR e = 'C:\\\\'";
+        QTest::newRow("postgresql escape strings") << int(qbPostgreSQL) << "SELECT a FROM t WHERE b = E'Don\\'t' OR c LIKE '%--%'\nAND d = e'\\\\' AND f = 'x\\'"
+                                                   << "SELECT a FROM t WHERE b = E'Don\\'t' OR c LIKE '%--%' AND d = e'\\\\' AND f = 'x\\'";
         QTest::newRow("hash is an operator elsewhere") << int(qbPostgreSQL) << "SELECT a # b\nFROM t" << "SELECT a # b FROM t";
     }
 
