@@ -493,7 +493,11 @@ QString TfrmAdvSecu::ComboField(const QComboBox *Combo)
 
 void TfrmAdvSecu::SetComboField(QComboBox *Combo, const QString &Name)
 {
-    const int i = Name.isEmpty() ? -1 : Combo->findText(Name, Qt::MatchFixedString);
+    // The field of exactly this name; another spelling only when there is none, as a
+    // user table may hold fields whose names differ in letter case alone.
+    int i = Name.isEmpty() ? -1 : Combo->findText(Name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (i <= 0 && !Name.isEmpty())
+        i = Combo->findText(Name, Qt::MatchFixedString);
     Combo->setCurrentIndex(i > 0 ? i : 0);
 }
 

@@ -760,6 +760,51 @@ private slots:
         QCOMPARE(Host->SenderShown, 1);
     }
 
+    // A user table whose fields differ only in letter case: the user ID, parent user ID
+    // and user level fields stored are the ones shown and written back, not their twins.
+    void fieldTwinsKeptByRun()
+    {
+        TSchema s;
+        s.Tables << MakeTable(QStringLiteral("users"),
+                              {Field(QStringLiteral("login"), 202), Field(QStringLiteral("pwd"), 202),
+                               Field(QStringLiteral("UserId"), 3), Field(QStringLiteral("userid"), 3),
+                               Field(QStringLiteral("Parent"), 3), Field(QStringLiteral("parent"), 3),
+                               Field(QStringLiteral("Level"), 3), Field(QStringLiteral("level"), 3)});
+        TKXPConnection c;
+        c.Type = QStringLiteral("SQLITE");
+        c.PhysicalPath = QStringLiteral("/nonexistent/twins.db");
+        Ctx.GeneratorApp->CloseProject();
+        QVERIFY(Ctx.GeneratorApp->NewProject(QStringLiteral("twins")));
+        Ctx.GeneratorProject = Ctx.GeneratorApp->Project();
+        QVERIFY2(Ctx.GeneratorApp->ApplySchema(c, s), qPrintable(Ctx.GeneratorApp->LastError));
+        Ctx.ProjectObjects.Clear();
+        Ctx.ProjectObjects.Add(QStringLiteral("users"), okTable);
+        Project()->setUserTable(QStringLiteral("users"));
+        Project()->setUserNameField(QStringLiteral("login"));
+        Project()->setPasswordField(QStringLiteral("pwd"));
+        Db()->setUserIdField(QStringLiteral("userid"));
+        Db()->setParentUserIdField(QStringLiteral("parent"));
+        Db()->setUserLevelField(QStringLiteral("level"));
+        QWidget page;
+        new QVBoxLayout(&page);
+        TSecurityTab tab(*Host, &page);
+        QStringList shown;
+        tab.SetDialogHook([&shown](TfrmAdvSecu &Form) {
+            Form.show();
+            shown = QStringList{Form.dxBarCbUserIDField->currentText(), Form.dxBarCbParentUserIDField->currentText(),
+                                Form.dxBarCbUserLevelField->currentText()};
+            QTimer::singleShot(0, &Form, [&Form] { Form.accept(); });
+        });
+        tab.btnUserLevelClick();
+        QCOMPARE(shown, (QStringList{"userid", "parent", "level"}));
+        QCOMPARE(Db()->UserIdField(), QStringLiteral("userid"));
+        QCOMPARE(Db()->ParentUserIdField(), QStringLiteral("parent"));
+        QCOMPARE(Db()->UserLevelField(), QStringLiteral("level"));
+        QCOMPARE(Db()->Table("users")->TblUserIDField(), QStringLiteral("userid"));
+        QCOMPARE(Db()->Table("users")->Fields()->Item("level")->FldEditTag(), QStringLiteral("SELECT"));
+        QVERIFY(Db()->Table("users")->Fields()->Item("Level")->FldEditTag() != QStringLiteral("SELECT"));
+    }
+
     // Each row's "User ID Field" list is its own object's fields when the cell is clicked;
     // looking at the cells changes nothing, a choice changes only its row.
     void userIDGridByClicks()
