@@ -1379,7 +1379,7 @@ void TfrmAdvSecu::edFieldsEditPropertiesButtonClick()
         if (on)
             names << fields.at(i)->FldName();
     }
-    vgLogin->Model()->PostValue(LoginRow(QStringLiteral("edFields")), names.join(QLatin1Char(',')));
+    vgLogin->Model()->PostValue(LoginRow(QStringLiteral("edFields")), FieldCommaText(names));
 }
 
 void TfrmAdvSecu::cbTableNameFldButtonClick()

@@ -14,10 +14,12 @@
 #include "security/SecurityTab.h"
 #include "security/UserLevelForm.h"
 #include "widgets/PropertyGrid.h"
+#include "widgets/SmallDialogs.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QHeaderView>
@@ -762,19 +764,18 @@ private slots:
 
     // A user table whose fields differ only in letter case: the user ID, parent user ID
     // and user level fields stored are the ones shown and written back, not their twins.
-    void fieldTwinsKeptByRun()
+    // A new project whose only object is the user table "users", with "login" and
+    // "pwd" and the fields given.
+    void UseUsersTable(const QList<TSchemaField> &More)
     {
         TSchema s;
-        s.Tables << MakeTable(QStringLiteral("users"),
-                              {Field(QStringLiteral("login"), 202), Field(QStringLiteral("pwd"), 202),
-                               Field(QStringLiteral("UserId"), 3), Field(QStringLiteral("userid"), 3),
-                               Field(QStringLiteral("Parent"), 3), Field(QStringLiteral("parent"), 3),
-                               Field(QStringLiteral("Level"), 3), Field(QStringLiteral("level"), 3)});
+        s.Tables << MakeTable(QStringLiteral("users"), QList<TSchemaField>{Field(QStringLiteral("login"), 202),
+                                                                           Field(QStringLiteral("pwd"), 202)} + More);
         TKXPConnection c;
         c.Type = QStringLiteral("SQLITE");
-        c.PhysicalPath = QStringLiteral("/nonexistent/twins.db");
+        c.PhysicalPath = QStringLiteral("/nonexistent/users.db");
         Ctx.GeneratorApp->CloseProject();
-        QVERIFY(Ctx.GeneratorApp->NewProject(QStringLiteral("twins")));
+        QVERIFY(Ctx.GeneratorApp->NewProject(QStringLiteral("users")));
         Ctx.GeneratorProject = Ctx.GeneratorApp->Project();
         QVERIFY2(Ctx.GeneratorApp->ApplySchema(c, s), qPrintable(Ctx.GeneratorApp->LastError));
         Ctx.ProjectObjects.Clear();
@@ -782,6 +783,12 @@ private slots:
         Project()->setUserTable(QStringLiteral("users"));
         Project()->setUserNameField(QStringLiteral("login"));
         Project()->setPasswordField(QStringLiteral("pwd"));
+    }
+
+    void fieldTwinsKeptByRun()
+    {
+        UseUsersTable({Field(QStringLiteral("UserId"), 3), Field(QStringLiteral("userid"), 3), Field(QStringLiteral("Parent"), 3),
+                       Field(QStringLiteral("parent"), 3), Field(QStringLiteral("Level"), 3), Field(QStringLiteral("level"), 3)});
         Db()->setUserIdField(QStringLiteral("userid"));
         Db()->setParentUserIdField(QStringLiteral("parent"));
         Db()->setUserLevelField(QStringLiteral("level"));
@@ -803,6 +810,42 @@ private slots:
         QCOMPARE(Db()->Table("users")->TblUserIDField(), QStringLiteral("userid"));
         QCOMPARE(Db()->Table("users")->Fields()->Item("level")->FldEditTag(), QStringLiteral("SELECT"));
         QVERIFY(Db()->Table("users")->Fields()->Item("Level")->FldEditTag() != QStringLiteral("SELECT"));
+    }
+
+    // The registration page's "Fields" row reads the same after its button as when the
+    // dialog opens: a name with a blank, a comma or a double quote stays one name.
+    void registrationFieldsShownWhole()
+    {
+        UseUsersTable({Field(QStringLiteral("first name"), 202), Field(QStringLiteral("say \"hi\""), 202),
+                       Field(QStringLiteral("a,b"), 202), Field(QStringLiteral("email"), 202)});
+        auto form = MakeForm();
+        form->show();
+        form->TreeView1Change(form->RootNode(QStringLiteral("User Login Options")));
+        WhenModal(this, [](QWidget *W) {
+            auto *dialog = qobject_cast<TfrmCheckList *>(W);
+            QVERIFY(dialog);
+            QListWidget *list = dialog->ItemList;
+            for (int i = 0; i < list->count(); ++i)
+                list->item(i)->setCheckState(list->item(i)->text() == QLatin1String("pwd") ? Qt::Unchecked : Qt::Checked);
+            QMetaObject::invokeMethod(W, "accept");
+        });
+        form->edFieldsEditPropertiesButtonClick();
+        const QString shown = QStringLiteral("login,\"first name\",\"say \"\"hi\"\"\",\"a,b\",email");
+        QCOMPARE(form->LoginRow("edFields")->Text(), shown);
+        QVERIFY(Db()->Table("users")->Fields()->Item("a,b")->FldRegister());
+        QVERIFY(!Db()->Table("users")->Fields()->Item("pwd")->FldRegister());
+
+        // Opened again by the driver, the row shows the same text.
+        QWidget page;
+        new QVBoxLayout(&page);
+        TSecurityTab tab(*Host, &page);
+        QString reopened;
+        tab.SetDialogHook([&reopened](TfrmAdvSecu &Form) {
+            reopened = Form.LoginRow("edFields")->Text();
+            QTimer::singleShot(0, &Form, [&Form] { Form.reject(); });
+        });
+        tab.btnUserLevelClick();
+        QCOMPARE(reopened, shown);
     }
 
     // Each row's "User ID Field" list is its own object's fields when the cell is clicked;
