@@ -595,13 +595,15 @@ void TfrmAdvSecu::FormShow()
         TBookmarkGuard bookmark(FHost.Current());
         UserIDGrid->clear();
         const TProjectObjects &objects = ctx.ProjectObjects;
+        // The user table is the object its name finds, whatever the letter case typed.
+        const KXPTable *users = db && !userTable.isEmpty() ? db->Table(userTable) : nullptr;
         for (int kind = okTable; kind <= okLinkTable; ++kind)
             for (int i = 0; i < objects.Count(); ++i) {
                 if (objects.KindAt(i) != kind || !FHost.IsLoaded(objects.Name(i)))
                     continue;
                 const QString name = objects.Name(i);
                 KXPTable *t = db ? db->Table(name) : nullptr;
-                if (!t || name == userTable || (t->IsReport() && t->TblReportType() == QLatin1String("custom")))
+                if (!t || name == userTable || t == users || (t->IsReport() && t->TblReportType() == QLatin1String("custom")))
                     continue;
                 auto *row = new QTreeWidgetItem(UserIDGrid, {name, t->TblUserIDField(), QString()});
                 row->setIcon(0, ImageListIcon(KindImage(kind)));

@@ -812,6 +812,28 @@ private slots:
         QVERIFY(Db()->Table("users")->Fields()->Item("Level")->FldEditTag() != QStringLiteral("SELECT"));
     }
 
+    // A user table named in another letter case than its object is still the user
+    // table: it is no row of the User ID grid, and the toolbar's user ID field is kept.
+    void userTableNamedInOtherCase()
+    {
+        Project()->setUserTable(QStringLiteral("Users"));
+        QWidget page;
+        new QVBoxLayout(&page);
+        TSecurityTab tab(*Host, &page);
+        QStringList rows;
+        tab.SetDialogHook([&rows](TfrmAdvSecu &Form) {
+            Form.show();
+            for (int i = 0; i < Form.UserIDGrid->topLevelItemCount(); ++i)
+                rows << Form.UserIDGrid->topLevelItem(i)->text(0);
+            Form.SetUserIDField(QStringLiteral("id"));
+            QTimer::singleShot(0, &Form, [&Form] { Form.accept(); });
+        });
+        tab.btnUserLevelClick();
+        QVERIFY(!rows.contains(QStringLiteral("users")));
+        QCOMPARE(Db()->UserIdField(), QStringLiteral("id"));
+        QCOMPARE(Db()->Table("users")->TblUserIDField(), QStringLiteral("id"));
+    }
+
     // The registration page's "Fields" row reads the same after its button as when the
     // dialog opens: a name with a blank, a comma or a double quote stays one name.
     void registrationFieldsShownWhole()
