@@ -493,7 +493,11 @@ QString TfrmAdvSecu::ComboField(const QComboBox *Combo)
 
 void TfrmAdvSecu::SetComboField(QComboBox *Combo, const QString &Name)
 {
-    const int i = Name.isEmpty() ? -1 : Combo->findText(Name, Qt::MatchFixedString);
+    // The field of exactly this name; another spelling only when there is none, as a
+    // user table may hold fields whose names differ in letter case alone.
+    int i = Name.isEmpty() ? -1 : Combo->findText(Name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (i <= 0 && !Name.isEmpty())
+        i = Combo->findText(Name, Qt::MatchFixedString);
     Combo->setCurrentIndex(i > 0 ? i : 0);
 }
 
@@ -591,13 +595,15 @@ void TfrmAdvSecu::FormShow()
         TBookmarkGuard bookmark(FHost.Current());
         UserIDGrid->clear();
         const TProjectObjects &objects = ctx.ProjectObjects;
+        // The user table is the object its name finds, whatever the letter case typed.
+        const KXPTable *users = db && !userTable.isEmpty() ? db->Table(userTable) : nullptr;
         for (int kind = okTable; kind <= okLinkTable; ++kind)
             for (int i = 0; i < objects.Count(); ++i) {
                 if (objects.KindAt(i) != kind || !FHost.IsLoaded(objects.Name(i)))
                     continue;
                 const QString name = objects.Name(i);
                 KXPTable *t = db ? db->Table(name) : nullptr;
-                if (!t || name == userTable || (t->IsReport() && t->TblReportType() == QLatin1String("custom")))
+                if (!t || name == userTable || t == users || (t->IsReport() && t->TblReportType() == QLatin1String("custom")))
                     continue;
                 auto *row = new QTreeWidgetItem(UserIDGrid, {name, t->TblUserIDField(), QString()});
                 row->setIcon(0, ImageListIcon(KindImage(kind)));
@@ -1375,7 +1381,7 @@ void TfrmAdvSecu::edFieldsEditPropertiesButtonClick()
         if (on)
             names << fields.at(i)->FldName();
     }
-    vgLogin->Model()->PostValue(LoginRow(QStringLiteral("edFields")), names.join(QLatin1Char(',')));
+    vgLogin->Model()->PostValue(LoginRow(QStringLiteral("edFields")), FieldCommaText(names));
 }
 
 void TfrmAdvSecu::cbTableNameFldButtonClick()

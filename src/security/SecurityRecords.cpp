@@ -216,6 +216,15 @@ int UserLevelDialogMask(int Mask)
                    | Permission::Search | Permission::View);
 }
 
+QString FieldCommaText(const QStringList &Names)
+{
+    QStringList items;
+    items.reserve(Names.size());
+    for (const QString &n : Names)
+        items << (n.contains(QLatin1Char(' ')) || n.contains(QLatin1Char(',')) || n.contains(QLatin1Char('"')) ? Quote(n) : n);
+    return items.join(QLatin1Char(','));
+}
+
 QString UserLevelTagValue(const QStringList &AllLevels)
 {
     QString out;

@@ -91,6 +91,9 @@ int UserLevelDialogMask(int Mask);
 // The user level field's list of values: one line per level (Anonymous and
 // Administrator first, numbered from -2), number and name each double-quoted.
 QString UserLevelTagValue(const QStringList &AllLevels);
+// Field names as one comma text, a name holding a blank, a comma or a double quote
+// enclosed in double quotes (inner ones doubled).
+QString FieldCommaText(const QStringList &Names);
 
 // "Hard Code", "Use Table", "Both" or "None" from the Security tab's two boxes.
 QString SecurityTypeText(bool HardCode, bool UseTable);

@@ -20,18 +20,6 @@
 #include <QVBoxLayout>
 #include <optional>
 
-namespace {
-
-// A field name in a comma text, double-quoted when it holds a blank, a comma or a quote.
-QString CommaItem(const QString &Name)
-{
-    if (Name.contains(QLatin1Char(' ')) || Name.contains(QLatin1Char(',')) || Name.contains(QLatin1Char('"')))
-        return QLatin1Char('"') + QString(Name).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
-    return Name;
-}
-
-} // namespace
-
 TSecurityTab::TSecurityTab(TSecurityHost &Host, QWidget *APage) : QObject(APage), Page(APage), FHost(Host)
 {
     auto *layout = qobject_cast<QVBoxLayout *>(Page->layout());
@@ -330,8 +318,8 @@ void TSecurityTab::btnUserLevelClick()
                 if (KXPTable *users = db->Table(project->UserTable()))
                     for (int i = 1; i <= users->Fields()->Count(); ++i)
                         if (users->Fields()->ItemAt(i)->FldRegister())
-                            names << CommaItem(users->Fields()->ItemAt(i)->FldName());
-                form.vgLogin->SetValue(row, names.join(QLatin1Char(',')));
+                            names << users->Fields()->ItemAt(i)->FldName();
+                form.vgLogin->SetValue(row, FieldCommaText(names));
                 break;
             }
             }

@@ -14,10 +14,12 @@
 #include "security/SecurityTab.h"
 #include "security/UserLevelForm.h"
 #include "widgets/PropertyGrid.h"
+#include "widgets/SmallDialogs.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QHeaderView>
@@ -758,6 +760,114 @@ private slots:
         tab.btnUserLevelClick();
         QCOMPARE(Env.Dialogs.Texts(), QStringList{"Please enter sender email address."});
         QCOMPARE(Host->SenderShown, 1);
+    }
+
+    // A user table whose fields differ only in letter case: the user ID, parent user ID
+    // and user level fields stored are the ones shown and written back, not their twins.
+    // A new project whose only object is the user table "users", with "login" and
+    // "pwd" and the fields given.
+    void UseUsersTable(const QList<TSchemaField> &More)
+    {
+        TSchema s;
+        s.Tables << MakeTable(QStringLiteral("users"), QList<TSchemaField>{Field(QStringLiteral("login"), 202),
+                                                                           Field(QStringLiteral("pwd"), 202)} + More);
+        TKXPConnection c;
+        c.Type = QStringLiteral("SQLITE");
+        c.PhysicalPath = QStringLiteral("/nonexistent/users.db");
+        Ctx.GeneratorApp->CloseProject();
+        QVERIFY(Ctx.GeneratorApp->NewProject(QStringLiteral("users")));
+        Ctx.GeneratorProject = Ctx.GeneratorApp->Project();
+        QVERIFY2(Ctx.GeneratorApp->ApplySchema(c, s), qPrintable(Ctx.GeneratorApp->LastError));
+        Ctx.ProjectObjects.Clear();
+        Ctx.ProjectObjects.Add(QStringLiteral("users"), okTable);
+        Project()->setUserTable(QStringLiteral("users"));
+        Project()->setUserNameField(QStringLiteral("login"));
+        Project()->setPasswordField(QStringLiteral("pwd"));
+    }
+
+    void fieldTwinsKeptByRun()
+    {
+        UseUsersTable({Field(QStringLiteral("UserId"), 3), Field(QStringLiteral("userid"), 3), Field(QStringLiteral("Parent"), 3),
+                       Field(QStringLiteral("parent"), 3), Field(QStringLiteral("Level"), 3), Field(QStringLiteral("level"), 3)});
+        Db()->setUserIdField(QStringLiteral("userid"));
+        Db()->setParentUserIdField(QStringLiteral("parent"));
+        Db()->setUserLevelField(QStringLiteral("level"));
+        QWidget page;
+        new QVBoxLayout(&page);
+        TSecurityTab tab(*Host, &page);
+        QStringList shown;
+        tab.SetDialogHook([&shown](TfrmAdvSecu &Form) {
+            Form.show();
+            shown = QStringList{Form.dxBarCbUserIDField->currentText(), Form.dxBarCbParentUserIDField->currentText(),
+                                Form.dxBarCbUserLevelField->currentText()};
+            QTimer::singleShot(0, &Form, [&Form] { Form.accept(); });
+        });
+        tab.btnUserLevelClick();
+        QCOMPARE(shown, (QStringList{"userid", "parent", "level"}));
+        QCOMPARE(Db()->UserIdField(), QStringLiteral("userid"));
+        QCOMPARE(Db()->ParentUserIdField(), QStringLiteral("parent"));
+        QCOMPARE(Db()->UserLevelField(), QStringLiteral("level"));
+        QCOMPARE(Db()->Table("users")->TblUserIDField(), QStringLiteral("userid"));
+        QCOMPARE(Db()->Table("users")->Fields()->Item("level")->FldEditTag(), QStringLiteral("SELECT"));
+        QVERIFY(Db()->Table("users")->Fields()->Item("Level")->FldEditTag() != QStringLiteral("SELECT"));
+    }
+
+    // A user table named in another letter case than its object is still the user
+    // table: it is no row of the User ID grid, and the toolbar's user ID field is kept.
+    void userTableNamedInOtherCase()
+    {
+        Project()->setUserTable(QStringLiteral("Users"));
+        QWidget page;
+        new QVBoxLayout(&page);
+        TSecurityTab tab(*Host, &page);
+        QStringList rows;
+        tab.SetDialogHook([&rows](TfrmAdvSecu &Form) {
+            Form.show();
+            for (int i = 0; i < Form.UserIDGrid->topLevelItemCount(); ++i)
+                rows << Form.UserIDGrid->topLevelItem(i)->text(0);
+            Form.SetUserIDField(QStringLiteral("id"));
+            QTimer::singleShot(0, &Form, [&Form] { Form.accept(); });
+        });
+        tab.btnUserLevelClick();
+        QVERIFY(!rows.contains(QStringLiteral("users")));
+        QCOMPARE(Db()->UserIdField(), QStringLiteral("id"));
+        QCOMPARE(Db()->Table("users")->TblUserIDField(), QStringLiteral("id"));
+    }
+
+    // The registration page's "Fields" row reads the same after its button as when the
+    // dialog opens: a name with a blank, a comma or a double quote stays one name.
+    void registrationFieldsShownWhole()
+    {
+        UseUsersTable({Field(QStringLiteral("first name"), 202), Field(QStringLiteral("say \"hi\""), 202),
+                       Field(QStringLiteral("a,b"), 202), Field(QStringLiteral("email"), 202)});
+        auto form = MakeForm();
+        form->show();
+        form->TreeView1Change(form->RootNode(QStringLiteral("User Login Options")));
+        WhenModal(this, [](QWidget *W) {
+            auto *dialog = qobject_cast<TfrmCheckList *>(W);
+            QVERIFY(dialog);
+            QListWidget *list = dialog->ItemList;
+            for (int i = 0; i < list->count(); ++i)
+                list->item(i)->setCheckState(list->item(i)->text() == QLatin1String("pwd") ? Qt::Unchecked : Qt::Checked);
+            QMetaObject::invokeMethod(W, "accept");
+        });
+        form->edFieldsEditPropertiesButtonClick();
+        const QString shown = QStringLiteral("login,\"first name\",\"say \"\"hi\"\"\",\"a,b\",email");
+        QCOMPARE(form->LoginRow("edFields")->Text(), shown);
+        QVERIFY(Db()->Table("users")->Fields()->Item("a,b")->FldRegister());
+        QVERIFY(!Db()->Table("users")->Fields()->Item("pwd")->FldRegister());
+
+        // Opened again by the driver, the row shows the same text.
+        QWidget page;
+        new QVBoxLayout(&page);
+        TSecurityTab tab(*Host, &page);
+        QString reopened;
+        tab.SetDialogHook([&reopened](TfrmAdvSecu &Form) {
+            reopened = Form.LoginRow("edFields")->Text();
+            QTimer::singleShot(0, &Form, [&Form] { Form.reject(); });
+        });
+        tab.btnUserLevelClick();
+        QCOMPARE(reopened, shown);
     }
 
     // Each row's "User ID Field" list is its own object's fields when the cell is clicked;

@@ -9,6 +9,7 @@
 #include "../app/testsupport_mainform.h"
 #include "app/TMainForm.h"
 #include "core/AppContext.h"
+#include "core/Quoting.h"
 #include "database/CreateTableForm.h"
 #include "genlib/KXPObjects.h"
 #include "security/AdvSecuForm.h"
@@ -213,6 +214,78 @@ private slots:
         own.close();
         own = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("own_my"));
+    }
+
+    // Hostile names typed into the table creation dialog: quotes, a backtick and
+    // reserved words are names on the server, in a schema of mixed case, and the
+    // migration writes into the tables so named.
+    void HostileRun(const QSqlDatabase &Own, const TKXPConnection &Connection, const QString &Probe)
+    {
+        TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.show();
+        form.Project()->NewProj();
+        QVERIFY2(ctx.GeneratorApp->Connect(Connection), qPrintable(ctx.GeneratorApp->LastError));
+        form.DbTree()->BrowseData();
+        PrepareProject(ctx);
+        Env.Dialogs.Clear();
+        const QString table = QStringLiteral("ul\"lv`x');drop/**/table/**/users;--");
+        RunAdvanced(form, [&](TfrmAdvSecu &D) {
+            D.SetUseDynamicUserLevel(true);
+            RenameAndAccept(this, table, QStringLiteral("select"));
+            D.btnCreateTablesClick();
+            QCOMPARE(Env.Dialogs.Texts(), QStringList{"Tables have been created successfully."});
+        });
+        KXPDatabase *db = ctx.GeneratorApp->Database();
+        QCOMPARE(db->UserLevelTable(), table.toLower());
+        QVERIFY(db->Table(table.toLower()));
+        QVERIFY(db->Table(QStringLiteral("users")));
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrYes);
+        RunAdvanced(form, [&](TfrmAdvSecu &D) { D.btnMigrateClick(); });
+        QCOMPARE(Env.Dialogs.Texts().last(), QStringLiteral("User Level permissions have been migrated successfully."));
+        QCOMPARE(Rows(Own, Probe), (QList<QStringList>{{"-2", "Anonymous"}, {"-1", "Administrator"}, {"0", "Default"}, {"1", "Sales"}}));
+    }
+
+    void hostilePostgres()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        const QString schema = QStringLiteral("Sec Mix\"Q_") + Suffix;
+        const QString quoted = QuotedName(schema, QStringLiteral("\""), QStringLiteral("\""));
+        QSqlDatabase own;
+        QString error;
+        QVERIFY2(OpenOwnPostgres(QStringLiteral("own_hpg"), QStringLiteral("vbx_sec_probe_") + Suffix, own, error), qPrintable(error));
+        QVERIFY2(RunAll(own, {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(quoted), QStringLiteral("CREATE SCHEMA %1").arg(quoted),
+                              QStringLiteral("SET search_path TO %1").arg(quoted),
+                              QStringLiteral("CREATE TABLE users (id INTEGER PRIMARY KEY, login VARCHAR(50), pwd VARCHAR(50), level INTEGER)")},
+                        error),
+                 qPrintable(error));
+        TKXPConnection c = PgTestConnection(schema);
+        c.Name = QStringLiteral("pg");
+        HostileRun(own, c, QStringLiteral("SELECT userlevelid, \"select\" FROM \"ul\"\"lv`x');drop/**/table/**/users;--\" ORDER BY 1"));
+        RunAll(own, {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(quoted), QStringLiteral("DROP SCHEMA IF EXISTS vbx_sec_probe_") + Suffix + QStringLiteral(" CASCADE")}, error);
+        own.close();
+        own = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("own_hpg"));
+    }
+
+    void hostileMariaDb()
+    {
+        REQUIRE_SERVER("VBX_MY_HOST");
+        QSqlDatabase own;
+        QString error;
+        QVERIFY2(OpenOwnMariaDb(QStringLiteral("own_hmy"), QStringLiteral("sec_hostile_") + Suffix, own, error), qPrintable(error));
+        QVERIFY2(RunAll(own, {"CREATE TABLE users (id INTEGER PRIMARY KEY, login VARCHAR(50), pwd VARCHAR(50), level INTEGER)"}, error),
+                 qPrintable(error));
+        TKXPConnection c = MyTestConnection(own.databaseName());
+        c.Name = QStringLiteral("my");
+        HostileRun(own, c, QStringLiteral("SELECT userlevelid, `select` FROM `ul\"lv``x');drop/**/table/**/users;--` ORDER BY 1"));
+        DropOwnMariaDb(own);
+        own.close();
+        own = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("own_hmy"));
     }
 
     // A migration is one step on a real SQLite file: a row refused half-way leaves
