@@ -556,6 +556,44 @@ private slots:
         QVERIFY(ReadText(project + QStringLiteral("/Pages/T___evilList.cshtml")).contains(QStringLiteral("<h1>../evil</h1>")));
     }
 
+    // The project's namespace is a C# name that hides none of the classes its code
+    // names without their namespace (Program.cs names WebApplication, a list page
+    // Convert), nor the project's own.
+    void rootNamespaceHidesNoClass_data()
+    {
+        QTest::addColumn<QString>("csProjName");
+        QTest::addColumn<QString>("rootNamespace");
+        QTest::newRow("plain") << "ShopWeb" << "ShopWeb";
+        QTest::newRow("blanks and letters outside ASCII") << "Mein Pröjekt" << "Mein_Pr_jekt";
+        QTest::newRow("keyword") << "class" << "_class";
+        QTest::newRow("own class") << "Database" << "DatabaseWeb";
+        QTest::newRow("host builder") << "WebApplication" << "WebApplicationWeb";
+        QTest::newRow("conversions") << "Convert" << "ConvertWeb";
+        QTest::newRow("page base") << "PageModel" << "PageModelWeb";
+    }
+
+    void rootNamespaceHidesNoClass()
+    {
+        QFETCH(QString, csProjName);
+        QFETCH(QString, rootNamespace);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString project = dir.filePath(QStringLiteral("site"));
+        QJsonObject json = SampleScript(project);
+        QJsonObject settings = json.value("project").toObject();
+        settings.insert("csProjName", csProjName);
+        json.insert("project", settings);
+        const QString script = dir.filePath(QStringLiteral("generation.json"));
+        QVERIFY(WriteScript(script, json));
+
+        const TNodeRun run = RunGenerator(script);
+        QVERIFY2(run.ExitCode == 0, qPrintable(run.Lines.join(QLatin1Char('\n'))));
+        QVERIFY(ReadText(project + QStringLiteral("/Database.cs")).contains(QStringLiteral("\nnamespace ") + rootNamespace + QStringLiteral(";\n")));
+        QVERIFY(ReadText(project + QStringLiteral("/Program.cs")).contains(QStringLiteral("\nusing ") + rootNamespace + QStringLiteral(";\n")));
+        QVERIFY(ReadText(project + QStringLiteral("/Pages/CustomersList.cshtml"))
+                    .contains(QStringLiteral("@model ") + rootNamespace + QStringLiteral(".Pages.CustomersListModel\n")));
+    }
+
     // Tables whose names differ in letter case only ("Order" and "order" on
     // PostgreSQL) keep their own file choices and list scripts; a name that is no
     // table's exact name still finds its table whatever its letter case.
