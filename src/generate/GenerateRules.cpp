@@ -247,13 +247,22 @@ QStringList StaleProjectFiles(const QString &ProjectFolder, bool ClearFolder, co
     const QFileInfoList entries = dir.entryInfoList({QStringLiteral("*.xproj"), QStringLiteral("project.json"), QStringLiteral("*.csproj")},
                                                     QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     const QString keep = CsProjName.trimmed() + QStringLiteral(".csproj");
+    // The project's own file, listed under exactly its name. A file whose name
+    // differs from it in letter case only is then another file (dotnet refuses a
+    // folder of two project files); without the project's own file beside it, it is
+    // the same file under the name it was first written with, and stays.
+    bool ownListed = false;
+    for (const QFileInfo &entry : entries)
+        ownListed = ownListed || entry.fileName() == keep;
     for (const QFileInfo &entry : entries) {
         const QString name = entry.fileName();
         if (!IsDeletablePlainFile(entry))
             continue;
         if (name.endsWith(QLatin1String(".csproj"), Qt::CaseInsensitive)) {
             // Without a project-file name of its own the project keeps every project file.
-            if (CsProjName.trimmed().isEmpty() || name.compare(keep, Qt::CaseInsensitive) == 0)
+            if (CsProjName.trimmed().isEmpty() || name == keep)
+                continue;
+            if (name.compare(keep, Qt::CaseInsensitive) == 0 && !ownListed)
                 continue;
         } else if (!name.endsWith(QLatin1String(".xproj"), Qt::CaseInsensitive)
                    && name.compare(QLatin1String("project.json"), Qt::CaseInsensitive) != 0) {

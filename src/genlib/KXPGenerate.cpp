@@ -4,6 +4,7 @@
 #include "genlib/JsonWriter.h"
 #include "genlib/KXP.h"
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -1300,7 +1301,9 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             }
             WriteNamedBefore(nullptr);
             W.EndObject();
-            W.Member("templateFile", P.TemplateFile().trimmed());
+            // The package where the designer found it: a name relative to the designer's
+            // working folder goes by its full path, as the generator runs in another.
+            W.Member("templateFile", QFileInfo(P.TemplateFile().trimmed()).absoluteFilePath());
             W.EndObject();
         }
 

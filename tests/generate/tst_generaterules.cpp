@@ -210,11 +210,16 @@ private slots:
         QTest::addColumn<bool>("clear");
         QTest::addColumn<QString>("csproj");
         QTest::addColumn<QStringList>("stale");
+        QTest::addColumn<QString>("written"); // a project file the run wrote besides the fixture's
         const QStringList always{"a.xproj", "project.json"};
-        QTest::newRow("keeps its own") << false << "Shop" << always + QStringList{"Old.csproj"};
-        QTest::newRow("letter case ignored") << false << "SHOP" << always + QStringList{"Old.csproj"};
-        QTest::newRow("clearing adds assets") << true << "Shop" << QStringList{"obj/project.assets.json"} + always + QStringList{"Old.csproj"};
-        QTest::newRow("no project-file name") << false << "" << always;
+        QTest::newRow("keeps its own") << false << "Shop" << always + QStringList{"Old.csproj"} << "";
+        QTest::newRow("letter case ignored") << false << "SHOP" << always + QStringList{"Old.csproj"} << "";
+        QTest::newRow("clearing adds assets") << true << "Shop" << QStringList{"obj/project.assets.json"} + always + QStringList{"Old.csproj"}
+                                              << "";
+        QTest::newRow("no project-file name") << false << "" << always << "";
+        // Renamed in letter case only: the earlier file is another file beside the new one.
+        QTest::newRow("case twin of the written file") << false << "SHOP" << always + QStringList{"Old.csproj", "Shop.csproj"}
+                                                       << "SHOP.csproj";
     }
 
     void staleFiles()
@@ -222,11 +227,14 @@ private slots:
         QFETCH(bool, clear);
         QFETCH(QString, csproj);
         QFETCH(QStringList, stale);
+        QFETCH(QString, written);
         QTemporaryDir dir;
         const QString p = dir.path() + QLatin1Char('/');
         for (const char *f : {"Shop.csproj", "Old.csproj", "a.xproj", "project.json", "obj/project.assets.json", ".b.xproj",
                               "ro.xproj", "other.json"})
             QVERIFY(Touch(p + QString::fromLatin1(f)));
+        if (!written.isEmpty())
+            QVERIFY(Touch(p + written));
         QFile::setPermissions(p + QStringLiteral("ro.xproj"), QFileDevice::ReadOwner);
         QDir().mkpath(p + QStringLiteral("dir.xproj"));
         QFile::link(p + QStringLiteral("Shop.csproj"), p + QStringLiteral("link.xproj"));

@@ -556,6 +556,104 @@ private slots:
         QVERIFY(ReadText(project + QStringLiteral("/Pages/T___evilList.cshtml")).contains(QStringLiteral("<h1>../evil</h1>")));
     }
 
+    // The project's namespace is a C# name that hides none of the classes its code
+    // names without their namespace (Program.cs names WebApplication, a list page
+    // Convert), nor the project's own.
+    void rootNamespaceHidesNoClass_data()
+    {
+        QTest::addColumn<QString>("csProjName");
+        QTest::addColumn<QString>("rootNamespace");
+        QTest::newRow("plain") << "ShopWeb" << "ShopWeb";
+        QTest::newRow("blanks and letters outside ASCII") << "Mein Pröjekt" << "Mein_Pr_jekt";
+        QTest::newRow("keyword") << "class" << "_class";
+        QTest::newRow("own class") << "Database" << "DatabaseWeb";
+        QTest::newRow("host builder") << "WebApplication" << "WebApplicationWeb";
+        QTest::newRow("conversions") << "Convert" << "ConvertWeb";
+        QTest::newRow("page base") << "PageModel" << "PageModelWeb";
+    }
+
+    void rootNamespaceHidesNoClass()
+    {
+        QFETCH(QString, csProjName);
+        QFETCH(QString, rootNamespace);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString project = dir.filePath(QStringLiteral("site"));
+        QJsonObject json = SampleScript(project);
+        QJsonObject settings = json.value("project").toObject();
+        settings.insert("csProjName", csProjName);
+        json.insert("project", settings);
+        const QString script = dir.filePath(QStringLiteral("generation.json"));
+        QVERIFY(WriteScript(script, json));
+
+        const TNodeRun run = RunGenerator(script);
+        QVERIFY2(run.ExitCode == 0, qPrintable(run.Lines.join(QLatin1Char('\n'))));
+        QVERIFY(ReadText(project + QStringLiteral("/Database.cs")).contains(QStringLiteral("\nnamespace ") + rootNamespace + QStringLiteral(";\n")));
+        QVERIFY(ReadText(project + QStringLiteral("/Program.cs")).contains(QStringLiteral("\nusing ") + rootNamespace + QStringLiteral(";\n")));
+        QVERIFY(ReadText(project + QStringLiteral("/Pages/CustomersList.cshtml"))
+                    .contains(QStringLiteral("@model ") + rootNamespace + QStringLiteral(".Pages.CustomersListModel\n")));
+    }
+
+    // Tables whose names differ in letter case only ("Order" and "order" on
+    // PostgreSQL) keep their own file choices and list scripts; a name that is no
+    // table's exact name still finds its table whatever its letter case.
+    void caseTwinsKeepTheirOwnChoices_data()
+    {
+        QTest::addColumn<QString>("offGroup");     // the group whose list page is switched off
+        QTest::addColumn<QString>("scriptTable");  // the table named by the list script
+        QTest::addColumn<QStringList>("pages");    // list pages written
+        QTest::addColumn<QStringList>("scripted"); // list pages holding the script
+        QTest::newRow("lower twin off") << "order" << "order" << QStringList{"ItemsList.cshtml", "OrderList.cshtml"}
+                                        << QStringList{};
+        QTest::newRow("upper twin off") << "Order" << "Order" << QStringList{"ItemsList.cshtml", "orderList.cshtml"}
+                                        << QStringList{};
+        QTest::newRow("upper twin scripted") << "" << "Order"
+                                             << QStringList{"ItemsList.cshtml", "OrderList.cshtml", "order_2List.cshtml"}
+                                             << QStringList{"OrderList.cshtml"};
+        QTest::newRow("other letter case") << "ORDER" << "items" << QStringList{"ItemsList.cshtml"}
+                                           << QStringList{"ItemsList.cshtml"};
+    }
+
+    void caseTwinsKeepTheirOwnChoices()
+    {
+        QFETCH(QString, offGroup);
+        QFETCH(QString, scriptTable);
+        QFETCH(QStringList, pages);
+        QFETCH(QStringList, scripted);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString project = dir.filePath(QStringLiteral("site"));
+        QJsonObject json = SampleScript(project);
+        QJsonArray tables;
+        QJsonArray files;
+        for (const char *name : {"Order", "order", "Items"}) {
+            tables.append(QJsonObject{{"name", name}, {"generate", true},
+                                      {"fields", QJsonArray{QJsonObject{{"name", "id"}, {"primaryKey", true}}}}});
+            files.append(QJsonObject{{"group", name}, {"name", "list"}, {"selected", true}});
+        }
+        if (!offGroup.isEmpty())
+            files.append(QJsonObject{{"group", offGroup}, {"name", "list"}, {"selected", false}});
+        json.insert("tables", tables);
+        json.insert("files", files);
+        json.insert("scripts", QJsonArray{QJsonObject{{"type", "Client"}, {"codeType", "Table"}, {"name", "Startup Script"},
+                                                      {"id", "list"}, {"table", scriptTable}, {"code", "twinScript();"}}});
+        const QString script = dir.filePath(QStringLiteral("generation.json"));
+        QVERIFY(WriteScript(script, json));
+
+        const TNodeRun run = RunGenerator(script);
+        QVERIFY2(run.ExitCode == 0, qPrintable(run.Lines.join(QLatin1Char('\n'))));
+        QStringList written;
+        QStringList withScript;
+        for (const QString &page : QDir(project + QStringLiteral("/Pages")).entryList({QStringLiteral("*List.cshtml")}, QDir::Files)) {
+            written << page;
+            if (ReadText(project + QStringLiteral("/Pages/") + page).contains(QStringLiteral("twinScript();")))
+                withScript << page;
+        }
+        written.sort();
+        QCOMPARE(written, pages);
+        QCOMPARE(withScript, scripted);
+    }
+
     // A linked table reads its own database: its own connection string, its page
     // opens that connection and selects from the table it links, quoted and
     // qualified as its database's type wants. A database of another type than the

@@ -830,6 +830,16 @@ private slots:
         QCOMPARE(bytes, expected);
     }
 
+    // A template package named relative to the working folder, where the designer
+    // found it, reaches the generator (which runs in another folder) by its full path.
+    void relativeTemplateFileGoesByItsFullPath()
+    {
+        TLib t;
+        t.Lib.Project()->setTemplateFile(QStringLiteral(" templates/t.zip "));
+        QCOMPARE(t.Script().value("project").toObject().value("templateFile").toString(),
+                 QDir::current().absoluteFilePath(QStringLiteral("templates/t.zip")));
+    }
+
     void projectNameStandsInForProjectFileName()
     {
         TLib t;
