@@ -99,18 +99,26 @@ class TestUserLevelTables : public QObject {
             db->TableAt(i)->setTblSecurity(db->DefaultUserLevels());
     }
 
+    // A new project in Form connected to Connection, its users and levels set.
+    void StartProject(TAppContext &Ctx, TMainForm &Form, const TKXPConnection &Connection)
+    {
+        CreateMainForm(Ctx, Form, Env.Dir.path());
+        Form.show();
+        Form.Project()->NewProj();
+        QVERIFY2(Ctx.GeneratorApp->Connect(Connection), qPrintable(Ctx.GeneratorApp->LastError));
+        Form.DbTree()->BrowseData();
+        PrepareProject(Ctx);
+        Env.Dialogs.Clear();
+    }
+
     void ServerRun(const QSqlDatabase &Own, const TKXPConnection &Connection)
     {
         TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.show();
-        form.Project()->NewProj();
-        QVERIFY2(ctx.GeneratorApp->Connect(Connection), qPrintable(ctx.GeneratorApp->LastError));
-        form.DbTree()->BrowseData();
-        PrepareProject(ctx);
-        Env.Dialogs.Clear();
+        StartProject(ctx, form, Connection);
+        if (QTest::currentTestFailed())
+            return;
 
         // Create tables: the renamed names reach the combos and the inserts.
         RunAdvanced(form, [&](TfrmAdvSecu &D) {
@@ -176,6 +184,35 @@ class TestUserLevelTables : public QObject {
                  objects);
     }
 
+    // Hostile names typed into the table creation dialog: quotes, a backtick and
+    // reserved words are names on the server, in a schema of mixed case, and the
+    // migration writes into the tables so named.
+    void HostileRun(const QSqlDatabase &Own, const TKXPConnection &Connection, const QString &Probe)
+    {
+        TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        StartProject(ctx, form, Connection);
+        if (QTest::currentTestFailed())
+            return;
+        const QString table = QStringLiteral("ul\"lv`x');drop/**/table/**/users;--");
+        RunAdvanced(form, [&](TfrmAdvSecu &D) {
+            D.SetUseDynamicUserLevel(true);
+            RenameAndAccept(this, table, QStringLiteral("select"));
+            D.btnCreateTablesClick();
+            QCOMPARE(Env.Dialogs.Texts(), QStringList{"Tables have been created successfully."});
+        });
+        KXPDatabase *db = ctx.GeneratorApp->Database();
+        QCOMPARE(db->UserLevelTable(), table.toLower());
+        QVERIFY(db->Table(table.toLower()));
+        QVERIFY(db->Table(QStringLiteral("users")));
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrYes);
+        RunAdvanced(form, [&](TfrmAdvSecu &D) { D.btnMigrateClick(); });
+        QCOMPARE(Env.Dialogs.Texts().last(), QStringLiteral("User Level permissions have been migrated successfully."));
+        QCOMPARE(Rows(Own, Probe), (QList<QStringList>{{"-2", "Anonymous"}, {"-1", "Administrator"}, {"0", "Default"}, {"1", "Sales"}}));
+    }
+
 private slots:
     void postgres()
     {
@@ -214,39 +251,6 @@ private slots:
         own.close();
         own = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("own_my"));
-    }
-
-    // Hostile names typed into the table creation dialog: quotes, a backtick and
-    // reserved words are names on the server, in a schema of mixed case, and the
-    // migration writes into the tables so named.
-    void HostileRun(const QSqlDatabase &Own, const TKXPConnection &Connection, const QString &Probe)
-    {
-        TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
-        TAppContext ctx;
-        TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.show();
-        form.Project()->NewProj();
-        QVERIFY2(ctx.GeneratorApp->Connect(Connection), qPrintable(ctx.GeneratorApp->LastError));
-        form.DbTree()->BrowseData();
-        PrepareProject(ctx);
-        Env.Dialogs.Clear();
-        const QString table = QStringLiteral("ul\"lv`x');drop/**/table/**/users;--");
-        RunAdvanced(form, [&](TfrmAdvSecu &D) {
-            D.SetUseDynamicUserLevel(true);
-            RenameAndAccept(this, table, QStringLiteral("select"));
-            D.btnCreateTablesClick();
-            QCOMPARE(Env.Dialogs.Texts(), QStringList{"Tables have been created successfully."});
-        });
-        KXPDatabase *db = ctx.GeneratorApp->Database();
-        QCOMPARE(db->UserLevelTable(), table.toLower());
-        QVERIFY(db->Table(table.toLower()));
-        QVERIFY(db->Table(QStringLiteral("users")));
-        Env.Dialogs.Clear();
-        Env.Dialogs.Answer(mrYes);
-        RunAdvanced(form, [&](TfrmAdvSecu &D) { D.btnMigrateClick(); });
-        QCOMPARE(Env.Dialogs.Texts().last(), QStringLiteral("User Level permissions have been migrated successfully."));
-        QCOMPARE(Rows(Own, Probe), (QList<QStringList>{{"-2", "Anonymous"}, {"-1", "Administrator"}, {"0", "Default"}, {"1", "Sales"}}));
     }
 
     void hostilePostgres()
