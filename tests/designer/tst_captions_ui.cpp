@@ -413,6 +413,50 @@ private slots:
         QCOMPARE(Lang()->Count(), 1);
     }
 
+
+    // Tables whose names differ in letter case only (as PostgreSQL allows) each keep
+    // the caption typed for them.
+    void caseTwinTablesKeepTheirCaptions()
+    {
+        TSchema s;
+        s.Tables = {SchemaTable(QStringLiteral("Order"), {SchemaField(QStringLiteral("id"), 3, 0, true)}),
+                    SchemaTable(QStringLiteral("order"), {SchemaField(QStringLiteral("id"), 3, 0, true)})};
+        P = std::make_unique<TDesignerProject>(Env.Dir.filePath(QStringLiteral("twins")), s);
+        P->Ctx->AppFolder = AppFolder;
+        P->RegisterObjects();
+        auto f = Open(QStringLiteral("Table Captions"));
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        QCOMPARE(Children(*f, nullptr), (QStringList{"Order", "order"}));
+        const auto openEditor = [&f]() -> QLineEdit * {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (QLineEdit *e : f->Grid->viewport()->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    return e;
+            return nullptr;
+        };
+        const QRect cell = f->Grid->visualItemRect(Row(*f, {"Order"}));
+        const QPoint at(f->Grid->header()->sectionViewportPosition(1) + 10, cell.center().y());
+        QTest::mouseClick(f->Grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(f->Grid->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(openEditor());
+        QTest::keyClicks(openEditor(), QStringLiteral("Bestellung"));
+        QTest::keyClick(openEditor(), Qt::Key_Tab);
+        QTRY_VERIFY(openEditor());
+        QTest::keyClick(openEditor(), Qt::Key_Tab);
+        QTRY_VERIFY(openEditor());
+        QCOMPARE(f->Grid->currentItem(), Row(*f, {"order"}));
+        QTest::keyClicks(openEditor(), QStringLiteral("Auftrag"));
+        QTest::keyClick(openEditor(), Qt::Key_Return);
+        QTRY_COMPARE(Row(*f, {"order"})->text(1), QStringLiteral("Auftrag"));
+        Env.Dialogs.Answer(mrYes);
+        f->reject();
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"Save the changes for Table Captions?"});
+        auto g = Open(QStringLiteral("Table Captions"));
+        QCOMPARE(Row(*g, {"Order"})->text(1), QStringLiteral("Bestellung"));
+        QCOMPARE(Row(*g, {"order"})->text(1), QStringLiteral("Auftrag"));
+    }
+
     void importOfAMissingFileSaysSo()
     {
         auto f = Open(QStringLiteral("Table Captions"));
