@@ -279,6 +279,48 @@ private slots:
         QCOMPARE(Row(*f, {"orders"})->text(1), QString());
     }
 
+    // A translation typed into a cell that Tab opened is kept when the editor is left
+    // without leaving the cell first: closed by the window's close button, or exported.
+    void cellOpenedByTabIsKept_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("window closed") << "close";
+        QTest::newRow("export") << "export";
+    }
+    void cellOpenedByTabIsKept()
+    {
+        QFETCH(QString, how);
+        auto f = Open(QStringLiteral("Field Captions"));
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        const auto openEditor = [&f]() -> QLineEdit * {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (QLineEdit *e : f->Grid->viewport()->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    return e;
+            return nullptr;
+        };
+        const QRect cell = f->Grid->visualItemRect(Row(*f, {"customers", "city"}));
+        const QPoint at(f->Grid->header()->sectionViewportPosition(1) + 10, cell.center().y());
+        QTest::mouseClick(f->Grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(f->Grid->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(openEditor());
+        QTest::keyClick(openEditor(), Qt::Key_Tab);
+        QTRY_VERIFY(openEditor());
+        QCOMPARE(f->Grid->currentColumn(), 2);
+        openEditor()->selectAll();
+        QTest::keyClicks(openEditor(), QStringLiteral("Ville, \"centre\" "));
+        Env.Dialogs.Answer(mrYes);
+        if (how == QLatin1String("close")) {
+            QVERIFY(f->close());
+        } else {
+            Env.Dialogs.FileAnswers << Env.Dir.filePath(QStringLiteral("tab.xml"));
+            f->miExport->trigger();
+        }
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"Save the changes for Field Captions?"});
+        QCOMPARE(Lang()->GetFieldPhrase("fr-FR", "customers", "city", "FldCaption"), QStringLiteral("Ville, \"centre\" "));
+    }
+
     void rowsOfUserValuesPagesMenusAndDisplayFields()
     {
         auto f = Open(QStringLiteral("Field User Values"));
