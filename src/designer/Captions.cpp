@@ -345,7 +345,11 @@ TfrmCaptions::TfrmCaptions(TAppContext &Context, TCurrentObjects &Current, TCapt
     Grid->header()->setSectionsMovable(false);
     FDelegate = new TCaptionsDelegate(this);
     Grid->setItemDelegate(FDelegate);
-    connect(FDelegate, &QAbstractItemDelegate::closeEditor, this, [this] { FDelegate->Editor = nullptr; });
+    // Tab closes one editor after the view has opened the next: only the closing one is forgotten.
+    connect(FDelegate, &QAbstractItemDelegate::closeEditor, this, [this](QWidget *Closed) {
+        if (FDelegate->Editor == Closed)
+            FDelegate->Editor = nullptr;
+    });
     split->addWidget(tvProperty);
     split->addWidget(Grid);
     split->setStretchFactor(0, 0);

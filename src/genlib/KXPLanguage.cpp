@@ -46,8 +46,37 @@ QString KXPLanguage::Get(KXPPhraseKind Kind, const QString &LangId, const QStrin
 {
     if (FPhrases.isEmpty())
         return {};
-    const auto It = FPhrases.constFind(Key(Kind, LangId, Object, Item, Property));
+    const auto It = FindIn(FPhrases, Key(Kind, LangId, Object, Item, Property), Kind, Object, Item);
     return It == FPhrases.cend() ? QString() : It->Text;
+}
+
+bool KXPLanguage::HasCaseTwin(KXPPhraseKind Kind, const QString &Object, const QString &Item) const
+{
+    const KXPDatabase *D = FProject ? FProject->Database() : nullptr;
+    if (!D || Object.isEmpty())
+        return false;
+    if (D->Tables()->CaseTwinCount(Object) > 1)
+        return true;
+    if (Kind != KXPPhraseKind::Field && Kind != KXPPhraseKind::Chart)
+        return false;
+    const KXPTable *T = D->Table(Object);
+    if (!T)
+        return false;
+    return Kind == KXPPhraseKind::Field ? T->Fields()->CaseTwinCount(Item) > 1 : T->Charts()->CaseTwinCount(Item) > 1;
+}
+
+template <class Map>
+auto KXPLanguage::FindIn(Map &Phrases, const QString &K, KXPPhraseKind Kind, const QString &Object, const QString &Item) const
+    -> decltype(Phrases.begin())
+{
+    const auto [First, Last] = Phrases.equal_range(K);
+    if (First == Last)
+        return Phrases.end();
+    for (auto It = First; It != Last; ++It)
+        if (It->Object == Object && It->Item == Item)
+            return It;
+    // Spelt otherwise: the same object, unless the project has one of each spelling.
+    return HasCaseTwin(Kind, Object, Item) ? Phrases.end() : First;
 }
 
 void KXPLanguage::Set(const KXPPhrase &Phrase)
@@ -55,7 +84,7 @@ void KXPLanguage::Set(const KXPPhrase &Phrase)
     if (Phrase.LangId.isEmpty() || Phrase.Property.isEmpty())
         return;
     const QString K = Key(Phrase);
-    auto It = FPhrases.find(K);
+    auto It = FindIn(FPhrases, K, Phrase.Kind, Phrase.Object, Phrase.Item);
     if (Phrase.Text.isEmpty()) {
         if (It == FPhrases.end())
             return;
@@ -177,8 +206,17 @@ template <class Pred> void KXPLanguage::Rekey(Pred Change)
             ++It;
         }
     }
-    for (const KXPPhrase &P : Moved)
-        FPhrases.insert(Key(P), P);
+    for (const KXPPhrase &P : Moved) {
+        // One spelt exactly so gives way; a case twin's stays beside it.
+        const QString K = Key(P);
+        auto [First, Last] = FPhrases.equal_range(K);
+        while (First != Last && (First->Object != P.Object || First->Item != P.Item))
+            ++First;
+        if (First != Last)
+            *First = P;
+        else
+            FPhrases.insert(K, P);
+    }
     // A phrase dropped changes the project as one refiled does.
     if (Changed)
         KXPSetModified(FProject);

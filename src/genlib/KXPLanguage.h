@@ -4,7 +4,8 @@
 // title ...). A phrase belongs to the project, a menu item, an object, a chart of
 // an object or a field of an object, and names the property it translates.
 // Language ids are the ids of the language files ("en-US"); names and properties
-// compare without regard to letter case. A Get without a translation is empty.
+// compare without regard to letter case, except that objects (fields, charts) whose
+// names differ in letter case only each keep their own phrases. A Get without a translation is empty.
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -86,9 +87,18 @@ private:
     static QString Key(KXPPhraseKind Kind, const QString &LangId, const QString &Object, const QString &Item,
                        const QString &Property);
     static QString Key(const KXPPhrase &P) { return Key(P.Kind, P.LangId, P.Object, P.Item, P.Property); }
+    // Whether the project holds objects (or fields, charts of the object) whose names
+    // differ from these in letter case only: each keeps phrases of its own then.
+    bool HasCaseTwin(KXPPhraseKind Kind, const QString &Object, const QString &Item) const;
+    // The phrase filed under K for the object and item spelt so: the one of that exact
+    // spelling, else one spelt otherwise unless the names have case twins; end() when none.
+    template <class Map>
+    auto FindIn(Map &Phrases, const QString &K, KXPPhraseKind Kind, const QString &Object, const QString &Item) const
+        -> decltype(Phrases.begin());
     template <class Pred> void Rekey(Pred Change);
     KXPProject *FProject;
-    QMap<QString, KXPPhrase> FPhrases;
+    // Filed without regard to letter case; case twins share a key, apart by spelling.
+    QMultiMap<QString, KXPPhrase> FPhrases;
 };
 
 // The caption file: every phrase of a project as XML, for exchange between

@@ -279,6 +279,48 @@ private slots:
         QCOMPARE(Row(*f, {"orders"})->text(1), QString());
     }
 
+    // A translation typed into a cell that Tab opened is kept when the editor is left
+    // without leaving the cell first: closed by the window's close button, or exported.
+    void cellOpenedByTabIsKept_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("window closed") << "close";
+        QTest::newRow("export") << "export";
+    }
+    void cellOpenedByTabIsKept()
+    {
+        QFETCH(QString, how);
+        auto f = Open(QStringLiteral("Field Captions"));
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        const auto openEditor = [&f]() -> QLineEdit * {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (QLineEdit *e : f->Grid->viewport()->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    return e;
+            return nullptr;
+        };
+        const QRect cell = f->Grid->visualItemRect(Row(*f, {"customers", "city"}));
+        const QPoint at(f->Grid->header()->sectionViewportPosition(1) + 10, cell.center().y());
+        QTest::mouseClick(f->Grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(f->Grid->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(openEditor());
+        QTest::keyClick(openEditor(), Qt::Key_Tab);
+        QTRY_VERIFY(openEditor());
+        QCOMPARE(f->Grid->currentColumn(), 2);
+        openEditor()->selectAll();
+        QTest::keyClicks(openEditor(), QStringLiteral("Ville, \"centre\" "));
+        Env.Dialogs.Answer(mrYes);
+        if (how == QLatin1String("close")) {
+            QVERIFY(f->close());
+        } else {
+            Env.Dialogs.FileAnswers << Env.Dir.filePath(QStringLiteral("tab.xml"));
+            f->miExport->trigger();
+        }
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"Save the changes for Field Captions?"});
+        QCOMPARE(Lang()->GetFieldPhrase("fr-FR", "customers", "city", "FldCaption"), QStringLiteral("Ville, \"centre\" "));
+    }
+
     void rowsOfUserValuesPagesMenusAndDisplayFields()
     {
         auto f = Open(QStringLiteral("Field User Values"));
@@ -411,6 +453,50 @@ private slots:
         Env.Dialogs.Answer(mrOk);
         f->miResetClick();
         QCOMPARE(Lang()->Count(), 1);
+    }
+
+
+    // Tables whose names differ in letter case only (as PostgreSQL allows) each keep
+    // the caption typed for them.
+    void caseTwinTablesKeepTheirCaptions()
+    {
+        TSchema s;
+        s.Tables = {SchemaTable(QStringLiteral("Order"), {SchemaField(QStringLiteral("id"), 3, 0, true)}),
+                    SchemaTable(QStringLiteral("order"), {SchemaField(QStringLiteral("id"), 3, 0, true)})};
+        P = std::make_unique<TDesignerProject>(Env.Dir.filePath(QStringLiteral("twins")), s);
+        P->Ctx->AppFolder = AppFolder;
+        P->RegisterObjects();
+        auto f = Open(QStringLiteral("Table Captions"));
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        QCOMPARE(Children(*f, nullptr), (QStringList{"Order", "order"}));
+        const auto openEditor = [&f]() -> QLineEdit * {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (QLineEdit *e : f->Grid->viewport()->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    return e;
+            return nullptr;
+        };
+        const QRect cell = f->Grid->visualItemRect(Row(*f, {"Order"}));
+        const QPoint at(f->Grid->header()->sectionViewportPosition(1) + 10, cell.center().y());
+        QTest::mouseClick(f->Grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(f->Grid->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(openEditor());
+        QTest::keyClicks(openEditor(), QStringLiteral("Bestellung"));
+        QTest::keyClick(openEditor(), Qt::Key_Tab);
+        QTRY_VERIFY(openEditor());
+        QTest::keyClick(openEditor(), Qt::Key_Tab);
+        QTRY_VERIFY(openEditor());
+        QCOMPARE(f->Grid->currentItem(), Row(*f, {"order"}));
+        QTest::keyClicks(openEditor(), QStringLiteral("Auftrag"));
+        QTest::keyClick(openEditor(), Qt::Key_Return);
+        QTRY_COMPARE(Row(*f, {"order"})->text(1), QStringLiteral("Auftrag"));
+        Env.Dialogs.Answer(mrYes);
+        f->reject();
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"Save the changes for Table Captions?"});
+        auto g = Open(QStringLiteral("Table Captions"));
+        QCOMPARE(Row(*g, {"Order"})->text(1), QStringLiteral("Bestellung"));
+        QCOMPARE(Row(*g, {"order"})->text(1), QStringLiteral("Auftrag"));
     }
 
     void importOfAMissingFileSaysSo()

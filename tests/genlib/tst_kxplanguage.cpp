@@ -210,6 +210,60 @@ private slots:
         QCOMPARE(Dump(*Other.Project()->Language()), Dump(L));
     }
 
+
+    // Tables (and fields) of a database whose names differ in letter case only keep a
+    // translation each, also through the project file; a name without such a twin is
+    // still found in any letter case.
+    void caseTwinsKeepTheirOwnPhrases()
+    {
+        KXP App;
+        QVERIFY(App.NewProject(QStringLiteral("twins")));
+        TSchemaField Id{QStringLiteral("id"), 3, QStringLiteral("int"), 4};
+        Id.PrimaryKey = true;
+        TSchemaField Upper{QStringLiteral("Name"), 202, QStringLiteral("varchar(50)"), 50};
+        TSchemaField Lower{QStringLiteral("name"), 202, QStringLiteral("varchar(50)"), 50};
+        TSchema S;
+        S.Tables.append({QStringLiteral("Order"), {}, false, {}, {Id, Upper, Lower}});
+        S.Tables.append({QStringLiteral("order"), {}, false, {}, {Id}});
+        S.Tables.append({QStringLiteral("Kunden"), {}, false, {}, {Id}});
+        TKXPConnection C;
+        C.Name = C.DatabaseName = QStringLiteral("shop");
+        C.Type = QStringLiteral("PostgreSQL");
+        QVERIFY(App.ApplySchema(C, S));
+        QCOMPARE(App.Database()->Tables()->CaseTwinCount(QStringLiteral("order")), 2);
+        QCOMPARE(App.Database()->Table(QStringLiteral("Order"))->Fields()->CaseTwinCount(QStringLiteral("name")), 2);
+        KXPLanguage &L = *App.Project()->Language();
+        const QString De = QStringLiteral("de-DE"), Caption = QStringLiteral("TblCaption"), Field = QStringLiteral("FldCaption");
+        L.SetTablePhrase(De, QStringLiteral("Order"), Caption, QStringLiteral("Bestellung"));
+        L.SetTablePhrase(De, QStringLiteral("order"), Caption, QStringLiteral("Auftrag"));
+        L.SetFieldPhrase(De, QStringLiteral("Order"), QStringLiteral("Name"), Field, QStringLiteral("Name (groß)"));
+        L.SetFieldPhrase(De, QStringLiteral("Order"), QStringLiteral("name"), Field, QStringLiteral("name (klein)"));
+        L.SetTablePhrase(De, QStringLiteral("kunden"), Caption, QStringLiteral("Kunden"));
+        const auto check = [&](const KXPLanguage &Lang) {
+            QCOMPARE(Lang.Count(), 5);
+            QCOMPARE(Lang.GetTablePhrase(De, QStringLiteral("Order"), Caption), QStringLiteral("Bestellung"));
+            QCOMPARE(Lang.GetTablePhrase(De, QStringLiteral("order"), Caption), QStringLiteral("Auftrag"));
+            QCOMPARE(Lang.GetTablePhrase(De, QStringLiteral("ORDER"), Caption), QString());
+            QCOMPARE(Lang.GetFieldPhrase(De, QStringLiteral("Order"), QStringLiteral("Name"), Field), QStringLiteral("Name (groß)"));
+            QCOMPARE(Lang.GetFieldPhrase(De, QStringLiteral("Order"), QStringLiteral("name"), Field), QStringLiteral("name (klein)"));
+            QCOMPARE(Lang.GetTablePhrase(De, QStringLiteral("KUNDEN"), Caption), QStringLiteral("Kunden"));
+        };
+        check(L);
+        if (QTest::currentTestFailed())
+            return;
+        // A twin's text changed or removed leaves the other's.
+        L.SetTablePhrase(De, QStringLiteral("order"), Caption, QStringLiteral("Auftrag 2"));
+        L.SetTablePhrase(De, QStringLiteral("Kunden"), Caption, QStringLiteral("Kunden"));
+        QCOMPARE(L.GetTablePhrase(De, QStringLiteral("Order"), Caption), QStringLiteral("Bestellung"));
+        L.SetTablePhrase(De, QStringLiteral("order"), Caption, QStringLiteral("Auftrag"));
+        const QString File = Path(QStringLiteral("twins.kxz"));
+        QVERIFY2(App.SaveProject(File), qPrintable(App.LastError));
+        KXP Other;
+        QVERIFY2(Other.OpenProject(File, false), qPrintable(Other.LastError));
+        QCOMPARE(Other.Project()->LoadError, QString());
+        check(*Other.Project()->Language());
+    }
+
     void phrasesFollowRenames()
     {
         KXP App;
