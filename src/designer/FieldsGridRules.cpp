@@ -232,9 +232,16 @@ QString SortWizardSortFields(const KXPTable &Table)
 void ApplySortFields(KXPTable &Table, const QString &SortFields)
 {
     KXPFields *fields = Table.Fields();
+    // A report's grouping levels and crosstab row and column headings keep their
+    // own direction in the sort type; the sort editor does not own it.
+    const bool summary = IsSummaryReport(&Table);
+    const bool crosstab = IsCrosstabReport(&Table);
     for (const auto &f : *fields) {
         f->setFldSortOrder(0);
-        f->setFldSortType(QString());
+        const bool heading = (summary && f->FldGroupByLevel() > 0)
+            || (crosstab && (IsCrosstabRowField(&Table, *f) || IsCrosstabColumnField(&Table, *f)));
+        if (!heading)
+            f->setFldSortType(QString());
     }
     const QStringList entries = SplitCommaText(SortFields);
     for (int k = 0; k < entries.size(); ++k) {

@@ -67,7 +67,8 @@ QList<QPair<QString, int>> SortWizardFields(const KXPTable &Table);
 QString SortWizardGroupFields(const KXPTable &Table);
 // Sort positions 1..6: "name=2" descending, "name=1" otherwise (names escaped).
 QString SortWizardSortFields(const KXPTable &Table);
-// Clears every field's sort and applies the wizard's list in its order.
+// Clears every field's sort and applies the wizard's list in its order; a report's
+// grouping levels and crosstab row and column headings keep their direction.
 void ApplySortFields(KXPTable &Table, const QString &SortFields);
 
 // ---- drill-down ----

@@ -6,6 +6,7 @@
 #include "../app/testsupport_mainform.h"
 #include "app/Designer.h"
 #include "core/CurrentObjects.h"
+#include "designer/TableColumnEditors.h"
 #include "designer/TablesGridController.h"
 #include "designer/TablesGridModel.h"
 #include "reports/ChartDialogs.h"
@@ -240,6 +241,72 @@ private slots:
         QCOMPARE(region->FldGroupByLevel(), 1);
         QCOMPARE(region->FldSortType(), QStringLiteral("ASC"));
         QCOMPARE(region->FldSortOrder(), 0);
+    }
+
+    // Sorting a report through its Sort cell keeps the direction of its grouping
+    // levels (summary) and of its row and column headings (crosstab).
+    void sortingAReportKeepsItsHeadingDirections_data()
+    {
+        QTest::addColumn<bool>("crosstab");
+        QTest::newRow("summary grouping level") << false;
+        QTest::newRow("crosstab row and column") << true;
+    }
+
+    void sortingAReportKeepsItsHeadingDirections()
+    {
+        QFETCH(bool, crosstab);
+        KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
+        if (crosstab) {
+            r->setTblReportType(QStringLiteral("crosstab"));
+            TCrosstabData d;
+            d.TableName = QStringLiteral("sales");
+            d.Rows[0] = {QStringLiteral("region"), 2, false};
+            d.ColumnField = QStringLiteral("sold");
+            d.ColumnOrder = 2;
+            d.Interval = QStringLiteral("Year");
+            d.IntervalEnabled = true;
+            d.Values[0] = {QStringLiteral("amount"), QStringLiteral("SUM")};
+            WriteCrosstabReport(*r, d);
+            for (const auto &f : *r->Fields())
+                f->setFldList(true);
+        } else {
+            r->setTblReportType(QStringLiteral("summary"));
+            TSummaryReportData d;
+            d.TableName = QStringLiteral("sales");
+            d.Selected = {{QStringLiteral("region"), 202}, {QStringLiteral("id"), 3}};
+            d.GroupFields = JoinNameValueList({{QStringLiteral("region"), GetReportSortCode(true, true)}});
+            WriteSummaryReport(*r, d);
+        }
+        Form->DbTree()->BrowseData();
+        SelectReport(QStringLiteral("Report1"));
+        // The user picks "id" descending as the sort and clicks OK.
+        bool answered = false;
+        Form->OnSortWizardShown = [&](TfrmRptWiz &W) {
+            QTimer::singleShot(0, &W, [&W, &answered] {
+                QComboBox *first = W.edSortField[0];
+                first->setFocus();
+                for (int k = 0; k < first->count() && first->currentText() != QLatin1String("id"); ++k)
+                    QTest::keyClick(first, Qt::Key_Down);
+                answered = first->currentText() == QLatin1String("id");
+                QTest::mouseClick(W.btnSortFieldOrder[0], Qt::LeftButton);
+                QTest::mouseClick(W.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            });
+        };
+        Form->Designer()->TableEditors()->colTableSortPropertiesButtonClick();
+        Form->OnSortWizardShown = nullptr;
+        QVERIFY(answered);
+        const KXPField *id = r->Fields()->Item(QStringLiteral("id"));
+        QCOMPARE(id->FldSortOrder(), 1);
+        QCOMPARE(id->FldSortType(), QStringLiteral("DESC"));
+        if (crosstab) {
+            const TCrosstabData back = ReadCrosstabReport(*r);
+            QCOMPARE(back.Rows[0].Field, QStringLiteral("region"));
+            QCOMPARE(back.Rows[0].Order, 2);
+            QCOMPARE(back.ColumnField, QStringLiteral("sold"));
+            QCOMPARE(back.ColumnOrder, 2);
+        } else {
+            QCOMPARE(ReadSummaryReport(*r).GroupFields, QStringLiteral("region=513"));
+        }
     }
 
     // A double click on the report's node opens its editor; one on a folder, after
