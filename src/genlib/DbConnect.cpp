@@ -4,6 +4,7 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -463,6 +464,11 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
             setup = QStringLiteral("SET search_path TO ") + QuoteIdentifier(TDbEngine::PostgreSQL, schema);
         } else if (P.Engine == TDbEngine::Oracle && !P.Schema.trimmed().isEmpty()) {
             setup = QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") + QuoteIdentifier(TDbEngine::Oracle, P.Schema);
+        } else if (P.Engine == TDbEngine::Odbc && !P.Schema.trimmed().isEmpty()
+                   && db.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
+            // The schema the data source's objects were read from is where its
+            // statements run, as on a direct connection.
+            setup = QStringLiteral("SET search_path TO ") + QuoteIdentifier(TDbEngine::PostgreSQL, P.Schema);
         }
         if (!setup.isEmpty()) {
             QSqlQuery q(db);

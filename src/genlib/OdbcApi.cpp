@@ -192,6 +192,30 @@ struct TOdbcConnection::TImpl {
     SQLHDBC Dbc = SQL_NULL_HDBC;
     bool Connected = false;
 
+    // The schema argument of SQLTables and SQLColumns is a search pattern: its
+    // underscores and percent signs (and the driver's escape character) are
+    // escaped, so a schema name matches that schema alone. Empty stays empty
+    // (every schema).
+    QString SchemaPattern(const QString &Schema)
+    {
+        if (Schema.isEmpty())
+            return Schema;
+        SQLWCHAR escape[8] = {};
+        SQLSMALLINT len = 0;
+        if (!SQL_SUCCEEDED(SQLGetInfoW(Dbc, SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof(escape), &len)))
+            return Schema;
+        const QString e = FromW(escape);
+        if (e.size() != 1)
+            return Schema;
+        QString pattern;
+        for (const QChar c : Schema) {
+            if (c == QLatin1Char('_') || c == QLatin1Char('%') || c == e.front())
+                pattern += e;
+            pattern += c;
+        }
+        return pattern;
+    }
+
     bool NewStatement(TStmt &S, QString &Error)
     {
         if (!Connected) {
@@ -345,7 +369,8 @@ bool TOdbcConnection::Tables(const QString &Catalog, const QString &Schema, QLis
     // PostgreSQL's driver lists a materialized view under a type of its own; it
     // is read as a view.
     const QString types = QStringLiteral("TABLE,VIEW,MATVIEW");
-    const SQLRETURN r = SQLTablesW(s.H, const_cast<SQLWCHAR *>(Arg(Catalog)), ArgLen(Catalog), const_cast<SQLWCHAR *>(Arg(Schema)), ArgLen(Schema),
+    const QString schema = D->SchemaPattern(Schema);
+    const SQLRETURN r = SQLTablesW(s.H, const_cast<SQLWCHAR *>(Arg(Catalog)), ArgLen(Catalog), const_cast<SQLWCHAR *>(Arg(schema)), ArgLen(schema),
                                    const_cast<SQLWCHAR *>(W(pattern)), SQL_NTS, const_cast<SQLWCHAR *>(W(types)), SQL_NTS);
     if (!SQL_SUCCEEDED(r)) {
         Error = Diagnostics(SQL_HANDLE_STMT, s.H);
@@ -371,7 +396,8 @@ bool TOdbcConnection::Columns(const QString &Catalog, const QString &Schema, QLi
     if (!D->NewStatement(s, Error))
         return false;
     const QString pattern = QStringLiteral("%");
-    const SQLRETURN r = SQLColumnsW(s.H, const_cast<SQLWCHAR *>(Arg(Catalog)), ArgLen(Catalog), const_cast<SQLWCHAR *>(Arg(Schema)), ArgLen(Schema),
+    const QString schema = D->SchemaPattern(Schema);
+    const SQLRETURN r = SQLColumnsW(s.H, const_cast<SQLWCHAR *>(Arg(Catalog)), ArgLen(Catalog), const_cast<SQLWCHAR *>(Arg(schema)), ArgLen(schema),
                                     const_cast<SQLWCHAR *>(W(pattern)), SQL_NTS, const_cast<SQLWCHAR *>(W(pattern)), SQL_NTS);
     if (!SQL_SUCCEEDED(r)) {
         Error = Diagnostics(SQL_HANDLE_STMT, s.H);

@@ -276,6 +276,60 @@ private slots:
         QVERIFY2(sql.contains(QStringLiteral("< 7")) && !sql.contains(QStringLiteral("> 100")), qPrintable(sql));
     }
 
+    // A PostgreSQL data source reached through ODBC works in the project's schema
+    // (a name with capitals and a quote here): its views are made, changed and
+    // dropped there, not in the server's default schema.
+    void postgresqlThroughOdbcWorksInItsSchema()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        const QString dsn = EnvVar("VBX_ODBC_PG_DSN");
+        if (dsn.isEmpty())
+            QSKIP("VBX_ODBC_PG_DSN is not set: start the test servers with eval \"$(.ci/servers.sh start)\"");
+        const QString own = QStringLiteral("dbo Vs\"Odbc_") + Suffix;
+        const QString quoted = QuotedName(own, QStringLiteral("\""), QStringLiteral("\""));
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnPostgres(QStringLiteral("views_pg_odbc"), quoted, db, error), qPrintable(error));
+        auto drop = qScopeGuard([&] {
+            RunAll(db, {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(quoted)}, error);
+            db.close();
+        });
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE %1.film (id int, title text)").arg(quoted),
+                             QStringLiteral("CREATE VIEW %1.film_list AS SELECT id FROM %1.film WHERE id < 7").arg(quoted)},
+                        error),
+                 qPrintable(error));
+        QTemporaryDir config;
+        KXP app;
+        app.SetConfigFolder(config.path());
+        QVERIFY(app.NewProject(QStringLiteral("films")));
+        TKXPConnection c;
+        c.Type = QStringLiteral("ODBC");
+        c.Name = dsn;
+        c.User = EnvVar("VBX_PG_USER");
+        c.Password = EnvVar("VBX_PG_PASSWORD");
+        c.Schema = own;
+        QVERIFY2(app.Connect(c), qPrintable(app.LastError));
+        QVERIFY(app.Database()->Table(QStringLiteral("film_list")));
+        const auto viewsInOwnSchema = [&] {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT viewname, definition FROM pg_views WHERE schemaname = ? ORDER BY viewname"));
+            q.addBindValue(own);
+            QStringList views;
+            if (q.exec())
+                while (q.next())
+                    views << q.value(0).toString() + QStringLiteral(": ") + SqlOnOneLine(q.value(1).toString()).trimmed();
+            return views;
+        };
+        QString name = QStringLiteral("film_list"), sql = QStringLiteral("SELECT id, title FROM film WHERE id < 8");
+        QVERIFY(DoView(app, QStringLiteral("ALTER"), name, sql, true));
+        QString made = QStringLiteral("titles"), titles = QStringLiteral("SELECT title FROM film");
+        QVERIFY(DoView(app, QStringLiteral("CREATE"), made, titles, true));
+        QCOMPARE(viewsInOwnSchema(), (QStringList{"film_list: SELECT film.id, film.title FROM film WHERE (film.id < 8);",
+                                                  "titles: SELECT film.title FROM film;"}));
+        QVERIFY(DoView(app, QStringLiteral("DROP"), made, titles, true));
+        QCOMPARE(viewsInOwnSchema().size(), 1);
+    }
+
     void mariadb()
     {
         REQUIRE_SERVER("VBX_MY_HOST");

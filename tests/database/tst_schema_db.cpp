@@ -1215,6 +1215,62 @@ private slots:
         }
     }
 
+    // Through ODBC a schema is read by its own name: an underscore or a percent
+    // sign in it matches nothing but itself, so the tables of a schema whose name
+    // differs there are not read with it.
+    void odbcSchemaNameMatchesItselfOnly_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("other");
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        QTest::newRow("underscore") << QStringLiteral("vbx_pat_") + pid << QStringLiteral("vbxXpat_") + pid;
+        QTest::newRow("percent sign") << QStringLiteral("vbx%pat") + pid << QStringLiteral("vbx%Xpat") + pid;
+    }
+
+    void odbcSchemaNameMatchesItselfOnly()
+    {
+        QFETCH(QString, schema);
+        QFETCH(QString, other);
+        REQUIRE_SERVER("VBX_PG_HOST");
+        const QString dsn = EnvVar("VBX_ODBC_PG_DSN");
+        if (dsn.isEmpty())
+            QSKIP("VBX_ODBC_PG_DSN is not set: start the test servers with eval \"$(.ci/servers.sh start)\"");
+        const auto q = [](const QString &N) { return QuoteIdentifier(TDbEngine::PostgreSQL, N); };
+        const auto dropBoth = [&](QString &Error) {
+            TDbHandle h;
+            return OpenDatabase(PgParams(), h, Error)
+                && RunAll(h.Database(), {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(q(schema)),
+                                         QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(q(other))}, Error);
+        };
+        QString error;
+        QVERIFY2(dropBoth(error), qPrintable(error));
+        const auto cleanUp = qScopeGuard([&] {
+            QString e2;
+            dropBoth(e2);
+        });
+        {
+            TDbHandle h;
+            QVERIFY2(OpenDatabase(PgParams(), h, error), qPrintable(error));
+            QVERIFY2(RunAll(h.Database(),
+                            {QStringLiteral("CREATE SCHEMA %1").arg(q(schema)), QStringLiteral("CREATE SCHEMA %1").arg(q(other)),
+                             QStringLiteral("CREATE TABLE %1.mine (id integer PRIMARY KEY, name text)").arg(q(schema)),
+                             QStringLiteral("CREATE TABLE %1.theirs (id integer PRIMARY KEY, code text)").arg(q(other)),
+                             QStringLiteral("CREATE TABLE %1.mine (id integer PRIMARY KEY, other text)").arg(q(other))},
+                            error),
+                     qPrintable(error));
+        }
+        TKXPConnection c;
+        c.Type = QStringLiteral("ODBC");
+        c.Name = dsn;
+        c.User = EnvVar("VBX_PG_USER");
+        c.Password = EnvVar("VBX_PG_PASSWORD");
+        c.Schema = schema;
+        TSchema s;
+        QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
+        QCOMPARE(TableNames(s), QStringList{QStringLiteral("mine")});
+        QCOMPARE(FieldNames(FindTable(s, QStringLiteral("mine"))), (QStringList{"id", "name"}));
+    }
+
     // The data-access module on the servers: PostgreSQL works in "public" when no
     // schema is given, and the server's databases can be listed.
     void dataModuleOnServers_data()
