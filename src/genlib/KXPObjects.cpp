@@ -536,19 +536,66 @@ int KXPProject::RelationshipsRemoved(size_t Before)
     return Removed;
 }
 
+bool KXPRelationship::IsBetween(const QString &Master, const QString &Detail) const
+{
+    if (FProject)
+        return FProject->NamesSameTable(FMasterTable, Master) && FProject->NamesSameTable(FDetailTable, Detail);
+    return FMasterTable.compare(Master, Qt::CaseInsensitive) == 0 && FDetailTable.compare(Detail, Qt::CaseInsensitive) == 0;
+}
+
+bool KXPRelationship::Involves(const QString &Table) const
+{
+    if (FProject)
+        return FProject->NamesSameTable(FMasterTable, Table) || FProject->NamesSameTable(FDetailTable, Table);
+    return FMasterTable.compare(Table, Qt::CaseInsensitive) == 0 || FDetailTable.compare(Table, Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+bool HasCaseTwin(const KXPDatabase *D, const QString &Name)
+{
+    return D && D->Tables()->CaseTwinCount(Name) > 1;
+}
+
+// The relationships of the list that name Table, compared as relationships compare.
+QList<KXPRelationship *> Naming(const KXPProject &P, QList<KXPRelationship *> L, const QString &Table, bool Master)
+{
+    L.removeIf([&](const KXPRelationship *R) {
+        return !P.NamesSameTable(Master ? R->MasterTable() : R->DetailTable(), Table);
+    });
+    return L;
+}
+
+} // namespace
+
+bool KXPProject::NamesSameTable(const QString &Stored, const QString &Name) const
+{
+    if (Stored == Name)
+        return true;
+    return Stored.compare(Name, Qt::CaseInsensitive) == 0 && !HasCaseTwin(Database(), Name);
+}
+
 KXPRelationship *KXPProject::GetRelationship(const QString &MasterTable, const QString &DetailTable) const
 {
-    return RelationshipIndex().Pair.value(RelationshipKey(MasterTable, DetailTable));
+    const TRelationshipIndex &I = RelationshipIndex();
+    if (!HasCaseTwin(Database(), MasterTable) && !HasCaseTwin(Database(), DetailTable))
+        return I.Pair.value(RelationshipKey(MasterTable, DetailTable));
+    for (KXPRelationship *R : I.Master.value(MasterTable.toCaseFolded()))
+        if (R->IsBetween(MasterTable, DetailTable))
+            return R;
+    return nullptr;
 }
 
 QList<KXPRelationship *> KXPProject::RelationshipsOfMaster(const QString &Table) const
 {
-    return RelationshipIndex().Master.value(Table.toCaseFolded());
+    QList<KXPRelationship *> L = RelationshipIndex().Master.value(Table.toCaseFolded());
+    return HasCaseTwin(Database(), Table) ? Naming(*this, L, Table, true) : L;
 }
 
 QList<KXPRelationship *> KXPProject::RelationshipsOfDetail(const QString &Table) const
 {
-    return RelationshipIndex().Detail.value(Table.toCaseFolded());
+    QList<KXPRelationship *> L = RelationshipIndex().Detail.value(Table.toCaseFolded());
+    return HasCaseTwin(Database(), Table) ? Naming(*this, L, Table, false) : L;
 }
 
 KXPRelationship *KXPProject::AddRelationship(const QString &MasterTable, const QString &DetailTable)
@@ -644,15 +691,23 @@ void KXPProject::RenameTableInRelationships(const QString &OldName, const QStrin
 
 void KXPProject::RenameFieldInRelationships(const QString &Table, const QString &OldName, const QString &NewName)
 {
+    // A pair names the renamed field in its spelling, or in another letter case
+    // unless the table holds a field of exactly that other spelling (a twin).
+    const KXPTable *T = Database() ? Database()->Table(Table) : nullptr;
+    const auto Names = [&](const QString &Field) {
+        if (Field == OldName)
+            return true;
+        return Field.compare(OldName, Qt::CaseInsensitive) == 0 && !(T && T->Fields()->ExactItem(Field));
+    };
     for (const auto &R : FRelationships) {
-        const bool Master = R->FMasterTable.compare(Table, Qt::CaseInsensitive) == 0;
-        const bool Detail = R->FDetailTable.compare(Table, Qt::CaseInsensitive) == 0;
+        const bool Master = NamesSameTable(R->FMasterTable, Table);
+        const bool Detail = NamesSameTable(R->FDetailTable, Table);
         for (auto &P : R->FPairs) {
-            if (Master && P.first.compare(OldName, Qt::CaseInsensitive) == 0 && P.first != NewName) {
+            if (Master && P.first != NewName && Names(P.first)) {
                 P.first = NewName;
                 SetModified(true);
             }
-            if (Detail && P.second.compare(OldName, Qt::CaseInsensitive) == 0 && P.second != NewName) {
+            if (Detail && P.second != NewName && Names(P.second)) {
                 P.second = NewName;
                 SetModified(true);
             }

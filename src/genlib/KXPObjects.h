@@ -620,7 +620,8 @@ private:
 
 // A master/detail relationship of two objects of the main database (a table may
 // be its own detail), through pairs of fields. At most one relationship joins a
-// master to a detail; names compare without regard to letter case.
+// master to a detail; names compare without regard to letter case, except for
+// an object beside a case twin, which only its own spelling names.
 class KXPRelationship {
 public:
     KXPRelationship(KXPProject *Project, const QString &MasterTable, const QString &DetailTable)
@@ -648,14 +649,8 @@ public:
     // False (LastError) for an empty name.
     bool AddFieldPair(const QString &MasterField, const QString &DetailField);
     void ClearFieldPairs();
-    bool IsBetween(const QString &Master, const QString &Detail) const
-    {
-        return FMasterTable.compare(Master, Qt::CaseInsensitive) == 0 && FDetailTable.compare(Detail, Qt::CaseInsensitive) == 0;
-    }
-    bool Involves(const QString &Table) const
-    {
-        return FMasterTable.compare(Table, Qt::CaseInsensitive) == 0 || FDetailTable.compare(Table, Qt::CaseInsensitive) == 0;
-    }
+    bool IsBetween(const QString &Master, const QString &Detail) const;
+    bool Involves(const QString &Table) const;
 
 private:
     friend class KXPProject;
@@ -746,6 +741,10 @@ public:
     {
         return Index >= 1 && Index <= RelationshipCount() ? FRelationships[size_t(Index - 1)].get() : nullptr;
     }
+    // True when a relationship's stored table name Stored names the object Name:
+    // the same name, or the same in another letter case unless the database holds
+    // case twins of it.
+    bool NamesSameTable(const QString &Stored, const QString &Name) const;
     // The relationship of master and detail; nullptr (without error) when none.
     KXPRelationship *GetRelationship(const QString &MasterTable, const QString &DetailTable) const;
     // The relationships whose master (detail) is the table, in collection order.

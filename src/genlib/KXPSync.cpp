@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryFile>
+#include <algorithm>
 
 namespace KXPSync {
 
@@ -176,7 +177,8 @@ QList<TKeyStep> PlanKeys(const KXPDatabase &D, const QString &TableName, const T
         return Steps;
     const KXPTable *Own = D.Table(TableName);
     const QString Detail = Own ? Own->Name() : TableName;
-    QSet<QString> Seen;
+    // The masters met, by their objects' own names (case twins are two masters).
+    QStringList Seen;
     for (const TSchemaForeignKey &K : S.ForeignKeys) {
         QString Master;
         if (const KXPTable *M = D.Table(K.MasterTable); M && IsBaseObject(*M))
@@ -186,9 +188,9 @@ QList<TKeyStep> PlanKeys(const KXPDatabase &D, const QString &TableName, const T
         else
             continue;
         // One relationship joins a master to a detail: the first key counts.
-        if (Seen.contains(Master.toCaseFolded()))
+        if (Seen.contains(Master))
             continue;
-        Seen.insert(Master.toCaseFolded());
+        Seen << Master;
         const KXPRelationship *R = P->GetRelationship(Master, Detail);
         if (!R)
             Steps.append({TKeyStep::Add, &K, Master, Detail});
@@ -196,7 +198,8 @@ QList<TKeyStep> PlanKeys(const KXPDatabase &D, const QString &TableName, const T
             Steps.append({TKeyStep::Change, &K, Master, Detail});
     }
     for (const KXPRelationship *R : P->RelationshipsOfDetail(Detail)) {
-        if (R->FromDatabase() && !Seen.contains(R->MasterTable().toCaseFolded()))
+        if (R->FromDatabase()
+            && std::none_of(Seen.cbegin(), Seen.cend(), [&](const QString &M) { return P->NamesSameTable(R->MasterTable(), M); }))
             Steps.append({TKeyStep::Drop, nullptr, R->MasterTable(), Detail});
     }
     return Steps;

@@ -31,6 +31,10 @@ TDiagramBox::TDiagramBox(const QString &Caption, const QStringList &Lines, TItem
 
 int TDiagramBox::LineOf(const QString &Field) const
 {
+    // The field's own spelling first: beside a twin differing in letter case
+    // only, the other one is a different column.
+    if (const qsizetype i = FLines.indexOf(Field); i >= 0)
+        return int(i);
     for (int i = 0; i < FLines.size(); ++i)
         if (FLines[i].compare(Field, Qt::CaseInsensitive) == 0)
             return i;

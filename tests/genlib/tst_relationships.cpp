@@ -252,6 +252,58 @@ private slots:
         for (int i = 1; i <= P->RelationshipCount(); ++i)
             QVERIFY(!P->GetRelationshipByIndex(i)->Involves(QStringLiteral("customers")));
     }
+
+    // Tables differing in letter case only (PostgreSQL): each keeps its own
+    // relationships, found, listed, saved and synchronised apart.
+    void caseTwins()
+    {
+        const auto Twins = [](bool WithLower) {
+            TSchema s;
+            s.Tables << Table(QStringLiteral("Orders"), {QStringLiteral("id")});
+            if (WithLower)
+                s.Tables << Table(QStringLiteral("orders"), {QStringLiteral("id")});
+            QList<TSchemaForeignKey> keys{Key(QStringLiteral("Orders"), {QStringLiteral("id")}, {QStringLiteral("big")})};
+            if (WithLower)
+                keys << Key(QStringLiteral("orders"), {QStringLiteral("id")}, {QStringLiteral("small")});
+            s.Tables << Table(QStringLiteral("Items"), {QStringLiteral("id"), QStringLiteral("big"), QStringLiteral("small")}, keys);
+            // Columns differing in letter case only; the upper-case one is renamed.
+            s.Tables << Table(QStringLiteral("Notes"), {QStringLiteral("id"), WithLower ? QStringLiteral("REF") : QStringLiteral("Ref"),
+                                                        QStringLiteral("ref")});
+            return s;
+        };
+        KXP App;
+        Connect(App, Twins(true));
+        KXPProject *P = App.Project();
+        QCOMPARE(P->RelationshipCount(), 2);
+        QCOMPARE(Pairs(P->GetRelationship(QStringLiteral("Orders"), QStringLiteral("Items"))), QStringLiteral("id=big"));
+        QCOMPARE(Pairs(P->GetRelationship(QStringLiteral("orders"), QStringLiteral("Items"))), QStringLiteral("id=small"));
+        QVERIFY(!P->GetRelationship(QStringLiteral("ORDERS"), QStringLiteral("Items")));
+        QCOMPARE(P->RelationshipsOfDetail(QStringLiteral("Items")).size(), 2);
+        QCOMPARE(P->RelationshipsOfMaster(QStringLiteral("orders")).size(), 1);
+        // One the user draws from the upper-case twin.
+        KXPRelationship *Own = P->AddRelationship(QStringLiteral("Orders"), QStringLiteral("Notes"));
+        QVERIFY(Own && Own->AddFieldPair(QStringLiteral("id"), QStringLiteral("ref")));
+        QVERIFY(!P->GetRelationship(QStringLiteral("orders"), QStringLiteral("Notes")));
+        QVERIFY(!P->GetRelationshipByIndex(3)->Involves(QStringLiteral("orders")));
+        QCOMPARE(App.CompareSchema(Twins(true)), 0);
+
+        const QString file = Tmp.filePath(QStringLiteral("twins.kxz"));
+        QVERIFY2(App.SaveProject(file), qPrintable(App.LastError));
+        KXP Again;
+        Again.SetConfigFolder(Tmp.filePath(QStringLiteral("config")));
+        QVERIFY2(Again.OpenProject(file, false), qPrintable(Again.LastError));
+        QCOMPARE(Again.Project()->RelationshipCount(), 3);
+
+        // The lower-case twin is dropped: its key goes, the other twin's stay.
+        QVERIFY(App.SynchronizeSchema(Twins(false)));
+        QFile::remove(P->SyncReportFile);
+        QCOMPARE(P->RelationshipCount(), 2);
+        QCOMPARE(Pairs(P->GetRelationship(QStringLiteral("Orders"), QStringLiteral("Items"))), QStringLiteral("id=big"));
+        QCOMPARE(Pairs(P->GetRelationship(QStringLiteral("Orders"), QStringLiteral("Notes"))), QStringLiteral("id=ref"));
+        QCOMPARE(App.Database()->Table(QStringLiteral("Notes"))->Fields()->ItemAt(2)->Name(), QStringLiteral("Ref"));
+        // Alone in its spelling, the table is found in any letter case again.
+        QVERIFY(P->GetRelationship(QStringLiteral("ORDERS"), QStringLiteral("items")));
+    }
 };
 
 VBX_TEST_MAIN(TestRelationships)

@@ -475,6 +475,41 @@ private slots:
         QVERIFY(Env.Dialogs.Messages.isEmpty());
     }
 
+    // Names differing in letter case only (PostgreSQL): the grid of the lower-case
+    // twin lists its own relationship alone, and OK in the diagram keeps the field
+    // it names rather than its twin.
+    void panelCaseTwins()
+    {
+        KXPTables *tables = Ctx.GeneratorApp->Database()->Tables();
+        KXPTable *twin = tables->Add(QStringLiteral("track"), KXPTableKind::Table, true);
+        QVERIFY(twin);
+        twin->Fields()->Add(QStringLiteral("id"));
+        KXPTable *parts = tables->Add(QStringLiteral("Parts"), KXPTableKind::Table);
+        QVERIFY(parts);
+        parts->Fields()->Add(QStringLiteral("Code"));
+        QVERIFY(parts->Fields()->Add(QStringLiteral("code"), true));
+        for (const QString &n : {QStringLiteral("track"), QStringLiteral("Parts")})
+            Ctx.ProjectObjects.Add(n, okTable);
+        KXPRelationship *R = Project()->AddRelationship(QStringLiteral("Parts"), QStringLiteral("track"));
+        QVERIFY(R && R->AddFieldPair(QStringLiteral("code"), QStringLiteral("id")));
+        const int count = Project()->RelationshipCount();
+
+        Select(QStringLiteral("track"));
+        TRelationshipsPanel panel(*Host);
+        panel.LoadRelationships();
+        QCOMPARE(panel.Rows().size(), 1);
+        QCOMPARE(panel.Rows()[0].MasterTable, QStringLiteral("Parts"));
+        panel.RunDialog = [](TfrmRelationships &) { return true; };
+        panel.dxBarBtnEditRelationships->trigger();
+        QCOMPARE(Project()->RelationshipCount(), count);
+        const KXPRelationship *kept = Project()->GetRelationship(QStringLiteral("Parts"), QStringLiteral("track"));
+        QVERIFY(kept);
+        QCOMPARE(kept->FieldPairCount(), 1);
+        QCOMPARE(kept->MasterField(1), QStringLiteral("code"));
+        QVERIFY(Project()->GetRelationship(QStringLiteral("Album"), QStringLiteral("Track")));
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+    }
+
     // A relationship the project refuses is reported and the grid shows the project.
     void panelModifyRefused()
     {
