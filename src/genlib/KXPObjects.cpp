@@ -715,6 +715,39 @@ void KXPProject::RenameFieldInRelationships(const QString &Table, const QString 
     }
 }
 
+namespace {
+// The settings of a lookup that name a table, and those that name a field of the lookup table.
+const char *const LookupTableSettings[] = {"FldTagLnkTable", "FldTagLnkParentTable1", "FldTagLnkParentTable2",
+                                           "FldTagLnkParentTable3", "FldTagLnkParentTable4"};
+const char *const LookupFieldSettings[] = {"FldTagLnkField", "FldTagLnkDisplay", "FldTagLnkDisp2", "FldTagLnkDisp3",
+                                           "FldTagLnkDisp4", "FldTagLnkOrderBy", "FldTagLnkFilterField1",
+                                           "FldTagLnkFilterField2", "FldTagLnkFilterField3", "FldTagLnkFilterField4"};
+} // namespace
+
+void KXPProject::RenameFieldInLookups(const KXPTable &Table, const QString &OldName, const QString &NewName)
+{
+    KXPDatabase *D = Database();
+    if (!D || OldName == NewName)
+        return;
+    const auto Follow = [&](KXPField &F, const QString &Setting) {
+        if (F.GetPropertyValue(Setting).toString() == OldName)
+            F.SetPropertyValue(Setting, NewName);
+    };
+    for (const auto &T : *D->Tables())
+        for (const auto &F : *T->Fields()) {
+            const QString Lookup = F->FldTagLnkTable();
+            if (!Lookup.isEmpty() && D->Table(Lookup) == &Table)
+                for (const char *Setting : LookupFieldSettings)
+                    Follow(*F, QString::fromLatin1(Setting));
+            // A pair's parent field is one of its parent table, or of the field's own table.
+            for (int N = 1; N <= 4; ++N) {
+                const QString Parent = F->GetPropertyValue(QStringLiteral("FldTagLnkParentTable%1").arg(N)).toString();
+                if ((Parent.isEmpty() ? T.get() : D->Table(Parent)) == &Table)
+                    Follow(*F, QStringLiteral("FldTagLnkParentField%1").arg(N));
+            }
+        }
+}
+
 bool KXPProject::RenameTable(const QString &OldName, const QString &NewName)
 {
     KXPDatabase *D = Database();
@@ -729,8 +762,19 @@ bool KXPProject::RenameTable(const QString &OldName, const QString &NewName)
     // What names the object follows it: dashboards, the charts and fields that
     // drill down into it, and the menu items that open it or one of its charts.
     const auto Same = [&OldName](const QString &Name) { return Name.compare(OldName, Qt::CaseInsensitive) == 0; };
+    // A lookup follows when it named the object: by its old name, or in another spelling
+    // that finds the object still (a case twin keeps the lookups that name it).
+    const KXPTable *Renamed = D->Tables()->ExactItem(NewName);
+    const auto NamesRenamed = [&](const QString &Name) {
+        return Name == OldName || (Name != NewName && Same(Name) && D->Table(Name) == Renamed);
+    };
     for (const auto &T : *D->Tables()) {
         T->RenameInDashboardItems(OldName, NewName);
+        for (const auto &F : *T->Fields())
+            for (const char *Setting : LookupTableSettings)
+                if (const QString Name = F->GetPropertyValue(QString::fromLatin1(Setting)).toString();
+                    !Name.isEmpty() && NamesRenamed(Name))
+                    F->SetPropertyValue(QString::fromLatin1(Setting), NewName);
         for (const auto &C : *T->Charts())
             if (Same(C->DetailReport()))
                 C->setDetailReport(NewName);
@@ -777,6 +821,7 @@ bool KXPProject::RenameField(const QString &Table, const QString &OldName, const
     if (!T->Fields()->Rename(OldName, NewName))
         return false;
     RenameFieldInRelationships(T->Name(), OldName, NewName);
+    RenameFieldInLookups(*T, OldName, NewName);
     FLanguage.RenameField(T->Name(), OldName, NewName);
     return true;
 }

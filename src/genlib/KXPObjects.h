@@ -772,7 +772,10 @@ public:
     // References follow a renamed object or field.
     void RenameTableInRelationships(const QString &OldName, const QString &NewName);
     void RenameFieldInRelationships(const QString &Table, const QString &OldName, const QString &NewName);
-    // A table renamed in the main database, its relationships with it; false and
+    // The lookups of the main database naming a field of Table (their link, display,
+    // order and filter fields, and the parent fields of their pairs) follow its new name.
+    void RenameFieldInLookups(const KXPTable &Table, const QString &OldName, const QString &NewName);
+    // A table renamed in the main database, its relationships and the lookups naming it; false and
     // LastError when the collection refuses the name.
     bool RenameTable(const QString &OldName, const QString &NewName);
     // An object removed from the main database with its translations and extension
@@ -782,7 +785,7 @@ public:
     // translations and extension values naming it.
     void ForgetTable(const QString &Name);
     void ForgetField(const QString &Table, const QString &Field);
-    // A field renamed, with the field pairs that name it.
+    // A field renamed, with the field pairs and lookups that name it.
     bool RenameField(const QString &Table, const QString &OldName, const QString &NewName);
     // Appends a relationship as read from a file (no checks against the database).
     KXPRelationship *LoadRelationship(const QString &MasterTable, const QString &DetailTable);

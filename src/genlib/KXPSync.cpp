@@ -488,15 +488,19 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
     int LastNativeType = 0;
     bool NativeKnown = false;
     QStringList Keys;
+    QList<std::pair<QString, QString>> Renamed;
     for (int i = 0; i < S.Fields.size(); ++i) {
         const TSchemaField &SF = S.Fields[i];
         auto F = std::make_unique<KXPField>(T.Project(), SF.Name);
         const KXPField *Old = Olds[i];
         if (Old) {
             F->CopySettingsFrom(*Old);
-            // A column renamed in letter case only: the field pairs naming it follow.
-            if (Old->Name() != SF.Name && T.Project())
+            // A column renamed in letter case only: the field pairs naming it follow,
+            // and the lookups once the table has its new fields.
+            if (Old->Name() != SF.Name && T.Project()) {
                 T.Project()->RenameFieldInRelationships(T.Name(), Old->Name(), SF.Name);
+                Renamed.append({Old->Name(), SF.Name});
+            }
         }
         if (NativeCodes && (!NativeKnown || SF.NativeType != LastTypeName)) {
             LastTypeName = SF.NativeType;
@@ -564,6 +568,9 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
             Fields.push_back(std::move(F));
         }
     T.Fields()->Assign(std::move(Fields));
+    if (T.Project())
+        for (const auto &[OldName, NewName] : std::as_const(Renamed))
+            T.Project()->RenameFieldInLookups(T, OldName, NewName);
     T.setTblKeyFields(CommaText::JoinCommaText(Keys));
     T.setTblSchema(S.Schema);
     if (S.IsView)

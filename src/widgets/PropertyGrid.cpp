@@ -721,8 +721,14 @@ void PropEditors::SetValue(QWidget *Editor, const TPropRow &Row, const QVariant 
         if (e->isEditable()) {
             if (e->currentText() != text)
                 e->setEditText(text);
-        } else
-            e->setCurrentIndex(e->findText(text, Qt::MatchFixedString));
+        } else {
+            // The item of exactly this text; another spelling only when there is none: a
+            // list may hold names that differ in letter case alone ("Name" and "name").
+            int i = e->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            if (i < 0)
+                i = e->findText(text, Qt::MatchFixedString);
+            e->setCurrentIndex(i);
+        }
     } else if (auto *e = qobject_cast<QPlainTextEdit *>(Editor)) {
         // Selected as a one-line box selects its text: a key that opens the editor
         // types over the text instead of landing in front of it.

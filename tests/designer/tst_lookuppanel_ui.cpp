@@ -70,7 +70,12 @@ private slots:
                                  SchemaField(QStringLiteral("amount"), 131),
                                  SchemaField(QStringLiteral("name"), 202, 40),
                                  SchemaField(QStringLiteral("town"), 202, 40),
-                                 SchemaField(QStringLiteral("fixed"), 202, 40, false, 0)})};
+                                 SchemaField(QStringLiteral("fixed"), 202, 40, false, 0)}),
+                    // Column names that differ in letter case alone, as PostgreSQL allows.
+                    SchemaTable(QStringLiteral("people"),
+                                {SchemaField(QStringLiteral("pid"), 3, 0, true, 0x10, true),
+                                 SchemaField(QStringLiteral("Name"), 202, 40),
+                                 SchemaField(QStringLiteral("name"), 202, 40)})};
         P = std::make_unique<TDesignerProject>(Env.Dir.filePath(QStringLiteral("config")), s);
         P->RegisterObjects();
         P->Ctx->ShowAgainFlags.Reset();
@@ -131,6 +136,52 @@ private slots:
         Panel->vgLookupTableItemChanged(R("vgrParentTbl2"));
         QCOMPARE(R("vgrParentTbl2")->Items, QStringList({QString(), "orders", "customers"}));
         Site->grab().save(Env.Dir.filePath(QStringLiteral("lookup.png")));
+    }
+
+    // A row holding one of two lookup fields whose names differ in letter case alone keeps
+    // it when its list is opened by a click and left again, by Tab or by a click elsewhere.
+    void caseTwinKeptWhenListIsLeft_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("byTab");
+        const std::pair<const char *, const char *> rows[] = {{"vgrLinkFld", "FldTagLnkField"},
+                                                              {"vgrLinkDispFld1", "FldTagLnkDisplay"},
+                                                              {"vgrLinkDispFld3", "FldTagLnkDisp3"},
+                                                              {"vgrLinkOrderFld", "FldTagLnkOrderBy"},
+                                                              {"vgrFilterFld1", "FldTagLnkFilterField1"}};
+        for (const auto &[row, setting] : rows)
+            for (const char *stored : {"name", "Name"})
+                for (const bool tab : {true, false})
+                    QTest::addRow("%s %s %s", row, stored, tab ? "tab" : "click") << row << setting << stored << tab;
+    }
+    void caseTwinKeptWhenListIsLeft()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, setting);
+        QFETCH(QString, stored);
+        QFETCH(bool, byTab);
+        KXPField *f = Fld("customer");
+        f->setFldTagLnkTable(QStringLiteral("people"));
+        QVERIFY(f->SetPropertyValue(setting, stored));
+        Focus("customer");
+        TPropertyGrid *g = Panel->vgLookupTable;
+        Site->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Site.get()));
+        TPropRow *r = g->Row(row);
+        auto cell = [g](TPropRow *Row) { return g->visualRect(g->Model()->IndexOf(Row, 1)).center(); };
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell(r));
+        auto *list = qobject_cast<QComboBox *>(g->OpenEditor());
+        QVERIFY(list);
+        QCOMPARE(list->currentText(), stored);
+        if (byTab)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        else
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell(R("vgrLinkTableName")));
+        QVERIFY(g->OpenEditor() != list);
+        QCOMPARE(r->Text(), stored);
+        QCOMPARE(f->GetPropertyValue(setting).toString(), stored);
     }
 
     void linkTypeCheck_data()

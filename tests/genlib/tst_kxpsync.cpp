@@ -260,11 +260,27 @@ private slots:
 
     // A table or column renamed in letter case only is a change; synchronising
     // renames it and keeps its settings, and what names it (a relationship's
-    // tables and fields, a menu item) follows the new spelling.
+    // tables and fields, a menu item, the lookups) follows the new spelling.
     void caseOnlyRename()
     {
         KXP App;
         MakeProject(App);
+        // customers.name picks from orders, filtered by a field of orders; orders.qty
+        // picks from its own table, its pair's parent field one of its own table.
+        KXPField *Picker = App.Database()->Table(QStringLiteral("customers"))->Fields()->Item(QStringLiteral("name"));
+        Picker->setFldTagLnkTable(QStringLiteral("orders"));
+        Picker->setFldTagLnkField(QStringLiteral("id"));
+        Picker->setFldTagLnkDisplay(QStringLiteral("name"));
+        Picker->setFldTagLnkDisp4(QStringLiteral("name"));
+        Picker->setFldTagLnkOrderBy(QStringLiteral("name"));
+        Picker->setFldTagLnkFilterField3(QStringLiteral("name"));
+        Picker->setFldTagLnkParentTable3(QStringLiteral("orders"));
+        Picker->setFldTagLnkParentField3(QStringLiteral("name"));
+        KXPField *Own = App.Database()->Table(QStringLiteral("orders"))->Fields()->Item(QStringLiteral("qty"));
+        Own->setFldTagLnkTable(QStringLiteral("ORDERS"));
+        Own->setFldTagLnkField(QStringLiteral("qty"));
+        Own->setFldTagLnkDisplay(QStringLiteral("name"));
+        Own->setFldTagLnkParentField2(QStringLiteral("name"));
         KXPRelationship *R = App.Project()->AddRelationship(QStringLiteral("orders"), QStringLiteral("customers"));
         QVERIFY(R);
         R->AddFieldPair(QStringLiteral("name"), QStringLiteral("name"));
@@ -296,6 +312,19 @@ private slots:
         QCOMPARE(R->MasterField(1), QStringLiteral("Name"));
         QCOMPARE(R->DetailField(1), QStringLiteral("name"));
         QCOMPARE(App.Project()->Menus()->Items().first().Url, QStringLiteral("Orders"));
+        Picker = App.Database()->Table(QStringLiteral("customers"))->Fields()->Item(QStringLiteral("name"));
+        QCOMPARE(Picker->FldTagLnkTable(), QStringLiteral("Orders"));
+        QCOMPARE(Picker->FldTagLnkField(), QStringLiteral("id"));
+        QCOMPARE(Picker->FldTagLnkDisplay(), QStringLiteral("Name"));
+        QCOMPARE(Picker->FldTagLnkDisp4(), QStringLiteral("Name"));
+        QCOMPARE(Picker->FldTagLnkOrderBy(), QStringLiteral("Name"));
+        QCOMPARE(Picker->FldTagLnkFilterField3(), QStringLiteral("Name"));
+        QCOMPARE(Picker->FldTagLnkParentTable3(), QStringLiteral("Orders"));
+        QCOMPARE(Picker->FldTagLnkParentField3(), QStringLiteral("Name"));
+        Own = O->Fields()->Item(QStringLiteral("qty"));
+        QCOMPARE(Own->FldTagLnkTable(), QStringLiteral("Orders"));
+        QCOMPARE(Own->FldTagLnkDisplay(), QStringLiteral("Name"));
+        QCOMPARE(Own->FldTagLnkParentField2(), QStringLiteral("Name"));
         QCOMPARE(App.CompareSchema(S), 0);
     }
 

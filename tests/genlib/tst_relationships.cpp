@@ -110,13 +110,33 @@ private slots:
         KXP App;
         Connect(App, Shop());
         KXPProject *P = App.Project();
+        // Lookups naming the object (in any spelling that finds it) follow it; one naming
+        // a case twin of it stays with the twin.
+        KXPTables *Tables = P->Database()->Tables();
+        KXPTable *Twin = Tables->Add(QStringLiteral("ORDERS"), KXPTableKind::Table, true);
+        QVERIFY(Twin);
+        KXPField *Picker = Tables->Item(QStringLiteral("customers"))->Fields()->ItemAt(1);
+        Picker->setFldTagLnkTable(QStringLiteral("orders"));
+        Picker->setFldTagLnkParentTable4(QStringLiteral("orders"));
+        KXPField *Own = Tables->Item(QStringLiteral("orders"))->Fields()->Item(QStringLiteral("parent"));
+        Own->setFldTagLnkTable(QStringLiteral("ORDERS"));
+        Own->setFldTagLnkField(QStringLiteral("parent"));
+        Own->setFldTagLnkParentField1(QStringLiteral("parent"));
         QVERIFY(P->RenameTable(QStringLiteral("orders"), QStringLiteral("sales")));
+        QCOMPARE(Picker->FldTagLnkTable(), QStringLiteral("sales"));
+        QCOMPARE(Picker->FldTagLnkParentTable4(), QStringLiteral("sales"));
+        QCOMPARE(Own->FldTagLnkTable(), QStringLiteral("ORDERS"));
+        QVERIFY(Tables->Remove(QStringLiteral("ORDERS")));
         QVERIFY(P->GetRelationship(QStringLiteral("customers"), QStringLiteral("sales")));
         const KXPRelationship *Self = P->GetRelationship(QStringLiteral("sales"), QStringLiteral("sales"));
         QVERIFY(Self);
         QVERIFY(P->RenameField(QStringLiteral("sales"), QStringLiteral("parent"), QStringLiteral("up")));
         QVERIFY(P->RenameField(QStringLiteral("customers"), QStringLiteral("ID"), QStringLiteral("key")));
         QCOMPARE(Pairs(Self), QStringLiteral("id=up"));
+        // The field of the own table that the pair's parent field named follows; the link
+        // field of the twin's lookup does not.
+        QCOMPARE(Own->FldTagLnkParentField1(), QStringLiteral("up"));
+        QCOMPARE(Own->FldTagLnkField(), QStringLiteral("parent"));
         QCOMPARE(Pairs(P->GetRelationship(QStringLiteral("customers"), QStringLiteral("sales"))),
                  QStringLiteral("key=cust,branch=cust_branch"));
         QVERIFY(!P->RenameTable(QStringLiteral("sales"), QStringLiteral("customers")));
