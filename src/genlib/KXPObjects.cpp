@@ -735,8 +735,11 @@ void KXPProject::RenameFieldInLookups(const KXPTable &Table, const QString &OldN
     };
     for (const auto &T : *D->Tables())
         for (const auto &F : *T->Fields()) {
+            // A field without a lookup table has no lookup (nor pairs) to follow.
             const QString Lookup = F->FldTagLnkTable();
-            if (!Lookup.isEmpty() && D->Table(Lookup) == &Table)
+            if (Lookup.isEmpty())
+                continue;
+            if (D->Table(Lookup) == &Table)
                 for (const char *Setting : LookupFieldSettings)
                     Follow(*F, QString::fromLatin1(Setting));
             // A pair's parent field is one of its parent table, or of the field's own table.
@@ -770,11 +773,15 @@ bool KXPProject::RenameTable(const QString &OldName, const QString &NewName)
     };
     for (const auto &T : *D->Tables()) {
         T->RenameInDashboardItems(OldName, NewName);
-        for (const auto &F : *T->Fields())
+        for (const auto &F : *T->Fields()) {
+            // A field without a lookup table has no lookup (nor pairs) to follow.
+            if (F->FldTagLnkTable().isEmpty())
+                continue;
             for (const char *Setting : LookupTableSettings)
                 if (const QString Name = F->GetPropertyValue(QString::fromLatin1(Setting)).toString();
                     !Name.isEmpty() && NamesRenamed(Name))
                     F->SetPropertyValue(QString::fromLatin1(Setting), NewName);
+        }
         for (const auto &C : *T->Charts())
             if (Same(C->DetailReport()))
                 C->setDetailReport(NewName);
