@@ -55,13 +55,7 @@ namespace {
 // keeps values of its own, found by its exact spelling.
 bool IsCaseTwin(const KXPProject *Project, const QString &Table, const QString &Field)
 {
-    const KXPDatabase *D = Project && !Table.isEmpty() ? Project->Database() : nullptr;
-    if (!D)
-        return false;
-    if (D->Tables()->CaseTwinCount(Table) > 1)
-        return true;
-    const KXPTable *T = Field.isEmpty() ? nullptr : D->Table(Table);
-    return T && T->Fields()->CaseTwinCount(Field) > 1;
+    return Project && (Project->TableHasCaseTwin(Table) || Project->FieldHasCaseTwin(Table, Field));
 }
 
 // Values are kept under the names without regard to case (Key), followed by the

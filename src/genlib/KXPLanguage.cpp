@@ -52,17 +52,16 @@ QString KXPLanguage::Get(KXPPhraseKind Kind, const QString &LangId, const QStrin
 
 bool KXPLanguage::HasCaseTwin(KXPPhraseKind Kind, const QString &Object, const QString &Item) const
 {
-    const KXPDatabase *D = FProject ? FProject->Database() : nullptr;
-    if (!D || Object.isEmpty())
+    if (!FProject || Object.isEmpty())
         return false;
-    if (D->Tables()->CaseTwinCount(Object) > 1)
+    if (FProject->TableHasCaseTwin(Object))
         return true;
-    if (Kind != KXPPhraseKind::Field && Kind != KXPPhraseKind::Chart)
+    if (Kind == KXPPhraseKind::Field)
+        return FProject->FieldHasCaseTwin(Object, Item);
+    if (Kind != KXPPhraseKind::Chart)
         return false;
-    const KXPTable *T = D->Table(Object);
-    if (!T)
-        return false;
-    return Kind == KXPPhraseKind::Field ? T->Fields()->CaseTwinCount(Item) > 1 : T->Charts()->CaseTwinCount(Item) > 1;
+    const KXPTable *T = FProject->Database() ? FProject->Database()->Table(Object) : nullptr;
+    return T && T->Charts()->CaseTwinCount(Item) > 1;
 }
 
 template <class Map>

@@ -550,12 +550,20 @@ bool KXPRelationship::Involves(const QString &Table) const
     return FMasterTable.compare(Table, Qt::CaseInsensitive) == 0 || FDetailTable.compare(Table, Qt::CaseInsensitive) == 0;
 }
 
-namespace {
-
-bool HasCaseTwin(const KXPDatabase *D, const QString &Name)
+bool KXPProject::TableHasCaseTwin(const QString &Table) const
 {
-    return D && D->Tables()->CaseTwinCount(Name) > 1;
+    const KXPDatabase *D = Database();
+    return D && !Table.isEmpty() && D->Tables()->CaseTwinCount(Table) > 1;
 }
+
+bool KXPProject::FieldHasCaseTwin(const QString &Table, const QString &Field) const
+{
+    const KXPDatabase *D = Database();
+    const KXPTable *T = D && !Field.isEmpty() ? D->Table(Table) : nullptr;
+    return T && T->Fields()->CaseTwinCount(Field) > 1;
+}
+
+namespace {
 
 // The relationships of the list that name Table, compared as relationships compare.
 QList<KXPRelationship *> Naming(const KXPProject &P, QList<KXPRelationship *> L, const QString &Table, bool Master)
@@ -572,13 +580,13 @@ bool KXPProject::NamesSameTable(const QString &Stored, const QString &Name) cons
 {
     if (Stored == Name)
         return true;
-    return Stored.compare(Name, Qt::CaseInsensitive) == 0 && !HasCaseTwin(Database(), Name);
+    return Stored.compare(Name, Qt::CaseInsensitive) == 0 && !TableHasCaseTwin(Name);
 }
 
 KXPRelationship *KXPProject::GetRelationship(const QString &MasterTable, const QString &DetailTable) const
 {
     const TRelationshipIndex &I = RelationshipIndex();
-    if (!HasCaseTwin(Database(), MasterTable) && !HasCaseTwin(Database(), DetailTable))
+    if (!TableHasCaseTwin(MasterTable) && !TableHasCaseTwin(DetailTable))
         return I.Pair.value(RelationshipKey(MasterTable, DetailTable));
     for (KXPRelationship *R : I.Master.value(MasterTable.toCaseFolded()))
         if (R->IsBetween(MasterTable, DetailTable))
@@ -589,13 +597,13 @@ KXPRelationship *KXPProject::GetRelationship(const QString &MasterTable, const Q
 QList<KXPRelationship *> KXPProject::RelationshipsOfMaster(const QString &Table) const
 {
     QList<KXPRelationship *> L = RelationshipIndex().Master.value(Table.toCaseFolded());
-    return HasCaseTwin(Database(), Table) ? Naming(*this, L, Table, true) : L;
+    return TableHasCaseTwin(Table) ? Naming(*this, L, Table, true) : L;
 }
 
 QList<KXPRelationship *> KXPProject::RelationshipsOfDetail(const QString &Table) const
 {
     QList<KXPRelationship *> L = RelationshipIndex().Detail.value(Table.toCaseFolded());
-    return HasCaseTwin(Database(), Table) ? Naming(*this, L, Table, false) : L;
+    return TableHasCaseTwin(Table) ? Naming(*this, L, Table, false) : L;
 }
 
 KXPRelationship *KXPProject::AddRelationship(const QString &MasterTable, const QString &DetailTable)

@@ -745,6 +745,12 @@ public:
     // the same name, or the same in another letter case unless the database holds
     // case twins of it.
     bool NamesSameTable(const QString &Stored, const QString &Name) const;
+    // Whether the main database holds objects whose names differ from Table in letter
+    // case only (a case-sensitive database's "Orders" beside "orders"), and whether
+    // Table's field Field has such a twin among its fields: a name with a twin is
+    // found by its exact spelling.
+    bool TableHasCaseTwin(const QString &Table) const;
+    bool FieldHasCaseTwin(const QString &Table, const QString &Field) const;
     // The relationship of master and detail; nullptr (without error) when none.
     KXPRelationship *GetRelationship(const QString &MasterTable, const QString &DetailTable) const;
     // The relationships whose master (detail) is the table, in collection order.

@@ -39,14 +39,9 @@ struct TTwins {
 
 TTwins TwinsOf(const KXPProject *Project, const KXPScriptKey &Key)
 {
-    TTwins R;
-    const KXPDatabase *D = Project && !Key.TableName.isEmpty() ? Project->Database() : nullptr;
-    if (!D)
-        return R;
-    R.Table = D->Tables()->CaseTwinCount(Key.TableName) > 1;
-    const KXPTable *T = Key.FieldName.isEmpty() ? nullptr : D->Table(Key.TableName);
-    R.Field = T && T->Fields()->CaseTwinCount(Key.FieldName) > 1;
-    return R;
+    if (!Project)
+        return {};
+    return {Project->TableHasCaseTwin(Key.TableName), Project->FieldHasCaseTwin(Key.TableName, Key.FieldName)};
 }
 
 bool Fits(const KXPScriptKey &Stored, const KXPScriptKey &Wanted, TTwins Twins)

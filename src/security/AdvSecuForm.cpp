@@ -12,6 +12,7 @@
 #include "genlib/KXPObjects.h"
 #include "security/SecurityHost.h"
 #include "security/UserLevelForm.h"
+#include "widgets/DropDownCombo.h"
 #include "widgets/ImageList.h"
 #include "widgets/PropertyGrid.h"
 #include "widgets/RowTabTree.h"
@@ -493,11 +494,8 @@ QString TfrmAdvSecu::ComboField(const QComboBox *Combo)
 
 void TfrmAdvSecu::SetComboField(QComboBox *Combo, const QString &Name)
 {
-    // The field of exactly this name; another spelling only when there is none, as a
-    // user table may hold fields whose names differ in letter case alone.
-    int i = Name.isEmpty() ? -1 : Combo->findText(Name, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (i <= 0 && !Name.isEmpty())
-        i = Combo->findText(Name, Qt::MatchFixedString);
+    // A user table may hold fields whose names differ in letter case alone.
+    const int i = Name.isEmpty() ? -1 : FindItemText(Combo, Name);
     Combo->setCurrentIndex(i > 0 ? i : 0);
 }
 

@@ -25,3 +25,9 @@ void TDropDownCombo::TakeNames()
     setInsertPolicy(QComboBox::NoInsert);
     completer()->setCaseSensitivity(Qt::CaseSensitive);
 }
+
+int FindItemText(const QComboBox *Combo, const QString &Text)
+{
+    const int exact = Combo->findText(Text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    return exact >= 0 ? exact : Combo->findText(Text, Qt::MatchFixedString);
+}

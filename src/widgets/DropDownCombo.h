@@ -17,3 +17,8 @@ public:
 signals:
     void DropDown();
 };
+
+// The index of the item whose text is Text, else of the first one equal to it with
+// letter case ignored; -1 when none. A list may hold names that differ in letter
+// case alone ("Name" beside "name"): each finds its own item.
+int FindItemText(const QComboBox *Combo, const QString &Text);

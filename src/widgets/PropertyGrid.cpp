@@ -1,4 +1,5 @@
 #include "widgets/PropertyGrid.h"
+#include "widgets/DropDownCombo.h"
 #include "widgets/NumberInput.h"
 #include "core/ThemeValues.h"
 #include <QApplication>
@@ -722,12 +723,7 @@ void PropEditors::SetValue(QWidget *Editor, const TPropRow &Row, const QVariant 
             if (e->currentText() != text)
                 e->setEditText(text);
         } else {
-            // The item of exactly this text; another spelling only when there is none: a
-            // list may hold names that differ in letter case alone ("Name" and "name").
-            int i = e->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-            if (i < 0)
-                i = e->findText(text, Qt::MatchFixedString);
-            e->setCurrentIndex(i);
+            e->setCurrentIndex(FindItemText(e, text));
         }
     } else if (auto *e = qobject_cast<QPlainTextEdit *>(Editor)) {
         // Selected as a one-line box selects its text: a key that opens the editor
