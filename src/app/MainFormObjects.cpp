@@ -419,11 +419,9 @@ void ForgetObjectName(TProjectObjects &Objects, const KXPDatabase &Db, const QSt
     if (i < 0 || Objects.Name(i) != Name)
         return;
     Objects.Remove(Name);
-    for (int n = 1; n <= Db.TableCount(); ++n)
-        if (const KXPTable *t = Db.TableAt(n); t && t->TblName().compare(Name, Qt::CaseInsensitive) == 0) {
-            Objects.Add(t->TblName(), ObjectNodeInfo(*t).Kind);
-            return;
-        }
+    // The database finds a name in any letter case: what it finds now is the twin.
+    if (const KXPTable *twin = Db.Table(Name))
+        Objects.Add(twin->TblName(), ObjectNodeInfo(*twin).Kind);
 }
 
 // Every relationship that names Name, from the last to the first.
