@@ -1311,22 +1311,22 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         WriteScripts(false);
         W.Member("version", 1);
     };
-    // With the lists brought up to date for them, they take longer than the
-    // objects' first runs take to format: then on a thread of the pool, when
-    // one is free and begins them before the objects are written. Else here,
-    // while the objects' first runs are formatted. Whichever begins them
-    // first formats them; a thread that comes later leaves them alone (it
-    // uses nothing but Taken until it has them).
+    // They take longer than the objects' first runs take to format (much
+    // longer with the lists brought up to date for them, and at 10,000 objects
+    // even without): on a thread of the pool, when one is free and begins them
+    // before the objects are written, so the writing of the objects does not
+    // wait for them. Else here, while the objects' first runs are formatted.
+    // Whichever begins them first formats them; a thread that comes later
+    // leaves them alone (it uses nothing but Taken until it has them).
     const auto Taken = std::make_shared<std::atomic<bool>>(false);
     std::promise<void> OthersWritten;
     std::future<void> OthersDone = OthersWritten.get_future();
-    if (Refreshing)
-        StartOnHelper(*QThreadPool::globalInstance(), [Taken, &WriteOthers, &OthersWritten] {
-            if (Taken->exchange(true))
-                return;
-            WriteOthers();
-            OthersWritten.set_value();
-        });
+    StartOnHelper(*QThreadPool::globalInstance(), [Taken, &WriteOthers, &OthersWritten] {
+        if (Taken->exchange(true))
+            return;
+        WriteOthers();
+        OthersWritten.set_value();
+    });
     // The members after the objects formatted here, unless a thread began them.
     const auto FormatOthersHere = [&] {
         if (Taken->exchange(true))
