@@ -97,6 +97,12 @@ TfrmDatabase::TfrmDatabase(TAppContext &Context, const QStringList &TypeItems, Q
     cbSchema->setObjectName(QStringLiteral("cbSchema"));
     FForm->addRow(QStringLiteral("Schema"), cbSchema);
 
+    // The fields hold server names and file paths: room for a typical one whatever the
+    // type first shown, so a later type's file and path boxes are not left a few letters wide.
+    const int letters = fontMetrics().averageCharWidth();
+    FileOpenEdit->setMinimumWidth(letters * 36);
+    edMappath->setMinimumWidth(letters * 24);
+
     DlgBtns = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     DlgBtns->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Connect"));
     outer->addWidget(DlgBtns);

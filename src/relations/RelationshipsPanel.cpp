@@ -56,6 +56,10 @@ TRelationshipsPanel::TRelationshipsPanel(TRelationsHost &Host, QWidget *Parent) 
     layout->setSpacing(0);
     layout->addWidget(Toolbar);
     layout->addWidget(tvRelationship);
+    // Nothing to edit until an object is loaded: without one "Modify..." would do nothing.
+    FEditable = false;
+    tvRelationship->setEnabled(false);
+    dxBarBtnEditRelationships->setEnabled(false);
     tvRelationshipFocusedRecordChanged();
 }
 

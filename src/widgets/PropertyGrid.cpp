@@ -1337,6 +1337,22 @@ void TPropertyGrid::keyPressEvent(QKeyEvent *Event)
         Event->accept();
         return;
     }
+    // A character typed where no value cell can take it (no row yet, a category, a
+    // read-only value) is not a search for a row by its caption: such a search made the
+    // row found current and opened its editor, so the rest of the word replaced that
+    // row's value without its first character. Space and the expanding keys keep their
+    // own meaning.
+    const int key = Event->key();
+    const bool typed = !Event->text().isEmpty() && Event->text().at(0).isPrint() && key != Qt::Key_Space
+                       && key != Qt::Key_Plus && key != Qt::Key_Minus && key != Qt::Key_Asterisk
+                       && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typed && !FOpenEditor) {
+        if (edit(currentIndex(), AnyKeyPressed, Event))
+            Event->ignore();   // the editor has the key, as the view's own handling leaves it
+        else
+            Event->accept();
+        return;
+    }
     QTreeView::keyPressEvent(Event);
 }
 

@@ -4,7 +4,10 @@
 #include "core/ConnStr.h"
 #include "database/DatabaseForm.h"
 #include "database/LinkTableLogic.h"
+#include "database/DatabaseTab.h"
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLineEdit>
 #include "genlib/ConnStrSyntax.h"
 #include "genlib/KXPObjects.h"
 
@@ -125,6 +128,24 @@ private slots:
             QVERIFY(LinkDialogLayoutFor(type).DatabaseFile || LinkDialogLayoutFor(type).ServerPort || LinkDialogLayoutFor(type).DSN
                     || LinkDialogLayoutFor(type).ServiceName);
         }
+    }
+
+    // A file-based type's boxes show a typical path whole, also when the dialog opened
+    // on a server type.
+    void fileBoxesShowAPath()
+    {
+        TAppContext ctx;
+        TfrmDatabase form(ctx, {DbTypeText::MySQL, DbTypeText::SQLite});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.cbDbType->setCurrentText(DbTypeText::SQLite);
+        QCoreApplication::processEvents();
+        const QFontMetrics fm(form.edMappath->font());
+        QVERIFY(form.edMappath->isVisible());
+        QVERIFY2(form.edMappath->width() > fm.horizontalAdvance(QStringLiteral("App_Data/northwind.db")),
+                 qPrintable(QString::number(form.edMappath->width())));
+        QVERIFY2(form.FileOpenEdit->width() > fm.horizontalAdvance(QStringLiteral("/home/user/data/northwind.db")),
+                 qPrintable(QString::number(form.FileOpenEdit->width())));
     }
 
     void checks_data()

@@ -342,6 +342,20 @@ private slots:
         QCOMPARE(first->CascadeDelete(), firstDelete);
     }
 
+    // Before any object is shown (the window just opened, no project yet) the panel
+    // offers no command: "Modify..." would do nothing.
+    void panelWithoutObject()
+    {
+        TRelationshipsPanel fresh(*Host);
+        QVERIFY(!fresh.dxBarBtnEditRelationships->isEnabled());
+        QVERIFY(!fresh.tvRelationship->isEnabled());
+        QVERIFY(!fresh.dxBarBtnRelUp->isEnabled());
+        QVERIFY(!fresh.dxBarBtnRelDown->isEnabled());
+        Select(QStringLiteral("Track"));
+        fresh.LoadRelationships();
+        QVERIFY(fresh.dxBarBtnEditRelationships->isEnabled());
+    }
+
     void panelToolBarCaptions()
     {
         TRelationshipsPanel panel(*Host);

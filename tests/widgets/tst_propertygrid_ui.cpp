@@ -405,6 +405,58 @@ private slots:
         QCOMPARE(name->Value().toString(), QStringLiteral("line_total"));
     }
 
+    // A word typed into the grid goes whole into the value cell that is current; where
+    // no value cell can take it (none current yet, a section heading, a read-only value)
+    // it changes no row, however the word begins.
+    void TypedWordGoesWholeOrNowhere_data()
+    {
+        QTest::addColumn<QString>("current");   // row made current before typing; empty for none
+        QTest::addColumn<QString>("changed");   // row whose value the word becomes; empty for none
+        QTest::newRow("no current row") << QString() << QString();
+        QTest::newRow("section heading") << QStringLiteral("General") << QString();
+        QTest::newRow("read-only value") << QStringLiteral("Version") << QString();
+        QTest::newRow("value cell") << QStringLiteral("NodePath") << QStringLiteral("NodePath");
+    }
+
+    void TypedWordGoesWholeOrNowhere()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, changed);
+        TPropertyGrid grid;
+        grid.resize(400, 300);
+        TPropRow *general = grid.AddCategory(QStringLiteral("General"), QStringLiteral("General"));
+        TPropRow *version = grid.AddRow(QStringLiteral("Version"), QStringLiteral("Version"), TPropEditor::Text, general);
+        TPropRow *node = grid.AddRow(QStringLiteral("NodePath"), QStringLiteral("Node.js folder"), TPropEditor::Text, general);
+        TPropRow *name = grid.AddRow(QStringLiteral("ProjectName"), QStringLiteral("Project name"), TPropEditor::Text, general);
+        grid.SetValue(version, QStringLiteral("2020"));
+        grid.SetValue(node, QStringLiteral("/usr/bin"));
+        grid.SetValue(name, QStringLiteral("demo"));
+        grid.SetReadOnly(version, true);
+        grid.show();
+        grid.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        grid.setFocus();
+        if (!current.isEmpty()) {
+            grid.FocusRow(grid.Row(current));
+            QCoreApplication::processEvents();
+            grid.CloseEditor();
+            grid.setFocus();
+        }
+        QTRY_VERIFY(grid.hasFocus());
+        // Key by key, the window settling in between, as a person types.
+        for (const QChar c : QStringLiteral("node")) {
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            QCoreApplication::processEvents();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        const QMap<QString, QString> before = {{QStringLiteral("Version"), QStringLiteral("2020")},
+                                               {QStringLiteral("NodePath"), QStringLiteral("/usr/bin")},
+                                               {QStringLiteral("ProjectName"), QStringLiteral("demo")}};
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(grid.Row(it.key())->Text(), it.key() == changed ? QStringLiteral("node") : it.value());
+    }
+
     // Numbers typed key by key: a comma is never a group separator that multiplies the
     // value or leaves the entry unposted; in a decimal it is the decimal point.
     void NumbersAsTyped_data()
