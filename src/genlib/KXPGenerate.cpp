@@ -354,13 +354,6 @@ void InsertIfAny(QJsonObject &Object, const QString &Key, const QString &Value)
         Object.insert(Key, Value);
 }
 
-// A setting's value as text, only read (the script is formatted on several threads).
-QString SettingText(const KXPSettingsObject &Object, const QString &Name)
-{
-    const int Id = Object.SettingSchema().IndexOf(Name);
-    return Id < 0 ? QString() : Object.Value(Id).toString();
-}
-
 // A setting's value that is not a text, as text.
 [[gnu::noinline]] QStringView ConvertedText(const QVariant &V, QString &Converted)
 {
@@ -888,10 +881,10 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
                 for (const QString &Disp : {F->FldTagLnkDisplay(), F->FldTagLnkDisp2(), F->FldTagLnkDisp3(), F->FldTagLnkDisp4()})
                     if (!Disp.isEmpty())
                         Display.append(Disp);
-                for (int N = 1; N <= 4; ++N) {
-                    const QString Pt = SettingText(*F, QStringLiteral("FldTagLnkParentTable%1").arg(N));
-                    const QString Pf = SettingText(*F, QStringLiteral("FldTagLnkParentField%1").arg(N));
-                    const QString Ff = SettingText(*F, QStringLiteral("FldTagLnkFilterField%1").arg(N));
+                for (int N = 1; N <= KXPField::LookupPairCount; ++N) {
+                    const QString Pt = F->FldTagLnkParentTable(N);
+                    const QString Pf = F->FldTagLnkParentField(N);
+                    const QString Ff = F->FldTagLnkFilterField(N);
                     if (!Pf.isEmpty() || !Ff.isEmpty())
                         Parents.append(QJsonObject{{QStringLiteral("table"), Pt}, {QStringLiteral("field"), Pf},
                                                    {QStringLiteral("filterField"), Ff}});

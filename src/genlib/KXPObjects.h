@@ -382,9 +382,36 @@ public:
 #include "genlib/KXPFieldSettings.def"
 #undef KXP_SETTING
 
+    // Parent/filter pair N (1 to LookupPairCount) of a dependent lookup: the parent
+    // table (empty: the field's own table), the parent field of that table and the
+    // filter field of the lookup table. Empty texts for another N.
+    static constexpr int LookupPairCount = 4;
+    QString FldTagLnkParentTable(int N) const { return PairText(N, 0); }
+    QString FldTagLnkParentField(int N) const { return PairText(N, 1); }
+    QString FldTagLnkFilterField(int N) const { return PairText(N, 2); }
+    void setFldTagLnkParentTable(int N, const QString &V) { SetPairText(N, 0, V); }
+    void setFldTagLnkParentField(int N, const QString &V) { SetPairText(N, 1, V); }
+    void setFldTagLnkFilterField(int N, const QString &V) { SetPairText(N, 2, V); }
+
 protected:
     bool GetSpecial(const QString &Name, QVariant &Value) const override;
     bool SetSpecial(const QString &Name, const QVariant &Value, bool &Result) override;
+
+private:
+    static constexpr int LookupPairIds[LookupPairCount][3] = {
+        {sFldTagLnkParentTable1, sFldTagLnkParentField1, sFldTagLnkFilterField1},
+        {sFldTagLnkParentTable2, sFldTagLnkParentField2, sFldTagLnkFilterField2},
+        {sFldTagLnkParentTable3, sFldTagLnkParentField3, sFldTagLnkFilterField3},
+        {sFldTagLnkParentTable4, sFldTagLnkParentField4, sFldTagLnkFilterField4}};
+    QString PairText(int N, int Part) const
+    {
+        return N >= 1 && N <= LookupPairCount ? Get<KXPType::Text>(LookupPairIds[N - 1][Part]) : QString();
+    }
+    void SetPairText(int N, int Part, const QString &V)
+    {
+        if (N >= 1 && N <= LookupPairCount)
+            Put<KXPType::Text>(LookupPairIds[N - 1][Part], V);
+    }
 };
 
 // A trendline of a chart (a line or zone drawn across the value axis).
