@@ -841,10 +841,41 @@ bool KXPProject::RemoveTable(const QString &Name)
     if (!T)
         return KXPSetError(this, QStringLiteral("\"%1\" does not exist.").arg(Name)), false;
     const QString Stored = T->Name();
+    const bool Report = T->IsReport(), HadCharts = T->Charts()->Count() > 0;
     if (!D->Tables()->Remove(Stored))
         return false;
     ForgetTable(Stored);
+    ForgetReferencesTo(Stored, Report, HadCharts);
     return true;
+}
+
+void KXPProject::ForgetReferencesTo(const QString &Name, bool Report, bool HadCharts)
+{
+    KXPDatabase *D = Database();
+    // Only a report is drilled into, and only reports and charts are dashboard
+    // items; a case twin left answers to the name and keeps what names it.
+    if (!D || (!Report && !HadCharts) || D->Table(Name))
+        return;
+    const auto Same = [&Name](const QString &Other) { return Other.compare(Name, Qt::CaseInsensitive) == 0; };
+    for (const auto &T : *D->Tables()) {
+        T->RemoveFromDashboardItems(Name);
+        if (!Report)
+            continue;
+        for (const auto &C : *T->Charts())
+            if (Same(C->DetailReport())) {
+                C->setDetailReport(QString());
+                C->setDrillDownSourceFields(QString());
+                C->setDrillDownTargetFields(QString());
+            }
+        // The fields of a report drill down into another.
+        if (T->IsReport())
+            for (const auto &F : *T->Fields())
+                if (Same(F->FldDrillDownReport())) {
+                    F->setFldDrillDownReport(QString());
+                    F->setFldDrillDownSourceFields(QString());
+                    F->setFldDrillDownTargetFields(QString());
+                }
+    }
 }
 
 void KXPProject::ForgetTable(const QString &Name)
@@ -967,6 +998,16 @@ void KXPTable::RenameInDashboardItems(const QString &OldTable, const QString &Ne
             I.TableName = NewTable;
             KXPSetModified(Project());
         }
+}
+
+void KXPTable::RemoveFromDashboardItems(const QString &Table, const QString &Chart)
+{
+    const qsizetype Removed = FDashboardItems.removeIf([&](const KXPDashboardItem &I) {
+        return I.TableName.compare(Table, Qt::CaseInsensitive) == 0
+               && (Chart.isEmpty() || I.ChartName.compare(Chart, Qt::CaseInsensitive) == 0);
+    });
+    if (Removed > 0)
+        KXPSetModified(Project());
 }
 
 void KXPTable::RenameChartInDashboardItems(const QString &Table, const QString &OldChart, const QString &NewChart)

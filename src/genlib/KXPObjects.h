@@ -541,6 +541,9 @@ public:
     // Items naming an object or a chart follow its new name.
     void RenameInDashboardItems(const QString &OldTable, const QString &NewTable);
     void RenameChartInDashboardItems(const QString &Table, const QString &OldChart, const QString &NewChart);
+    // The items naming an object that is gone (its report or any of its charts) or,
+    // with Chart, one chart of it that is gone, go too.
+    void RemoveFromDashboardItems(const QString &Table, const QString &Chart = QString());
 
 protected:
     // Also "TblName", "TblType" (read-only) and "TblPageCaption" + n (label of page n).
@@ -817,6 +820,9 @@ public:
     // What the project keeps beside an object or a field that is gone from it: the
     // translations and extension values naming it.
     void ForgetTable(const QString &Name);
+    // What names a removed object that no other object answers to: dashboard items
+    // showing it or its charts and, for a report, the drill-downs into it.
+    void ForgetReferencesTo(const QString &Name, bool Report, bool HadCharts);
     void ForgetField(const QString &Table, const QString &Field);
     // A field renamed, with the field pairs and lookups that name it.
     bool RenameField(const QString &Table, const QString &OldName, const QString &NewName);
