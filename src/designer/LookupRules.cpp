@@ -13,14 +13,9 @@ bool LinkTypesCompatible(int CurrentType, int LinkType)
     return CurrentType == LinkType;
 }
 
-static QString PairValue(const KXPField &F, const char *Kind, int N)
-{
-    return F.GetPropertyValue(QStringLiteral("FldTagLnk%1%2").arg(QLatin1String(Kind)).arg(N)).toString();
-}
-
-QString ParentTable(const KXPField &F, int N) { return PairValue(F, "ParentTable", N); }
-QString ParentField(const KXPField &F, int N) { return PairValue(F, "ParentField", N); }
-QString FilterField(const KXPField &F, int N) { return PairValue(F, "FilterField", N); }
+QString ParentTable(const KXPField &F, int N) { return F.FldTagLnkParentTable(N); }
+QString ParentField(const KXPField &F, int N) { return F.FldTagLnkParentField(N); }
+QString FilterField(const KXPField &F, int N) { return F.FldTagLnkFilterField(N); }
 
 QString DisplayField(const KXPField &F, int N)
 {
@@ -37,7 +32,7 @@ int ChildPair(const KXPField &Child, const QString &Parent)
 {
     if (Parent.isEmpty())
         return 0;
-    for (int n = 1; n <= 4; ++n)
+    for (int n = 1; n <= KXPField::LookupPairCount; ++n)
         if (ParentField(Child, n) == Parent)
             return n;
     return 0;
@@ -52,9 +47,9 @@ int LinkChild(KXPField &Child, const QString &Parent, const QString &Filter)
                 n = i;
         if (n == 0)
             return 0;
-        Child.SetPropertyValue(QStringLiteral("FldTagLnkParentField%1").arg(n), Parent);
+        Child.setFldTagLnkParentField(n, Parent);
     }
-    Child.SetPropertyValue(QStringLiteral("FldTagLnkFilterField%1").arg(n), Filter);
+    Child.setFldTagLnkFilterField(n, Filter);
     return n;
 }
 
@@ -62,8 +57,8 @@ int UnlinkChild(KXPField &Child, const QString &Parent)
 {
     const int n = ChildPair(Child, Parent);
     if (n) {
-        Child.SetPropertyValue(QStringLiteral("FldTagLnkParentField%1").arg(n), QString());
-        Child.SetPropertyValue(QStringLiteral("FldTagLnkFilterField%1").arg(n), QString());
+        Child.setFldTagLnkParentField(n, QString());
+        Child.setFldTagLnkFilterField(n, QString());
     }
     return n;
 }

@@ -709,7 +709,7 @@ bool KXP::ImportReportDocument(const QDomDocument &Doc, const QString &FileName)
                                       .arg(Name, FileName, FProject->LastError));
             }
             if (Exists)
-                RemoveChart(T->Name(), Name);
+                RemoveChart(T->Name(), Name, true);
             KXPChart *C = AddChart(Name, T->Name());
             if (!C)
                 return false;
@@ -849,15 +849,21 @@ bool KXP::RenameChart(const QString &TableName, const QString &OldName, const QS
     return Finish({});
 }
 
-bool KXP::RemoveChart(const QString &TableName, const QString &Name)
+bool KXP::RemoveChart(const QString &TableName, const QString &Name, bool Replaced)
 {
     KXPTable *T = Database() ? Database()->Table(TableName) : nullptr;
     if (!T)
         return Finish(QStringLiteral("\"%1\" does not exist.").arg(TableName));
+    const KXPChart *Gone = T->Charts()->Item(Name);
+    const QString Stored = Gone ? Gone->Name() : Name;
     if (!T->Charts()->Remove(Name))
         return Finish(FProject->LastError);
-    // Its translated captions go with it.
+    // Its translated captions go with it, and the dashboard items that showed it
+    // (unless a chart of another letter case answers to the name still).
     FProject->Language()->RemoveChart(T->Name(), Name);
+    if (!Replaced && !T->Charts()->Item(Stored))
+        for (const auto &Other : *Database()->Tables())
+            Other->RemoveFromDashboardItems(T->Name(), Stored);
     int Order = 0;
     for (const auto &C : *T->Charts())
         C->setOrder(++Order);

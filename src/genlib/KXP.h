@@ -259,7 +259,9 @@ public:
     // Dashboard items naming the chart follow the new name.
     bool RenameChart(const QString &TableName, const QString &OldName, const QString &NewName);
     // Removes the chart; the others keep their order, renumbered 1, 2, 3 ...
-    bool RemoveChart(const QString &TableName, const QString &Name);
+    // Dashboard items showing it go too, unless a chart of that name takes its
+    // place at once (Replaced).
+    bool RemoveChart(const QString &TableName, const QString &Name, bool Replaced = false);
     // An option of a chart extension stored with the chart; empty when the chart
     // or the option does not exist.
     QString GetChartExtensionProperty(const QString &Extension, const QString &TableName, const QString &ChartName,

@@ -354,13 +354,6 @@ void InsertIfAny(QJsonObject &Object, const QString &Key, const QString &Value)
         Object.insert(Key, Value);
 }
 
-// A setting's value as text, only read (the script is formatted on several threads).
-QString SettingText(const KXPSettingsObject &Object, const QString &Name)
-{
-    const int Id = Object.SettingSchema().IndexOf(Name);
-    return Id < 0 ? QString() : Object.Value(Id).toString();
-}
-
 // A setting's value that is not a text, as text.
 [[gnu::noinline]] QStringView ConvertedText(const QVariant &V, QString &Converted)
 {
@@ -541,6 +534,12 @@ bool KXP::BuildFileLists(bool DeferKept)
     L->Database = D;
     const QString Folder = WithSlash(FProject->DestinationFolder().trimmed());
     L->Folder = Folder;
+    const bool Lower = FProject->LowercaseFileNames();
+    L->Lowercase = Lower;
+    // A page's file below Pages/, named in lower case when the project asks for it.
+    const auto PageFile = [Lower](const QString &Name) -> QString {
+        return QLatin1String("Pages/") % (Lower ? Name.toLower() : Name) % QLatin1String(".cshtml");
+    };
 
     const QString CsProj = ProjectFileBaseName(*FProject);
     AddFile(L->Other, Folder, QStringLiteral("csproj"), (CsProj.isEmpty() ? QStringLiteral("project") : CsProj) + QStringLiteral(".csproj"),
@@ -565,7 +564,8 @@ bool KXP::BuildFileLists(bool DeferKept)
         // from is unchanged (the page id, the object's kind and the folder): a
         // large project then needs no new lists. Their choices are read again.
         std::vector<std::pair<const KXPTable *, KXPFileLists::TEntry *>> Before;
-        if (FFileLists && FFileLists->Project == FProject.get() && FFileLists->Database == D && FFileLists->Folder == Folder) {
+        if (FFileLists && FFileLists->Project == FProject.get() && FFileLists->Database == D && FFileLists->Folder == Folder
+            && FFileLists->Lowercase == Lower) {
             L->Tables = std::move(FFileLists->Tables);
             Before = std::move(FFileLists->Order);
         } else
@@ -574,7 +574,7 @@ bool KXP::BuildFileLists(bool DeferKept)
         const int Count = int(Tables.size());
         // An object's list brought up to date, once its page id is final: made
         // anew when its kind or page id changed, else only its choices read again.
-        const auto Refresh = [&Folder](const KXPTable &T, const QString &Id, KXPFileLists::TEntry &Entry) {
+        const auto Refresh = [&Folder, &PageFile](const KXPTable &T, const QString &Id, KXPFileLists::TEntry &Entry) {
             // The kind decides whether there are pages; the page id, their names.
             if (Entry.Files && Entry.Kind == KindText(T) && Entry.PageId == Id) {
                 RefreshKept(T, Entry);
@@ -582,7 +582,7 @@ bool KXP::BuildFileLists(bool DeferKept)
             }
             Entry.Files = std::make_unique<KXPFiles>();
             if (HasPages(T))
-                AddFile(*Entry.Files, Folder, QStringLiteral("list"), QLatin1String("Pages/") % Id % QLatin1String("List.cshtml"),
+                AddFile(*Entry.Files, Folder, QStringLiteral("list"), PageFile(Id + QLatin1String("List")),
                         QStringLiteral("List page"), true);
             Entry.PageId = Id;
             RefreshKept(T, Entry);
@@ -704,7 +704,7 @@ bool KXP::BuildFileLists(bool DeferKept)
                 const QString Id = TakeFreeId(IdText(C->Name()), Taken);
                 auto ChartFiles = std::make_unique<KXPFiles>();
                 AddFile(*ChartFiles, Folder, QStringLiteral("rptchart"),
-                        QStringLiteral("Pages/%1Chart_%2.cshtml").arg(*Ids[size_t(i)], Id), QStringLiteral("Chart page"), true);
+                        PageFile(QStringLiteral("%1Chart_%2").arg(*Ids[size_t(i)], Id)), QStringLiteral("Chart page"), true);
                 ApplyChoices(*ChartFiles, C->OutputSelection());
                 L->Charts.emplace(C.get(), std::move(ChartFiles));
             }
@@ -888,10 +888,10 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
                 for (const QString &Disp : {F->FldTagLnkDisplay(), F->FldTagLnkDisp2(), F->FldTagLnkDisp3(), F->FldTagLnkDisp4()})
                     if (!Disp.isEmpty())
                         Display.append(Disp);
-                for (int N = 1; N <= 4; ++N) {
-                    const QString Pt = SettingText(*F, QStringLiteral("FldTagLnkParentTable%1").arg(N));
-                    const QString Pf = SettingText(*F, QStringLiteral("FldTagLnkParentField%1").arg(N));
-                    const QString Ff = SettingText(*F, QStringLiteral("FldTagLnkFilterField%1").arg(N));
+                for (int N = 1; N <= KXPField::LookupPairCount; ++N) {
+                    const QString Pt = F->FldTagLnkParentTable(N);
+                    const QString Pf = F->FldTagLnkParentField(N);
+                    const QString Ff = F->FldTagLnkFilterField(N);
                     if (!Pf.isEmpty() || !Ff.isEmpty())
                         Parents.append(QJsonObject{{QStringLiteral("table"), Pt}, {QStringLiteral("field"), Pf},
                                                    {QStringLiteral("filterField"), Ff}});

@@ -99,6 +99,7 @@ struct KXPFileLists {
     const void *Project = nullptr;
     const void *Database = nullptr;
     QString Folder;         // the project folder the paths are below
+    bool Lowercase = false; // page files named in lower case
     struct TEntry {
         QString Name;       // the object's name when the list was built
         QString Kind;       // its kind

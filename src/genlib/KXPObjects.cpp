@@ -724,12 +724,30 @@ void KXPProject::RenameFieldInRelationships(const QString &Table, const QString 
 }
 
 namespace {
-// The settings of a lookup that name a table, and those that name a field of the lookup table.
-const char *const LookupTableSettings[] = {"FldTagLnkTable", "FldTagLnkParentTable1", "FldTagLnkParentTable2",
-                                           "FldTagLnkParentTable3", "FldTagLnkParentTable4"};
-const char *const LookupFieldSettings[] = {"FldTagLnkField", "FldTagLnkDisplay", "FldTagLnkDisp2", "FldTagLnkDisp3",
-                                           "FldTagLnkDisp4", "FldTagLnkOrderBy", "FldTagLnkFilterField1",
-                                           "FldTagLnkFilterField2", "FldTagLnkFilterField3", "FldTagLnkFilterField4"};
+using TFieldText = QString (KXPField::*)() const;
+using TSetFieldText = void (KXPField::*)(const QString &);
+// The settings of a lookup that name a field of the lookup table (besides the
+// filter fields of its parent/filter pairs and its auto-fill sources).
+constexpr std::pair<TFieldText, TSetFieldText> LookupFieldSettings[] = {
+    {&KXPField::FldTagLnkField, &KXPField::setFldTagLnkField},     {&KXPField::FldTagLnkDisplay, &KXPField::setFldTagLnkDisplay},
+    {&KXPField::FldTagLnkDisp2, &KXPField::setFldTagLnkDisp2},     {&KXPField::FldTagLnkDisp3, &KXPField::setFldTagLnkDisp3},
+    {&KXPField::FldTagLnkDisp4, &KXPField::setFldTagLnkDisp4},     {&KXPField::FldTagLnkOrderBy, &KXPField::setFldTagLnkOrderBy}};
+
+// A list of field names joined by "||" with every OldName made NewName; Changed
+// tells whether there was one.
+QString RenamedInList(const QString &List, const QString &OldName, const QString &NewName, bool &Changed)
+{
+    Changed = false;
+    if (!List.contains(OldName))
+        return List;
+    QStringList Names = List.split(QStringLiteral("||"));
+    for (QString &Name : Names)
+        if (Name == OldName) {
+            Name = NewName;
+            Changed = true;
+        }
+    return Changed ? Names.join(QStringLiteral("||")) : List;
+}
 } // namespace
 
 void KXPProject::RenameFieldInLookups(const KXPTable &Table, const QString &OldName, const QString &NewName)
@@ -737,9 +755,11 @@ void KXPProject::RenameFieldInLookups(const KXPTable &Table, const QString &OldN
     KXPDatabase *D = Database();
     if (!D || OldName == NewName)
         return;
-    const auto Follow = [&](KXPField &F, const QString &Setting) {
-        if (F.GetPropertyValue(Setting).toString() == OldName)
-            F.SetPropertyValue(Setting, NewName);
+    const auto FollowList = [&](KXPField &F, TFieldText Get, TSetFieldText Set) {
+        bool Changed = false;
+        const QString List = RenamedInList((F.*Get)(), OldName, NewName, Changed);
+        if (Changed)
+            (F.*Set)(List);
     };
     for (const auto &T : *D->Tables())
         for (const auto &F : *T->Fields()) {
@@ -747,14 +767,24 @@ void KXPProject::RenameFieldInLookups(const KXPTable &Table, const QString &OldN
             const QString Lookup = F->FldTagLnkTable();
             if (Lookup.isEmpty())
                 continue;
-            if (D->Table(Lookup) == &Table)
-                for (const char *Setting : LookupFieldSettings)
-                    Follow(*F, QString::fromLatin1(Setting));
+            if (D->Table(Lookup) == &Table) {
+                for (const auto &[Get, Set] : LookupFieldSettings)
+                    if (((*F).*Get)() == OldName)
+                        ((*F).*Set)(NewName);
+                for (int N = 1; N <= KXPField::LookupPairCount; ++N)
+                    if (F->FldTagLnkFilterField(N) == OldName)
+                        F->setFldTagLnkFilterField(N, NewName);
+                // The auto-fill sources are fields of the lookup table ...
+                FollowList(*F, &KXPField::FldTagLnkAutoFillSource, &KXPField::setFldTagLnkAutoFillSource);
+            }
+            // ... and its targets fields of the field's own table.
+            if (T.get() == &Table)
+                FollowList(*F, &KXPField::FldTagLnkAutoFillTarget, &KXPField::setFldTagLnkAutoFillTarget);
             // A pair's parent field is one of its parent table, or of the field's own table.
-            for (int N = 1; N <= 4; ++N) {
-                const QString Parent = F->GetPropertyValue(QStringLiteral("FldTagLnkParentTable%1").arg(N)).toString();
-                if ((Parent.isEmpty() ? T.get() : D->Table(Parent)) == &Table)
-                    Follow(*F, QStringLiteral("FldTagLnkParentField%1").arg(N));
+            for (int N = 1; N <= KXPField::LookupPairCount; ++N) {
+                const QString Parent = F->FldTagLnkParentTable(N);
+                if (F->FldTagLnkParentField(N) == OldName && (Parent.isEmpty() ? T.get() : D->Table(Parent)) == &Table)
+                    F->setFldTagLnkParentField(N, NewName);
             }
         }
 }
@@ -785,10 +815,11 @@ bool KXPProject::RenameTable(const QString &OldName, const QString &NewName)
             // A field without a lookup table has no lookup (nor pairs) to follow.
             if (F->FldTagLnkTable().isEmpty())
                 continue;
-            for (const char *Setting : LookupTableSettings)
-                if (const QString Name = F->GetPropertyValue(QString::fromLatin1(Setting)).toString();
-                    !Name.isEmpty() && NamesRenamed(Name))
-                    F->SetPropertyValue(QString::fromLatin1(Setting), NewName);
+            if (NamesRenamed(F->FldTagLnkTable()))
+                F->setFldTagLnkTable(NewName);
+            for (int N = 1; N <= KXPField::LookupPairCount; ++N)
+                if (const QString Name = F->FldTagLnkParentTable(N); !Name.isEmpty() && NamesRenamed(Name))
+                    F->setFldTagLnkParentTable(N, NewName);
         }
         for (const auto &C : *T->Charts())
             if (Same(C->DetailReport()))
@@ -810,10 +841,41 @@ bool KXPProject::RemoveTable(const QString &Name)
     if (!T)
         return KXPSetError(this, QStringLiteral("\"%1\" does not exist.").arg(Name)), false;
     const QString Stored = T->Name();
+    const bool Report = T->IsReport(), HadCharts = T->Charts()->Count() > 0;
     if (!D->Tables()->Remove(Stored))
         return false;
     ForgetTable(Stored);
+    ForgetReferencesTo(Stored, Report, HadCharts);
     return true;
+}
+
+void KXPProject::ForgetReferencesTo(const QString &Name, bool Report, bool HadCharts)
+{
+    KXPDatabase *D = Database();
+    // Only a report is drilled into, and only reports and charts are dashboard
+    // items; a case twin left answers to the name and keeps what names it.
+    if (!D || (!Report && !HadCharts) || D->Table(Name))
+        return;
+    const auto Same = [&Name](const QString &Other) { return Other.compare(Name, Qt::CaseInsensitive) == 0; };
+    for (const auto &T : *D->Tables()) {
+        T->RemoveFromDashboardItems(Name);
+        if (!Report)
+            continue;
+        for (const auto &C : *T->Charts())
+            if (Same(C->DetailReport())) {
+                C->setDetailReport(QString());
+                C->setDrillDownSourceFields(QString());
+                C->setDrillDownTargetFields(QString());
+            }
+        // The fields of a report drill down into another.
+        if (T->IsReport())
+            for (const auto &F : *T->Fields())
+                if (Same(F->FldDrillDownReport())) {
+                    F->setFldDrillDownReport(QString());
+                    F->setFldDrillDownSourceFields(QString());
+                    F->setFldDrillDownTargetFields(QString());
+                }
+    }
 }
 
 void KXPProject::ForgetTable(const QString &Name)
@@ -833,11 +895,14 @@ bool KXPProject::RenameField(const QString &Table, const QString &OldName, const
     KXPTable *T = Database() ? Database()->Table(Table) : nullptr;
     if (!T)
         return KXPSetError(this, QStringLiteral("\"%1\" does not exist.").arg(Table)), false;
+    // What names the field names it as it is spelt, which the caller may not have.
+    const KXPField *F = T->Fields()->Item(OldName);
+    const QString Stored = F ? F->Name() : OldName;
     if (!T->Fields()->Rename(OldName, NewName))
         return false;
-    RenameFieldInRelationships(T->Name(), OldName, NewName);
-    RenameFieldInLookups(*T, OldName, NewName);
-    FLanguage.RenameField(T->Name(), OldName, NewName);
+    RenameFieldInRelationships(T->Name(), Stored, NewName);
+    RenameFieldInLookups(*T, Stored, NewName);
+    FLanguage.RenameField(T->Name(), Stored, NewName);
     return true;
 }
 
@@ -933,6 +998,16 @@ void KXPTable::RenameInDashboardItems(const QString &OldTable, const QString &Ne
             I.TableName = NewTable;
             KXPSetModified(Project());
         }
+}
+
+void KXPTable::RemoveFromDashboardItems(const QString &Table, const QString &Chart)
+{
+    const qsizetype Removed = FDashboardItems.removeIf([&](const KXPDashboardItem &I) {
+        return I.TableName.compare(Table, Qt::CaseInsensitive) == 0
+               && (Chart.isEmpty() || I.ChartName.compare(Chart, Qt::CaseInsensitive) == 0);
+    });
+    if (Removed > 0)
+        KXPSetModified(Project());
 }
 
 void KXPTable::RenameChartInDashboardItems(const QString &Table, const QString &OldChart, const QString &NewChart)

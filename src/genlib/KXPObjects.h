@@ -382,9 +382,36 @@ public:
 #include "genlib/KXPFieldSettings.def"
 #undef KXP_SETTING
 
+    // Parent/filter pair N (1 to LookupPairCount) of a dependent lookup: the parent
+    // table (empty: the field's own table), the parent field of that table and the
+    // filter field of the lookup table. Empty texts for another N.
+    static constexpr int LookupPairCount = 4;
+    QString FldTagLnkParentTable(int N) const { return PairText(N, 0); }
+    QString FldTagLnkParentField(int N) const { return PairText(N, 1); }
+    QString FldTagLnkFilterField(int N) const { return PairText(N, 2); }
+    void setFldTagLnkParentTable(int N, const QString &V) { SetPairText(N, 0, V); }
+    void setFldTagLnkParentField(int N, const QString &V) { SetPairText(N, 1, V); }
+    void setFldTagLnkFilterField(int N, const QString &V) { SetPairText(N, 2, V); }
+
 protected:
     bool GetSpecial(const QString &Name, QVariant &Value) const override;
     bool SetSpecial(const QString &Name, const QVariant &Value, bool &Result) override;
+
+private:
+    static constexpr int LookupPairIds[LookupPairCount][3] = {
+        {sFldTagLnkParentTable1, sFldTagLnkParentField1, sFldTagLnkFilterField1},
+        {sFldTagLnkParentTable2, sFldTagLnkParentField2, sFldTagLnkFilterField2},
+        {sFldTagLnkParentTable3, sFldTagLnkParentField3, sFldTagLnkFilterField3},
+        {sFldTagLnkParentTable4, sFldTagLnkParentField4, sFldTagLnkFilterField4}};
+    QString PairText(int N, int Part) const
+    {
+        return N >= 1 && N <= LookupPairCount ? Get<KXPType::Text>(LookupPairIds[N - 1][Part]) : QString();
+    }
+    void SetPairText(int N, int Part, const QString &V)
+    {
+        if (N >= 1 && N <= LookupPairCount)
+            Put<KXPType::Text>(LookupPairIds[N - 1][Part], V);
+    }
 };
 
 // A trendline of a chart (a line or zone drawn across the value axis).
@@ -514,6 +541,9 @@ public:
     // Items naming an object or a chart follow its new name.
     void RenameInDashboardItems(const QString &OldTable, const QString &NewTable);
     void RenameChartInDashboardItems(const QString &Table, const QString &OldChart, const QString &NewChart);
+    // The items naming an object that is gone (its report or any of its charts) or,
+    // with Chart, one chart of it that is gone, go too.
+    void RemoveFromDashboardItems(const QString &Table, const QString &Chart = QString());
 
 protected:
     // Also "TblName", "TblType" (read-only) and "TblPageCaption" + n (label of page n).
@@ -790,6 +820,9 @@ public:
     // What the project keeps beside an object or a field that is gone from it: the
     // translations and extension values naming it.
     void ForgetTable(const QString &Name);
+    // What names a removed object that no other object answers to: dashboard items
+    // showing it or its charts and, for a report, the drill-downs into it.
+    void ForgetReferencesTo(const QString &Name, bool Report, bool HadCharts);
     void ForgetField(const QString &Table, const QString &Field);
     // A field renamed, with the field pairs and lookups that name it.
     bool RenameField(const QString &Table, const QString &OldName, const QString &NewName);

@@ -738,7 +738,7 @@ bool SynchronizeDatabase(KXPDatabase &Database, const TSchema &Schema, QList<TCh
 namespace {
 
 // Of the names given (empty ones left out), those Table has no field of, quoted, each once.
-QStringList MissingFields(const KXPTable &Table, std::initializer_list<QString> Names)
+QStringList MissingFields(const KXPTable &Table, const QStringList &Names)
 {
     QStringList Missing;
     for (const QString &Name : Names)
@@ -782,12 +782,43 @@ QStringList BrokenReferences(const KXPDatabase &Database)
                 L << QStringLiteral("%1 names the table %2, which is no longer in the project.").arg(Where, Quoted(Lookup));
                 continue;
             }
-            const QStringList Missing = MissingFields(*Source, {F->FldTagLnkField(), F->FldTagLnkDisplay(), F->FldTagLnkDisp2(),
-                                                                F->FldTagLnkDisp3(), F->FldTagLnkDisp4()});
-            if (!Missing.isEmpty())
-                L << (Missing.size() == 1 ? QStringLiteral("%1 names the field %2 of %3, which no longer exists.")
-                                          : QStringLiteral("%1 names the fields %2 of %3, which no longer exist."))
-                         .arg(Where, Missing.join(QStringLiteral(", ")), Quoted(Source->Name()));
+            // The fields it names: of the lookup table (link, display, order, filter
+            // and auto-fill source fields), of the field's own table (auto-fill
+            // targets, and the parent fields of pairs without a parent table) and of
+            // each parent table, in that order.
+            QList<std::pair<const KXPTable *, QStringList>> Named;
+            const auto Add = [&Named](const KXPTable *Owner, const QStringList &Names) {
+                auto It = std::find_if(Named.begin(), Named.end(), [&](const auto &E) { return E.first == Owner; });
+                if (It == Named.end())
+                    Named.append({Owner, Names});
+                else
+                    It->second << Names;
+            };
+            Add(Source, {F->FldTagLnkField(), F->FldTagLnkDisplay(), F->FldTagLnkDisp2(), F->FldTagLnkDisp3(),
+                         F->FldTagLnkDisp4(), F->FldTagLnkOrderBy()});
+            for (int N = 1; N <= KXPField::LookupPairCount; ++N)
+                Add(Source, {F->FldTagLnkFilterField(N)});
+            Add(Source, F->FldTagLnkAutoFillSource().split(QStringLiteral("||")));
+            Add(T.get(), F->FldTagLnkAutoFillTarget().split(QStringLiteral("||")));
+            QStringList GoneTables;
+            for (int N = 1; N <= KXPField::LookupPairCount; ++N) {
+                const QString Field = F->FldTagLnkParentField(N), Parent = F->FldTagLnkParentTable(N);
+                if (Field.isEmpty())
+                    continue;
+                if (const KXPTable *Owner = Parent.isEmpty() ? T.get() : Database.Table(Parent))
+                    Add(Owner, {Field});
+                else if (!GoneTables.contains(Quoted(Parent)))
+                    GoneTables << Quoted(Parent);
+            }
+            for (const auto &[Table, Names] : std::as_const(Named))
+                if (const QStringList Missing = MissingFields(*Table, Names); !Missing.isEmpty())
+                    L << (Missing.size() == 1 ? QStringLiteral("%1 names the field %2 of %3, which no longer exists.")
+                                              : QStringLiteral("%1 names the fields %2 of %3, which no longer exist."))
+                             .arg(Where, Missing.join(QStringLiteral(", ")), Quoted(Table->Name()));
+            if (!GoneTables.isEmpty())
+                L << (GoneTables.size() == 1 ? QStringLiteral("%1 names the parent table %2, which is no longer in the project.")
+                                             : QStringLiteral("%1 names the parent tables %2, which are no longer in the project."))
+                         .arg(Where, GoneTables.join(QStringLiteral(", ")));
         }
     }
     // Menu items that open an object: "table" or, for a chart, "table|chart".

@@ -256,6 +256,40 @@ private slots:
         QVERIFY(!ReadText(project + QStringLiteral("/Program.cs")).contains(QStringLiteral("{{")));
     }
 
+    // "Lowercase output file name": the list pages are written, logged and linked
+    // under names in lower case; the project's own files keep theirs.
+    void lowercaseFileNames()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString project = dir.filePath(QStringLiteral("web"));
+        const QString script = dir.filePath(QStringLiteral("generation.json"));
+        QJsonObject json = SampleScript(project);
+        QJsonObject settings = json.value("project").toObject();
+        settings.insert("settings", QJsonObject{{"LowercaseFileNames", "True"}});
+        json.insert("project", settings);
+        QVERIFY(WriteScript(script, json));
+        const TNodeRun run = RunGenerator(script);
+        QVERIFY2(run.ExitCode == 0, qPrintable(run.Lines.join(QLatin1Char('\n'))));
+        QStringList written;
+        for (const char *name : {"Pages/customerslist.cshtml", "Pages/customerslist.cshtml.cs", "Pages/Index.cshtml",
+                                 "Pages/Index.cshtml.cs", "Pages/orderslist.cshtml", "Pages/orderslist.cshtml.cs", "Database.cs",
+                                 "Program.cs", "Properties/launchSettings.json", "ShopWeb.csproj", "appsettings.json"})
+            written << project + QLatin1Char('/') + QString::fromLatin1(name);
+        written.sort();
+        QStringList present = FilesBelow(project);
+        QVERIFY(present.removeOne(project + QStringLiteral("/Velobrix.log")));
+        QCOMPARE(present, written);
+        QStringList logged = LogLines(project);
+        logged.sort();
+        QCOMPARE(logged, written);
+        const QString index = ReadText(project + QStringLiteral("/Pages/Index.cshtml"));
+        QVERIFY2(index.contains(QStringLiteral("href=\"./customerslist\"")), qPrintable(index));
+        QVERIFY2(!index.contains(QStringLiteral("CustomersList")), qPrintable(index));
+        // The page's class keeps its name.
+        QVERIFY(ReadText(project + QStringLiteral("/Pages/customerslist.cshtml.cs")).contains(QStringLiteral("CustomersListModel")));
+    }
+
     // A custom field is no column of the table: the list selects its expression
     // under the field's name.
     void customFieldSelectsItsExpression()

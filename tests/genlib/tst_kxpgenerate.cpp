@@ -270,6 +270,19 @@ private slots:
             QVERIFY(lib.RemoveChart(QStringLiteral("Customers"), QString::fromUtf8(n)));
         QVERIFY(lib.UpdateFileLists());
 
+        // With "Lowercase output file name" the pages named after the objects are
+        // named in lower case; the project's own files keep their names.
+        lib.Project()->setLowercaseFileNames(true);
+        QVERIFY(lib.UpdateFileLists());
+        QCOMPARE(lib.Files(db->Table(QStringLiteral("Customers")))->ItemAt(1)->FileName(), QStringLiteral("customerslist.cshtml"));
+        QCOMPARE(lib.Files(db->Table(QStringLiteral("Order_items")))->ItemAt(1)->OutputPath(),
+                 t.Dir.filePath(QStringLiteral("web/Pages/order_items_2list.cshtml")));
+        QCOMPARE(chartPage("By city"), QStringLiteral("customerschart_by_city.cshtml"));
+        QCOMPARE(lib.OtherFiles()->Item(QStringLiteral("index"))->FileName(), QStringLiteral("Index.cshtml"));
+        lib.Project()->setLowercaseFileNames(false);
+        QVERIFY(lib.UpdateFileLists());
+        QCOMPARE(lib.Files(db->Table(QStringLiteral("Customers")))->ItemAt(1)->FileName(), QStringLiteral("CustomersList.cshtml"));
+
         // Stored choices: 1 output, 2 no header/footer.
         db->Table(QStringLiteral("Customers"))->setTblFileOutput(QStringLiteral("list=2"));
         lib.Project()->setOtherFilesOutput(QStringLiteral("program=0,index=3"));

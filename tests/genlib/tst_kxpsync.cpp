@@ -281,6 +281,11 @@ private slots:
         Own->setFldTagLnkField(QStringLiteral("qty"));
         Own->setFldTagLnkDisplay(QStringLiteral("name"));
         Own->setFldTagLnkParentField2(QStringLiteral("name"));
+        // Auto fill: the sources are fields of the lookup table, the targets of the field's own.
+        Picker->setFldTagLnkAutoFillSource(QStringLiteral("name||qty"));
+        Picker->setFldTagLnkAutoFillTarget(QStringLiteral("name||id"));
+        Own->setFldTagLnkAutoFillSource(QStringLiteral("total||name"));
+        Own->setFldTagLnkAutoFillTarget(QStringLiteral("total||name"));
         KXPRelationship *R = App.Project()->AddRelationship(QStringLiteral("orders"), QStringLiteral("customers"));
         QVERIFY(R);
         R->AddFieldPair(QStringLiteral("name"), QStringLiteral("name"));
@@ -325,6 +330,10 @@ private slots:
         QCOMPARE(Own->FldTagLnkTable(), QStringLiteral("Orders"));
         QCOMPARE(Own->FldTagLnkDisplay(), QStringLiteral("Name"));
         QCOMPARE(Own->FldTagLnkParentField2(), QStringLiteral("Name"));
+        QCOMPARE(Picker->FldTagLnkAutoFillSource(), QStringLiteral("Name||qty"));
+        QCOMPARE(Picker->FldTagLnkAutoFillTarget(), QStringLiteral("name||id"));
+        QCOMPARE(Own->FldTagLnkAutoFillSource(), QStringLiteral("total||Name"));
+        QCOMPARE(Own->FldTagLnkAutoFillTarget(), QStringLiteral("total||Name"));
         QCOMPARE(App.CompareSchema(S), 0);
     }
 

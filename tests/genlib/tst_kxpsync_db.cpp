@@ -187,6 +187,24 @@ private slots:
             << QStringList{Cv, QStringLiteral("The lookup of field \"customer_id\" of \"orders\" names the field \"name\" of "
                                               "\"customers\", which no longer exists.")}
             << QStringList{QStringLiteral("cv")};
+        // The lookup's order, filter, auto-fill and parent fields are named too,
+        // grouped by the table they belong to.
+        QTest::newRow("lookup's other fields dropped")
+            << QStringList{QStringLiteral("ALTER TABLE customers DROP COLUMN city"), QStringLiteral("ALTER TABLE customers DROP COLUMN region"),
+                           QStringLiteral("ALTER TABLE orders DROP COLUMN ship_city"), QStringLiteral("ALTER TABLE orders DROP COLUMN area"),
+                           QStringLiteral("ALTER TABLE areas DROP COLUMN label")}
+            << QStringList{QStringLiteral("The lookup of field \"customer_id\" of \"orders\" names the fields \"city\", \"region\" of "
+                                          "\"customers\", which no longer exist."),
+                           QStringLiteral("The lookup of field \"customer_id\" of \"orders\" names the fields \"ship_city\", \"area\" of "
+                                          "\"orders\", which no longer exist."),
+                           QStringLiteral("The lookup of field \"customer_id\" of \"orders\" names the field \"label\" of "
+                                          "\"areas\", which no longer exists.")}
+            << QStringList{};
+        QTest::newRow("lookup's parent table dropped")
+            << QStringList{QStringLiteral("DROP TABLE areas")}
+            << QStringList{QStringLiteral("The lookup of field \"customer_id\" of \"orders\" names the parent table \"areas\", "
+                                          "which is no longer in the project.")}
+            << QStringList{};
         QTest::newRow("user table's fields dropped")
             << QStringList{QStringLiteral("ALTER TABLE customers DROP COLUMN email"), QStringLiteral("ALTER TABLE customers DROP COLUMN pwd")}
             << QStringList{QStringLiteral("The security's user table \"customers\" no longer has the fields \"email\", \"pwd\".")}
@@ -200,8 +218,9 @@ private slots:
         QTemporaryDir Here;
         const QString Db = Here.filePath(QStringLiteral("shop.db")), File = Here.filePath(QStringLiteral("shop.kxz"));
         const auto Run = [&](const QStringList &L) { return Exec(L, Db); };
-        QString E = Run({QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT, email TEXT, pwd TEXT)"),
-                         QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer_id INT, note TEXT)")});
+        QString E = Run({QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT, email TEXT, pwd TEXT, city TEXT, region TEXT)"),
+                         QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer_id INT, note TEXT, ship_city TEXT, area TEXT)"),
+                         QStringLiteral("CREATE TABLE areas (code TEXT PRIMARY KEY, label TEXT)")});
         QVERIFY2(E.isEmpty(), qPrintable(E));
         {
             KXP App;
@@ -217,6 +236,14 @@ private slots:
             F->setFldTagLnkTable(QStringLiteral("customers"));
             F->setFldTagLnkField(QStringLiteral("id"));
             F->setFldTagLnkDisplay(QStringLiteral("name"));
+            F->setFldTagLnkOrderBy(QStringLiteral("city"));
+            F->setFldTagLnkAutoFillSource(QStringLiteral("city||name"));
+            F->setFldTagLnkAutoFillTarget(QStringLiteral("ship_city||note"));
+            F->setFldTagLnkParentField1(QStringLiteral("area"));
+            F->setFldTagLnkFilterField1(QStringLiteral("region"));
+            F->setFldTagLnkParentTable2(QStringLiteral("areas"));
+            F->setFldTagLnkParentField2(QStringLiteral("label"));
+            F->setFldTagLnkFilterField2(QStringLiteral("city"));
             QVERIFY2(App.AddCustomView(QStringLiteral("cv"),
                                        QStringLiteral("SELECT o.id, o.note, c.name FROM orders o JOIN customers c ON c.id = o.customer_id"),
                                        true),
@@ -244,7 +271,7 @@ private slots:
             QVERIFY2(App.LastSyncError().isEmpty(), qPrintable(App.LastSyncError()));
             QString Text = ReadText(App.Project()->SyncReportFile);
             QFile::remove(App.Project()->SyncReportFile);
-            for (const QString &Table : {QStringLiteral("customers"), QStringLiteral("orders")})
+            for (const QString &Table : {QStringLiteral("customers"), QStringLiteral("orders"), QStringLiteral("areas")})
                 if (OneByOne) {
                     QVERIFY2(App.SynchronizeTable(Table), qPrintable(App.LastError));
                     Text += ReadText(App.Project()->SyncReportFile);

@@ -118,6 +118,9 @@ private slots:
         KXPField *Picker = Tables->Item(QStringLiteral("customers"))->Fields()->ItemAt(1);
         Picker->setFldTagLnkTable(QStringLiteral("orders"));
         Picker->setFldTagLnkParentTable4(QStringLiteral("orders"));
+        // Auto fill: from fields of the lookup table into fields of the picker's own.
+        Picker->setFldTagLnkAutoFillSource(QStringLiteral("parent||id||parent"));
+        Picker->setFldTagLnkAutoFillTarget(QStringLiteral("id||parent||cust"));
         KXPField *Own = Tables->Item(QStringLiteral("orders"))->Fields()->Item(QStringLiteral("parent"));
         Own->setFldTagLnkTable(QStringLiteral("ORDERS"));
         Own->setFldTagLnkField(QStringLiteral("parent"));
@@ -137,6 +140,8 @@ private slots:
         // field of the twin's lookup does not.
         QCOMPARE(Own->FldTagLnkParentField1(), QStringLiteral("up"));
         QCOMPARE(Own->FldTagLnkField(), QStringLiteral("parent"));
+        QCOMPARE(Picker->FldTagLnkAutoFillSource(), QStringLiteral("up||id||up"));
+        QCOMPARE(Picker->FldTagLnkAutoFillTarget(), QStringLiteral("key||parent||cust"));
         QCOMPARE(Pairs(P->GetRelationship(QStringLiteral("customers"), QStringLiteral("sales"))),
                  QStringLiteral("key=cust,branch=cust_branch"));
         QVERIFY(!P->RenameTable(QStringLiteral("sales"), QStringLiteral("customers")));

@@ -267,6 +267,55 @@ private slots:
             QCOMPARE(lib.Project()->Menus()->Item(i + 1)->Url, QString::fromLatin1(cases[i].After));
     }
 
+    // A removed chart or report takes along the dashboard items that show it and
+    // the drill-downs into it; what names other objects stays.
+    void removedChartOrReportLeavesNoReferences()
+    {
+        KXP lib;
+        MakeProject(lib, Env.Dir.filePath(QStringLiteral("c7")));
+        KXPTable *detail = AddReportOn(lib, QStringLiteral("Report1"), QStringLiteral("sales"));
+        QVERIFY(detail);
+        detail->setTblReportType(QStringLiteral("summary"));
+        QVERIFY(lib.AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1")));
+        QVERIFY(lib.AddChart(QStringLiteral("Chart2"), QStringLiteral("Report1")));
+        KXPTable *master = AddReportOn(lib, QStringLiteral("Report2"), QStringLiteral("sales"));
+        QVERIFY(master);
+        master->setTblReportType(QStringLiteral("summary"));
+        KXPChart *drill = lib.AddChart(QStringLiteral("Chart1"), QStringLiteral("Report2"));
+        drill->setDetailReport(QStringLiteral("report1"));
+        drill->setDrillDownSourceFields(QStringLiteral("region"));
+        drill->setDrillDownTargetFields(QStringLiteral("region"));
+        KXPField *region = master->Fields()->Item(QStringLiteral("region"));
+        region->setFldDrillDownReport(QStringLiteral("Report1"));
+        region->setFldDrillDownSourceFields(QStringLiteral("region||year"));
+        region->setFldDrillDownTargetFields(QStringLiteral("region||year"));
+        master->Fields()->Item(QStringLiteral("year"))->setFldDrillDownReport(QStringLiteral("Report10"));
+        KXPTable *d = lib.AddReport(QStringLiteral("Dashboard1"), QString());
+        d->setTblReportType(QStringLiteral("dashboard"));
+        QVERIFY(d->AddDashboardItem(QStringLiteral("Item1"), QStringLiteral("Table"), QStringLiteral("Report1"), QString(), 0, 0));
+        QVERIFY(d->AddDashboardItem(QStringLiteral("Item2"), QStringLiteral("Chart"), QStringLiteral("Report1"), QStringLiteral("Chart1"), 1, 1));
+        QVERIFY(d->AddDashboardItem(QStringLiteral("Item3"), QStringLiteral("Chart"), QStringLiteral("report1"), QStringLiteral("Chart2"), 2, 2));
+        QVERIFY(d->AddDashboardItem(QStringLiteral("Item4"), QStringLiteral("Chart"), QStringLiteral("Report2"), QStringLiteral("Chart1"), 3, 3));
+        const auto Items = [d] {
+            QStringList L;
+            for (int i = 1; i <= d->DashboardItemCount(); ++i)
+                L << d->GetDashboardItem(i)->Name;
+            return L;
+        };
+        QVERIFY(lib.RemoveChart(QStringLiteral("Report1"), QStringLiteral("CHART1")));
+        QCOMPARE(Items(), (QStringList{"Item1", "Item3", "Item4"}));
+        QCOMPARE(drill->DetailReport(), QStringLiteral("report1"));
+        QVERIFY(lib.Project()->RemoveTable(QStringLiteral("Report1")));
+        QCOMPARE(Items(), QStringList{"Item4"});
+        QCOMPARE(drill->DetailReport(), QString());
+        QCOMPARE(drill->DrillDownSourceFields(), QString());
+        QCOMPARE(drill->DrillDownTargetFields(), QString());
+        QCOMPARE(region->FldDrillDownReport(), QString());
+        QCOMPARE(region->FldDrillDownSourceFields(), QString());
+        QCOMPARE(region->FldDrillDownTargetFields(), QString());
+        QCOMPARE(master->Fields()->Item(QStringLiteral("year"))->FldDrillDownReport(), QStringLiteral("Report10"));
+    }
+
     void checkCharts()
     {
         KXP lib;
