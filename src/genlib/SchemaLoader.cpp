@@ -592,6 +592,21 @@ QString PostgreSqlIsPartition(const QString &Class)
 
 namespace {
 
+// A domain may be declared over another domain: the columns of such a domain
+// take the type, size, NOT NULL and default of the whole chain, down to the
+// base type under the last domain. "pg_domains" holds one row per domain of
+// the database with what the chain gives it (its own NOT NULL and default
+// before those of the domains below); join it as
+// "LEFT JOIN pg_domains dom ON dom.oid = t.oid" and the base type as
+// "LEFT JOIN pg_catalog.pg_type bt ON bt.oid = dom.base".
+const char PostgreSqlDomainsCte[] =
+    "WITH RECURSIVE pg_domain_chain(oid, base, typmod, not_null, dflt) AS ("
+    "SELECT d.oid, d.typbasetype, d.typtypmod, d.typnotnull, d.typdefault FROM pg_catalog.pg_type d WHERE d.typtype = 'd' "
+    "UNION ALL SELECT c.oid, b.typbasetype, CASE WHEN c.typmod = -1 THEN b.typtypmod ELSE c.typmod END, "
+    "c.not_null OR b.typnotnull, COALESCE(c.dflt, b.typdefault) "
+    "FROM pg_domain_chain c JOIN pg_catalog.pg_type b ON b.oid = c.base AND b.typtype = 'd'), "
+    "pg_domains AS (SELECT c.* FROM pg_domain_chain c JOIN pg_catalog.pg_type b ON b.oid = c.base AND b.typtype <> 'd') ";
+
 bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFilter &Filter, TSchema &Schema,
                     QString &Error)
 {
@@ -622,20 +637,21 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
         // have one: joined, pg_attrdef may be planned as a loop over every default
         // per column while the catalog's statistics lag behind many new tables.
         // A column of a domain without a default of its own takes the domain's.
-        const QString sql = QStringLiteral(
+        const QString sql = QLatin1String(PostgreSqlDomainsCte) + QStringLiteral(
             "SELECT c.relname, c.relkind, a.attname, "
             "COALESCE(bt.typname, t.typname), COALESCE(bt.typcategory, t.typcategory), COALESCE(bt.typtype, t.typtype), "
-            "CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END, "
-            "a.attnotnull OR (t.typtype = 'd' AND t.typnotnull), "
+            "CASE WHEN t.typtype = 'd' THEN dom.typmod ELSE a.atttypmod END, "
+            "a.attnotnull OR COALESCE(dom.not_null, false), "
             "CASE WHEN a.atthasdef THEN (SELECT pg_catalog.pg_get_expr(d.adbin, d.adrelid) FROM pg_catalog.pg_attrdef d "
-            "WHERE d.adrelid = a.attrelid AND d.adnum = a.attnum) WHEN t.typtype = 'd' THEN t.typdefault END, a.attidentity, "
+            "WHERE d.adrelid = a.attrelid AND d.adnum = a.attnum) ELSE dom.dflt END, a.attidentity, "
             "COALESCE(a.attnum = ANY (i.indkey), false), "
             "pg_catalog.format_type(a.atttypid, a.atttypmod), %2 "
             "FROM pg_catalog.pg_class c "
             "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
             "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
             "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
-            "LEFT JOIN pg_catalog.pg_type bt ON t.typtype = 'd' AND bt.oid = t.typbasetype "
+            "LEFT JOIN pg_domains dom ON t.typtype = 'd' AND dom.oid = t.oid "
+            "LEFT JOIN pg_catalog.pg_type bt ON bt.oid = dom.base "
             "LEFT JOIN pg_catalog.pg_index i ON i.indrelid = c.oid AND i.indisprimary "
             "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND NOT %3%1 "
             "ORDER BY c.relname, a.attnum")
@@ -1108,7 +1124,7 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
         // The driver gives json, arrays and other types it does not know as
         // texts of its largest varchar size: each column (of views too) takes
         // the type a direct connection reads.
-        if (!Conn.Query(QStringLiteral(
+        if (!Conn.Query(QLatin1String(PostgreSqlDomainsCte) + QStringLiteral(
                             "SELECT n.nspname, c.relname, a.attname, "
                             "CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid "
                             "AND i.indisprimary AND a.attnum = ANY (i.indkey)) THEN 1 ELSE 0 END, "
@@ -1116,11 +1132,12 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
                             "THEN 1 ELSE 0 END, "
                             "CASE WHEN a.attidentity = 'a' OR %1 THEN 1 ELSE 0 END, "
                             "COALESCE(bt.typname, t.typname), COALESCE(bt.typcategory, t.typcategory), COALESCE(bt.typtype, t.typtype), "
-                            "CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END "
+                            "CASE WHEN t.typtype = 'd' THEN dom.typmod ELSE a.atttypmod END "
                             "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                             "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
                             "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
-                            "LEFT JOIN pg_catalog.pg_type bt ON t.typtype = 'd' AND bt.oid = t.typbasetype "
+                            "LEFT JOIN pg_domains dom ON t.typtype = 'd' AND dom.oid = t.oid "
+                            "LEFT JOIN pg_catalog.pg_type bt ON bt.oid = dom.base "
                             "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
                             "WHERE c.relkind IN ('r', 'p', 'f', 'v', 'm') AND ")
                             .arg(generatedColumns ? QStringLiteral("a.attgenerated <> ''") : QStringLiteral("false"))

@@ -695,9 +695,14 @@ private slots:
                          QStringLiteral("CREATE DOMAIN vbx_domains.\"Flag\" AS boolean NOT NULL DEFAULT false"),
                          QStringLiteral("CREATE DOMAIN vbx_domains.\"Name\" AS varchar(50)"),
                          QStringLiteral("CREATE DOMAIN vbx_domains.\"Phone\" AS varchar(25) DEFAULT 'none'"),
+                         QStringLiteral("CREATE DOMAIN vbx_domains.\"Code3\" AS char(3) DEFAULT 'XXX'"),
+                         QStringLiteral("CREATE DOMAIN vbx_domains.\"IsoCode\" AS vbx_domains.\"Code3\" NOT NULL"),
+                         QStringLiteral("CREATE DOMAIN vbx_domains.\"HomePhone\" AS vbx_domains.\"Phone\" DEFAULT 'unlisted'"),
                          QStringLiteral("CREATE TABLE vbx_domains.person (id serial PRIMARY KEY, "
                                         "name vbx_domains.\"Name\" NOT NULL, current vbx_domains.\"Flag\", "
-                                        "salaried vbx_domains.\"Flag\" DEFAULT true, phone vbx_domains.\"Phone\")")},
+                                        "salaried vbx_domains.\"Flag\" DEFAULT true, phone vbx_domains.\"Phone\", "
+                                        "country vbx_domains.\"IsoCode\", home vbx_domains.\"HomePhone\")"),
+                         QStringLiteral("CREATE TABLE vbx_domains.country (code vbx_domains.\"IsoCode\" PRIMARY KEY, name text)")},
                         error),
                  qPrintable(error));
         TSchema s;
@@ -708,7 +713,10 @@ private slots:
             {"name", 202, 50, true, ""},
             {"current", 11, 0, true, "false"},
             {"salaried", 11, 0, true, "true"},
-            {"phone", 202, 25, false, "'none'::character varying"}};
+            {"phone", 202, 25, false, "'none'::character varying"},
+            // A domain over a domain: the whole chain down to the base type.
+            {"country", 130, 3, true, "'XXX'::bpchar"},
+            {"home", 202, 25, false, "'unlisted'::character varying"}};
         for (const auto &e : expected) {
             const TSchemaField *f = FindField(t, QString::fromLatin1(e.Name));
             QVERIFY2(f, e.Name);
@@ -716,7 +724,14 @@ private slots:
             QCOMPARE(f->Size, e.Size);
             QCOMPARE(f->NotNull, e.NotNull);
             QCOMPARE(f->DefaultValue, QString::fromLatin1(e.Default));
+            QVERIFY2(f->Supported, e.Name);
         }
+        // Such a column can be a table's key.
+        const TSchemaTable *country = FindTable(s, QStringLiteral("country"));
+        QVERIFY(country);
+        QVERIFY(FindField(country, QStringLiteral("code"))->PrimaryKey);
+        QVERIFY(FindField(country, QStringLiteral("code"))->Supported);
+        QCOMPARE(FindField(country, QStringLiteral("code"))->AdoType, 130);
     }
 
     void mysqlVersionNumber_data()

@@ -109,7 +109,10 @@ private slots:
                              QStringLiteral("CREATE TABLE films (film_id integer GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
                                             "title varchar(45) NOT NULL, rate numeric(4,2), features text[], extra jsonb, "
                                             "plain json, poster bytea, shown date, seen timestamptz, active boolean)"),
-                             QStringLiteral("CREATE VIEW film_titles AS SELECT film_id, title, features, extra FROM films")},
+                             QStringLiteral("CREATE VIEW film_titles AS SELECT film_id, title, features, extra FROM films"),
+                             QStringLiteral("CREATE DOMAIN code3 AS char(3)"),
+                             QStringLiteral("CREATE DOMAIN iso_code AS code3 NOT NULL"),
+                             QStringLiteral("CREATE TABLE countries (code iso_code PRIMARY KEY, name text)")},
                         error),
                  qPrintable(error));
         Lite = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("kxpodbc_lite"));
@@ -215,6 +218,8 @@ private slots:
         QCOMPARE(seen, DescribeColumns(direct, false));
         QVERIFY(seen.filter(QStringLiteral("films.extra type 203 size 0")).size() == 1);
         QVERIFY(seen.filter(QStringLiteral("film_titles.features ")).first().contains(QStringLiteral("supported 0")));
+        // A domain over a domain has the type at the bottom of the chain.
+        QVERIFY(seen.filter(QStringLiteral("countries.code type 130 size 3 precision 0.0 supported 1 generated 0 filled 0 key 1")).size() == 1);
     }
 
     // A column has the type a direct connection reads, where the driver describes
