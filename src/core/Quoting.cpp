@@ -194,7 +194,8 @@ void GetMySQLTypeName(int TypeCode, int AdoType, QString &Name, int Size)
     case 246: Name = QStringLiteral("DECIMAL"); break;
     case 247: Name = QStringLiteral("ENUM"); break;
     case 248: Name = QStringLiteral("SET"); break;
-    case 249: Name = shortText ? QStringLiteral("TINYTEXT") : QStringLiteral("TINYBLOB"); break;
+    // A TINYTEXT column is read as a long text type, like TEXT and its larger kin.
+    case 249: Name = shortText || longText ? QStringLiteral("TINYTEXT") : QStringLiteral("TINYBLOB"); break;
     case 250: Name = longText ? QStringLiteral("MEDIUMTEXT") : QStringLiteral("MEDIUMBLOB"); break;
     case 251: Name = longText ? QStringLiteral("LONGTEXT") : QStringLiteral("LONGBLOB"); break;
     case 252: {

@@ -6,6 +6,7 @@
 #include "genlib/KXPSync.h"
 #include "genlib/SqlScan.h"
 #include <QSet>
+#include <algorithm>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -78,9 +79,21 @@ bool ReadQueryColumns(const TKXPConnection &Connection, const QString &Sql, TSch
             end.exec(QStringLiteral("PRAGMA query_only = OFF"));
         if (!ok)
             return false;
+        // MariaDB and MySQL give a text column's length in bytes of the character
+        // set results are sent in: its characters are that over the set's widest one.
+        int bytesPerCharacter = 1;
+        if (handle.Engine() == TDbEngine::MySQL) {
+            QSqlQuery cs(handle.Database());
+            if (cs.exec(QStringLiteral("SELECT MAXLEN FROM information_schema.CHARACTER_SETS "
+                                       "WHERE CHARACTER_SET_NAME = @@character_set_results"))
+                && cs.next())
+                bytesPerCharacter = std::max(1, cs.value(0).toInt());
+        }
         for (int i = 0; i < r.count(); ++i) {
             const QSqlField f = r.field(i);
             TSchemaField s = FieldOfValueType(f);
+            if (s.AdoType == Ado::adVarWChar)
+                s.Size /= bytesPerCharacter;
             // An exact number (a sum of prices, say) stays one: the drivers hand
             // it over as a double, but name its own type.
             const bool exact = (handle.Engine() == TDbEngine::PostgreSQL && f.typeID() == 1700)  // numeric

@@ -7,7 +7,9 @@
 #include "core/DbTypes.h"
 #include "core/PasswordVault.h"
 #include "core/Quoting.h"
+#include "genlib/AdoTypes.h"
 #include "genlib/KXP.h"
+#include "genlib/KXPSync.h"
 #include "genlib/OdbcApi.h"
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -423,6 +425,43 @@ private slots:
         QFETCH(QString, expected);
         QString name = QStringLiteral("untouched");
         GetMySQLTypeName(code, ado, name, size);
+        QCOMPARE(name, expected);
+    }
+
+    // A column as the catalog describes it (data type, column type, character
+    // set, length) is named in the fields grid by the type the server gave it.
+    void mySqlTypeNameOfLoadedColumn_data()
+    {
+        QTest::addColumn<QString>("dataType");
+        QTest::addColumn<QString>("columnType");
+        QTest::addColumn<QString>("charset");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("tinytext utf8mb4") << "tinytext" << "tinytext" << "utf8mb4" << qint64(255) << "TINYTEXT";
+        QTest::newRow("tinytext latin1") << "tinytext" << "tinytext" << "latin1" << qint64(255) << "TINYTEXT";
+        QTest::newRow("tinyblob") << "tinyblob" << "tinyblob" << "" << qint64(255) << "TINYBLOB";
+        QTest::newRow("text") << "text" << "text" << "utf8mb4" << qint64(65535) << "TEXT";
+        QTest::newRow("blob") << "blob" << "blob" << "" << qint64(65535) << "BLOB";
+        QTest::newRow("mediumtext latin1") << "mediumtext" << "mediumtext" << "latin1" << qint64(16777215) << "MEDIUMTEXT";
+        QTest::newRow("mediumblob") << "mediumblob" << "mediumblob" << "" << qint64(16777215) << "MEDIUMBLOB";
+        QTest::newRow("longtext") << "longtext" << "longtext" << "utf8mb4" << qint64(4294967295) << "LONGTEXT";
+        QTest::newRow("longblob") << "longblob" << "longblob" << "" << qint64(4294967295) << "LONGBLOB";
+        QTest::newRow("enum") << "enum" << "enum('G','PG')" << "utf8mb4" << qint64(2) << "ENUM";
+        QTest::newRow("set") << "set" << "set('a','b')" << "latin1" << qint64(3) << "SET";
+        QTest::newRow("year") << "year" << "year(4)" << "" << qint64(0) << "YEAR";
+        QTest::newRow("unsigned") << "smallint" << "smallint(5) unsigned" << "" << qint64(0) << "SMALLINT (UNSIGNED)";
+        QTest::newRow("zerofill") << "int" << "int(6) unsigned zerofill" << "" << qint64(0) << "INTEGER (UNSIGNED)";
+    }
+    void mySqlTypeNameOfLoadedColumn()
+    {
+        QFETCH(QString, dataType);
+        QFETCH(QString, columnType);
+        QFETCH(QString, charset);
+        QFETCH(qint64, length);
+        QFETCH(QString, expected);
+        const TAdoTypeInfo ado = AdoTypeFromMySQL(dataType, columnType, length, 0, 0, charset);
+        QString name;
+        GetMySQLTypeName(KXPSync::NativeTypeCode(QStringLiteral("MySQL"), columnType), ado.AdoType, name, int(ado.Size));
         QCOMPARE(name, expected);
     }
 

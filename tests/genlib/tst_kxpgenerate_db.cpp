@@ -72,6 +72,39 @@ private slots:
                  qPrintable(error));
     }
 
+    // A custom view's text column the project has no field for takes its length
+    // in characters, as the database checks what is written to it, whatever the
+    // character set: not the bytes the server counts for its widest characters.
+    void customViewTextLengths_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("size");
+        QTest::newRow("column of a table") << "productCode" << "productCode" << 15;
+        QTest::newRow("expression") << "UPPER(productCode) AS loud" << "loud" << 15;
+        QTest::newRow("cast") << "CAST(quantityOrdered AS CHAR(7)) AS quantityText" << "quantityText" << 7;
+        QTest::newRow("latin1") << "CONVERT(LEFT(productCode, 3) USING latin1) AS prefix" << "prefix" << 3;
+    }
+    void customViewTextLengths()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, field);
+        QFETCH(int, size);
+        QTemporaryDir dir;
+        KXP lib;
+        lib.SetConfigFolder(dir.filePath(QStringLiteral("config")));
+        lib.NewProject(QStringLiteral("shop"));
+        QVERIFY2(lib.Connect(MyTestConnection(Db.databaseName())), qPrintable(lib.LastError));
+        QVERIFY2(lib.AddCustomView(QStringLiteral("lines"), QStringLiteral("SELECT %1 FROM OrderDetails").arg(column), true),
+                 qPrintable(lib.LastError));
+        lib.Project()->setCsProjName(QStringLiteral("ShopWeb"));
+        lib.Project()->setDestinationFolder(dir.filePath(QStringLiteral("web/")));
+        lib.Project()->setTemplateFile(dir.filePath(QStringLiteral("t.zip")));
+        const QHash<QString, QJsonObject> fields = ScriptFields(lib, QStringLiteral("lines"));
+        QVERIFY2(fields.contains(field), qPrintable(QStringList(fields.keys()).join(QLatin1Char(' '))));
+        QCOMPARE(fields.value(field).value(QStringLiteral("size")).toInt(), size);
+    }
+
     void cleanupTestCase()
     {
         if (Db.isOpen())
