@@ -412,6 +412,54 @@ private slots:
         QVERIFY(FindTable(s, QStringLiteral("customers")));
     }
 
+    // A file made with an SQLite extension keeps virtual tables of a module this
+    // SQLite lacks (a vector or spatial index): the file loads, such a table is
+    // listed with SQLite's message, and the tables beside it read as usual, on a
+    // whole load and on a load of named tables.
+    void sqliteVirtualTableOfMissingModule_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("whole file") << false;
+        QTest::newRow("named tables") << true;
+    }
+
+    void sqliteVirtualTableOfMissingModule()
+    {
+        QFETCH(bool, named);
+        const QString file = Tmp.filePath(QStringLiteral("module.db"));
+        QFile::remove(file);
+        TSchema s;
+        QString error;
+        QVERIFY2(LoadSQLiteWith(file, true,
+                                {QStringLiteral("PRAGMA writable_schema = ON"),
+                                 QStringLiteral("INSERT INTO sqlite_master (type, name, tbl_name, rootpage, sql) VALUES "
+                                                "('table', 'item_vectors', 'item_vectors', 0, "
+                                                "'CREATE VIRTUAL TABLE item_vectors USING vec0(embedding float[4])')")},
+                                s, error),
+                 qPrintable(error));
+        if (named) {
+            TKXPConnection c;
+            c.Type = QStringLiteral("SQLITE");
+            c.PhysicalPath = file;
+            s = TSchema();
+            QVERIFY2(LoadSchemaTables(c, {QStringLiteral("customers"), QStringLiteral("item_vectors")}, s, error),
+                     qPrintable(error));
+            QCOMPARE(s.Tables.size(), 2);
+        }
+        const TSchemaTable *vectors = FindTable(s, QStringLiteral("item_vectors"));
+        QVERIFY(vectors);
+        QVERIFY(!vectors->IsView);
+        QVERIFY2(vectors->Error.contains(QLatin1String("no such module: vec0")), qPrintable(vectors->Error));
+        const TSchemaTable *customers = FindTable(s, QStringLiteral("customers"));
+        QVERIFY(customers);
+        QVERIFY(customers->Error.isEmpty());
+        QVERIFY(!customers->Fields.isEmpty());
+        if (!named) {
+            QVERIFY(FindTable(s, QStringLiteral("customer_names")));
+            QCOMPARE(FindTable(s, QStringLiteral("customer_names"))->Fields.size(), 2);
+        }
+    }
+
     // View columns computed from expressions have no declared type: they get the
     // type the expression yields, TEXT when the view yields no value.
     void sqliteViewExpressions()
