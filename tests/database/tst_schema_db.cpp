@@ -460,6 +460,44 @@ private slots:
         }
     }
 
+    // A foreign key that leaves the master's columns out pairs the detail's
+    // columns with the master's primary key in the key's order, also where the
+    // key names its columns in another order than the table's.
+    void sqliteForeignKeyToImplicitKey_data()
+    {
+        QTest::addColumn<QString>("master");
+        QTest::addColumn<QStringList>("masterFields");
+        QTest::newRow("one column") << "CREATE TABLE parent (a INT PRIMARY KEY, b TEXT, v TEXT)" << QStringList{"a"};
+        QTest::newRow("key in column order") << "CREATE TABLE parent (a INT, b TEXT, v TEXT, PRIMARY KEY (a, b))"
+                                             << QStringList{"a", "b"};
+        QTest::newRow("key in another order") << "CREATE TABLE parent (b TEXT, v TEXT, a INT, PRIMARY KEY (a, b))"
+                                              << QStringList{"a", "b"};
+        QTest::newRow("master named in other letters") << "CREATE TABLE Parent (b TEXT, a INT, PRIMARY KEY (a, b)) WITHOUT ROWID"
+                                                       << QStringList{"a", "b"};
+    }
+
+    void sqliteForeignKeyToImplicitKey()
+    {
+        QFETCH(QString, master);
+        QFETCH(QStringList, masterFields);
+        const QString file = Tmp.filePath(QStringLiteral("implicit.db"));
+        QFile::remove(file);
+        const QStringList detail = masterFields.size() == 1 ? QStringList{"pa"} : QStringList{"pa", "pb"};
+        TSchema s;
+        QString error;
+        QVERIFY2(LoadSQLiteWith(file, false,
+                                {master, QStringLiteral("CREATE TABLE child (id INTEGER PRIMARY KEY, pa INT, pb TEXT, "
+                                                        "FOREIGN KEY (%1) REFERENCES parent)").arg(detail.join(QStringLiteral(", ")))},
+                                s, error),
+                 qPrintable(error));
+        const TSchemaTable *child = FindTable(s, QStringLiteral("child"));
+        QVERIFY(child);
+        QCOMPARE(child->ForeignKeys.size(), 1);
+        QCOMPARE(child->ForeignKeys.first().MasterTable.toLower(), QStringLiteral("parent"));
+        QCOMPARE(child->ForeignKeys.first().DetailFields, detail);
+        QCOMPARE(child->ForeignKeys.first().MasterFields, masterFields);
+    }
+
     // View columns computed from expressions have no declared type: they get the
     // type the expression yields, TEXT when the view yields no value.
     void sqliteViewExpressions()
