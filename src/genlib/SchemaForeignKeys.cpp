@@ -37,8 +37,12 @@ QStringList Parameters(const QStringList &Leading, const QStringList *Tables)
 QString SQLiteSql(const QStringList *Tables)
 {
     // Only tables whose definition can hold a key are asked; the join gives each
-    // table's rows together, in key and column order, so no sort is needed.
-    return QStringLiteral("SELECT m.name, f.id, f.seq, f.\"table\", f.\"from\", f.\"to\", f.on_update, f.on_delete "
+    // table's rows together, in key and column order, so no sort is needed. A key
+    // that leaves the master columns out names the master's primary key, its
+    // columns in the key's own order (which need not be the order of the table).
+    return QStringLiteral("SELECT m.name, f.id, f.seq, f.\"table\", f.\"from\", "
+                          "COALESCE(f.\"to\", (SELECT k.name FROM pragma_table_info(f.\"table\") AS k WHERE k.pk = f.seq + 1)), "
+                          "f.on_update, f.on_delete "
                           "FROM sqlite_master AS m JOIN pragma_foreign_key_list(m.name) AS f "
                           "WHERE m.type = 'table' AND m.sql LIKE '%REFERENCES%'%1")
         .arg(NameFilter(QStringLiteral("m.name"), Tables));

@@ -467,72 +467,92 @@ void DropSQLiteShadowTables(const QSqlDatabase &Db, TSchema &Schema)
                             Schema.Tables.end());
 }
 
-bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, QString &Error)
+// The columns of every object of Kind ("table" or "view") the filter takes, each
+// object's rows together and in order: the join needs no ORDER BY (and no sort);
+// the CREATE text rides on the first column only. With One, of the object named
+// by the last bound value.
+QString SQLiteColumnsSql(const QString &Kind, const TFilter &Filter, bool One = false)
 {
-    // The join yields each object's columns together and in order, so no ORDER BY
-    // (and no sort) is needed; the CREATE text rides on the first column only.
-    const QString select = QStringLiteral(
-        "SELECT CASE WHEN p.cid = 0 THEN m.name END, CASE WHEN p.cid = 0 THEN m.type END, CASE WHEN p.cid = 0 THEN m.sql END, "
-        "p.cid, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk, p.hidden "
-        "FROM sqlite_master AS m JOIN pragma_table_xinfo(m.name) AS p "
-        "WHERE m.type = '%1' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND p.hidden <> 1%2");
-    const QString filterSql = Filter.InSql() ? QStringLiteral(" AND m.name IN (%1)").arg(Filter.Placeholders()) : QString();
-    // Read straight through the connection's handle: no value of a row is kept
-    // twice, and text is read as the file stores it.
+    return QStringLiteral(
+               "SELECT CASE WHEN p.cid = 0 THEN m.name END, CASE WHEN p.cid = 0 THEN m.type END, CASE WHEN p.cid = 0 THEN m.sql END, "
+               "p.cid, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk, p.hidden "
+               "FROM sqlite_master AS m JOIN pragma_table_xinfo(m.name) AS p "
+               "WHERE m.type = '%1' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND p.hidden <> 1%2")
+        .arg(Kind, One                ? QStringLiteral(" AND m.name = ?")
+                   : Filter.InSql() ? QStringLiteral(" AND m.name IN (%1)").arg(Filter.Placeholders())
+                                    : QString());
+}
+
+// Reads the objects of Kind. One object SQLite cannot read fails the joined
+// statement (a view naming a dropped table, a virtual table of a module this
+// SQLite lacks, such as one a spatial or vector extension made): then each
+// object is read by itself, so the others load and it is listed with SQLite's
+// message. False only when the catalog itself cannot be read.
+bool ReadSQLiteObjects(const QSqlDatabase &Db, const QString &Kind, const TFilter &Filter, TSchema &Schema,
+                       TSQLiteReading &Reading, QString &Error)
+{
     sqlite3 *handle = SQLiteHandle(Db);
     const QStringList bound = Filter.InSql() ? *Filter.Names : QStringList();
-    TSQLiteReading reading;
+    const qsizetype before = Schema.Tables.size();
     {
-        TSQLiteStatement q(handle, select.arg(QStringLiteral("table"), filterSql), bound, Error);
-        if (!q.Ok() || !ReadSQLiteRows(q, Schema, reading, Error))
+        QString joinedError;
+        TSQLiteStatement q(handle, SQLiteColumnsSql(Kind, Filter), bound, joinedError);
+        if (q.Ok() && ReadSQLiteRows(q, Schema, Reading, joinedError))
+            return true;
+        if (!q.Ok() && !handle) {
+            Error = joinedError;
             return false;
+        }
     }
+    Schema.Tables.resize(before);
+    QSqlQuery q(Db);
+    if (!q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                  "ORDER BY name"))) {
+        Error = DbErrorText(q.lastError());
+        return false;
+    }
+    q.addBindValue(Kind);
+    if (!q.exec()) {
+        Error = DbErrorText(q.lastError());
+        return false;
+    }
+    QList<QPair<QString, QString>> objects;
+    while (q.next())
+        objects.append({q.value(0).toString(), q.value(1).toString()});
+    if (!Drained(q, Error))
+        return false;
+    const bool view = Kind == QLatin1String("view");
+    for (const auto &o : objects) {
+        if (!Filter.Accept(o.first))
+            continue;
+        QString oneError;
+        const qsizetype at = Schema.Tables.size();
+        TSQLiteStatement one(handle, SQLiteColumnsSql(Kind, Filter, true), {o.first}, oneError);
+        if (!one.Ok() || !ReadSQLiteRows(one, Schema, Reading, oneError))
+            Schema.Tables.resize(at);
+        if (Schema.Tables.size() == at) {
+            TSchemaTable t;
+            t.Name = o.first;
+            t.IsView = view;
+            if (view)
+                t.ViewSql = SelectOfCreateView(o.second);
+            t.Error = oneError.isEmpty() ? QStringLiteral("The %1 has no columns.").arg(Kind) : oneError;
+            Schema.Tables.append(t);
+        }
+    }
+    return true;
+}
+
+bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, QString &Error)
+{
+    // Read straight through the connection's handle: no value of a row is kept
+    // twice, and text is read as the file stores it.
+    TSQLiteReading reading;
+    if (!ReadSQLiteObjects(Db, QStringLiteral("table"), Filter, Schema, reading, Error))
+        return false;
     DropSQLiteShadowTables(Db, Schema);
-    {
-        QString viewError;
-        const qsizetype tableCount = Schema.Tables.size();
-        bool viewsRead = false;
-        {
-            TSQLiteStatement q(handle, select.arg(QStringLiteral("view"), filterSql), bound, viewError);
-            viewsRead = q.Ok() && ReadSQLiteRows(q, Schema, reading, viewError);
-        }
-        if (!viewsRead) {
-            Schema.Tables.resize(tableCount);
-            // One broken view fails the joined statement: read the views one by one
-            // so the good ones load and the broken ones carry their message.
-            QSqlQuery q(Db);
-            if (!Exec(q, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'view' ORDER BY name"), Error))
-                return false;
-            QList<QPair<QString, QString>> views;
-            while (q.next())
-                views.append({q.value(0).toString(), q.value(1).toString()});
-            if (!Drained(q, Error))
-                return false;
-            for (const auto &v : views) {
-                if (!Filter.Accept(v.first))
-                    continue;
-                QString oneError;
-                const qsizetype before = Schema.Tables.size();
-                TSQLiteStatement one(handle,
-                                     QStringLiteral("SELECT CASE WHEN p.cid = 0 THEN m.name END, CASE WHEN p.cid = 0 THEN m.type END, "
-                                                    "CASE WHEN p.cid = 0 THEN m.sql END, p.cid, p.name, p.type, "
-                                                    "p.\"notnull\", p.dflt_value, p.pk, p.hidden "
-                                                    "FROM sqlite_master AS m JOIN pragma_table_xinfo(m.name) AS p "
-                                                    "WHERE m.type = 'view' AND m.name = ?"),
-                                     {v.first}, oneError);
-                if (!one.Ok() || !ReadSQLiteRows(one, Schema, reading, oneError))
-                    Schema.Tables.resize(before);
-                if (Schema.Tables.size() == before) {
-                    TSchemaTable t;
-                    t.Name = v.first;
-                    t.IsView = true;
-                    t.ViewSql = SelectOfCreateView(v.second);
-                    t.Error = oneError.isEmpty() ? QStringLiteral("The view has no columns.") : oneError;
-                    Schema.Tables.append(t);
-                }
-            }
-        }
-    }
+    if (!ReadSQLiteObjects(Db, QStringLiteral("view"), Filter, Schema, reading, Error))
+        return false;
     if (!Filter.InSql() && Filter.Names)
         Schema.Tables.erase(std::remove_if(Schema.Tables.begin(), Schema.Tables.end(),
                                            [&](const TSchemaTable &t) { return !Filter.Accept(t.Name); }),

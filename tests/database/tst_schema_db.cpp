@@ -412,6 +412,92 @@ private slots:
         QVERIFY(FindTable(s, QStringLiteral("customers")));
     }
 
+    // A file made with an SQLite extension keeps virtual tables of a module this
+    // SQLite lacks (a vector or spatial index): the file loads, such a table is
+    // listed with SQLite's message, and the tables beside it read as usual, on a
+    // whole load and on a load of named tables.
+    void sqliteVirtualTableOfMissingModule_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("whole file") << false;
+        QTest::newRow("named tables") << true;
+    }
+
+    void sqliteVirtualTableOfMissingModule()
+    {
+        QFETCH(bool, named);
+        const QString file = Tmp.filePath(QStringLiteral("module.db"));
+        QFile::remove(file);
+        TSchema s;
+        QString error;
+        QVERIFY2(LoadSQLiteWith(file, true,
+                                {QStringLiteral("PRAGMA writable_schema = ON"),
+                                 QStringLiteral("INSERT INTO sqlite_master (type, name, tbl_name, rootpage, sql) VALUES "
+                                                "('table', 'item_vectors', 'item_vectors', 0, "
+                                                "'CREATE VIRTUAL TABLE item_vectors USING vec0(embedding float[4])')")},
+                                s, error),
+                 qPrintable(error));
+        if (named) {
+            TKXPConnection c;
+            c.Type = QStringLiteral("SQLITE");
+            c.PhysicalPath = file;
+            s = TSchema();
+            QVERIFY2(LoadSchemaTables(c, {QStringLiteral("customers"), QStringLiteral("item_vectors")}, s, error),
+                     qPrintable(error));
+            QCOMPARE(s.Tables.size(), 2);
+        }
+        const TSchemaTable *vectors = FindTable(s, QStringLiteral("item_vectors"));
+        QVERIFY(vectors);
+        QVERIFY(!vectors->IsView);
+        QVERIFY2(vectors->Error.contains(QLatin1String("no such module: vec0")), qPrintable(vectors->Error));
+        const TSchemaTable *customers = FindTable(s, QStringLiteral("customers"));
+        QVERIFY(customers);
+        QVERIFY(customers->Error.isEmpty());
+        QVERIFY(!customers->Fields.isEmpty());
+        if (!named) {
+            QVERIFY(FindTable(s, QStringLiteral("customer_names")));
+            QCOMPARE(FindTable(s, QStringLiteral("customer_names"))->Fields.size(), 2);
+        }
+    }
+
+    // A foreign key that leaves the master's columns out pairs the detail's
+    // columns with the master's primary key in the key's order, also where the
+    // key names its columns in another order than the table's.
+    void sqliteForeignKeyToImplicitKey_data()
+    {
+        QTest::addColumn<QString>("master");
+        QTest::addColumn<QStringList>("masterFields");
+        QTest::newRow("one column") << "CREATE TABLE parent (a INT PRIMARY KEY, b TEXT, v TEXT)" << QStringList{"a"};
+        QTest::newRow("key in column order") << "CREATE TABLE parent (a INT, b TEXT, v TEXT, PRIMARY KEY (a, b))"
+                                             << QStringList{"a", "b"};
+        QTest::newRow("key in another order") << "CREATE TABLE parent (b TEXT, v TEXT, a INT, PRIMARY KEY (a, b))"
+                                              << QStringList{"a", "b"};
+        QTest::newRow("master named in other letters") << "CREATE TABLE Parent (b TEXT, a INT, PRIMARY KEY (a, b)) WITHOUT ROWID"
+                                                       << QStringList{"a", "b"};
+    }
+
+    void sqliteForeignKeyToImplicitKey()
+    {
+        QFETCH(QString, master);
+        QFETCH(QStringList, masterFields);
+        const QString file = Tmp.filePath(QStringLiteral("implicit.db"));
+        QFile::remove(file);
+        const QStringList detail = masterFields.size() == 1 ? QStringList{"pa"} : QStringList{"pa", "pb"};
+        TSchema s;
+        QString error;
+        QVERIFY2(LoadSQLiteWith(file, false,
+                                {master, QStringLiteral("CREATE TABLE child (id INTEGER PRIMARY KEY, pa INT, pb TEXT, "
+                                                        "FOREIGN KEY (%1) REFERENCES parent)").arg(detail.join(QStringLiteral(", ")))},
+                                s, error),
+                 qPrintable(error));
+        const TSchemaTable *child = FindTable(s, QStringLiteral("child"));
+        QVERIFY(child);
+        QCOMPARE(child->ForeignKeys.size(), 1);
+        QCOMPARE(child->ForeignKeys.first().MasterTable.toLower(), QStringLiteral("parent"));
+        QCOMPARE(child->ForeignKeys.first().DetailFields, detail);
+        QCOMPARE(child->ForeignKeys.first().MasterFields, masterFields);
+    }
+
     // View columns computed from expressions have no declared type: they get the
     // type the expression yields, TEXT when the view yields no value.
     void sqliteViewExpressions()
