@@ -275,6 +275,7 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
     QString options;
     int port = -1;
     bool credentialsInString = false;   // Qt would append them unquoted
+    QString odbcString;                 // what an ODBC connection names, in keyword form
     switch (P.Engine) {
     case TDbEngine::SQLite: {
         const QString file = P.Database.trimmed();
@@ -376,6 +377,7 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
             // Qt passes a string with "DRIVER=" or "SERVER=" as it stands and puts
             // "DSN=" before any other, so a data source's own pair goes first, bare.
             QString cs = OdbcConnectionString(P);
+            odbcString = cs;
             if (!cs.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive)
                 && !cs.contains(QLatin1String("SERVER="), Qt::CaseInsensitive)) {
                 QStringList rest;
@@ -411,6 +413,7 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
             return false;
         }
         databaseName = P.Database;
+        odbcString = OdbcPair(QStringLiteral("DSN"), P.Database);
         options = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(qMax(1, P.ConnectTimeout));
         break;
     }
@@ -452,7 +455,11 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
         if (!options.isEmpty())
             db.setConnectOptions(options);
         if (!db.open()) {
-            Error = DbErrorText(db.lastError());
+            // The driver manager tells a missing data source or driver in words that fit
+            // neither; those are named here.
+            Error = OdbcMissingPieceText(odbcString);
+            if (Error.isEmpty())
+                Error = DbErrorText(db.lastError());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
             return false;
