@@ -408,11 +408,25 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
                 Error = QStringLiteral("The data source name \"%1\" is not valid.").arg(P.Database);
                 return false;
             }
-        if (ConnStrValueNeedsQuoting(P.User) || ConnStrValueNeedsQuoting(P.Password)) {
-            Error = QStringLiteral("The user name or password holds characters that cannot be passed to this ODBC connection.");
-            return false;
-        }
         databaseName = P.Database;
+        if (ConnStrValueNeedsQuoting(P.User) || ConnStrValueNeedsQuoting(P.Password)) {
+            // Such values go into the string quoted, after the bare name (Qt puts
+            // "DSN=" before it), unless they hold what would make Qt take the whole
+            // text for a connection string or a file data source.
+            for (const QString &v : {P.User, P.Password})
+                for (const char *k : {"DRIVER=", "SERVER=", ".dsn"})
+                    if (v.contains(QLatin1String(k), Qt::CaseInsensitive)) {
+                        Error = QStringLiteral("The user name or password holds characters that cannot be passed to this ODBC connection.");
+                        return false;
+                    }
+            QStringList parts{P.Database};
+            if (!P.User.isEmpty())
+                parts << OdbcPair(QStringLiteral("UID"), P.User);
+            if (!P.Password.isEmpty())
+                parts << OdbcPair(QStringLiteral("PWD"), P.Password);
+            databaseName = parts.join(QLatin1Char(';'));
+            credentialsInString = true;
+        }
         odbcString = OdbcPair(QStringLiteral("DSN"), P.Database);
         options = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(qMax(1, P.ConnectTimeout));
         break;
