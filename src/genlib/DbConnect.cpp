@@ -275,6 +275,7 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
     QString options;
     int port = -1;
     bool credentialsInString = false;   // Qt would append them unquoted
+    QString odbcString;                 // what an ODBC connection names, in keyword form
     switch (P.Engine) {
     case TDbEngine::SQLite: {
         const QString file = P.Database.trimmed();
@@ -376,6 +377,7 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
             // Qt passes a string with "DRIVER=" or "SERVER=" as it stands and puts
             // "DSN=" before any other, so a data source's own pair goes first, bare.
             QString cs = OdbcConnectionString(P);
+            odbcString = cs;
             if (!cs.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive)
                 && !cs.contains(QLatin1String("SERVER="), Qt::CaseInsensitive)) {
                 QStringList rest;
@@ -406,11 +408,26 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
                 Error = QStringLiteral("The data source name \"%1\" is not valid.").arg(P.Database);
                 return false;
             }
-        if (ConnStrValueNeedsQuoting(P.User) || ConnStrValueNeedsQuoting(P.Password)) {
-            Error = QStringLiteral("The user name or password holds characters that cannot be passed to this ODBC connection.");
-            return false;
-        }
         databaseName = P.Database;
+        if (ConnStrValueNeedsQuoting(P.User) || ConnStrValueNeedsQuoting(P.Password)) {
+            // Such values go into the string quoted, after the bare name (Qt puts
+            // "DSN=" before it), unless they hold what would make Qt take the whole
+            // text for a connection string or a file data source.
+            for (const QString &v : {P.User, P.Password})
+                for (const char *k : {"DRIVER=", "SERVER=", ".dsn"})
+                    if (v.contains(QLatin1String(k), Qt::CaseInsensitive)) {
+                        Error = QStringLiteral("The user name or password holds characters that cannot be passed to this ODBC connection.");
+                        return false;
+                    }
+            QStringList parts{P.Database};
+            if (!P.User.isEmpty())
+                parts << OdbcPair(QStringLiteral("UID"), P.User);
+            if (!P.Password.isEmpty())
+                parts << OdbcPair(QStringLiteral("PWD"), P.Password);
+            databaseName = parts.join(QLatin1Char(';'));
+            credentialsInString = true;
+        }
+        odbcString = OdbcPair(QStringLiteral("DSN"), P.Database);
         options = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(qMax(1, P.ConnectTimeout));
         break;
     }
@@ -452,7 +469,11 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
         if (!options.isEmpty())
             db.setConnectOptions(options);
         if (!db.open()) {
-            Error = DbErrorText(db.lastError());
+            // The driver manager tells a missing data source or driver in words that fit
+            // neither; those are named here.
+            Error = OdbcMissingPieceText(odbcString);
+            if (Error.isEmpty())
+                Error = DbErrorText(db.lastError());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
             return false;

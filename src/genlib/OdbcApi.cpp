@@ -1,10 +1,12 @@
 #include "genlib/OdbcApi.h"
+#include "genlib/ConnStrSyntax.h"
 #include <QFileInfo>
 
 #ifdef VBX_HAVE_ODBC
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
+#include <algorithm>
 #include <vector>
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC must use 2-byte SQLWCHAR");
@@ -162,14 +164,17 @@ QList<TOdbcDriver> OdbcDrivers(QString *Error)
     return drivers;
 }
 
-QStringList OdbcDataSourceNames(bool SystemOnly, QString *Error)
+namespace {
+
+// Every data source with the driver it names (the driver manager's description of it).
+QList<std::pair<QString, QString>> DataSources(bool SystemOnly, QString *Error)
 {
-    QStringList names;
+    QList<std::pair<QString, QString>> sources;
     SQLHENV env = NewEnv();
     if (env == SQL_NULL_HENV) {
         if (Error)
             *Error = QStringLiteral("The ODBC driver manager could not be initialised.");
-        return names;
+        return sources;
     }
     SQLUSMALLINT direction = SystemOnly ? SQL_FETCH_FIRST_SYSTEM : SQL_FETCH_FIRST;
     for (;;) {
@@ -181,10 +186,62 @@ QStringList OdbcDataSourceNames(bool SystemOnly, QString *Error)
         if (!SQL_SUCCEEDED(r))
             break;
         direction = SQL_FETCH_NEXT;
-        names << FromW(name);
+        sources.append({FromW(name), FromW(desc).trimmed()});
     }
     SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return sources;
+}
+
+} // namespace
+
+QStringList OdbcDataSourceNames(bool SystemOnly, QString *Error)
+{
+    QStringList names;
+    for (const auto &source : DataSources(SystemOnly, Error))
+        names << source.first;
     return names;
+}
+
+QString OdbcMissingPieceText(const QString &ConnectionString)
+{
+    QString driver = ConnStrValue(ConnectionString, QStringLiteral("DRIVER")).trimmed();
+    const QString dsn = ConnStrValue(ConnectionString, QStringLiteral("DSN")).trimmed();
+    QString source;
+    if (driver.isEmpty()) {
+        if (dsn.isEmpty())
+            return QString();
+        QString error;
+        const QList<std::pair<QString, QString>> sources = DataSources(false, &error);
+        if (!error.isEmpty())
+            return QString();
+        const auto found = std::find_if(sources.begin(), sources.end(), [&dsn](const std::pair<QString, QString> &s) {
+            return s.first.compare(dsn, Qt::CaseInsensitive) == 0;
+        });
+        if (found == sources.end())
+            return QStringLiteral("The ODBC data source \"%1\" does not exist.").arg(dsn);
+        source = found->first;
+        driver = found->second;
+        // A data source may name its driver's library by its path.
+        if (driver.startsWith(QLatin1Char('/')))
+            return QFileInfo(driver).isFile()
+                ? QString()
+                : QStringLiteral("The ODBC data source \"%1\" uses the driver library \"%2\", which does not exist.").arg(source, driver);
+        if (driver.isEmpty())
+            return QStringLiteral("The ODBC data source \"%1\" names no driver.").arg(source);
+    } else if (driver.startsWith(QLatin1Char('/'))) {
+        return QFileInfo(driver).isFile() ? QString()
+                                          : QStringLiteral("The ODBC driver library \"%1\" does not exist.").arg(driver);
+    }
+    QString error;
+    const QList<TOdbcDriver> drivers = OdbcDrivers(&error);
+    if (!error.isEmpty())
+        return QString();
+    for (const TOdbcDriver &d : drivers)
+        if (d.Name.compare(driver, Qt::CaseInsensitive) == 0)
+            return QString();
+    return source.isEmpty()
+        ? QStringLiteral("The ODBC driver \"%1\" is not installed.").arg(driver)
+        : QStringLiteral("The ODBC data source \"%1\" uses the driver \"%2\", which is not installed.").arg(source, driver);
 }
 
 struct TOdbcConnection::TImpl {
@@ -260,7 +317,9 @@ bool TOdbcConnection::Connect(const QString &ConnectionString, QString &Error)
     // The completed connection string may hold the password: it is dropped here.
     memset(out, 0, sizeof(out));
     if (!SQL_SUCCEEDED(r)) {
-        Error = Diagnostics(SQL_HANDLE_DBC, D->Dbc);
+        Error = OdbcMissingPieceText(ConnectionString);
+        if (Error.isEmpty())
+            Error = Diagnostics(SQL_HANDLE_DBC, D->Dbc);
         if (Error.isEmpty())
             Error = QStringLiteral("The ODBC connection could not be opened.");
         Disconnect();
@@ -505,6 +564,7 @@ QStringList OdbcDataSourceNames(bool, QString *Error)
         *Error = NoOdbc;
     return {};
 }
+QString OdbcMissingPieceText(const QString &) { return QString(); }
 struct TOdbcConnection::TImpl {};
 TOdbcConnection::TOdbcConnection() : D(std::make_unique<TImpl>()) {}
 TOdbcConnection::~TOdbcConnection() = default;

@@ -27,6 +27,11 @@ QString FindSqlServerOdbcDriver();
 // True when the driver library named by a "Driver" attribute exists: an absolute
 // path must name a file; a bare name is looked for in the usual library folders.
 bool OdbcDriverFileExists(const QString &DriverAttribute);
+// Why the driver manager cannot reach what a connection string names, in words the
+// user can act on: the data source that does not exist, the driver that is not
+// installed, or the installed driver whose library is gone. Empty when the data
+// source and its driver are in place (the failure lies elsewhere).
+QString OdbcMissingPieceText(const QString &ConnectionString);
 
 struct TOdbcTable {
     QString Schema;
