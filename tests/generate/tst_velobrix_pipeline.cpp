@@ -639,7 +639,7 @@ private slots:
         QTest::addColumn<QStringList>("scripted"); // list pages holding the script
         QTest::newRow("lower twin off") << "order" << "order" << QStringList{"ItemsList.cshtml", "OrderList.cshtml"}
                                         << QStringList{};
-        QTest::newRow("upper twin off") << "Order" << "Order" << QStringList{"ItemsList.cshtml", "orderList.cshtml"}
+        QTest::newRow("upper twin off") << "Order" << "Order" << QStringList{"ItemsList.cshtml", "order_2List.cshtml"}
                                         << QStringList{};
         QTest::newRow("upper twin scripted") << "" << "Order"
                                              << QStringList{"ItemsList.cshtml", "OrderList.cshtml", "order_2List.cshtml"}
@@ -686,6 +686,53 @@ private slots:
         written.sort();
         QCOMPARE(written, pages);
         QCOMPARE(withScript, scripted);
+    }
+
+    // An object whose list page is not written keeps its page name all the same, as
+    // the file selection shows it: the next object of a like name keeps "_2", and
+    // the page the user kept by switching it off is not written over.
+    void pageNamesDoNotFollowTheSelection_data()
+    {
+        QTest::addColumn<QJsonObject>("first");     // the first of the two objects
+        QTest::addColumn<QJsonArray>("files");
+        const QJsonArray key{QJsonObject{{"name", "OrderID"}, {"primaryKey", true}}};
+        QTest::newRow("list switched off")
+            << QJsonObject{{"name", "Order Details"}, {"generate", true}, {"fields", key}}
+            << QJsonArray{QJsonObject{{"group", "Order Details"}, {"name", "list"}, {"selected", false}}};
+        QTest::newRow("no field on the list")
+            << QJsonObject{{"name", "Order Details"}, {"generate", true},
+                           {"fields", QJsonArray{QJsonObject{{"name", "OrderID"}, {"primaryKey", true}, {"list", false}}}}}
+            << QJsonArray{};
+        QTest::newRow("linked database missing")
+            << QJsonObject{{"name", "Order Details"}, {"type", "LINKTABLE"}, {"generate", true}, {"linkDatabase", "Nowhere"},
+                           {"fields", key}}
+            << QJsonArray{};
+    }
+
+    void pageNamesDoNotFollowTheSelection()
+    {
+        QFETCH(QJsonObject, first);
+        QFETCH(QJsonArray, files);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString project = dir.filePath(QStringLiteral("site"));
+        const QString kept = project + QStringLiteral("/Pages/Order_DetailsList.cshtml");
+        QVERIFY(QDir().mkpath(project + QStringLiteral("/Pages")));
+        QVERIFY(WriteText(kept, "@page\n<p>Kept by hand</p>\n"));
+        QJsonObject json = SampleScript(project);
+        json.insert("tables", QJsonArray{first, QJsonObject{{"name", "Order_Details"}, {"generate", true},
+                                                            {"fields", QJsonArray{QJsonObject{{"name", "Id"}, {"primaryKey", true}}}}}});
+        json.insert("files", files);
+        const QString script = dir.filePath(QStringLiteral("generation.json"));
+        QVERIFY(WriteScript(script, json));
+
+        const TNodeRun run = RunGenerator(script);
+        QVERIFY2(run.ExitCode == 0, qPrintable(run.Lines.join(QLatin1Char('\n'))));
+        QCOMPARE(ReadText(kept), QStringLiteral("@page\n<p>Kept by hand</p>\n"));
+        QVERIFY(!QFileInfo::exists(kept + QStringLiteral(".cs")));
+        QVERIFY2(ReadText(project + QStringLiteral("/Pages/Order_Details_2List.cshtml.cs")).contains(QStringLiteral("FROM \"\"public\"\".\"\"Order_Details\"\"")),
+                 qPrintable(ReadText(project + QStringLiteral("/Pages/Order_Details_2List.cshtml.cs"))));
+        QVERIFY(ReadText(project + QStringLiteral("/Pages/Index.cshtml")).contains(QStringLiteral("href=\"./Order_Details_2List\"")));
     }
 
     // A linked table reads its own database: its own connection string, its page
