@@ -105,9 +105,10 @@ TAdoTypeInfo AdoTypeFromSQLite(const QString &DeclaredType)
     if (base == QLatin1String("GUID") || base == QLatin1String("UUID") || base == QLatin1String("UNIQUEIDENTIFIER"))
         return Make(adGUID);
 
-    // SQLite's affinity rules for any other name.
+    // SQLite's affinity rules for any other name; an integer named big ("INT
+    // UNSIGNED BIG INT", "BIG INTEGER") holds 8-byte values.
     if (base.contains(QLatin1String("INT")))
-        return Make(adInteger);
+        return Make(base.contains(QLatin1String("BIG")) ? adBigInt : adInteger);
     if (base.contains(QLatin1String("CHAR")) || base.contains(QLatin1String("CLOB")) || base.contains(QLatin1String("TEXT")))
         return len > 0 ? Make(adVarWChar, len) : Make(adLongVarWChar);
     if (base.contains(QLatin1String("BLOB")))

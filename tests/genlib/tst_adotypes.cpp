@@ -32,6 +32,9 @@ private slots:
         QTest::newRow("blob") << "BLOB" << 205 << qint64(0) << 0 << 0;
         QTest::newRow("no type") << "" << 205 << qint64(0) << 0 << 0;
         QTest::newRow("guid") << "GUID" << 72 << qint64(0) << 0 << 0;
+        QTest::newRow("unsigned big int") << "UNSIGNED BIG INT" << 20 << qint64(0) << 0 << 0;
+        QTest::newRow("int unsigned big int") << "INT UNSIGNED BIG INT" << 20 << qint64(0) << 0 << 0;
+        QTest::newRow("big integer") << "big integer" << 20 << qint64(0) << 0 << 0;
         QTest::newRow("affinity int beats float") << "FLOATING POINT" << 3 << qint64(0) << 0 << 0;
         QTest::newRow("affinity text") << "VARYING STUFF CHAR(9)" << 202 << qint64(9) << 0 << 0;
         QTest::newRow("affinity real") << "DOUBLEISH" << 5 << qint64(0) << 0 << 0;
