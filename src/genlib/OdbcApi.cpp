@@ -223,14 +223,14 @@ QString OdbcMissingPieceText(const QString &ConnectionString)
         driver = found->second;
         // A data source may name its driver's library by its path.
         if (driver.startsWith(QLatin1Char('/')))
-            return QFileInfo(driver).isFile()
+            return OdbcDriverFileExists(driver)
                 ? QString()
                 : QStringLiteral("The ODBC data source \"%1\" uses the driver library \"%2\", which does not exist.").arg(source, driver);
         if (driver.isEmpty())
             return QStringLiteral("The ODBC data source \"%1\" names no driver.").arg(source);
     } else if (driver.startsWith(QLatin1Char('/'))) {
-        return QFileInfo(driver).isFile() ? QString()
-                                          : QStringLiteral("The ODBC driver library \"%1\" does not exist.").arg(driver);
+        return OdbcDriverFileExists(driver) ? QString()
+                                            : QStringLiteral("The ODBC driver library \"%1\" does not exist.").arg(driver);
     }
     QString error;
     const QList<TOdbcDriver> drivers = OdbcDrivers(&error);
