@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <sqlite3.h>
+#include <mutex>
 
 namespace {
 
@@ -255,6 +257,21 @@ QString OdbcConnectionString(const TDbOpenParams &P)
     return parts.join(QLatin1Char(';'));
 }
 
+namespace {
+
+// Unless told not to, SQLite counts the memory of every connection under one
+// lock of the whole process, taken on each allocation: a few percent of a
+// schema read, and a wait for connections used on several threads at once.
+// The program never asks for those counts. The setting holds only before
+// SQLite's first use, which is the first open.
+void PrepareSQLite()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
+} // namespace
+
 bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
 {
     Handle.Close();
@@ -278,6 +295,7 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
     QString odbcString;                 // what an ODBC connection names, in keyword form
     switch (P.Engine) {
     case TDbEngine::SQLite: {
+        PrepareSQLite();
         const QString file = P.Database.trimmed();
         if (file.isEmpty()) {
             Error = QStringLiteral("No database file was given.");
