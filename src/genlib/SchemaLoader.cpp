@@ -235,12 +235,63 @@ const TAdoTypeInfo &SQLiteType(TTypeCache &Cache, const QString &Declared)
     return *it;
 }
 
-// What the column reader keeps across its statements: each distinct declared
-// type as one shared text (found by its UTF-8 bytes, so a row makes no text for
-// it), the tables stored WITHOUT ROWID, and the tables whose CREATE text says
-// DESC or ROWID otherwise (a column's "INTEGER PRIMARY KEY DESC" is a key of
-// its own, not the rowid; WITHOUT and ROWID may stand on two lines).
+// Column names as shared texts: most databases repeat a few column names (id,
+// name, created ...) over many tables, and each distinct name is held once. A
+// name is found by its bytes, so a repeated one makes no text at all; a name
+// that is not plain ASCII gets a text of its own.
+class TSharedNames {
+public:
+    QString Text(QLatin1StringView Utf8)
+    {
+        size_t h = 0;
+        for (const char c : Utf8) {
+            if (uchar(c) >= 0x80)
+                return QString::fromUtf8(Utf8.data(), Utf8.size());
+            h = h * 31 + uchar(c);
+        }
+        if (FTexts.size() * 2 >= FSlots.size())
+            Grow();
+        const size_t mask = FSlots.size() - 1;
+        for (size_t at = h & mask;; at = (at + 1) & mask) {
+            const int i = FSlots[at];
+            if (i < 0) {
+                FSlots[at] = int(FTexts.size());
+                FTexts.append(QString::fromLatin1(Utf8));
+                return FTexts.last();
+            }
+            if (FTexts[i] == Utf8)
+                return FTexts[i];
+        }
+    }
+
+private:
+    void Grow()
+    {
+        FSlots.assign(std::max<size_t>(64, FSlots.size() * 2), -1);
+        const size_t mask = FSlots.size() - 1;
+        for (int i = 0; i < FTexts.size(); ++i) {
+            size_t h = 0;
+            for (const QChar c : std::as_const(FTexts[i]))
+                h = h * 31 + c.unicode();
+            size_t at = h & mask;
+            while (FSlots[at] >= 0)
+                at = (at + 1) & mask;
+            FSlots[at] = i;
+        }
+    }
+
+    std::vector<int> FSlots;   // index into FTexts, -1 when free
+    QList<QString> FTexts;
+};
+
+// What the column reader keeps across its statements: each distinct column
+// name and declared type as one shared text (found by its UTF-8 bytes, so a
+// row makes no text for it), the tables stored WITHOUT ROWID, and the tables
+// whose CREATE text says DESC or ROWID otherwise (a column's "INTEGER PRIMARY
+// KEY DESC" is a key of its own, not the rowid; WITHOUT and ROWID may stand on
+// two lines).
 struct TSQLiteReading {
+    TSharedNames Names;
     QHash<QByteArray, QString> Declared;
     QSet<QString> WithoutRowid;
     QSet<QString> MaybeKeyNotRowid;
@@ -374,7 +425,7 @@ bool ReadSQLiteRows(const TSQLiteStatement &Q, TSchema &Schema, TSQLiteReading &
             builder.AddTable(std::move(t));
         }
         TSchemaField f;
-        f.Name = SQLiteText(s, 4);
+        f.Name = Reading.Names.Text(SQLiteBytes(s, 4));
         const QLatin1StringView declared = SQLiteBytes(s, 5);
         auto known = Reading.Declared.constFind(QByteArray::fromRawData(declared.data(), declared.size()));
         if (known == Reading.Declared.constEnd())

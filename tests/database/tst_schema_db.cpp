@@ -565,6 +565,41 @@ private slots:
         }
     }
 
+    // Column names repeated over tables are read as one text each, and names of
+    // every kind come back as the file has them: many distinct ones, names that
+    // differ in letter case or a blank only from a name of another table,
+    // non-ASCII names and names a prefix of another.
+    void sqliteColumnNamesOverManyTables()
+    {
+        QStringList names;
+        for (int i = 0; i < 150; ++i)
+            names << QStringLiteral("n%1").arg(i);
+        names << QStringLiteral("Id") << QStringLiteral("Größe") << QStringLiteral("名前")
+              << QStringLiteral("n1x") << QStringLiteral("a b");
+        QStringList columns;
+        for (const QString &n : std::as_const(names))
+            columns << QuoteIdentifier(TDbEngine::SQLite, n);
+        QStringList create;
+        for (const char *t : {"first", "second", "third"})
+            create << QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(t), columns.join(QStringLiteral(", ")));
+        create << QStringLiteral("CREATE TABLE other (n1 TEXT, \"N1 \" TEXT, N0 TEXT, ID TEXT, n150 TEXT)");
+        TSchema s;
+        QString error;
+        QVERIFY2(LoadSQLiteWith(Tmp.filePath(QStringLiteral("names.db")), false, create, s, error), qPrintable(error));
+        for (const char *t : {"first", "second", "third"}) {
+            const TSchemaTable *table = FindTable(s, QString::fromLatin1(t));
+            QVERIFY(table);
+            QStringList read;
+            for (const TSchemaField &f : table->Fields)
+                read << f.Name;
+            QCOMPARE(read, names);
+        }
+        QStringList other;
+        for (const TSchemaField &f : FindTable(s, QStringLiteral("other"))->Fields)
+            other << f.Name;
+        QCOMPARE(other, (QStringList{"n1", "N1 ", "N0", "ID", "n150"}));
+    }
+
     // A single INTEGER key is numbered by SQLite only when it is the table's
     // rowid: "INTEGER PRIMARY KEY DESC" written on the column, a WITHOUT ROWID
     // table or a key over more columns keep a key the user must give.
