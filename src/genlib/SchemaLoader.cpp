@@ -289,10 +289,12 @@ private:
 // row makes no text for it), the tables stored WITHOUT ROWID, and the tables
 // whose CREATE text says DESC or ROWID otherwise (a column's "INTEGER PRIMARY
 // KEY DESC" is a key of its own, not the rowid; WITHOUT and ROWID may stand on
-// two lines).
+// two lines). Virtual: a table read is a virtual one (only those keep shadow
+// tables).
 struct TSQLiteReading {
     TSharedNames Names;
     QHash<QByteArray, QString> Declared;
+    bool Virtual = false;
     QSet<QString> WithoutRowid;
     QSet<QString> MaybeKeyNotRowid;
 };
@@ -383,6 +385,13 @@ bool SaysWord(QLatin1StringView Text, QLatin1StringView Word)
     return false;
 }
 
+// A table's CREATE text makes a virtual table (SQLite keeps the leading words
+// as "CREATE VIRTUAL TABLE").
+bool SaysVirtual(QLatin1StringView Create)
+{
+    return Create.startsWith(QLatin1StringView("CREATE VIRTUAL"), Qt::CaseInsensitive);
+}
+
 QLatin1StringView SQLiteBytes(sqlite3_stmt *S, int Column)
 {
     const char *text = reinterpret_cast<const char *>(sqlite3_column_text(S, Column));
@@ -417,6 +426,7 @@ bool ReadSQLiteRows(const TSQLiteStatement &Q, TSchema &Schema, TSQLiteReading &
                 t.ViewSql = SelectOfCreateView(SQLiteText(s, 2));
             else {
                 const QLatin1StringView create = SQLiteBytes(s, 2);
+                Reading.Virtual = Reading.Virtual || SaysVirtual(create);
                 if (create.contains(QLatin1StringView("WITHOUT ROWID"), Qt::CaseInsensitive))
                     Reading.WithoutRowid.insert(t.Name);
                 else if (SaysWord(create, QLatin1StringView("DESC")) || SaysWord(create, QLatin1StringView("ROWID")))
@@ -454,6 +464,12 @@ bool ReadSQLiteRows(const TSQLiteStatement &Q, TSchema &Schema, TSQLiteReading &
 // missing ...) leaves its columns TEXT. Ask runs a statement and gives its one
 // row's values, false when it fails: the same probes serve a direct connection
 // and one through ODBC. Returns the fields it typed.
+// Empty or blanks only; makes no text.
+bool IsBlank(const QString &S)
+{
+    return std::all_of(S.cbegin(), S.cend(), [](QChar C) { return C.isSpace(); });
+}
+
 QList<TSchemaField *> TypeSQLiteExpressions(TSchema &Schema, const std::function<bool(const QString &, QStringList &)> &Ask)
 {
     constexpr int Batch = 200;   // well below SQLite's limit on result columns
@@ -480,7 +496,7 @@ QList<TSchemaField *> TypeSQLiteExpressions(TSchema &Schema, const std::function
             continue;
         const QString object = QuoteIdentifier(TDbEngine::SQLite, t.Name);
         for (TSchemaField &f : t.Fields) {
-            if (!f.NativeType.trimmed().isEmpty())
+            if (!IsBlank(f.NativeType))
                 continue;
             const QString col = QuoteIdentifier(TDbEngine::SQLite, f.Name);
             probes << (t.IsView ? QStringLiteral("(SELECT typeof(%1) FROM %2 WHERE %1 IS NOT NULL LIMIT 1)").arg(col, object)
@@ -576,6 +592,7 @@ bool ReadSQLiteObjects(const QSqlDatabase &Db, const QString &Kind, const TFilte
     for (const auto &o : objects) {
         if (!Filter.Accept(o.first))
             continue;
+        Reading.Virtual = Reading.Virtual || (!view && SaysVirtual(QLatin1StringView(o.second.toUtf8())));
         QString oneError;
         const qsizetype at = Schema.Tables.size();
         TSQLiteStatement one(handle, SQLiteColumnsSql(Kind, Filter, true), {o.first}, oneError);
@@ -601,7 +618,10 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
     TSQLiteReading reading;
     if (!ReadSQLiteObjects(Db, QStringLiteral("table"), Filter, Schema, reading, Error))
         return false;
-    DropSQLiteShadowTables(Db, Schema);
+    // A file without virtual tables has no shadow tables. Named objects are
+    // asked about in any case: a shadow table may be named without its own.
+    if (reading.Virtual || Filter.Names)
+        DropSQLiteShadowTables(Db, Schema);
     if (!ReadSQLiteObjects(Db, QStringLiteral("view"), Filter, Schema, reading, Error))
         return false;
     if (!Filter.InSql() && Filter.Names)
