@@ -330,6 +330,49 @@ private slots:
         QCOMPARE(viewsInOwnSchema().size(), 1);
     }
 
+    // A MariaDB server whose mode holds NO_BACKSLASH_ESCAPES (here the data
+    // source's start statement gives it to every session, as a server's own
+    // mode would): a view altered from the definition the server gave back keeps
+    // its strings, a backslash and a quote among them.
+    void mariadbWithoutBackslashEscapes()
+    {
+        REQUIRE_SERVER("VBX_MY_HOST");
+        const QString dsn = EnvVar("VBX_ODBC_MY_DSN");
+        if (dsn.isEmpty())
+            QSKIP("VBX_ODBC_MY_DSN is not set: start the test servers with eval \"$(.ci/servers.sh start)\"");
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnMariaDb(QStringLiteral("views_my_nbe"), QStringLiteral("nbe_") + Suffix, db, error), qPrintable(error));
+        auto drop = qScopeGuard([&] {
+            DropOwnMariaDb(db);
+            db.close();
+        });
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE drive (id INT)"), QStringLiteral("INSERT INTO drive VALUES (1)"),
+                             QStringLiteral("CREATE VIEW paths AS SELECT 'C:\\\\' AS root, 'it\\'s' AS said FROM drive")},
+                        error),
+                 qPrintable(error));
+        QTemporaryDir config;
+        KXP app;
+        app.SetConfigFolder(config.path());
+        QVERIFY(app.NewProject(QStringLiteral("drives")));
+        TKXPConnection c;
+        c.Type = QStringLiteral("CONNECTIONSTRING");
+        c.ConnectionString = QStringLiteral("DSN=%1;DATABASE=%2;INITSTMT=SET SESSION sql_mode='NO_BACKSLASH_ESCAPES'")
+                                 .arg(dsn, db.databaseName());
+        c.User = EnvVar("VBX_MY_USER");
+        c.Password = EnvVar("VBX_MY_PASSWORD");
+        QVERIFY2(app.Connect(c), qPrintable(app.LastError));
+        QVERIFY(app.Database()->Table(QStringLiteral("paths")));
+        QString name = QStringLiteral("paths"), sql;
+        QVERIFY(DoView(app, QStringLiteral("SHOW"), name, sql, true));
+        QVERIFY2(sql.contains(QStringLiteral("'C:\\\\'")), qPrintable(sql));
+        QVERIFY(DoView(app, QStringLiteral("ALTER"), name, sql, true));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT root, said FROM paths")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("C:\\"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("it's"));
+    }
+
     void mariadb()
     {
         REQUIRE_SERVER("VBX_MY_HOST");
