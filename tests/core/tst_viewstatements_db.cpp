@@ -6,6 +6,9 @@
 #include "genlib/KXP.h"
 #include "core/Quoting.h"
 #include "core/ViewStatements.h"
+#include "core/UniDac.h"
+#include "genlib/DbConnect.h"
+#include <QSqlError>
 #include <QCoreApplication>
 #include <QScopeGuard>
 
@@ -274,6 +277,49 @@ private slots:
         sql.clear();
         QVERIFY(DoView(app, QStringLiteral("SHOW"), name, sql, true));
         QVERIFY2(sql.contains(QStringLiteral("< 7")) && !sql.contains(QStringLiteral("> 100")), qPrintable(sql));
+    }
+
+    // A schema whose name holds a comma (besides a quote, blanks and capitals) is
+    // the project's one schema: its views are found there.
+    void postgresqlSchemaNamedWithComma()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        const QString own = QStringLiteral("Shop, \"Main\" ") + Suffix;
+        const QString quoted = QuotedName(own, QStringLiteral("\""), QStringLiteral("\""));
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnPostgres(QStringLiteral("views_pg_comma"), quoted, db, error), qPrintable(error));
+        auto drop = qScopeGuard([&] {
+            RunAll(db, {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(quoted)}, error);
+            db.close();
+        });
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE %1.film (id int PRIMARY KEY, title text)").arg(quoted),
+                             QStringLiteral("CREATE VIEW %1.film_list AS SELECT id, title FROM %1.film WHERE id < 7").arg(quoted)},
+                        error),
+                 qPrintable(error));
+        QTemporaryDir config;
+        KXP app;
+        app.SetConfigFolder(config.path());
+        QVERIFY(app.NewProject(QStringLiteral("films")));
+        QVERIFY2(app.Connect(PgTestConnection(own)), qPrintable(app.LastError));
+        QVERIFY(app.Database()->Table(QStringLiteral("film")));
+        QVERIFY(app.Database()->Table(QStringLiteral("film_list")));
+        QString name = QStringLiteral("film_list"), sql;
+        QVERIFY(DoView(app, QStringLiteral("SHOW"), name, sql, true));
+        QVERIFY2(sql.contains(QStringLiteral("< 7")), qPrintable(sql));
+        sql.replace(QStringLiteral("< 7"), QStringLiteral("< 9"));
+        QVERIFY(DoView(app, QStringLiteral("ALTER"), name, sql, true));
+        QString again;
+        QVERIFY(DoView(app, QStringLiteral("SHOW"), name, again, true));
+        QVERIFY2(again.contains(QStringLiteral("< 9")), qPrintable(again));
+        // Synchronizing reads the same schema; the program's own connection works in it.
+        QVERIFY2(RunAll(db, {QStringLiteral("ALTER TABLE %1.film ADD COLUMN rating text").arg(quoted)}, error), qPrintable(error));
+        QVERIFY2(app.SynchronizeDatabase(false), qPrintable(app.LastError));
+        QVERIFY(app.Database()->Table(QStringLiteral("film"))->Fields()->Item(QStringLiteral("rating")));
+        TDbHandle handle;
+        QVERIFY2(OpenProjectDatabase(app, handle, error), qPrintable(error));
+        QSqlQuery q(handle.Database());
+        QVERIFY2(q.exec(QStringLiteral("SELECT count(*) FROM film_list")) && q.next(), qPrintable(q.lastError().text()));
     }
 
     // A PostgreSQL data source reached through ODBC works in the project's schema
