@@ -493,13 +493,13 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
         } else if (P.Engine == TDbEngine::MySQL
                    || (P.Engine == TDbEngine::Odbc
                        && db.driver()->escapeIdentifier(QStringLiteral("a"), QSqlDriver::TableName).startsWith(QLatin1Char('`')))) {
-            // (Behind ODBC the MySQL family is known by its back-quoted names.)
             // The server gives view definitions back with backslash escapes in
             // their strings ('C:\\', 'it\'s') whatever its mode, and every
             // statement is read and written here that way. A server whose mode
             // has NO_BACKSLASH_ESCAPES would read such a string differently (a
             // view altered from its own definition would break or change its
-            // values), so this session leaves that mode out.
+            // values), so this session leaves that mode out. Behind ODBC the
+            // MySQL family is known by its back-quoted names.
             setup = QStringLiteral("SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
                                    "',NO_BACKSLASH_ESCAPES,', ','))");
         }
