@@ -481,7 +481,8 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
         // Per-engine session set-up.
         QString setup;
         if (P.Engine == TDbEngine::PostgreSQL) {
-            const QString schema = P.Schema.trimmed().isEmpty() ? QStringLiteral("public") : P.Schema;
+            // The schema the objects are read from: the name without blanks around it.
+            const QString schema = P.Schema.trimmed().isEmpty() ? QStringLiteral("public") : P.Schema.trimmed();
             setup = QStringLiteral("SET search_path TO ") + QuoteIdentifier(TDbEngine::PostgreSQL, schema);
         } else if (P.Engine == TDbEngine::Oracle && !P.Schema.trimmed().isEmpty()) {
             setup = QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") + QuoteIdentifier(TDbEngine::Oracle, P.Schema);

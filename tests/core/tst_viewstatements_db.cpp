@@ -279,11 +279,20 @@ private slots:
         QVERIFY2(sql.contains(QStringLiteral("< 7")) && !sql.contains(QStringLiteral("> 100")), qPrintable(sql));
     }
 
+    void postgresqlSchemaNamedWithComma_data()
+    {
+        QTest::addColumn<QString>("around");
+        QTest::newRow("as named") << QString();
+        QTest::newRow("blanks around the name") << QStringLiteral(" ");
+    }
+
     // A schema whose name holds a comma (besides a quote, blanks and capitals) is
-    // the project's one schema: its views are found there.
+    // the project's one schema, also when typed with blanks around it: its views
+    // are found and changed there, and the program's statements run there.
     void postgresqlSchemaNamedWithComma()
     {
         REQUIRE_SERVER("VBX_PG_HOST");
+        QFETCH(QString, around);
         const QString own = QStringLiteral("Shop, \"Main\" ") + Suffix;
         const QString quoted = QuotedName(own, QStringLiteral("\""), QStringLiteral("\""));
         QSqlDatabase db;
@@ -301,7 +310,7 @@ private slots:
         KXP app;
         app.SetConfigFolder(config.path());
         QVERIFY(app.NewProject(QStringLiteral("films")));
-        QVERIFY2(app.Connect(PgTestConnection(own)), qPrintable(app.LastError));
+        QVERIFY2(app.Connect(PgTestConnection(around + own + around)), qPrintable(app.LastError));
         QVERIFY(app.Database()->Table(QStringLiteral("film")));
         QVERIFY(app.Database()->Table(QStringLiteral("film_list")));
         QString name = QStringLiteral("film_list"), sql;
