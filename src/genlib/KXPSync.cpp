@@ -659,6 +659,8 @@ bool SynchronizeObject(KXPDatabase &Database, KXPTable *O, const TSchemaTable *T
             return false;
         }
         O->setTblOrder(Tables.Count());
+        if (!Table->Error.isEmpty())
+            O->setTblGen(false);
     } else if (O->Name() != Table->Name && !RenameObject(Database, O->Name(), Table->Name)) {
         Error = Database.Project() ? Database.Project()->LastError : QString();
         return false;

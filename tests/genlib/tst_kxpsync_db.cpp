@@ -563,11 +563,19 @@ private slots:
         QVERIFY2(E.isEmpty(), qPrintable(E));
         KXP App;
         QVERIFY2(NewProjectOn(App, QStringLiteral("broken"), File), qPrintable(App.LastError));
-        E = Exec({QStringLiteral("DROP TABLE shows")}, File);
+        E = Exec({QStringLiteral("DROP TABLE shows"), QStringLiteral("CREATE TABLE seats (id INT)"),
+                  QStringLiteral("CREATE VIEW seat_list AS SELECT id FROM seats"), QStringLiteral("DROP TABLE seats")},
+                 File);
         QVERIFY2(E.isEmpty(), qPrintable(E));
         QVERIFY2(App.SynchronizeDatabase(false), qPrintable(App.LastError));
         KXP Fresh;
         QVERIFY2(NewProjectOn(Fresh, QStringLiteral("fresh"), File), qPrintable(Fresh.LastError));
+        // Made on it, the project leaves it unticked; the user's tick on one that
+        // broke later stays.
+        QVERIFY(!Fresh.Database()->Table(QStringLiteral("show_list"))->TblGen());
+        QVERIFY(App.Database()->Table(QStringLiteral("show_list"))->TblGen());
+        for (KXP *Lib : {&App, &Fresh})
+            QVERIFY(!Lib->Database()->Table(QStringLiteral("seat_list"))->TblGen());
         for (KXP *Lib : {&App, &Fresh}) {
             Lib->Project()->setDestinationFolder(Dir.filePath(QStringLiteral("site/")));
             Lib->Project()->setTemplateFile(Dir.filePath(QStringLiteral("t.zip")));
