@@ -480,6 +480,7 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
         }
         // Per-engine session set-up.
         QString setup;
+        bool required = true;   // a failed set-up fails the connection
         if (P.Engine == TDbEngine::PostgreSQL) {
             // The schema the objects are read from: the name without blanks around it.
             const QString schema = P.Schema.trimmed().isEmpty() ? QStringLiteral("public") : P.Schema.trimmed();
@@ -500,13 +501,15 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
             // has NO_BACKSLASH_ESCAPES would read such a string differently (a
             // view altered from its own definition would break or change its
             // values), so this session leaves that mode out. Behind ODBC the
-            // MySQL family is known by its back-quoted names.
+            // MySQL family is known by its back-quoted names; another engine
+            // quoting so would refuse the statement, and its session stays as it is.
             setup = QStringLiteral("SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
                                    "',NO_BACKSLASH_ESCAPES,', ','))");
+            required = P.Engine == TDbEngine::MySQL;
         }
         if (!setup.isEmpty()) {
             QSqlQuery q(db);
-            if (!q.exec(setup)) {
+            if (!q.exec(setup) && required) {
                 Error = DbErrorText(q.lastError());
                 q = QSqlQuery();
                 db.close();
