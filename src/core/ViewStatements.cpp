@@ -237,9 +237,23 @@ bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QStri
     bool ok = true;
     if (Action == QLatin1String("SHOW")) {
         ok = Exec(q, statement, binds, message);
-        if (ok && q.next())
+        bool found = ok && q.next();
+        if (found)
             SQL = q.value(1).toString();
         q.finish();
+        // A PostgreSQL schema whose own name holds a comma is the one schema the
+        // project reads (not a list): its view is looked for there when the list
+        // reading found none.
+        const QString whole = C.Schema.trimmed();
+        if (ok && !found && C.Type == dbPostgreSQL && whole.contains(QLatin1Char(',')) && binds.size() > 1) {
+            binds = {binds.first(), whole};
+            statement = statement.left(statement.indexOf(QStringLiteral(" AND schemaname IN ("))) + QStringLiteral(" AND schemaname = ?");
+            ok = Exec(q, statement, binds, message);
+            found = ok && q.next();
+            if (found)
+                SQL = q.value(1).toString();
+            q.finish();
+        }
         if (ok)
             SQL = ParseCreateViewSQL(SQL, C.Type == dbMySQL || (C.Type == dbODBC && OdbcEngineOf(C.QuoteStart) == dbMySQL));
     } else if (Action == QLatin1String("ALTER")

@@ -667,7 +667,12 @@ private:
             } else {
                 break;
             }
-            if (!Expect("JOIN") || !ParseTableRef(j.Table) || !Expect("ON") || !ParseJoinCondition(j.On))
+            if (!Expect("JOIN") || !ParseTableRef(j.Table))
+                return false;
+            // The diagram links two tables by a condition of their columns.
+            if (IsWord(Cur(), "USING"))
+                return Fail(QStringLiteral("JOIN ... USING is not shown by the builder: use JOIN ... ON."));
+            if (!Expect("ON") || !ParseJoinCondition(j.On))
                 return false;
             S.Joins.append(j);
         }

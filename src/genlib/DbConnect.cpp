@@ -498,8 +498,10 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
         }
         // Per-engine session set-up.
         QString setup;
+        bool required = true;   // a failed set-up fails the connection
         if (P.Engine == TDbEngine::PostgreSQL) {
-            const QString schema = P.Schema.trimmed().isEmpty() ? QStringLiteral("public") : P.Schema;
+            // The schema the objects are read from: the name without blanks around it.
+            const QString schema = P.Schema.trimmed().isEmpty() ? QStringLiteral("public") : P.Schema.trimmed();
             setup = QStringLiteral("SET search_path TO ") + QuoteIdentifier(TDbEngine::PostgreSQL, schema);
         } else if (P.Engine == TDbEngine::Oracle && !P.Schema.trimmed().isEmpty()) {
             setup = QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") + QuoteIdentifier(TDbEngine::Oracle, P.Schema);
@@ -508,10 +510,24 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
             // The schema the data source's objects were read from is where its
             // statements run, as on a direct connection.
             setup = QStringLiteral("SET search_path TO ") + QuoteIdentifier(TDbEngine::PostgreSQL, P.Schema);
+        } else if (P.Engine == TDbEngine::MySQL
+                   || (P.Engine == TDbEngine::Odbc
+                       && db.driver()->escapeIdentifier(QStringLiteral("a"), QSqlDriver::TableName).startsWith(QLatin1Char('`')))) {
+            // The server gives view definitions back with backslash escapes in
+            // their strings ('C:\\', 'it\'s') whatever its mode, and every
+            // statement is read and written here that way. A server whose mode
+            // has NO_BACKSLASH_ESCAPES would read such a string differently (a
+            // view altered from its own definition would break or change its
+            // values), so this session leaves that mode out. Behind ODBC the
+            // MySQL family is known by its back-quoted names; another engine
+            // quoting so would refuse the statement, and its session stays as it is.
+            setup = QStringLiteral("SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
+                                   "',NO_BACKSLASH_ESCAPES,', ','))");
+            required = P.Engine == TDbEngine::MySQL;
         }
         if (!setup.isEmpty()) {
             QSqlQuery q(db);
-            if (!q.exec(setup)) {
+            if (!q.exec(setup) && required) {
                 Error = DbErrorText(q.lastError());
                 q = QSqlQuery();
                 db.close();

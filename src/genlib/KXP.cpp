@@ -436,6 +436,10 @@ bool KXP::BuildDatabase(const TKXPConnection &Connection, const TSchema &Schema,
         const TSchemaTable &S = Schema.Tables[i];
         KXPTable *T = D->Tables()->Add(S.Name, S.IsView ? KXPTableKind::View : KXPTableKind::Table, true);
         T->setTblOrder(i + 1);
+        // An object the database cannot read (a view naming a dropped table) starts
+        // out of the generation.
+        if (!S.Error.isEmpty())
+            T->setTblGen(false);
         KXPSync::MergeFields(*T, S, Connection.Type, &Pool);
         // Only the keys are read from here on.
         if (Release)

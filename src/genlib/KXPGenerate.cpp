@@ -946,7 +946,10 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             W.EndObject();
         }
         W.EndArray();
-        W.Member("generate", T->TblGen());
+        // A table or view the database cannot read (a view naming a dropped
+        // table) gets no pages: they would fail on every request.
+        const bool Unreadable = (T->Kind() == KXPTableKind::Table || T->Kind() == KXPTableKind::View) && !T->TblError().isEmpty();
+        W.Member("generate", T->TblGen() && !Unreadable);
         const bool Link = T->Kind() == KXPTableKind::LinkTable;
         if (Link)
             if (const KXPDatabase *L = P.LinkDatabases().ItemById(T->TblLinkDatabaseId()))

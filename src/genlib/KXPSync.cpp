@@ -604,6 +604,20 @@ bool RenameObject(KXPDatabase &Database, const QString &OldName, const QString &
     return Database.Tables()->Rename(OldName, NewName, true);
 }
 
+// The database's reason it cannot read the object now (a view naming a dropped
+// table), or none: kept with the object, whose fields stay for when it reads again.
+// Notes (may be null) names an object that has newly become unreadable.
+void KeepReadError(KXPTable &O, const TSchemaTable &Table, QStringList *Notes)
+{
+    if (O.TblError() == Table.Error)
+        return;
+    if (Notes && !Table.Error.isEmpty() && O.TblError().isEmpty())
+        *Notes << QStringLiteral("%1 %2 cannot be read by the database; no pages are generated for it: %3")
+                     .arg(Table.IsView ? QStringLiteral("View") : QStringLiteral("Table"), Quoted(O.Name()),
+                          Table.Error.section(QLatin1Char('\n'), 0, 0).simplified());
+    O.setTblError(Table.Error);
+}
+
 // Brings the object O (null: none yet) up to date with Table (null: dropped).
 bool SynchronizeObject(KXPDatabase &Database, KXPTable *O, const TSchemaTable *Table, QList<TChange> &Changes,
                        QString &Error)
@@ -622,8 +636,11 @@ bool SynchronizeObject(KXPDatabase &Database, KXPTable *O, const TSchemaTable *T
     }
     const QList<TChange> Found = CompareTable(O, Table);
     Changes << Found;
-    if (Found.isEmpty())
+    if (Found.isEmpty()) {
+        if (O && Table)
+            KeepReadError(*O, *Table, nullptr);
         return true;
+    }
     if (!Table) {
         const QString Name = O->Name();
         KXPProject *P = Database.Project();
@@ -642,6 +659,8 @@ bool SynchronizeObject(KXPDatabase &Database, KXPTable *O, const TSchemaTable *T
             return false;
         }
         O->setTblOrder(Tables.Count());
+        if (!Table->Error.isEmpty())
+            O->setTblGen(false);
     } else if (O->Name() != Table->Name && !RenameObject(Database, O->Name(), Table->Name)) {
         Error = Database.Project() ? Database.Project()->LastError : QString();
         return false;
@@ -701,6 +720,8 @@ bool SynchronizeDatabase(KXPDatabase &Database, const TSchema &Schema, QList<TCh
         InSchema.insert(Paired[i]);
         if (!CompareTable(Paired[i], &S).isEmpty())
             Steps.append({Paired[i], &S});
+        else if (Paired[i])
+            KeepReadError(*Paired[i], S, &Notes);
     }
     QSet<QString> Dropped;
     QList<KXPTable *> Gone;

@@ -6,6 +6,9 @@
 #include "genlib/KXP.h"
 #include "core/Quoting.h"
 #include "core/ViewStatements.h"
+#include "core/UniDac.h"
+#include "genlib/DbConnect.h"
+#include <QSqlError>
 #include <QCoreApplication>
 #include <QScopeGuard>
 
@@ -276,6 +279,58 @@ private slots:
         QVERIFY2(sql.contains(QStringLiteral("< 7")) && !sql.contains(QStringLiteral("> 100")), qPrintable(sql));
     }
 
+    void postgresqlSchemaNamedWithComma_data()
+    {
+        QTest::addColumn<QString>("around");
+        QTest::newRow("as named") << QString();
+        QTest::newRow("blanks around the name") << QStringLiteral(" ");
+    }
+
+    // A schema whose name holds a comma (besides a quote, blanks and capitals) is
+    // the project's one schema, also when typed with blanks around it: its views
+    // are found and changed there, and the program's statements run there.
+    void postgresqlSchemaNamedWithComma()
+    {
+        REQUIRE_SERVER("VBX_PG_HOST");
+        QFETCH(QString, around);
+        const QString own = QStringLiteral("Shop, \"Main\" ") + Suffix;
+        const QString quoted = QuotedName(own, QStringLiteral("\""), QStringLiteral("\""));
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnPostgres(QStringLiteral("views_pg_comma"), quoted, db, error), qPrintable(error));
+        auto drop = qScopeGuard([&] {
+            RunAll(db, {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(quoted)}, error);
+            db.close();
+        });
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE %1.film (id int PRIMARY KEY, title text)").arg(quoted),
+                             QStringLiteral("CREATE VIEW %1.film_list AS SELECT id, title FROM %1.film WHERE id < 7").arg(quoted)},
+                        error),
+                 qPrintable(error));
+        QTemporaryDir config;
+        KXP app;
+        app.SetConfigFolder(config.path());
+        QVERIFY(app.NewProject(QStringLiteral("films")));
+        QVERIFY2(app.Connect(PgTestConnection(around + own + around)), qPrintable(app.LastError));
+        QVERIFY(app.Database()->Table(QStringLiteral("film")));
+        QVERIFY(app.Database()->Table(QStringLiteral("film_list")));
+        QString name = QStringLiteral("film_list"), sql;
+        QVERIFY(DoView(app, QStringLiteral("SHOW"), name, sql, true));
+        QVERIFY2(sql.contains(QStringLiteral("< 7")), qPrintable(sql));
+        sql.replace(QStringLiteral("< 7"), QStringLiteral("< 9"));
+        QVERIFY(DoView(app, QStringLiteral("ALTER"), name, sql, true));
+        QString again;
+        QVERIFY(DoView(app, QStringLiteral("SHOW"), name, again, true));
+        QVERIFY2(again.contains(QStringLiteral("< 9")), qPrintable(again));
+        // Synchronizing reads the same schema; the program's own connection works in it.
+        QVERIFY2(RunAll(db, {QStringLiteral("ALTER TABLE %1.film ADD COLUMN rating text").arg(quoted)}, error), qPrintable(error));
+        QVERIFY2(app.SynchronizeDatabase(false), qPrintable(app.LastError));
+        QVERIFY(app.Database()->Table(QStringLiteral("film"))->Fields()->Item(QStringLiteral("rating")));
+        TDbHandle handle;
+        QVERIFY2(OpenProjectDatabase(app, handle, error), qPrintable(error));
+        QSqlQuery q(handle.Database());
+        QVERIFY2(q.exec(QStringLiteral("SELECT count(*) FROM film_list")) && q.next(), qPrintable(q.lastError().text()));
+    }
+
     // A PostgreSQL data source reached through ODBC works in the project's schema
     // (a name with capitals and a quote here): its views are made, changed and
     // dropped there, not in the server's default schema.
@@ -328,6 +383,49 @@ private slots:
                                                   "titles: SELECT film.title FROM film;"}));
         QVERIFY(DoView(app, QStringLiteral("DROP"), made, titles, true));
         QCOMPARE(viewsInOwnSchema().size(), 1);
+    }
+
+    // A MariaDB server whose mode holds NO_BACKSLASH_ESCAPES (here the data
+    // source's start statement gives it to every session, as a server's own
+    // mode would): a view altered from the definition the server gave back keeps
+    // its strings, a backslash and a quote among them.
+    void mariadbWithoutBackslashEscapes()
+    {
+        REQUIRE_SERVER("VBX_MY_HOST");
+        const QString dsn = EnvVar("VBX_ODBC_MY_DSN");
+        if (dsn.isEmpty())
+            QSKIP("VBX_ODBC_MY_DSN is not set: start the test servers with eval \"$(.ci/servers.sh start)\"");
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnMariaDb(QStringLiteral("views_my_nbe"), QStringLiteral("nbe_") + Suffix, db, error), qPrintable(error));
+        auto drop = qScopeGuard([&] {
+            DropOwnMariaDb(db);
+            db.close();
+        });
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE drive (id INT)"), QStringLiteral("INSERT INTO drive VALUES (1)"),
+                             QStringLiteral("CREATE VIEW paths AS SELECT 'C:\\\\' AS root, 'it\\'s' AS said FROM drive")},
+                        error),
+                 qPrintable(error));
+        QTemporaryDir config;
+        KXP app;
+        app.SetConfigFolder(config.path());
+        QVERIFY(app.NewProject(QStringLiteral("drives")));
+        TKXPConnection c;
+        c.Type = QStringLiteral("CONNECTIONSTRING");
+        c.ConnectionString = QStringLiteral("DSN=%1;DATABASE=%2;INITSTMT=SET SESSION sql_mode='NO_BACKSLASH_ESCAPES'")
+                                 .arg(dsn, db.databaseName());
+        c.User = EnvVar("VBX_MY_USER");
+        c.Password = EnvVar("VBX_MY_PASSWORD");
+        QVERIFY2(app.Connect(c), qPrintable(app.LastError));
+        QVERIFY(app.Database()->Table(QStringLiteral("paths")));
+        QString name = QStringLiteral("paths"), sql;
+        QVERIFY(DoView(app, QStringLiteral("SHOW"), name, sql, true));
+        QVERIFY2(sql.contains(QStringLiteral("'C:\\\\'")), qPrintable(sql));
+        QVERIFY(DoView(app, QStringLiteral("ALTER"), name, sql, true));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT root, said FROM paths")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("C:\\"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("it's"));
     }
 
     void mariadb()

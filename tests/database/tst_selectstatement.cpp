@@ -182,22 +182,29 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("message");
-        QTest::newRow("sub-query") << "SELECT a FROM ((SELECT a FROM t)) x" << "Sub-queries are not shown by the builder.";
+        QTest::addColumn<QString>("token");
+        QTest::newRow("sub-query") << "SELECT a FROM ((SELECT a FROM t)) x" << "Sub-queries are not shown by the builder." << "(";
         // Access and the Northwind samples nest joins to the right; no sub-query there.
         QTest::newRow("joins nested after join")
             << "SELECT c.a FROM c INNER JOIN (p INNER JOIN (o INNER JOIN d ON o.id = d.oid) ON p.id = d.pid) ON c.id = p.cid"
-            << "Joins in parentheses after JOIN are not shown by the builder.";
+            << "Joins in parentheses after JOIN are not shown by the builder." << "(";
+        // A join on shared column names is named, not taken for a missing ON.
+        QTest::newRow("join using") << "SELECT f.title FROM film f INNER JOIN film_actor fa USING (film_id)"
+                                    << "JOIN ... USING is not shown by the builder: use JOIN ... ON." << "USING";
+        QTest::newRow("left join using") << "SELECT a FROM t LEFT OUTER JOIN u USING (id, kind) WHERE a > 1"
+                                         << "JOIN ... USING is not shown by the builder: use JOIN ... ON." << "USING";
     }
 
     void outsideTheSubsetSaysWhy()
     {
         QFETCH(QString, sql);
         QFETCH(QString, message);
+        QFETCH(QString, token);
         TSelect s;
         TParserError e;
         QVERIFY(!Parse(sql, qbSQLite, s, e));
         QCOMPARE(e.ErrMsg, message);
-        QCOMPARE(e.Token, QStringLiteral("("));
+        QCOMPARE(e.Token, token);
     }
 
     void errorPlace()

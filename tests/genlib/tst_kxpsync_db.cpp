@@ -7,6 +7,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 class TestKxpSyncDb : public QObject {
     Q_OBJECT
@@ -544,6 +547,52 @@ private slots:
         Reopened.SetConfigFolder(Config());
         QVERIFY2(Reopened.OpenProject(File, false), qPrintable(Reopened.LastError));
         Check(Reopened);
+    }
+
+    // A view SQLite cannot read (its table was dropped) carries SQLite's error and
+    // gets no pages: not when the project is made on it, nor when it broke after
+    // its fields were read.
+    void unreadableViewIsNotGenerated()
+    {
+        const QString File = Dir.filePath(QStringLiteral("broken.db"));
+        QString E = Exec({QStringLiteral("CREATE TABLE films (id INTEGER PRIMARY KEY, title TEXT)"),
+                          QStringLiteral("CREATE TABLE shows (id INTEGER PRIMARY KEY, film INT)"),
+                          QStringLiteral("CREATE VIEW film_list AS SELECT id, title FROM films"),
+                          QStringLiteral("CREATE VIEW show_list AS SELECT id, film FROM shows")},
+                         File);
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        KXP App;
+        QVERIFY2(NewProjectOn(App, QStringLiteral("broken"), File), qPrintable(App.LastError));
+        E = Exec({QStringLiteral("DROP TABLE shows"), QStringLiteral("CREATE TABLE seats (id INT)"),
+                  QStringLiteral("CREATE VIEW seat_list AS SELECT id FROM seats"), QStringLiteral("DROP TABLE seats")},
+                 File);
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        QVERIFY2(App.SynchronizeDatabase(false), qPrintable(App.LastError));
+        KXP Fresh;
+        QVERIFY2(NewProjectOn(Fresh, QStringLiteral("fresh"), File), qPrintable(Fresh.LastError));
+        // Made on it, the project leaves it unticked; the user's tick on one that
+        // broke later stays.
+        QVERIFY(!Fresh.Database()->Table(QStringLiteral("show_list"))->TblGen());
+        QVERIFY(App.Database()->Table(QStringLiteral("show_list"))->TblGen());
+        for (KXP *Lib : {&App, &Fresh})
+            QVERIFY(!Lib->Database()->Table(QStringLiteral("seat_list"))->TblGen());
+        for (KXP *Lib : {&App, &Fresh}) {
+            Lib->Project()->setDestinationFolder(Dir.filePath(QStringLiteral("site/")));
+            Lib->Project()->setTemplateFile(Dir.filePath(QStringLiteral("t.zip")));
+            const KXPTable *Broken = Lib->Database()->Table(QStringLiteral("show_list"));
+            QVERIFY(Broken);
+            QVERIFY2(Broken->TblError().contains(QStringLiteral("shows")), qPrintable(Broken->TblError()));
+            const QString Path = Lib->WriteGenerationScript();
+            QVERIFY2(!Path.isEmpty(), qPrintable(Lib->LastError));
+            const QJsonArray Tables = QJsonDocument::fromJson(ReadText(Path).toUtf8()).object().value("tables").toArray();
+            QFile::remove(Path);
+            QStringList Generated;
+            for (const QJsonValue &T : Tables)
+                if (T.toObject().value("generate").toBool())
+                    Generated << T.toObject().value("name").toString();
+            Generated.sort();
+            QCOMPARE(Generated, (QStringList{"film_list", "films"}));
+        }
     }
 };
 
