@@ -214,7 +214,9 @@ void TProjectController::ImportRelatedReports(const QString &ReportProject)
 
 void TProjectController::FileOpen(bool Synchronize)
 {
-    if (!CloseProj(false))
+    // The save question comes first; the project itself goes only once a file has been
+    // chosen, so that cancelling the open dialog leaves it open as it was.
+    if (!AskSaveChanges())
         return;
     TFileDialogRequest r;
     r.Mode = TFileDialogRequest::Open;
@@ -223,6 +225,8 @@ void TProjectController::FileOpen(bool Synchronize)
     const QString file = FContext.Dialogs().FileDialog(r);
     if (file.isEmpty())
         return;
+    if (HasProject())
+        ClearProj(false);
     OpenProjFile(file, Synchronize);
     AddToMRU(file);
 }

@@ -9,6 +9,7 @@
 #include "core/DialogService.h"
 #include <QApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -90,6 +91,7 @@ TObjectSelectionController::TObjectSelectionController(TAppContext &Context, TCu
     FTree->setItemDelegate(FDelegate);
     FTree->setMouseTracking(true);
     FTree->viewport()->installEventFilter(this);
+    FTree->installEventFilter(this);
     if (FTree->model())
         AttachSelectionModel();
 }
@@ -392,6 +394,16 @@ bool TObjectSelectionController::HasTableGen()
 
 bool TObjectSelectionController::eventFilter(QObject *Watched, QEvent *Event)
 {
+    // Space on an object node flips its generate box, as a click on the box does.
+    if (FTree && Watched == FTree && Event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(Event);
+        const QModelIndex current = FTree->currentIndex();
+        const QModelIndex node = current.isValid() ? current.sibling(current.row(), 0) : QModelIndex();
+        if (key->key() == Qt::Key_Space && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && StateOf(node) > 0) {
+            ToggleGenerate(node);
+            return true;
+        }
+    }
     if (FTree && Watched == FTree->viewport()) {
         switch (Event->type()) {
         case QEvent::MouseMove:

@@ -236,7 +236,19 @@ bool TfrmExtension::Execute()
     pcExt->setCurrentIndex(0);
     pcExt2->setCurrentIndex(0);
     dgExt->setFocus();
-    return exec() == QDialog::Accepted;
+    // A tag template ticked here adds its includes to the project's lists at once; a
+    // cancelled template dialog gives the lists back as they were.
+    KXPProject *project = Mode() != TExtensionMode::Extensions && ProjectOpen() ? Lib()->Project() : nullptr;
+    const QString scripts = project ? project->GlobalScripts() : QString();
+    const QString stylesheets = project ? project->GlobalStylesheets() : QString();
+    const bool ok = exec() == QDialog::Accepted;
+    if (!ok && project) {
+        if (project->GlobalScripts() != scripts)
+            project->setGlobalScripts(scripts);
+        if (project->GlobalStylesheets() != stylesheets)
+            project->setGlobalStylesheets(stylesheets);
+    }
+    return ok;
 }
 
 void TfrmExtension::LoadExtensions()

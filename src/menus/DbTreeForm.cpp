@@ -382,6 +382,25 @@ QList<QTreeWidgetItem *> TfrmDbTree::ShownOrder() const
     return order;
 }
 
+QTreeWidgetItem *TfrmDbTree::ShownNeighbour(QTreeWidgetItem *Node) const
+{
+    for (QTreeWidgetItem *n = Node; n; n = n->parent()) {
+        QTreeWidgetItem *parent = n->parent();
+        const int count = parent ? parent->childCount() : tlMain->topLevelItemCount();
+        const int at = IndexIn(tlMain, n);
+        const auto sibling = [&](int I) { return parent ? parent->child(I) : tlMain->topLevelItem(I); };
+        for (int i = at + 1; i < count; ++i)
+            if (!sibling(i)->isHidden())
+                return sibling(i);
+        for (int i = at - 1; i >= 0; --i)
+            if (!sibling(i)->isHidden())
+                return sibling(i);
+        if (parent && !parent->isHidden())
+            return parent;
+    }
+    return nullptr;
+}
+
 QList<int> TfrmDbTree::VisibleIds() const
 {
     QList<int> ids;
@@ -494,16 +513,11 @@ void TfrmDbTree::DeleteItem()
             return;
     }
     QTreeWidgetItem *node = NodeOf(id);
-    QTreeWidgetItem *parent = node ? node->parent() : nullptr;
-    const int index = node ? IndexIn(tlMain, node) : 0;
+    // The focus goes to the next sibling, else the previous one, else the parent: one
+    // the tree shows, never one the filter hides.
+    const int nextId = IdOf(node ? ShownNeighbour(node) : nullptr);
     FTable.DeleteSubtree(id);
     delete node;
-    // The focus goes to the next sibling, else the previous one, else the parent.
-    const int count = parent ? parent->childCount() : tlMain->topLevelItemCount();
-    QTreeWidgetItem *next = count > 0 ? (parent ? parent->child(std::min(index, count - 1))
-                                                : tlMain->topLevelItem(std::min(index, count - 1)))
-                                      : parent;
-    const int nextId = IdOf(next);
     FocusId(nextId);
 }
 
@@ -668,6 +682,11 @@ void TfrmDbTree::ApplyFilter()
         const bool chart = row && row->Type.compare(QLatin1String("Chart"), Qt::CaseInsensitive) == 0;
         (*it)->setHidden(!row || chart || (checkedOnly && !row->Show));
     }
+    // A focused node the filter has just hidden hands the focus to a shown one, so that
+    // the commands work on what the user sees.
+    if (QTreeWidgetItem *current = tlMain->currentItem(); current && current->isHidden())
+        if (QTreeWidgetItem *shown = ShownNeighbour(current))
+            tlMain->setCurrentItem(shown, std::max(tlMain->currentColumn(), 0));
 }
 
 void TfrmDbTree::SetShowCheckedOnly(bool Down)

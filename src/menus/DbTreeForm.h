@@ -90,6 +90,9 @@ private:
     void Place(QTreeWidgetItem *Node, QTreeWidgetItem *NewParent, int Index);
     QList<QTreeWidgetItem *> Shown(QTreeWidgetItem *Parent) const;
     QList<QTreeWidgetItem *> ShownOrder() const;
+    // Where the focus goes when Node is hidden or about to be deleted: the next shown
+    // sibling, else the previous one, else the parent (searched the same way when hidden).
+    QTreeWidgetItem *ShownNeighbour(QTreeWidgetItem *Node) const;
     static int Depth(const QTreeWidgetItem *Node);
     static int IdOf(const QTreeWidgetItem *Node);
 

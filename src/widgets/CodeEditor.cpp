@@ -198,5 +198,12 @@ void TCodeEditor::keyPressEvent(QKeyEvent *Event)
         emit CompletionRequested();
         return;
     }
+    // Escape closes an open completion list or call tip; otherwise it is the window's:
+    // in a dialog it cancels, as Escape does everywhere else.
+    if (Event->key() == Qt::Key_Escape && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !isListActive()
+        && !isCallTipActive()) {
+        Event->ignore();
+        return;
+    }
     QsciScintilla::keyPressEvent(Event);
 }

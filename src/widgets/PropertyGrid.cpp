@@ -1356,6 +1356,22 @@ void TPropertyGrid::keyPressEvent(QKeyEvent *Event)
     QTreeView::keyPressEvent(Event);
 }
 
+bool TPropertyGrid::focusNextPrevChild(bool Next)
+{
+    // A row that opens no editor (a check box, a category) keeps Tab and Shift+Tab in the
+    // grid: they go on to the next or previous row as they do from an editor, instead of
+    // taking the focus out of the grid midway.
+    if (!FOpenEditor && hasFocus() && state() != EditingState && currentIndex().isValid()) {
+        const QModelIndex to = moveCursor(Next ? MoveNext : MovePrevious, Qt::NoModifier);
+        if (to.isValid() && (to.row() != currentIndex().row() || to.parent() != currentIndex().parent())) {
+            const TPropRow *row = FModel->RowOf(to);
+            setCurrentIndex(to.sibling(to.row(), row && !row->IsCategory ? 1 : 0));
+            return true;
+        }
+    }
+    return QTreeView::focusNextPrevChild(Next);
+}
+
 void TPropertyGrid::mousePressEvent(QMouseEvent *Event)
 {
     const QModelIndex i = indexAt(Event->position().toPoint());

@@ -317,6 +317,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *Event) override;
+    bool focusNextPrevChild(bool Next) override;
     void mousePressEvent(QMouseEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
     void currentChanged(const QModelIndex &Current, const QModelIndex &Previous) override;

@@ -11,6 +11,7 @@
 #include "genlib/KXP.h"
 #include "widgets/BandedGrid.h"
 #include <QAction>
+#include <QToolBar>
 
 // The Project menu on the main window, answered by the scripted dialogs.
 class TestLifecycleUi : public QObject {
@@ -105,6 +106,56 @@ private slots:
         QCoreApplication::processEvents();   // the click opens it once the menu has closed
         QCOMPARE(ctx.ProjectName, QStringLiteral("sales"));
         QCOMPARE(form.windowTitle(), QStringLiteral("Velobrix 2020 - sales [sales.kxz]"));
+    }
+
+    // The toolbar's Open button clicked and its file dialog cancelled: the open project
+    // stays as it was, whatever the save question was answered (Cancel there shows no
+    // file dialog at all).
+    void openCancelledKeepsProject_data()
+    {
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("fileDialogs");
+        QTest::newRow("unchanged, nothing asked") << false << int(mrNo) << 1;
+        QTest::newRow("changed, not saved") << true << int(mrNo) << 1;
+        QTest::newRow("changed, saved") << true << int(mrYes) << 1;
+        QTest::newRow("changed, question cancelled") << true << int(mrCancel) << 0;
+    }
+    void openCancelledKeepsProject()
+    {
+        QFETCH(bool, changed);
+        QFETCH(int, answer);
+        QFETCH(int, fileDialogs);
+        Env.ResetSettings();
+        QTemporaryDir projects;
+        const QString file = SavedProject(projects, QStringLiteral("shop.kxz"), QStringLiteral("shop"));
+        QVERIFY(!file.isEmpty());
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, projects.path());
+        QVERIFY(ShowWithProject(form, file));
+        if (changed)
+            ctx.GeneratorProject->setTemplateFile(QStringLiteral("changed.zip"));
+        else
+            ctx.GeneratorApp->SetModified(false);
+        const QString title = form.windowTitle();
+
+        Env.Dialogs.Clear();
+        Env.Dialogs.MessageAnswers = {{answer, false}};
+        QWidget *open = form.MainMenu()->tbProject->widgetForAction(form.Action(QStringLiteral("FileOpen")));
+        QVERIFY(open && open->isVisible());
+        QTest::mouseClick(open, Qt::LeftButton);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(Env.Dialogs.Messages.size(), changed ? 1 : 0);
+        QCOMPARE(Env.Dialogs.FileDialogs.size(), fileDialogs);
+        QVERIFY(ctx.GeneratorApp->ProjectOpen());
+        QCOMPARE(ctx.ProjectName, QStringLiteral("shop"));
+        QCOMPARE(ctx.ProjectFileName, file);
+        QCOMPARE(ctx.GeneratorProject->TemplateFile(), changed ? QStringLiteral("changed.zip") : QString());
+        QCOMPARE(ctx.GeneratorApp->Modified(), changed && answer != mrYes);
+        QCOMPARE(form.windowTitle(), title);
+        QVERIFY(form.Action(QStringLiteral("FileSave"))->isEnabled());
     }
 
     // Another program saved the file since this window opened it: the save asks.

@@ -15,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolBar>
 
@@ -584,6 +585,34 @@ private slots:
             QCOMPARE(P.GlobalScripts(), QStringLiteral("b|a"));
             QCOMPARE(P.GlobalStylesheets(), QStringLiteral("s1|s2"));
         }
+    }
+
+    // Escape in the code editor: an open completion list closes and the dialog stays;
+    // without one the dialog is cancelled, as by its Cancel button, and the text is kept.
+    void escapeInTheCodeEditor()
+    {
+        TFixture F;
+        TfrmCodeEditor D(F.Project(), TSettingsStore::Instance(), Env.Dialogs);
+        QString S = QStringLiteral("abc");
+        bool listClosed = false, openAfterList = false;
+        QTimer::singleShot(0, &D, [&] {
+            const auto closer = qScopeGuard([&D] { if (D.isVisible()) D.accept(); });
+            D.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&D));
+            D.smEditor->setFocus();
+            QTest::keyClicks(D.smEditor, QStringLiteral(" xyz"));
+            D.smEditor->ShowCompletion({QStringLiteral("alpha"), QStringLiteral("beta")});
+            QVERIFY(D.smEditor->isListActive());
+            QTest::keyClick(D.smEditor, Qt::Key_Escape);
+            listClosed = !D.smEditor->isListActive();
+            openAfterList = D.isVisible();
+            QTest::keyClick(D.smEditor, Qt::Key_Escape);
+        });
+        QVERIFY(!D.EditString(S));
+        QVERIFY(listClosed);
+        QVERIFY(openAfterList);
+        QCOMPARE(D.result(), int(QDialog::Rejected));
+        QCOMPARE(S, QStringLiteral("abc"));
     }
 
     void userStylesGoToTheProject()

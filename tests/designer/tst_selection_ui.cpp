@@ -193,6 +193,41 @@ private slots:
         QCOMPARE(TObjectSelectionController::StateImage(n), 1);
     }
 
+    // Space on the focused node of the tree: an object's generate box flips as a click on
+    // it does (twice: back again); a group or field node has no box, nothing changes.
+    void spaceFlipsGenerate_data()
+    {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("flips");
+        QTest::newRow("table") << QStringLiteral("orders") << QString() << true;
+        QTest::newRow("group") << QString() << QString() << false;
+        QTest::newRow("field") << QStringLiteral("orders") << QStringLiteral("total") << false;
+    }
+    void spaceFlipsGenerate()
+    {
+        QFETCH(QString, object);
+        QFETCH(QString, field);
+        QFETCH(bool, flips);
+        const QModelIndex n = Node(ObjectGroups::Tables, object, field);
+        QVERIFY(n.isValid());
+        Form->TreeView1->setFocus();
+        Select(n);
+        QTRY_VERIFY(!D()->State().TreeBusy);
+        QCOMPARE(Form->TreeView1->currentIndex(), n);
+        TTablesGridModel *tm = D()->Tables()->Model();
+        const QModelIndex orders = Node(ObjectGroups::Tables, QStringLiteral("orders"));
+        for (const bool gen : {!flips, true}) {
+            QTest::keyClick(Form->TreeView1, Qt::Key_Space);
+            QCOMPARE(Db()->Table(QStringLiteral("orders"))->TblGen(), gen);
+            QCOMPARE(orders.data(Qt::CheckStateRole).toInt(), int(gen ? Qt::Checked : Qt::Unchecked));
+            QCOMPARE(tm->Cell(tm->FindObjectRow(QStringLiteral("orders")), tm->Col(colGenerate)),
+                     gen ? QStringLiteral("True") : QStringLiteral("False"));
+            QCOMPARE(Form->TreeView1->currentIndex(), n);
+        }
+        QVERIFY(Db()->Table(QStringLiteral("customers"))->TblGen());
+    }
+
     void hoverAndRefresh()
     {
         const QModelIndex a = Node(ObjectGroups::Tables, QStringLiteral("customers"));

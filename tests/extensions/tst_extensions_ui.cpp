@@ -907,6 +907,56 @@ private slots:
         QCOMPARE(form.Settings(), QStringLiteral(R"({"color":null,"id":"cc","max":80,"name":"Counter","text":"left"})"));
     }
 
+    // A tag template ticked in the dialog adds its includes to the project's lists; OK
+    // keeps them, Cancel gives the lists back as they were before the dialog opened.
+    void templateIncludesKeptOnOkOnly_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("scripts");
+        QTest::addColumn<QString>("stylesheets");
+        QTest::newRow("ok") << true << QStringLiteral("js/app.js|js/stars.js") << QStringLiteral("css/stars.css");
+        QTest::newRow("cancel") << false << QStringLiteral("js/app.js") << QString();
+    }
+    void templateIncludesKeptOnOkOnly()
+    {
+        QFETCH(bool, ok);
+        QFETCH(QString, scripts);
+        QFETCH(QString, stylesheets);
+        TAppContext ctx;
+        ctx.AppFolder = Env.Dir.filePath(QStringLiteral("includes")) + QLatin1Char('/');
+        QVERIFY(WriteFile(ctx.AppFolder + QStringLiteral("customedittags/stars.xml"),
+                          QStringLiteral(R"(<qv-extension id="st" name="Stars" type="Edit Tag"><script>js/stars.js</script>)"
+                                         R"(<stylesheet>css/stars.css</stylesheet><Project>)"
+                                         R"(<Attribute name="stars" type="Integer" default="5"/></Project></qv-extension>)")));
+        ctx.GeneratorApp = std::make_unique<KXP>();
+        ctx.GeneratorApp->SetConfigFolder(Env.Dir.filePath(QStringLiteral("includesconfig")));
+        QVERIFY(ctx.GeneratorApp->NewProject(QStringLiteral("includes")));
+        KXPProject *project = ctx.GeneratorApp->Project();
+        project->setGlobalScripts(QStringLiteral("js/app.js"));
+        TfrmExtension form(ctx);
+        form.SetCaption(ExtensionText::CustomEditTag);
+        bool ran = false;
+        QTimer::singleShot(0, &form, [&] {
+            const auto closer = qScopeGuard([&form] { if (form.isVisible()) form.reject(); });
+            form.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            QTreeWidgetItem *stars = form.dgExt->topLevelItem(0);
+            QVERIFY(stars && stars->text(0) == QLatin1String("Stars"));
+            const QRect cell = form.dgExt->visualRect(form.dgExt->indexFromItem(stars, 2));
+            const int box = form.dgExt->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+            QTest::mouseClick(form.dgExt->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 4 + box / 2, cell.center().y()));
+            QCOMPARE(stars->checkState(2), Qt::Checked);
+            QCOMPARE(project->GlobalScripts(), QStringLiteral("js/app.js|js/stars.js"));
+            ran = true;
+            auto *buttons = form.findChild<QDialogButtonBox *>();
+            QTest::mouseClick(buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel), Qt::LeftButton);
+        });
+        QCOMPARE(form.Execute(), ok);
+        QVERIFY(ran);
+        QCOMPARE(project->GlobalScripts(), scripts);
+        QCOMPARE(project->GlobalStylesheets(), stylesheets);
+    }
+
     // A setting the incoming text holds as null stays empty when the dialog is closed at once.
     void templateNullSettingStaysEmpty()
     {

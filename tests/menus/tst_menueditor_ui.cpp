@@ -393,6 +393,57 @@ private slots:
         QCOMPARE(table.Find(3)->DisplayOrder, 999);
     }
 
+    // With "Show checked items only" down, the focus never stays on a node the tree hides:
+    // an item unticked with Space hands it to the next shown item, so does a deleted one
+    // whose next sibling is hidden, and Delete then deletes the item the user sees focused.
+    void focusStaysOnShownItems_data()
+    {
+        QTest::addColumn<int>("focus");
+        QTest::addColumn<bool>("untick");
+        QTest::addColumn<int>("focusedAfter");
+        QTest::addColumn<QList<int>>("leftAfterDelete");
+        QTest::newRow("unticked: its next sibling") << 4 << true << 5 << QList<int>{1, 2, 3, 4};
+        QTest::newRow("last unticked: its previous sibling") << 5 << true << 4 << QList<int>{1, 2, 3, 5};
+        QTest::newRow("deleted: the next shown sibling") << 2 << false << 1 << QList<int>{3};
+    }
+    void focusStaysOnShownItems()
+    {
+        QFETCH(int, focus);
+        QFETCH(bool, untick);
+        QFETCH(int, focusedAfter);
+        QFETCH(QList<int>, leftAfterDelete);
+        TMenuTable table;
+        Fill(table);
+        table.Find(3)->Show = false;
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.actShowChecked->trigger();
+        QCOMPARE(form.VisibleIds(), (QList<int>{1, 2, 4, 5}));
+        form.tlMain->setFocus();
+        form.FocusId(focus);
+        Env.Dialogs.MessageAnswers = {{mrOk, false}};
+        if (untick) {
+            QTest::keyClick(form.tlMain, Qt::Key_Space);
+            QTRY_VERIFY(!form.VisibleIds().contains(focus));
+            QVERIFY(!table.Find(focus)->Show);
+        } else {
+            QWidget *button = form.ToolBar->widgetForAction(form.actDelete);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY(!table.Find(focus));
+        }
+        QTRY_COMPARE(form.FocusedId(), focusedAfter);
+        QCOMPARE(form.tlMain->currentItem(), form.NodeOf(focusedAfter));
+        QTRY_VERIFY(form.actDelete->isEnabled());
+        QWidget *button = form.ToolBar->widgetForAction(form.actDelete);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QList<int> left;
+        for (const TMenuRow &r : table.Rows)
+            left << r.Id;
+        QCOMPARE(left, leftAfterDelete);
+    }
+
     // The command: problems shown as the editor opens; edits reach the project on OK only.
     void commandSavesOnOkOnly()
     {

@@ -100,6 +100,47 @@ private slots:
         QCOMPARE(row->Text(), Kept);
     }
 
+    // Rows that open no editor (check boxes) keep Tab and Shift+Tab in the grid: they go on
+    // row by row until the next editor, the boxes stay as they were and Space still ticks.
+    void TabPassesCheckRows()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *grid = new TPropertyGrid(&window);
+        auto *after = new QLineEdit(&window);
+        layout->addWidget(grid);
+        layout->addWidget(after);
+        TPropRow *first = grid->AddRow(QStringLiteral("First"), QStringLiteral("First"), TPropEditor::Text);
+        TPropRow *one = grid->AddRow(QStringLiteral("One"), QStringLiteral("One"), TPropEditor::Check);
+        TPropRow *two = grid->AddRow(QStringLiteral("Two"), QStringLiteral("Two"), TPropEditor::Check);
+        TPropRow *last = grid->AddRow(QStringLiteral("Last"), QStringLiteral("Last"), TPropEditor::Text);
+        grid->SetValue(one, true);
+        grid->SetValue(two, false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        grid->setFocus();
+        grid->EditRow(first);
+        QVERIFY(grid->OpenEditor());
+        for (TPropRow *expected : {one, two, last}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(grid->FocusedRow(), expected);
+            QVERIFY(grid->isAncestorOf(QApplication::focusWidget()) || grid == QApplication::focusWidget());
+        }
+        QVERIFY(grid->OpenEditor());
+        for (TPropRow *expected : {two, one, first}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(grid->FocusedRow(), expected);
+            QVERIFY(grid->isAncestorOf(QApplication::focusWidget()) || grid == QApplication::focusWidget());
+        }
+        QVERIFY(grid->OpenEditor());
+        QVERIFY(one->Checked());
+        QVERIFY(!two->Checked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(grid->FocusedRow(), one);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(!one->Checked());
+    }
+
     void CategoriesAndLookup()
     {
         TPropertyGrid grid;
