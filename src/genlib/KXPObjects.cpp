@@ -846,6 +846,10 @@ bool KXPProject::RemoveTable(const QString &Name)
         return false;
     ForgetTable(Stored);
     ForgetReferencesTo(Stored, Report, HadCharts);
+    // The menu items that open it go too, unless a twin of another letter case
+    // answers to the name still.
+    if (!D->Table(Stored))
+        FMenus.RemoveObject(Stored);
     return true;
 }
 
