@@ -926,7 +926,10 @@ bool TGenerateController::Generate()
         Console(script + GenerateTexts::NotFound, ftError);
         return false;
     }
-    // 19.
+    // 19. The bar has shown the writing of the generation script; the generator's
+    // run starts it again, so a generator that fails before its first file does
+    // not leave the bar full.
+    console->SetProgress(0);
     Console(GenerateTexts::Starting, ftNormal);
     // 20. node with the generator script and the generation script.
     const QString gitPath = FContext.Settings().ReadString(Sections::General, SettingNames::GitPath, QString()).trimmed();

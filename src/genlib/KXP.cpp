@@ -862,12 +862,14 @@ bool KXP::RemoveChart(const QString &TableName, const QString &Name, bool Replac
     const QString Stored = Gone ? Gone->Name() : Name;
     if (!T->Charts()->Remove(Name))
         return Finish(FProject->LastError);
-    // Its translated captions go with it, and the dashboard items that showed it
-    // (unless a chart of another letter case answers to the name still).
+    // Its translated captions go with it, and the dashboard and menu items that
+    // showed it (unless a chart of another letter case answers to the name still).
     FProject->Language()->RemoveChart(T->Name(), Name);
-    if (!Replaced && !T->Charts()->Item(Stored))
+    if (!Replaced && !T->Charts()->Item(Stored)) {
         for (const auto &Other : *Database()->Tables())
             Other->RemoveFromDashboardItems(T->Name(), Stored);
+        FProject->Menus()->RemoveChart(T->Name(), Stored);
+    }
     int Order = 0;
     for (const auto &C : *T->Charts())
         C->setOrder(++Order);

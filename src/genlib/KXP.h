@@ -458,6 +458,10 @@ public:
 
 private:
     bool ReadCustomViewColumns(const QString &Sql, TSchemaTable &Out, QString &Error);
+    // Marks the columns that are keys of the view: a table's key field is one only
+    // when the view carries every key field of that table.
+    void DecideViewKeys(TSchemaTable &Columns) const;
+    // Each field takes the settings of its table field, keeping the view's own key.
     void CopySourceFieldSettings(KXPTable &View, const TSchemaTable &Columns);
     TQueryColumnsReader FQueryColumnsReader;
 };

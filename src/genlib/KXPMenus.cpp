@@ -1,6 +1,7 @@
 #include "genlib/KXPMenus.h"
 #include "genlib/KXPLanguage.h"
 #include "genlib/KXPObjects.h"
+#include <algorithm>
 
 const KXPMenuItem *KXPMenus::Item(int Index) const
 {
@@ -86,6 +87,40 @@ void KXPMenus::RenameChart(const QString &Object, const QString &OldChart, const
     });
 }
 
+template <class F> void KXPMenus::RemoveWhere(F Gone)
+{
+    QHash<int, int> ParentOfGone;
+    for (const KXPMenuItem &Item : std::as_const(FItems))
+        if (Gone(Item))
+            ParentOfGone.insert(Item.Id, Item.ParentId);
+    if (ParentOfGone.isEmpty())
+        return;
+    // A sub-item of a removed item takes the nearest parent that stays, and its
+    // level (and its own sub-items') drops by the removed items above it.
+    QHash<int, int> ParentOf;
+    for (const KXPMenuItem &Item : std::as_const(FItems))
+        ParentOf.insert(Item.Id, Item.ParentId);
+    for (int i = 0; i < Count(); ++i) {
+        KXPMenuItem Item = FItems.at(i);
+        if (ParentOfGone.contains(Item.Id))
+            continue;
+        int Above = 0;
+        int Parent = Item.ParentId;
+        for (int Steps = 0; ParentOf.contains(Parent) && Steps < Count(); ++Steps) {
+            Above += ParentOfGone.contains(Parent) ? 1 : 0;
+            Parent = ParentOf.value(Parent);
+        }
+        if (Above == 0)
+            continue;
+        for (int Steps = 0; ParentOfGone.contains(Item.ParentId) && Steps < Count(); ++Steps)
+            Item.ParentId = ParentOfGone.value(Item.ParentId);
+        Item.Level = std::max(0, Item.Level - Above);
+        Update(Item);
+    }
+    for (auto It = ParentOfGone.cbegin(); It != ParentOfGone.cend(); ++It)
+        Delete(It.key());
+}
+
 bool KXPMenus::Delete(int Id)
 {
     const int i = IndexOf(Id);
@@ -121,4 +156,19 @@ void KXPMenus::Clear()
     FItems.clear();
     FIndex.clear();
     KXPSetModified(FProject);
+}
+
+void KXPMenus::RemoveObject(const QString &Name)
+{
+    const QString Prefix = Name + QLatin1Char('|');
+    RemoveWhere([&](const KXPMenuItem &Item) {
+        return Item.Url.startsWith(Prefix, Qt::CaseInsensitive)
+            || (!Item.CustomUrl && Item.Url.compare(Name, Qt::CaseInsensitive) == 0);
+    });
+}
+
+void KXPMenus::RemoveChart(const QString &Object, const QString &Chart)
+{
+    const QString Url = Object + QLatin1Char('|') + Chart;
+    RemoveWhere([&](const KXPMenuItem &Item) { return Item.Url.compare(Url, Qt::CaseInsensitive) == 0; });
 }

@@ -52,10 +52,15 @@ public:
     // charts, by "object|chart".
     void RenameObject(const QString &OldName, const QString &NewName);
     void RenameChart(const QString &Object, const QString &OldChart, const QString &NewChart);
+    // The items that open a removed object (or one of its charts), or a removed
+    // chart, go with it; their sub-items move up to the removed item's parent.
+    void RemoveObject(const QString &Name);
+    void RemoveChart(const QString &Object, const QString &Chart);
 
 private:
     // Gives every item's address to Rewrite, which changes it or says no.
     template <class F> void RewriteUrls(F Rewrite);
+    template <class F> void RemoveWhere(F Gone);
     KXPProject *FProject;
     QList<KXPMenuItem> FItems;
     // Position by id, built when first asked after a removal; adding keeps it.

@@ -846,6 +846,12 @@ bool KXPProject::RemoveTable(const QString &Name)
         return false;
     ForgetTable(Stored);
     ForgetReferencesTo(Stored, Report, HadCharts);
+    // Its code goes too, so that a new object of the name starts without it; a
+    // twin of another letter case keeps its own. So do the menu items that open it.
+    const bool TwinStays = D->Table(Stored) != nullptr;
+    FScripts.RemoveTable(Stored, TwinStays);
+    if (!TwinStays)
+        FMenus.RemoveObject(Stored);
     return true;
 }
 

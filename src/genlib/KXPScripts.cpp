@@ -112,3 +112,15 @@ void KXPScripts::RenameTable(const QString &OldName, const QString &NewName)
         Add(Key, Code);
     }
 }
+
+void KXPScripts::RemoveTable(const QString &Name, bool ExactSpelling)
+{
+    if (Name.isEmpty())
+        return;
+    const size_t Removed = std::erase_if(FItems, [&](const std::unique_ptr<KXPScript> &S) {
+        const QString &Table = S->Key().TableName;
+        return ExactSpelling ? Table == Name : Same(Table, Name);
+    });
+    if (Removed > 0)
+        KXPSetModified(FProject);
+}

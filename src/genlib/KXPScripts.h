@@ -50,6 +50,9 @@ public:
     // The scripts of a renamed object go with it; a script that an object removed
     // earlier left under the new name gives way to the renamed object's.
     void RenameTable(const QString &OldName, const QString &NewName);
+    // The scripts of a removed object go with it: those of its name in any letter
+    // case, or only those spelt exactly so while a twin of the name stays.
+    void RemoveTable(const QString &Name, bool ExactSpelling);
     void Clear() { FItems.clear(); }
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }

@@ -1,6 +1,7 @@
 // Custom views (SELECT statements kept in the project) and database views added,
 // re-read and converted.
 #include "genlib/AdoTypes.h"
+#include "genlib/CommaText.h"
 #include "genlib/DbConnect.h"
 #include "genlib/KXP.h"
 #include "genlib/KXPSync.h"
@@ -146,7 +147,8 @@ bool KXP::ReadCustomViewColumns(const QString &Sql, TSchemaTable &Out, QString &
         } else {
             int Found = 0;
             for (const auto &T : *D->Tables()) {
-                if (!KXPSync::IsBaseObject(*T))
+                // A view being added does not give its own columns.
+                if (!KXPSync::IsBaseObject(*T) || T->Name() == Out.Name)
                     continue;
                 if (const KXPField *Fld = T->Fields()->Item(F.Name)) {
                     if (++Found == 1) {
@@ -184,6 +186,47 @@ bool KXP::ReadCustomViewColumns(const QString &Sql, TSchemaTable &Out, QString &
     return true;
 }
 
+void KXP::DecideViewKeys(TSchemaTable &Columns) const
+{
+    const KXPDatabase *D = Database();
+    if (!D)
+        return;
+    // Per table: its key fields, and how many of them the view carries. A part of
+    // a composite key names several rows: the edit and delete pages of the view
+    // would change them all.
+    struct TKeyCount {
+        int Keys = 0, Carried = 0;
+    };
+    QHash<const KXPTable *, TKeyCount> Counts;
+    std::vector<const KXPTable *> KeyOf(size_t(Columns.Fields.size()), nullptr);
+    for (qsizetype i = 0; i < Columns.Fields.size(); ++i) {
+        const TSchemaField &F = Columns.Fields.at(i);
+        const KXPTable *T = F.SourceTable.isEmpty() ? nullptr : D->Table(F.SourceTable);
+        if (!T || !KXPSync::IsBaseObject(*T))
+            continue;
+        const KXPField *Source = T->Fields()->Item(F.Name);
+        if (!Source || !Source->FldIsPrimaryKey())
+            continue;
+        auto It = Counts.find(T);
+        if (It == Counts.end()) {
+            It = Counts.insert(T, {});
+            for (const auto &K : *T->Fields())
+                It->Keys += K->FldIsPrimaryKey() ? 1 : 0;
+        }
+        ++It->Carried;
+        KeyOf[size_t(i)] = T;
+    }
+    for (qsizetype i = 0; i < Columns.Fields.size(); ++i) {
+        TSchemaField &F = Columns.Fields[i];
+        const KXPTable *T = KeyOf[size_t(i)];
+        F.PrimaryKey = T && Counts.value(T).Carried == Counts.value(T).Keys;
+        if (F.PrimaryKey)
+            F.Attributes |= Ado::adFldKeyColumn;
+        else
+            F.Attributes &= ~Ado::adFldKeyColumn;
+    }
+}
+
 void KXP::CopySourceFieldSettings(KXPTable &View, const TSchemaTable &Columns)
 {
     KXPDatabase *D = Database();
@@ -198,7 +241,15 @@ void KXP::CopySourceFieldSettings(KXPTable &View, const TSchemaTable &Columns)
         const int order = Target->FldOrder();
         Target->CopySettingsFrom(*Source);
         Target->setFldOrder(order);
+        Target->setFldIsPrimaryKey(C.PrimaryKey);
+        Target->setFldAttributes(C.PrimaryKey ? Target->FldAttributes() | Ado::adFldKeyColumn
+                                              : Target->FldAttributes() & ~Ado::adFldKeyColumn);
     }
+    QStringList Keys;
+    for (const auto &F : *View.Fields())
+        if (F->FldIsPrimaryKey())
+            Keys << F->Name();
+    View.setTblKeyFields(CommaText::JoinCommaText(Keys));
 }
 
 KXPTable *KXP::AddCustomView(const QString &Name, const QString &SQL, bool CopySettings)
@@ -216,6 +267,7 @@ KXPTable *KXP::AddCustomView(const QString &Name, const QString &SQL, bool CopyS
     QString Error;
     if (!ReadCustomViewColumns(SQL, S, Error))
         return Finish(Error), nullptr;
+    DecideViewKeys(S);
     KXPTable *T = D->Tables()->Add(name, KXPTableKind::CustomView);
     if (!T)
         return Finish(FProject->LastError), nullptr;
@@ -245,15 +297,16 @@ bool KXP::SynchronizeCustomView(const QString &Name)
     }
     T->setTblError(QString());
     // The statement's result tells no keys: a column of a table takes that field's
-    // key and nullability, as when the custom view was added.
+    // nullability, and its key when the view carries the table's whole key, as
+    // when the custom view was added.
     for (TSchemaField &F : S.Fields) {
         const KXPTable *Source = F.SourceTable.isEmpty() ? nullptr : D->Table(F.SourceTable);
         if (const KXPField *SF = Source && KXPSync::IsBaseObject(*Source) ? Source->Fields()->Item(F.Name) : nullptr) {
-            F.PrimaryKey = SF->FldIsPrimaryKey();
             F.NotNull = SF->FldNotNull();
             F.AutoIncrement = SF->FldAutoIncrement();
         }
     }
+    DecideViewKeys(S);
     KXPSync::MergeFields(*T, S, D->Type());
     return Finish({});
 }
@@ -284,9 +337,12 @@ KXPTable *KXP::AddView(const QString &Name, const QString &SQL, bool CopySetting
         // The columns' source tables come from the statement; one that cannot be
         // read only leaves the new fields with their defaults.
         TSchemaTable Columns;
+        Columns.Name = T->Name();
         QString Ignored;
-        if (CopySettings && ReadCustomViewColumns(SQL, Columns, Ignored))
+        if (CopySettings && ReadCustomViewColumns(SQL, Columns, Ignored)) {
+            DecideViewKeys(Columns);
             CopySourceFieldSettings(*T, Columns);
+        }
     }
     Finish({});
     return T;

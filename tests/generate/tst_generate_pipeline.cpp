@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -164,6 +165,8 @@ private slots:
                                           << "Error: The generator ended with exit code 3.";
         QTest::newRow("exception") << "function f() { throw new TypeError('x is undefined'); } f();"
                                    << "TypeError: x is undefined";
+        // The program's own generator on a template package that is no zip file.
+        QTest::newRow("damaged template package") << QString() << "is not a valid zip file.";
     }
 
     void failingGenerator()
@@ -171,16 +174,24 @@ private slots:
         QFETCH(QString, script);
         QFETCH(QString, line);
         TGenerationFixture f;
-        const QString git = WriteGitGenerator(f.Dir.filePath(QStringLiteral("git")), script);
-        TSettingsStore::Instance().WriteString(Sections::General, QStringLiteral("GitPath"), git);
+        if (script.isEmpty()) {
+            const QString damaged = f.Dir.filePath(QStringLiteral("damaged.zip"));
+            WriteFileText(damaged, QStringLiteral("PK\x03\x04 cut short"));
+            f.Gen->TemplateFileOpenEdit->setText(damaged);
+        } else {
+            const QString git = WriteGitGenerator(f.Dir.filePath(QStringLiteral("git")), script);
+            TSettingsStore::Instance().WriteString(Sections::General, QStringLiteral("GitPath"), git);
+        }
         f.Gen->BtnGenerateClick(false);
         const QString console = f.Gen->LastConsoleText;
         QVERIFY2(console.contains(line), qPrintable(console));
         QCOMPARE(console.split('\n').last(),
                  QStringLiteral("Generation completed, please scroll up (if necessary) to check error(s) highlighted in red."));
         QVERIFY(f.Gen->LastRunHasError);
-        // The console stays, with Close.
+        // The console stays, with Close; its bar, full once the generation script
+        // was written, shows nothing of a generator that wrote no file.
         QVERIFY(f.Gen->ProgressForm());
+        QCOMPARE(f.Gen->ProgressForm()->ProgressBar1->value(), 0);
         QCOMPARE(f.Gen->ProgressForm()->btnCancel->text(), QStringLiteral("Close"));
         QVERIFY(f.Gen->ProgressForm()->btnCancel->isEnabled());
         QVERIFY(f.Gen->BtnGenerate->isEnabled());

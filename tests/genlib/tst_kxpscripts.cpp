@@ -140,6 +140,37 @@ private slots:
             QVERIFY(Q.Scripts()->OfTable(QStringLiteral("about_us")).empty());
     }
 
+    // The code of a removed object goes with it, in whatever letter case it was
+    // stored: the project file no longer carries it, and a new object of the name
+    // starts without it. Other objects keep theirs.
+    void aRemovedObjectTakesItsCode()
+    {
+        TLib L;
+        KXPProject &P = *L.Lib.Project();
+        QVERIFY(L.Lib.AddReport(QStringLiteral("about_us"), QString()));
+        L.Lib.Database()->Table(QStringLiteral("about_us"))->setTblReportType(QStringLiteral("custom"));
+        const QList<TEntry> Gone = {{{"Server", "Table", "Page_Load", "C#", "custom", "about_us", ""}, "// our address"},
+                                    {{"Client", "Table", "Startup Script", "JavaScript", "custom", "ABOUT_US", ""}, "alert(1);"}};
+        const TEntry Kept{{"Server", "Table", "Page_Load", "C#", "list", "orders", ""}, "// orders"};
+        for (const TEntry &E : Gone)
+            QVERIFY(Add(P, E));
+        QVERIFY(Add(P, Kept));
+        P.SetModified(false);
+
+        QVERIFY(P.RemoveTable(QStringLiteral("About_Us")));
+        QVERIFY(P.Modified());
+        const QString File = L.Dir.filePath(QStringLiteral("shop.kxz"));
+        QVERIFY2(L.Lib.SaveProject(File), qPrintable(P.LastError));
+        L.Lib.CloseProject();
+        QVERIFY2(L.Lib.OpenProject(File, false), qPrintable(L.Lib.LastError));
+        KXPProject &Q = *L.Lib.Project();
+        QCOMPARE(Q.Scripts()->Count(), 1);
+        QCOMPARE(Q.GetScript("Server", "Table", "Page_Load", "C#", "list", "orders", "")->Code(), Kept.Code);
+        QVERIFY(L.Lib.AddReport(QStringLiteral("about_us"), QString()));
+        for (const TEntry &E : Gone)
+            QVERIFY(!Q.ScriptExists(E.Keys[0], E.Keys[1], E.Keys[2], E.Keys[3], E.Keys[4], E.Keys[5], E.Keys[6]));
+    }
+
     // Every script survives save and reopen, and reaches the generation script.
     void scriptsSurviveSaveAndReachTheGenerationScript()
     {

@@ -267,8 +267,9 @@ private slots:
             QCOMPARE(lib.Project()->Menus()->Item(i + 1)->Url, QString::fromLatin1(cases[i].After));
     }
 
-    // A removed chart or report takes along the dashboard items that show it and
-    // the drill-downs into it; what names other objects stays.
+    // A removed chart or report takes along the dashboard and menu items that show
+    // it and the drill-downs into it; what names other objects stays, and so do
+    // the sub-items of a removed menu item, one level up.
     void removedChartOrReportLeavesNoReferences()
     {
         KXP lib;
@@ -302,10 +303,55 @@ private slots:
                 L << d->GetDashboardItem(i)->Name;
             return L;
         };
+        struct TMenuCase {
+            const char *Url;
+            bool Custom;
+            int Parent, Level;
+            char GoesWith;   // 'c' the chart, 'r' the report, '-' stays
+        };
+        const TMenuCase menu[] = {
+            {"Report1|Chart1", false, -1, 0, 'c'},
+            {"report1|chart1", true, -1, 0, 'c'},
+            {"https://example.com/", true, 1, 1, '-'},   // a sub-item of the chart's item
+            {"Report1|Chart2", false, -1, 0, 'r'},
+            {"Report1", false, -1, 0, 'r'},
+            {"Report1", true, -1, 0, '-'},               // an address the user typed
+            {"Report2|Chart1", false, -1, 0, '-'},
+            {"Report10", false, -1, 0, '-'},
+        };
+        int id = 0;
+        for (const TMenuCase &c : menu) {
+            KXPMenuItem item;
+            item.Id = ++id;
+            item.Text = QString::number(id);
+            item.Url = QString::fromLatin1(c.Url);
+            item.CustomUrl = c.Custom;
+            item.ParentId = c.Parent;
+            item.Level = c.Level;
+            QVERIFY(lib.Project()->Menus()->Add(item));
+        }
+        const auto MenuIds = [&lib] {
+            QList<int> L;
+            for (const KXPMenuItem &I : lib.Project()->Menus()->Items())
+                L << I.Id;
+            return L;
+        };
+        const auto Staying = [&menu](const QByteArray &Gone) {
+            QList<int> L;
+            for (int i = 0; i < int(std::size(menu)); ++i)
+                if (!Gone.contains(menu[i].GoesWith))
+                    L << i + 1;
+            return L;
+        };
         QVERIFY(lib.RemoveChart(QStringLiteral("Report1"), QStringLiteral("CHART1")));
         QCOMPARE(Items(), (QStringList{"Item1", "Item3", "Item4"}));
         QCOMPARE(drill->DetailReport(), QStringLiteral("report1"));
+        QCOMPARE(MenuIds(), Staying("c"));
+        const KXPMenuItem *Sub = lib.Project()->Menus()->Item(lib.Project()->Menus()->IndexOf(3) + 1);
+        QCOMPARE(Sub->ParentId, -1);
+        QCOMPARE(Sub->Level, 0);
         QVERIFY(lib.Project()->RemoveTable(QStringLiteral("Report1")));
+        QCOMPARE(MenuIds(), Staying("cr"));
         QCOMPARE(Items(), QStringList{"Item4"});
         QCOMPARE(drill->DetailReport(), QString());
         QCOMPARE(drill->DrillDownSourceFields(), QString());
