@@ -663,9 +663,9 @@ QWidget *PropEditors::Create(const TPropRow &Row, QWidget *Parent, const THooks 
         } else
             e = new TPropButtonEdit(Parent, color ? 1 : Row.ButtonCount, Row.ButtonCaptions);
         e->Edit->setReadOnly(Row.TextReadOnly);
-        if (color && !Row.AnyColorText)
-            e->Edit->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("#?[0-9A-Fa-f]{0,6}")), e->Edit));
+        // A colour is not filtered key by key: the hex letters and digits of other text
+        // ("rgba(...)", "darken(...)") would make a colour nobody typed. Text that is no
+        // colour is not taken and, left so, is refused with a tip (setModelData).
         QObject::connect(e->Edit, &QLineEdit::textEdited, e, [Post, e] { Post(e); });
         for (int i = 0; i < e->ButtonList.size(); ++i)
             QObject::connect(e->ButtonList.at(i), &QToolButton::clicked, e, [Post, Hooks, e, i, color] {
