@@ -378,9 +378,12 @@ TfrmCaptions::TfrmCaptions(TAppContext &Context, TCurrentObjects &Current, TCapt
     miNext->setEnabled(!GFindText.isEmpty());
 
     // The languages: every installed file, the project's own read for id and description.
-    // A chosen file that cannot be read is left out.
+    // A chosen file that cannot be read is left out. So is one that names no language
+    // id: the translations are kept by that id, and what was typed in its column would
+    // be stored nowhere. The user is told which file lacks it.
     SL1 = FHost.GetLanguageFiles();
     const QString folder = FContext.AppFolder + QStringLiteral("languages/");
+    QStringList withoutId;
     for (const TLangProp &file : SL1) {
         if (!file.Selected)
             continue;
@@ -388,6 +391,10 @@ TfrmCaptions::TfrmCaptions(TAppContext &Context, TCurrentObjects &Current, TCapt
         QString error;
         if (!LoadQvlanguage(folder + file.XmlFile, language, error))
             continue;
+        if (language.Id().trimmed().isEmpty()) {
+            withoutId << file.XmlFile;
+            continue;
+        }
         TLangProp p = file;
         p.Id = language.Id();
         p.Desc = language.Desc();
@@ -407,6 +414,12 @@ TfrmCaptions::TfrmCaptions(TAppContext &Context, TCurrentObjects &Current, TCapt
 
     if (!LoadFormPlacement(this, PlacementKeys::CaptionEditor, FContext.Settings()))
         resize(900, 560);
+    if (!withoutId.isEmpty())
+        FContext.Dialogs().MessageDlg(
+            QStringLiteral("These language files have no language id (attribute \"id\" of \"qv-language\"), so their "
+                           "captions cannot be edited here:\n")
+                + withoutId.join(QLatin1Char('\n')),
+            TMsgDlgType::mtWarning, mbOK);
 }
 
 TfrmCaptions::~TfrmCaptions() = default;

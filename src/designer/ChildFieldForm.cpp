@@ -114,6 +114,23 @@ TfrmChildField::TfrmChildField(TAppContext &Context, QWidget *Parent) : QDialog(
 
 bool TfrmChildField::eventFilter(QObject *Watched, QEvent *Event)
 {
+    // Up and Down on a cell's list move to the row above or below, as they do on the
+    // grid: they do not step the closed list to another item, which changed the value
+    // of every cell passed on the way (a field no longer offered became the first item).
+    if (auto *combo = qobject_cast<QComboBox *>(Watched); combo && combo->parent() == vgChildField->viewport()
+        && Event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(Event);
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            const int column = vgChildField->currentColumn();
+            QTreeWidgetItem *item = vgChildField->currentItem();
+            do
+                item = item ? (key->key() == Qt::Key_Up ? vgChildField->itemAbove(item) : vgChildField->itemBelow(item)) : nullptr;
+            while (item && item->data(0, Qt::UserRole).toString().isEmpty());
+            if (item)
+                vgChildField->setCurrentItem(item, column);
+            return true;
+        }
+    }
     // Delete empties the focused cell of a record, whether its list is open or not.
     auto *list = qobject_cast<QComboBox *>(Watched);
     if ((Watched == vgChildField || (list && list->parent() == vgChildField->viewport()))

@@ -896,7 +896,22 @@ void TTagPanels::TabValidateShow()
 void TTagPanels::LoadValidationList()
 {
     const QString custom = FContext.Settings().ReadString(Sections::General, SettingNames::CustomValidationFunctions);
-    vgEditTag->SetItems(E("vgrValidate"), ValidationList(custom));
+    QStringList items = ValidationList(custom);
+    // A function the field names that this machine's list lacks (a project made
+    // elsewhere) stays in the list: stepped past, it could not be chosen back. The
+    // row's hint says it is missing.
+    TPropRow *row = E("vgrValidate");
+    row->Hint.clear();
+    if (const KXPField *f = Field()) {
+        const QString code = f->FldValidate();
+        if (!IsBuiltInValidationCode(code) && !items.contains(code)) {
+            items << code;
+            row->Hint = QStringLiteral("The validation function \"%1\" is not in this machine's list of custom validation "
+                                       "functions (Tools, Advanced Settings).")
+                            .arg(code);
+        }
+    }
+    vgEditTag->SetItems(row, items);
 }
 
 void TTagPanels::ShowEditTagValidateRows(bool BuiltIn)

@@ -207,13 +207,18 @@ TfrmPalette::TfrmPalette(QWidget *Parent) : QDialog(Parent)
 
 bool TfrmPalette::Execute() { return exec() == QDialog::Accepted; }
 
+TPropRow *TfrmPalette::AddColorRow()
+{
+    TPropRow *r = inspPalette->AddRow(QString(), QString(), TPropEditor::Color);
+    r->AnyColorText = true;
+    return r;
+}
+
 void TfrmPalette::SetColors(const QString &Value)
 {
     inspPalette->ClearRows();
-    for (const QString &c : SplitPalette(Value)) {
-        TPropRow *r = inspPalette->AddRow(QString(), QString(), TPropEditor::Color);
-        inspPalette->SetValue(r, c);
-    }
+    for (const QString &c : SplitPalette(Value))
+        inspPalette->SetValue(AddColorRow(), c);
     Renumber();
 }
 
@@ -242,7 +247,7 @@ void TfrmPalette::plButtonButtonClick(int Index)
     const int pos = focused ? int(rows.indexOf(focused)) : -1;
     switch (Index) {
     case 0: {
-        TPropRow *r = inspPalette->AddRow(QString(), QString(), TPropEditor::Color);
+        TPropRow *r = AddColorRow();
         Renumber();
         inspPalette->FocusRow(r);
         break;

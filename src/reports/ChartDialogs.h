@@ -10,6 +10,7 @@ class QTableWidget;
 class TAppContext;
 class TCurrentObjects;
 class TPropertyGrid;
+class TPropRow;
 class TReportsHost;
 
 enum class TChartType { ctMultiSeries, ctCombination, ctCandlestick };
@@ -70,6 +71,8 @@ public:
 
 private:
     void Renumber();
+    // A row of one palette entry: a colour, or any other colour text the chart takes.
+    TPropRow *AddColorRow();
 };
 
 class TfrmDrillDown : public QDialog {

@@ -219,7 +219,10 @@ void WriteCrosstabReport(KXPTable &Report, const TCrosstabData &D)
         f->setFldGroupByType(QString());
         f->setFldCrosstabSummaryType(QString());
         f->setFldCrosstabYearSelect(false);
-        f->setFldSortType(QString());
+        // A field sorted through the report's Sort cell keeps the direction chosen
+        // there; the headings' directions are set again below.
+        if (f->FldSortOrder() == 0)
+            f->setFldSortType(QString());
     }
     Report.setTblRowSum(D.RowSums);
     Report.setTblRptShowGrandTotal(D.GrandSummary);

@@ -663,9 +663,9 @@ QWidget *PropEditors::Create(const TPropRow &Row, QWidget *Parent, const THooks 
         } else
             e = new TPropButtonEdit(Parent, color ? 1 : Row.ButtonCount, Row.ButtonCaptions);
         e->Edit->setReadOnly(Row.TextReadOnly);
-        if (color)
-            e->Edit->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("#?[0-9A-Fa-f]{0,6}")), e->Edit));
+        // A colour is not filtered key by key: the hex letters and digits of other text
+        // ("rgba(...)", "darken(...)") would make a colour nobody typed. Text that is no
+        // colour is not taken and, left so, is refused with a tip (setModelData).
         QObject::connect(e->Edit, &QLineEdit::textEdited, e, [Post, e] { Post(e); });
         for (int i = 0; i < e->ButtonList.size(); ++i)
             QObject::connect(e->ButtonList.at(i), &QToolButton::clicked, e, [Post, Hooks, e, i, color] {
@@ -734,7 +734,8 @@ void PropEditors::SetValue(QWidget *Editor, const TPropRow &Row, const QVariant 
         }
     } else if (auto *e = dynamic_cast<TPropButtonEdit *>(Editor)) {
         // A colour being typed keeps its own spelling while it names the stored colour.
-        if (e->Edit->text() != text && !(Row.Editor == TPropEditor::Color && SameColor(e->Edit->text(), text)))
+        if (e->Edit->text() != text
+            && !(Row.Editor == TPropEditor::Color && !Row.AnyColorText && SameColor(e->Edit->text(), text)))
             e->Edit->setText(text);
     }
 }
@@ -789,7 +790,10 @@ bool PropEditors::Value(QWidget *Editor, const TPropRow &Row, QVariant &Value)
         v = e->toPlainText();
     } else if (auto *e = dynamic_cast<TPropButtonEdit *>(Editor)) {
         v = e->Edit->text();
-        if (row->Editor == TPropEditor::Color) {
+        if (row->Editor == TPropEditor::Color && row->AnyColorText) {
+            if (e->Edit->text().isEmpty())
+                v = QVariant();
+        } else if (row->Editor == TPropEditor::Color) {
             const QColor c = ColorOfText(e->Edit->text());
             // "#rrggbb", or the short "#rgb" that style sheets write (stored as "#rrggbb").
             static const QRegularExpression full(QStringLiteral("^#?(?:[0-9A-Fa-f]{3}|[0-9A-Fa-f]{6})$"));

@@ -56,6 +56,8 @@ public:
     QStringList ButtonCaptions;   // Button: the captions ("..." when empty)
     bool TextReadOnly = false;    // Button, Color: the text itself cannot be typed into
     bool ColorNames = false;      // Color: the named colours in a drop-down beside the text
+    bool AnyColorText = false;    // Color: any text is the value as typed ("teal", "rgba(...)"),
+                                  // not only "#rgb" or "#rrggbb"
     QString NullText;             // shown for no value (e.g. "inherit", "Default")
     bool ListButton = false;      // Combo, Check: an editor button ("...") beside the list or
                                   // the box; a press is announced by ButtonClicked as button 0

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 // The multi-language property editor on a small project: language columns, defaults
@@ -189,6 +190,44 @@ private slots:
         // Column 0 is never edited.
         QVERIFY(!f->Grid->itemDelegate()->createEditor(f->Grid->viewport(), {}, f->Grid->indexFromItem(name, 0)));
         QVERIFY(!f->Grid->itemDelegate()->createEditor(f->Grid->viewport(), {}, f->Grid->indexFromItem(Row(*f, {"orders"}), 1)));
+    }
+
+    // A chosen language file that names no language id has no column: what would be typed
+    // there could be stored under no language. The editor says which file lacks the id,
+    // and the other languages are edited and saved as ever.
+    void languageFileWithoutId()
+    {
+        const QString file = AppFolder + QStringLiteral("languages/e_noid.xml");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<qv-language name=\"Nederlands\" desc=\"Dutch\"/>\n");
+        }
+        TLangProp p;
+        p.XmlFile = QStringLiteral("e_noid.xml");
+        p.Selected = true;
+        Host.Files << p;
+        const auto restore = qScopeGuard([this, file] {
+            Host.Files.removeLast();
+            QFile::remove(file);
+        });
+        auto f = Open(QStringLiteral("Table Captions"));
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QVERIFY2(Env.Dialogs.Messages.first().Text.contains(QStringLiteral("have no language id"))
+                     && Env.Dialogs.Messages.first().Text.endsWith(QStringLiteral("\ne_noid.xml")),
+                 qPrintable(Env.Dialogs.Messages.first().Text));
+        QStringList headers;
+        for (int c = 0; c < f->Grid->columnCount(); ++c)
+            headers << f->Grid->headerItem()->text(c);
+        QCOMPARE(headers, (QStringList{"Table", "Deutsch (DE)", "Français (FR)"}));
+        Row(*f, {"orders"})->setText(2, QStringLiteral("Commandes"));
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrYes);
+        f->SelectProperty(QStringLiteral("Field Captions"));
+        QCOMPARE(Lang()->GetTablePhrase(QStringLiteral("fr-FR"), QStringLiteral("orders"), QStringLiteral("TblCaption")),
+                 QStringLiteral("Commandes"));
+        for (const KXPPhrase &phrase : Lang()->Phrases())
+            QVERIFY(!phrase.LangId.isEmpty());
     }
 
     void saveQuestionAndWhatYesWrites()

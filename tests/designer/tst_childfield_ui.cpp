@@ -2,6 +2,7 @@
 #include "core/AppContext.h"
 #include "designer/ChildFieldForm.h"
 #include "genlib/KXP.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
@@ -106,6 +107,41 @@ private slots:
             for (const QString &col : TfrmChildField::Columns())
                 QVERIFY(r.value(col).isEmpty());
         QCOMPARE(form.FocusedRecord(), 0);
+    }
+
+    // Up and Down walk a record's rows from an open list as from the grid, past a
+    // display field the lookup table no longer has: no cell on the way changes.
+    void ArrowKeysWalkTheRowsWithoutChangingThem()
+    {
+        TAppContext ctx;
+        QVERIFY(MakeProject(ctx));
+        TfrmChildField form(ctx);
+        form.resize(700, 400);
+        form.SetItems(QStringLiteral("Field"), {QString(), QStringLiteral("a"), QStringLiteral("b")});
+        form.SetItems(QStringLiteral("EditTag"), {QStringLiteral("TEXT"), QStringLiteral("SELECT")});
+        form.SetItems(QStringLiteral("LookupTable"), {QStringLiteral("customers"), QStringLiteral("cities")});
+        const QList<QMap<QString, QString>> records = {
+            {{QStringLiteral("Field"), QStringLiteral("a")}, {QStringLiteral("EditTag"), QStringLiteral("SELECT")},
+             {QStringLiteral("LookupTable"), QStringLiteral("customers")}, {QStringLiteral("LinkField"), QStringLiteral("id")},
+             {QStringLiteral("DisplayField1"), QStringLiteral("gone")}, {QStringLiteral("DisplayField2"), QStringLiteral("name")},
+             {QStringLiteral("FilterField"), QStringLiteral("name")}},
+            {{QStringLiteral("Field"), QStringLiteral("b")}, {QStringLiteral("LookupTable"), QStringLiteral("cities")}}};
+        form.SetRecords(records);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ClickCell(form, QStringLiteral("Field"), 0);
+        const QStringList down = {"EditTag", "LookupTable", "LinkField", "DisplayField1", "DisplayField2", "DisplayField3",
+                                  "DisplayField4", "FilterField", "FilterField"};
+        for (const QString &expected : down) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QCOMPARE(form.vgChildField->currentItem()->data(0, Qt::UserRole).toString(), expected);
+            QCOMPARE(form.vgChildField->currentColumn(), 1);
+        }
+        for (const char *expected : {"DisplayField4", "DisplayField3", "DisplayField2", "DisplayField1", "LinkField"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+            QCOMPARE(form.vgChildField->currentItem()->data(0, Qt::UserRole).toString(), QString::fromLatin1(expected));
+        }
+        QCOMPARE(form.Records(), records);
     }
 
     // Moving along a row to another record makes that record the focused one: its lists

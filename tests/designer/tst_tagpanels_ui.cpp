@@ -1,4 +1,6 @@
 #include "testmain.h"
+#include <QApplication>
+#include <QScopeGuard>
 #include "testsupport_designer.h"
 #include "designer/TagPanels.h"
 #include "designer/TagRules.h"
@@ -289,6 +291,38 @@ private slots:
         // A blob never shows "Check duplicate".
         Focus(QStringLiteral("photo"));
         QVERIFY(!Shown(E(QStringLiteral("vgrCheckDuplicate"))));
+    }
+
+    // A project made elsewhere names a validation function this machine's list lacks:
+    // the list still offers it, so stepping through the list and back keeps it, and
+    // the row says that it is missing.
+    void validationFunctionMissingFromTheList()
+    {
+        TSettingsStore::Instance().WriteString(Sections::General, SettingNames::CustomValidationFunctions, QStringLiteral("IsVat"));
+        const auto restore = qScopeGuard(
+            [] { TSettingsStore::Instance().DeleteValue(Sections::General, SettingNames::CustomValidationFunctions); });
+        KXPField *f = Fld(QStringLiteral("title"));
+        f->setFldValidate(QStringLiteral("IsIban"));
+        Focus(QStringLiteral("title"));
+        TPropRow *validate = E(QStringLiteral("vgrValidate"));
+        QCOMPARE(validate->Text(), QStringLiteral("IsIban"));
+        QCOMPARE(validate->Items.mid(13), (QStringList{QStringLiteral("IsVat"), QStringLiteral("IsIban")}));
+        QVERIFY2(validate->Hint.contains(QStringLiteral("\"IsIban\" is not in this machine's list")), qPrintable(validate->Hint));
+        Panels->vgEditTag->window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Panels->vgEditTag->window()));
+        QTest::mouseClick(Panels->vgEditTag->viewport(), Qt::LeftButton, {},
+                          Panels->vgEditTag->visualRect(Panels->vgEditTag->Model()->IndexOf(validate, 1)).center());
+        QVERIFY(Panels->vgEditTag->OpenEditor());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(f->FldValidate(), QStringLiteral("IsVat"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(f->FldValidate(), QStringLiteral("IsIban"));
+        QCOMPARE(validate->Text(), QStringLiteral("IsIban"));
+        // A function on the list gets no such hint.
+        Focus(QStringLiteral("photo"));
+        f->setFldValidate(QStringLiteral("IsVat"));
+        Focus(QStringLiteral("title"));
+        QVERIFY(validate->Hint.isEmpty());
     }
 
     void numberRowsWriteOnlyNumbers()

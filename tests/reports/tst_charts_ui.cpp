@@ -946,6 +946,44 @@ private slots:
         QCOMPARE(w.Colors(), QStringLiteral("#ff0000|#000000"));
     }
 
+    // A palette entry is any colour the chart accepts: what is typed into a row, a hex
+    // colour or not, is the entry as typed, and reads back unchanged.
+    void paletteRowsKeepWhatIsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("rgba") << QStringLiteral("rgba(255,99,132,0.5)");
+        QTest::newRow("colour name") << QStringLiteral("teal");
+        QTest::newRow("short hex") << QStringLiteral("#ABC");
+        QTest::newRow("hex") << QStringLiteral("#12ab34");
+    }
+
+    void paletteRowsKeepWhatIsTyped()
+    {
+        QFETCH(QString, typed);
+        TfrmPalette w;
+        w.SetColors(QStringLiteral("#ff0000|hsl(120,100%,50%)"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // Opening and leaving a row that holds no hex colour keeps it.
+        w.inspPalette->EditRow(w.inspPalette->EditorRows().at(1));
+        QVERIFY(w.inspPalette->OpenEditor());
+        w.inspPalette->CloseEditor();
+        QCOMPARE(w.Colors(), QStringLiteral("#ff0000|hsl(120,100%,50%)"));
+        w.inspPalette->EditRow(w.inspPalette->EditorRows().at(0));
+        auto *edit = w.inspPalette->OpenEditor() ? w.inspPalette->OpenEditor()->findChild<QLineEdit *>() : nullptr;
+        QVERIFY(edit);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        w.inspPalette->CloseEditor();
+        const QString colors = typed + QStringLiteral("|hsl(120,100%,50%)");
+        QCOMPARE(w.Colors(), colors);
+        TfrmPalette again;
+        again.SetColors(w.Colors());
+        QCOMPARE(again.Colors(), colors);
+    }
+
     // Delete in a number row of the inspector empties the cell; the chart keeps its
     // width, height and opacity (an empty cell is no number) and the row shows them again.
     // "Remove" and "Move Down" pressed while a new name is still being typed: the

@@ -255,6 +255,33 @@ private slots:
         QCOMPARE(again.Values[2].Function, QStringLiteral("COUNT"));
     }
 
+    // Editing a crosstab keeps the sort chosen in its Sort cell: a sorted field keeps
+    // its direction, a heading that is one no more loses its own.
+    void crosstabEditKeepsTheSortDirections()
+    {
+        KXP lib;
+        MakeProject(lib, Env.Dir.filePath(QStringLiteral("s")));
+        KXPTable *r = AddReportOn(lib, QStringLiteral("X"), QStringLiteral("t"));
+        r->setTblReportType(QStringLiteral("crosstab"));
+        TCrosstabData d;
+        d.TableName = QStringLiteral("t");
+        d.Rows[0] = {QStringLiteral("a"), 2, false};
+        d.Rows[1] = {QStringLiteral("b=1,c"), 2, false};
+        d.ColumnField = QStringLiteral("d");
+        d.Values[0] = {QStringLiteral("e"), QStringLiteral("SUM")};
+        WriteCrosstabReport(*r, d);
+        KXPField *f = r->Fields()->Item(QStringLiteral("f"));
+        f->setFldSortOrder(1);
+        f->setFldSortType(QStringLiteral("DESC"));
+        d.Rows[1] = {};
+        d.GrandSummary = true;
+        WriteCrosstabReport(*r, d);
+        QCOMPARE(f->FldSortOrder(), 1);
+        QCOMPARE(f->FldSortType(), QStringLiteral("DESC"));
+        QCOMPARE(r->Fields()->Item(QStringLiteral("a"))->FldSortType(), QStringLiteral("DESC"));
+        QCOMPARE(r->Fields()->Item(QStringLiteral("b=1,c"))->FldSortType(), QString());
+    }
+
     void crosstabChoices()
     {
         TCrosstabData d;

@@ -764,9 +764,19 @@ private slots:
     }
 
     // A colour cell left with text that names no colour keeps the colour before
-    // and says how to type one.
+    // and says how to type one. Text that is no hex colour is refused whole: the hex
+    // letters and digits in it do not make a colour of their own.
+    void UnfinishedColourRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("unfinished") << QStringLiteral("#12ab");
+        QTest::newRow("rgba") << QStringLiteral("rgba(255,99,132,0.5)");
+        QTest::newRow("style sheet function") << QStringLiteral("darken($primary, 10%)");
+    }
+
     void UnfinishedColourRefused()
     {
+        QFETCH(QString, typed);
         QToolTip::hideText();
         TPropertyGrid grid;
         grid.resize(400, 300);
@@ -774,11 +784,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         TPropRow *r = grid.AddRow(QStringLiteral("C"), QStringLiteral("Colour"), TPropEditor::Color);
         grid.SetValue(r, QStringLiteral("#336699"));
-        QLineEdit *line = TypeInto(grid, r, QStringLiteral("#12ab"));
+        QLineEdit *line = TypeInto(grid, r, typed);
         QVERIFY(line);
+        QCOMPARE(line->text(), typed);
         grid.CloseEditor();
         QCOMPARE(r->Value().toString(), QStringLiteral("#336699"));
-        QTRY_COMPARE(QToolTip::text(), PropEditors::ColorHintText(QStringLiteral("#12ab")));
+        QTRY_COMPARE(QToolTip::text(), PropEditors::ColorHintText(typed));
         QToolTip::hideText();
     }
 
