@@ -14,6 +14,8 @@
 #include <QTemporaryFile>
 #include <QThreadPool>
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <future>
 #include <numeric>
 
@@ -1016,22 +1018,15 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
 
     // The objects come first in the script's object, so their bytes go to the
     // file from the start, while the members after them (the output-file lists
-    // brought up to date for them among others) are formatted on a thread of
+    // brought up to date for them among others) are formatted on threads of
     // their own. Those members follow in the order of their names; a reader
     // takes every member by its name.
     const bool Refreshing = RefreshFileLists || !FFileLists || FFileLists->Project != FProject.get() || FFileLists->Database != D;
     const bool GenAll = SettingBool(GetSetting(QStringLiteral("GenAll")), false);
     std::atomic<bool> Stale = false;
-    TJsonWriter Others(*FScriptBlocks, 1);
-    const auto WriteOthers = [&] {
-        // Refreshed here, the lists of objects that keep their page ids have their
-        // choices read again as the "files" member reaches them, while their memory
-        // is read for it anyway; those it does not reach are read when it ends.
-        if (Refreshing)
-            BuildFileLists(true);
-        const auto FinishLists = qScopeGuard([this] { FinishFileLists(); });
-        TJsonWriter &W = Others;
-
+    TJsonWriter OthersBefore(*FScriptBlocks, 1), OthersFiles(*FScriptBlocks, 1), OthersAfter(*FScriptBlocks, 1);
+    // The members that go before "files" into W, or (After) those after it.
+    const auto WriteRest = [&](TJsonWriter &W, bool After) {
         // User code: events and client scripts, and the custom templates apart.
         const auto WriteScripts = [&](bool Custom) {
             W.BeginArray();
@@ -1052,155 +1047,86 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
             }
             W.EndArray();
         };
-        W.Key("customScripts");
-        WriteScripts(true);
+        if (!After) {
+            W.Key("customScripts");
+            WriteScripts(true);
 
-        W.Key("database");
-        W.BeginObject();
-        {
-            const QString Type = ScriptDatabaseType(*D);
-            const bool Odbc = Type == QLatin1String("odbc");
-            if (Odbc)
-                W.MemberIfAny("connectionString", D->ConnectionString());
-            W.MemberIfAny("database", D->DatabaseName());
-            // The data source (or the free connection string, which never holds the
-            // password) and the identifier quotes of the database.
-            if (Odbc)
-                W.MemberIfAny("dsn", D->Name());
-            W.MemberIfAny("host", D->Host());
-            W.MemberIfAny("path", D->PhysicalPath().isEmpty() ? D->Path() : D->PhysicalPath());
-            if (D->Port() > 0)
-                W.Member("port", D->Port());
-            if (Odbc) {
-                W.Member("quoteEnd", D->QuoteEnd());
-                W.Member("quoteStart", D->QuoteStart());
-            }
-            W.MemberIfAny("schema", D->Schema().isEmpty() ? D->PostgreSqlSchema() : D->Schema());
-            // The user levels: the static ones with their default masks, the user id
-            // fields and the tables that hold the levels when they are dynamic.
-            W.Key("security");
+            W.Key("database");
             W.BeginObject();
-            W.MemberIfAny("defaultUserLevels", D->DefaultUserLevels());
-            W.MemberIfAny("parentUserIdField", D->ParentUserIdField());
-            W.MemberIfAny("permissionField", D->PermissionField());
-            W.MemberIfAny("permissionTableNameField", D->PermissionTableNameField());
-            W.MemberIfAny("permissionUserLevelField", D->PermissionUserLevelField());
-            W.MemberIfAny("profileField", D->ProfileField());
-            W.Member("useDynamicUserLevel", D->UseDynamicUserLevel());
-            W.MemberIfAny("userIdField", D->UserIdField());
-            W.MemberIfAny("userLevelField", D->UserLevelField());
-            W.MemberIfAny("userLevelIdField", D->UserLevelIdField());
-            W.MemberIfAny("userLevelNameField", D->UserLevelNameField());
-            W.MemberIfAny("userLevelPermissionTable", D->UserLevelPermissionTable());
-            W.MemberIfAny("userLevelTable", D->UserLevelTable());
-            W.EndObject();
-            W.Member("type", Type);
-            W.MemberIfAny("user", D->User());
-        }
-        W.EndObject();
-
-        // The extensions of the site and the values of their settings for the project
-        // (no table), each table (no field) and each field.
-        if (P.ExtensionValues()->Count() > 0) {
-            W.Key("extensionValues");
-            W.BeginArray();
-            for (const KXPExtensionValue &V : P.ExtensionValues()->Values()) {
-                W.BeginObject();
-                W.Member("extension", V.Extension);
-                W.MemberIfAny("field", V.Field);
-                W.Member("name", V.Name);
-                W.MemberIfAny("table", V.Table);
-                W.Key("value");
-                W.Value(JsonValue(V.Value));
-                W.EndObject();
-            }
-            W.EndArray();
-        }
-        if (P.Extensions()->Count() > 0) {
-            W.Key("extensions");
-            W.BeginArray();
-            for (const auto &E : *P.Extensions()) {
-                W.BeginObject();
-                W.Member("enabled", E->Enabled());
-                W.Member("file", E->File());
-                W.Member("name", E->Name());
-                W.Member("xmlFile", E->XmlFile());
-                W.EndObject();
-            }
-            W.EndArray();
-        }
-
-        const auto WriteFiles = [&](TJsonWriter &W, const KXPFiles *Files, const QString &Group, const QString &Chart) {
-            for (const auto &F : *Files) {
-                W.BeginObject();
-                W.MemberIfAny("chart", Chart);
-                W.Member("group", Group);
-                W.Member("name", F->Id());
-                if (F->HasHeaderFooter())
-                    W.Member("noHeaderFooter", !GenAll && F->NoHeaderFooter());
-                W.Member("selected", GenAll || F->Output());
-                W.EndObject();
-            }
-        };
-        W.Key("files");
-        W.BeginArray();
-        WriteFiles(W, &FFileLists->Other, QStringLiteral("OTHER"), QString());
-        // Those of the objects. An object whose list no longer fits it (renamed
-        // since the lists were made) has the script written again on fresh lists.
-        const auto &Order = FFileLists->Order;
-        char *const Pending = FFileLists->Pending.empty() ? nullptr : FFileLists->Pending.data();
-        // The objects and their lists lie apart in memory: what the next ones hold
-        // is asked for ahead, a step at a time (each step reads what the one before
-        // brought): the object and its list's entry eight ahead, the object's name
-        // and stored values and the entry's list four ahead, the list's files two
-        // ahead, the first file one ahead.
-        const auto PrefetchFilesAhead = [&](int Index) {
-            const size_t Count = std::min(Tables.size(), Order.size());
-            if (const size_t I = size_t(Index) + 8; I < Count) {
-                __builtin_prefetch(Tables[I]);
-                __builtin_prefetch(Order[I].second);
-            }
-            if (const size_t I = size_t(Index) + 4; I < Count) {
-                __builtin_prefetch(Tables[I]->Name().constData());
-                if (Pending)
-                    Tables[I]->StoredValues().PrefetchEntries();
-                __builtin_prefetch(Order[I].second->Files.get());
-            }
-            if (const size_t I = size_t(Index) + 2; I < Count)
-                if (const KXPFiles *F = Order[I].second->Files.get())
-                    F->PrefetchItems();
-            if (const size_t I = size_t(Index) + 1; I < Count)
-                if (const KXPFiles *F = Order[I].second->Files.get(); F && F->Count() > 0)
-                    __builtin_prefetch(F->ItemAt(1));
-        };
-        for (int Index = 0; Index < int(Tables.size()) && !Stale; ++Index) {
-            PrefetchFilesAhead(Index);
-            const KXPTable &T = *Tables[size_t(Index)];
-            const KXPFiles *Files = nullptr;
-            if (size_t(Index) < Order.size() && Order[size_t(Index)].first == &T) {
-                KXPFileLists::TEntry &Entry = *Order[size_t(Index)].second;
-                if (Pending && Pending[size_t(Index)]) {
-                    RefreshKept(T, Entry);
-                    Pending[size_t(Index)] = 0;
+            {
+                const QString Type = ScriptDatabaseType(*D);
+                const bool Odbc = Type == QLatin1String("odbc");
+                if (Odbc)
+                    W.MemberIfAny("connectionString", D->ConnectionString());
+                W.MemberIfAny("database", D->DatabaseName());
+                // The data source (or the free connection string, which never holds the
+                // password) and the identifier quotes of the database.
+                if (Odbc)
+                    W.MemberIfAny("dsn", D->Name());
+                W.MemberIfAny("host", D->Host());
+                W.MemberIfAny("path", D->PhysicalPath().isEmpty() ? D->Path() : D->PhysicalPath());
+                if (D->Port() > 0)
+                    W.Member("port", D->Port());
+                if (Odbc) {
+                    W.Member("quoteEnd", D->QuoteEnd());
+                    W.Member("quoteStart", D->QuoteStart());
                 }
-                Files = FittingFiles(Entry, T);
-            } else {
-                Files = FindFiles(&T);
+                W.MemberIfAny("schema", D->Schema().isEmpty() ? D->PostgreSqlSchema() : D->Schema());
+                // The user levels: the static ones with their default masks, the user id
+                // fields and the tables that hold the levels when they are dynamic.
+                W.Key("security");
+                W.BeginObject();
+                W.MemberIfAny("defaultUserLevels", D->DefaultUserLevels());
+                W.MemberIfAny("parentUserIdField", D->ParentUserIdField());
+                W.MemberIfAny("permissionField", D->PermissionField());
+                W.MemberIfAny("permissionTableNameField", D->PermissionTableNameField());
+                W.MemberIfAny("permissionUserLevelField", D->PermissionUserLevelField());
+                W.MemberIfAny("profileField", D->ProfileField());
+                W.Member("useDynamicUserLevel", D->UseDynamicUserLevel());
+                W.MemberIfAny("userIdField", D->UserIdField());
+                W.MemberIfAny("userLevelField", D->UserLevelField());
+                W.MemberIfAny("userLevelIdField", D->UserLevelIdField());
+                W.MemberIfAny("userLevelNameField", D->UserLevelNameField());
+                W.MemberIfAny("userLevelPermissionTable", D->UserLevelPermissionTable());
+                W.MemberIfAny("userLevelTable", D->UserLevelTable());
+                W.EndObject();
+                W.Member("type", Type);
+                W.MemberIfAny("user", D->User());
             }
-            if (!Files) {
-                Stale = true;
-                break;
+            W.EndObject();
+
+            // The extensions of the site and the values of their settings for the project
+            // (no table), each table (no field) and each field.
+            if (P.ExtensionValues()->Count() > 0) {
+                W.Key("extensionValues");
+                W.BeginArray();
+                for (const KXPExtensionValue &V : P.ExtensionValues()->Values()) {
+                    W.BeginObject();
+                    W.Member("extension", V.Extension);
+                    W.MemberIfAny("field", V.Field);
+                    W.Member("name", V.Name);
+                    W.MemberIfAny("table", V.Table);
+                    W.Key("value");
+                    W.Value(JsonValue(V.Value));
+                    W.EndObject();
+                }
+                W.EndArray();
             }
-            WriteFiles(W, Files, T.Name(), QString());
-            for (const auto &C : *T.Charts()) {
-                const KXPFiles *Charts = FindChartFiles(C.get());
-                if (!Charts)
-                    Stale = true;
-                else
-                    WriteFiles(W, Charts, T.Name(), C->Name());
+            if (P.Extensions()->Count() > 0) {
+                W.Key("extensions");
+                W.BeginArray();
+                for (const auto &E : *P.Extensions()) {
+                    W.BeginObject();
+                    W.Member("enabled", E->Enabled());
+                    W.Member("file", E->File());
+                    W.Member("name", E->Name());
+                    W.Member("xmlFile", E->XmlFile());
+                    W.EndObject();
+                }
+                W.EndArray();
             }
+            return;
         }
-        W.EndArray();
 
         // The linked databases, by their variable names; passwords never leave the program.
         W.Key("linkDatabases");
@@ -1314,35 +1240,130 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         WriteScripts(false);
         W.Member("version", 1);
     };
+    // The "files" member into W.
+    const auto WriteLists = [&](TJsonWriter &W) {
+        // Refreshed here, the lists of objects that keep their page ids have their
+        // choices read again as the "files" member reaches them, while their memory
+        // is read for it anyway; those it does not reach are read when it ends.
+        if (Refreshing)
+            BuildFileLists(true);
+        const auto FinishLists = qScopeGuard([this] { FinishFileLists(); });
+        const auto WriteFiles = [&](TJsonWriter &W, const KXPFiles *Files, const QString &Group, const QString &Chart) {
+            for (const auto &F : *Files) {
+                W.BeginObject();
+                W.MemberIfAny("chart", Chart);
+                W.Member("group", Group);
+                W.Member("name", F->Id());
+                if (F->HasHeaderFooter())
+                    W.Member("noHeaderFooter", !GenAll && F->NoHeaderFooter());
+                W.Member("selected", GenAll || F->Output());
+                W.EndObject();
+            }
+        };
+        W.Key("files");
+        W.BeginArray();
+        WriteFiles(W, &FFileLists->Other, QStringLiteral("OTHER"), QString());
+        // Those of the objects. An object whose list no longer fits it (renamed
+        // since the lists were made) has the script written again on fresh lists.
+        const auto &Order = FFileLists->Order;
+        char *const Pending = FFileLists->Pending.empty() ? nullptr : FFileLists->Pending.data();
+        // The objects and their lists lie apart in memory: what the next ones hold
+        // is asked for ahead, a step at a time (each step reads what the one before
+        // brought): the object and its list's entry eight ahead, the object's name
+        // and stored values and the entry's list four ahead, the list's files two
+        // ahead, the first file one ahead.
+        const auto PrefetchFilesAhead = [&](int Index) {
+            const size_t Count = std::min(Tables.size(), Order.size());
+            if (const size_t I = size_t(Index) + 8; I < Count) {
+                __builtin_prefetch(Tables[I]);
+                __builtin_prefetch(Order[I].second);
+            }
+            if (const size_t I = size_t(Index) + 4; I < Count) {
+                __builtin_prefetch(Tables[I]->Name().constData());
+                if (Pending)
+                    Tables[I]->StoredValues().PrefetchEntries();
+                __builtin_prefetch(Order[I].second->Files.get());
+            }
+            if (const size_t I = size_t(Index) + 2; I < Count)
+                if (const KXPFiles *F = Order[I].second->Files.get())
+                    F->PrefetchItems();
+            if (const size_t I = size_t(Index) + 1; I < Count)
+                if (const KXPFiles *F = Order[I].second->Files.get(); F && F->Count() > 0)
+                    __builtin_prefetch(F->ItemAt(1));
+        };
+        for (int Index = 0; Index < int(Tables.size()) && !Stale; ++Index) {
+            PrefetchFilesAhead(Index);
+            const KXPTable &T = *Tables[size_t(Index)];
+            const KXPFiles *Files = nullptr;
+            if (size_t(Index) < Order.size() && Order[size_t(Index)].first == &T) {
+                KXPFileLists::TEntry &Entry = *Order[size_t(Index)].second;
+                if (Pending && Pending[size_t(Index)]) {
+                    RefreshKept(T, Entry);
+                    Pending[size_t(Index)] = 0;
+                }
+                Files = FittingFiles(Entry, T);
+            } else {
+                Files = FindFiles(&T);
+            }
+            if (!Files) {
+                Stale = true;
+                break;
+            }
+            WriteFiles(W, Files, T.Name(), QString());
+            for (const auto &C : *T.Charts()) {
+                const KXPFiles *Charts = FindChartFiles(C.get());
+                if (!Charts)
+                    Stale = true;
+                else
+                    WriteFiles(W, Charts, T.Name(), C->Name());
+            }
+        }
+        W.EndArray();
+    };
     // They take longer than the objects' first runs take to format (much
     // longer with the lists brought up to date for them, and at 10,000 objects
-    // even without): on a thread of the pool, when one is free and begins them
+    // even without): on threads of the pool, when one is free and begins them
     // before the objects are written, so the writing of the objects does not
     // wait for them. Else here, while the objects' first runs are formatted.
-    // Whichever begins them first formats them; a thread that comes later
-    // leaves them alone (it uses nothing but Taken until it has them).
-    const auto Taken = std::make_shared<std::atomic<bool>>(false);
-    std::promise<void> OthersWritten;
-    std::future<void> OthersDone = OthersWritten.get_future();
-    StartOnHelper(*QThreadPool::globalInstance(), [Taken, &WriteOthers, &OthersWritten] {
-        if (Taken->exchange(true))
-            return;
-        WriteOthers();
-        OthersWritten.set_value();
-    });
-    // The members after the objects formatted here, unless a thread began them.
+    // They are two tasks, side by side: the lists and their member, and the
+    // other members (a project's menu, translations and extension values can
+    // be as long as the lists). Whichever begins a task first formats it; a
+    // thread that comes later leaves it alone (it uses nothing but Taken until
+    // it has it).
+    struct TOthersTask {
+        std::function<void()> Run;
+        std::shared_ptr<std::atomic<bool>> Taken = std::make_shared<std::atomic<bool>>(false);
+        std::promise<void> Written;
+        std::future<void> Done = Written.get_future();
+    };
+    std::array<TOthersTask, 2> OthersTasks;
+    OthersTasks[0].Run = [&] { WriteLists(OthersFiles); };
+    OthersTasks[1].Run = [&] {
+        WriteRest(OthersBefore, false);
+        WriteRest(OthersAfter, true);
+    };
+    for (TOthersTask &Task : OthersTasks)
+        StartOnHelper(*QThreadPool::globalInstance(), [Taken = Task.Taken, &Task] {
+            if (Taken->exchange(true))
+                return;
+            Task.Run();
+            Task.Written.set_value();
+        });
+    // The members after the objects formatted here, those no thread began.
     const auto FormatOthersHere = [&] {
-        if (Taken->exchange(true))
-            return;
-        WriteOthers();
-        OthersWritten.set_value();
+        for (TOthersTask &Task : OthersTasks)
+            if (!Task.Taken->exchange(true)) {
+                Task.Run();
+                Task.Written.set_value();
+            }
     };
     // They are formatted by now: here, when no thread began them, else waited
-    // for. Nothing that thread uses goes before it is done, nor does it begin
+    // for. Nothing a thread uses goes before it is done, nor does it begin
     // after.
     const auto SettleOthers = [&] {
         FormatOthersHere();
-        OthersDone.wait();
+        for (TOthersTask &Task : OthersTasks)
+            Task.Done.wait();
     };
     const auto OthersSettled = qScopeGuard(SettleOthers);
 
@@ -1401,7 +1422,7 @@ QString KXP::WriteGenerationScript(bool RefreshFileLists)
         return Fail(QStringLiteral("Generation aborted by user."));
     }
     W.EndArray();
-    if (!W.WritePart(Others))
+    if (!W.WritePart(OthersBefore) || !W.WritePart(OthersFiles) || !W.WritePart(OthersAfter))
         return WriteFailed();
     W.EndObject();
 
