@@ -120,6 +120,9 @@ bool KXP::DeleteCustomField(const QString &Table, const QString &Field)
     if (!T->Fields()->Remove(Name))
         return Finish(FProject->LastError);
     FProject->ForgetField(T->Name(), Name);
+    // Its events and custom templates go too, so that a new field of the name
+    // starts without them; a twin of another letter case keeps its own.
+    FProject->Scripts()->RemoveField(T->Name(), Name, T->Fields()->Item(Name) != nullptr);
     return Finish({});
 }
 

@@ -124,3 +124,15 @@ void KXPScripts::RemoveTable(const QString &Name, bool ExactSpelling)
     if (Removed > 0)
         KXPSetModified(FProject);
 }
+
+void KXPScripts::RemoveField(const QString &Table, const QString &Field, bool ExactSpelling)
+{
+    if (Table.isEmpty() || Field.isEmpty())
+        return;
+    const size_t Removed = std::erase_if(FItems, [&](const std::unique_ptr<KXPScript> &S) {
+        const QString &Name = S->Key().FieldName;
+        return Same(S->Key().TableName, Table) && (ExactSpelling ? Name == Field : Same(Name, Field));
+    });
+    if (Removed > 0)
+        KXPSetModified(FProject);
+}

@@ -53,6 +53,10 @@ public:
     // The scripts of a removed object go with it: those of its name in any letter
     // case, or only those spelt exactly so while a twin of the name stays.
     void RemoveTable(const QString &Name, bool ExactSpelling);
+    // The scripts of a removed field of an object (its events, its custom
+    // templates) go with it: those of its name in any letter case, or only those
+    // spelt exactly so while a twin of the name stays.
+    void RemoveField(const QString &Table, const QString &Field, bool ExactSpelling);
     void Clear() { FItems.clear(); }
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }

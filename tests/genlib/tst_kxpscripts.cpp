@@ -171,6 +171,32 @@ private slots:
             QVERIFY(!Q.ScriptExists(E.Keys[0], E.Keys[1], E.Keys[2], E.Keys[3], E.Keys[4], E.Keys[5], E.Keys[6]));
     }
 
+    // A deleted custom field takes its events and custom templates along (in
+    // any letter case); those of the object and its other fields stay, and a new
+    // field of the name starts without them.
+    void aDeletedCustomFieldTakesItsCode()
+    {
+        TLib L;
+        KXPProject &P = *L.Lib.Project();
+        QVERIFY2(L.Lib.AddCustomField(QStringLiteral("orders"), QStringLiteral("Net"), QStringLiteral("1")), qPrintable(L.Lib.LastError));
+        const QList<TEntry> Gone = {{{"Client", "Field", "Events", "JavaScript", "", "orders", "Net"}, "{ \"change\": f }"},
+                                    {{"Template", "Field", "CustomEditTag", "Template", "edit", "ORDERS", "net"}, "<b>{{value}}</b>"}};
+        const QList<TEntry> Kept = {{{"Client", "Field", "Events", "JavaScript", "", "orders", "ID"}, "{ \"blur\": g }"},
+                                    {{"Server", "Table", "Page_Load", "C#", "list", "orders", ""}, "// orders"}};
+        for (const TEntry &E : Gone + Kept)
+            QVERIFY(Add(P, E));
+        P.SetModified(false);
+
+        QVERIFY2(L.Lib.DeleteCustomField(QStringLiteral("orders"), QStringLiteral("net")), qPrintable(L.Lib.LastError));
+        QVERIFY(P.Modified());
+        QCOMPARE(P.Scripts()->Count(), Kept.size());
+        for (const TEntry &E : Kept)
+            QVERIFY(P.ScriptExists(E.Keys[0], E.Keys[1], E.Keys[2], E.Keys[3], E.Keys[4], E.Keys[5], E.Keys[6]));
+        QVERIFY(L.Lib.AddCustomField(QStringLiteral("orders"), QStringLiteral("Net"), QStringLiteral("2")));
+        for (const TEntry &E : Gone)
+            QVERIFY(!P.ScriptExists(E.Keys[0], E.Keys[1], E.Keys[2], E.Keys[3], E.Keys[4], E.Keys[5], E.Keys[6]));
+    }
+
     // Every script survives save and reopen, and reaches the generation script.
     void scriptsSurviveSaveAndReachTheGenerationScript()
     {
