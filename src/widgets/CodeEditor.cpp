@@ -198,10 +198,12 @@ void TCodeEditor::keyPressEvent(QKeyEvent *Event)
         emit CompletionRequested();
         return;
     }
-    // Escape closes an open completion list or call tip; otherwise it is the window's:
-    // in a dialog it cancels, as Escape does everywhere else.
+    // Escape closes an open completion list or call tip; otherwise, while nothing
+    // was typed, it is the window's: in a dialog it cancels, as Escape does
+    // everywhere else. Typed code is not thrown away by a key pressed to close a
+    // list that had just closed: the Cancel button does that.
     if (Event->key() == Qt::Key_Escape && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !isListActive()
-        && !isCallTipActive()) {
+        && !isCallTipActive() && !isModified()) {
         Event->ignore();
         return;
     }

@@ -589,28 +589,45 @@ private slots:
 
     // Escape in the code editor: an open completion list closes and the dialog stays;
     // without one the dialog is cancelled, as by its Cancel button, and the text is kept.
+    // Escape closes an open completion list; then, while nothing was typed, it
+    // cancels the dialog. Typed code stays: Escape leaves the dialog open.
     void escapeInTheCodeEditor()
     {
         TFixture F;
+        {
+            TfrmCodeEditor D(F.Project(), TSettingsStore::Instance(), Env.Dialogs);
+            QString S = QStringLiteral("abc");
+            bool listClosed = false, openAfterList = false, openAfterEscape = false;
+            QTimer::singleShot(0, &D, [&] {
+                const auto closer = qScopeGuard([&D] { if (D.isVisible()) D.accept(); });
+                D.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&D));
+                D.smEditor->setFocus();
+                QTest::keyClicks(D.smEditor, QStringLiteral(" xyz"));
+                D.smEditor->ShowCompletion({QStringLiteral("alpha"), QStringLiteral("beta")});
+                QVERIFY(D.smEditor->isListActive());
+                QTest::keyClick(D.smEditor, Qt::Key_Escape);
+                listClosed = !D.smEditor->isListActive();
+                openAfterList = D.isVisible();
+                QTest::keyClick(D.smEditor, Qt::Key_Escape);
+                openAfterEscape = D.isVisible();
+            });
+            QVERIFY(D.EditString(S));
+            QVERIFY(listClosed);
+            QVERIFY(openAfterList);
+            QVERIFY(openAfterEscape);
+            QCOMPARE(S, QStringLiteral(" xyzabc"));
+        }
         TfrmCodeEditor D(F.Project(), TSettingsStore::Instance(), Env.Dialogs);
         QString S = QStringLiteral("abc");
-        bool listClosed = false, openAfterList = false;
         QTimer::singleShot(0, &D, [&] {
             const auto closer = qScopeGuard([&D] { if (D.isVisible()) D.accept(); });
             D.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&D));
             D.smEditor->setFocus();
-            QTest::keyClicks(D.smEditor, QStringLiteral(" xyz"));
-            D.smEditor->ShowCompletion({QStringLiteral("alpha"), QStringLiteral("beta")});
-            QVERIFY(D.smEditor->isListActive());
-            QTest::keyClick(D.smEditor, Qt::Key_Escape);
-            listClosed = !D.smEditor->isListActive();
-            openAfterList = D.isVisible();
             QTest::keyClick(D.smEditor, Qt::Key_Escape);
         });
         QVERIFY(!D.EditString(S));
-        QVERIFY(listClosed);
-        QVERIFY(openAfterList);
         QCOMPARE(D.result(), int(QDialog::Rejected));
         QCOMPARE(S, QStringLiteral("abc"));
     }
