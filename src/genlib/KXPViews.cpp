@@ -368,6 +368,13 @@ bool KXP::ConvertCustomView(const QString &CustomViewName, const QString &ViewNa
     S.IsView = true;
     if (const QString E = KXPSync::CheckTable(S); !E.isEmpty())
         return Finish(E);
+    // A view tells no keys: its columns keep the keys the custom view's fields had,
+    // so that its edit and delete pages still find their rows.
+    for (TSchemaField &F : S.Fields)
+        if (const KXPField *Was = Old->Fields()->Item(F.Name); Was && Was->FldIsPrimaryKey() && !F.PrimaryKey) {
+            F.PrimaryKey = true;
+            F.Attributes |= Ado::adFldKeyColumn;
+        }
 
     const int Position = D->Tables()->IndexOf(Old->Name());
     const bool WasCurrent = D->Tables()->Current() == Old;

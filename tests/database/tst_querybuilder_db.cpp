@@ -270,9 +270,12 @@ class TestQueryBuilderDb : public QObject {
             form.reject();
         }
 
-        // Convert: the view takes the custom view's place, settings and references.
+        // Convert: the view takes the custom view's place, settings, keys and references.
         QVERIFY(lib.AddCustomView(QStringLiteral("cv_conv"), QStringLiteral("SELECT id, name FROM items"), false));
         KXPTable *conv = lib.Database()->Table(QStringLiteral("cv_conv"));
+        // (Where the driver names no column's table, as MariaDB's, the key is not known.)
+        const bool idKey = conv->Fields()->Item(QStringLiteral("id"))->FldIsPrimaryKey();
+        QCOMPARE(idKey, !lib.Database()->Type().contains(QLatin1String("MYSQL"), Qt::CaseInsensitive));
         conv->setTblCaption(QStringLiteral("Converted"));
         conv->Fields()->Item(QStringLiteral("name"))->setFldCaption(QStringLiteral("The name"));
         const int position = lib.Database()->Tables()->IndexOf(QStringLiteral("cv_conv"));
@@ -293,6 +296,9 @@ class TestQueryBuilderDb : public QObject {
         QCOMPARE(lib.Database()->Tables()->IndexOf(newName), position);
         QCOMPARE(converted->TblCaption(), QStringLiteral("Converted"));
         QCOMPARE(converted->Fields()->Item(QStringLiteral("name"))->FldCaption(), QStringLiteral("The name"));
+        QCOMPARE(converted->Fields()->Item(QStringLiteral("id"))->FldIsPrimaryKey(), idKey);
+        QVERIFY(!converted->Fields()->Item(QStringLiteral("name"))->FldIsPrimaryKey());
+        QCOMPARE(converted->TblKeyFields(), idKey ? QStringLiteral("id") : QString());
         QCOMPARE(lib.Database()->Table(QStringLiteral("rep"))->TblReportSourceTable(), newName);
         QVERIFY(lib.Project()->GetRelationship(QStringLiteral("items"), newName));
         QCOMPARE(lib.Project()->AuditTrailTable(), newName);
