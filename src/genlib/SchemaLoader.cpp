@@ -235,11 +235,11 @@ const TAdoTypeInfo &SQLiteType(TTypeCache &Cache, const QString &Declared)
     return *it;
 }
 
-// Column names as shared texts: most databases repeat a few column names (id,
-// name, created ...) over many tables, and each distinct name is held once. A
-// name is found by its bytes, so a repeated one makes no text at all; a name
-// that is not plain ASCII gets a text of its own.
-class TSharedNames {
+// Texts read row after row as shared texts: most databases repeat a few column
+// names (id, name, created ...) and declared types over many tables, and each
+// distinct text is held once. A text is found by its bytes, so a repeated one
+// makes no text at all; one that is not plain ASCII gets a text of its own.
+class TSharedTexts {
 public:
     QString Text(QLatin1StringView Utf8)
     {
@@ -292,8 +292,8 @@ private:
 // two lines). Virtual: a table read is a virtual one (only those keep shadow
 // tables).
 struct TSQLiteReading {
-    TSharedNames Names;
-    QHash<QByteArray, QString> Declared;
+    TSharedTexts Names;
+    TSharedTexts Declared;
     bool Virtual = false;
     QSet<QString> WithoutRowid;
     QSet<QString> MaybeKeyNotRowid;
@@ -407,7 +407,7 @@ QString SQLiteText(sqlite3_stmt *S, int Column)
 // Reads rows of (name, type, sql, cid, column, decltype, notnull, default, pk,
 // hidden), the first three on an object's first row only (hidden 2 and 3 mark a
 // generated column; the statements leave out 1, a virtual table's hidden column);
-// false when reading failed part-way. Equal declared types share one text.
+// false when reading failed part-way. Equal names and declared types share one text each.
 bool ReadSQLiteRows(const TSQLiteStatement &Q, TSchema &Schema, TSQLiteReading &Reading, QString &Error)
 {
     sqlite3_stmt *s = Q.Handle();
@@ -436,12 +436,7 @@ bool ReadSQLiteRows(const TSQLiteStatement &Q, TSchema &Schema, TSQLiteReading &
         }
         TSchemaField f;
         f.Name = Reading.Names.Text(SQLiteBytes(s, 4));
-        const QLatin1StringView declared = SQLiteBytes(s, 5);
-        auto known = Reading.Declared.constFind(QByteArray::fromRawData(declared.data(), declared.size()));
-        if (known == Reading.Declared.constEnd())
-            known = Reading.Declared.insert(QByteArray(declared.data(), declared.size()),
-                                            QString::fromUtf8(declared.data(), declared.size()));
-        f.NativeType = *known;
+        f.NativeType = Reading.Declared.Text(SQLiteBytes(s, 5));
         f.NotNull = sqlite3_column_int(s, 6) != 0;
         if (sqlite3_column_type(s, 7) != SQLITE_NULL)
             f.DefaultValue = SQLiteText(s, 7);
