@@ -113,26 +113,24 @@ void KXPScripts::RenameTable(const QString &OldName, const QString &NewName)
     }
 }
 
+template <class F> void KXPScripts::RemoveWhere(F Gone)
+{
+    if (std::erase_if(FItems, [&](const std::unique_ptr<KXPScript> &S) { return Gone(S->Key()); }) > 0)
+        KXPSetModified(FProject);
+}
+
 void KXPScripts::RemoveTable(const QString &Name, bool ExactSpelling)
 {
     if (Name.isEmpty())
         return;
-    const size_t Removed = std::erase_if(FItems, [&](const std::unique_ptr<KXPScript> &S) {
-        const QString &Table = S->Key().TableName;
-        return ExactSpelling ? Table == Name : Same(Table, Name);
-    });
-    if (Removed > 0)
-        KXPSetModified(FProject);
+    RemoveWhere([&](const KXPScriptKey &K) { return ExactSpelling ? K.TableName == Name : Same(K.TableName, Name); });
 }
 
 void KXPScripts::RemoveField(const QString &Table, const QString &Field, bool ExactSpelling)
 {
     if (Table.isEmpty() || Field.isEmpty())
         return;
-    const size_t Removed = std::erase_if(FItems, [&](const std::unique_ptr<KXPScript> &S) {
-        const QString &Name = S->Key().FieldName;
-        return Same(S->Key().TableName, Table) && (ExactSpelling ? Name == Field : Same(Name, Field));
+    RemoveWhere([&](const KXPScriptKey &K) {
+        return Same(K.TableName, Table) && (ExactSpelling ? K.FieldName == Field : Same(K.FieldName, Field));
     });
-    if (Removed > 0)
-        KXPSetModified(FProject);
 }

@@ -62,6 +62,8 @@ public:
     auto end() const { return FItems.end(); }
 
 private:
+    // Removes the scripts whose keys Gone takes; the project is changed when any went.
+    template <class F> void RemoveWhere(F Gone);
     KXPProject *FProject;
     std::vector<std::unique_ptr<KXPScript>> FItems;
 };
