@@ -117,6 +117,16 @@ bool ReadQueryColumns(const TKXPConnection &Connection, const QString &Sql, TSch
     return true;
 }
 
+// A view's column made a key of the view, or not: its flag and its attribute.
+void SetViewKey(TSchemaField &F, bool Key)
+{
+    F.PrimaryKey = Key;
+    if (Key)
+        F.Attributes |= Ado::adFldKeyColumn;
+    else
+        F.Attributes &= ~Ado::adFldKeyColumn;
+}
+
 } // namespace
 
 bool KXP::ReadCustomViewColumns(const QString &Sql, TSchemaTable &Out, QString &Error)
@@ -219,11 +229,7 @@ void KXP::DecideViewKeys(TSchemaTable &Columns) const
     for (qsizetype i = 0; i < Columns.Fields.size(); ++i) {
         TSchemaField &F = Columns.Fields[i];
         const KXPTable *T = KeyOf[size_t(i)];
-        F.PrimaryKey = T && Counts.value(T).Carried == Counts.value(T).Keys;
-        if (F.PrimaryKey)
-            F.Attributes |= Ado::adFldKeyColumn;
-        else
-            F.Attributes &= ~Ado::adFldKeyColumn;
+        SetViewKey(F, T && Counts.value(T).Carried == Counts.value(T).Keys);
     }
 }
 
@@ -371,10 +377,8 @@ bool KXP::ConvertCustomView(const QString &CustomViewName, const QString &ViewNa
     // A view tells no keys: its columns keep the keys the custom view's fields had,
     // so that its edit and delete pages still find their rows.
     for (TSchemaField &F : S.Fields)
-        if (const KXPField *Was = Old->Fields()->Item(F.Name); Was && Was->FldIsPrimaryKey() && !F.PrimaryKey) {
-            F.PrimaryKey = true;
-            F.Attributes |= Ado::adFldKeyColumn;
-        }
+        if (const KXPField *Was = Old->Fields()->Item(F.Name); Was && Was->FldIsPrimaryKey() && !F.PrimaryKey)
+            SetViewKey(F, true);
 
     const int Position = D->Tables()->IndexOf(Old->Name());
     const bool WasCurrent = D->Tables()->Current() == Old;
