@@ -722,16 +722,21 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
         // A column's default is looked up by its key, and only for columns that
         // have one: joined, pg_attrdef may be planned as a loop over every default
         // per column while the catalog's statistics lag behind many new tables.
+        // A default names no column, so it is deparsed without its table: given
+        // the table, the server opens every table of the schema to deparse it
+        // (most of the read's time at thousands of tables). A generated column's
+        // expression names columns and is no default: it is not read.
         // A column of a domain without a default of its own takes the domain's.
         const QString sql = QLatin1String(PostgreSqlDomainsCte) + QStringLiteral(
             "SELECT c.relname, c.relkind, a.attname, "
             "COALESCE(bt.typname, t.typname), COALESCE(bt.typcategory, t.typcategory), COALESCE(bt.typtype, t.typtype), "
             "CASE WHEN t.typtype = 'd' THEN dom.typmod ELSE a.atttypmod END, "
             "a.attnotnull OR COALESCE(dom.not_null, false), "
-            "CASE WHEN a.atthasdef THEN (SELECT pg_catalog.pg_get_expr(d.adbin, d.adrelid) FROM pg_catalog.pg_attrdef d "
+            "CASE WHEN %2 THEN NULL WHEN a.atthasdef THEN (SELECT pg_catalog.pg_get_expr(d.adbin, 0) FROM pg_catalog.pg_attrdef d "
             "WHERE d.adrelid = a.attrelid AND d.adnum = a.attnum) ELSE dom.dflt END, a.attidentity, "
             "COALESCE(a.attnum = ANY (i.indkey), false), "
-            "pg_catalog.format_type(a.atttypid, a.atttypmod), %2 "
+            "pg_catalog.format_type(a.atttypid, a.atttypmod), %2, c.oid::bigint, a.atttypid::bigint, "
+            "a.attidentity = 'a', a.attidentity IN ('a', 'd') "
             "FROM pg_catalog.pg_class c "
             "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
             "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
@@ -747,46 +752,46 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
                                      PostgreSqlIsPartition(QStringLiteral("c")));
         if (!Exec(q, sql, Error, &Filter, {nsp}))
             return false;
-        QString current;
+        // Rows are told apart by numbers where they can be: the table by its oid,
+        // the type by its oid and modifier. Texts are read once per table and per
+        // type, and a type met before shares its text and mapping.
+        qint64 current = -1;
         TTableBuilder builder(Schema);
         struct TKnownType {
             QString NativeType;
             TAdoTypeInfo Info;
         };
-        QHash<QString, TKnownType> types;
+        QHash<QPair<qint64, int>, TKnownType> types;
         while (q.next()) {
-            const QString name = q.value(0).toString();
-            if (!builder.HasTable() || name != current) {
+            const qint64 table = q.value(13).toLongLong();
+            if (!builder.HasTable() || table != current) {
                 TSchemaTable t;
-                t.Name = name;
+                t.Name = q.value(0).toString();
                 t.Schema = nsp;
                 const QString kind = q.value(1).toString();
                 t.IsView = kind == QLatin1String("v") || kind == QLatin1String("m");
                 builder.AddTable(std::move(t));
-                current = name;
+                current = table;
             }
             TSchemaField f;
             f.Name = q.value(2).toString();
-            // A type (with its modifier) met before shares its text and mapping.
-            const QString formatted = q.value(11).toString();
-            const QString typeName = q.value(3).toString();
             const int typmod = q.value(6).toInt();
-            const QString key = formatted + QChar(0) + typeName + QChar(0) + QString::number(typmod);
+            const QPair<qint64, int> key(q.value(14).toLongLong(), typmod);
             auto known = types.constFind(key);
             if (known == types.constEnd())
-                known = types.insert(key, {formatted, AdoTypeFromPostgreSQL(typeName, q.value(4).toString(), q.value(5).toString(),
-                                                                            typmod, unicode)});
+                known = types.insert(key, {q.value(11).toString(),
+                                           AdoTypeFromPostgreSQL(q.value(3).toString(), q.value(4).toString(),
+                                                                 q.value(5).toString(), typmod, unicode)});
             f.NativeType = known->NativeType;
             f.NotNull = q.value(7).toBool();
             // A generated column's expression is kept where defaults are: it is no default.
             // An identity column GENERATED ALWAYS takes no value from a page either:
             // the server refuses one given by INSERT or UPDATE.
-            const QString identity = q.value(9).toString();
             const bool computed = q.value(12).toBool();
-            f.Generated = computed || identity == QLatin1String("a");
-            f.DefaultValue = q.value(8).isNull() || computed ? QString() : q.value(8).toString();
-            f.AutoIncrement = identity == QLatin1String("a") || identity == QLatin1String("d")
-                || f.DefaultValue.startsWith(QLatin1String("nextval("));
+            f.Generated = computed || q.value(15).toBool();
+            const QVariant dflt = q.value(8);
+            f.DefaultValue = dflt.isNull() || computed ? QString() : dflt.toString();
+            f.AutoIncrement = q.value(16).toBool() || f.DefaultValue.startsWith(QLatin1String("nextval("));
             f.PrimaryKey = q.value(10).toBool();
             SetField(f, known->Info);
             builder.AddField(std::move(f));
@@ -1214,8 +1219,8 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
                             "SELECT n.nspname, c.relname, a.attname, "
                             "CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid "
                             "AND i.indisprimary AND a.attnum = ANY (i.indkey)) THEN 1 ELSE 0 END, "
-                            "CASE WHEN a.attidentity IN ('a', 'd') OR pg_catalog.pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%' "
-                            "THEN 1 ELSE 0 END, "
+                            "CASE WHEN a.attidentity IN ('a', 'd') THEN 1 WHEN %1 THEN 0 "
+                            "WHEN pg_catalog.pg_get_expr(d.adbin, 0) LIKE 'nextval(%' THEN 1 ELSE 0 END, "
                             "CASE WHEN a.attidentity = 'a' OR %1 THEN 1 ELSE 0 END, "
                             "COALESCE(bt.typname, t.typname), COALESCE(bt.typcategory, t.typcategory), COALESCE(bt.typtype, t.typtype), "
                             "CASE WHEN t.typtype = 'd' THEN dom.typmod ELSE a.atttypmod END "
