@@ -669,6 +669,45 @@ QSet<QString> SQLiteShadowTables(const QSqlDatabase &Db, bool *Answered)
     return shadow;
 }
 
+// Puts the tables read from First on in the order of their names, as the server
+// orders them (byte by byte), and each table's columns in the order of their
+// numbers (AttNums: the numbers of each table's columns as they were read).
+void SortPostgreSqlRead(TSchema &Schema, qsizetype First, const QList<QList<int>> &AttNums)
+{
+    for (qsizetype i = 0; i < AttNums.size(); ++i) {
+        const QList<int> &nums = AttNums[i];
+        if (std::is_sorted(nums.cbegin(), nums.cend()))
+            continue;
+        QList<qsizetype> order(nums.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return nums[a] < nums[b]; });
+        QList<TSchemaField> &fields = Schema.Tables[First + i].Fields;
+        QList<TSchemaField> sorted;
+        sorted.reserve(fields.size());
+        for (const qsizetype k : order)
+            sorted.append(std::move(fields[k]));
+        fields = std::move(sorted);
+    }
+    const qsizetype count = Schema.Tables.size() - First;
+    QList<QByteArray> names(count);
+    for (qsizetype i = 0; i < count; ++i)
+        names[i] = Schema.Tables[First + i].Name.toUtf8();
+    QList<qsizetype> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return names[a] < names[b]; });
+    bool already = true;
+    for (qsizetype i = 0; i < count && already; ++i)
+        already = order[i] == i;
+    if (already)
+        return;
+    QList<TSchemaTable> sorted;
+    sorted.reserve(count);
+    for (const qsizetype k : order)
+        sorted.append(std::move(Schema.Tables[First + k]));
+    Schema.Tables.resize(First);
+    Schema.Tables.append(std::move(sorted));
+}
+
 QString PostgreSqlIsPartition(const QString &Class)
 {
     return QStringLiteral("EXISTS (SELECT 1 FROM pg_catalog.pg_inherits part_of JOIN pg_catalog.pg_class part_parent "
@@ -736,7 +775,7 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
             "WHERE d.adrelid = a.attrelid AND d.adnum = a.attnum) ELSE dom.dflt END, a.attidentity, "
             "COALESCE(a.attnum = ANY (i.indkey), false), "
             "pg_catalog.format_type(a.atttypid, a.atttypmod), %2, c.oid::bigint, a.atttypid::bigint, "
-            "a.attidentity = 'a', a.attidentity IN ('a', 'd') "
+            "a.attidentity = 'a', a.attidentity IN ('a', 'd'), a.attnum, c.relnatts "
             "FROM pg_catalog.pg_class c "
             "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
             "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
@@ -744,19 +783,25 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
             "LEFT JOIN pg_domains dom ON t.typtype = 'd' AND dom.oid = t.oid "
             "LEFT JOIN pg_catalog.pg_type bt ON bt.oid = dom.base "
             "LEFT JOIN pg_catalog.pg_index i ON i.indrelid = c.oid AND i.indisprimary "
-            "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND NOT %3%1 "
-            "ORDER BY c.relname, a.attnum")
+            "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND NOT %3%1")
                                 .arg(filterSql,
                                      // Generated columns came with version 12.
                                      serverVersion >= 120000 ? QStringLiteral("a.attgenerated <> ''") : QStringLiteral("false"),
                                      PostgreSqlIsPartition(QStringLiteral("c")));
         if (!Exec(q, sql, Error, &Filter, {nsp}))
             return false;
+        // The rows come in the server's own order, as it reads them: sorting 200,000
+        // wide rows took the server longer than reading them, and no row came before
+        // the last was read. The tables are put in the order of their names here,
+        // and a table's columns in their own order where they came out of it.
         // Rows are told apart by numbers where they can be: the table by its oid,
         // the type by its oid and modifier. Texts are read once per table and per
         // type, and a type met before shares its text and mapping.
+        const qsizetype first = Schema.Tables.size();
+        QHash<qint64, qsizetype> tableAt;
+        QList<QList<int>> attNums;   // of each table read, its columns' numbers as they came
         qint64 current = -1;
-        TTableBuilder builder(Schema);
+        qsizetype at = -1;
         struct TKnownType {
             QString NativeType;
             TAdoTypeInfo Info;
@@ -764,14 +809,24 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
         QHash<QPair<qint64, int>, TKnownType> types;
         while (q.next()) {
             const qint64 table = q.value(13).toLongLong();
-            if (!builder.HasTable() || table != current) {
-                TSchemaTable t;
-                t.Name = q.value(0).toString();
-                t.Schema = nsp;
-                const QString kind = q.value(1).toString();
-                t.IsView = kind == QLatin1String("v") || kind == QLatin1String("m");
-                builder.AddTable(std::move(t));
+            if (table != current) {
                 current = table;
+                auto found = tableAt.constFind(table);
+                if (found == tableAt.constEnd()) {
+                    TSchemaTable t;
+                    t.Name = q.value(0).toString();
+                    t.Schema = nsp;
+                    const QString kind = q.value(1).toString();
+                    t.IsView = kind == QLatin1String("v") || kind == QLatin1String("m");
+                    // Dropped columns count too: this is the most the table can have.
+                    const int most = q.value(18).toInt();
+                    t.Fields.reserve(most);
+                    Schema.Tables.append(std::move(t));
+                    attNums.append(QList<int>());
+                    attNums.last().reserve(most);
+                    found = tableAt.insert(table, Schema.Tables.size() - 1);
+                }
+                at = *found;
             }
             TSchemaField f;
             f.Name = q.value(2).toString();
@@ -794,9 +849,10 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
             f.AutoIncrement = q.value(16).toBool() || f.DefaultValue.startsWith(QLatin1String("nextval("));
             f.PrimaryKey = q.value(10).toBool();
             SetField(f, known->Info);
-            builder.AddField(std::move(f));
+            Schema.Tables[at].Fields.append(std::move(f));
+            attNums[at - first].append(q.value(17).toInt());
         }
-        builder.Flush();
+        SortPostgreSqlRead(Schema, first, attNums);
         if (!Drained(q, Error))
             return false;
     }

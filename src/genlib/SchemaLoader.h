@@ -43,6 +43,12 @@ QSet<QString> SQLiteShadowTables(const QSqlDatabase &Db, bool *Answered = nullpt
 // their inheritance catalog instead, which every version has.
 QString PostgreSqlIsPartition(const QString &Class);
 
+// Puts the tables of Schema from First on in the order of their names, byte by
+// byte as PostgreSQL orders names, and each table's columns in the order of their
+// numbers. AttNums: for each of those tables, its columns' numbers in the order
+// the columns stand in its list.
+void SortPostgreSqlRead(TSchema &Schema, qsizetype First, const QList<QList<int>> &AttNums);
+
 // MySQL's or MariaDB's VERSION() text ("10.11.6-MariaDB") as one number,
 // major * 10000 + minor * 100 + patch ("101106"); empty when it is no version.
 QString MySqlVersionNumber(const QString &Version);

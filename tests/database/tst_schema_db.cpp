@@ -1108,6 +1108,72 @@ private slots:
     // A schema that is not there is named in the message (an empty one is no error):
     // unquoted names fold to lower case, so a schema typed in other letter case is
     // another schema.
+    // The server gives the columns in its own order: the tables come out in the
+    // order of their names (byte by byte, as the server orders names) and each
+    // table's columns in their own order, wherever they came from.
+    void postgresqlReadOrder()
+    {
+        TSchema s;
+        s.Tables.append(TSchemaTable{});
+        s.Tables[0].Name = QStringLiteral("read before");
+        const char *const names[] = {"b", "\xc3\xa9t\xc3\xa9", "B", "a_1", "Z", "a"};
+        QList<QList<int>> nums;
+        for (const char *n : names) {
+            TSchemaTable t;
+            t.Name = QString::fromUtf8(n);
+            nums.append(QList<int>());
+            for (const int k : {3, 1, 4, 2}) {
+                TSchemaField f;
+                f.Name = QStringLiteral("c%1").arg(k);
+                t.Fields.append(f);
+                nums.last().append(k);
+            }
+            s.Tables.append(t);
+        }
+        SortPostgreSqlRead(s, 1, nums);
+        QStringList order;
+        for (const TSchemaTable &t : s.Tables)
+            order << t.Name;
+        QCOMPARE(order, (QStringList{QStringLiteral("read before"), QStringLiteral("B"), QStringLiteral("Z"), QStringLiteral("a"),
+                                     QStringLiteral("a_1"), QStringLiteral("b"), QString::fromUtf8("\xc3\xa9t\xc3\xa9")}));
+        for (const TSchemaTable &t : s.Tables.mid(1)) {
+            QStringList fields;
+            for (const TSchemaField &f : t.Fields)
+                fields << f.Name;
+            QCOMPARE(fields, (QStringList{QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("c3"), QStringLiteral("c4")}));
+        }
+
+        // On the server: tables made out of the order of their names, columns
+        // changed and added after other tables were made.
+        REQUIRE_SERVER("VBX_PG_HOST");
+        TDbHandle h;
+        QString error;
+        QVERIFY2(OpenDatabase(PgParams(), h, error), qPrintable(error));
+        auto drop = qScopeGuard([&] { RunAll(h.Database(), {QStringLiteral("DROP SCHEMA IF EXISTS vbx_order CASCADE")}, error); });
+        QVERIFY2(RunAll(h.Database(),
+                        {QStringLiteral("DROP SCHEMA IF EXISTS vbx_order CASCADE"), QStringLiteral("CREATE SCHEMA vbx_order"),
+                         QStringLiteral("CREATE TABLE vbx_order.zeta (id int PRIMARY KEY, a text, b text)"),
+                         QStringLiteral("CREATE TABLE vbx_order.\"Alpha\" (id int PRIMARY KEY, x int)"),
+                         QStringLiteral("CREATE TABLE vbx_order.mid (id int PRIMARY KEY, gone int, y int)"),
+                         QStringLiteral("ALTER TABLE vbx_order.zeta ALTER COLUMN id SET DEFAULT 7"),
+                         QStringLiteral("ALTER TABLE vbx_order.zeta ADD COLUMN c text"),
+                         QStringLiteral("ALTER TABLE vbx_order.mid DROP COLUMN gone"),
+                         QStringLiteral("ALTER TABLE vbx_order.\"Alpha\" ALTER COLUMN id SET NOT NULL")},
+                        error),
+                 qPrintable(error));
+        TSchema read;
+        QVERIFY2(LoadSchema(PgTestConnection(QStringLiteral("vbx_order")), read, error), qPrintable(error));
+        QStringList got;
+        for (const TSchemaTable &t : read.Tables) {
+            QStringList fields;
+            for (const TSchemaField &f : t.Fields)
+                fields << f.Name;
+            got << t.Name + QLatin1Char(':') + fields.join(QLatin1Char(','));
+        }
+        QCOMPARE(got, (QStringList{QStringLiteral("Alpha:id,x"), QStringLiteral("mid:id,y"), QStringLiteral("zeta:id,a,b,c")}));
+        QCOMPARE(FindField(FindTable(read, QStringLiteral("zeta")), QStringLiteral("id"))->DefaultValue, QStringLiteral("7"));
+    }
+
     void postgresqlSchemaMissing()
     {
         REQUIRE_SERVER("VBX_PG_HOST");
