@@ -17,6 +17,14 @@ class TNamesTree : public QTreeWidget {
 public:
     using QTreeWidget::QTreeWidget;
 
+    // Opens the row's name, unless an edit is open already: the list opens the
+    // row it moves to by itself, and asked once more it only complains.
+    void EditName(QTreeWidgetItem *Item)
+    {
+        if (state() != EditingState)
+            editItem(Item, TfrmCreateTable::columnName);
+    }
+
 protected:
     bool edit(const QModelIndex &Index, EditTrigger Trigger, QEvent *Event) override
     {
@@ -106,7 +114,7 @@ bool TfrmCreateTable::Execute()
 void TfrmCreateTable::EditRow(QTreeWidgetItem *Item)
 {
     if (Item && Item == tlNames->currentItem() && isVisible())
-        tlNames->editItem(Item, columnName);
+        static_cast<TNamesTree *>(tlNames)->EditName(Item);
 }
 
 void TfrmCreateTable::WMNameEdited()
@@ -212,7 +220,7 @@ bool TfrmCreateTable::CheckNames()
     if (!focus)
         return true;
     tlNames->setCurrentItem(focus, columnName);
-    tlNames->editItem(focus, columnName);
+    static_cast<TNamesTree *>(tlNames)->EditName(focus);
     return false;
 }
 

@@ -13,6 +13,11 @@
 namespace {
 constexpr qreal LineHeight = 18;
 constexpr qreal CaptionHeight = 22;
+// The room kept around the boxes: the scene's start, the gaps between placed
+// boxes, and the edge beyond the farthest one.
+constexpr qreal Margin = 20;
+constexpr qreal ColumnStep = 240;
+constexpr qreal RowStep = 220;
 }
 
 // ---------------------------------------------------------------- boxes
@@ -94,11 +99,23 @@ void TDiagramBox::paint(QPainter *P, const QStyleOptionGraphicsItem *, QWidget *
     }
 }
 
+void TDiagramBox::WidenScene()
+{
+    QGraphicsScene *s = scene();
+    if (!s)
+        return;
+    const QRectF r = sceneBoundingRect().adjusted(-Margin, -Margin, Margin, Margin);
+    if (!s->sceneRect().contains(r))
+        s->setSceneRect(s->sceneRect().united(r));
+}
+
 QVariant TDiagramBox::itemChange(GraphicsItemChange Change, const QVariant &Value)
 {
-    if (Change == ItemPositionHasChanged)
+    if (Change == ItemPositionHasChanged) {
         for (TDiagramLink *l : Links)
             l->UpdatePath();
+        WidenScene();
+    }
     return QGraphicsItem::itemChange(Change, Value);
 }
 
@@ -176,6 +193,7 @@ TRelationshipDiagram::TRelationshipDiagram(QWidget *Parent) : QGraphicsView(Pare
     setDragMode(QGraphicsView::NoDrag);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     FScene->setSceneRect(0, 0, 1200, 800);
+    ResetPlacement();
     connect(FScene, &QGraphicsScene::selectionChanged, this, &TRelationshipDiagram::Changed);
 }
 
@@ -189,10 +207,20 @@ TRelationshipDiagram::~TRelationshipDiagram()
 TDiagramBox *TRelationshipDiagram::AddBox(const QString &Caption, const QStringList &Lines, TItemType Type)
 {
     auto *b = new TDiagramBox(Caption, Lines, Type, [this](const QString &Text) { return TextWidth(Text); });
-    // Side by side in rows of three.
-    const int n = int(FBoxes.size());
-    b->setPos(20 + (n % 3) * 240, 20 + (n / 3) * 220);
+    // Side by side in rows of three; a wide box pushes its neighbour to the right
+    // and a tall one the next row down, so no box hides the fields of another.
+    if (FInRow == 3) {
+        FRowTop = std::max(FRowTop + RowStep, FRowBottom + 2 * Margin);
+        FNextX = Margin;
+        FInRow = 0;
+    }
+    const QRectF r = b->boundingRect();
+    b->setPos(FNextX, FRowTop);
+    FNextX += std::max(ColumnStep, r.width() + Margin);
+    FRowBottom = std::max(FRowBottom, FRowTop + r.height());
+    ++FInRow;
     FScene->addItem(b);
+    b->WidenScene();
     FBoxes << b;
     FByCaption[Caption] << b;
     emit Changed();
@@ -255,6 +283,9 @@ void TRelationshipDiagram::RemoveBox(TDiagramBox *Box)
     }
     FScene->removeItem(Box);
     delete Box;
+    // An emptied diagram fills again from its top left corner.
+    if (FBoxes.isEmpty())
+        ResetPlacement();
     emit Changed();
 }
 
@@ -262,6 +293,14 @@ void TRelationshipDiagram::Clear()
 {
     while (!FBoxes.isEmpty())
         RemoveBox(FBoxes.last());
+}
+
+void TRelationshipDiagram::ResetPlacement()
+{
+    FNextX = Margin;
+    FRowTop = Margin;
+    FRowBottom = Margin;
+    FInRow = 0;
 }
 
 qreal TRelationshipDiagram::TextWidth(const QString &Text)

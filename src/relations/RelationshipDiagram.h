@@ -32,6 +32,9 @@ public:
     QPointF Anchor(int Index, const QPointF &Towards) const;
     int SelectedLine() const { return FSelectedLine; }
     void SetSelectedLine(int Index);
+    // Grows the scene to take the box in wherever it stands, so the view can be
+    // scrolled to it.
+    void WidenScene();
     QList<TDiagramLink *> Links;
 
     QRectF boundingRect() const override;
@@ -139,6 +142,13 @@ private:
     TDiagramBox *FDragBox = nullptr;
     int FDragLine = -1;
     QGraphicsLineItem *FRubber = nullptr;
+    // Where AddBox puts the next box: rows of three, each row below the tallest
+    // box of the row above.
+    void ResetPlacement();
+    qreal FNextX = 0;
+    qreal FRowTop = 0;
+    qreal FRowBottom = 0;
+    int FInRow = 0;
 };
 
 // The mime type of an object name dragged from the object list.

@@ -8,6 +8,7 @@
 #include "core/Quoting.h"
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTreeWidget>
 
@@ -97,7 +98,13 @@ class TestCreateTable : public QObject {
     }
 
 private slots:
-    void init() { Env.Dialogs.Clear(); }
+    void init()
+    {
+        Env.Dialogs.Clear();
+        // Moving on to a row opens its name once: asked twice, the list warns on
+        // the console that the edit failed.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("editing failed")));
+    }
 
     void fill_data()
     {

@@ -15,6 +15,7 @@
 #include <QFontMetricsF>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -233,6 +234,59 @@ private slots:
         QVERIFY2(painted.top() <= start.y() - 4 - m.ascent() + 0.5, qPrintable(QStringLiteral("%1 > %2").arg(painted.top()).arg(start.y() - 4 - m.ascent())));
         QVERIFY(painted.top() <= end.y() - 4 - m.ascent() + 0.5);
         QVERIFY(painted.right() >= end.x());
+    }
+
+    // Boxes as the dialog places them: none covers the fields of another (a table
+    // of more than ten fields hid its last ones under the box below it), and the
+    // view scrolls to every one (past the first 1200 x 800 points none could be
+    // reached). A box dragged with the mouse past the edge stays in reach too.
+    void boxesStayApartAndInReach_data()
+    {
+        QTest::addColumn<QList<int>>("lineCounts");
+        QTest::addColumn<int>("nameLength");
+        QTest::newRow("a table of thirteen fields above the next row") << QList<int>{13, 3, 4, 3, 2} << 8;
+        QTest::newRow("wide field names side by side") << QList<int>{2, 2, 2, 2} << 60;
+        QTest::newRow("more boxes than the first screen holds") << QList<int>(16, 9) << 10;
+    }
+
+    void boxesStayApartAndInReach()
+    {
+        QFETCH(QList<int>, lineCounts);
+        QFETCH(int, nameLength);
+        TRelationshipDiagram d;
+        d.resize(700, 500);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        for (int b = 0; b < lineCounts.size(); ++b) {
+            QStringList lines;
+            for (int i = 0; i < lineCounts[b]; ++i)
+                lines << QStringLiteral("f%1_%2").arg(i).arg(QString(nameLength, QLatin1Char('x')));
+            d.AddBox(QStringLiteral("t%1").arg(b), lines, TItemType::itOriginal);
+        }
+        const QList<TDiagramBox *> &boxes = d.Boxes();
+        for (int i = 0; i < boxes.size(); ++i) {
+            const QRectF r = boxes[i]->sceneBoundingRect();
+            QVERIFY2(d.Scene()->sceneRect().contains(r), qPrintable(boxes[i]->Caption()));
+            for (int j = i + 1; j < boxes.size(); ++j)
+                QVERIFY2(!r.intersects(boxes[j]->sceneBoundingRect()),
+                         qPrintable(boxes[i]->Caption() + QStringLiteral(" covers ") + boxes[j]->Caption()));
+        }
+        // The last box, its caption dragged to the bottom right corner of the view
+        // scrolled to its end: it hangs past the scene as it was.
+        TDiagramBox *last = boxes.last();
+        d.ensureVisible(last);
+        d.horizontalScrollBar()->setValue(d.horizontalScrollBar()->maximum());
+        d.verticalScrollBar()->setValue(d.verticalScrollBar()->maximum());
+        const QRectF before = d.Scene()->sceneRect();
+        const QPointF grip = last->mapToScene(QPointF(6, 6));
+        const QPoint from = d.mapFromScene(grip);
+        const QPoint to = d.viewport()->rect().bottomRight() - QPoint(2, 2);
+        QTest::mousePress(d.viewport(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(d.viewport(), from + (to - from) * step / 4);
+        QTest::mouseRelease(d.viewport(), Qt::LeftButton, {}, to);
+        QVERIFY(!before.contains(last->sceneBoundingRect()));
+        QVERIFY(d.Scene()->sceneRect().contains(last->sceneBoundingRect()));
     }
 
     void panelGridFlagsAndMoves()
