@@ -64,6 +64,36 @@ bool LostInConversion(const QVariant &V, const QString &ServerText)
     return !valid || ServerText.endsWith(QLatin1String(" BC")) || ServerText.startsWith(QLatin1String("24:"));
 }
 
+// Forward only, and decimals as the database holds them (every digit, the
+// places of a price), not rounded to a double.
+std::unique_ptr<QSqlQuery> NewQuery(const QSqlDatabase &Db)
+{
+    auto Query = std::make_unique<QSqlQuery>(Db);
+    Query->setForwardOnly(true);
+    Query->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    return Query;
+}
+
+bool IsMySqlFamily(const QSqlDatabase &Db)
+{
+    return Db.driverName() == QLatin1String("QMYSQL") || Db.driverName() == QLatin1String("QMARIADB");
+}
+
+// The statement of the page of rows from Offset on: Head ends with "LIMIT ".
+QString PageStatement(const QString &Head, qsizetype Offset)
+{
+    return Head + QString::number(TQueryResultModel::PageSize + 1) + QStringLiteral(" OFFSET ") + QString::number(Offset);
+}
+
+// MariaDB and MySQL refused the statement as it was written, before it ran: a
+// syntax error, a column name given twice in a derived table, a construction
+// the server does not take there.
+bool RefusedBeforeRun(const QSqlError &Error)
+{
+    const int code = Error.nativeErrorCode().toInt();
+    return code == 1064 || code == 1060 || code == 1221 || code == 1235 || code == 1248;
+}
+
 } // namespace
 
 TQueryResultModel::TQueryResultModel(QObject *Parent) : QAbstractTableModel(Parent) {}
@@ -78,6 +108,8 @@ void TQueryResultModel::Clear()
     FRows.clear();
     FAtEnd = true;
     FRowTextColumn = -1;
+    FPageHead.clear();
+    FDb = QSqlDatabase();
     FFetchError.clear();
     endResetModel();
 }
@@ -85,15 +117,7 @@ void TQueryResultModel::Clear()
 bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString &Error)
 {
     Clear();
-    // Forward only, and decimals as the database holds them (every digit, the
-    // places of a price), not rounded to a double.
-    const auto NewQuery = [&Db] {
-        auto Query = std::make_unique<QSqlQuery>(Db);
-        Query->setForwardOnly(true);
-        Query->setNumericalPrecisionPolicy(QSql::HighPrecision);
-        return Query;
-    };
-    auto q = NewQuery();
+    auto q = NewQuery(Db);
     // PostgreSQL's driver turns dates and times it cannot hold (infinity, years
     // before Christ) into empty or wrong values: each row comes with its text as
     // the server writes it too. Only a single SELECT is read as a sub-query; any
@@ -111,10 +135,30 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
                 Error = DbErrorText(q->lastError());
                 return false;
             }
-            q = NewQuery();
+            q = NewQuery(Db);
         }
     }
-    if (rowText < 0 && !q->exec(Sql)) {
+    // MariaDB's and MySQL's driver reads the whole result into memory before it
+    // hands over the first row, forward-only or not: a single SELECT is read a
+    // page at a time, each page asked for by its own LIMIT. It is first put
+    // under a LIMIT of its own, which keeps its ORDER BY; a statement that has
+    // one already is read from as a derived table; one the server takes in
+    // neither form runs as it is.
+    QString pageHead;
+    if (rowText < 0 && IsMySqlFamily(Db) && SqlScan::SingleSelect(Sql, body, message)) {
+        for (const QString &head : {body + QStringLiteral("\nLIMIT "), QStringLiteral("SELECT * FROM (\n") + body + QStringLiteral("\n) AS vbx_rows LIMIT ")}) {
+            if (q->exec(PageStatement(head, 0))) {
+                pageHead = head;
+                break;
+            }
+            if (!RefusedBeforeRun(q->lastError())) {
+                Error = DbErrorText(q->lastError());
+                return false;
+            }
+            q = NewQuery(Db);
+        }
+    }
+    if (rowText < 0 && pageHead.isEmpty() && !q->exec(Sql)) {
         Error = DbErrorText(q->lastError());
         return false;
     }
@@ -123,9 +167,11 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
     for (int i = 0; i < (rowText < 0 ? r.count() : rowText); ++i)
         FHeaders << r.fieldName(i);
     FRowTextColumn = rowText;
+    FPageHead = pageHead;
     FQuery = std::move(q);
     FAtEnd = false;
-    FZeroDates = Db.driverName() == QLatin1String("QMYSQL") || Db.driverName() == QLatin1String("QMARIADB");
+    FZeroDates = IsMySqlFamily(Db);
+    FDb = Db;
     endResetModel();
     FOpening = true;
     fetchMore(QModelIndex());
@@ -183,13 +229,25 @@ QVariant TQueryResultModel::headerData(int Section, Qt::Orientation Orientation,
 
 bool TQueryResultModel::canFetchMore(const QModelIndex &Parent) const
 {
-    return !Parent.isValid() && !FAtEnd && FQuery;
+    return !Parent.isValid() && !FAtEnd && (FQuery || !FPageHead.isEmpty());
 }
 
 void TQueryResultModel::fetchMore(const QModelIndex &Parent)
 {
     if (!canFetchMore(Parent))
         return;
+    // Read page by page: the next page's statement runs once the last one was read.
+    if (!FQuery) {
+        FQuery = NewQuery(FDb);
+        if (!FQuery->exec(PageStatement(FPageHead, FRows.size()))) {
+            FFetchError = DbErrorText(FQuery->lastError());
+            FAtEnd = true;
+            FQuery.reset();
+            if (!FOpening)
+                emit FetchFailed(FFetchError);
+            return;
+        }
+    }
     QVector<QVector<QVariant>> page;
     const int columns = int(FHeaders.size());
     while (page.size() < PageSize) {
@@ -212,6 +270,11 @@ void TQueryResultModel::fetchMore(const QModelIndex &Parent)
                         row[c] = texts.at(c);
         }
         page << row;
+    }
+    // A page asks for one row more than it holds: that row tells whether another page follows.
+    if (!FPageHead.isEmpty() && !FAtEnd) {
+        FAtEnd = !FQuery->next();
+        FQuery.reset();
     }
     if (!page.isEmpty()) {
         beginInsertRows(QModelIndex(), int(FRows.size()), int(FRows.size() + page.size() - 1));

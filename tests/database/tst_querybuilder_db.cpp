@@ -614,6 +614,70 @@ private slots:
         QCOMPARE(model.data(model.index(0, 2), Qt::DisplayRole).toString(), QStringLiteral("(null)"));
     }
 
+    // MariaDB's driver holds a whole result in memory before its first row: the
+    // rows of a SELECT are asked for a page at a time, in the statement's own
+    // order, within its own LIMIT; a statement the server takes only as written
+    // runs as it is. The server counts the rows it sent.
+    void mariadbPages_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<int>("readByOpen");
+        const int page = TQueryResultModel::PageSize + 1;
+        QTest::newRow("ordered") << QStringLiteral("SELECT id FROM items ORDER BY id DESC;") << 600 << 600 << 1 << page;
+        QTest::newRow("comment at the end") << QStringLiteral("SELECT id FROM items WHERE id > 10 ORDER BY id -- all")
+                                            << 590 << 11 << 600 << page;
+        QTest::newRow("own limit") << QStringLiteral("SELECT id FROM items ORDER BY id DESC LIMIT 400") << 400 << 600
+                                   << 201 << page;
+        QTest::newRow("union") << QStringLiteral("SELECT id FROM items WHERE id <= 300 UNION ALL "
+                                                 "SELECT id FROM items WHERE id > 300 ORDER BY id")
+                               << 600 << 1 << 600 << page;
+        // The same name twice cannot stand in a derived table, nor a second LIMIT after the first.
+        QTest::newRow("as written") << QStringLiteral("SELECT a.id, b.id FROM items a JOIN items b ON b.id = a.id "
+                                                      "ORDER BY a.id LIMIT 500")
+                                    << 500 << 1 << 500 << 500;
+    }
+
+    void mariadbPages()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, rows);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(int, readByOpen);
+        REQUIRE_SERVER("VBX_MY_HOST");
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnMariaDb(QStringLiteral("qb_pages_my_") + QLatin1String(QTest::currentDataTag()), QStringLiteral("qb_pages_") + Suffix, db, error), qPrintable(error));
+        const auto drop = qScopeGuard([&] { DropOwnMariaDb(db); });
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE items (id INT PRIMARY KEY)"),
+                             QStringLiteral("INSERT INTO items WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 600) "
+                                            "SELECT i FROM s"),
+                            },
+                        error),
+                 qPrintable(error));
+        const auto sent = [&db] {
+            QSqlQuery q(db);
+            return q.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Rows_sent'")) && q.next() ? q.value(1).toInt() : -1;
+        };
+        const int before = sent();
+        TQueryResultModel model;
+        QVERIFY2(model.Open(db, sql, error), qPrintable(error));
+        QCOMPARE(sent() - before, readByOpen);
+        QCOMPARE(model.rowCount(), TQueryResultModel::PageSize);
+        while (model.canFetchMore(QModelIndex()))
+            model.fetchMore(QModelIndex());
+        QCOMPARE(model.rowCount(), rows);
+        QCOMPARE(model.data(model.index(0, 0)).toInt(), first);
+        QCOMPARE(model.data(model.index(rows - 1, 0)).toInt(), last);
+        // Every row once, in order.
+        for (int r = 1; r < rows; ++r)
+            QCOMPARE(qAbs(model.data(model.index(r, 0)).toInt() - model.data(model.index(r - 1, 0)).toInt()), 1);
+        model.Clear();
+    }
+
     // A MariaDB database reached through ODBC: the builder encloses names in the
     // driver's back-quotes (a double quote would make a string there), so the
     // statement it writes runs and the view made of it is created under its name.
