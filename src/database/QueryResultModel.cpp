@@ -1,6 +1,7 @@
 #include "database/QueryResultModel.h"
 #include "genlib/DbConnect.h"
 #include "genlib/SqlScan.h"
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QColor>
 #include <QDateTime>
@@ -79,19 +80,42 @@ bool IsMySqlFamily(const QSqlDatabase &Db)
     return Db.driverName() == QLatin1String("QMYSQL") || Db.driverName() == QLatin1String("QMARIADB");
 }
 
+// A driver that holds a whole result in memory before it hands over the first
+// row, forward-only or not, on an engine that takes LIMIT ... OFFSET: MariaDB's
+// and MySQL's own, and ODBC to PostgreSQL or to the MySQL family (known by its
+// back-quoted names), whose drivers read every row unless told otherwise.
+bool ReadsWholeResult(const QSqlDatabase &Db)
+{
+    if (IsMySqlFamily(Db))
+        return true;
+    if (Db.driverName() != QLatin1String("QODBC"))
+        return false;
+    const QSqlDriver *driver = Db.driver();
+    return driver->dbmsType() == QSqlDriver::PostgreSQL || driver->dbmsType() == QSqlDriver::MySqlServer
+           || driver->escapeIdentifier(QStringLiteral("a"), QSqlDriver::TableName).startsWith(QLatin1Char('`'));
+}
+
 // The statement of the page of rows from Offset on: Head ends with "LIMIT ".
 QString PageStatement(const QString &Head, qsizetype Offset)
 {
     return Head + QString::number(TQueryResultModel::PageSize + 1) + QStringLiteral(" OFFSET ") + QString::number(Offset);
 }
 
-// MariaDB and MySQL refused the statement as it was written, before it ran: a
-// syntax error, a column name given twice in a derived table, a construction
-// the server does not take there.
-bool RefusedBeforeRun(const QSqlError &Error)
+// The server refused the statement as it was written, before it ran: a syntax
+// error, a column name given twice in a derived table, a construction the server
+// does not take there. MariaDB's and MySQL's driver gives the server's error
+// number; PostgreSQL's driver and ODBC the statement's states (class 42, and 0A
+// for what is not supported).
+bool RefusedBeforeRun(const QSqlDatabase &Db, const QSqlError &Error)
 {
-    const int code = Error.nativeErrorCode().toInt();
-    return code == 1064 || code == 1060 || code == 1221 || code == 1235 || code == 1248;
+    if (IsMySqlFamily(Db)) {
+        const int code = Error.nativeErrorCode().toInt();
+        return code == 1064 || code == 1060 || code == 1221 || code == 1235 || code == 1248;
+    }
+    const QStringList states = Error.nativeErrorCode().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    return !states.isEmpty() && std::all_of(states.cbegin(), states.cend(), [](const QString &State) {
+        return State.startsWith(QLatin1String("42")) || State.startsWith(QLatin1String("0A"));
+    });
 }
 
 } // namespace
@@ -128,30 +152,29 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
         if (q->exec(QStringLiteral("SELECT vbx_rows.*, vbx_rows::text FROM (") + body + QStringLiteral("\n) AS vbx_rows"))) {
             rowText = q->record().count() - 1;
         } else {
-            // Only a statement refused as a sub-query (classes 42 and 0A: before
-            // it ran) runs again; what failed as it ran is not run twice.
-            const QString state = q->lastError().nativeErrorCode();
-            if (!state.startsWith(QLatin1String("42")) && !state.startsWith(QLatin1String("0A"))) {
+            // Only a statement refused as a sub-query (before it ran) runs again;
+            // what failed as it ran is not run twice.
+            if (!RefusedBeforeRun(Db, q->lastError())) {
                 Error = DbErrorText(q->lastError());
                 return false;
             }
             q = NewQuery(Db);
         }
     }
-    // MariaDB's and MySQL's driver reads the whole result into memory before it
-    // hands over the first row, forward-only or not: a single SELECT is read a
-    // page at a time, each page asked for by its own LIMIT. It is first put
+    // Where the driver would read the whole result into memory before it hands
+    // over the first row, a single SELECT is read a page at a time, each page
+    // asked for by its own LIMIT. It is first put
     // under a LIMIT of its own, which keeps its ORDER BY; a statement that has
     // one already is read from as a derived table; one the server takes in
     // neither form runs as it is.
     QString pageHead;
-    if (rowText < 0 && IsMySqlFamily(Db) && SqlScan::SingleSelect(Sql, body, message)) {
+    if (rowText < 0 && ReadsWholeResult(Db) && SqlScan::SingleSelect(Sql, body, message)) {
         for (const QString &head : {body + QStringLiteral("\nLIMIT "), QStringLiteral("SELECT * FROM (\n") + body + QStringLiteral("\n) AS vbx_rows LIMIT ")}) {
             if (q->exec(PageStatement(head, 0))) {
                 pageHead = head;
                 break;
             }
-            if (!RefusedBeforeRun(q->lastError())) {
+            if (!RefusedBeforeRun(Db, q->lastError())) {
                 Error = DbErrorText(q->lastError());
                 return false;
             }

@@ -46,6 +46,6 @@ private:
     QString FFetchError;       // the database's message when the rows ended with an error
     bool FOpening = false;     // the first page is read by Open, which reports its error itself
     bool FZeroDates = false;   // MariaDB / MySQL: an invalid date read is a zero date (0000-00-00)
-    QString FPageHead;         // MariaDB / MySQL: the statement read page by page, up to its "LIMIT "
+    QString FPageHead;         // the statement read page by page, up to its "LIMIT " (empty: read as it runs)
     QSqlDatabase FDb;          // the connection the pages are read on
 };

@@ -678,6 +678,79 @@ private slots:
         model.Clear();
     }
 
+    // The ODBC drivers of MariaDB and PostgreSQL read a whole result before its
+    // first row unless told otherwise: there too the rows come a page at a time.
+    // What the server made counts itself: MariaDB the rows it sent, PostgreSQL a
+    // sequence the statement draws on for each row.
+    void odbcPages_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("mariadb") << "mariadb";
+        QTest::newRow("postgresql") << "postgresql";
+    }
+
+    void odbcPages()
+    {
+        QFETCH(QString, engine);
+        const bool postgres = engine == QLatin1String("postgresql");
+        if (postgres)
+            REQUIRE_SERVER("VBX_PG_HOST");
+        else
+            REQUIRE_SERVER("VBX_MY_HOST");
+        if (!OdbcAvailable())
+            QSKIP("unixODBC is not installed");
+        const QString schema = QStringLiteral("qb_odbcpages_") + Suffix;
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(postgres ? OpenOwnPostgres(QStringLiteral("qb_odbcpages_pg"), schema, db, error)
+                          : OpenOwnMariaDb(QStringLiteral("qb_odbcpages_my"), schema, db, error),
+                 qPrintable(error));
+        const auto drop = qScopeGuard([&] {
+            QString ignored;
+            if (postgres)
+                RunAll(db, {QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema)}, ignored);
+            else
+                DropOwnMariaDb(db);
+        });
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE items (id INT PRIMARY KEY)"),
+                             QStringLiteral("INSERT INTO items WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 600) "
+                                            "SELECT i FROM s")},
+                        error),
+                 qPrintable(error));
+        if (postgres)
+            QVERIFY2(RunAll(db, {QStringLiteral("CREATE SEQUENCE calls")}, error), qPrintable(error));
+        QSqlDatabase odbc = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("qb_odbcpages_") + engine);
+        odbc.setDatabaseName(postgres ? QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
+                                            .arg(EnvVar("VBX_PG_HOST"), EnvVar("VBX_PG_PORT"), EnvVar("VBX_PG_DB"))
+                                      : QStringLiteral("DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
+                                            .arg(EnvVar("VBX_MY_HOST"), EnvVar("VBX_MY_PORT"), db.databaseName()));
+        odbc.setUserName(EnvVar(postgres ? "VBX_PG_USER" : "VBX_MY_USER"));
+        odbc.setPassword(EnvVar(postgres ? "VBX_PG_PASSWORD" : "VBX_MY_PASSWORD"));
+        QVERIFY2(odbc.open(), qPrintable(odbc.lastError().text()));
+        const auto close = qScopeGuard([&] { odbc.close(); });
+        if (postgres)
+            QVERIFY2(RunAll(odbc, {QStringLiteral("SET search_path TO ") + schema}, error), qPrintable(error));
+        const auto made = [&] {
+            QSqlQuery q(postgres ? db : odbc);
+            const bool read = q.exec(postgres ? QStringLiteral("SELECT last_value FROM calls") : QStringLiteral("SHOW SESSION STATUS LIKE 'Rows_sent'"))
+                              && q.next();
+            return read ? q.value(postgres ? 0 : 1).toInt() : -1;
+        };
+        const int before = postgres ? 0 : made();
+        TQueryResultModel model;
+        QVERIFY2(model.Open(odbc, postgres ? QStringLiteral("SELECT id, nextval('calls') FROM items") : QStringLiteral("SELECT id FROM items"), error),
+                 qPrintable(error));
+        QCOMPARE(made() - before, TQueryResultModel::PageSize + 1);
+        QCOMPARE(model.rowCount(), TQueryResultModel::PageSize);
+        while (model.canFetchMore(QModelIndex()))
+            model.fetchMore(QModelIndex());
+        QSet<int> ids;
+        for (int r = 0; r < model.rowCount(); ++r)
+            ids.insert(model.data(model.index(r, 0)).toInt());
+        QCOMPARE(ids.size(), 600);
+        model.Clear();
+    }
+
     // A MariaDB database reached through ODBC: the builder encloses names in the
     // driver's back-quotes (a double quote would make a string there), so the
     // statement it writes runs and the view made of it is created under its name.
