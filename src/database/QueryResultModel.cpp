@@ -163,10 +163,9 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
     }
     // Where the driver would read the whole result into memory before it hands
     // over the first row, a single SELECT is read a page at a time, each page
-    // asked for by its own LIMIT. It is first put
-    // under a LIMIT of its own, which keeps its ORDER BY; a statement that has
-    // one already is read from as a derived table; one the server takes in
-    // neither form runs as it is.
+    // asked for by its own LIMIT. It is first put under a LIMIT of its own,
+    // which keeps its ORDER BY; a statement that has one already is read from as
+    // a derived table; one the server takes in neither form runs as it is.
     QString pageHead;
     if (rowText < 0 && ReadsWholeResult(Db) && SqlScan::SingleSelect(Sql, body, message)) {
         for (const QString &head : {body + QStringLiteral("\nLIMIT "), QStringLiteral("SELECT * FROM (\n") + body + QStringLiteral("\n) AS vbx_rows LIMIT ")}) {
