@@ -165,9 +165,12 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
     // over the first row, a single SELECT is read a page at a time, each page
     // asked for by its own LIMIT. It is first put under a LIMIT of its own,
     // which keeps its ORDER BY; a statement that has one already is read from as
-    // a derived table; one the server takes in neither form runs as it is.
+    // a derived table; one the server takes in neither form runs as it is. A
+    // SELECT ... INTO (a new table, a file) runs as it is too: under a LIMIT
+    // it would write only a page of its rows, again for every page.
     QString pageHead;
-    if (rowText < 0 && ReadsWholeResult(Db) && SqlScan::SingleSelect(Sql, body, message)) {
+    if (rowText < 0 && ReadsWholeResult(Db) && SqlScan::SingleSelect(Sql, body, message)
+        && !SqlScan::HasWord(body, QStringLiteral("INTO"))) {
         for (const QString &head : {body + QStringLiteral("\nLIMIT "), QStringLiteral("SELECT * FROM (\n") + body + QStringLiteral("\n) AS vbx_rows LIMIT ")}) {
             if (q->exec(PageStatement(head, 0))) {
                 pageHead = head;

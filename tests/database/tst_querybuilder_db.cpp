@@ -748,6 +748,13 @@ private slots:
         for (int r = 0; r < model.rowCount(); ++r)
             ids.insert(model.data(model.index(r, 0)).toInt());
         QCOMPARE(ids.size(), 600);
+        // A SELECT that writes its rows elsewhere writes all of them.
+        if (postgres) {
+            QVERIFY2(model.Open(odbc, QStringLiteral("SELECT id INTO items_copy FROM items"), error), qPrintable(error));
+            QSqlQuery copied(db);
+            QVERIFY(copied.exec(QStringLiteral("SELECT COUNT(*) FROM items_copy")) && copied.next());
+            QCOMPARE(copied.value(0).toInt(), 600);
+        }
         model.Clear();
     }
 
