@@ -95,10 +95,11 @@ bool ReadsWholeResult(const QSqlDatabase &Db)
            || driver->escapeIdentifier(QStringLiteral("a"), QSqlDriver::TableName).startsWith(QLatin1Char('`'));
 }
 
-// The statement of the page of rows from Offset on: Head ends with "LIMIT ".
+// The statement of the rows from Offset on, one more than a chunk: that row tells
+// whether another chunk follows. Head ends with "LIMIT ".
 QString PageStatement(const QString &Head, qsizetype Offset)
 {
-    return Head + QString::number(TQueryResultModel::PageSize + 1) + QStringLiteral(" OFFSET ") + QString::number(Offset);
+    return Head + QString::number(TQueryResultModel::ChunkRows + 1) + QStringLiteral(" OFFSET ") + QString::number(Offset);
 }
 
 // The server refused the statement as it was written, before it ran: a syntax
@@ -134,6 +135,7 @@ void TQueryResultModel::Clear()
     FRowTextColumn = -1;
     FPageHead.clear();
     FDb = QSqlDatabase();
+    FChunkRead = 0;
     FFetchError.clear();
     endResetModel();
 }
@@ -261,8 +263,10 @@ void TQueryResultModel::fetchMore(const QModelIndex &Parent)
 {
     if (!canFetchMore(Parent))
         return;
-    // Read page by page: the next page's statement runs once the last one was read.
+    // Read chunk by chunk: the next chunk's statement runs once the last one was read.
+    const bool chunked = !FPageHead.isEmpty();
     if (!FQuery) {
+        FChunkRead = 0;
         FQuery = NewQuery(FDb);
         if (!FQuery->exec(PageStatement(FPageHead, FRows.size()))) {
             FFetchError = DbErrorText(FQuery->lastError());
@@ -275,7 +279,7 @@ void TQueryResultModel::fetchMore(const QModelIndex &Parent)
     }
     QVector<QVector<QVariant>> page;
     const int columns = int(FHeaders.size());
-    while (page.size() < PageSize) {
+    while (page.size() < PageSize && !(chunked && FChunkRead == ChunkRows)) {
         if (!FQuery->next()) {
             // The rows may end with an error the statement met as it ran on.
             if (FQuery->lastError().isValid())
@@ -295,9 +299,9 @@ void TQueryResultModel::fetchMore(const QModelIndex &Parent)
                         row[c] = texts.at(c);
         }
         page << row;
+        ++FChunkRead;
     }
-    // A page asks for one row more than it holds: that row tells whether another page follows.
-    if (!FPageHead.isEmpty() && !FAtEnd) {
+    if (chunked && !FAtEnd && FChunkRead == ChunkRows) {
         FAtEnd = !FQuery->next();
         FQuery.reset();
     }

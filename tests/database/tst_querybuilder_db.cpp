@@ -625,19 +625,19 @@ private slots:
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("last");
         QTest::addColumn<int>("readByOpen");
-        const int page = TQueryResultModel::PageSize + 1;
-        QTest::newRow("ordered") << QStringLiteral("SELECT id FROM items ORDER BY id DESC;") << 600 << 600 << 1 << page;
+        const int chunk = TQueryResultModel::ChunkRows + 1;
+        QTest::newRow("ordered") << QStringLiteral("SELECT id FROM items ORDER BY id DESC;") << 5000 << 5000 << 1 << chunk;
         QTest::newRow("comment at the end") << QStringLiteral("SELECT id FROM items WHERE id > 10 ORDER BY id -- all")
-                                            << 590 << 11 << 600 << page;
-        QTest::newRow("own limit") << QStringLiteral("SELECT id FROM items ORDER BY id DESC LIMIT 400") << 400 << 600
-                                   << 201 << page;
-        QTest::newRow("union") << QStringLiteral("SELECT id FROM items WHERE id <= 300 UNION ALL "
-                                                 "SELECT id FROM items WHERE id > 300 ORDER BY id")
-                               << 600 << 1 << 600 << page;
+                                            << 4990 << 11 << 5000 << chunk;
+        QTest::newRow("own limit") << QStringLiteral("SELECT id FROM items ORDER BY id DESC LIMIT 4500") << 4500 << 5000
+                                   << 501 << chunk;
+        QTest::newRow("union") << QStringLiteral("SELECT id FROM items WHERE id <= 3000 UNION ALL "
+                                                 "SELECT id FROM items WHERE id > 3000 ORDER BY id")
+                               << 5000 << 1 << 5000 << chunk;
         // The same name twice cannot stand in a derived table, nor a second LIMIT after the first.
         QTest::newRow("as written") << QStringLiteral("SELECT a.id, b.id FROM items a JOIN items b ON b.id = a.id "
-                                                      "ORDER BY a.id LIMIT 500")
-                                    << 500 << 1 << 500 << 500;
+                                                      "ORDER BY a.id LIMIT 4500")
+                                    << 4500 << 1 << 4500 << 4500;
     }
 
     void mariadbPages()
@@ -653,8 +653,8 @@ private slots:
         QVERIFY2(OpenOwnMariaDb(QStringLiteral("qb_pages_my_") + QLatin1String(QTest::currentDataTag()), QStringLiteral("qb_pages_") + Suffix, db, error), qPrintable(error));
         const auto drop = qScopeGuard([&] { DropOwnMariaDb(db); });
         QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE items (id INT PRIMARY KEY)"),
-                             QStringLiteral("INSERT INTO items WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 600) "
-                                            "SELECT i FROM s"),
+                             QStringLiteral("INSERT INTO items WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < 99) "
+                                            "SELECT 1 + a.i * 50 + b.i FROM s a CROSS JOIN s b WHERE b.i < 50"),
                             },
                         error),
                  qPrintable(error));
@@ -713,8 +713,8 @@ private slots:
                 DropOwnMariaDb(db);
         });
         QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE items (id INT PRIMARY KEY)"),
-                             QStringLiteral("INSERT INTO items WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 600) "
-                                            "SELECT i FROM s")},
+                             QStringLiteral("INSERT INTO items WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < 99) "
+                                            "SELECT 1 + a.i * 50 + b.i FROM s a CROSS JOIN s b WHERE b.i < 50")},
                         error),
                  qPrintable(error));
         if (postgres)
@@ -740,20 +740,20 @@ private slots:
         TQueryResultModel model;
         QVERIFY2(model.Open(odbc, postgres ? QStringLiteral("SELECT id, nextval('calls') FROM items") : QStringLiteral("SELECT id FROM items"), error),
                  qPrintable(error));
-        QCOMPARE(made() - before, TQueryResultModel::PageSize + 1);
+        QCOMPARE(made() - before, TQueryResultModel::ChunkRows + 1);
         QCOMPARE(model.rowCount(), TQueryResultModel::PageSize);
         while (model.canFetchMore(QModelIndex()))
             model.fetchMore(QModelIndex());
         QSet<int> ids;
         for (int r = 0; r < model.rowCount(); ++r)
             ids.insert(model.data(model.index(r, 0)).toInt());
-        QCOMPARE(ids.size(), 600);
+        QCOMPARE(ids.size(), 5000);
         // A SELECT that writes its rows elsewhere writes all of them.
         if (postgres) {
             QVERIFY2(model.Open(odbc, QStringLiteral("SELECT id INTO items_copy FROM items"), error), qPrintable(error));
             QSqlQuery copied(db);
             QVERIFY(copied.exec(QStringLiteral("SELECT COUNT(*) FROM items_copy")) && copied.next());
-            QCOMPARE(copied.value(0).toInt(), 600);
+            QCOMPARE(copied.value(0).toInt(), 5000);
         }
         model.Clear();
     }
