@@ -1,6 +1,7 @@
 #include "database/QueryResultModel.h"
 #include "genlib/DbConnect.h"
 #include "genlib/SqlScan.h"
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QColor>
 #include <QDateTime>
@@ -64,6 +65,60 @@ bool LostInConversion(const QVariant &V, const QString &ServerText)
     return !valid || ServerText.endsWith(QLatin1String(" BC")) || ServerText.startsWith(QLatin1String("24:"));
 }
 
+// Forward only, and decimals as the database holds them (every digit, the
+// places of a price), not rounded to a double.
+std::unique_ptr<QSqlQuery> NewQuery(const QSqlDatabase &Db)
+{
+    auto Query = std::make_unique<QSqlQuery>(Db);
+    Query->setForwardOnly(true);
+    Query->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    return Query;
+}
+
+bool IsMySqlFamily(const QSqlDatabase &Db)
+{
+    return Db.driverName() == QLatin1String("QMYSQL") || Db.driverName() == QLatin1String("QMARIADB");
+}
+
+// A driver that holds a whole result in memory before it hands over the first
+// row, forward-only or not, on an engine that takes LIMIT ... OFFSET: MariaDB's
+// and MySQL's own, and ODBC to PostgreSQL or to the MySQL family (known by its
+// back-quoted names), whose drivers read every row unless told otherwise.
+bool ReadsWholeResult(const QSqlDatabase &Db)
+{
+    if (IsMySqlFamily(Db))
+        return true;
+    if (Db.driverName() != QLatin1String("QODBC"))
+        return false;
+    const QSqlDriver *driver = Db.driver();
+    return driver->dbmsType() == QSqlDriver::PostgreSQL || driver->dbmsType() == QSqlDriver::MySqlServer
+           || driver->escapeIdentifier(QStringLiteral("a"), QSqlDriver::TableName).startsWith(QLatin1Char('`'));
+}
+
+// The statement of the rows from Offset on, one more than a chunk: that row tells
+// whether another chunk follows. Head ends with "LIMIT ".
+QString PageStatement(const QString &Head, qsizetype Offset)
+{
+    return Head + QString::number(TQueryResultModel::ChunkRows + 1) + QStringLiteral(" OFFSET ") + QString::number(Offset);
+}
+
+// The server refused the statement as it was written, before it ran: a syntax
+// error, a column name given twice in a derived table, a construction the server
+// does not take there. MariaDB's and MySQL's driver gives the server's error
+// number; PostgreSQL's driver and ODBC the statement's states (class 42, and 0A
+// for what is not supported).
+bool RefusedBeforeRun(const QSqlDatabase &Db, const QSqlError &Error)
+{
+    if (IsMySqlFamily(Db)) {
+        const int code = Error.nativeErrorCode().toInt();
+        return code == 1064 || code == 1060 || code == 1221 || code == 1235 || code == 1248;
+    }
+    const QStringList states = Error.nativeErrorCode().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    return !states.isEmpty() && std::all_of(states.cbegin(), states.cend(), [](const QString &State) {
+        return State.startsWith(QLatin1String("42")) || State.startsWith(QLatin1String("0A"));
+    });
+}
+
 } // namespace
 
 TQueryResultModel::TQueryResultModel(QObject *Parent) : QAbstractTableModel(Parent) {}
@@ -78,6 +133,9 @@ void TQueryResultModel::Clear()
     FRows.clear();
     FAtEnd = true;
     FRowTextColumn = -1;
+    FPageHead.clear();
+    FDb = QSqlDatabase();
+    FChunkRead = 0;
     FFetchError.clear();
     endResetModel();
 }
@@ -85,15 +143,7 @@ void TQueryResultModel::Clear()
 bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString &Error)
 {
     Clear();
-    // Forward only, and decimals as the database holds them (every digit, the
-    // places of a price), not rounded to a double.
-    const auto NewQuery = [&Db] {
-        auto Query = std::make_unique<QSqlQuery>(Db);
-        Query->setForwardOnly(true);
-        Query->setNumericalPrecisionPolicy(QSql::HighPrecision);
-        return Query;
-    };
-    auto q = NewQuery();
+    auto q = NewQuery(Db);
     // PostgreSQL's driver turns dates and times it cannot hold (infinity, years
     // before Christ) into empty or wrong values: each row comes with its text as
     // the server writes it too. Only a single SELECT is read as a sub-query; any
@@ -104,17 +154,38 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
         if (q->exec(QStringLiteral("SELECT vbx_rows.*, vbx_rows::text FROM (") + body + QStringLiteral("\n) AS vbx_rows"))) {
             rowText = q->record().count() - 1;
         } else {
-            // Only a statement refused as a sub-query (classes 42 and 0A: before
-            // it ran) runs again; what failed as it ran is not run twice.
-            const QString state = q->lastError().nativeErrorCode();
-            if (!state.startsWith(QLatin1String("42")) && !state.startsWith(QLatin1String("0A"))) {
+            // Only a statement refused as a sub-query (before it ran) runs again;
+            // what failed as it ran is not run twice.
+            if (!RefusedBeforeRun(Db, q->lastError())) {
                 Error = DbErrorText(q->lastError());
                 return false;
             }
-            q = NewQuery();
+            q = NewQuery(Db);
         }
     }
-    if (rowText < 0 && !q->exec(Sql)) {
+    // Where the driver would read the whole result into memory before it hands
+    // over the first row, a single SELECT is read a page at a time, each page
+    // asked for by its own LIMIT. It is first put under a LIMIT of its own,
+    // which keeps its ORDER BY; a statement that has one already is read from as
+    // a derived table; one the server takes in neither form runs as it is. A
+    // SELECT ... INTO (a new table, a file) runs as it is too: under a LIMIT
+    // it would write only a page of its rows, again for every page.
+    QString pageHead;
+    if (rowText < 0 && ReadsWholeResult(Db) && SqlScan::SingleSelect(Sql, body, message)
+        && !SqlScan::HasWord(body, QStringLiteral("INTO"))) {
+        for (const QString &head : {body + QStringLiteral("\nLIMIT "), QStringLiteral("SELECT * FROM (\n") + body + QStringLiteral("\n) AS vbx_rows LIMIT ")}) {
+            if (q->exec(PageStatement(head, 0))) {
+                pageHead = head;
+                break;
+            }
+            if (!RefusedBeforeRun(Db, q->lastError())) {
+                Error = DbErrorText(q->lastError());
+                return false;
+            }
+            q = NewQuery(Db);
+        }
+    }
+    if (rowText < 0 && pageHead.isEmpty() && !q->exec(Sql)) {
         Error = DbErrorText(q->lastError());
         return false;
     }
@@ -123,9 +194,11 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
     for (int i = 0; i < (rowText < 0 ? r.count() : rowText); ++i)
         FHeaders << r.fieldName(i);
     FRowTextColumn = rowText;
+    FPageHead = pageHead;
     FQuery = std::move(q);
     FAtEnd = false;
-    FZeroDates = Db.driverName() == QLatin1String("QMYSQL") || Db.driverName() == QLatin1String("QMARIADB");
+    FZeroDates = IsMySqlFamily(Db);
+    FDb = Db;
     endResetModel();
     FOpening = true;
     fetchMore(QModelIndex());
@@ -183,16 +256,30 @@ QVariant TQueryResultModel::headerData(int Section, Qt::Orientation Orientation,
 
 bool TQueryResultModel::canFetchMore(const QModelIndex &Parent) const
 {
-    return !Parent.isValid() && !FAtEnd && FQuery;
+    return !Parent.isValid() && !FAtEnd && (FQuery || !FPageHead.isEmpty());
 }
 
 void TQueryResultModel::fetchMore(const QModelIndex &Parent)
 {
     if (!canFetchMore(Parent))
         return;
+    // Read chunk by chunk: the next chunk's statement runs once the last one was read.
+    const bool chunked = !FPageHead.isEmpty();
+    if (!FQuery) {
+        FChunkRead = 0;
+        FQuery = NewQuery(FDb);
+        if (!FQuery->exec(PageStatement(FPageHead, FRows.size()))) {
+            FFetchError = DbErrorText(FQuery->lastError());
+            FAtEnd = true;
+            FQuery.reset();
+            if (!FOpening)
+                emit FetchFailed(FFetchError);
+            return;
+        }
+    }
     QVector<QVector<QVariant>> page;
     const int columns = int(FHeaders.size());
-    while (page.size() < PageSize) {
+    while (page.size() < PageSize && !(chunked && FChunkRead == ChunkRows)) {
         if (!FQuery->next()) {
             // The rows may end with an error the statement met as it ran on.
             if (FQuery->lastError().isValid())
@@ -212,6 +299,11 @@ void TQueryResultModel::fetchMore(const QModelIndex &Parent)
                         row[c] = texts.at(c);
         }
         page << row;
+        ++FChunkRead;
+    }
+    if (chunked && !FAtEnd && FChunkRead == ChunkRows) {
+        FAtEnd = !FQuery->next();
+        FQuery.reset();
     }
     if (!page.isEmpty()) {
         beginInsertRows(QModelIndex(), int(FRows.size()), int(FRows.size() + page.size() - 1));

@@ -13,6 +13,10 @@ class TQueryResultModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int PageSize = 256;
+    // A statement read through LIMIT (where the driver would hold its whole result)
+    // asks for this many rows at a time, handed to the view a page at a time: a
+    // statement that sorts runs once for each of these, not for each page.
+    static constexpr int ChunkRows = 16 * PageSize;
 
     explicit TQueryResultModel(QObject *Parent = nullptr);
     ~TQueryResultModel() override;
@@ -46,4 +50,7 @@ private:
     QString FFetchError;       // the database's message when the rows ended with an error
     bool FOpening = false;     // the first page is read by Open, which reports its error itself
     bool FZeroDates = false;   // MariaDB / MySQL: an invalid date read is a zero date (0000-00-00)
+    QString FPageHead;         // the statement read page by page, up to its "LIMIT " (empty: read as it runs)
+    QSqlDatabase FDb;          // the connection the pages are read on
+    int FChunkRead = 0;        // the rows read of the statement's current LIMIT
 };

@@ -13,6 +13,19 @@ struct TReading {
     bool DollarQuotes = false;   // $tag$ ... $tag$ is a string
 };
 
+// Every combination of the five ways of reading, by the bits of Mask.
+constexpr int ReadingCount = 32;
+TReading ReadingOf(int Mask)
+{
+    TReading r;
+    r.Backslash = Mask & 1;
+    r.NestedComments = Mask & 2;
+    r.HashComments = Mask & 4;
+    r.DashNeedsBlank = Mask & 8;
+    r.DollarQuotes = Mask & 16;
+    return r;
+}
+
 bool IsWordChar(QChar C)
 {
     return C.isLetterOrNumber() || C == QLatin1Char('_') || C == QLatin1Char('$');
@@ -20,7 +33,9 @@ bool IsWordChar(QChar C)
 
 enum TVerdict { vOk, vNotSelect, vAfterEnd, vUnbalanced };
 
-TVerdict Scan(const QString &S, const TReading &R)
+// Found (when given) tells whether Word stands in the text as a word of its own,
+// outside strings, quoted names and comments (letter case ignored).
+TVerdict Scan(const QString &S, const TReading &R, const QString *Word = nullptr, bool *Found = nullptr)
 {
     const int n = int(S.size());
     int depth = 0;
@@ -116,8 +131,11 @@ TVerdict Scan(const QString &S, const TReading &R)
             }
         }
         if (IsWordChar(c)) {
+            const int start = i;
             while (i < n && IsWordChar(S.at(i)))
                 ++i;
+            if (Word && Found && QStringView(S).mid(start, i - start).compare(*Word, Qt::CaseInsensitive) == 0)
+                *Found = true;
             continue;
         }
         if (c == QLatin1Char('(')) {
@@ -147,14 +165,8 @@ bool SingleSelect(const QString &Sql, QString &Body, QString &Error)
     while (Body.endsWith(QLatin1Char(';')))
         Body = Body.chopped(1).trimmed();
     TVerdict worst = vOk;
-    for (int mask = 0; mask < 32 && worst == vOk; ++mask) {
-        TReading r;
-        r.Backslash = mask & 1;
-        r.NestedComments = mask & 2;
-        r.HashComments = mask & 4;
-        r.DashNeedsBlank = mask & 8;
-        r.DollarQuotes = mask & 16;
-        worst = Scan(Sql, r);
+    for (int mask = 0; mask < ReadingCount && worst == vOk; ++mask) {
+        worst = Scan(Sql, ReadingOf(mask));
     }
     switch (worst) {
     case vOk:
@@ -170,6 +182,17 @@ bool SingleSelect(const QString &Sql, QString &Body, QString &Error)
         break;
     }
     Body.clear();
+    return false;
+}
+
+bool HasWord(const QString &Sql, const QString &Word)
+{
+    for (int mask = 0; mask < ReadingCount; ++mask) {
+        bool found = false;
+        Scan(Sql, ReadingOf(mask), &Word, &found);
+        if (found)
+            return true;
+    }
     return false;
 }
 

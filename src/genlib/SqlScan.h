@@ -15,4 +15,8 @@ namespace SqlScan {
 // the user when false.
 bool SingleSelect(const QString &Sql, QString &Body, QString &Error);
 
+// Whether Word (a keyword such as INTO) stands in Sql as a word of its own,
+// outside strings, quoted names and comments, in any of the readings.
+bool HasWord(const QString &Sql, const QString &Word);
+
 } // namespace SqlScan

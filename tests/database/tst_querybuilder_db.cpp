@@ -614,6 +614,150 @@ private slots:
         QCOMPARE(model.data(model.index(0, 2), Qt::DisplayRole).toString(), QStringLiteral("(null)"));
     }
 
+    // MariaDB's driver holds a whole result in memory before its first row: the
+    // rows of a SELECT are asked for a page at a time, in the statement's own
+    // order, within its own LIMIT; a statement the server takes only as written
+    // runs as it is. The server counts the rows it sent.
+    void mariadbPages_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<int>("readByOpen");
+        const int chunk = TQueryResultModel::ChunkRows + 1;
+        QTest::newRow("ordered") << QStringLiteral("SELECT id FROM items ORDER BY id DESC;") << 5000 << 5000 << 1 << chunk;
+        QTest::newRow("comment at the end") << QStringLiteral("SELECT id FROM items WHERE id > 10 ORDER BY id -- all")
+                                            << 4990 << 11 << 5000 << chunk;
+        QTest::newRow("own limit") << QStringLiteral("SELECT id FROM items ORDER BY id DESC LIMIT 4500") << 4500 << 5000
+                                   << 501 << chunk;
+        QTest::newRow("union") << QStringLiteral("SELECT id FROM items WHERE id <= 3000 UNION ALL "
+                                                 "SELECT id FROM items WHERE id > 3000 ORDER BY id")
+                               << 5000 << 1 << 5000 << chunk;
+        // The same name twice cannot stand in a derived table, nor a second LIMIT after the first.
+        QTest::newRow("as written") << QStringLiteral("SELECT a.id, b.id FROM items a JOIN items b ON b.id = a.id "
+                                                      "ORDER BY a.id LIMIT 4500")
+                                    << 4500 << 1 << 4500 << 4500;
+    }
+
+    void mariadbPages()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, rows);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(int, readByOpen);
+        REQUIRE_SERVER("VBX_MY_HOST");
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnMariaDb(QStringLiteral("qb_pages_my_") + QLatin1String(QTest::currentDataTag()), QStringLiteral("qb_pages_") + Suffix, db, error), qPrintable(error));
+        const auto drop = qScopeGuard([&] { DropOwnMariaDb(db); });
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE items (id INT PRIMARY KEY)"),
+                             QStringLiteral("INSERT INTO items WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < 99) "
+                                            "SELECT 1 + a.i * 50 + b.i FROM s a CROSS JOIN s b WHERE b.i < 50"),
+                            },
+                        error),
+                 qPrintable(error));
+        const auto sent = [&db] {
+            QSqlQuery q(db);
+            return q.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Rows_sent'")) && q.next() ? q.value(1).toInt() : -1;
+        };
+        const int before = sent();
+        TQueryResultModel model;
+        QVERIFY2(model.Open(db, sql, error), qPrintable(error));
+        QCOMPARE(sent() - before, readByOpen);
+        QCOMPARE(model.rowCount(), TQueryResultModel::PageSize);
+        while (model.canFetchMore(QModelIndex()))
+            model.fetchMore(QModelIndex());
+        QCOMPARE(model.rowCount(), rows);
+        QCOMPARE(model.data(model.index(0, 0)).toInt(), first);
+        QCOMPARE(model.data(model.index(rows - 1, 0)).toInt(), last);
+        // Every row once, in order.
+        for (int r = 1; r < rows; ++r)
+            QCOMPARE(qAbs(model.data(model.index(r, 0)).toInt() - model.data(model.index(r - 1, 0)).toInt()), 1);
+        model.Clear();
+    }
+
+    // The ODBC drivers of MariaDB and PostgreSQL read a whole result before its
+    // first row unless told otherwise: there too the rows come a page at a time.
+    // What the server made counts itself: MariaDB the rows it sent, PostgreSQL a
+    // sequence the statement draws on for each row.
+    void odbcPages_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("mariadb") << "mariadb";
+        QTest::newRow("postgresql") << "postgresql";
+    }
+
+    void odbcPages()
+    {
+        QFETCH(QString, engine);
+        const bool postgres = engine == QLatin1String("postgresql");
+        if (postgres)
+            REQUIRE_SERVER("VBX_PG_HOST");
+        else
+            REQUIRE_SERVER("VBX_MY_HOST");
+        if (!OdbcAvailable())
+            QSKIP("unixODBC is not installed");
+        const QString schema = QStringLiteral("qb_odbcpages_") + Suffix;
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(postgres ? OpenOwnPostgres(QStringLiteral("qb_odbcpages_pg"), schema, db, error)
+                          : OpenOwnMariaDb(QStringLiteral("qb_odbcpages_my"), schema, db, error),
+                 qPrintable(error));
+        const auto drop = qScopeGuard([&] {
+            QString ignored;
+            if (postgres)
+                RunAll(db, {QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema)}, ignored);
+            else
+                DropOwnMariaDb(db);
+        });
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE items (id INT PRIMARY KEY)"),
+                             QStringLiteral("INSERT INTO items WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < 99) "
+                                            "SELECT 1 + a.i * 50 + b.i FROM s a CROSS JOIN s b WHERE b.i < 50")},
+                        error),
+                 qPrintable(error));
+        if (postgres)
+            QVERIFY2(RunAll(db, {QStringLiteral("CREATE SEQUENCE calls")}, error), qPrintable(error));
+        QSqlDatabase odbc = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("qb_odbcpages_") + engine);
+        odbc.setDatabaseName(postgres ? QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
+                                            .arg(EnvVar("VBX_PG_HOST"), EnvVar("VBX_PG_PORT"), EnvVar("VBX_PG_DB"))
+                                      : QStringLiteral("DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
+                                            .arg(EnvVar("VBX_MY_HOST"), EnvVar("VBX_MY_PORT"), db.databaseName()));
+        odbc.setUserName(EnvVar(postgres ? "VBX_PG_USER" : "VBX_MY_USER"));
+        odbc.setPassword(EnvVar(postgres ? "VBX_PG_PASSWORD" : "VBX_MY_PASSWORD"));
+        QVERIFY2(odbc.open(), qPrintable(odbc.lastError().text()));
+        const auto close = qScopeGuard([&] { odbc.close(); });
+        if (postgres)
+            QVERIFY2(RunAll(odbc, {QStringLiteral("SET search_path TO ") + schema}, error), qPrintable(error));
+        const auto made = [&] {
+            QSqlQuery q(postgres ? db : odbc);
+            const bool read = q.exec(postgres ? QStringLiteral("SELECT last_value FROM calls") : QStringLiteral("SHOW SESSION STATUS LIKE 'Rows_sent'"))
+                              && q.next();
+            return read ? q.value(postgres ? 0 : 1).toInt() : -1;
+        };
+        const int before = postgres ? 0 : made();
+        TQueryResultModel model;
+        QVERIFY2(model.Open(odbc, postgres ? QStringLiteral("SELECT id, nextval('calls') FROM items") : QStringLiteral("SELECT id FROM items"), error),
+                 qPrintable(error));
+        QCOMPARE(made() - before, TQueryResultModel::ChunkRows + 1);
+        QCOMPARE(model.rowCount(), TQueryResultModel::PageSize);
+        while (model.canFetchMore(QModelIndex()))
+            model.fetchMore(QModelIndex());
+        QSet<int> ids;
+        for (int r = 0; r < model.rowCount(); ++r)
+            ids.insert(model.data(model.index(r, 0)).toInt());
+        QCOMPARE(ids.size(), 5000);
+        // A SELECT that writes its rows elsewhere writes all of them.
+        if (postgres) {
+            QVERIFY2(model.Open(odbc, QStringLiteral("SELECT id INTO items_copy FROM items"), error), qPrintable(error));
+            QSqlQuery copied(db);
+            QVERIFY(copied.exec(QStringLiteral("SELECT COUNT(*) FROM items_copy")) && copied.next());
+            QCOMPARE(copied.value(0).toInt(), 5000);
+        }
+        model.Clear();
+    }
+
     // A MariaDB database reached through ODBC: the builder encloses names in the
     // driver's back-quotes (a double quote would make a string there), so the
     // statement it writes runs and the view made of it is created under its name.

@@ -1,4 +1,5 @@
 #include "testmain.h"
+#include "testowndb.h"
 #include "generate/ProcessRunner.h"
 #include "generate/ProgressForm.h"
 #include "generate/TemplatePackage.h"
@@ -8,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -241,7 +243,8 @@ private slots:
         const QString model = ReadText(project + QStringLiteral("/Pages/CustomersList.cshtml.cs"));
         QVERIFY(model.contains(QStringLiteral(
             "private const string SelectSql = @\"SELECT \"\"CustomerID\"\", \"\"Name\"\" FROM \"\"public\"\".\"\"Customers\"\" "
-            "ORDER BY \"\"CustomerID\"\"\";")));
+            "ORDER BY \"\"CustomerID\"\" LIMIT 1001\";")));
+        QVERIFY(model.contains(QStringLiteral("private const int MaxRows = 1000;")));
         QVERIFY(model.contains(QStringLiteral("public class CustomersListModel : PageModel")));
         // A binary value (a picture in a BLOB column) is shown by its size, never as
         // the name of its .NET type ("System.Byte[]"); a short one (a BINARY(16) key)
@@ -315,7 +318,7 @@ private slots:
         QVERIFY2(model.contains(QStringLiteral(
                      "private const string SelectSql = @\"SELECT \"\"CustomerID\"\", \"\"Name\"\", "
                      "(upper(\"\"Name\"\") || '!') AS \"\"Shout\"\" FROM \"\"public\"\".\"\"Customers\"\" "
-                     "ORDER BY \"\"CustomerID\"\"\";")),
+                     "ORDER BY \"\"CustomerID\"\" LIMIT 1001\";")),
                  qPrintable(model));
     }
 
@@ -429,21 +432,31 @@ private slots:
         QTest::addColumn<QString>("package");
         QTest::addColumn<QString>("connection");
         QTest::addColumn<QString>("select");
+        // The list page asks for one record more than it shows, in the engine's words;
+        // an ODBC data source's engine is not known, and its statement has no limit.
+        QTest::addColumn<QString>("limited");
         QTest::newRow("sqlite") << QJsonObject{{"type", "sqlite"}, {"path", "/data/shop.db"}} << "Microsoft.Data.Sqlite"
-                                << "Data Source=/data/shop.db" << "FROM \"\"Customers\"\"";
+                                << "Data Source=/data/shop.db" << "FROM \"\"Customers\"\""
+                                << "@\"SELECT \"\"CustomerID\"\", \"\"Name\"\" FROM \"\"Customers\"\" ORDER BY \"\"CustomerID\"\" LIMIT 1001\";";
         QTest::newRow("postgresql") << QJsonObject{{"type", "postgresql"}, {"host", "h"}, {"user", "u"}, {"database", "d"}}
-                                    << "Npgsql" << "Host=h;Username=u;Database=d" << "FROM \"\"Customers\"\"";
+                                    << "Npgsql" << "Host=h;Username=u;Database=d" << "FROM \"\"Customers\"\""
+                                    << "ORDER BY \"\"CustomerID\"\" LIMIT 1001\";";
         QTest::newRow("mysql") << QJsonObject{{"type", "mysql"}, {"host", "h"}, {"user", "u"}, {"database", "d"}}
-                               << "MySqlConnector" << "Server=h;User ID=u;Database=d;Convert Zero DateTime=True" << "FROM `Customers`";
+                               << "MySqlConnector" << "Server=h;User ID=u;Database=d;Convert Zero DateTime=True" << "FROM `Customers`"
+                               << "ORDER BY `CustomerID` LIMIT 1001\";";
         QTest::newRow("sqlserver") << QJsonObject{{"type", "sqlserver"}, {"host", "h"}, {"user", "u"}, {"database", "d"}}
-                                   << "Microsoft.Data.SqlClient" << "Server=h;Database=d;User ID=u;TrustServerCertificate=True" << "FROM [Customers]";
+                                   << "Microsoft.Data.SqlClient" << "Server=h;Database=d;User ID=u;TrustServerCertificate=True" << "FROM [Customers]"
+                                   << "@\"SELECT TOP (1001) [CustomerID], [Name] FROM [Customers] ORDER BY [CustomerID]\";";
         QTest::newRow("oracle") << QJsonObject{{"type", "oracle"}, {"host", "orcl"}, {"user", "u"}}
-                                << "Oracle.ManagedDataAccess.Core" << "Data Source=orcl;User Id=u" << "FROM \"\"Customers\"\"";
+                                << "Oracle.ManagedDataAccess.Core" << "Data Source=orcl;User Id=u" << "FROM \"\"Customers\"\""
+                                << "@\"SELECT * FROM (SELECT \"\"CustomerID\"\", \"\"Name\"\" FROM \"\"Customers\"\" ORDER BY \"\"CustomerID\"\") "
+                                   "WHERE ROWNUM <= 1001\";";
         QTest::newRow("odbc data source") << QJsonObject{{"type", "odbc"}, {"dsn", "shop_dsn"}, {"user", "u"}, {"quoteStart", "`"}, {"quoteEnd", "`"}}
-                                          << "System.Data.Odbc" << "DSN=shop_dsn;UID=u" << "FROM `Customers`";
+                                          << "System.Data.Odbc" << "DSN=shop_dsn;UID=u" << "FROM `Customers`"
+                                          << "FROM `Customers` ORDER BY `CustomerID`\";";
         QTest::newRow("odbc connection string")
             << QJsonObject{{"type", "odbc"}, {"connectionString", "Driver={MariaDB Unicode};Server=h;PWD=secret;Database=d"}, {"quoteStart", ""}, {"quoteEnd", ""}}
-            << "System.Data.Odbc" << "Driver=MariaDB Unicode;Server=h;Database=d" << "FROM Customers";
+            << "System.Data.Odbc" << "Driver=MariaDB Unicode;Server=h;Database=d" << "FROM Customers" << "FROM Customers ORDER BY CustomerID\";";
     }
     void everyOfferedDatabaseType()
     {
@@ -451,6 +464,7 @@ private slots:
         QFETCH(QString, package);
         QFETCH(QString, connection);
         QFETCH(QString, select);
+        QFETCH(QString, limited);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString project = dir.filePath(QStringLiteral("site"));
@@ -468,7 +482,83 @@ private slots:
             if (f.endsWith(QLatin1String(".cs")) || f.endsWith(QLatin1String(".cshtml")))
                 pages += ReadText(f);
         QVERIFY2(pages.contains(select), qPrintable(select));
+        QVERIFY2(pages.contains(limited), qPrintable(pages));
         QVERIFY(!ReadText(project + QStringLiteral("/appsettings.json")).contains(QLatin1String("secret")));
+    }
+
+    // The statement of a list page runs on the engine it was written for and
+    // brings one record more than the page shows (which tells it there are more),
+    // not the whole table.
+    void listStatementRunsBounded_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("sqlite") << "sqlite";
+        QTest::newRow("postgresql") << "postgresql";
+        QTest::newRow("mariadb") << "mysql";
+    }
+    void listStatementRunsBounded()
+    {
+        QFETCH(QString, type);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString schema = QStringLiteral("list_rows_") + QString::number(QCoreApplication::applicationPid());
+        QSqlDatabase db;
+        QString error;
+        QJsonObject database{{"type", type}};
+        bool ok = false;
+        if (type == QLatin1String("sqlite")) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("list_rows_sqlite"));
+            db.setDatabaseName(dir.filePath(QStringLiteral("shop.db")));
+            ok = db.open();
+            database.insert("path", db.databaseName());
+        } else if (type == QLatin1String("postgresql")) {
+            REQUIRE_SERVER("VBX_PG_HOST");
+            ok = OpenOwnPostgres(QStringLiteral("list_rows_pg"), schema, db, error);
+            database.insert("schema", schema);
+        } else {
+            REQUIRE_SERVER("VBX_MY_HOST");
+            ok = OpenOwnMariaDb(QStringLiteral("list_rows_my"), schema, db, error);
+        }
+        QVERIFY2(ok, qPrintable(error + db.lastError().text()));
+        const auto drop = qScopeGuard([&] {
+            QString ignored;
+            if (type == QLatin1String("postgresql"))
+                RunAll(db, {QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema)}, ignored);
+            else if (type == QLatin1String("mysql"))
+                DropOwnMariaDb(db);
+        });
+        const QChar q = type == QLatin1String("mysql") ? QLatin1Char('`') : QLatin1Char('"');
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE %1Customers%1 (%1CustomerID%1 INTEGER PRIMARY KEY, %1Name%1 VARCHAR(50))").arg(q),
+                             QStringLiteral("INSERT INTO %1Customers%1 WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s "
+                                            "WHERE i < 39) SELECT 1600 - a.i * 40 - b.i, 'n' FROM s a CROSS JOIN s b").arg(q)},
+                        error),
+                 qPrintable(error));
+
+        const QString project = dir.filePath(QStringLiteral("site"));
+        QJsonObject script = SampleScript(project);
+        script.insert(QStringLiteral("database"), database);
+        const QString file = dir.filePath(QStringLiteral("generation.json"));
+        QVERIFY(WriteScript(file, script));
+        const TNodeRun run = RunGenerator(file);
+        QVERIFY2(run.ExitCode == 0 && !run.ConsoleError, qPrintable(run.Lines.join(QLatin1Char('\n'))));
+        const QString model = ReadText(project + QStringLiteral("/Pages/CustomersList.cshtml.cs"));
+        static const QRegularExpression selectRe(QStringLiteral("SelectSql = @\"((?:[^\"]|\"\")*)\";"));
+        static const QRegularExpression maxRe(QStringLiteral("const int MaxRows = (\\d+);"));
+        const QString select = selectRe.match(model).captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        const int maxRows = maxRe.match(model).captured(1).toInt();
+        QVERIFY2(!select.isEmpty() && maxRows > 0, qPrintable(model));
+
+        QSqlQuery rows(db);
+        QVERIFY2(rows.exec(select), qPrintable(select + QLatin1Char('\n') + rows.lastError().text()));
+        QList<int> ids;
+        while (rows.next())
+            ids << rows.value(0).toInt();
+        QCOMPARE(ids.size(), maxRows + 1);
+        QCOMPARE(ids.first(), 1);
+        QCOMPARE(ids.last(), maxRows + 1);
+        rows.finish();
+        if (type == QLatin1String("sqlite"))
+            db.close();
     }
 
     // Through ODBC a list page names the schema the driver read its object from,
@@ -788,10 +878,10 @@ private slots:
             static const QRegularExpression re(QStringLiteral("SelectSql = @\"((?:[^\"]|\"\")*)\";"));
             return re.match(model).captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
         };
-        QCOMPARE(selectOf(QStringLiteral("Leads2")), QStringLiteral("SELECT \"id\", \"select\" FROM \"sales\".\"leads\" ORDER BY \"id\""));
-        QCOMPARE(selectOf(QStringLiteral("Notes")), QStringLiteral("SELECT \"id\", \"select\" FROM \"odd \"\"name\"\"\" ORDER BY \"id\""));
-        QCOMPARE(selectOf(QStringLiteral("Stock")), QStringLiteral("SELECT `id`, `select` FROM `odd ``stock``` ORDER BY `id`"));
-        QCOMPARE(selectOf(QStringLiteral("Stock2")), QStringLiteral("SELECT `id`, `select` FROM `Stock` ORDER BY `id`"));
+        QCOMPARE(selectOf(QStringLiteral("Leads2")), QStringLiteral("SELECT \"id\", \"select\" FROM \"sales\".\"leads\" ORDER BY \"id\" LIMIT 1001"));
+        QCOMPARE(selectOf(QStringLiteral("Notes")), QStringLiteral("SELECT \"id\", \"select\" FROM \"odd \"\"name\"\"\" ORDER BY \"id\" LIMIT 1001"));
+        QCOMPARE(selectOf(QStringLiteral("Stock")), QStringLiteral("SELECT `id`, `select` FROM `odd ``stock``` ORDER BY `id` LIMIT 1001"));
+        QCOMPARE(selectOf(QStringLiteral("Stock2")), QStringLiteral("SELECT `id`, `select` FROM `Stock` ORDER BY `id` LIMIT 1001"));
         // A data source's names take its driver's quotes.
         QCOMPARE(selectOf(QStringLiteral("Dsn")), QStringLiteral("SELECT `id`, `select` FROM `odd ``dsn``` ORDER BY `id`"));
         QVERIFY(!QFileInfo::exists(project + QStringLiteral("/Pages/LostList.cshtml")));

@@ -53,6 +53,30 @@ private slots:
         QVERIFY2(gotError.contains(error), qPrintable(gotError));
         QCOMPARE(gotError.isEmpty(), !body.isEmpty());
     }
+
+    // A keyword is found where it stands as a word of the statement, not in a
+    // string, a quoted name, a comment or a longer word; where a reading takes it
+    // for statement text, it is found.
+    void hasWord_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("word") << "SELECT id INTO copy FROM t" << true;
+        QTest::newRow("any case") << "select id into copy from t" << true;
+        QTest::newRow("after the FROM") << "SELECT * FROM t INTO OUTFILE '/tmp/t.txt'" << true;
+        QTest::newRow("in a string") << "SELECT 'INTO' FROM t" << false;
+        QTest::newRow("quoted name") << "SELECT \"into\", `INTO`, [into] FROM t" << false;
+        QTest::newRow("comment") << "SELECT a FROM t -- INTO\n/* into */" << false;
+        QTest::newRow("part of a word") << "SELECT into_date, intox FROM t" << false;
+        QTest::newRow("hash comment to one reading") << "SELECT a FROM t # INTO x" << true;
+    }
+
+    void hasWord()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, found);
+        QCOMPARE(SqlScan::HasWord(sql, QStringLiteral("INTO")), found);
+    }
 };
 
 VBX_TEST_MAIN(TestSqlScan)

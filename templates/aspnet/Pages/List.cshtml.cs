@@ -7,7 +7,7 @@ namespace {{RootNamespace}}.Pages;
 public class {{PageClass}} : PageModel
 {
     private const string SelectSql = {{SelectSql}};
-    private const int MaxRows = 1000;
+    private const int MaxRows = {{MaxRows}};
 
     private readonly Database _database;
 
