@@ -254,9 +254,12 @@ void BenchPostgreSQL(const QList<int> &Sizes)
             break;
         // Defaults are read by key, as the loader reads them: joined, pg_attrdef can be
         // planned as a loop over every default of the server (seconds beside new tables).
+        // A default names no column: it is deparsed without its table, which the
+        // server would otherwise open for each default (a generated column's
+        // expression, which names columns, is no default).
         const QString columns = QStringLiteral(
             "SELECT c.relname, c.relkind, a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
-            "CASE WHEN a.atthasdef THEN (SELECT pg_get_expr(d.adbin, d.adrelid) FROM pg_attrdef d "
+            "CASE WHEN a.attgenerated <> '' THEN NULL WHEN a.atthasdef THEN (SELECT pg_get_expr(d.adbin, 0) FROM pg_attrdef d "
             "WHERE d.adrelid = c.oid AND d.adnum = a.attnum) END, a.attgenerated <> '' FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
             "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
             "WHERE n.nspname = '%1' AND c.relkind IN ('r', 'v') ORDER BY c.relname, a.attnum").arg(schema);
