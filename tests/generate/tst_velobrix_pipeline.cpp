@@ -441,6 +441,21 @@ private slots:
         QTest::newRow("postgresql") << QJsonObject{{"type", "postgresql"}, {"host", "h"}, {"user", "u"}, {"database", "d"}}
                                     << "Npgsql" << "Host=h;Username=u;Database=d" << "FROM \"\"Customers\"\""
                                     << "ORDER BY \"\"CustomerID\"\" LIMIT 1001\";";
+        // A schema of its own is the connection's search path, as in the designer, so
+        // names in custom fields' expressions find its objects; a name the server would
+        // fold to lower case or split is quoted as the server reads the path.
+        QTest::newRow("postgresql schema")
+            << QJsonObject{{"type", "postgresql"}, {"host", "h"}, {"user", "u"}, {"database", "d"}, {"schema", "sales"}}
+            << "Npgsql" << "Host=h;Username=u;Database=d;Search Path=sales" << "FROM \"\"sales\"\".\"\"Customers\"\""
+            << "ORDER BY \"\"CustomerID\"\" LIMIT 1001\";";
+        QTest::newRow("postgresql mixed-case schema")
+            << QJsonObject{{"type", "postgresql"}, {"host", "h"}, {"user", "u"}, {"database", "d"}, {"schema", "Sales Dept"}}
+            << "Npgsql" << "Host=h;Username=u;Database=d;Search Path='\"Sales Dept\"'"
+            << "FROM \"\"Sales Dept\"\".\"\"Customers\"\"" << "ORDER BY \"\"CustomerID\"\" LIMIT 1001\";";
+        QTest::newRow("postgresql public schema")
+            << QJsonObject{{"type", "postgresql"}, {"host", "h"}, {"user", "u"}, {"database", "d"}, {"schema", "public"}}
+            << "Npgsql" << "Host=h;Username=u;Database=d" << "FROM \"\"public\"\".\"\"Customers\"\""
+            << "ORDER BY \"\"CustomerID\"\" LIMIT 1001\";";
         QTest::newRow("mysql") << QJsonObject{{"type", "mysql"}, {"host", "h"}, {"user", "u"}, {"database", "d"}}
                                << "MySqlConnector" << "Server=h;User ID=u;Database=d;Convert Zero DateTime=True" << "FROM `Customers`"
                                << "ORDER BY `CustomerID` LIMIT 1001\";";
@@ -866,7 +881,7 @@ private slots:
         QVERIFY2(run.ExitCode == 0, qPrintable(run.Lines.join(QLatin1Char('\n'))));
         const QJsonObject strings = QJsonDocument::fromJson(ReadText(project + QStringLiteral("/appsettings.json")).toUtf8())
                                         .object().value("ConnectionStrings").toObject();
-        QCOMPARE(strings.value("DB2").toString(), QStringLiteral("Host=crm.local;Username=crm;Database=crm"));
+        QCOMPARE(strings.value("DB2").toString(), QStringLiteral("Host=crm.local;Username=crm;Database=crm;Search Path=sales"));
         QCOMPARE(strings.value("DB3").toString(), QStringLiteral("Data Source=/data/other.db"));
         QCOMPARE(strings.value("DB4").toString(), QStringLiteral("Server=stock.local;Port=3307;User ID=stock;Database=stock;Convert Zero DateTime=True"));
         QCOMPARE(strings.value("DB5").toString(), QStringLiteral("Server=stock2.local;User ID=stock;Database=stock2;Convert Zero DateTime=True"));
