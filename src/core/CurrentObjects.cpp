@@ -1,5 +1,6 @@
 #include "core/CurrentObjects.h"
 #include "core/AppContext.h"
+#include "genlib/AdoTypes.h"
 #include "genlib/KXP.h"
 
 namespace AdoTypes {
@@ -20,7 +21,7 @@ bool IsString(int T)
 bool IsMemo(int T) { return T == 201 || T == 203; }
 bool IsDate(int T) { return T == 7 || T == 133 || T == 134 || T == 135 || T == 146; }
 bool IsBoolean(int T) { return T == 11; }
-bool IsBinary(int T) { return T == 128 || T == 204 || T == 205; }
+bool IsBinary(int T) { return Ado::IsBinaryType(T); }
 bool IsUnsupported(int T) { return T == 0 || T == 9 || T == 10 || T == 12 || T == 13 || T == 132; }
 }
 

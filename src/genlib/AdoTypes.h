@@ -18,6 +18,11 @@ enum : int {
     adFldUpdatable = 0x4, adFldUnknownUpdatable = 0x8, adFldFixed = 0x10, adFldIsNullable = 0x20,
     adFldMayBeNull = 0x40, adFldLong = 0x80, adFldRowID = 0x100, adFldKeyColumn = 0x8000
 };
+// The binary types: fixed, variable and long binary.
+inline bool IsBinaryType(int Type)
+{
+    return Type == adBinary || Type == adVarBinary || Type == adLongVarBinary;
+}
 } // namespace Ado
 
 struct TAdoTypeInfo {

@@ -1,4 +1,5 @@
 #include "genlib/KXPSync.h"
+#include "genlib/AdoTypes.h"
 #include "genlib/CommaText.h"
 #include "genlib/FileSafety.h"
 #include <QDateTime>
@@ -510,7 +511,7 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
         // A new field holds no values yet: settings at their defaults are not
         // stored, so they are left out here, compared in their own types. A
         // paired field is given every value, so that defaults replace old ones.
-        std::pair<int, QVariant> Values[15];
+        std::pair<int, QVariant> Values[16];
         int Count = 0;
         const auto Add = [&](int Id, const auto &Value, auto Entry) {
             if (Old || !HoldsDefault(Id, Value))
@@ -536,6 +537,10 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
             Values[Count++] = KXPField::FldAddEntry(false);
             Values[Count++] = KXPField::FldEditEntry(false);
         }
+        // A new binary column (a picture, a document) takes its value as an uploaded
+        // file: the designer lets no other edit tag stand for bytes.
+        if (!Old && Ado::IsBinaryType(SF.AdoType))
+            Values[Count++] = KXPField::FldEditTagEntry(QStringLiteral("FILE"));
         F->SetValues(Values, Count, Pool);
         if (SF.PrimaryKey)
             Keys << SF.Name;

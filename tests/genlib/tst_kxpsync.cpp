@@ -539,6 +539,52 @@ private slots:
         QCOMPARE(App.LastChanges().at(0).Text, QStringLiteral("Table \"orders\": column \"price\": default changed from \"0.00\" to none."));
     }
 
+    // A new binary column (PostgreSQL's bytea, a BLOB, a BINARY(16) key) comes with
+    // the file edit tag, the one tag the designer accepts for bytes; other columns
+    // keep the text box, and an edit tag chosen for a column stays through a
+    // synchronisation, also when the column becomes binary.
+    void newBinaryFieldsTakeFiles_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("native");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("long binary") << 205 << "bytea" << "FILE";
+        QTest::newRow("variable binary") << 204 << "varbinary(200)" << "FILE";
+        QTest::newRow("fixed binary") << 128 << "binary(16)" << "FILE";
+        QTest::newRow("memo") << 203 << "text" << "TEXT";
+        QTest::newRow("string") << 202 << "varchar(20)" << "TEXT";
+        QTest::newRow("integer") << 3 << "int" << "TEXT";
+    }
+    void newBinaryFieldsTakeFiles()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, native);
+        QFETCH(QString, tag);
+        KXP App;
+        MakeProject(App);
+        TSchema S = BaseSchema();
+        S.Tables[0].Fields.append(Field(QStringLiteral("picture"), type, native));
+        S.Tables.append(Table(QStringLiteral("photos"), {Field(QStringLiteral("id"), 3, QStringLiteral("int")),
+                                                         Field(QStringLiteral("picture"), type, native)}));
+        QVERIFY(App.SynchronizeSchema(S));
+        QFile::remove(App.Project()->SyncReportFile);
+        for (const QString &table : {QStringLiteral("orders"), QStringLiteral("photos")}) {
+            const KXPField *F = App.Database()->Table(table)->Fields()->Item(QStringLiteral("picture"));
+            QVERIFY(F);
+            QCOMPARE(F->FldEditTag(), tag);
+        }
+        QCOMPARE(App.Database()->Table(QStringLiteral("photos"))->Fields()->Item(QStringLiteral("id"))->FldEditTag(),
+                 QStringLiteral("TEXT"));
+
+        App.Database()->Table(QStringLiteral("orders"))->Fields()->Item(QStringLiteral("picture"))->setFldEditTag(QStringLiteral("HIDDEN"));
+        S.Tables[0].Fields.last().AdoType = 205;
+        S.Tables[0].Fields.last().NativeType = QStringLiteral("bytea");
+        QVERIFY(App.SynchronizeSchema(S));
+        QFile::remove(App.Project()->SyncReportFile);
+        QCOMPARE(App.Database()->Table(QStringLiteral("orders"))->Fields()->Item(QStringLiteral("picture"))->FldEditTag(),
+                 QStringLiteral("HIDDEN"));
+    }
+
     // A column dropped and another added: every field keeps a number of its own.
     void fieldOrderAfterDropAndAdd()
     {
