@@ -453,12 +453,16 @@ bool ReadSQLiteRows(const TSQLiteStatement &Q, TSchema &Schema, TSQLiteReading &
 
 // A view's column computed from an expression, and a table's column declared
 // without a type, has no declared type: it gets the type of the first value it
-// holds that is not null (of a table, among its first 1,000 rows, so a large
-// table is never read through), TEXT when there is none. One statement answers
-// for many columns; a statement that fails (a function the view calls is
-// missing ...) leaves its columns TEXT. Ask runs a statement and gives its one
-// row's values, false when it fails: the same probes serve a direct connection
-// and one through ODBC. Returns the fields it typed.
+// holds that is not null among the object's first 1,000 rows, TEXT when there
+// is none. A large table or view is never read through: a column that is null
+// in every row of a view over millions of rows would otherwise make SQLite
+// compute the whole view to find no value. The rows of each object are read
+// once for all its open columns (SQLite keeps a named row set used more than
+// once), so a view that aggregates is computed once, not once per column.
+// One statement answers for many columns; a statement that fails (a function
+// the view calls is missing ...) leaves its columns TEXT. Ask runs a statement
+// and gives its one row's values, false when it fails: the same probes serve a
+// direct connection and one through ODBC. Returns the fields it typed.
 // Empty or blanks only; makes no text.
 bool IsBlank(const QString &S)
 {
@@ -469,12 +473,14 @@ QList<TSchemaField *> TypeSQLiteExpressions(TSchema &Schema, const std::function
 {
     constexpr int Batch = 200;   // well below SQLite's limit on result columns
     QList<TSchemaField *> open, typed;
-    QStringList probes;
+    QStringList rowSets, probes;
     const auto run = [&] {
         if (probes.isEmpty())
             return;
         QStringList kinds;
-        const bool ok = Ask(QStringLiteral("SELECT ") + probes.join(QStringLiteral(", ")), kinds);
+        const bool ok = Ask(QStringLiteral("WITH ") + rowSets.join(QStringLiteral(", ")) + QStringLiteral(" SELECT ") +
+                                probes.join(QStringLiteral(", ")),
+                            kinds);
         for (qsizetype i = 0; i < open.size(); ++i) {
             const QString kind = ok ? kinds.value(i) : QString();
             open[i]->NativeType = kind == QLatin1String("integer") ? QStringLiteral("INTEGER")
@@ -484,7 +490,18 @@ QList<TSchemaField *> TypeSQLiteExpressions(TSchema &Schema, const std::function
         }
         typed << open;
         open.clear();
+        rowSets.clear();
         probes.clear();
+    };
+    QStringList columns, aliases;
+    const auto addRowSet = [&](const QString &Object) {
+        if (columns.isEmpty())
+            return;
+        rowSets << QStringLiteral("r%1(%2) AS (SELECT %3 FROM %4 LIMIT 1000)")
+                       .arg(rowSets.size())
+                       .arg(aliases.join(QStringLiteral(", ")), columns.join(QStringLiteral(", ")), Object);
+        columns.clear();
+        aliases.clear();
     };
     for (TSchemaTable &t : Schema.Tables) {
         if (!t.Error.isEmpty())
@@ -493,14 +510,17 @@ QList<TSchemaField *> TypeSQLiteExpressions(TSchema &Schema, const std::function
         for (TSchemaField &f : t.Fields) {
             if (!IsBlank(f.NativeType))
                 continue;
-            const QString col = QuoteIdentifier(TDbEngine::SQLite, f.Name);
-            probes << (t.IsView ? QStringLiteral("(SELECT typeof(%1) FROM %2 WHERE %1 IS NOT NULL LIMIT 1)").arg(col, object)
-                                : QStringLiteral("(SELECT typeof(%1) FROM (SELECT %1 FROM %2 LIMIT 1000) WHERE %1 IS NOT NULL LIMIT 1)")
-                                      .arg(col, object));
+            const QString alias = QStringLiteral("c%1").arg(columns.size());
+            probes << QStringLiteral("(SELECT typeof(%1) FROM r%2 WHERE %1 IS NOT NULL LIMIT 1)").arg(alias).arg(rowSets.size());
+            columns << QuoteIdentifier(TDbEngine::SQLite, f.Name);
+            aliases << alias;
             open << &f;
-            if (probes.size() == Batch)
+            if (probes.size() == Batch) {
+                addRowSet(object);
                 run();
+            }
         }
+        addRowSet(object);
     }
     run();
     return typed;

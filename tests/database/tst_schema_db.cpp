@@ -531,6 +531,35 @@ private slots:
             QCOMPARE(f.AdoType, 203);
     }
 
+    // An expression column of a view is typed from the view's first 1,000 rows
+    // only: a column null in all of them is TEXT without the view being read
+    // further (a big view is never computed to its end for it), and a row far
+    // down that SQLite cannot compute spoils the typing of no other column.
+    void sqliteViewExpressionsReadFirstRowsOnly()
+    {
+        TSchema s;
+        QString error;
+        QVERIFY2(LoadSQLiteWith(Tmp.filePath(QStringLiteral("late.db")), false,
+                                {QStringLiteral("CREATE TABLE steps (n INTEGER PRIMARY KEY)"),
+                                 QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 2000) "
+                                                "INSERT INTO steps SELECT i FROM c"),
+                                 // Row 1001 overflows abs(): SQLite stops the statement there.
+                                 QStringLiteral("CREATE VIEW late AS SELECT n * 2 AS twice, n / 4.0 AS quarter, CASE WHEN n > 1000 "
+                                                "THEN abs(n - 1001 - 9223372036854775807 - 1) END AS \"far value\" FROM steps")},
+                                s, error),
+                 qPrintable(error));
+        const TSchemaTable *v = FindTable(s, QStringLiteral("late"));
+        QVERIFY(v);
+        struct { const char *Name; int Ado; const char *Native; } expected[] = {
+            {"twice", 3, "INTEGER"}, {"quarter", 5, "REAL"}, {"far value", 203, "TEXT"}};
+        for (const auto &e : expected) {
+            const TSchemaField *f = FindField(v, QString::fromUtf8(e.Name));
+            QVERIFY2(f, e.Name);
+            QCOMPARE(f->NativeType, QString::fromLatin1(e.Native));
+            QCOMPARE(f->AdoType, e.Ado);
+        }
+    }
+
     // A table's column declared without a type takes the type of the values it
     // holds (TEXT when it holds none), not a binary type; the tables SQLite keeps
     // for a full-text table are not listed, the full-text table is.
