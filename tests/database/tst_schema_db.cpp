@@ -534,7 +534,8 @@ private slots:
     // An expression column of a view is typed from the view's first 1,000 rows
     // only: a column null in all of them is TEXT without the view being read
     // further (a big view is never computed to its end for it), and a row far
-    // down that SQLite cannot compute spoils the typing of no other column.
+    // down that SQLite cannot compute spoils the typing of no other column. A
+    // view whose first rows SQLite cannot compute leaves only its own columns TEXT.
     void sqliteViewExpressionsReadFirstRowsOnly()
     {
         TSchema s;
@@ -545,15 +546,17 @@ private slots:
                                                 "INSERT INTO steps SELECT i FROM c"),
                                  // Row 1001 overflows abs(): SQLite stops the statement there.
                                  QStringLiteral("CREATE VIEW late AS SELECT n * 2 AS twice, n / 4.0 AS quarter, CASE WHEN n > 1000 "
-                                                "THEN abs(n - 1001 - 9223372036854775807 - 1) END AS \"far value\" FROM steps")},
+                                                "THEN abs(n - 1001 - 9223372036854775807 - 1) END AS \"far value\" FROM steps"),
+                                 QStringLiteral("CREATE TABLE docs (id INTEGER PRIMARY KEY, payload TEXT)"),
+                                 QStringLiteral("INSERT INTO docs (payload) VALUES ('{\"a\": 1}'), ('not json')"),
+                                 QStringLiteral("CREATE VIEW doc_values AS SELECT id + 0 AS serial, json_extract(payload, '$.a') AS a FROM docs")},
                                 s, error),
                  qPrintable(error));
-        const TSchemaTable *v = FindTable(s, QStringLiteral("late"));
-        QVERIFY(v);
-        struct { const char *Name; int Ado; const char *Native; } expected[] = {
-            {"twice", 3, "INTEGER"}, {"quarter", 5, "REAL"}, {"far value", 203, "TEXT"}};
+        struct { const char *Table, *Name; int Ado; const char *Native; } expected[] = {
+            {"late", "twice", 3, "INTEGER"}, {"late", "quarter", 5, "REAL"}, {"late", "far value", 203, "TEXT"},
+            {"doc_values", "serial", 203, "TEXT"}, {"doc_values", "a", 203, "TEXT"}};
         for (const auto &e : expected) {
-            const TSchemaField *f = FindField(v, QString::fromUtf8(e.Name));
+            const TSchemaField *f = FindField(FindTable(s, QString::fromLatin1(e.Table)), QString::fromUtf8(e.Name));
             QVERIFY2(f, e.Name);
             QCOMPARE(f->NativeType, QString::fromLatin1(e.Native));
             QCOMPARE(f->AdoType, e.Ado);
