@@ -536,11 +536,23 @@ private slots:
     // further (a big view is never computed to its end for it), and a row far
     // down that SQLite cannot compute spoils the typing of no other column. A
     // view whose first rows SQLite cannot compute leaves only its own columns TEXT.
+    void sqliteViewExpressionsReadFirstRowsOnly_data()
+    {
+        QTest::addColumn<bool>("odbc");
+        QTest::newRow("direct") << false;
+        QTest::newRow("through odbc") << true;
+    }
+
     void sqliteViewExpressionsReadFirstRowsOnly()
     {
+        QFETCH(bool, odbc);
+        if (odbc)
+            REQUIRE_SERVER("VBX_ODBC_SQLITE_DSN");   // the SQLite driver is registered with the servers
+        const QString file = Tmp.filePath(QStringLiteral("late.db"));
+        QFile::remove(file);
         TSchema s;
         QString error;
-        QVERIFY2(LoadSQLiteWith(Tmp.filePath(QStringLiteral("late.db")), false,
+        QVERIFY2(LoadSQLiteWith(file, false,
                                 {QStringLiteral("CREATE TABLE steps (n INTEGER PRIMARY KEY)"),
                                  QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 2000) "
                                                 "INSERT INTO steps SELECT i FROM c"),
@@ -552,6 +564,21 @@ private slots:
                                  QStringLiteral("CREATE VIEW doc_values AS SELECT id + 0 AS serial, json_extract(payload, '$.a') AS a FROM docs")},
                                 s, error),
                  qPrintable(error));
+        if (odbc) {
+            const QString ini = Tmp.filePath(QStringLiteral("late-odbc.ini"));
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("[vbx_late]\nDriver=SQLite3\nDatabase=%1\n").arg(file).toUtf8());
+            f.close();
+            const QByteArray before = qgetenv("ODBCINI");
+            qputenv("ODBCINI", QFile::encodeName(ini));
+            const auto restore = qScopeGuard([&] { qputenv("ODBCINI", before); });
+            TKXPConnection c;
+            c.Type = QStringLiteral("ODBC");
+            c.Name = QStringLiteral("vbx_late");
+            s = TSchema();
+            QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
+        }
         struct { const char *Table, *Name; int Ado; const char *Native; } expected[] = {
             {"late", "twice", 3, "INTEGER"}, {"late", "quarter", 5, "REAL"}, {"late", "far value", 203, "TEXT"},
             {"doc_values", "serial", 203, "TEXT"}, {"doc_values", "a", 203, "TEXT"}};
