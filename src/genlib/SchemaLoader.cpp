@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <span>
 #include <thread>
 
 // Catalog reading per engine. Each engine answers with a fixed number of
@@ -453,12 +454,16 @@ bool ReadSQLiteRows(const TSQLiteStatement &Q, TSchema &Schema, TSQLiteReading &
 
 // A view's column computed from an expression, and a table's column declared
 // without a type, has no declared type: it gets the type of the first value it
-// holds that is not null (of a table, among its first 1,000 rows, so a large
-// table is never read through), TEXT when there is none. One statement answers
-// for many columns; a statement that fails (a function the view calls is
-// missing ...) leaves its columns TEXT. Ask runs a statement and gives its one
-// row's values, false when it fails: the same probes serve a direct connection
-// and one through ODBC. Returns the fields it typed.
+// holds that is not null among the object's first 1,000 rows, TEXT when there
+// is none. A large table or view is never read through: a column that is null
+// in every row of a view over millions of rows would otherwise make SQLite
+// compute the whole view to find no value. The rows of each object are read
+// once for all its open columns (SQLite keeps a named row set used more than
+// once), so a view that aggregates is computed once, not once per column.
+// One statement answers for many columns; an object whose first rows SQLite
+// cannot compute leaves its own columns TEXT. Ask runs a statement
+// and gives its one row's values, false when it fails: the same probes serve a
+// direct connection and one through ODBC. Returns the fields it typed.
 // Empty or blanks only; makes no text.
 bool IsBlank(const QString &S)
 {
@@ -468,23 +473,68 @@ bool IsBlank(const QString &S)
 QList<TSchemaField *> TypeSQLiteExpressions(TSchema &Schema, const std::function<bool(const QString &, QStringList &)> &Ask)
 {
     constexpr int Batch = 200;   // well below SQLite's limit on result columns
-    QList<TSchemaField *> open, typed;
-    QStringList probes;
-    const auto run = [&] {
-        if (probes.isEmpty())
-            return;
-        QStringList kinds;
-        const bool ok = Ask(QStringLiteral("SELECT ") + probes.join(QStringLiteral(", ")), kinds);
-        for (qsizetype i = 0; i < open.size(); ++i) {
-            const QString kind = ok ? kinds.value(i) : QString();
-            open[i]->NativeType = kind == QLatin1String("integer") ? QStringLiteral("INTEGER")
-                                  : kind == QLatin1String("real")  ? QStringLiteral("REAL")
-                                  : kind == QLatin1String("blob")  ? QStringLiteral("BLOB")
-                                                                   : QStringLiteral("TEXT");
+    // The first rows of one object, named for the statement, with a probe per open column.
+    struct TRowSet {
+        QString Sql;
+        QStringList Probes;
+        QList<TSchemaField *> Fields;
+    };
+    QList<TRowSet> batch;
+    QList<TSchemaField *> typed;
+    qsizetype probeCount = 0;
+    // Types the columns of Sets by one statement; false when it fails.
+    const auto ask = [&](std::span<const TRowSet> Sets) {
+        QStringList rowSets, probes;
+        for (const TRowSet &r : Sets) {
+            rowSets << r.Sql;
+            probes << r.Probes;
         }
-        typed << open;
-        open.clear();
-        probes.clear();
+        QStringList kinds;
+        if (!Ask(QStringLiteral("WITH ") + rowSets.join(QStringLiteral(", ")) + QStringLiteral(" SELECT ") +
+                     probes.join(QStringLiteral(", ")),
+                 kinds))
+            return false;
+        qsizetype i = 0;
+        for (const TRowSet &r : Sets)
+            for (TSchemaField *f : r.Fields) {
+                const QString kind = kinds.value(i++);
+                f->NativeType = kind == QLatin1String("integer") ? QStringLiteral("INTEGER")
+                                : kind == QLatin1String("real")  ? QStringLiteral("REAL")
+                                : kind == QLatin1String("blob")  ? QStringLiteral("BLOB")
+                                                                 : QStringLiteral("TEXT");
+            }
+        return true;
+    };
+    const auto run = [&] {
+        if (batch.isEmpty())
+            return;
+        // A statement fails as a whole: an object whose rows SQLite cannot compute
+        // (a malformed JSON text under json_extract ...) is then read alone, so the
+        // others keep the types their values give.
+        if (!ask(batch))
+            for (const TRowSet &r : std::as_const(batch))
+                if (batch.size() == 1 || !ask(std::span<const TRowSet>(&r, 1)))
+                    for (TSchemaField *f : r.Fields)
+                        f->NativeType = QStringLiteral("TEXT");
+        for (const TRowSet &r : std::as_const(batch))
+            typed << r.Fields;
+        batch.clear();
+        probeCount = 0;
+    };
+    QStringList columns;
+    TRowSet open;
+    const auto addRowSet = [&](const QString &Object) {
+        if (columns.isEmpty())
+            return;
+        QStringList aliases;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            aliases << QStringLiteral("c%1").arg(i);
+        open.Sql = QStringLiteral("r%1(%2) AS (SELECT %3 FROM %4 LIMIT 1000)")
+                       .arg(batch.size())
+                       .arg(aliases.join(QStringLiteral(", ")), columns.join(QStringLiteral(", ")), Object);
+        batch << std::move(open);
+        open = TRowSet();
+        columns.clear();
     };
     for (TSchemaTable &t : Schema.Tables) {
         if (!t.Error.isEmpty())
@@ -493,14 +543,17 @@ QList<TSchemaField *> TypeSQLiteExpressions(TSchema &Schema, const std::function
         for (TSchemaField &f : t.Fields) {
             if (!IsBlank(f.NativeType))
                 continue;
-            const QString col = QuoteIdentifier(TDbEngine::SQLite, f.Name);
-            probes << (t.IsView ? QStringLiteral("(SELECT typeof(%1) FROM %2 WHERE %1 IS NOT NULL LIMIT 1)").arg(col, object)
-                                : QStringLiteral("(SELECT typeof(%1) FROM (SELECT %1 FROM %2 LIMIT 1000) WHERE %1 IS NOT NULL LIMIT 1)")
-                                      .arg(col, object));
-            open << &f;
-            if (probes.size() == Batch)
+            open.Probes << QStringLiteral("(SELECT typeof(c%1) FROM r%2 WHERE c%1 IS NOT NULL LIMIT 1)")
+                               .arg(columns.size())
+                               .arg(batch.size());
+            open.Fields << &f;
+            columns << QuoteIdentifier(TDbEngine::SQLite, f.Name);
+            if (++probeCount == Batch) {
+                addRowSet(object);
                 run();
+            }
         }
+        addRowSet(object);
     }
     run();
     return typed;

@@ -531,6 +531,65 @@ private slots:
             QCOMPARE(f.AdoType, 203);
     }
 
+    // An expression column of a view is typed from the view's first 1,000 rows
+    // only: a column null in all of them is TEXT without the view being read
+    // further (a big view is never computed to its end for it), and a row far
+    // down that SQLite cannot compute spoils the typing of no other column. A
+    // view whose first rows SQLite cannot compute leaves only its own columns TEXT.
+    void sqliteViewExpressionsReadFirstRowsOnly_data()
+    {
+        QTest::addColumn<bool>("odbc");
+        QTest::newRow("direct") << false;
+        QTest::newRow("through odbc") << true;
+    }
+
+    void sqliteViewExpressionsReadFirstRowsOnly()
+    {
+        QFETCH(bool, odbc);
+        if (odbc)
+            REQUIRE_SERVER("VBX_ODBC_SQLITE_DSN");   // the SQLite driver is registered with the servers
+        const QString file = Tmp.filePath(QStringLiteral("late.db"));
+        QFile::remove(file);
+        TSchema s;
+        QString error;
+        QVERIFY2(LoadSQLiteWith(file, false,
+                                {QStringLiteral("CREATE TABLE steps (n INTEGER PRIMARY KEY)"),
+                                 QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 2000) "
+                                                "INSERT INTO steps SELECT i FROM c"),
+                                 // Row 1001 overflows abs(): SQLite stops the statement there.
+                                 QStringLiteral("CREATE VIEW late AS SELECT n * 2 AS twice, n / 4.0 AS quarter, CASE WHEN n > 1000 "
+                                                "THEN abs(n - 1001 - 9223372036854775807 - 1) END AS \"far value\" FROM steps"),
+                                 QStringLiteral("CREATE TABLE docs (id INTEGER PRIMARY KEY, payload TEXT)"),
+                                 QStringLiteral("INSERT INTO docs (payload) VALUES ('{\"a\": 1}'), ('not json')"),
+                                 QStringLiteral("CREATE VIEW doc_values AS SELECT id + 0 AS serial, json_extract(payload, '$.a') AS a FROM docs")},
+                                s, error),
+                 qPrintable(error));
+        if (odbc) {
+            const QString ini = Tmp.filePath(QStringLiteral("late-odbc.ini"));
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("[vbx_late]\nDriver=SQLite3\nDatabase=%1\n").arg(file).toUtf8());
+            f.close();
+            const QByteArray before = qgetenv("ODBCINI");
+            qputenv("ODBCINI", QFile::encodeName(ini));
+            const auto restore = qScopeGuard([&] { qputenv("ODBCINI", before); });
+            TKXPConnection c;
+            c.Type = QStringLiteral("ODBC");
+            c.Name = QStringLiteral("vbx_late");
+            s = TSchema();
+            QVERIFY2(LoadSchema(c, s, error), qPrintable(error));
+        }
+        struct { const char *Table, *Name; int Ado; const char *Native; } expected[] = {
+            {"late", "twice", 3, "INTEGER"}, {"late", "quarter", 5, "REAL"}, {"late", "far value", 203, "TEXT"},
+            {"doc_values", "serial", 203, "TEXT"}, {"doc_values", "a", 203, "TEXT"}};
+        for (const auto &e : expected) {
+            const TSchemaField *f = FindField(FindTable(s, QString::fromLatin1(e.Table)), QString::fromUtf8(e.Name));
+            QVERIFY2(f, e.Name);
+            QCOMPARE(f->NativeType, QString::fromLatin1(e.Native));
+            QCOMPARE(f->AdoType, e.Ado);
+        }
+    }
+
     // A table's column declared without a type takes the type of the values it
     // holds (TEXT when it holds none), not a binary type; the tables SQLite keeps
     // for a full-text table are not listed, the full-text table is.
