@@ -200,6 +200,21 @@ void MySqlViewOptions(const QSqlDatabase &Db, const QString &Quoted, QString &Al
         CheckOption = QLatin1Char(' ') + SqlOnOneLine(m.captured(0)).trimmed().toUpper();
 }
 
+// The statements that made the triggers of a SQLite view (INSTEAD OF INSERT,
+// UPDATE, DELETE), in the order they were made: dropping a view drops them with it.
+bool SQLiteViewTriggers(const QSqlDatabase &Db, const QString &Name, QStringList &Statements, QString &Message)
+{
+    QSqlQuery q(Db);
+    if (!Exec(q,
+              QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? COLLATE NOCASE "
+                             "AND sql IS NOT NULL ORDER BY rowid"),
+              {Name}, Message))
+        return false;
+    while (q.next())
+        Statements << q.value(0).toString();
+    return true;
+}
+
 } // namespace
 
 bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QString &SQL, const TViewContext &C, QString &Error)
@@ -272,10 +287,16 @@ bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QStri
         if (replace)
             create = QStringLiteral("CREATE VIEW ") + quoted + QLatin1Char(' ') + PostgreSqlViewOptions(Db, quoted)
                      + QStringLiteral("AS ") + body;
+        // SQLite drops the view's triggers with it: they are made again on the new view.
+        QStringList triggers;
+        if (C.Type == dbSQLite)
+            ok = SQLiteViewTriggers(Db, AName, triggers, message);
         QSqlDatabase db = Db;
-        ok = db.transaction();
-        if (!ok)
-            message = db.lastError().text();
+        if (ok) {
+            ok = db.transaction();
+            if (!ok)
+                message = db.lastError().text();
+        }
         bool replaced = false;
         if (ok && replace && Exec(q, QStringLiteral("SAVEPOINT vbx_replace_view"), {}, message)) {
             QString replaceMessage;
@@ -285,6 +306,8 @@ bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QStri
                 ok = Exec(q, QStringLiteral("ROLLBACK TO SAVEPOINT vbx_replace_view"), {}, message);
         }
         ok = ok && (replaced || (Exec(q, QStringLiteral("DROP ") + kind + quoted, {}, message) && Exec(q, create, {}, message)));
+        for (const QString &trigger : std::as_const(triggers))
+            ok = ok && Exec(q, trigger, {}, message);
         if (ok) {
             ok = db.commit();
             if (!ok)

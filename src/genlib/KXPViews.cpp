@@ -5,6 +5,7 @@
 #include "genlib/DbConnect.h"
 #include "genlib/KXP.h"
 #include "genlib/KXPSync.h"
+#include "genlib/SchemaLoader.h"
 #include "genlib/SqlScan.h"
 #include <QSet>
 #include <algorithm>
@@ -109,6 +110,23 @@ bool ReadQueryColumns(const TKXPConnection &Connection, const QString &Sql, TSch
                 s.SourceTable = f.tableName();
             Out.Fields << s;
         }
+        // SQLite's driver names no type for an expression, and a general one for
+        // the rest: the columns take the types they would have in a view.
+        QList<TSchemaField> typed;
+        if (handle.Engine() == TDbEngine::SQLite && SQLiteQueryColumns(handle.Database(), Sql, typed, Error)
+            && typed.size() == Out.Fields.size())
+            for (qsizetype i = 0; i < typed.size(); ++i) {
+                TSchemaField &s = Out.Fields[i];
+                const TSchemaField &t = typed.at(i);
+                s.AdoType = t.AdoType;
+                s.NativeType = t.NativeType;
+                s.Size = t.Size;
+                s.Precision = t.Precision;
+                s.Scale = t.Scale;
+                s.Supported = t.Supported;
+                s.Attributes = t.Attributes;
+            }
+        Error.clear();
     }
     if (Out.Fields.isEmpty()) {
         Error = QStringLiteral("The statement returns no columns.");

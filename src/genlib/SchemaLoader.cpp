@@ -761,6 +761,46 @@ void SortPostgreSqlRead(TSchema &Schema, qsizetype First, const QList<QList<int>
     Schema.Tables.append(std::move(sorted));
 }
 
+bool SQLiteQueryColumns(const QSqlDatabase &Db, const QString &Sql, QList<TSchemaField> &Fields, QString &Error)
+{
+    Fields.clear();
+    const QString view = QStringLiteral("vbx_query_columns");
+    QSqlQuery q(Db);
+    // New lines around the statement: a "--" comment at its end cannot swallow the rest.
+    if (!q.exec(QStringLiteral("CREATE TEMP VIEW %1 AS\n%2\n").arg(view, Sql))) {
+        Error = DbErrorText(q.lastError());
+        return false;
+    }
+    TSchema schema;
+    TSchemaTable &t = schema.Tables.emplace_back();
+    t.Name = view;
+    t.IsView = true;
+    bool ok = q.exec(QStringLiteral("SELECT name, type FROM pragma_table_info('%1', 'temp')").arg(view));
+    while (ok && q.next()) {
+        TSchemaField &f = t.Fields.emplace_back();
+        f.Name = q.value(0).toString();
+        f.NativeType = q.value(1).toString();
+    }
+    if (!ok || !Drained(q, Error)) {
+        if (Error.isEmpty())
+            Error = DbErrorText(q.lastError());
+        ok = false;
+    }
+    q.finish();
+    if (ok) {
+        // The probes read values only.
+        q.exec(QStringLiteral("PRAGMA query_only = ON"));
+        TypeSQLiteExpressions(Db, schema);
+        q.exec(QStringLiteral("PRAGMA query_only = OFF"));
+        TTypeCache cache;
+        for (TSchemaField &f : t.Fields)
+            SetField(f, SQLiteType(cache, f.NativeType));
+        Fields = t.Fields;
+    }
+    q.exec(QStringLiteral("DROP VIEW temp.") + view);
+    return ok;
+}
+
 QString PostgreSqlIsPartition(const QString &Class)
 {
     return QStringLiteral("EXISTS (SELECT 1 FROM pg_catalog.pg_inherits part_of JOIN pg_catalog.pg_class part_parent "

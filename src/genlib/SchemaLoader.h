@@ -37,6 +37,13 @@ struct TKXPConnection {
 // the connection answered: only SQLite does, also behind an ODBC data source.
 QSet<QString> SQLiteShadowTables(const QSqlDatabase &Db, bool *Answered = nullptr);
 
+// The result columns of one SELECT statement on an SQLite database, typed as
+// the columns of a view made of it are: by the declared type of the table column
+// a column shows, else by the first value it holds that is not null (TEXT when
+// none). Nothing in the file changes: the statement becomes a temporary view
+// for the reading. False, with SQLite's message, when SQLite refuses it.
+bool SQLiteQueryColumns(const QSqlDatabase &Db, const QString &Sql, QList<TSchemaField> &Fields, QString &Error);
+
 // A PostgreSQL condition on the pg_class row named Class: it is a partition of a
 // partitioned table (whose rows it holds, read as part of that table). Servers
 // before version 10 have no partitions and no relispartition column; this asks

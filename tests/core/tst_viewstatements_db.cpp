@@ -177,6 +177,57 @@ private slots:
         db.close();
     }
 
+    // SQLite drops a view's triggers with the view: altered, the view has them
+    // again and they still write through it; an alter that fails leaves both.
+    void sqliteViewKeepsItsTriggers_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("altered");
+        QTest::newRow("same columns") << "SELECT id, name, price FROM items WHERE price > 1" << true;
+        QTest::newRow("fewer columns") << "SELECT id, name FROM items" << true;
+        QTest::newRow("failing alter") << "SELECT id, nothing FROM items" << false;
+    }
+
+    void sqliteViewKeepsItsTriggers()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, altered);
+        QTemporaryDir dir;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("views_triggers"));
+        const auto close = qScopeGuard([&db] {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("views_triggers"));
+        });
+        db.setDatabaseName(dir.filePath(QStringLiteral("t.db")));
+        QVERIFY(db.open());
+        QString error;
+        QVERIFY2(RunAll(db,
+                        {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, price NUMERIC)"),
+                         QStringLiteral("INSERT INTO items VALUES (1, 'Chai', 18), (2, 'Chang', 19)"),
+                         QStringLiteral("CREATE VIEW \"Current Items\" AS SELECT id, name, price FROM items"),
+                         QStringLiteral("CREATE TRIGGER \"Current Items rename\" INSTEAD OF UPDATE ON \"Current Items\" "
+                                        "BEGIN UPDATE items SET name = NEW.name WHERE id = OLD.id; END"),
+                         QStringLiteral("CREATE TRIGGER current_items_add INSTEAD OF INSERT ON \"current items\" "
+                                        "BEGIN INSERT INTO items (id, name) VALUES (NEW.id, NEW.name); END")},
+                        error),
+                 qPrintable(error));
+        QString name = QStringLiteral("Current Items");
+        QCOMPARE(DoView(db, QStringLiteral("ALTER"), name, sql, Context(dbSQLite), error), altered);
+        QCOMPARE(ColumnCount(db, QStringLiteral("\"Current Items\"")), altered && sql.count(QLatin1Char(',')) == 1 ? 2 : 3);
+
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name")));
+        QStringList triggers;
+        while (q.next())
+            triggers << q.value(0).toString();
+        QCOMPARE(triggers, (QStringList{QStringLiteral("Current Items rename"), QStringLiteral("current_items_add")}));
+        QVERIFY2(q.exec(QStringLiteral("UPDATE \"Current Items\" SET name = 'Chai tea' WHERE id = 1")), qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO \"Current Items\" (id, name) VALUES (3, 'Ikura')")), qPrintable(q.lastError().text()));
+        QVERIFY(q.exec(QStringLiteral("SELECT group_concat(name, '|') FROM (SELECT name FROM items ORDER BY id)")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Chai tea|Chang|Ikura"));
+    }
+
     void postgresql()
     {
         REQUIRE_SERVER("VBX_PG_HOST");

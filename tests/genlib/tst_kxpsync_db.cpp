@@ -314,6 +314,54 @@ private slots:
         QCOMPARE(Cv->TblKeyFields(), QStringLiteral("id"));
     }
 
+    // A custom view's columns on SQLite take the types the same statement gives
+    // a database view: an alias keeps its column's declared type, an expression
+    // the type of the first value it holds (TEXT when it holds none).
+    void customViewColumnsTypedAsInView_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("ado");
+        QTest::addColumn<QString>("declared");
+        QTest::newRow("alias of a text column") << "name AS \"Product Name\"" << 203 << "TEXT";
+        QTest::newRow("alias of a decimal column") << "price AS \"Unit Price\"" << 131 << "DECIMAL(10,2)";
+        QTest::newRow("integer expression") << "qty * 2 AS doubled" << 3 << "INTEGER";
+        QTest::newRow("real expression") << "price * qty * 0.5 AS half" << 5 << "REAL";
+        QTest::newRow("aggregate") << "(SELECT sum(qty) FROM items) AS total" << 3 << "INTEGER";
+        QTest::newRow("text expression") << "name || '!' AS shout" << 203 << "TEXT";
+        QTest::newRow("expression without values") << "NULL AS blank" << 203 << "TEXT";
+    }
+
+    void customViewColumnsTypedAsInView()
+    {
+        QFETCH(QString, column);
+        QFETCH(int, ado);
+        QFETCH(QString, declared);
+        QTemporaryDir Here;
+        const QString Db = Here.filePath(QStringLiteral("types.db"));
+        const QString Select = QStringLiteral("SELECT id, ") + column + QStringLiteral(" FROM items");
+        const QString E = Exec({QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, price DECIMAL(10,2), qty INT)"),
+                                QStringLiteral("INSERT INTO items VALUES (1, 'Chai', 18.5, 3)")},
+                               Db);
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        KXP App;
+        QVERIFY2(NewProjectOn(App, QStringLiteral("types"), Db), qPrintable(App.LastError));
+        KXPTable *Cv = App.AddCustomView(QStringLiteral("cv"), Select, true);
+        QVERIFY2(Cv, qPrintable(App.LastError));
+        const KXPField *Custom = Cv->Fields()->ItemAt(2);
+        QVERIFY(Custom);
+        QCOMPARE(Custom->FldType(), ado);
+        QCOMPARE(Custom->FldTypeName(), declared);
+        // The same statement as a database view reads alike.
+        QCOMPARE(Exec({QStringLiteral("CREATE VIEW v AS ") + Select}, Db), QString());
+        QVERIFY2(App.AddView(QStringLiteral("v"), Select, false), qPrintable(App.LastError));
+        const KXPTable *View = App.Database()->Table(QStringLiteral("v"));
+        QVERIFY(View && View->Fields()->ItemAt(2));
+        QCOMPARE(View->Fields()->ItemAt(2)->FldType(), ado);
+        QCOMPARE(View->Fields()->ItemAt(2)->FldTypeName(), declared);
+        // The reading left nothing behind in the file.
+        QCOMPARE(Exec({QStringLiteral("CREATE VIEW vbx_query_columns AS SELECT 1")}, Db), QString());
+    }
+
     // SQLite numbers its keys instead of naming them: the report gives no name.
     void unnamedKey()
     {
