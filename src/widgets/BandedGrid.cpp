@@ -218,6 +218,9 @@ void TBandedGridDelegate::setEditorData(QWidget *Editor, const QModelIndex &Inde
             const TGridColumn &col = m->Column(Index.column());
             e->setRange(qMin(col.MinValue, value), qMax(col.MaxValue, value));
         }
+        // Filling the box from the cell posts nothing back: only a value the user sets
+        // goes to the cell.
+        const QSignalBlocker quiet(e);
         e->setValue(value);
     } else if (auto *e = qobject_cast<QComboBox *>(Editor)) {
         // A stored value the list does not offer still shows, as the cell shows it.
@@ -313,7 +316,10 @@ TBandedGrid::TBandedGrid(QWidget *Parent) : QTreeView(Parent)
     FFrozen->setObjectName(QStringLiteral("FrozenBand"));
     auto *frozenHeader = new TBandedHeader(FFrozen);
     FFrozen->setHeader(frozenHeader);
-    FFrozen->setItemDelegate(FDelegate);
+    // The band paints as the grid does, through a delegate of its own: a view takes
+    // every editor a delegate posts or closes, and the band's view, owning none of the
+    // grid's editors, would refuse each one with a console warning.
+    FFrozen->setItemDelegate(new TBandedGridDelegate(this));
     FFrozen->setFocusPolicy(Qt::NoFocus);
     FFrozen->setFrameShape(QFrame::NoFrame);
     FFrozen->setUniformRowHeights(true);

@@ -94,6 +94,9 @@ class TestFieldsGridEditUi : public QObject {
 private slots:
     void init()
     {
+        // An editor's every posted key reaches the grid alone, never the frozen band
+        // beside it (whose view would complain on the console for each one).
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("does not belong to this view")));
         TSchema s;
         s.Tables = {SchemaTable(QStringLiteral("items"),
                                 {SchemaField(QStringLiteral("id"), 3, 0, true, 0x10, true),

@@ -293,6 +293,42 @@ private slots:
         QVERIFY(ReadText(project + QStringLiteral("/Pages/customerslist.cshtml.cs")).contains(QStringLiteral("CustomersListModel")));
     }
 
+    // Switching "Lowercase output file name" on for a folder generated before leaves
+    // one page per table: the earlier run's pages, named in other letter case, give
+    // way to the new ones (two would hold the same class and the same route); a file
+    // of the user's own in such a name stays.
+    void lowercaseReplacesEarlierPages()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString project = dir.filePath(QStringLiteral("web"));
+        const QString script = dir.filePath(QStringLiteral("generation.json"));
+        QJsonObject json = SampleScript(project);
+        QVERIFY(WriteScript(script, json));
+        QCOMPARE(RunGenerator(script).ExitCode, 0);
+        QVERIFY(QFile::exists(project + QStringLiteral("/Pages/CustomersList.cshtml.cs")));
+        const QString own = project + QStringLiteral("/Pages/ORDERSLIST.cshtml");
+        QVERIFY(WriteText(own, "mine"));
+
+        QJsonObject settings = json.value("project").toObject();
+        settings.insert("settings", QJsonObject{{"LowercaseFileNames", "True"}});
+        json.insert("project", settings);
+        QVERIFY(WriteScript(script, json));
+        const TNodeRun run = RunGenerator(script);
+        QVERIFY2(run.ExitCode == 0 && !run.ConsoleError, qPrintable(run.Lines.join(QLatin1Char('\n'))));
+        QStringList written;
+        for (const char *name : {"Pages/customerslist.cshtml", "Pages/customerslist.cshtml.cs", "Pages/Index.cshtml",
+                                 "Pages/Index.cshtml.cs", "Pages/orderslist.cshtml", "Pages/orderslist.cshtml.cs", "Database.cs",
+                                 "Program.cs", "Properties/launchSettings.json", "ShopWeb.csproj", "appsettings.json"})
+            written << project + QLatin1Char('/') + QString::fromLatin1(name);
+        written << own;
+        written.sort();
+        QStringList present = FilesBelow(project);
+        QVERIFY(present.removeOne(project + QStringLiteral("/Velobrix.log")));
+        QCOMPARE(present, written);
+        QCOMPARE(ReadText(own), QStringLiteral("mine"));
+    }
+
     // A custom field is no column of the table: the list selects its expression
     // under the field's name.
     void customFieldSelectsItsExpression()
