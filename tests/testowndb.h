@@ -63,6 +63,23 @@ inline void DropOwnMariaDb(QSqlDatabase &Db)
     RunAll(Db, {QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Db.databaseName())}, error);
 }
 
+// A schema of the test's own on PostgreSQL, or a database on MariaDB; Connection
+// names the connection, with "_pg" or "_my" after it.
+inline bool OpenOwnServerDb(bool Postgres, const QString &Connection, const QString &Name, QSqlDatabase &Db, QString &Error)
+{
+    return Postgres ? OpenOwnPostgres(Connection + QStringLiteral("_pg"), Name, Db, Error)
+                    : OpenOwnMariaDb(Connection + QStringLiteral("_my"), Name, Db, Error);
+}
+
+inline void DropOwnServerDb(bool Postgres, QSqlDatabase &Db, const QString &Name)
+{
+    QString ignored;
+    if (Postgres)
+        RunAll(Db, {QStringLiteral("DROP SCHEMA %1 CASCADE").arg(Name)}, ignored);
+    else
+        DropOwnMariaDb(Db);
+}
+
 // The columns of a table or view reachable under its plain name; -1 when there is none.
 inline int ColumnCount(const QSqlDatabase &Db, const QString &QuotedName)
 {

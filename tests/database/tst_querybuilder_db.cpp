@@ -566,16 +566,8 @@ private slots:
         QSqlDatabase db;
         QString error;
         const QString schema = QStringLiteral("qb_exact_") + Suffix;
-        QVERIFY2(postgres ? OpenOwnPostgres(QStringLiteral("qb_exact_pg"), schema, db, error)
-                          : OpenOwnMariaDb(QStringLiteral("qb_exact_my"), schema, db, error),
-                 qPrintable(error));
-        const auto drop = qScopeGuard([&] {
-            QString ignored;
-            if (postgres)
-                RunAll(db, {QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema)}, ignored);
-            else
-                DropOwnMariaDb(db);
-        });
+        QVERIFY2(OpenOwnServerDb(postgres, QStringLiteral("qb_exact"), schema, db, error), qPrintable(error));
+        const auto drop = qScopeGuard([&] { DropOwnServerDb(postgres, db, schema); });
         QVERIFY2(RunAll(db,
                         {postgres ? QStringLiteral("CREATE TABLE amounts (id bigint, rate numeric(65,30), price numeric(10,2), big numeric(38,0))")
                                   : QStringLiteral("CREATE TABLE amounts (id BIGINT UNSIGNED, rate DECIMAL(65,30), price DECIMAL(10,2), big DECIMAL(38,0))"),
@@ -702,16 +694,8 @@ private slots:
         const QString schema = QStringLiteral("qb_odbcpages_") + Suffix;
         QSqlDatabase db;
         QString error;
-        QVERIFY2(postgres ? OpenOwnPostgres(QStringLiteral("qb_odbcpages_pg"), schema, db, error)
-                          : OpenOwnMariaDb(QStringLiteral("qb_odbcpages_my"), schema, db, error),
-                 qPrintable(error));
-        const auto drop = qScopeGuard([&] {
-            QString ignored;
-            if (postgres)
-                RunAll(db, {QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema)}, ignored);
-            else
-                DropOwnMariaDb(db);
-        });
+        QVERIFY2(OpenOwnServerDb(postgres, QStringLiteral("qb_odbcpages"), schema, db, error), qPrintable(error));
+        const auto drop = qScopeGuard([&] { DropOwnServerDb(postgres, db, schema); });
         QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE items (id INT PRIMARY KEY)"),
                              QStringLiteral("INSERT INTO items WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < 99) "
                                             "SELECT 1 + a.i * 50 + b.i FROM s a CROSS JOIN s b WHERE b.i < 50")},
