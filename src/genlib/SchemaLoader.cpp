@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QScopeGuard>
 #include <QSqlDriver>
@@ -104,6 +105,27 @@ bool CheckAllFound(const TFilter &Filter, const TSchema &Schema, QString &Error)
     Error = missing.size() == 1 ? QStringLiteral("The table or view \"%1\" does not exist.").arg(missing.first())
                                 : QStringLiteral("These tables or views do not exist: %1.").arg(missing.join(QStringLiteral(", ")));
     return false;
+}
+
+// A statement without bound values, its rows read forward: the PostgreSQL driver
+// hands them over as they come only for such a statement.
+bool ExecUnbound(QSqlQuery &Q, const QString &Sql, QString &Error)
+{
+    Q.setForwardOnly(true);
+    if (!Q.exec(Sql)) {
+        Error = DbErrorText(Q.lastError());
+        return false;
+    }
+    return true;
+}
+
+// Text as a PostgreSQL string literal, quoted and escaped by the connection's
+// driver for the server's own setting of backslashes.
+QString PostgreSqlLiteral(const QSqlDatabase &Db, const QString &Text)
+{
+    QSqlField f(QString(), QMetaType(QMetaType::QString));
+    f.setValue(Text);
+    return Db.driver()->formatValue(f);
 }
 
 bool Exec(QSqlQuery &Q, const QString &Sql, QString &Error, const TFilter *Filter = nullptr, const QStringList &Leading = {})
@@ -876,12 +898,17 @@ bool LoadPostgreSQL(const QSqlDatabase &Db, const QString &SchemaName, const TFi
             "LEFT JOIN pg_domains dom ON t.typtype = 'd' AND dom.oid = t.oid "
             "LEFT JOIN pg_catalog.pg_type bt ON bt.oid = dom.base "
             "LEFT JOIN pg_catalog.pg_index i ON i.indrelid = c.oid AND i.indisprimary "
-            "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND NOT %3%1")
+            "WHERE n.nspname = %4 AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND NOT %3%1")
                                 .arg(filterSql,
                                      // Generated columns came with version 12.
                                      serverVersion >= 120000 ? QStringLiteral("a.attgenerated <> ''") : QStringLiteral("false"),
-                                     PostgreSqlIsPartition(QStringLiteral("c")));
-        if (!Exec(q, sql, Error, &Filter, {nsp}))
+                                     PostgreSqlIsPartition(QStringLiteral("c")),
+                                     // The driver hands over the rows of a statement with bound
+                                     // values only once the server has sent the last: the whole
+                                     // schema's read names its schema as a literal, escaped by
+                                     // the driver, and its rows are taken as they come.
+                                     Filter.InSql() ? QStringLiteral("?") : PostgreSqlLiteral(Db, nsp));
+        if (Filter.InSql() ? !Exec(q, sql, Error, &Filter, {nsp}) : !ExecUnbound(q, sql, Error))
             return false;
         // The rows come in the server's own order, as it reads them: sorting 200,000
         // wide rows took the server longer than reading them, and no row came before

@@ -1231,6 +1231,23 @@ private slots:
         }
         QCOMPARE(got, (QStringList{QStringLiteral("Alpha:id,x"), QStringLiteral("mid:id,y"), QStringLiteral("zeta:id,a,b,c")}));
         QCOMPARE(FindField(FindTable(read, QStringLiteral("zeta")), QStringLiteral("id"))->DefaultValue, QStringLiteral("7"));
+
+        // The schema's name goes into the whole read as a literal: a quote and a
+        // backslash in it are the name's own.
+        const QString odd = QStringLiteral("vbx_o'r\\d");
+        auto dropOdd = qScopeGuard([&] {
+            RunAll(h.Database(), {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(QuoteIdentifier(TDbEngine::PostgreSQL, odd))}, error);
+        });
+        QVERIFY2(RunAll(h.Database(),
+                        {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(QuoteIdentifier(TDbEngine::PostgreSQL, odd)),
+                         QStringLiteral("CREATE SCHEMA %1").arg(QuoteIdentifier(TDbEngine::PostgreSQL, odd)),
+                         QStringLiteral("CREATE TABLE %1.t (id int PRIMARY KEY)").arg(QuoteIdentifier(TDbEngine::PostgreSQL, odd))},
+                        error),
+                 qPrintable(error));
+        TSchema oddRead;
+        QVERIFY2(LoadSchema(PgTestConnection(odd), oddRead, error), qPrintable(error));
+        QCOMPARE(oddRead.Tables.size(), 1);
+        QCOMPARE(oddRead.Tables.first().Fields.size(), 1);
     }
 
     void postgresqlSchemaMissing()
