@@ -215,6 +215,22 @@ bool SQLiteViewTriggers(const QSqlDatabase &Db, const QString &Name, QStringList
     return true;
 }
 
+// The statements that made the triggers of a PostgreSQL view (INSTEAD OF ...):
+// dropping the view drops them with it. Quoted: the view's name as a statement
+// names it.
+bool PostgreSqlViewTriggers(const QSqlDatabase &Db, const QString &Quoted, QStringList &Statements, QString &Message)
+{
+    QSqlQuery q(Db);
+    if (!Exec(q,
+              QStringLiteral("SELECT pg_catalog.pg_get_triggerdef(t.oid) FROM pg_catalog.pg_trigger t "
+                             "WHERE t.tgrelid = CAST(? AS pg_catalog.regclass) AND NOT t.tgisinternal ORDER BY t.oid"),
+              {Quoted}, Message))
+        return false;
+    while (q.next())
+        Statements << q.value(0).toString();
+    return true;
+}
+
 } // namespace
 
 bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QString &SQL, const TViewContext &C, QString &Error)
@@ -305,6 +321,9 @@ bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QStri
             if (!replaced)
                 ok = Exec(q, QStringLiteral("ROLLBACK TO SAVEPOINT vbx_replace_view"), {}, message);
         }
+        // So does PostgreSQL when the view cannot be replaced in place.
+        if (ok && replace && !replaced)
+            ok = PostgreSqlViewTriggers(Db, quoted, triggers, message);
         ok = ok && (replaced || (Exec(q, QStringLiteral("DROP ") + kind + quoted, {}, message) && Exec(q, create, {}, message)));
         for (const QString &trigger : std::as_const(triggers))
             ok = ok && Exec(q, trigger, {}, message);

@@ -35,7 +35,7 @@ QString ParseCreateViewSQL(const QString &Sql, bool MySql = false);
 // Runs an action on an open connection. CREATE: AName becomes the name as the
 // database lists it. SHOW: SQL becomes the definition when the view is found.
 // ALTER on SQLite and PostgreSQL drops and re-creates inside one transaction, so
-// a failed create keeps the old view, and a SQLite view keeps its triggers; on MariaDB and MySQL the view keeps the
+// a failed create keeps the old view, and the view keeps its triggers; on MariaDB and MySQL the view keeps the
 // algorithm and check option it was made with. CREATE and ALTER take one SELECT statement
 // only; any other text is refused before it reaches the database. Errors go to
 // Error as "AName: message".

@@ -228,6 +228,48 @@ private slots:
         QCOMPARE(q.value(0).toString(), QStringLiteral("Chai tea|Chang|Ikura"));
     }
 
+    // PostgreSQL drops a view's triggers with the view too, when its columns
+    // change and it cannot be replaced in place.
+    void postgresqlViewKeepsItsTriggers_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("replaced in place") << "SELECT id, name, price FROM items WHERE price > 1" << 3;
+        QTest::newRow("dropped and made again") << "SELECT id, name FROM items" << 2;
+    }
+
+    void postgresqlViewKeepsItsTriggers()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, columns);
+        REQUIRE_SERVER("VBX_PG_HOST");
+        QSqlDatabase db;
+        QString error;
+        const QString schema = QStringLiteral("views_trg_") + Suffix;
+        QVERIFY2(OpenOwnPostgres(QStringLiteral("views_trg_pg"), schema, db, error), qPrintable(error));
+        const auto drop = qScopeGuard([&] { DropOwnServerDb(true, db, schema); });
+        QVERIFY2(RunAll(db,
+                        {QStringLiteral("CREATE TABLE items (id int PRIMARY KEY, name text, price numeric)"),
+                         QStringLiteral("INSERT INTO items VALUES (1, 'Chai', 18), (2, 'Chang', 19)"),
+                         QStringLiteral("CREATE VIEW \"Current Items\" AS SELECT id, name, price FROM items"),
+                         QStringLiteral("CREATE FUNCTION rename_item() RETURNS trigger LANGUAGE plpgsql AS "
+                                        "$$BEGIN UPDATE items SET name = NEW.name WHERE id = OLD.id; RETURN NEW; END$$"),
+                         QStringLiteral("CREATE TRIGGER \"Current Items rename\" INSTEAD OF UPDATE ON \"Current Items\" "
+                                        "FOR EACH ROW EXECUTE FUNCTION rename_item()")},
+                        error),
+                 qPrintable(error));
+        QString name = QStringLiteral("Current Items");
+        QVERIFY2(DoView(db, QStringLiteral("ALTER"), name, sql, Context(dbPostgreSQL), error), qPrintable(error));
+        QCOMPARE(ColumnCount(db, QStringLiteral("\"Current Items\"")), columns);
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT tgname FROM pg_trigger WHERE tgrelid = '\"Current Items\"'::regclass AND NOT tgisinternal")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Current Items rename"));
+        QVERIFY2(q.exec(QStringLiteral("UPDATE \"Current Items\" SET name = 'Chai tea' WHERE id = 1")), qPrintable(q.lastError().text()));
+        QVERIFY(q.exec(QStringLiteral("SELECT name FROM items WHERE id = 1")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Chai tea"));
+    }
+
     void postgresql()
     {
         REQUIRE_SERVER("VBX_PG_HOST");
