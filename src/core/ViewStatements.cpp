@@ -200,31 +200,20 @@ void MySqlViewOptions(const QSqlDatabase &Db, const QString &Quoted, QString &Al
         CheckOption = QLatin1Char(' ') + SqlOnOneLine(m.captured(0)).trimmed().toUpper();
 }
 
-// The statements that made the triggers of a SQLite view (INSTEAD OF INSERT,
-// UPDATE, DELETE), in the order they were made: dropping a view drops them with it.
-bool SQLiteViewTriggers(const QSqlDatabase &Db, const QString &Name, QStringList &Statements, QString &Message)
+// The statements that made the triggers of a SQLite or PostgreSQL view (INSTEAD
+// OF INSERT, UPDATE, DELETE), in the order they were made: dropping a view drops
+// them with it. Name: the view's name; Quoted: as a statement names it.
+bool ViewTriggers(const QSqlDatabase &Db, TdbType Type, const QString &Name, const QString &Quoted, QStringList &Statements,
+                  QString &Message)
 {
     QSqlQuery q(Db);
+    const bool sqlite = Type == dbSQLite;
     if (!Exec(q,
-              QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? COLLATE NOCASE "
-                             "AND sql IS NOT NULL ORDER BY rowid"),
-              {Name}, Message))
-        return false;
-    while (q.next())
-        Statements << q.value(0).toString();
-    return true;
-}
-
-// The statements that made the triggers of a PostgreSQL view (INSTEAD OF ...):
-// dropping the view drops them with it. Quoted: the view's name as a statement
-// names it.
-bool PostgreSqlViewTriggers(const QSqlDatabase &Db, const QString &Quoted, QStringList &Statements, QString &Message)
-{
-    QSqlQuery q(Db);
-    if (!Exec(q,
-              QStringLiteral("SELECT pg_catalog.pg_get_triggerdef(t.oid) FROM pg_catalog.pg_trigger t "
-                             "WHERE t.tgrelid = CAST(? AS pg_catalog.regclass) AND NOT t.tgisinternal ORDER BY t.oid"),
-              {Quoted}, Message))
+              sqlite ? QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? COLLATE NOCASE "
+                                      "AND sql IS NOT NULL ORDER BY rowid")
+                     : QStringLiteral("SELECT pg_catalog.pg_get_triggerdef(t.oid) FROM pg_catalog.pg_trigger t "
+                                      "WHERE t.tgrelid = CAST(? AS pg_catalog.regclass) AND NOT t.tgisinternal ORDER BY t.oid"),
+              {sqlite ? Name : Quoted}, Message))
         return false;
     while (q.next())
         Statements << q.value(0).toString();
@@ -303,10 +292,6 @@ bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QStri
         if (replace)
             create = QStringLiteral("CREATE VIEW ") + quoted + QLatin1Char(' ') + PostgreSqlViewOptions(Db, quoted)
                      + QStringLiteral("AS ") + body;
-        // SQLite drops the view's triggers with it: they are made again on the new view.
-        QStringList triggers;
-        if (C.Type == dbSQLite)
-            ok = SQLiteViewTriggers(Db, AName, triggers, message);
         QSqlDatabase db = Db;
         if (ok) {
             ok = db.transaction();
@@ -321,9 +306,11 @@ bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QStri
             if (!replaced)
                 ok = Exec(q, QStringLiteral("ROLLBACK TO SAVEPOINT vbx_replace_view"), {}, message);
         }
-        // So does PostgreSQL when the view cannot be replaced in place.
-        if (ok && replace && !replaced)
-            ok = PostgreSqlViewTriggers(Db, quoted, triggers, message);
+        // A view dropped takes its triggers with it (SQLite's, and PostgreSQL's when
+        // it cannot be replaced in place): they are made again on the new view.
+        QStringList triggers;
+        if (ok && !replaced && (C.Type == dbSQLite || replace))
+            ok = ViewTriggers(Db, C.Type, AName, quoted, triggers, message);
         ok = ok && (replaced || (Exec(q, QStringLiteral("DROP ") + kind + quoted, {}, message) && Exec(q, create, {}, message)));
         for (const QString &trigger : std::as_const(triggers))
             ok = ok && Exec(q, trigger, {}, message);
