@@ -1,4 +1,5 @@
 #include "app/MainMenu.h"
+#include "widgets/ImageList.h"
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
@@ -270,7 +271,6 @@ QToolBar *TMainMenu::AddPanelToolbar(QWidget *Site, const QString &Name, const Q
 
 void TMainMenu::Build(QWidget *EditTagSite, QWidget *ViewTagSite, QWidget *ValueSite)
 {
-    QStyle *style = QApplication::style();
     for (const TCommandInfo &c : Commands()) {
         auto *a = new QAction(c.Caption, FWindow);
         a->setObjectName(c.Name);
@@ -289,10 +289,10 @@ void TMainMenu::Build(QWidget *EditTagSite, QWidget *ViewTagSite, QWidget *Value
         FActions.insert(c.Name, a);
         FNames << c.Name;
     }
-    FActions.value(QStringLiteral("FileNew"))->setIcon(style->standardIcon(QStyle::SP_FileIcon));
-    FActions.value(QStringLiteral("FileOpen"))->setIcon(style->standardIcon(QStyle::SP_DialogOpenButton));
-    FActions.value(QStringLiteral("FileSave"))->setIcon(style->standardIcon(QStyle::SP_DialogSaveButton));
-    FActions.value(QStringLiteral("HelpContentsItem"))->setIcon(style->standardIcon(QStyle::SP_DialogHelpButton));
+    FActions.value(QStringLiteral("FileNew"))->setIcon(CommandIcon(TCommandGlyph::New));
+    FActions.value(QStringLiteral("FileOpen"))->setIcon(CommandIcon(TCommandGlyph::Open));
+    FActions.value(QStringLiteral("FileSave"))->setIcon(CommandIcon(TCommandGlyph::Save));
+    FActions.value(QStringLiteral("HelpContentsItem"))->setIcon(CommandIcon(TCommandGlyph::Help));
 
     QMenuBar *bar = FWindow->menuBar();
     bar->setObjectName(QStringLiteral("Main"));

@@ -17,22 +17,43 @@
 // ---- Version numbers -------------------------------------------------------------
 
 namespace {
-// The packed sum of the parts at the start of Text, computed in 64 bits; false without
-// a match. Longest says how many digits the longest part has.
+bool IsAsciiDigit(QChar C)
+{
+    return C >= QLatin1Char('0') && C <= QLatin1Char('9');
+}
+
+// The end of the run of digits that starts at From.
+qsizetype DigitsEnd(const QString &Text, qsizetype From)
+{
+    while (From < Text.size() && IsAsciiDigit(Text.at(From)))
+        ++From;
+    return From;
+}
+
+// The packed sum of the parts at the start of Text ("1", "1.2" ... "1.2.3.4", whatever
+// follows), computed in 64 bits; false when Text does not start with a digit. Longest
+// says how many digits the longest part has.
 bool PackedVersionSum(const QString &Text, quint64 &Sum, qsizetype &Longest)
 {
-    static const QRegularExpression re(QStringLiteral("^(\\d+)(?:\\.(\\d+)(?:\\.(\\d+)(?:\\.(\\d+))?)?)?"));
-    const auto m = re.match(Text);
-    if (!m.hasMatch())
+    if (Text.isEmpty() || !IsAsciiDigit(Text.at(0)))
         return false;
     Sum = 0;
     Longest = 0;
     const quint64 weights[4] = {1000000, 10000, 100, 1};
-    for (int i = 0; i < 4; ++i)
-        if (m.capturedLength(i + 1) > 0) {
-            Sum += static_cast<quint64>(m.captured(i + 1).toLongLong()) * weights[i];
-            Longest = std::max(Longest, m.capturedLength(i + 1));
+    qsizetype at = 0;
+    for (int i = 0; i < 4; ++i) {
+        // Every part after the first is a dot and at least one digit.
+        if (i > 0) {
+            if (at + 1 >= Text.size() || Text.at(at) != QLatin1Char('.') || !IsAsciiDigit(Text.at(at + 1)))
+                break;
+            ++at;
         }
+        const qsizetype end = DigitsEnd(Text, at);
+        const QStringView part = QStringView(Text).mid(at, end - at);
+        Sum += static_cast<quint64>(part.toLongLong()) * weights[i];
+        Longest = std::max(Longest, part.size());
+        at = end;
+    }
     return true;
 }
 } // namespace
@@ -72,8 +93,12 @@ QString BoolToText(bool Value)
 
 bool IsInt64Text(const QString &Text)
 {
-    static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!re.match(Text).hasMatch())
+    // An optional sign and digits only (a final line break is allowed, as it always was).
+    qsizetype end = Text.size();
+    if (end > 0 && Text.at(end - 1) == QLatin1Char('\n'))
+        --end;
+    const qsizetype first = (end > 0 && (Text.at(0) == QLatin1Char('+') || Text.at(0) == QLatin1Char('-'))) ? 1 : 0;
+    if (first >= end || DigitsEnd(Text, first) != end)
         return false;
     bool ok = false;
     Text.toLongLong(&ok, 10);

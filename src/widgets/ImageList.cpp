@@ -191,6 +191,51 @@ QIcon ImageListErrorIcon(int Index)
     return *it;
 }
 
+QIcon CommandIcon(TCommandGlyph Glyph)
+{
+    QPixmap p = Canvas();
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing, true);
+    g.setPen(Outline);
+    switch (Glyph) {
+    case TCommandGlyph::New: {
+        // A blank sheet with a folded corner.
+        g.setBrush(Qt::white);
+        const QPointF sheet[] = {{3.5, 1.5}, {9.5, 1.5}, {12.5, 4.5}, {12.5, 14.5}, {3.5, 14.5}};
+        g.drawPolygon(sheet, 5);
+        g.drawPolyline(QPolygonF({{9.5, 1.5}, {9.5, 4.5}, {12.5, 4.5}}));
+        break;
+    }
+    case TCommandGlyph::Open:
+        // An open folder.
+        g.setPen(FolderLine);
+        g.setBrush(FolderFill.darker(110));
+        g.drawRect(QRectF(0.5, 2.5, 12, 11));
+        g.setBrush(FolderFill);
+        g.drawPolygon(QPolygonF({{3.5, 6.5}, {15.5, 6.5}, {12.5, 13.5}, {0.5, 13.5}}));
+        break;
+    case TCommandGlyph::Save:
+        // A disk with its label and shutter.
+        g.setBrush(TableBlue);
+        g.drawRect(QRectF(1.5, 1.5, 13, 13));
+        g.setBrush(Qt::white);
+        g.drawRect(QRectF(4.5, 1.5, 7, 5));
+        g.fillRect(QRectF(4, 9, 8, 5), QColor(225, 232, 250));
+        break;
+    case TCommandGlyph::Help:
+        // A blue disc with a question mark.
+        g.setBrush(DashboardSky);
+        g.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        g.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+        g.setBrush(Qt::NoBrush);
+        g.drawArc(QRectF(5.5, 4, 5, 4.5), 180 * 16, -250 * 16);
+        g.drawLine(QPointF(8, 8.7), QPointF(8, 10));
+        g.drawPoint(QPointF(8, 12.3));
+        break;
+    }
+    return QIcon(p);
+}
+
 bool ImageListHasGlyph(int Index)
 {
     QPixmap p = Canvas();

@@ -33,6 +33,10 @@ constexpr int CustomField = 123;
 constexpr int Dashboard = 127;
 }
 
+// The glyphs of the file and help commands, drawn in the set's style.
+enum class TCommandGlyph { New, Open, Save, Help };
+QIcon CommandIcon(TCommandGlyph Glyph);
+
 // The glyph of an image index; a neutral square for an index without its own glyph.
 QIcon ImageListIcon(int Index);
 // The glyph with the set's error badge (an object whose state has no image of its own).
