@@ -30,6 +30,16 @@ const TqbObject *TqbMetadata::Object(const QString &Name) const
     return i < 0 ? nullptr : &Objects.at(i);
 }
 
+const TqbObject *TqbMetadata::Object(const TTableRef &Table) const
+{
+    const TqbObject *o = Object(Table.Name.Text);
+    if (!o || Table.Schema.isEmpty() || o->Schema.isEmpty())
+        return o;
+    const bool same = Table.Schema.Quoted ? Table.Schema.Text == o->Schema
+                                          : Table.Schema.Text.compare(o->Schema, Qt::CaseInsensitive) == 0;
+    return same ? o : nullptr;
+}
+
 TqbMetadata LoadOfflineMetadata(const KXPProject &Project, TqbType Dialect)
 {
     TqbMetadata m;
@@ -44,10 +54,9 @@ TqbMetadata LoadOfflineMetadata(const KXPProject &Project, TqbType Dialect)
         o.Name = t->Name();
         o.IsView = t->Kind() == KXPTableKind::View;
         o.Ident = ProjectName(o.Name, Dialect);
-        if (Dialect == qbMSSQL && !t->TblSchema().isEmpty()) {
-            o.Schema = t->TblSchema();
+        o.Schema = t->TblSchema();
+        if (Dialect == qbMSSQL && !o.Schema.isEmpty())
             o.SchemaIdent = ProjectName(o.Schema, Dialect);
-        }
         const KXPFields *fields = t->Fields();
         for (int f = 1; f <= fields->Count(); ++f) {
             const KXPField *fld = fields->ItemAt(f);

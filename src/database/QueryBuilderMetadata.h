@@ -22,10 +22,10 @@ struct TqbField {
 
 struct TqbObject {
     QString Name;               // the project's name
-    QString Schema;             // SQL Server only
+    QString Schema;             // the schema it was read from (may be empty)
     bool IsView = false;
     SelectSql::TIdent Ident;
-    SelectSql::TIdent SchemaIdent;
+    SelectSql::TIdent SchemaIdent;   // how a box added from the list names its schema: SQL Server only
     QList<TqbField> Fields;
     int FieldIndex(const QString &Field) const;
 };
@@ -44,6 +44,9 @@ struct TqbMetadata {
     // Case-insensitive lookup by the project's name; -1 when absent.
     int IndexOf(const QString &Name) const;
     const TqbObject *Object(const QString &Name) const;
+    // The object a table of a statement names: a name qualified by a schema other
+    // than the object's own is another schema's table of the same name.
+    const TqbObject *Object(const SelectSql::TTableRef &Table) const;
 };
 
 // The loaded tables and views of the project's main database (custom views,

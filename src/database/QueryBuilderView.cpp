@@ -530,7 +530,7 @@ int TQueryBuilderView::RefOfQualifier(const QString &Text) const
 QString TQueryBuilderView::FieldRefText(int R, const QString &Field) const
 {
     TIdent f = ProjectName(Field, FDialect);
-    if (const TqbObject *o = FMetadata.Object(Ref(R).Name.Text)) {
+    if (const TqbObject *o = FMetadata.Object(Ref(R))) {
         const int i = o->FieldIndex(Field);
         if (i >= 0)
             f = o->Fields.at(i).Ident;
@@ -613,7 +613,7 @@ void TQueryBuilderView::SetSelect(const TSelect &Select)
 QStringList TQueryBuilderView::BoxFields(int R, QList<bool> *Keys) const
 {
     QStringList fields;
-    if (const TqbObject *o = FMetadata.Object(Ref(R).Name.Text)) {
+    if (const TqbObject *o = FMetadata.Object(Ref(R))) {
         for (const TqbField &f : o->Fields) {
             fields << f.Name;
             if (Keys)
@@ -959,7 +959,10 @@ int TQueryBuilderView::AddObject(const QString &Name)
         // The project's relationships give the join its condition.
         QStringList conditions;
         for (int r = 0; r < self && conditions.isEmpty(); ++r) {
-            const QString other = Ref(r).Name.Text;
+            const TqbObject *otherObject = FMetadata.Object(Ref(r));
+            if (!otherObject)
+                continue;
+            const QString other = otherObject->Name;
             for (const TqbRelation &rel : std::as_const(FMetadata.Relations)) {
                 const bool masterOther = rel.Master.compare(other, Qt::CaseInsensitive) == 0 && rel.Detail.compare(o->Name, Qt::CaseInsensitive) == 0;
                 const bool masterSelf = rel.Master.compare(o->Name, Qt::CaseInsensitive) == 0 && rel.Detail.compare(other, Qt::CaseInsensitive) == 0;
@@ -1048,7 +1051,7 @@ void TQueryBuilderView::SetFieldChecked(int R, const QString &Field, bool Checke
         TColumn c;
         c.Table = Qualifier(R);
         c.Field = ProjectName(Field, FDialect);
-        if (const TqbObject *o = FMetadata.Object(Ref(R).Name.Text); o && o->FieldIndex(Field) >= 0)
+        if (const TqbObject *o = FMetadata.Object(Ref(R)); o && o->FieldIndex(Field) >= 0)
             c.Field = o->Fields.at(o->FieldIndex(Field)).Ident;
         FSelect.Columns << c;
         FCriteria << QString();

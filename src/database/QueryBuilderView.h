@@ -74,6 +74,9 @@ public:
     const SelectSql::TTableRef &Ref(int Index) const;
     // The alias, else the name: how columns name the table.
     SelectSql::TIdent Qualifier(int Ref) const;
+    // The fields the box of the table at position Ref shows: the project object's,
+    // else those the statement names.
+    QStringList BoxFields(int Ref, QList<bool> *Keys = nullptr) const;
 
 public slots:
     void SetObjectListVisible(bool Visible);
@@ -91,8 +94,6 @@ private:
     void RebuildGrid();
     void FillObjectList();
     void Changed();
-    // The fields a box shows: the object's, else those the statement names.
-    QStringList BoxFields(int Ref, QList<bool> *Keys) const;
     int RefOfQualifier(const QString &Text) const;
     QString ColumnRefText(const SelectSql::TColumn &Column) const;
     // What ORDER BY names to sort by Column: its summary when it has one.

@@ -451,7 +451,54 @@ private slots:
             QSqlQuery run(db);
             QVERIFY2(run.exec(Write(sel, qbPostgreSQL)), qPrintable(Write(sel, qbPostgreSQL) + QLatin1Char(' ') + run.lastError().text()));
         }
-        RunAll(db, {QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema)}, error);
+        // A table of another schema with the name of one of the project's: its box
+        // shows what the statement names of it, and the project's relationships do
+        // not join it.
+        const QString other = QStringLiteral("qbo_") + Suffix;
+        auto dropOther = qScopeGuard([&] { RunAll(db, {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(other)}, error); });
+        QVERIFY2(RunAll(db, {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(other), QStringLiteral("CREATE SCHEMA %1").arg(other),
+                             QStringLiteral("CREATE TABLE %1.items (code text PRIMARY KEY, label text, id integer)").arg(other),
+                             QStringLiteral("CREATE TABLE notes (id integer PRIMARY KEY, item_id integer REFERENCES items (id))"),
+                             QStringLiteral("CREATE VIEW v_twin AS SELECT i.name, o.label FROM items i "
+                                            "LEFT JOIN %1.items o ON o.code = i.name").arg(other)},
+                        error),
+                 qPrintable(error));
+        {
+            TAppContext ctx;
+            QVERIFY2(ConnectContext(ctx, QStringLiteral("twin"), PgConnection(schema)), qPrintable(ctx.GeneratorApp->LastError));
+            QString name = QStringLiteral("v_twin"), shown;
+            QVERIFY(DoView(*ctx.GeneratorApp, QStringLiteral("SHOW"), name, shown));
+            QVERIFY2(shown.contains(other + QStringLiteral(".items")), qPrintable(shown));
+            Env.Dialogs.Clear();
+            TfrmQueryBuilder form(ctx);
+            form.SetQBMode(qbView);
+            form.SetQBType(qbPostgreSQL);
+            form.SetName(name);
+            form.SetSQL(shown);
+            form.show();
+            QCoreApplication::processEvents();
+            QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+            TQueryBuilderView &b = *form.FQueryBuilder;
+            QCOMPARE(b.RefCount(), 2);
+            QCOMPARE(b.Ref(1).Schema.Text, other);
+            QCOMPARE(b.BoxFields(0), QStringList({QStringLiteral("id"), QStringLiteral("name")}));
+            QCOMPARE(b.BoxFields(1), QStringList({QStringLiteral("label")}));
+            form.reject();
+
+            TQueryBuilderView alone;
+            alone.SetDialect(qbPostgreSQL);
+            alone.SetMetadata(LoadOfflineMetadata(*ctx.GeneratorApp->Project(), qbPostgreSQL));
+            TSelect twin;
+            twin.From.Schema = ProjectName(other, qbPostgreSQL);
+            twin.From.Name = ProjectName(QStringLiteral("items"), qbPostgreSQL);
+            alone.SetSelect(twin);
+            QCOMPARE(alone.AddObject(QStringLiteral("notes")), 1);
+            QCOMPARE(alone.Select().Joins.first().On, QStringLiteral("1 = 1"));
+            QCOMPARE(alone.AddObject(QStringLiteral("items")), 2);
+            QCOMPARE(alone.Select().Joins.last().On, QStringLiteral("notes.item_id = items_1.id"));
+        }
+        dropOther.dismiss();
+        RunAll(db, {QStringLiteral("DROP SCHEMA %1 CASCADE").arg(other), QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema)}, error);
         db.close();
     }
 
