@@ -303,11 +303,14 @@ private:
                 t.Text = PostgreSqlOperator(FSql, i);
                 i += int(t.Text.size());
             } else {
-                // The JSON operators of MySQL and SQLite (->, ->>) and MySQL's <=> are one token each.
+                // The JSON operators of MySQL and SQLite (->, ->>) and MySQL's <=> are one token each,
+                // as are SQLite's equality == and the bit shifts << and >> of SQLite and MySQL:
+                // written apart ("= =", "< <") they would no longer run.
                 static const QStringList three = {QStringLiteral("->>"), QStringLiteral("<=>")};
                 static const QStringList two = {QStringLiteral("->"), QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<="),
                                                 QStringLiteral(">="), QStringLiteral("||"), QStringLiteral("::"),
-                                                QStringLiteral("!~"), QStringLiteral("~*"), QStringLiteral("~~")};
+                                                QStringLiteral("!~"), QStringLiteral("~*"), QStringLiteral("~~"),
+                                                QStringLiteral("=="), QStringLiteral("<<"), QStringLiteral(">>")};
                 t.Kind = tkSymbol;
                 const QString pair = FSql.mid(i, 2);
                 if (const QString triple = FSql.mid(i, 3); three.contains(triple)) {

@@ -82,6 +82,9 @@ private slots:
         QTest::newRow("mysql and sqlite json operators")
             << int(qbSQLite) << "SELECT j->>'$.name' AS name, j->'$.a' FROM t WHERE a<=>b"
             << "SELECT j ->> '$.name' AS name, j -> '$.a' FROM t WHERE a <=> b";
+        QTest::newRow("sqlite equality and shift operators")
+            << int(qbSQLite) << "SELECT votes<<1 AS twice, votes >> 2 FROM HallOfFame WHERE inducted=='Y' AND votes>>1 > 0"
+            << "SELECT votes << 1 AS twice, votes >> 2 FROM HallOfFame WHERE inducted == 'Y' AND votes >> 1 > 0";
         QTest::newRow("case expression") << int(qbSQL) << "SELECT CASE WHEN a > 1 THEN 'x' ELSE 'y' END FROM t"
                                          << "SELECT CASE WHEN a > 1 THEN 'x' ELSE 'y' END FROM t";
         // MariaDB gives a quote inside a view's string back after a backslash.
