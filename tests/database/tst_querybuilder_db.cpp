@@ -332,8 +332,9 @@ private slots:
     }
 
     // A SQLite view written with SQLite's own operators (== and the bit shifts)
-    // opens in the builder and runs from there as it runs in the file.
-    void sqliteOperatorsRunFromTheBuilder()
+    // and a number with a signed exponent opens in the builder and runs from
+    // there as it runs in the file.
+    void sqliteViewRunsFromTheBuilderAsWritten()
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("hof.db"));
@@ -344,7 +345,7 @@ private slots:
             QString error;
             QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE HallOfFame (playerID TEXT, votes INTEGER, inducted TEXT)"),
                                  QStringLiteral("INSERT INTO HallOfFame VALUES ('ruthba01', 215, 'Y'), ('rosepe01', 0, 'N')"),
-                                 QStringLiteral("CREATE VIEW inductees AS SELECT playerID, votes << 1 AS twice, votes >> 2 AS quarter "
+                                 QStringLiteral("CREATE VIEW inductees AS SELECT playerID, votes << 1 AS twice, votes >> 2 AS quarter, votes * 1e-1 AS tenth "
                                                 "FROM HallOfFame WHERE inducted == 'Y'")},
                             error),
                      qPrintable(error));
@@ -374,6 +375,7 @@ private slots:
         QCOMPARE(form.ResultModel->rowCount(), 1);
         QCOMPARE(form.ResultModel->index(0, 1).data().toInt(), 430);
         QCOMPARE(form.ResultModel->index(0, 2).data().toInt(), 53);
+        QCOMPARE(form.ResultModel->index(0, 3).data().toDouble(), 21.5);
         form.reject();
     }
 
