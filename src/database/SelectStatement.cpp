@@ -253,9 +253,16 @@ private:
                 }
                 i = j;
             } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && FSql.at(i + 1).isDigit())) {
+                // The sign of an exponent (1e-3, 2.5E+8) belongs to its number; in a
+                // hexadecimal number (0x1E+2) an E is a digit and the sign adds.
+                const bool hex = c == QLatin1Char('0') && i + 1 < n && (FSql.at(i + 1) == QLatin1Char('x') || FSql.at(i + 1) == QLatin1Char('X'));
                 int j = i + 1;
-                while (j < n && (FSql.at(j).isLetterOrNumber() || FSql.at(j) == QLatin1Char('.')))
+                while (j < n && (FSql.at(j).isLetterOrNumber() || FSql.at(j) == QLatin1Char('.'))) {
+                    if (!hex && (FSql.at(j) == QLatin1Char('e') || FSql.at(j) == QLatin1Char('E')) && j + 2 < n
+                        && (FSql.at(j + 1) == QLatin1Char('-') || FSql.at(j + 1) == QLatin1Char('+')) && FSql.at(j + 2).isDigit())
+                        j += 2;
                     ++j;
+                }
                 t.Kind = tkNumber;
                 t.Text = FSql.mid(i, j - i);
                 i = j;
@@ -303,11 +310,14 @@ private:
                 t.Text = PostgreSqlOperator(FSql, i);
                 i += int(t.Text.size());
             } else {
-                // The JSON operators of MySQL and SQLite (->, ->>) and MySQL's <=> are one token each.
+                // The JSON operators of MySQL and SQLite (->, ->>) and MySQL's <=> are one token each,
+                // as are SQLite's equality == and the bit shifts << and >> of SQLite and MySQL:
+                // written apart ("= =", "< <") they would no longer run.
                 static const QStringList three = {QStringLiteral("->>"), QStringLiteral("<=>")};
                 static const QStringList two = {QStringLiteral("->"), QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<="),
                                                 QStringLiteral(">="), QStringLiteral("||"), QStringLiteral("::"),
-                                                QStringLiteral("!~"), QStringLiteral("~*"), QStringLiteral("~~")};
+                                                QStringLiteral("!~"), QStringLiteral("~*"), QStringLiteral("~~"),
+                                                QStringLiteral("=="), QStringLiteral("<<"), QStringLiteral(">>")};
                 t.Kind = tkSymbol;
                 const QString pair = FSql.mid(i, 2);
                 if (const QString triple = FSql.mid(i, 3); three.contains(triple)) {

@@ -91,9 +91,14 @@ TAdoTypeInfo AdoTypeFromSQLite(const QString &DeclaredType)
         return Make(adLongVarWChar);
     if (base == QLatin1String("DATE"))
         return Make(adDBDate);
-    if (base == QLatin1String("TIME"))
+    // The other spellings of these types that files made from PostgreSQL and SQL
+    // Server carry (SQLite reads them all as numbers, but they hold dates as text).
+    const bool zoned = base.endsWith(QLatin1String(" WITH TIME ZONE")) || base.endsWith(QLatin1String(" WITHOUT TIME ZONE"));
+    if (base == QLatin1String("TIME") || base == QLatin1String("TIMETZ") || (zoned && base.startsWith(QLatin1String("TIME "))))
         return Make(adDBTime);
-    if (base == QLatin1String("DATETIME") || base == QLatin1String("TIMESTAMP"))
+    if (base == QLatin1String("DATETIME") || base == QLatin1String("TIMESTAMP") || base == QLatin1String("TIMESTAMPTZ")
+        || base == QLatin1String("DATETIME2") || base == QLatin1String("SMALLDATETIME")
+        || (zoned && base.startsWith(QLatin1String("TIMESTAMP "))))
         return Make(adDBTimeStamp);
     if (base == QLatin1String("BLOB") || base == QLatin1String("LONGBLOB") || base == QLatin1String("MEDIUMBLOB")
         || base == QLatin1String("IMAGE"))

@@ -222,11 +222,20 @@ QString FieldList(const QStringList &Fields)
     return L.join(QStringLiteral(", "));
 }
 
-void SetPairs(KXPRelationship &R, const TSchemaForeignKey &K)
+// A field of Table as a key names it: the table's own spelling when the key
+// writes it in another letter case (SQLite gives a master's columns as the
+// REFERENCES clause has them), else the name as given.
+QString OwnFieldName(const KXPTable *Table, const QString &Name)
+{
+    const KXPField *F = Table ? Table->Fields()->Item(Name) : nullptr;
+    return F ? F->FldName() : Name;
+}
+
+void SetPairs(KXPRelationship &R, const TSchemaForeignKey &K, const KXPTable *Master, const KXPTable *Detail)
 {
     R.ClearFieldPairs();
     for (int i = 0; i < K.MasterFields.size() && i < K.DetailFields.size(); ++i)
-        R.AddFieldPair(K.MasterFields[i], K.DetailFields[i]);
+        R.AddFieldPair(OwnFieldName(Master, K.MasterFields[i]), OwnFieldName(Detail, K.DetailFields[i]));
 }
 
 KXPTableKind KindOf(const TSchemaTable &S)
@@ -326,12 +335,12 @@ void ApplyForeignKeys(KXPDatabase &Database, const QString &TableName, const TSc
                 R->setCascadeUpdate(S.Key->CascadeUpdate);
                 R->setCascadeDelete(S.Key->CascadeDelete);
                 R->setFromDatabase(true);
-                SetPairs(*R, *S.Key);
+                SetPairs(*R, *S.Key, Database.Table(S.Master), Database.Table(S.Detail));
             }
             break;
         case TKeyStep::Change:
             if (KXPRelationship *R = P->GetRelationship(S.Master, S.Detail))
-                SetPairs(*R, *S.Key);
+                SetPairs(*R, *S.Key, Database.Table(S.Master), Database.Table(S.Detail));
             break;
         case TKeyStep::Drop:
             P->DeleteRelationship(S.Master, S.Detail);

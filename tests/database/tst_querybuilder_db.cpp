@@ -331,6 +331,54 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("qb_sqlite"));
     }
 
+    // A SQLite view written with SQLite's own operators (== and the bit shifts)
+    // and a number with a signed exponent opens in the builder and runs from
+    // there as it runs in the file.
+    void sqliteViewRunsFromTheBuilderAsWritten()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("hof.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("qb_hof"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QString error;
+            QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE HallOfFame (playerID TEXT, votes INTEGER, inducted TEXT)"),
+                                 QStringLiteral("INSERT INTO HallOfFame VALUES ('ruthba01', 215, 'Y'), ('rosepe01', 0, 'N')"),
+                                 QStringLiteral("CREATE VIEW inductees AS SELECT playerID, votes << 1 AS twice, votes >> 2 AS quarter, votes * 1e-1 AS tenth "
+                                                "FROM HallOfFame WHERE inducted == 'Y'")},
+                            error),
+                     qPrintable(error));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("qb_hof"));
+        TKXPConnection c;
+        c.Type = QStringLiteral("SQLITE");
+        c.Name = QStringLiteral("hof");
+        c.PhysicalPath = file;
+        TAppContext ctx;
+        QVERIFY2(ConnectContext(ctx, QStringLiteral("hof"), c), qPrintable(ctx.GeneratorApp->LastError));
+        QString name = QStringLiteral("inductees"), shown;
+        QVERIFY(DoView(*ctx.GeneratorApp, QStringLiteral("SHOW"), name, shown));
+        TfrmQueryBuilder form(ctx);
+        form.SetQBMode(qbView);
+        form.SetQBType(qbSQLite);
+        form.SetName(name);
+        form.SetSQL(shown);
+        form.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(form.pcMain->currentWidget(), form.tsBuilder);
+        Env.Dialogs.Clear();
+        form.ExecuteSQL();
+        QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+        QCOMPARE(form.pcMain->currentWidget(), form.tsResult);
+        QCOMPARE(form.ResultModel->rowCount(), 1);
+        QCOMPARE(form.ResultModel->index(0, 1).data().toInt(), 430);
+        QCOMPARE(form.ResultModel->index(0, 2).data().toInt(), 53);
+        QCOMPARE(form.ResultModel->index(0, 3).data().toDouble(), 21.5);
+        form.reject();
+    }
+
     void postgresql()
     {
         REQUIRE_SERVER("VBX_PG_HOST");

@@ -773,6 +773,27 @@ private slots:
         QVERIFY(seen.filter(QStringLiteral("items.total ")).first().endsWith(QLatin1String("updatable 0")));
     }
 
+    // A file made from PostgreSQL or SQL Server keeps their spellings of date and
+    // time types; its columns read as dates and times, not as numbers.
+    void sqliteDateTypesOfOtherEngines()
+    {
+        const QString file = Tmp.filePath(QStringLiteral("dates.db"));
+        QFile::remove(file);
+        TSchema s;
+        QString error;
+        QVERIFY2(LoadSQLiteWith(file, false,
+                                {QStringLiteral("CREATE TABLE games (id INTEGER PRIMARY KEY, played TIMESTAMP WITH TIME ZONE, "
+                                                "listed timestamptz, updated DATETIME2(7), opened SMALLDATETIME, "
+                                                "starts TIME WITH TIME ZONE)")},
+                                s, error),
+                 qPrintable(error));
+        const TSchemaTable *t = FindTable(s, QStringLiteral("games"));
+        QVERIFY(t);
+        for (const char *name : {"played", "listed", "updated", "opened"})
+            QCOMPARE(FindField(t, QString::fromLatin1(name))->AdoType, int(Ado::adDBTimeStamp));
+        QCOMPARE(FindField(t, QStringLiteral("starts"))->AdoType, int(Ado::adDBTime));
+    }
+
     void sqliteMissingFile()
     {
         const QString file = Tmp.filePath(QStringLiteral("missing.db"));

@@ -82,6 +82,11 @@ private slots:
         QTest::newRow("mysql and sqlite json operators")
             << int(qbSQLite) << "SELECT j->>'$.name' AS name, j->'$.a' FROM t WHERE a<=>b"
             << "SELECT j ->> '$.name' AS name, j -> '$.a' FROM t WHERE a <=> b";
+        QTest::newRow("sqlite equality and shift operators")
+            << int(qbSQLite) << "SELECT votes<<1 AS twice, votes >> 2 FROM HallOfFame WHERE inducted=='Y' AND votes>>1 > 0"
+            << "SELECT votes << 1 AS twice, votes >> 2 FROM HallOfFame WHERE inducted == 'Y' AND votes >> 1 > 0";
+        QTest::newRow("exponents keep their signs") << int(qbSQLite) << "SELECT ERA * 1e-3 AS k, 2.5E+8, 0x1E+2, 1e3-1 FROM Teams"
+                                                    << "SELECT ERA * 1e-3 AS k, 2.5E+8, 0x1E + 2, 1e3 - 1 FROM Teams";
         QTest::newRow("case expression") << int(qbSQL) << "SELECT CASE WHEN a > 1 THEN 'x' ELSE 'y' END FROM t"
                                          << "SELECT CASE WHEN a > 1 THEN 'x' ELSE 'y' END FROM t";
         // MariaDB gives a quote inside a view's string back after a backslash.

@@ -29,6 +29,13 @@ private slots:
         QTest::newRow("time") << "TIME" << 134 << qint64(0) << 0 << 0;
         QTest::newRow("datetime") << "DATETIME" << 135 << qint64(0) << 0 << 0;
         QTest::newRow("timestamp") << "timestamp" << 135 << qint64(0) << 0 << 0;
+        QTest::newRow("timestamp with time zone") << "TIMESTAMP WITH TIME ZONE" << 135 << qint64(0) << 0 << 0;
+        QTest::newRow("timestamp without time zone") << "timestamp without time zone" << 135 << qint64(0) << 0 << 0;
+        QTest::newRow("timestamptz") << "TIMESTAMPTZ" << 135 << qint64(0) << 0 << 0;
+        QTest::newRow("datetime2") << "datetime2(7)" << 135 << qint64(0) << 0 << 0;
+        QTest::newRow("smalldatetime") << "SMALLDATETIME" << 135 << qint64(0) << 0 << 0;
+        QTest::newRow("time with time zone") << "TIME WITH TIME ZONE" << 134 << qint64(0) << 0 << 0;
+        QTest::newRow("timetz") << "timetz" << 134 << qint64(0) << 0 << 0;
         QTest::newRow("blob") << "BLOB" << 205 << qint64(0) << 0 << 0;
         QTest::newRow("no type") << "" << 205 << qint64(0) << 0 << 0;
         QTest::newRow("guid") << "GUID" << 72 << qint64(0) << 0 << 0;

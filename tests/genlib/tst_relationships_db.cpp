@@ -269,6 +269,46 @@ private slots:
         QCOMPARE(Again.CompareDatabase(), 0);
     }
 
+    // SQLite gives a key's master columns as its REFERENCES clause writes them,
+    // in any letter case: the relationship names the master's fields as the
+    // master table spells them, as the detail's are.
+    void sqliteKeysWrittenInOtherLetterCase()
+    {
+        const QString file = Tmp.filePath(QStringLiteral("lahman.db"));
+        {
+            QFile made(file);
+            QVERIFY(made.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            made.close();
+            TDbOpenParams p;
+            p.Engine = TDbEngine::SQLite;
+            p.Database = file;
+            TDbHandle h;
+            QString error;
+            QVERIFY2(OpenDatabase(p, h, error), qPrintable(error));
+            QVERIFY2(RunAll(h.Database(),
+                            {QStringLiteral("CREATE TABLE People (playerID TEXT PRIMARY KEY, nameLast TEXT)"),
+                             QStringLiteral("CREATE TABLE Teams (yearID SMALLINT, teamID CHAR(3), name TEXT, PRIMARY KEY (yearID, teamID))"),
+                             QStringLiteral("CREATE TABLE Salaries (yearID SMALLINT, teamID CHAR(3), playerID TEXT REFERENCES people(PLAYERID), "
+                                            "salary DOUBLE, FOREIGN KEY (YEARID, TeamId) REFERENCES TEAMS (YEARID, TEAMID))")},
+                            error),
+                     qPrintable(error));
+        }
+        TKXPConnection c;
+        c.Type = QStringLiteral("SQLITE");
+        c.Name = QStringLiteral("lahman");
+        c.PhysicalPath = file;
+        KXP App;
+        App.SetConfigFolder(Tmp.filePath(QStringLiteral("config")));
+        QVERIFY(App.NewProject(QStringLiteral("lahman")));
+        QVERIFY2(App.Connect(c), qPrintable(App.LastError));
+        const KXPProject *P = App.Project();
+        QCOMPARE(P->RelationshipCount(), 2);
+        QCOMPARE(Pairs(P->GetRelationship(QStringLiteral("People"), QStringLiteral("Salaries"))), QStringLiteral("playerID=playerID"));
+        QCOMPARE(Pairs(P->GetRelationship(QStringLiteral("Teams"), QStringLiteral("Salaries"))),
+                 QStringLiteral("yearID=yearID,teamID=teamID"));
+        QCOMPARE(App.CompareDatabase(), 0);
+    }
+
     // Keys read ahead on a second connection that could not be had leave the
     // tables without keys and say why, so the usual read takes over.
     void keysReadAheadThatFailed()
