@@ -491,7 +491,7 @@ bool KXP::ApplyTable(const TSchemaTable &Table)
     KXPTable *T = D->Tables()->ExactItem(Table.Name);
     if (!T) {
         T = D->Tables()->Add(Table.Name, Table.IsView ? KXPTableKind::View : KXPTableKind::Table, true);
-        T->setTblOrder(D->TableCount());
+        T->setTblOrder(D->Tables()->NextOrder());
     }
     KXPSync::MergeFields(*T, Table, D->Type());
     KXPSync::ApplyForeignKeys(*D, T->Name(), Table);
@@ -554,7 +554,7 @@ KXPTable *KXP::AddReport(const QString &Name, const QString &SourceTable)
     if (!T)
         return Finish(FProject->LastError), nullptr;
     T->setTblReportSourceTable(SourceTable);
-    T->setTblOrder(D->TableCount());
+    T->setTblOrder(D->Tables()->NextOrder());
     Finish({});
     return T;
 }
@@ -1513,15 +1513,13 @@ bool KXP::AddLinkTable(const QString &LinkDatabaseId, const QString &SourceTable
     SetDriverQuotes(*Source, Source->Type(), Quote);
     if (const QString E = KXPSync::CheckTable(S); !E.isEmpty())
         return Finish(E);
-    int Order = 0;
-    for (const auto &T : *D->Tables())
-        Order = std::max(Order, T->TblOrder());
+    const int Order = D->Tables()->NextOrder();
     KXPTable *T = D->Tables()->Add(LinkTableName, KXPTableKind::LinkTable);
     if (!T)
         return Finish(QStringLiteral("The table name '%1' already exists in the project.").arg(LinkTableName));
     T->setTblLinkDatabaseId(Source->Id());
     T->setTblLinkSourceTable(S.Name);
-    T->setTblOrder(Order + 1);
+    T->setTblOrder(Order);
     KXPSync::MergeFields(*T, S, Source->Type());
     return Finish({});
 }

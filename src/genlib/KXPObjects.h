@@ -565,6 +565,16 @@ public:
     {
         return Insert(std::make_unique<KXPTable>(FProject, Name, Kind), CaseTwins);
     }
+    // The order number after every object's, for an object that goes last: one of
+    // its own, since the Tables grid hands a group's numbers out again when rows are
+    // dragged (one walk over the objects: once per added object, not per field).
+    int NextOrder() const
+    {
+        int Last = 0;
+        for (const auto &T : *this)
+            Last = std::max(Last, T->TblOrder());
+        return Last + 1;
+    }
     // Lists the objects in ascending order of their order numbers (stable).
     void SortByOrder()
     {

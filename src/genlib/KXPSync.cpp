@@ -632,9 +632,10 @@ void KeepReadError(KXPTable &O, const TSchemaTable &Table, QStringList *Notes)
     O.setTblError(Table.Error);
 }
 
-// Brings the object O (null: none yet) up to date with Table (null: dropped).
+// Brings the object O (null: none yet) up to date with Table (null: dropped). A new
+// object takes NextOrder and counts it on; without it, the number after every object's.
 bool SynchronizeObject(KXPDatabase &Database, KXPTable *O, const TSchemaTable *Table, QList<TChange> &Changes,
-                       QString &Error)
+                       QString &Error, int *NextOrder = nullptr)
 {
     KXPTables &Tables = *Database.Tables();
     if (O && !IsBaseObject(*O)) {
@@ -672,7 +673,7 @@ bool SynchronizeObject(KXPDatabase &Database, KXPTable *O, const TSchemaTable *T
             Error = Database.Project() ? Database.Project()->LastError : QString();
             return false;
         }
-        O->setTblOrder(Tables.Count());
+        O->setTblOrder(NextOrder ? (*NextOrder)++ : Tables.NextOrder());
         if (!Table->Error.isEmpty())
             O->setTblGen(false);
     } else if (O->Name() != Table->Name && !RenameObject(Database, O->Name(), Table->Name)) {
@@ -747,9 +748,10 @@ bool SynchronizeDatabase(KXPDatabase &Database, const TSchema &Schema, QList<TCh
     if (Steps.isEmpty() && Gone.isEmpty())
         return true;
     // Added and changed objects first, so that a case twin is never looked for
-    // among the objects about to go.
+    // among the objects about to go. New ones go last, in the schema's order.
+    int NextOrder = Database.Tables()->NextOrder();
     for (const auto &Step : Steps)
-        if (!SynchronizeObject(Database, Step.first, Step.second, Changes, Error))
+        if (!SynchronizeObject(Database, Step.first, Step.second, Changes, Error, &NextOrder))
             return false;
     for (KXPTable *O : Gone)
         if (!SynchronizeObject(Database, O, nullptr, Changes, Error))

@@ -295,7 +295,7 @@ KXPTable *KXP::AddCustomView(const QString &Name, const QString &SQL, bool CopyS
     KXPTable *T = D->Tables()->Add(name, KXPTableKind::CustomView);
     if (!T)
         return Finish(FProject->LastError), nullptr;
-    T->setTblOrder(D->TableCount());
+    T->setTblOrder(D->Tables()->NextOrder());
     T->setTblCustomViewSql(SQL);
     KXPSync::MergeFields(*T, S, D->Type());
     if (CopySettings)

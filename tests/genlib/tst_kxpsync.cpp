@@ -6,6 +6,8 @@
 
 using TSchemaEdit = std::function<void(TSchema &)>;
 Q_DECLARE_METATYPE(TSchemaEdit)
+using TObjectAdd = std::function<KXPTable *(KXP &)>;
+Q_DECLARE_METATYPE(TObjectAdd)
 
 class TestKxpSync : public QObject {
     Q_OBJECT
@@ -603,6 +605,53 @@ private slots:
             Orders.insert(F->FldOrder());
         }
         QVERIFY2(Orders.size() == Seen.size(), qPrintable(Seen.join(QLatin1Char(' '))));
+    }
+
+    // An object added after another was removed goes after every object, with an
+    // order number of its own: the Tables grid hands the numbers of a group out
+    // again when rows are dragged, so a shared number would keep two objects in
+    // place whatever the user drags.
+    void newObjectTakesAFreeOrder_data()
+    {
+        using TAdd = TObjectAdd;
+        QTest::addColumn<TAdd>("Add");
+        const TSchemaTable Audit = Table(QStringLiteral("audit"), {Field(QStringLiteral("at"), 135, QStringLiteral("datetime"))});
+        QTest::newRow("report") << TAdd([](KXP &App) { return App.AddReport(QStringLiteral("rpt2"), QStringLiteral("orders")); });
+        QTest::newRow("view created") << TAdd([Audit](KXP &App) {
+            TSchemaTable View = Audit;
+            View.IsView = true;
+            View.ViewSql = QStringLiteral("SELECT at FROM log");
+            return App.ApplyTable(View) ? App.Database()->Table(QStringLiteral("audit")) : nullptr;
+        });
+        QTest::newRow("table of a synchronised database") << TAdd([Audit](KXP &App) {
+            TSchema S = BaseSchema();
+            S.Tables.append(Audit);
+            return App.SynchronizeSchema(S) ? App.Database()->Table(QStringLiteral("audit")) : nullptr;
+        });
+        QTest::newRow("table synchronised alone") << TAdd([Audit](KXP &App) {
+            return App.SynchronizeTableSchema(QStringLiteral("audit"), &Audit) ? App.Database()->Table(QStringLiteral("audit")) : nullptr;
+        });
+    }
+
+    void newObjectTakesAFreeOrder()
+    {
+        QFETCH(TObjectAdd, Add);
+        KXP App;
+        MakeProject(App);
+        KXPDatabase *D = App.Database();
+        // Numbered 1, 2, 3 ... in list order, as sorting the tables leaves them.
+        for (int i = 1; i <= D->TableCount(); ++i)
+            D->TableAt(i)->setTblOrder(i);
+        QVERIFY(App.Project()->RemoveTable(QStringLiteral("cv")));
+        KXPTable *New = Add(App);
+        QVERIFY2(New, qPrintable(App.LastError));
+        if (!App.Project()->SyncReportFile.isEmpty())
+            QFile::remove(App.Project()->SyncReportFile);
+        QStringList Others;
+        for (const auto &T : *D->Tables())
+            if (T.get() != New && T->TblOrder() >= New->TblOrder())
+                Others << QStringLiteral("%1=%2").arg(T->Name()).arg(T->TblOrder());
+        QVERIFY2(Others.isEmpty(), qPrintable(QStringLiteral("%1=%2 is not after %3").arg(New->Name()).arg(New->TblOrder()).arg(Others.join(QLatin1Char(' ')))));
     }
 
     // Fields the user put in another order keep it when their table is synchronised;
