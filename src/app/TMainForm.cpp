@@ -56,6 +56,10 @@ TMainForm::TMainForm(TAppContext *Context, QWidget *Parent)
 
 TMainForm::~TMainForm()
 {
+    // A window still shown hides first, as a closed one did: hiding runs the
+    // handlers of its docks and resizes its grids, which need the controllers that
+    // go below and the window itself (not the bare widget left after this body).
+    hide();
     qApp->removeEventFilter(this);
     FormDestroy();
     // The generation controller watches the window's tabs through its host: it goes

@@ -930,8 +930,12 @@ const KXPHistoryEntry *KXP::GetHistoryEntry(int Index) const
     return Index >= 1 && Index <= FHistory.size() ? &FHistory[Index - 1] : nullptr;
 }
 
-bool KXP::RevertProject(const QString &FileName, const QString &VersionId)
+bool KXP::RevertProject(const QString &GivenFileName, const QString &GivenVersionId)
 {
+    // The caller may name the version by an entry of the history, which the revert
+    // releases below: the names are held here.
+    const QString FileName = GivenFileName;
+    const QString VersionId = GivenVersionId;
     if (FileName.trimmed().isEmpty())
         return Finish(QStringLiteral("No project file was given."));
     QByteArray Data;
