@@ -19,6 +19,7 @@
 #include "genlib/KXP.h"
 #include "genlib/OdbcApi.h"
 #include "widgets/CodeEditor.h"
+#include <functional>
 #include <QAction>
 #include <QDate>
 #include <QLineEdit>
@@ -305,6 +306,29 @@ class TestQueryBuilderDb : public QObject {
         QCOMPARE(lib.Database()->Table(QStringLiteral("items"))->Fields()->Item(QStringLiteral("name"))->FldTagLnkTable(), newName);
     }
 
+    // Work on a SQLite file through a connection of its own, closed and removed after.
+    static bool InSqliteFile(const QString &File, const QString &Connection, const std::function<bool(QSqlDatabase &)> &Work)
+    {
+        bool ok = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Connection);
+            db.setDatabaseName(File);
+            ok = db.open() && Work(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(Connection);
+        return ok;
+    }
+
+    static TKXPConnection SqliteConnection(const QString &Name, const QString &File)
+    {
+        TKXPConnection c;
+        c.Type = QStringLiteral("SQLITE");
+        c.Name = Name;
+        c.PhysicalPath = File;
+        return c;
+    }
+
     static TKXPConnection PgConnection(const QString &Schema)
     {
         TKXPConnection c = PgTestConnection(Schema);
@@ -317,18 +341,10 @@ private slots:
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("qb.db"));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("qb_sqlite"));
-            db.setDatabaseName(file);
-            QVERIFY(db.open());
-            TKXPConnection c;
-            c.Type = QStringLiteral("SQLITE");
-            c.Name = QStringLiteral("qb");
-            c.PhysicalPath = file;
-            Lifecycle(c, db, dbSQLite, qbSQLite);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("qb_sqlite"));
+        QVERIFY(InSqliteFile(file, QStringLiteral("qb_sqlite"), [this, &file](QSqlDatabase &db) {
+            Lifecycle(SqliteConnection(QStringLiteral("qb"), file), db, dbSQLite, qbSQLite);
+            return true;
+        }));
     }
 
     // A SQLite view written with SQLite's own operators (== and the bit shifts)
@@ -338,26 +354,18 @@ private slots:
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("hof.db"));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("qb_hof"));
-            db.setDatabaseName(file);
-            QVERIFY(db.open());
-            QString error;
-            QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE HallOfFame (playerID TEXT, votes INTEGER, inducted TEXT)"),
-                                 QStringLiteral("INSERT INTO HallOfFame VALUES ('ruthba01', 215, 'Y'), ('rosepe01', 0, 'N')"),
-                                 QStringLiteral("CREATE VIEW inductees AS SELECT playerID, votes << 1 AS twice, votes >> 2 AS quarter, votes * 1e-1 AS tenth "
-                                                "FROM HallOfFame WHERE inducted == 'Y'")},
-                            error),
-                     qPrintable(error));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("qb_hof"));
-        TKXPConnection c;
-        c.Type = QStringLiteral("SQLITE");
-        c.Name = QStringLiteral("hof");
-        c.PhysicalPath = file;
+        QString error;
+        QVERIFY2(InSqliteFile(file, QStringLiteral("qb_hof"), [&error](QSqlDatabase &db) {
+                     return RunAll(db, {QStringLiteral("CREATE TABLE HallOfFame (playerID TEXT, votes INTEGER, inducted TEXT)"),
+                                        QStringLiteral("INSERT INTO HallOfFame VALUES ('ruthba01', 215, 'Y'), ('rosepe01', 0, 'N')"),
+                                        QStringLiteral("CREATE VIEW inductees AS SELECT playerID, votes << 1 AS twice, votes >> 2 AS quarter, "
+                                                       "votes * 1e-1 AS tenth FROM HallOfFame WHERE inducted == 'Y'")},
+                                   error);
+                 }),
+                 qPrintable(error));
         TAppContext ctx;
-        QVERIFY2(ConnectContext(ctx, QStringLiteral("hof"), c), qPrintable(ctx.GeneratorApp->LastError));
+        QVERIFY2(ConnectContext(ctx, QStringLiteral("hof"), SqliteConnection(QStringLiteral("hof"), file)),
+                 qPrintable(ctx.GeneratorApp->LastError));
         QString name = QStringLiteral("inductees"), shown;
         QVERIFY(DoView(*ctx.GeneratorApp, QStringLiteral("SHOW"), name, shown));
         TfrmQueryBuilder form(ctx);
