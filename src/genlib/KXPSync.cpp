@@ -131,11 +131,6 @@ bool LeftOut(const KXPDatabase &Database, const KXPTable *Paired, const TSchemaT
     return Other && !IsBaseObject(*Other);
 }
 
-QString MySqlTypeBase(const QString &TypeName)
-{
-    return TypeName.trimmed().toLower().section(QLatin1Char('('), 0, 0).section(QLatin1Char(' '), 0, 0);
-}
-
 // Copies an object's settings, fields and charts into another of the same name.
 void CopyObject(const KXPTable &From, KXPTable &To)
 {
@@ -443,21 +438,26 @@ int NativeTypeCode(const QString &DatabaseType, const QString &TypeName)
 {
     if (!KeepsNativeCodes(DatabaseType))
         return 0;
-    // MySQL's column type codes (enum_field_types) by type name.
-    static const QHash<QString, int> Codes = {
-        {QStringLiteral("decimal"), 246}, {QStringLiteral("numeric"), 246}, {QStringLiteral("tinyint"), 1},
-        {QStringLiteral("bool"), 1}, {QStringLiteral("boolean"), 1}, {QStringLiteral("smallint"), 2},
-        {QStringLiteral("int"), 3}, {QStringLiteral("integer"), 3}, {QStringLiteral("float"), 4},
-        {QStringLiteral("double"), 5}, {QStringLiteral("real"), 5}, {QStringLiteral("timestamp"), 7},
-        {QStringLiteral("bigint"), 8}, {QStringLiteral("mediumint"), 9}, {QStringLiteral("date"), 10},
-        {QStringLiteral("time"), 11}, {QStringLiteral("datetime"), 12}, {QStringLiteral("year"), 13},
-        {QStringLiteral("bit"), 16}, {QStringLiteral("json"), 245}, {QStringLiteral("enum"), 247},
-        {QStringLiteral("set"), 248}, {QStringLiteral("tinyblob"), 249}, {QStringLiteral("tinytext"), 249},
-        {QStringLiteral("mediumblob"), 250}, {QStringLiteral("mediumtext"), 250}, {QStringLiteral("longblob"), 251},
-        {QStringLiteral("longtext"), 251}, {QStringLiteral("blob"), 252}, {QStringLiteral("text"), 252},
-        {QStringLiteral("varchar"), 253}, {QStringLiteral("varbinary"), 253}, {QStringLiteral("char"), 254},
-        {QStringLiteral("binary"), 254}, {QStringLiteral("geometry"), 255}};
-    return Codes.value(MySqlTypeBase(TypeName), 0);
+    // MySQL's column type codes (enum_field_types) by the type's first word:
+    // "int(11) unsigned" is an int. Read in place, as every column of a
+    // database comes here.
+    static constexpr std::pair<const char *, int> Codes[] = {
+        {"decimal", 246}, {"numeric", 246}, {"tinyint", 1}, {"bool", 1}, {"boolean", 1}, {"smallint", 2},
+        {"int", 3}, {"integer", 3}, {"float", 4}, {"double", 5}, {"real", 5}, {"timestamp", 7},
+        {"bigint", 8}, {"mediumint", 9}, {"date", 10}, {"time", 11}, {"datetime", 12}, {"year", 13},
+        {"bit", 16}, {"json", 245}, {"enum", 247}, {"set", 248}, {"tinyblob", 249}, {"tinytext", 249},
+        {"mediumblob", 250}, {"mediumtext", 250}, {"longblob", 251}, {"longtext", 251}, {"blob", 252},
+        {"text", 252}, {"varchar", 253}, {"varbinary", 253}, {"char", 254}, {"binary", 254}, {"geometry", 255}};
+    QStringView Base = QStringView(TypeName).trimmed();
+    for (qsizetype i = 0; i < Base.size(); ++i)
+        if (Base[i] == QLatin1Char('(') || Base[i] == QLatin1Char(' ')) {
+            Base.truncate(i);
+            break;
+        }
+    for (const auto &[Name, Code] : Codes)
+        if (Base.compare(QLatin1String(Name), Qt::CaseInsensitive) == 0)
+            return Code;
+    return 0;
 }
 
 namespace {

@@ -587,6 +587,32 @@ private slots:
                  QStringLiteral("HIDDEN"));
     }
 
+    // MySQL's code of a column type, from the type as the catalog spells it; other
+    // engines keep none.
+    void nativeTypeCodes_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("code");
+        QTest::newRow("with display width and sign") << "MySQL" << "int(11) unsigned" << 3;
+        QTest::newRow("upper case, spaces around") << "MySQL" << "  VARCHAR(50) " << 253;
+        QTest::newRow("two words") << "MySQL" << "double precision" << 5;
+        QTest::newRow("enum values") << "MySQL" << "enum('a b','c(d)')" << 247;
+        QTest::newRow("precision") << "MariaDB" << "Decimal(10,2)" << 246;
+        QTest::newRow("word that only starts one") << "MySQL" << "integers" << 0;
+        QTest::newRow("prefix of one") << "MySQL" << "in" << 0;
+        QTest::newRow("unknown") << "MySQL" << "inet6" << 0;
+        QTest::newRow("empty") << "MySQL" << "" << 0;
+        QTest::newRow("other engine") << "PostgreSQL" << "int" << 0;
+    }
+    void nativeTypeCodes()
+    {
+        QFETCH(QString, database);
+        QFETCH(QString, type);
+        QFETCH(int, code);
+        QCOMPARE(KXPSync::NativeTypeCode(database, type), code);
+    }
+
     // A column dropped and another added: every field keeps a number of its own.
     void fieldOrderAfterDropAndAdd()
     {
