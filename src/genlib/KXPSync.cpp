@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <string_view>
 
 namespace KXPSync {
 
@@ -255,9 +256,11 @@ QString CheckTable(const TSchemaTable &T)
     if (QStringView(T.Name).trimmed().isEmpty())
         return QStringLiteral("The schema holds a table without a name.");
     // Names may differ in letter case only, as the engine allows. A table of a
-    // few dozen fields is checked pair by pair, a wider one through a set.
+    // few dozen fields is checked pair by pair, on the names' hashes first; a
+    // wider one through a set.
     constexpr qsizetype FewFields = 48;
     QSet<QString> Seen;
+    size_t Hashes[FewFields];
     const qsizetype N = T.Fields.size();
     for (qsizetype i = 0; i < N; ++i) {
         const QString &Name = T.Fields[i].Name;
@@ -265,8 +268,9 @@ QString CheckTable(const TSchemaTable &T)
             return QStringLiteral("Table \"%1\" has a field without a name.").arg(T.Name);
         bool Twice = false;
         if (N <= FewFields) {
+            Hashes[i] = qHash(Name);
             for (qsizetype k = 0; k < i && !Twice; ++k)
-                Twice = T.Fields[k].Name == Name;
+                Twice = Hashes[k] == Hashes[i] && T.Fields[k].Name == Name;
         } else {
             Twice = Seen.contains(Name);
             Seen.insert(Name);
@@ -441,21 +445,27 @@ int NativeTypeCode(const QString &DatabaseType, const QString &TypeName)
     // MySQL's column type codes (enum_field_types) by the type's first word:
     // "int(11) unsigned" is an int. Read in place, as every column of a
     // database comes here.
-    static constexpr std::pair<const char *, int> Codes[] = {
+    static constexpr std::pair<std::string_view, int> Codes[] = {
         {"decimal", 246}, {"numeric", 246}, {"tinyint", 1}, {"bool", 1}, {"boolean", 1}, {"smallint", 2},
         {"int", 3}, {"integer", 3}, {"float", 4}, {"double", 5}, {"real", 5}, {"timestamp", 7},
         {"bigint", 8}, {"mediumint", 9}, {"date", 10}, {"time", 11}, {"datetime", 12}, {"year", 13},
         {"bit", 16}, {"json", 245}, {"enum", 247}, {"set", 248}, {"tinyblob", 249}, {"tinytext", 249},
         {"mediumblob", 250}, {"mediumtext", 250}, {"longblob", 251}, {"longtext", 251}, {"blob", 252},
         {"text", 252}, {"varchar", 253}, {"varbinary", 253}, {"char", 254}, {"binary", 254}, {"geometry", 255}};
-    QStringView Base = QStringView(TypeName).trimmed();
-    for (qsizetype i = 0; i < Base.size(); ++i)
-        if (Base[i] == QLatin1Char('(') || Base[i] == QLatin1Char(' ')) {
-            Base.truncate(i);
+    const QStringView Type = QStringView(TypeName).trimmed();
+    char Base[16];
+    size_t Length = 0;
+    for (const QChar C : Type) {
+        if (C == QLatin1Char('(') || C == QLatin1Char(' '))
             break;
-        }
+        if (Length == sizeof Base || C.unicode() > 0x7f)
+            return 0;   // no type of the list
+        const char Letter = char(C.unicode());
+        Base[Length++] = Letter >= 'A' && Letter <= 'Z' ? char(Letter + ('a' - 'A')) : Letter;
+    }
+    const std::string_view Word(Base, Length);
     for (const auto &[Name, Code] : Codes)
-        if (Base.compare(QLatin1String(Name), Qt::CaseInsensitive) == 0)
+        if (Name == Word)
             return Code;
     return 0;
 }

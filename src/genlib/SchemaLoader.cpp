@@ -1151,12 +1151,14 @@ bool LoadMySQL(const QSqlDatabase &Db, const TDbOpenParams &Params, const TFilte
     {
         const QString filterSql = Filter.InSql() ? QStringLiteral(" AND TABLE_NAME IN (%1)").arg(Filter.Placeholders()) : QString();
         QSqlQuery q(Db);
-        // The flags come as numbers, and the type's details only for a column type
-        // not met before: fewer texts to make per row.
-        if (!Exec(q, QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, COLUMN_DEFAULT, IS_NULLABLE = 'NO', COLUMN_TYPE, "
-                                    "CHARACTER_SET_NAME, COLUMN_KEY = 'PRI', EXTRA LIKE '%auto_increment%', ORDINAL_POSITION, "
-                                    "DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, "
-                                    "EXTRA LIKE '%VIRTUAL%' OR EXTRA LIKE '%STORED%' OR EXTRA LIKE '%PERSISTENT%' "
+        // The flags come as the bits of one number, the type and its character set
+        // as one text, and the type's details are read only for a type not met
+        // before: few values to make per row.
+        if (!Exec(q, QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, COLUMN_DEFAULT, "
+                                    "(IS_NULLABLE = 'NO') + 2 * (COLUMN_KEY = 'PRI') + 4 * (EXTRA LIKE '%auto_increment%') "
+                                    "+ 8 * (EXTRA LIKE '%VIRTUAL%' OR EXTRA LIKE '%STORED%' OR EXTRA LIKE '%PERSISTENT%'), "
+                                    "CONCAT(COLUMN_TYPE, '\n', IFNULL(CHARACTER_SET_NAME, '')), ORDINAL_POSITION, "
+                                    "DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE "
                                     "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ?%1").arg(filterSql),
                   Error, &Filter, {database}))
             return false;
@@ -1201,26 +1203,30 @@ bool LoadMySQL(const QSqlDatabase &Db, const TDbOpenParams &Params, const TFilte
                 if (f.DefaultValue == QLatin1String("NULL"))
                     f.DefaultValue.clear();
             }
-            f.NotNull = q.value(3).toInt() != 0;
-            QString columnType = q.value(4).toString();
-            // A date in MariaDB's old format comes as "datetime /* mariadb-5.3 */"
-            // (an ENUM's values end in its parenthesis, never in a comment).
-            if (columnType.endsWith(QLatin1String("*/")))
-                columnType = columnType.left(columnType.lastIndexOf(QLatin1String("/*"))).trimmed();
-            const QString charset = q.value(5).toString();
-            f.PrimaryKey = q.value(6).toInt() != 0;
+            const int flags = q.value(3).toInt();
+            f.NotNull = flags & 1;
+            f.PrimaryKey = flags & 2;
             // A key drawn from a sequence by default is filled by the database as well.
-            f.AutoIncrement = q.value(7).toInt() != 0 || f.DefaultValue.startsWith(QLatin1String("nextval("), Qt::CaseInsensitive);
-            f.Generated = q.value(13).toInt() != 0;
-            const QString key = charset.isEmpty() ? columnType : columnType + QLatin1Char('\n') + charset;
+            f.AutoIncrement = (flags & 4) || f.DefaultValue.startsWith(QLatin1String("nextval("), Qt::CaseInsensitive);
+            f.Generated = flags & 8;
+            // The column's type, a line break and its character set (none for a number).
+            const QString key = q.value(4).toString();
             auto known = types.constFind(key);
-            if (known == types.constEnd())
-                known = types.insert(key, {columnType, AdoTypeFromMySQL(q.value(9).toString(), columnType, q.value(10).toLongLong(),
-                                                                        q.value(11).toInt(), q.value(12).toInt(), charset)});
+            if (known == types.constEnd()) {
+                const qsizetype split = key.lastIndexOf(QLatin1Char('\n'));
+                QString columnType = key.left(split);
+                // A date in MariaDB's old format comes as "datetime /* mariadb-5.3 */"
+                // (an ENUM's values end in its parenthesis, never in a comment).
+                if (columnType.endsWith(QLatin1String("*/")))
+                    columnType = columnType.left(columnType.lastIndexOf(QLatin1String("/*"))).trimmed();
+                const QString charset = key.mid(split + 1);
+                known = types.insert(key, {columnType, AdoTypeFromMySQL(q.value(6).toString(), columnType, q.value(7).toLongLong(),
+                                                                        q.value(8).toInt(), q.value(9).toInt(), charset)});
+            }
             f.NativeType = known->NativeType;
             SetField(f, known->Info);
             gathered.append(std::move(f));
-            gatheredPositions.append(q.value(8).toInt());
+            gatheredPositions.append(q.value(5).toInt());
         }
         if (!Drained(q, Error))
             return false;

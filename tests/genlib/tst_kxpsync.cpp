@@ -587,6 +587,39 @@ private slots:
                  QStringLiteral("HIDDEN"));
     }
 
+    // A schema naming a field twice in one table is refused; names that differ in
+    // letter case only are two fields, as the engines allow.
+    void fieldNamedTwice_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("error");
+        const auto Wide = [](const QString &Last) {
+            QStringList L;
+            for (int i = 0; i < 60; ++i)
+                L << QStringLiteral("c%1").arg(i);
+            return L << Last;
+        };
+        QTest::newRow("distinct") << QStringList{"id", "name", "total"} << QString();
+        QTest::newRow("letter case only") << QStringList{"id", "Name", "name"} << QString();
+        QTest::newRow("twice") << QStringList{"id", "name", "total", "name"} << "Table \"t\" has the field \"name\" twice.";
+        QTest::newRow("twice in a wide table") << Wide("c7") << "Table \"t\" has the field \"c7\" twice.";
+        QTest::newRow("wide, letter case only") << Wide("C7") << QString();
+        QTest::newRow("blank name") << QStringList{"id", " "} << "Table \"t\" has a field without a name.";
+    }
+    void fieldNamedTwice()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, error);
+        TSchemaTable T;
+        T.Name = QStringLiteral("t");
+        for (const QString &N : names) {
+            TSchemaField F;
+            F.Name = N;
+            T.Fields.append(F);
+        }
+        QCOMPARE(KXPSync::CheckTable(T), error);
+    }
+
     // MySQL's code of a column type, from the type as the catalog spells it; other
     // engines keep none.
     void nativeTypeCodes_data()
