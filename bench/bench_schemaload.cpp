@@ -7,7 +7,7 @@
 // fourth table; on the servers another large database (schema) sits beside it.
 //
 //   bench_schemaload [tables ...] [--runs N] [--neighbour N] [--engines sqlite,pg,my]
-//                    default 1000 10000, 3 runs, a neighbour of 10000 tables, all three
+//                    default 1000 10000, 7 runs, a neighbour of 10000 tables, all three
 //
 // The servers are used when their variables are set (source /tmp/vbx-servers.env
 // or eval "$(.ci/servers.sh start)"); the bench drops what it created.
@@ -29,7 +29,7 @@ namespace {
 
 constexpr int Columns = 20;
 constexpr double Goal = 1.5;
-int Runs = 3;
+int Runs = 7;
 int Neighbour = 10000;
 QStringList Engines{QStringLiteral("sqlite"), QStringLiteral("pg"), QStringLiteral("my")};
 // The children's settings folder, made once, as the program's own is there before it connects.
