@@ -436,15 +436,11 @@ bool KeepsNativeCodes(const QString &DatabaseType)
         || DatabaseType.contains(QLatin1String("mariadb"), Qt::CaseInsensitive);
 }
 
-} // namespace
-
-int NativeTypeCode(const QString &DatabaseType, const QString &TypeName)
+// MySQL's column type code (enum_field_types) of a type by its first word:
+// "int(11) unsigned" is an int. Read in place, as every column of a database
+// comes here.
+int MySqlTypeCode(const QString &TypeName)
 {
-    if (!KeepsNativeCodes(DatabaseType))
-        return 0;
-    // MySQL's column type codes (enum_field_types) by the type's first word:
-    // "int(11) unsigned" is an int. Read in place, as every column of a
-    // database comes here.
     static constexpr std::pair<std::string_view, int> Codes[] = {
         {"decimal", 246}, {"numeric", 246}, {"tinyint", 1}, {"bool", 1}, {"boolean", 1}, {"smallint", 2},
         {"int", 3}, {"integer", 3}, {"float", 4}, {"double", 5}, {"real", 5}, {"timestamp", 7},
@@ -468,6 +464,13 @@ int NativeTypeCode(const QString &DatabaseType, const QString &TypeName)
         if (Name == Word)
             return Code;
     return 0;
+}
+
+} // namespace
+
+int NativeTypeCode(const QString &DatabaseType, const QString &TypeName)
+{
+    return KeepsNativeCodes(DatabaseType) ? MySqlTypeCode(TypeName) : 0;
 }
 
 namespace {
@@ -524,7 +527,7 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
         }
         if (NativeCodes && (!NativeKnown || SF.NativeType != LastTypeName)) {
             LastTypeName = SF.NativeType;
-            LastNativeType = NativeTypeCode(DatabaseType, SF.NativeType);
+            LastNativeType = MySqlTypeCode(SF.NativeType);
             NativeKnown = true;
         }
         // A new field holds no values yet: settings at their defaults are not
