@@ -5,6 +5,8 @@
 #include "genlib/KXPMenus.h"
 #include "genlib/KXPProjectFile.h"
 #include "genlib/KXPSecret.h"
+#include "genlib/KXPSync.h"
+#include "genlib/ParallelFor.h"
 #include "genlib/ConnStrSyntax.h"
 #include "genlib/DbConnect.h"
 #include <QDir>
@@ -430,9 +432,25 @@ bool KXP::BuildDatabase(const TKXPConnection &Connection, const TSchema &Schema,
     D->setServerVersion(Schema.ServerVersion);
     if (Engine == TEngine::PostgreSql)
         D->setPostgreSqlSchema(Connection.Schema);
-    // The columns of a database repeat a few orders, types and sizes: each is held once.
-    KXPValuePool Pool;
-    for (int i = 0; i < Schema.Tables.size(); ++i) {
+    // The objects' fields are made on several threads, a run of objects at a time
+    // (without the project, which they would mark as changed), then given to
+    // their objects in order here. The columns of a database repeat
+    // a few orders, types and sizes: each is held once in a run. The columns of
+    // a description released go as soon as their fields are made (each thread
+    // changes only its own objects' entries of the list, unshared beforehand).
+    const int Count = int(Schema.Tables.size());
+    std::vector<std::vector<std::unique_ptr<KXPField>>> Made(static_cast<size_t>(Count));
+    if (Release)
+        Release->Tables.detach();
+    ParallelFor(Count, std::max(64, Count / 32), [&](int Begin, int End) {
+        KXPValuePool Pool;
+        for (int i = Begin; i < End; ++i) {
+            Made[size_t(i)] = KXPSync::NewFields(nullptr, Schema.Tables[i], Connection.Type, &Pool);
+            if (Release)
+                Release->Tables[i].Fields = QList<TSchemaField>();
+        }
+    });
+    for (int i = 0; i < Count; ++i) {
         const TSchemaTable &S = Schema.Tables[i];
         KXPTable *T = D->Tables()->Add(S.Name, S.IsView ? KXPTableKind::View : KXPTableKind::Table, true);
         T->setTblOrder(i + 1);
@@ -440,10 +458,7 @@ bool KXP::BuildDatabase(const TKXPConnection &Connection, const TSchema &Schema,
         // out of the generation.
         if (!S.Error.isEmpty())
             T->setTblGen(false);
-        KXPSync::MergeFields(*T, S, Connection.Type, &Pool);
-        // Only the keys are read from here on.
-        if (Release)
-            Release->Tables[i].Fields = QList<TSchemaField>();
+        KXPSync::MergeFields(*T, S, Connection.Type, nullptr, &Made[size_t(i)]);
     }
     KXPDatabase *Main = FProject->Databases()->SetMain(std::move(D));
     // The new database's keys seed the relationships; the user's own stay while

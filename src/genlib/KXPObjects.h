@@ -49,6 +49,8 @@ public:
 
     const KXPSchema &SettingSchema() const { return *FSchema; }
     KXPProject *Project() const { return FProject; }
+    // The project of an object made without one (apart from it, on another thread).
+    void SetProject(KXPProject *Project) { FProject = Project; }
 
     // The setting's value in its own type (bool, int, qint64, double, QString); an
     // invalid QVariant and LastError for a name the object does not have.

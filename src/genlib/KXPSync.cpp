@@ -483,12 +483,116 @@ template <class V> bool HoldsDefault(int Id, const V &Value)
     return D.metaType() == QMetaType::fromType<V>() && *static_cast<const V *>(D.constData()) == Value;
 }
 
+// The engine's type codes of the fields one after the other: most fields of a
+// database share a handful of types, so the code of the type met last is kept.
+class TTypeCodes {
+public:
+    explicit TTypeCodes(const QString &DatabaseType) : FNative(KeepsNativeCodes(DatabaseType)) {}
+    int Of(const QString &TypeName)
+    {
+        if (FNative && (!FKnown || TypeName != FLastName)) {
+            FLastName = TypeName;
+            FLastCode = MySqlTypeCode(TypeName);
+            FKnown = true;
+        }
+        return FLastCode;
+    }
+
+private:
+    bool FNative;
+    bool FKnown = false;
+    QString FLastName;
+    int FLastCode = 0;
+};
+
+// The field of a column. Old: the field the object had for it, whose settings
+// stay and take the column's facts; Order: the number of a new field.
+std::unique_ptr<KXPField> MakeField(KXPProject *Project, const TSchemaField &SF, const KXPField *Old, int Order,
+                                    int NativeType, KXPValuePool *Pool)
+{
+    auto F = std::make_unique<KXPField>(Project, SF.Name);
+    if (Old)
+        F->CopySettingsFrom(*Old);
+    // A new field holds no values yet: settings at their defaults are not
+    // stored, so they are left out here, compared in their own types. A
+    // paired field is given every value, so that defaults replace old ones.
+    std::pair<int, QVariant> Values[16];
+    int Count = 0;
+    const auto Add = [&](int Id, const auto &Value, auto Entry) {
+        if (Old || !HoldsDefault(Id, Value))
+            Values[Count++] = Entry(Value);
+    };
+    // In the order of their ids, as they are stored: nothing to sort.
+    Add(KXPField::sFldType, SF.AdoType, KXPField::FldTypeEntry);
+    Add(KXPField::sFldTypeName, SF.NativeType, KXPField::FldTypeNameEntry);
+    Add(KXPField::sFldNativeType, NativeType, KXPField::FldNativeTypeEntry);
+    Add(KXPField::sFldSize, SF.Size, KXPField::FldSizeEntry);
+    Add(KXPField::sFldAttributes, SF.Attributes, KXPField::FldAttributesEntry);
+    Add(KXPField::sFldIsPrimaryKey, SF.PrimaryKey, KXPField::FldIsPrimaryKeyEntry);
+    Add(KXPField::sFldAutoIncrement, SF.AutoIncrement, KXPField::FldAutoIncrementEntry);
+    Add(KXPField::sFldNotNull, SF.NotNull, KXPField::FldNotNullEntry);
+    Add(KXPField::sFldDbDefault, SF.DefaultValue, KXPField::FldDbDefaultEntry);
+    Add(KXPField::sFldPrecision, SF.Precision, KXPField::FldPrecisionEntry);
+    Add(KXPField::sFldScale, SF.Scale, KXPField::FldScaleEntry);
+    Add(KXPField::sFldSupported, SF.Supported, KXPField::FldSupportedEntry);
+    Add(KXPField::sFldOrder, Old ? Old->FldOrder() : Order, KXPField::FldOrderEntry);
+    // A column the database computes is written by no page: a new one is left
+    // off the Add and Edit pages (a paired field keeps what the user chose).
+    if (!Old && SF.Generated) {
+        Values[Count++] = KXPField::FldAddEntry(false);
+        Values[Count++] = KXPField::FldEditEntry(false);
+    }
+    // A new binary column (a picture, a document) takes its value as an uploaded
+    // file: the designer lets no other edit tag stand for bytes.
+    if (!Old && Ado::IsBinaryType(SF.AdoType))
+        Values[Count++] = KXPField::FldEditTagEntry(QStringLiteral("FILE"));
+    F->SetValues(Values, Count, Pool);
+    return F;
+}
+
+// What an object takes from its description besides its fields.
+void SetObjectFacts(KXPTable &T, const TSchemaTable &S, const QStringList &Keys)
+{
+    T.setTblKeyFields(CommaText::JoinCommaText(Keys));
+    T.setTblSchema(S.Schema);
+    if (S.IsView)
+        T.setTblViewSql(S.ViewSql);
+    T.setTblError(S.Error);
+    T.setTblLoaded(true);
+}
+
 } // namespace
 
-void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType, KXPValuePool *Pool)
+std::vector<std::unique_ptr<KXPField>> NewFields(KXPProject *Project, const TSchemaTable &Table, const QString &DatabaseType,
+                                                 KXPValuePool *Pool)
+{
+    std::vector<std::unique_ptr<KXPField>> Fields;
+    Fields.reserve(size_t(Table.Fields.size()));
+    TTypeCodes Codes(DatabaseType);
+    int Order = 0;
+    for (const TSchemaField &SF : Table.Fields)
+        Fields.push_back(MakeField(Project, SF, nullptr, ++Order, Codes.Of(SF.NativeType), Pool));
+    return Fields;
+}
+
+void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType, KXPValuePool *Pool,
+                 std::vector<std::unique_ptr<KXPField>> *Made)
 {
     // An object without fields (a new one) has none to pair or keep.
     const bool Fresh = T.Fields()->Count() == 0;
+    if (Fresh && Made) {
+        QStringList Keys;
+        for (const auto &F : *Made) {
+            F->SetProject(T.Project());
+            if (F->FldIsPrimaryKey())
+                Keys << F->Name();
+        }
+        if (!Made->empty())
+            KXPSetModified(T.Project());
+        T.Fields()->Assign(std::move(*Made));
+        SetObjectFacts(T, S, Keys);
+        return;
+    }
     std::vector<std::unique_ptr<KXPField>> Fields;
     Fields.reserve(size_t(S.Fields.size() + T.Fields()->Count()));
     const QList<KXPField *> Olds = Fresh ? QList<KXPField *>(S.Fields.size(), nullptr) : PairFields(T, S);
@@ -505,68 +609,21 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
     for (const auto &Old : *T.Fields())
         if (IsCustomField(*Old) && !Taken.contains(Old->Name().toCaseFolded()))
             LastOrder = std::max(LastOrder, Old->FldOrder());
-    // Most fields of a database share a handful of types: their codes once.
-    const bool NativeCodes = KeepsNativeCodes(DatabaseType);
-    QString LastTypeName;
-    int LastNativeType = 0;
-    bool NativeKnown = false;
+    TTypeCodes Codes(DatabaseType);
     QStringList Keys;
     QList<std::pair<QString, QString>> Renamed;
     for (int i = 0; i < S.Fields.size(); ++i) {
         const TSchemaField &SF = S.Fields[i];
-        auto F = std::make_unique<KXPField>(T.Project(), SF.Name);
         const KXPField *Old = Olds[i];
-        if (Old) {
-            F->CopySettingsFrom(*Old);
-            // A column renamed in letter case only: the field pairs naming it follow,
-            // and the lookups once the table has its new fields.
-            if (Old->Name() != SF.Name && T.Project()) {
-                T.Project()->RenameFieldInRelationships(T.Name(), Old->Name(), SF.Name);
-                Renamed.append({Old->Name(), SF.Name});
-            }
+        // A column renamed in letter case only: the field pairs naming it follow,
+        // and the lookups once the table has its new fields.
+        if (Old && Old->Name() != SF.Name && T.Project()) {
+            T.Project()->RenameFieldInRelationships(T.Name(), Old->Name(), SF.Name);
+            Renamed.append({Old->Name(), SF.Name});
         }
-        if (NativeCodes && (!NativeKnown || SF.NativeType != LastTypeName)) {
-            LastTypeName = SF.NativeType;
-            LastNativeType = MySqlTypeCode(SF.NativeType);
-            NativeKnown = true;
-        }
-        // A new field holds no values yet: settings at their defaults are not
-        // stored, so they are left out here, compared in their own types. A
-        // paired field is given every value, so that defaults replace old ones.
-        std::pair<int, QVariant> Values[16];
-        int Count = 0;
-        const auto Add = [&](int Id, const auto &Value, auto Entry) {
-            if (Old || !HoldsDefault(Id, Value))
-                Values[Count++] = Entry(Value);
-        };
-        // In the order of their ids, as they are stored: nothing to sort.
-        Add(KXPField::sFldType, SF.AdoType, KXPField::FldTypeEntry);
-        Add(KXPField::sFldTypeName, SF.NativeType, KXPField::FldTypeNameEntry);
-        Add(KXPField::sFldNativeType, LastNativeType, KXPField::FldNativeTypeEntry);
-        Add(KXPField::sFldSize, SF.Size, KXPField::FldSizeEntry);
-        Add(KXPField::sFldAttributes, SF.Attributes, KXPField::FldAttributesEntry);
-        Add(KXPField::sFldIsPrimaryKey, SF.PrimaryKey, KXPField::FldIsPrimaryKeyEntry);
-        Add(KXPField::sFldAutoIncrement, SF.AutoIncrement, KXPField::FldAutoIncrementEntry);
-        Add(KXPField::sFldNotNull, SF.NotNull, KXPField::FldNotNullEntry);
-        Add(KXPField::sFldDbDefault, SF.DefaultValue, KXPField::FldDbDefaultEntry);
-        Add(KXPField::sFldPrecision, SF.Precision, KXPField::FldPrecisionEntry);
-        Add(KXPField::sFldScale, SF.Scale, KXPField::FldScaleEntry);
-        Add(KXPField::sFldSupported, SF.Supported, KXPField::FldSupportedEntry);
-        Add(KXPField::sFldOrder, Old ? Old->FldOrder() : ++LastOrder, KXPField::FldOrderEntry);
-        // A column the database computes is written by no page: a new one is left
-        // off the Add and Edit pages (a paired field keeps what the user chose).
-        if (!Old && SF.Generated) {
-            Values[Count++] = KXPField::FldAddEntry(false);
-            Values[Count++] = KXPField::FldEditEntry(false);
-        }
-        // A new binary column (a picture, a document) takes its value as an uploaded
-        // file: the designer lets no other edit tag stand for bytes.
-        if (!Old && Ado::IsBinaryType(SF.AdoType))
-            Values[Count++] = KXPField::FldEditTagEntry(QStringLiteral("FILE"));
-        F->SetValues(Values, Count, Pool);
+        Fields.push_back(MakeField(T.Project(), SF, Old, Old ? 0 : ++LastOrder, Codes.Of(SF.NativeType), Pool));
         if (SF.PrimaryKey)
             Keys << SF.Name;
-        Fields.push_back(std::move(F));
     }
     // The fields the table had keep the order the user gave them: they take the places
     // of the kept columns in their former order; a new column stays where the database
@@ -598,12 +655,7 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
     if (T.Project())
         for (const auto &[OldName, NewName] : std::as_const(Renamed))
             T.Project()->RenameFieldInLookups(T, OldName, NewName);
-    T.setTblKeyFields(CommaText::JoinCommaText(Keys));
-    T.setTblSchema(S.Schema);
-    if (S.IsView)
-        T.setTblViewSql(S.ViewSql);
-    T.setTblError(S.Error);
-    T.setTblLoaded(true);
+    SetObjectFacts(T, S, Keys);
 }
 
 namespace {

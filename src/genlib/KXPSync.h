@@ -17,6 +17,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <vector>
 
 namespace KXPSync {
 
@@ -68,12 +70,20 @@ void ApplyForeignKeys(KXPDatabase &Database, const QString &TableName, const TSc
 // The engine's own type code the project keeps for a column type (MySQL's column
 // type codes; 0 for other engines).
 int NativeTypeCode(const QString &DatabaseType, const QString &TypeName);
+// The fields of a new object from its description, in its order, each with the
+// defaults. Without a project it touches nothing else: the fields of many
+// objects can be made on several threads at once (each thread with a pool of
+// its own, or none); MergeFields gives them their object's project.
+std::vector<std::unique_ptr<KXPField>> NewFields(KXPProject *Project, const TSchemaTable &Table, const QString &DatabaseType,
+                                                 KXPValuePool *Pool = nullptr);
 // Puts the schema's fields into the object in the schema's order: fields it has
 // already keep their settings, new ones get the defaults, fields gone are dropped;
 // custom fields stay, after the others. The object's key fields, schema and view
 // definition follow the schema. New fields of many objects merged with one pool
-// share their equal values.
-void MergeFields(KXPTable &Object, const TSchemaTable &Table, const QString &DatabaseType, KXPValuePool *Pool = nullptr);
+// share their equal values. Made: the fields NewFields made of Table, taken
+// over by an object that has none yet (Table's own fields are not read then).
+void MergeFields(KXPTable &Object, const TSchemaTable &Table, const QString &DatabaseType, KXPValuePool *Pool = nullptr,
+                 std::vector<std::unique_ptr<KXPField>> *Made = nullptr);
 
 // Brings one object up to date: adds it (Table given, no object of that name),
 // removes it (Table null, a base object), or merges it; a table that became a view

@@ -587,6 +587,72 @@ private slots:
                  QStringLiteral("HIDDEN"));
     }
 
+    // A database of many objects (their fields made on several threads) comes in
+    // whole and in order, the same whether the description is kept or given up:
+    // each object's fields, their numbers, types and flags, its key fields, and
+    // the settings new fields of a kind start with.
+    void connectManyObjects()
+    {
+        TSchema S;
+        for (int t = 0; t < 700; ++t) {
+            QList<TSchemaField> Fields;
+            TSchemaField Id = Field(QStringLiteral("id_%1").arg(t), 3, QStringLiteral("int(11)"), 4);
+            Id.PrimaryKey = Id.NotNull = true;
+            Fields << Id;
+            for (int f = 0; f < t % 7; ++f)
+                Fields << Field(QStringLiteral("c%1").arg(f), f % 2 ? 202 : 3, f % 2 ? QStringLiteral("varchar(20)") : QStringLiteral("int"),
+                                f % 2 ? 20 : 4);
+            TSchemaField Photo = Field(QStringLiteral("photo"), 205, QStringLiteral("longblob"));
+            TSchemaField Total = Field(QStringLiteral("total"), 5, QStringLiteral("double"), 8);
+            Total.Generated = true;
+            Total.DefaultValue = QStringLiteral("%1").arg(t);
+            Fields << Photo << Total;
+            if (t % 5 == 0) {
+                TSchemaField Second = Field(QStringLiteral("line"), 3, QStringLiteral("int"), 4);
+                Second.PrimaryKey = true;
+                Fields << Second;
+            }
+            S.Tables.append(Table(QStringLiteral("t%1").arg(t, 4, 10, QLatin1Char('0')), Fields));
+        }
+        TKXPConnection C = Connection();
+        C.Type = QStringLiteral("MySQL");
+        const auto Check = [&](KXP &App) {
+            const KXPDatabase *D = App.Database();
+            QVERIFY(D);
+            QCOMPARE(D->Tables()->Count(), 700);
+            for (int t = 0; t < 700; ++t) {
+                const KXPTable *T = D->Tables()->Item(S.Tables[t].Name);
+                QVERIFY(T);
+                QCOMPARE(T->TblOrder(), t + 1);
+                QCOMPARE(T->TblKeyFields(), t % 5 == 0 ? QStringLiteral("id_%1,line").arg(t) : QStringLiteral("id_%1").arg(t));
+                QCOMPARE(T->Fields()->Count(), int(S.Tables[t].Fields.size()));
+                for (int f = 0; f < T->Fields()->Count(); ++f) {
+                    const KXPField &F = *T->Fields()->ItemAt(f + 1);
+                    const TSchemaField &SF = S.Tables[t].Fields[f];
+                    QCOMPARE(F.Name(), SF.Name);
+                    QCOMPARE(F.Project(), App.Project());
+                    QCOMPARE(F.FldOrder(), f + 1);
+                    QCOMPARE(F.FldType(), SF.AdoType);
+                    QCOMPARE(F.FldTypeName(), SF.NativeType);
+                    QCOMPARE(F.FldIsPrimaryKey(), SF.PrimaryKey);
+                    QCOMPARE(F.FldDbDefault(), SF.DefaultValue);
+                    QCOMPARE(F.FldNativeType(), KXPSync::NativeTypeCode(C.Type, SF.NativeType));
+                    QCOMPARE(F.FldEditTag(), SF.AdoType == 205 ? QStringLiteral("FILE") : QStringLiteral("TEXT"));
+                    QCOMPARE(F.FldAdd(), !SF.Generated);
+                }
+            }
+        };
+        KXP Kept;
+        Kept.NewProject(QStringLiteral("kept"));
+        QVERIFY(Kept.ApplySchema(C, S));
+        Check(Kept);
+        KXP Given;
+        Given.NewProject(QStringLiteral("given"));
+        TSchema Copy = S;
+        QVERIFY(Given.ApplySchema(C, std::move(Copy)));
+        Check(Given);
+    }
+
     // A schema naming a field twice in one table is refused; names that differ in
     // letter case only are two fields, as the engines allow.
     void fieldNamedTwice_data()
