@@ -7,7 +7,7 @@
 // fourth table; on the servers another large database (schema) sits beside it.
 //
 //   bench_schemaload [tables ...] [--runs N] [--neighbour N] [--engines sqlite,pg,my]
-//                    default 1000 10000, 7 runs, a neighbour of 10000 tables, all three
+//                    default 1000 10000, 7 runs (after 2 not timed), a neighbour of 10000 tables, all three
 //
 // The servers are used when their variables are set (source /tmp/vbx-servers.env
 // or eval "$(.ci/servers.sh start)"); the bench drops what it created.
@@ -30,6 +30,7 @@ namespace {
 constexpr int Columns = 20;
 constexpr double Goal = 1.5;
 int Runs = 7;
+constexpr int WarmUp = 2;
 int Neighbour = 10000;
 QStringList Engines{QStringLiteral("sqlite"), QStringLiteral("pg"), QStringLiteral("my")};
 // The children's settings folder, made once, as the program's own is there before it connects.
@@ -86,11 +87,17 @@ void Compare(const char *Engine, int Tables, const QString &ChildArg, const QStr
     }
     std::vector<double> ours, floor;
     bool ok = true;
-    for (int r = 0; r < Runs && ok; ++r) {
-        ours.push_back(Seconds([&] {
+    // Two rounds not timed first: the server settles after the fixture was made
+    // (its caches, its writing of the new tables) before either side is timed.
+    for (int r = 0; r < WarmUp + Runs && ok; ++r) {
+        const double o = Seconds([&] {
             return RunProcess(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), ChildArg, ConfigFolder}, Env);
-        }, ok));
-        floor.push_back(Seconds([&] { return RunProcess(program, ClientArgs, Env); }, ok));
+        }, ok);
+        const double f = Seconds([&] { return RunProcess(program, ClientArgs, Env); }, ok);
+        if (r >= WarmUp) {
+            ours.push_back(o);
+            floor.push_back(f);
+        }
     }
     if (!ok)
         return;

@@ -1783,11 +1783,12 @@ bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &
         }
         ok = LoadOdbc(params, filter, Schema, Error);
     } else {
-        if (!OpenDatabase(params, handle, Error))
-            return false;
-        // The foreign keys come on a second connection while this one reads the columns.
+        // The foreign keys come on a second connection while this one opens and
+        // reads the columns.
         if (CanReadForeignKeysAhead(params))
             keysReader = std::thread([&] { ReadForeignKeyRows(params, Tables, aheadKeys); });
+        if (!OpenDatabase(params, handle, Error))
+            return false;
         const QSqlDatabase db = handle.Database();
         switch (params.Engine) {
         case TDbEngine::SQLite: ok = LoadSQLite(db, filter, Schema, Error); break;
