@@ -578,28 +578,28 @@ std::vector<std::unique_ptr<KXPField>> NewFields(KXPProject *Project, const TSch
 void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType, KXPValuePool *Pool,
                  std::vector<std::unique_ptr<KXPField>> *Made)
 {
-    // An object without fields (a new one) has none to pair or keep.
-    const bool Fresh = T.Fields()->Count() == 0;
-    if (Fresh && Made) {
+    // An object without fields (a new one) has none to pair or keep: it takes new
+    // fields, those made ahead when given.
+    if (T.Fields()->Count() == 0) {
+        std::vector<std::unique_ptr<KXPField>> Fields = Made ? std::move(*Made) : NewFields(T.Project(), S, DatabaseType, Pool);
         QStringList Keys;
-        for (const auto &F : *Made) {
+        for (const auto &F : Fields) {
             F->SetProject(T.Project());
             if (F->FldIsPrimaryKey())
                 Keys << F->Name();
         }
-        if (!Made->empty())
+        if (!Fields.empty())
             KXPSetModified(T.Project());
-        T.Fields()->Assign(std::move(*Made));
+        T.Fields()->Assign(std::move(Fields));
         SetObjectFacts(T, S, Keys);
         return;
     }
     std::vector<std::unique_ptr<KXPField>> Fields;
     Fields.reserve(size_t(S.Fields.size() + T.Fields()->Count()));
-    const QList<KXPField *> Olds = Fresh ? QList<KXPField *>(S.Fields.size(), nullptr) : PairFields(T, S);
+    const QList<KXPField *> Olds = PairFields(T, S);
     QSet<QString> Taken;
-    if (!Fresh)
-        for (const TSchemaField &SF : S.Fields)
-            Taken.insert(SF.Name.toCaseFolded());
+    for (const TSchemaField &SF : S.Fields)
+        Taken.insert(SF.Name.toCaseFolded());
     // New fields are numbered after every field that stays, so that the order
     // numbers stay distinct when fields were dropped and others added.
     int LastOrder = 0;
@@ -628,7 +628,7 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
     // The fields the table had keep the order the user gave them: they take the places
     // of the kept columns in their former order; a new column stays where the database
     // has it.
-    if (!Fresh) {
+    {
         QHash<const KXPField *, int> Was;
         for (const auto &Old : *T.Fields())
             Was.insert(Old.get(), int(Was.size()));

@@ -286,10 +286,6 @@ bool ReadQtRows(const TDbOpenParams &Params, const QSqlDatabase &Db, const QStri
     }
 }
 
-} // namespace
-
-namespace {
-
 // SQLite numbers a table's keys from the last one written in its definition:
 // they are put back in the order they were written, the order in which the
 // first key to a master is the one that counts.
