@@ -438,11 +438,19 @@ bool KXP::BuildDatabase(const TKXPConnection &Connection, const TSchema &Schema,
     // a few orders, types and sizes: each is held once in a run. The columns of
     // a description released go as soon as their fields are made (each thread
     // changes only its own objects' entries of the list, unshared beforehand).
+    // Below some tens of thousands of columns one thread makes them all: the
+    // helpers' start and the fresh memory each one's allocations take cost more
+    // than they save, where one thread reuses the memory of the columns it has
+    // released for the next fields.
     const int Count = int(Schema.Tables.size());
+    qsizetype Columns = 0;
+    for (const TSchemaTable &S : Schema.Tables)
+        Columns += S.Fields.size();
+    constexpr qsizetype ColumnsForHelpers = 50000;
     std::vector<std::vector<std::unique_ptr<KXPField>>> Made(static_cast<size_t>(Count));
     if (Release)
         Release->Tables.detach();
-    ParallelFor(Count, std::max(64, Count / 32), [&](int Begin, int End) {
+    ParallelFor(Count, Columns < ColumnsForHelpers ? Count : std::max(64, Count / 32), [&](int Begin, int End) {
         KXPValuePool Pool;
         for (int i = Begin; i < End; ++i) {
             Made[size_t(i)] = KXPSync::NewFields(nullptr, Schema.Tables[i], Connection.Type, &Pool);

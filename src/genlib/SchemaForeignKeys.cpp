@@ -286,15 +286,6 @@ bool ReadQtRows(const TDbOpenParams &Params, const QSqlDatabase &Db, const QStri
     }
 }
 
-// SQLite numbers a table's keys from the last one written in its definition:
-// they are put back in the order they were written, the order in which the
-// first key to a master is the one that counts.
-void PutKeysInWrittenOrder(TSchema &Schema)
-{
-    for (TSchemaTable &t : Schema.Tables)
-        std::reverse(t.ForeignKeys.begin(), t.ForeignKeys.end());
-}
-
 } // namespace
 
 bool ReadForeignKeys(const TDbOpenParams &Params, const TDbHandle &Handle, const QStringList *Tables, TSchema &Schema,
@@ -309,16 +300,22 @@ bool ReadForeignKeys(const TDbOpenParams &Params, const TDbHandle &Handle, const
     if (!ok)
         return false;
     Distribute(rows, Schema);
+    // SQLite numbers a table's keys from the last one written in its definition:
+    // they are put back in the order they were written, the order in which the
+    // first key to a master is the one that counts.
     if (SQLite)
-        PutKeysInWrittenOrder(Schema);
+        for (TSchemaTable &t : Schema.Tables)
+            std::reverse(t.ForeignKeys.begin(), t.ForeignKeys.end());
     return true;
 }
 
 bool CanReadForeignKeysAhead(const TDbOpenParams &Params)
 {
-    // MariaDB's query reads the connection's own database: one must be named. An
-    // SQLite connection is always to a file, which a second connection reads alike.
-    return Params.Engine == TDbEngine::PostgreSQL || Params.Engine == TDbEngine::SQLite
+    // MariaDB's query reads the connection's own database: one must be named.
+    // SQLite is not: a second connection would parse the whole schema again, on
+    // the same allocator, and slows the reading of the columns more than the
+    // keys' own reading costs after it.
+    return Params.Engine == TDbEngine::PostgreSQL
         || (Params.Engine == TDbEngine::MySQL && !Params.Database.trimmed().isEmpty());
 }
 
@@ -326,10 +323,9 @@ void ReadForeignKeyRows(const TDbOpenParams &Params, const QStringList *Tables, 
 {
     Out = TForeignKeyRows();
     if (!CanReadForeignKeysAhead(Params)) {
-        Out.Error = QStringLiteral("Foreign keys are read ahead for PostgreSQL, SQLite and a named MariaDB database only.");
+        Out.Error = QStringLiteral("Foreign keys are read ahead for PostgreSQL and a named MariaDB database only.");
         return;
     }
-    Out.LastWrittenFirst = Params.Engine == TDbEngine::SQLite;
     TDbHandle handle;
     if (OpenDatabase(Params, handle, Out.Error))
         Out.Ok = ReadQtRows(Params, handle.Database(), Tables, Out.Rows, Out.Error);
@@ -343,7 +339,5 @@ bool ApplyForeignKeyRows(const TForeignKeyRows &Rows, TSchema &Schema, QString &
         return false;
     }
     Distribute(Rows.Rows, Schema);
-    if (Rows.LastWrittenFirst)
-        PutKeysInWrittenOrder(Schema);
     return true;
 }

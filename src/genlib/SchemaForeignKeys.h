@@ -27,7 +27,6 @@ struct TForeignKeyRows {
     bool Ok = false;
     QString Error;
     QList<QStringList> Rows;
-    bool LastWrittenFirst = false;   // each table's keys, the last written first (SQLite)
 };
 // Whether the keys of that connection can be read ahead (before the tables are known).
 bool CanReadForeignKeysAhead(const TDbOpenParams &Params);

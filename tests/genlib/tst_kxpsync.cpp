@@ -591,14 +591,26 @@ private slots:
     // whole and in order, the same whether the description is kept or given up:
     // each object's fields, their numbers, types and flags, its key fields, and
     // the settings new fields of a kind start with.
+    // A database of few columns has its fields made on one thread; one of many
+    // columns on several.
+    void connectManyObjects_data()
+    {
+        QTest::addColumn<int>("Padding");
+        QTest::newRow("few columns") << 0;
+        QTest::newRow("many columns") << 70;
+    }
+
     void connectManyObjects()
     {
+        QFETCH(int, Padding);
         TSchema S;
         for (int t = 0; t < 700; ++t) {
             QList<TSchemaField> Fields;
             TSchemaField Id = Field(QStringLiteral("id_%1").arg(t), 3, QStringLiteral("int(11)"), 4);
             Id.PrimaryKey = Id.NotNull = true;
             Fields << Id;
+            for (int f = 0; f < Padding; ++f)
+                Fields << Field(QStringLiteral("p%1").arg(f), 3, QStringLiteral("int"), 4);
             for (int f = 0; f < t % 7; ++f)
                 Fields << Field(QStringLiteral("c%1").arg(f), f % 2 ? 202 : 3, f % 2 ? QStringLiteral("varchar(20)") : QStringLiteral("int"),
                                 f % 2 ? 20 : 4);

@@ -324,7 +324,7 @@ private slots:
         QVERIFY(!rows.Error.isEmpty());
         // Engines that cannot read them ahead, and MariaDB without a named database
         // (its key query reads the connection's own), say so without connecting.
-        for (const TDbEngine e : {TDbEngine::Odbc, TDbEngine::MySQL}) {
+        for (const TDbEngine e : {TDbEngine::Odbc, TDbEngine::SQLite, TDbEngine::MySQL}) {
             p.Engine = e;
             TForeignKeyRows other;
             ReadForeignKeyRows(p, nullptr, other);
