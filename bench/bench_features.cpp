@@ -14,8 +14,8 @@
 //                                              also as the Generate command writes it, and what
 //                                              reading the fields alone costs beside the floor;
 //                                              a few milliseconds each, so the script and its floor
-//                                              are timed in turn in each round, median of 9
-//                                              after two rounds not timed
+//                                              are timed in turn in each round, median of 31
+//                                              after five rounds not timed
 //
 //   bench_features [script] [tables ...]       default 1000 10000; "script" runs
 //                                              only the generation script's lines
@@ -122,7 +122,7 @@ int main(int argc, char **argv)
           "with keys", "the budget of a dialog (100 ms at 1,000 tables, 300 ms at 10,000), and for the script the writing of its bytes");
     std::printf("The window's features on a project with a relationship on every fourth table, %d fields a table, "
                 "median of 3 (budget of a dialog: 100 ms at 1,000 tables, 300 ms at 10,000, in proportion above); "
-                "the script's lines and their floor timed in turn, median of 9 rounds after two not timed.\n",
+                "the script's lines and their floor timed in turn, median of 31 rounds after five not timed.\n",
                 FieldsPerTable);
     TAppContext ctx;
     TMainForm form(&ctx);
@@ -226,9 +226,12 @@ int main(int argc, char **argv)
         };
         // The script as the library writes it, as the command writes it, and the
         // writing of its bytes, taken in turn in each round so all three meet the
-        // machine alike (its page cache, its other work); two rounds not timed
+        // machine alike (its page cache, its other work); five rounds not timed
         // first (the first script of a run also starts the threads it is formatted
-        // on), then the median of 9 rounds each.
+        // on, and the first rounds still find the file's pages and the writer's
+        // blocks new), then the median of 31 rounds each: a round takes a few
+        // milliseconds at 1,000 tables, where a few rounds' median still moves
+        // with the machine's other work.
         QStringList progress;
         QByteArray bytes;
         const auto writeBytes = [&] {
@@ -239,7 +242,8 @@ int main(int argc, char **argv)
             QFile::remove(f.fileName());
         };
         std::vector<double> scripts, commands, writes;
-        for (int round = 0; round < 11; ++round) {
+        constexpr int NotTimed = 5, Timed = 31;
+        for (int round = 0; round < NotTimed + Timed; ++round) {
             const auto time = [](auto Run) {
                 QElapsedTimer t;
                 t.start();
@@ -257,7 +261,7 @@ int main(int argc, char **argv)
                     bytes = f.readAll();
             }
             const double write = time(writeBytes);
-            if (round >= 2) {
+            if (round >= NotTimed) {
                 scripts.push_back(script);
                 commands.push_back(command);
                 writes.push_back(write);
