@@ -474,8 +474,10 @@ bool KXP::BuildDatabase(const TKXPConnection &Connection, const TSchema &Schema,
     FProject->DeleteRelationshipsIf([Main](const KXPRelationship &R) {
         return R.FromDatabase() || !Main->TableExists(R.MasterTable()) || !Main->TableExists(R.DetailTable());
     });
+    // Those read from the database went above: an object without keys has none to add.
     for (const TSchemaTable &S : Schema.Tables)
-        KXPSync::ApplyForeignKeys(*Main, S.Name, S);
+        if (!S.ForeignKeys.isEmpty())
+            KXPSync::ApplyForeignKeys(*Main, S.Name, S);
     Progress(QStringLiteral("%1 tables and views loaded").arg(Schema.Tables.size()));
     return Finish({});
 }
