@@ -140,6 +140,14 @@ public:
     // case only; nullptr when absent (or when several differ in case only).
     T *Item(const QString &Name) const
     {
+        // Most lookups name an item as it is spelt: in a collection of a few dozen
+        // the exact name is looked for in turn first, which spares one just made
+        // (the fields of a new object) its index of folded names. The exact name
+        // is what the index gives first too.
+        if (FItems.size() <= 64)
+            for (const auto &I : FItems)
+                if (I->FName == Name)
+                    return I.get();
         EnsureIndex();
         const QString Key = Name.toCaseFolded();
         T *I = FIndex.value(Key, nullptr);

@@ -223,17 +223,7 @@ QString FieldList(const QStringList &Fields)
 // REFERENCES clause has them), else the name as given.
 QString OwnFieldName(const KXPTable *Table, const QString &Name)
 {
-    if (!Table)
-        return Name;
-    // A key names most columns as the table has them: in a table of a few dozen
-    // fields the exact name is looked for in turn, which spares a table just
-    // made its index of folded names (the exact name is also what the index
-    // gives first).
-    if (const KXPFields &Fields = *Table->Fields(); Fields.Count() <= 64)
-        for (const auto &F : Fields)
-            if (F->Name() == Name)
-                return F->FldName();
-    const KXPField *F = Table->Fields()->Item(Name);
+    const KXPField *F = Table ? Table->Fields()->Item(Name) : nullptr;
     return F ? F->FldName() : Name;
 }
 
