@@ -32,6 +32,7 @@ public:
     explicit TMainFormThemesHost(TMainForm &Form) : FForm(Form) {}
     TAppContext &Context() override { return *FForm.Context(); }
     void ShowPropertyEditor(int Id) override { FForm.ShowPropertyEditor(Id); }
+    void OpenHelpFile(const QString &Page) override { FForm.OpenHelpFile(Page); }
 
 private:
     TMainForm &FForm;

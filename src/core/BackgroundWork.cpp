@@ -12,9 +12,12 @@ namespace {
 int BusyDepth = 0;
 int Runs = 0;
 
-// Drops the user's input to every object of the program while a run waits.
+// Drops the user's input to every object of the program while a run waits, but
+// for the object Open and its children.
 class TInputBlocker : public QObject {
 public:
+    explicit TInputBlocker(const QObject *Open) : FOpen(Open) {}
+
     bool eventFilter(QObject *Watched, QEvent *Event) override
     {
         switch (Event->type()) {
@@ -36,11 +39,17 @@ public:
         case QEvent::TouchEnd:
         case QEvent::TabletPress:
         case QEvent::TabletRelease:
+            for (const QObject *o = Watched; o && FOpen; o = o->parent())
+                if (o == FOpen)
+                    return QObject::eventFilter(Watched, Event);
             return true;
         default:
             return QObject::eventFilter(Watched, Event);
         }
     }
+
+private:
+    const QObject *FOpen;
 };
 
 } // namespace
@@ -55,7 +64,7 @@ int TBackgroundWork::RunCount()
     return Runs;
 }
 
-void TBackgroundWork::Run(const std::function<void()> &Work, const std::function<void(double)> &Tick)
+void TBackgroundWork::Run(const std::function<void()> &Work, const std::function<void(double)> &Tick, const QObject *Open)
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread() || BusyDepth > 0) {
@@ -64,7 +73,7 @@ void TBackgroundWork::Run(const std::function<void()> &Work, const std::function
     }
     ++BusyDepth;
     ++Runs;
-    TInputBlocker blocker;
+    TInputBlocker blocker(Open);
     app->installEventFilter(&blocker);
     QEventLoop loop;
     std::unique_ptr<QThread> thread(QThread::create(Work));

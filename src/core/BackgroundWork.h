@@ -13,11 +13,15 @@
 #include <QString>
 #include <functional>
 
+class QObject;
+
 class TBackgroundWork {
 public:
     // Tick is called on the calling thread about four times a second while the work
-    // runs, with the seconds elapsed.
-    static void Run(const std::function<void()> &Work, const std::function<void(double Seconds)> &Tick = {});
+    // runs, with the seconds elapsed. Input to Open and to everything inside it
+    // still reaches them.
+    static void Run(const std::function<void()> &Work, const std::function<void(double Seconds)> &Tick = {},
+                    const QObject *Open = nullptr);
     // A Run is in progress on the main thread.
     static bool Busy();
     // How many runs went away from the calling thread (tests).

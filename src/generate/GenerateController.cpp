@@ -484,7 +484,8 @@ void TGenerateController::rgWebServerChange(int ButtonIndex)
     if (!lib)
         return;
     lib->Project()->setTestingWebServer(ButtonIndex + 1);
-    lciTestingURL->setEnabled(!FContext.ProjectName.trimmed().isEmpty() && ButtonIndex == 1
+    // A root URL of its own only for a project saved to a file.
+    lciTestingURL->setEnabled(!FContext.ProjectFileName.trimmed().isEmpty() && ButtonIndex == 1
                               && lib->Project()->BrowseAfterGenerate());
 }
 
@@ -691,7 +692,7 @@ bool TGenerateController::CheckProject(bool ShowFileDialog)
     }
     project.setTemplateFile(templateFile);
     // 7. The project folder.
-    const QString folder = BrowEditDestFolder->text().trimmed();
+    const QString folder = ExpandHomeFolder(BrowEditDestFolder->text().trimmed(), QDir::homePath());
     if (folder.isEmpty()) {
         error(GenerateTexts::ProjectFolder);
         return false;
@@ -895,7 +896,10 @@ bool TGenerateController::Generate()
                     toConsole(line);
         };
         QString written;
-        TBackgroundWork::Run([&lib, &written] { written = lib.WriteGenerationScript(false); }, [&](double) { deliver(); });
+        // The console keeps its input: its Cancel sets the library's abort flag,
+        // which the writing of the script watches.
+        TBackgroundWork::Run([&lib, &written] { written = lib.WriteGenerationScript(false); }, [&](double) { deliver(); },
+                             console);
         lib.SetProgressCallback(toConsole);
         deliver();
         FScriptFile = written;

@@ -393,12 +393,26 @@ void TfrmGenerate::SavePlacement()
     SaveFormPlacement(this, PlacementKeys::GenerateForm);
 }
 
-void TfrmGenerate::accept()
+void TfrmGenerate::WriteChoicesBack()
 {
-    KXP *lib = FContext.GeneratorApp.get();
     for (int g = 0; g < FSelection.Groups.size(); ++g)
         if (QTreeWidgetItem *item = tlGenerate->topLevelItem(g))
             FSelection.Groups[g].Expanded = item->isExpanded();
+    KXP *lib = FContext.GeneratorApp.get();
+    if (!lib)
+        return;
+    TWaitCursor cursor;
+    std::optional<TBookmarkGuard> bookmark;
+    if (FCurrent)
+        bookmark.emplace(*FCurrent);
+    FSelection.WriteBack(*lib);
+}
+
+void TfrmGenerate::accept()
+{
+    // Every close, this one too, writes the choices and the groups' expanded
+    // state back, whether or not the dialog then stays open.
+    WriteChoicesBack();
     if (!FSelection.AnyOutputSelected()) {
         FContext.Dialogs().MessageDlg(FileSelectionTexts::NoFileSelected, TMsgDlgType::mtError, mbOK);
         return;
@@ -406,20 +420,14 @@ void TfrmGenerate::accept()
     if (!HasTableGen()
         && FContext.ShowAgainFlags.ShowAgainMessageDlg(26, TMsgDlgType::mtWarning, ShowAgainText(26), mbYesNo) != mrYes)
         return;
-    if (lib) {
-        TWaitCursor cursor;
-        std::optional<TBookmarkGuard> bookmark;
-        if (FCurrent)
-            bookmark.emplace(*FCurrent);
-        FSelection.WriteBack(*lib);
-    }
     SavePlacement();
     QDialog::accept();
 }
 
 void TfrmGenerate::reject()
 {
-    // Cancel keeps the stored choices as they were.
+    // Cancel too writes the choices back; only the run does not start.
+    WriteChoicesBack();
     SavePlacement();
     QDialog::reject();
 }

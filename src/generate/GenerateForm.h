@@ -74,6 +74,8 @@ private:
     void FitColumns();
     bool HasTableGen() const;
     void SavePlacement();
+    // Writes the file choices and the groups' expanded state into the library.
+    void WriteChoicesBack();
 
     TAppContext &FContext;
     TCurrentObjects *FCurrent;

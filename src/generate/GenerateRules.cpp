@@ -109,6 +109,15 @@ QString NormalFolder(const QString &Folder)
     return f;
 }
 
+QString ExpandHomeFolder(const QString &Folder, const QString &Home)
+{
+    if (Folder == QLatin1String("~"))
+        return Home;
+    if (Folder.startsWith(QLatin1String("~/")))
+        return QDir(Home).filePath(Folder.mid(2));
+    return Folder;
+}
+
 bool IsPathBelow(const QString &Folder, const QString &Path)
 {
     return FileSafety::IsBelow(Folder, Path);

@@ -72,6 +72,9 @@ QStringList NodeArguments(const QVariant &MaxOldSpaceSize, const QVariant &Garba
 
 // A folder as the run uses it: absolute, cleaned, with a trailing "/".
 QString NormalFolder(const QString &Folder);
+// A folder as the user typed it, with a leading "~" ("~" alone or "~/...")
+// read as the home folder Home; anything else as it stands.
+QString ExpandHomeFolder(const QString &Folder, const QString &Home);
 // Whether Path names something strictly below Folder (FileSafety::IsBelow).
 bool IsPathBelow(const QString &Folder, const QString &Path);
 

@@ -255,9 +255,7 @@ void TProjectOptions::edMaxFileSizeChange()
     if (!lib || FLoading || lib->DatabaseCount() <= 0 || !lib->Database())
         return;
     const QString text = edMaxFileSize->text().trimmed();
-    // An emptied box is a number not typed yet: nothing is written until it holds one.
-    if (text.isEmpty())
-        return;
+    // An emptied box is not a number either: it is said so, and nothing is written.
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok) {

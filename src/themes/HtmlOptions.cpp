@@ -321,6 +321,7 @@ void TUserStylesheetBar::edCSSButtonClick(int Index)
         TfrmCodeEditor editor(ctx.GeneratorApp && ctx.GeneratorApp->ProjectOpen() ? ctx.GeneratorProject : nullptr,
                               ctx.Settings(), ctx.Dialogs(), window());
         editor.SetLanguage(psCSS);
+        editor.OnHelp = [this] { FHost.OpenHelpFile(QString()); };
         editor.EditFile(path);
     }
     if (SchedulePreview)

@@ -418,28 +418,31 @@ private slots:
         QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("No file is selected.")});
         QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtError);
         QVERIFY(dialog.isVisible());
-        QVERIFY(p.T("Customers")->TblFileOutput().isEmpty());
-        QVERIFY(p.Lib().Project()->OtherFilesOutput().isEmpty());
+        // The unticked choices were written back all the same.
+        QVERIFY2(p.T("Customers")->TblFileOutput().contains(QStringLiteral("list=0")), qPrintable(p.T("Customers")->TblFileOutput()));
+        QVERIFY(!p.Lib().Project()->OtherFilesOutput().isEmpty());
     }
 
-    void cancelChangesNothing()
+    // Cancel starts no run, but the choices and the groups' expanded state made
+    // in the dialog are written back as on OK.
+    void cancelStillWritesChoicesBack()
     {
         TProject p;
         p.T("Customers")->setTblFileOutput(QStringLiteral("list=1"));
-        p.Lib().SetModified(false);
         TfrmGenerate dialog(p.Ctx, p.Current.get());
         dialog.FormShow();
-        dialog.tlGenerateMouseUp(0, 0, fcOutput);
+        const int customers = GroupIndex(dialog.Selection(), QStringLiteral("Customers"));
         dialog.actUnselectAll->trigger();
-        dialog.Item(0)->setExpanded(true);
+        dialog.Item(customers)->setExpanded(true);
         dialog.show();
-        dialog.btnCancel->click();
+        QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(p.T("Customers")->TblFileOutput(), QStringLiteral("list=1"));
-        QVERIFY(!p.T("Customers")->TblFileTreeExpanded());
-        QVERIFY(p.Lib().Project()->OtherFilesOutput().isEmpty());
-        QVERIFY(!p.Lib().Modified());
-        QVERIFY(p.Lib().Files(p.T("Customers"))->ItemAt(1)->Output());
+        QVERIFY(!dialog.isVisible());
+        QVERIFY2(p.T("Customers")->TblFileOutput().contains(QStringLiteral("list=0")), qPrintable(p.T("Customers")->TblFileOutput()));
+        QVERIFY(p.T("Customers")->TblFileTreeExpanded());
+        QVERIFY(!p.Lib().Project()->OtherFilesOutput().isEmpty());
+        QVERIFY(!p.Lib().Files(p.T("Customers"))->ItemAt(1)->Output());
+        QVERIFY(Env.Dialogs.Texts().isEmpty());
     }
 
     void choicesSurviveSaveAndReopen()
@@ -516,7 +519,8 @@ private slots:
                                                                  "Do you want to continue?")});
         QVERIFY(Env.Dialogs.Messages.first().ShowAgainBox);
         QCOMPARE(dialog.isVisible(), !closes);
-        QCOMPARE(p.Lib().Project()->OtherFilesOutput().isEmpty(), !closes);
+        // The choices are written back whether the dialog closes or stays.
+        QVERIFY(!p.Lib().Project()->OtherFilesOutput().isEmpty());
         // The box's state is kept: the question is not asked again.
         QVERIFY(!p.Ctx.ShowAgainFlags.Flag(26));
         Env.Dialogs.Clear();

@@ -151,7 +151,8 @@ private slots:
         });
         f.Gen->BtnGenerateClick(true);
         QVERIFY(!QFile::exists(f.Path(QStringLiteral("Program.cs"))));
-        QVERIFY(f.Lib().Database()->Table(QStringLiteral("Customers"))->TblFileOutput().isEmpty());
+        // The choice made before Cancel is kept for the next run.
+        QVERIFY(!f.Lib().Database()->Table(QStringLiteral("Customers"))->TblFileOutput().isEmpty());
         QVERIFY(f.Gen->BtnGenerate->isEnabled());
     }
 

@@ -149,6 +149,39 @@ private slots:
         }
     }
 
+    // A leading "~" in the project folder is the home folder, as in a shell: the
+    // folder is made there, never a folder named "~" below the working folder.
+    void projectFolderBelowHome_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("below");   // the folder made, below the home folder
+        QTest::newRow("~/sites/shop") << "~/sites/shop" << "sites/shop/";
+        QTest::newRow("blanks around") << "  ~/web  " << "web/";
+    }
+
+    void projectFolderBelowHome()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, below);
+        TGenerationFixture f(QStringLiteral("2.1.0"), true);   // stops at the .NET check, after the folder
+        QVERIFY2(f.Error.isEmpty(), qPrintable(f.Error));
+        const QString home = f.Dir.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home));
+        const QByteArray oldHome = qgetenv("HOME");
+        const QString oldCwd = QDir::currentPath();
+        qputenv("HOME", home.toLocal8Bit());
+        QDir::setCurrent(f.Dir.path());
+        f.Gen->BrowEditDestFolder->setText(typed);
+        f.Gen->BtnGenerateClick(false);
+        QDir::setCurrent(oldCwd);
+        qputenv("HOME", oldHome);
+        QCOMPARE(Env.Dialogs.Texts(),
+                 QStringList{QStringLiteral(".NET Command Line Tools (2.1.0) is not supported. Please install v2.1.1 or newer.")});
+        QCOMPARE(f.Project().DestinationFolder(), home + QLatin1Char('/') + below);
+        QVERIFY(QFileInfo(home + QLatin1Char('/') + below).isDir());
+        QVERIFY(!QFileInfo::exists(f.Dir.filePath(QStringLiteral("~"))));
+    }
+
     // Event code typed a moment before the run is in the project before the run
     // reads it (whatever stops the run after that), not stored later while the
     // script is being written from the project.
@@ -232,6 +265,11 @@ private slots:
         p.setTestingUrl(QStringLiteral("http://x/"));
         p.setStartPage(QStringLiteral("CustomersList"));
         f.Lib().SetSetting(QStringLiteral("ClearFolder"), 1);
+        // A root URL of its own only for a project saved to a file.
+        f.Ctx.ProjectFileName.clear();
+        f.Gen->TabGenerateShow();
+        QVERIFY(!f.Gen->lciTestingURL->isEnabled());
+        f.Ctx.ProjectFileName = f.Dir.filePath(QStringLiteral("shop.kxz"));
         f.Gen->TabGenerateShow();
         QVERIFY(f.Gen->chkPublish->isChecked());
         QVERIFY(f.Gen->chkbxBrowse->isChecked());
@@ -300,6 +338,7 @@ private slots:
         QLayout *group = f.Gen->grpGenerate->layout();
         QCOMPARE(group->indexOf(f.Gen->chkbxLowercase) + 1, group->indexOf(f.Gen->chkClearFolder));
         QCOMPARE(f.Gen->chkbxLowercase->nextInFocusChain(), static_cast<QWidget *>(f.Gen->chkClearFolder));
+        f.Ctx.ProjectFileName = f.Dir.filePath(QStringLiteral("shop.kxz"));
         f.Gen->rbOther->click();
         QCOMPARE(p.TestingWebServer(), 2);
         QVERIFY(!f.Gen->lciTestingURL->isEnabled());

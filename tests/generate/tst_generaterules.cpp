@@ -292,6 +292,11 @@ private slots:
         QCOMPARE(NormalFolder(QStringLiteral("/a/b/../c")), QStringLiteral("/a/c/"));
         QCOMPARE(NormalFolder(QStringLiteral("/a/c/")), QStringLiteral("/a/c/"));
         QVERIFY(NormalFolder(QStringLiteral("rel")).startsWith('/'));
+        // Only a leading "~" alone or before "/" is the home folder.
+        QCOMPARE(ExpandHomeFolder(QStringLiteral("~"), QStringLiteral("/h")), QStringLiteral("/h"));
+        QCOMPARE(ExpandHomeFolder(QStringLiteral("~/a"), QStringLiteral("/h")), QStringLiteral("/h/a"));
+        QCOMPARE(ExpandHomeFolder(QStringLiteral("~other/a"), QStringLiteral("/h")), QStringLiteral("~other/a"));
+        QCOMPARE(ExpandHomeFolder(QStringLiteral("/a/~/b"), QStringLiteral("/h")), QStringLiteral("/a/~/b"));
     }
 
     void countProcesses()

@@ -191,7 +191,11 @@ private slots:
 
         Env.Dialogs.Clear();
         const int size = s->Ctx.GeneratorApp->Database()->MaxFileSize();
+        // An emptied box is no number: said so, and the size stays.
         p->edMaxFileSize->clear();
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Max file size is not a valid integer")});
+        QCOMPARE(s->Ctx.GeneratorApp->Database()->MaxFileSize(), size);
+        Env.Dialogs.Clear();
         QTest::keyClicks(p->edMaxFileSize, QStringLiteral("x1y2"));
         QCOMPARE(p->edMaxFileSize->text(), QStringLiteral("12"));
         QCOMPARE(s->Ctx.GeneratorApp->Database()->MaxFileSize(), 12);

@@ -10,6 +10,9 @@
 #include "themes/HtmlOptions.h"
 #include "code/StylesEditor.h"
 #include "widgets/CodeEditor.h"
+#include "widgets/CodeEditorDialog.h"
+#include <QDialogButtonBox>
+#include <QTimer>
 #include <QPushButton>
 #include "themes/ThemeEditor.h"
 #include "themes/ThemePreview.h"
@@ -605,6 +608,32 @@ private slots:
         auto bare = Start(false);
         bare->Form.Preview()->SchedulePreview();
         QVERIFY(!bare->Form.Preview()->Timer5->isActive());
+    }
+
+    // The style-sheet file's editor has Help, which opens the program's help file.
+    void styleSheetEditorHelp()
+    {
+        auto s = Start(false);
+        const QString sheet = Env.Dir.filePath(QStringLiteral("help.css"));
+        QFile f(sheet);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("body { margin: 0; }");
+        f.close();
+        s->Form.StylesBar()->edCSS->setText(sheet);
+        bool seen = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *editor = qobject_cast<TfrmCodeEditor *>(QApplication::activeModalWidget());
+            if (!editor)
+                return;
+            seen = true;
+            auto *buttons = editor->findChild<QDialogButtonBox *>();
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Help), Qt::LeftButton);
+            editor->reject();
+        });
+        s->Form.StylesBar()->edCSSButtonClick(1);
+        QVERIFY(seen);
+        QCOMPARE(Env.Dialogs.OpenedUrls.size(), 1);
+        QCOMPARE(Env.Dialogs.OpenedUrls.last(), QUrl::fromLocalFile(QDir::cleanPath(TestAppFolder() + QStringLiteral("help/index.html"))));
     }
 };
 
