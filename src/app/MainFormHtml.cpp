@@ -105,6 +105,17 @@ void TMainForm::CreateHtmlArea()
         }
     });
     if (FProject)
+        // A new project's theme is chosen as the user would choose it, whichever tab
+        // shows: the list selects it (nothing when no installed theme has that name)
+        // and the theme's values go to the project.
+        connect(FProject.get(), &TProjectController::ProjectCreated, this, [this] {
+            const KXPProject *project = FContext->GeneratorProject;
+            if (!FThemeEditor || !project || project->Theme().isEmpty())
+                return;
+            LoadThemeListOnce();
+            FThemeEditor->LoadFromProject(project->Theme());
+        });
+    if (FProject)
         for (auto signal : {&TProjectController::ProjectCreated, &TProjectController::ProjectOpened,
                             &TProjectController::ProjectCleared})
             connect(FProject.get(), signal, this, [this] { TabHTMLShowIfCurrent(); });

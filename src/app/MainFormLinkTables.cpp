@@ -36,11 +36,13 @@ void TMainForm::dxBarBtnAddLinkTableClick()
         for (const TLinkRow &row : form.Rows()) {
             if (!row.Ticked)
                 continue;
-            if (!lib->AddLinkTable(id, row.Table, row.LinkName)) {
+            // The name as the dialog checked it: blanks at either end are no part of it.
+            const QString name = row.LinkName.trimmed();
+            if (!lib->AddLinkTable(id, row.Table, name)) {
                 FContext->Dialogs().ShowError(lib->LastError);
                 continue;
             }
-            added << row.LinkName;
+            added << name;
         }
     }
     if (form.Synchronized || !added.isEmpty())

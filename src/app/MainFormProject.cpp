@@ -6,6 +6,7 @@
 #include "core/CurrentObjects.h"
 #include "app/MainMenu.h"
 #include "app/ProjectController.h"
+#include "core/SettingsStore.h"
 #include "core/Startup.h"
 #include "genlib/KXP.h"
 #include "widgets/ImageList.h"
@@ -104,6 +105,13 @@ void TMainForm::CreateControllers()
         s.UpdateCheckRunning = FTemplateUpdate && FTemplateUpdate->Running();
         return s;
     });
+    // The recent list as the settings hold it when the menu opens: another running
+    // copy of the program may have added to it since.
+    if (FMenu)
+        connect(FMenu->Menu(TMainMenu::mProject), &QMenu::aboutToShow, this, [this] {
+            FContext->Settings().Sync();
+            RefreshRecentProjects();
+        });
     RefreshRecentProjects();
 }
 

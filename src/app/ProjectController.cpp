@@ -107,22 +107,23 @@ bool TProjectController::OpenProjFile(const QString &FileName, bool Synchronize)
     // 2. Report projects: the confirmed import options go to the library, which opens
     // the report project on its database with its objects.
     const bool report = IsReportProjectFile(FileName);
-    if (report && !ConfirmReportProjectImport(FileName))
+    if (report && !ConfirmReportProjectImport(FileName)) {
+        LeaveNoProject();
         return false;
+    }
     {
         // 3. Open.
         TWaitCursor wait;
         app->OpenProject(FileName, Synchronize);
         FContext.GeneratorProject = app->Project();
     }
-    // 4. Errors keep the window's name and file.
+    // 4. A file that does not open leaves no project open.
     KXPProject *prj = FContext.GeneratorProject;
-    if (!prj->LastError.isEmpty()) {
-        dlg.ShowError(prj->LastError);
-        return false;
-    }
-    if (!prj->LoadError.isEmpty()) {
-        dlg.ShowError(prj->LoadError);
+    if (const QString error = !prj->LastError.isEmpty() ? prj->LastError : prj->LoadError; !error.isEmpty()) {
+        dlg.ShowError(error);
+        // The empty project the open started from is no project: the commands that
+        // need one are refused, as before anything was opened.
+        LeaveNoProject();
         return false;
     }
     // 5. The project is open; a related report project the file names (read with
@@ -173,6 +174,19 @@ bool TProjectController::OpenProjFile(const QString &FileName, bool Synchronize)
             app->DiscardSyncReport();   // a report nobody wants to see goes at once
     }
     return true;
+}
+
+void TProjectController::LeaveNoProject()
+{
+    if (HasProject()) {
+        ClearProj(false);
+        return;
+    }
+    if (KXP *app = FContext.GeneratorApp.get()) {
+        app->CloseProject();
+        FContext.GeneratorProject = app->Project();
+    }
+    emit SaveEnabledChanged(false);
 }
 
 bool TProjectController::ConfirmReportProjectImport(const QString &FileName)

@@ -84,6 +84,8 @@ private:
     bool IsReportProjectFile(const QString &FileName) const;
     // The import options of a report project being opened; false when cancelled.
     bool ConfirmReportProjectImport(const QString &FileName);
+    // After an open that failed: neither the window nor the library has a project.
+    void LeaveNoProject();
     // The related report project named in the project file, when it exists.
     QString RelatedReportProject(const QString &FileName, const QString &Mark) const;
     void ImportRelatedReports(const QString &ReportProject);

@@ -85,7 +85,7 @@ QStringList OfferedDbTypes(const TDbClients &Clients)
     items << DbTypeText::MySQL << DbTypeText::PostgreSQL;
     if (Clients.OracleClient)
         items << DbTypeText::Oracle;
-    items << DbTypeText::SQLite << DbTypeText::ODBC << DbTypeText::ConnectionString;
+    items << DbTypeText::SQLite << DbTypeText::ODBC;
     return items;
 }
 

@@ -79,7 +79,9 @@ bool DetectSqlNativeClient(TDbClients &Clients);
 // True when Qt's Oracle driver (QOCI) is installed.
 bool HasOracleClient();
 // The type list in its fixed order: "Microsoft SQL Server" (when detected),
-// "MySQL", "PostgreSQL", "Oracle" (when detected), "SQLite", "ODBC", "Connection String".
+// "MySQL", "PostgreSQL", "Oracle" (when detected), "SQLite", "ODBC". "Microsoft
+// Access" and "Connection String" are never offered: a project that carries such a
+// database still opens and shows it.
 QStringList OfferedDbTypes(const TDbClients &Clients);
 
 // What the type tests need to know about the project's main database.

@@ -198,7 +198,15 @@ QStringList StoreRelationships(KXPProject &Project, const QString &Table, QList<
     }
     QStringList refused;
     for (TRelationshipRow &row : Rows) {
-        KXPRelationship *R = Project.AddRelationship(row.MasterTable, row.DetailTable);
+        // A relationship of two other objects, shown because the diagram held both,
+        // is the project's own: it takes the pairs and flags drawn, in its place.
+        KXPRelationship *R = Project.GetRelationship(row.MasterTable, row.DetailTable);
+        if (R && !R->Involves(Table)) {
+            if (R->FromDatabase())
+                fromDatabase << signature(R->MasterTable(), R->DetailTable(), MasterFieldsOf(*R), DetailFieldsOf(*R));
+            R->ClearFieldPairs();
+        } else
+            R = Project.AddRelationship(row.MasterTable, row.DetailTable);
         if (!R) {
             refused << QStringLiteral("%1 - %2: %3").arg(row.MasterTable, row.DetailTable, Project.LastError);
             continue;

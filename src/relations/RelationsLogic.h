@@ -64,7 +64,8 @@ QList<TRelationshipRow> RowsFromRelationships(const QList<TRelationship> &List, 
 QList<TRelationship> RelationshipsFromRows(const QList<TRelationshipRow> &Rows);
 // Replaces Table's relationships in the project by the rows: every relationship
 // of the table goes, each row is added with its field pairs and flags, and its
-// Seq becomes the project's sequence. A relationship that still matches a key of
+// Seq becomes the project's sequence. A row of two other objects that the project
+// relates already takes that relationship's place. A relationship that still matches a key of
 // the database in its field pairs stays marked as read from the database. Returns
 // one text per row the project refused (empty: all stored).
 QStringList StoreRelationships(KXPProject &Project, const QString &Table, QList<TRelationshipRow> &Rows);

@@ -252,7 +252,27 @@ TDiagramBox *TfrmRelationships::DropObject(const QString &AName)
 {
     if (!CanDropObject(AName))
         return nullptr;
-    return AddTable(AName, FindTable(AName, TItemType::itOriginal) ? TItemType::itDuplicate : TItemType::itOriginal);
+    TDiagramBox *box = AddTable(AName, FindTable(AName, TItemType::itOriginal) ? TItemType::itDuplicate : TItemType::itOriginal);
+    if (box)
+        AddKnownLinks(AName);
+    return box;
+}
+
+void TfrmRelationships::AddKnownLinks(const QString &AName)
+{
+    // The object comes with the relationships the project holds between it and the
+    // boxes already shown (itself too, once both of its boxes are there); no box
+    // is added for them.
+    const KXPProject *project = FHost.Context().GeneratorProject;
+    if (!project)
+        return;
+    int nextSeq = 0;
+    for (const TRelationship &r : RelationshipsFromRows(LoadRelationshipRows(*project, AName, nextSeq))) {
+        const TItemType detailType = r.DetailTbl == r.MasterTbl ? TItemType::itDuplicate : TItemType::itOriginal;
+        if (FindTable(r.MasterTbl, TItemType::itOriginal) && FindTable(r.DetailTbl, detailType))
+            AddLink(r);
+    }
+    UpdateButtons();
 }
 
 void TfrmRelationships::miDeleteClick()

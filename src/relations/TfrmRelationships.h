@@ -28,7 +28,8 @@ public:
     TDiagramLink *AddLink(const TRelationship &ARel);
     // One relationship per (master box, detail box) pair with links, Seq 0.
     void GetRelationships(QList<TRelationship> &AList) const;
-    // Whether an object dragged from the list may be dropped, and the drop.
+    // Whether an object dragged from the list may be dropped, and the drop: the
+    // box, with the project's relationships between it and the boxes shown.
     bool CanDropObject(const QString &AName) const;
     TDiagramBox *DropObject(const QString &AName);
     bool Execute();
@@ -51,6 +52,8 @@ public slots:
 
 private:
     void FillObjectList();
+    // Draws the project's relationships of a dropped object with the boxes shown.
+    void AddKnownLinks(const QString &AName);
     void UpdateButtons();
 
     TRelationsHost &FHost;

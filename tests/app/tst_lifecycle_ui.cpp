@@ -11,6 +11,11 @@
 #include "genlib/KXP.h"
 #include "widgets/BandedGrid.h"
 #include <QAction>
+#include <QDateTime>
+#include <QComboBox>
+#include "themes/ThemeEditor.h"
+#include "core/SettingsStore.h"
+#include <QMenu>
 #include <QToolBar>
 
 // The Project menu on the main window, answered by the scripted dialogs.
@@ -159,6 +164,119 @@ private slots:
     }
 
     // Another program saved the file since this window opened it: the save asks.
+    // A damaged project file chosen in the Open dialog: its error is shown, and no
+    // project is open afterwards, in the window or in the library, so the commands
+    // that work on a project are off when the Tools menu opens.
+    void failedOpenLeavesNoProject()
+    {
+        Env.ResetSettings();
+        QTemporaryDir projects;
+        const QString file = SavedProject(projects, QStringLiteral("shop.kxz"), QStringLiteral("shop"));
+        QVERIFY(!file.isEmpty());
+        const QString damaged = projects.filePath(QStringLiteral("damaged.kxz"));
+        {
+            QFile f(damaged);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("PK\x03\x04 this is not a project");
+        }
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, projects.path());
+        QVERIFY(ShowWithProject(form, file));
+        ctx.GeneratorApp->SetModified(false);
+
+        Env.Dialogs.Clear();
+        Env.Dialogs.FileAnswers << damaged;
+        QWidget *open = form.MainMenu()->tbProject->widgetForAction(form.Action(QStringLiteral("FileOpen")));
+        QVERIFY(open && open->isVisible());
+        QTest::mouseClick(open, Qt::LeftButton);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtError);
+        QVERIFY(!ctx.GeneratorApp->ProjectOpen());
+        QVERIFY(ctx.ProjectName.isEmpty());
+        QVERIFY(ctx.ProjectFileName.isEmpty());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Velobrix 2020"));
+        QMenu *tools = form.MainMenu()->Menu(TMainMenu::mTools);
+        tools->popup(form.mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(tools));
+        for (const char *name : {"dxBarBtnMenuEditor", "dxBarBtnAddPackage", "dxBarBtnGenerateAll", "dxBarBtnSync"})
+            QVERIFY2(!form.Action(QString::fromLatin1(name))->isEnabled(), name);
+        tools->hide();
+        QVERIFY(!form.Action(QStringLiteral("FileSave"))->isEnabled());
+        // The file stays in the recent list, as after every open.
+        QCOMPARE(form.Project()->RecentProjects().value(0), damaged);
+    }
+
+    // New on the Project tool bar while the Database tab shows: the new project's
+    // theme is chosen in the theme list and its values are the project's.
+    void newProjectTakesItsTheme()
+    {
+        Env.ResetSettings();
+        Env.Dialogs.Clear();
+        TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
+        QTemporaryDir projects;
+        {
+            // The defaults of new projects name a theme.
+            KXP lib;
+            lib.SetConfigFolder(projects.filePath(QStringLiteral("config")));
+            lib.NewProject(QStringLiteral("defaults"));
+            lib.Project()->setTheme(QStringLiteral("Ocean"));
+            QVERIFY2(lib.SaveDefault(), qPrintable(lib.LastError));
+        }
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, projects.path());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QWidget *button = form.MainMenu()->tbProject->widgetForAction(form.Action(QStringLiteral("FileNew")));
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(ctx.GeneratorApp->ProjectOpen());
+        QVERIFY(form.PageControl2->currentWidget() != form.TabHTML);
+        QCOMPARE(ctx.GeneratorProject->Theme(), QStringLiteral("Ocean"));
+        QCOMPARE(form.ThemeEditor()->cbTheme->currentText(), QStringLiteral("Ocean"));
+        QCOMPARE(ctx.GeneratorApp->GetSetting(QStringLiteral("ThemeNavbarClass")).toString(), QStringLiteral("navbar-info"));
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+    }
+
+    // Opening the Project menu shows the recent projects as the settings file holds
+    // them, with those another running copy of the program added meanwhile.
+    void projectMenuRereadsRecentList()
+    {
+        Env.ResetSettings();
+        QTemporaryDir projects;
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, projects.path());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.MainMenu()->RecentProjectActions().isEmpty());
+
+        // The other copy writes the file.
+        TSettingsStore &store = TSettingsStore::Instance();
+        store.Sync();
+        const QString other = projects.filePath(QStringLiteral("other.kxz"));
+        QFile ini(store.FileName());
+        QVERIFY(ini.open(QIODevice::ReadWrite | QIODevice::Append));
+        ini.write("\n[ProjectMRUList]\nItem0=" + other.toUtf8() + "\n");
+        ini.close();
+        QVERIFY(ini.open(QIODevice::ReadWrite));
+        QVERIFY(ini.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
+        ini.close();
+
+        QMenu *menu = form.MainMenu()->Menu(TMainMenu::mProject);
+        menu->popup(form.mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QList<QAction *> recent = form.MainMenu()->RecentProjectActions();
+        QCOMPARE(recent.size(), 1);
+        QCOMPARE(recent.first()->data().toString(), other);
+        QVERIFY(menu->actions().contains(recent.first()));
+        menu->hide();
+    }
+
     void secondEditorIsAsked()
     {
         Env.ResetSettings();

@@ -424,9 +424,19 @@ private slots:
     }
 
     // As a user works the dialog: every database command in sight at its first
-    // size, the listed table's name fixed, the linked name typed in its cell.
+    // size, the listed table's name fixed, the linked name typed in its cell. Blanks
+    // typed at either end of the name are no part of it.
+    void dialogByMouseAndKeys_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("linked");
+        QTest::newRow("as typed") << "Order Lines" << "Order Lines";
+        QTest::newRow("blanks at both ends") << "  Order Lines " << "Order Lines";
+    }
     void dialogByMouseAndKeys()
     {
+        QFETCH(QString, typed);
+        QFETCH(QString, linked);
         TAppContext ctx;
         TMainForm form(&ctx);
         QString error;
@@ -475,11 +485,11 @@ private slots:
                 QLineEdit *editor = openEditor();
                 QVERIFY(editor);
                 editor->selectAll();
-                QTest::keyClicks(editor, QStringLiteral("Order Lines"));
+                QTest::keyClicks(editor, typed);
                 QTest::keyClick(editor, Qt::Key_Return);
                 // The editor hands its text over once the key is handled.
                 QCoreApplication::processEvents();
-                QCOMPARE(row->text(TfrmLinkTable::colLinkTableName), QStringLiteral("Order Lines"));
+                QCOMPARE(row->text(TfrmLinkTable::colLinkTableName), typed);
                 QTest::mouseClick(Link.DlgBtns->button(QDialogButtonBox::Ok), Qt::LeftButton);
             };
             QTimer::singleShot(0, &Link, [&Link, work] {
@@ -490,9 +500,11 @@ private slots:
         };
         QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAddLinkTable")));
         QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
-        const KXPTable *linked = lib->Database()->Table(QStringLiteral("Order Lines"));
-        QVERIFY(linked);
-        QCOMPARE(linked->TblLinkSourceTable(), QStringLiteral("orders"));
+        const KXPTable *table = lib->Database()->Table(linked);
+        QVERIFY(table);
+        QCOMPARE(table->TblName(), linked);
+        QCOMPARE(table->TblLinkSourceTable(), QStringLiteral("orders"));
+        QCOMPARE(LinkedNodes(form), QStringList{linked});
     }
 
     // Linked databases of one name and one user on two servers: reopened, each

@@ -259,11 +259,11 @@ private slots:
     void offeredTypes()
     {
         TDbClients none;
-        QCOMPARE(OfferedDbTypes(none), QStringList({"MySQL", "PostgreSQL", "SQLite", "ODBC", "Connection String"}));
+        QCOMPARE(OfferedDbTypes(none), QStringList({"MySQL", "PostgreSQL", "SQLite", "ODBC"}));
         TDbClients all;
         all.SqlServerProvider = QStringLiteral("SQLNCLI11");
         all.OracleClient = true;
-        QCOMPARE(OfferedDbTypes(all), QStringList({"Microsoft SQL Server", "MySQL", "PostgreSQL", "Oracle", "SQLite", "ODBC", "Connection String"}));
+        QCOMPARE(OfferedDbTypes(all), QStringList({"Microsoft SQL Server", "MySQL", "PostgreSQL", "Oracle", "SQLite", "ODBC"}));
         QCOMPARE(HasOracleClient(), QSqlDatabase::isDriverAvailable(QStringLiteral("QOCI")));
     }
 

@@ -1,7 +1,7 @@
-// The Database tab's "Connection String" type: a free ODBC connection string
-// handed to unixODBC (a SQLite file through the SQLite ODBC driver), the
-// empty-box check, the recent list, the dialog that builds a string, and
-// passwords that never reach the project file, the settings or the tree.
+// Free connection strings ("CONNECTIONSTRING" databases): the Database tab never
+// offers the type, a project that carries such a database (a SQLite file through
+// the SQLite ODBC driver) still opens and shows it, the recent list, and the
+// dialog that builds a string.
 #include "testmain.h"
 #include "testsupport_dbtab.h"
 #include "core/SettingsStore.h"
@@ -24,13 +24,6 @@ class TestConnStrUi : public QObject {
     QString Shop;
 
     QString ShopConnStr() const { return QStringLiteral("Driver=SQLite3;Database=") + QuoteOdbcValue(Shop); }
-
-    void Connect(TMainWindowHarness &H, const QString &ConnStr)
-    {
-        H.SelectType(QStringLiteral("Connection String"));
-        H.Tab()->edConnStr->setEditText(ConnStr);
-        H.Tab()->BtnConnect->click();
-    }
 
     // Answers the connection-string dialog once it shows: Rows go into the
     // grid, then OK (or Cancel).
@@ -73,88 +66,38 @@ private slots:
         Env.Dialogs.PasswordAnswers.clear();
     }
 
-    void layout()
+    // The type list never offers the type; a project that carries it opens, its
+    // database and objects show, and the tab shows the first type of the list.
+    void projectWithConnectionStringOpens()
     {
+        const QString file = Tmp.filePath(QStringLiteral("connstr.kxz"));
+        {
+            KXP lib;
+            lib.SetConfigFolder(Tmp.filePath(QStringLiteral("config")));
+            lib.NewProject(QStringLiteral("connstr"));
+            TKXPConnection c;
+            c.Type = QStringLiteral("CONNECTIONSTRING");
+            c.Name = ShopConnStr();
+            c.ConnectionString = ShopConnStr();
+            QVERIFY2(lib.Connect(c), qPrintable(lib.LastError));
+            QVERIFY2(lib.SaveProject(file), qPrintable(lib.LastError));
+        }
         TMainWindowHarness h;
+        h.App()->SetConfigFolder(Tmp.filePath(QStringLiteral("config")));
         TDatabaseTab *tab = h.Tab();
-        QVERIFY(tab->cbDbType->findText(QStringLiteral("Connection String")) >= 0);
-        h.SelectType(QStringLiteral("Connection String"));
-        QVERIFY(tab->IsFieldShown(tab->edConnStr));
-        QVERIFY(tab->IsFieldShown(tab->edConnStrButton));
-        QVERIFY(!tab->IsFieldShown(tab->edDSN));
-        QVERIFY(!tab->IsFieldShown(tab->FileOpenEdit));
-        QVERIFY(!tab->IsFieldShown(tab->cbDbServer));
-        h.SelectType(QStringLiteral("ODBC"));
-        QVERIFY(!tab->IsFieldShown(tab->edConnStr));
-    }
-
-    void emptyBoxIsRefused()
-    {
-        TMainWindowHarness h;
-        h.Form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(h.Form.get()));
-        Connect(h, QStringLiteral("   "));
-        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Please select a database first.")});
-        QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtInformation);
-        QCOMPARE(Env.Dialogs.Messages.first().Buttons, TMsgDlgButtons(mbOK));
-        QWidget *focus = QApplication::focusWidget();
-        QVERIFY(focus == h.Tab()->edConnStr || focus == h.Tab()->edConnStr->lineEdit());
-        QCOMPARE(h.App()->DatabaseCount(), 0);
-    }
-
-    void connectsAndListsTables()
-    {
-        TMainWindowHarness h;
-        Connect(h, ShopConnStr());
+        QCOMPARE(tab->cbDbType->findText(QStringLiteral("Connection String")), -1);
+        QVERIFY(h.Form->Project()->OpenProjFile(file, false));
         QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
-        QCOMPARE(h.App()->DatabaseCount(), 1);
+        QCOMPARE(h.Context.ProjectName, QStringLiteral("connstr"));
         QCOMPARE(h.App()->Database()->Type(), QStringLiteral("CONNECTIONSTRING"));
         QCOMPARE(h.App()->Database()->ConnectionString(), ShopConnStr());
-        QCOMPARE(h.Model()->index(0, 0).data().toString(), ShopConnStr());
-        QCOMPARE(Children(h.Model(), {ShopConnStr(), QStringLiteral("Tables")}), QStringList({"customers", "Order Details"}));
-        QCOMPARE(Children(h.Model(), {ShopConnStr(), QStringLiteral("Tables"), QStringLiteral("customers")}),
+        const QString root = h.Model()->index(0, 0).data().toString();
+        QCOMPARE(Children(h.Model(), {root, QStringLiteral("Tables")}), QStringList({"customers", "Order Details"}));
+        QCOMPARE(Children(h.Model(), {root, QStringLiteral("Tables"), QStringLiteral("customers")}),
                  QStringList({"id", "name", "code", "born"}));
-        QCOMPARE(Children(h.Model(), {ShopConnStr(), QStringLiteral("Views")}), QStringList{"customer_names"});
-        QCOMPARE(TSettingsStore::Instance().ReadList(QStringLiteral("ConnStrMRUList")), QStringList{ShopConnStr()});
-        QCOMPARE(h.Form->StatusText(0), ShopConnStr());
-    }
-
-    void passwordStaysInMemory()
-    {
-        TMainWindowHarness h;
-        const QString secret = QStringLiteral("s3cr;et}x");
-        const QString cs = ShopConnStr() + QStringLiteral(";UID=reader;PWD=") + QuoteOdbcValue(secret);
-        Connect(h, cs);
-        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
-        QVERIFY(Env.Dialogs.PasswordRequests.isEmpty());
-        const QString stripped = ShopConnStr() + QStringLiteral(";UID=reader;PWD=");
-        QCOMPARE(h.App()->Database()->Password(), secret);
-        QCOMPARE(h.App()->Database()->ConnectionString(), stripped);
-        QCOMPARE(h.Model()->index(0, 0).data().toString(), stripped);
-        QCOMPARE(h.Context.ConnectionDisplayName, stripped);
-        QCOMPARE(TSettingsStore::Instance().ReadList(QStringLiteral("ConnStrMRUList")), QStringList{stripped});
-
-        const QString file = h.Folder.filePath(QStringLiteral("connstr.kxz"));
-        Env.Dialogs.FileAnswers << file;
-        QVERIFY(h.Form->RunCommand(QStringLiteral("FileSaveAs")));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray saved = f.readAll();
-        QVERIFY(!saved.isEmpty());
-        QVERIFY(!saved.contains("s3cr"));
-        TSettingsStore::Instance().Sync();
-        for (const QString &k : TSettingsStore::Instance().ReadList(QStringLiteral("ConnStrMRUList")))
-            QVERIFY(!k.contains(QLatin1String("s3cr")));
-
-        // Connecting again from the tab, whose box shows the string without its
-        // password: the password of this run goes back in.
-        TabShow(h);
-        QCOMPARE(h.Tab()->edConnStr->currentText(), stripped);
-        Env.Dialogs.Answer(mrOk);
-        h.Tab()->BtnConnect->click();
-        QCOMPARE(Env.Dialogs.Texts().size(), 1);   // the "connect again" question only
-        QCOMPARE(h.App()->Database()->Password(), secret);
-        QCOMPARE(Children(h.Model(), {stripped, QStringLiteral("Tables")}), QStringList({"customers", "Order Details"}));
+        QCOMPARE(tab->cbDbType->findText(QStringLiteral("Connection String")), -1);
+        QCOMPARE(tab->cbDbType->currentIndex(), 0);
+        QVERIFY(!tab->IsFieldShown(tab->edConnStr));
     }
 
     void recentListOrderAndLimit()
@@ -174,7 +117,6 @@ private slots:
 
         // The box's list is the recent list when it opens.
         TMainWindowHarness h;
-        h.SelectType(QStringLiteral("Connection String"));
         h.Tab()->edConnStrDropDown();
         QStringList items;
         for (int i = 0; i < h.Tab()->edConnStr->count(); ++i)
@@ -225,7 +167,6 @@ private slots:
     {
         TMainWindowHarness h;
         TDatabaseTab *tab = h.Tab();
-        h.SelectType(QStringLiteral("Connection String"));
         tab->edConnStr->setEditText(QStringLiteral("kept"));
 
         bool seen = false;
@@ -240,9 +181,15 @@ private slots:
         QVERIFY(seen);
         QCOMPARE(tab->edConnStr->currentText(), ShopConnStr());
         // The dialog lists the installed drivers, and the string it built connects.
-        h.Tab()->BtnConnect->click();
-        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
-        QCOMPARE(Children(h.Model(), {ShopConnStr(), QStringLiteral("Tables")}), QStringList({"customers", "Order Details"}));
+        h.Form->Project()->NewProj();
+        TKXPConnection c;
+        c.Type = QStringLiteral("CONNECTIONSTRING");
+        c.Name = ShopConnStr();
+        c.ConnectionString = tab->edConnStr->currentText();
+        QVERIFY2(h.App()->Connect(c), qPrintable(h.App()->LastError));
+        h.Tree()->BrowseData();
+        const QString root = h.Model()->index(0, 0).data().toString();
+        QCOMPARE(Children(h.Model(), {root, QStringLiteral("Tables")}), QStringList({"customers", "Order Details"}));
     }
 
     // The dialog opens on the string in the box, so OK alone keeps it; a string
@@ -251,7 +198,6 @@ private slots:
     {
         TMainWindowHarness h;
         TDatabaseTab *tab = h.Tab();
-        h.SelectType(QStringLiteral("Connection String"));
         const QString typed = ShopConnStr() + QStringLiteral(";Timeout=5");
         for (const QString &box : {typed, QStringLiteral("DSN=vbx_sqlite;Timeout=5")}) {
             tab->edConnStr->setEditText(box);
@@ -294,13 +240,10 @@ private slots:
                 form->reject();
             }
         });
-        h.SelectType(QStringLiteral("Connection String"));
         h.Tab()->edConnStrButton->click();
         QCOMPARE(listed, drivers);
     }
 
-private:
-    void TabShow(TMainWindowHarness &H) { H.Tab()->TabDatabaseShow(); }
 };
 
 VBX_TEST_MAIN(TestConnStrUi)

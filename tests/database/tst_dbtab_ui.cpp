@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -73,7 +75,6 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("SQLite") << "SQLite" << QStringList{"FileOpenEdit", "edMappath"};
         QTest::newRow("ODBC") << "ODBC" << QStringList{"edDSN", "edUID", "edPWD"};
-        QTest::newRow("Connection String") << "Connection String" << QStringList{"edConnStr", "edPWD"};
         QTest::newRow("MySQL") << "MySQL" << QStringList{"cbDbServer", "edDbPort", "edUID", "edPWD", "cbDbName"};
         QTest::newRow("PostgreSQL") << "PostgreSQL"
                                     << QStringList{"cbDbServer", "edDbPort", "edUID", "edPWD", "cbDbName", "cbSchema"};
@@ -128,6 +129,38 @@ private slots:
         QCOMPARE(h.Tab()->FileOpenEdit->count(), 1);
         QCOMPARE(h.Tab()->FileOpenEdit->itemText(0), Shop);
         h.Tab()->FileOpenEdit->hidePopup();
+    }
+
+    // Each time the tab shows, its fields show the project's database: a file name
+    // typed without connecting gives way to it once the user comes back to the tab.
+    void tabShowsTheProjectEachTimeItShows()
+    {
+        TMainWindowHarness h;
+        ConnectShop(h);
+        TDatabaseTab *tab = h.Tab();
+        const auto click = [](QTabWidget *Tabs, int Index) {
+            QTabBar *bar = Tabs->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(Index).center());
+            QCOMPARE(Tabs->currentIndex(), Index);
+        };
+        click(h.Form->pcMain, h.Form->pcMain->indexOf(h.Form->tsSettings));
+        QTabWidget *pages = h.Form->PageControl2;
+        QCOMPARE(pages->currentWidget(), h.Form->TabDatabase);
+        QVERIFY(h.Form->TabDatabase->isVisible());
+        QLineEdit *edit = tab->FileOpenEdit->lineEdit();
+        QVERIFY(edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, Tmp.filePath(QStringLiteral("typed.db")));
+        QCOMPARE(tab->FileOpenEdit->currentText(), Tmp.filePath(QStringLiteral("typed.db")));
+        int other = -1;
+        for (int i = 0; i < pages->count() && other < 0; ++i)
+            if (pages->widget(i) != h.Form->TabDatabase && pages->isTabVisible(i) && pages->isTabEnabled(i))
+                other = i;
+        QVERIFY(other >= 0);
+        click(pages, other);
+        click(pages, pages->indexOf(h.Form->TabDatabase));
+        QCOMPARE(tab->FileOpenEdit->currentText(), Shop);
+        QCOMPARE(tab->cbDbType->currentText(), QStringLiteral("SQLite"));
     }
 
     // The new connection is tried before anything of the old database is touched.

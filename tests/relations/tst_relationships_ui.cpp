@@ -11,6 +11,8 @@
 #include "relations/RelationshipsPanel.h"
 #include "relations/TfrmRelationships.h"
 #include <QAction>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPainterPath>
@@ -158,6 +160,7 @@ private slots:
 
     void draggingAndDeleting()
     {
+        Project()->ClearRelationships();   // every link below is drawn by hand
         TfrmRelationships dlg(*Host);
         dlg.SetCaption(QStringLiteral("Track"));
         // Objects from the list: one original box each; the dialog's own table once more.
@@ -484,6 +487,7 @@ private slots:
     // with the link still selected.
     void closesWithLinkSelected()
     {
+        Project()->ClearRelationships();   // the link is drawn by hand
         auto dlg = std::make_unique<TfrmRelationships>(*Host);
         dlg->SetCaption(QStringLiteral("Track"));
         TDiagramBox *album = dlg->DropObject(QStringLiteral("Album"));
@@ -576,6 +580,64 @@ private slots:
         QCOMPARE(kept->MasterField(1), QStringLiteral("code"));
         QVERIFY(Project()->GetRelationship(QStringLiteral("Album"), QStringLiteral("Track")));
         QVERIFY(Env.Dialogs.Messages.isEmpty());
+    }
+
+    // An object dragged from the list onto the diagram brings the relationships the
+    // project holds between it and the boxes shown: they are not drawn again, and OK
+    // stores them as they were, without a word.
+    void droppedObjectBringsItsRelationships()
+    {
+        Select(QStringLiteral("Album"));
+        TRelationshipsPanel panel(*Host);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.LoadRelationships();
+        QCOMPARE(panel.Rows().size(), 1);   // Album -> Track
+        const int count = Project()->RelationshipCount();
+        QStringList drawn;
+        panel.RunDialog = [&](TfrmRelationships &dlg) {
+            dlg.show();
+            if (!QTest::qWaitForWindowExposed(&dlg))
+                return false;
+            // The list's item dragged and dropped in the middle of the diagram.
+            const auto drag = [&](const QString &Name) {
+                QAbstractItemModel *m = dlg.tvTables->model();
+                const QModelIndexList found = m->match(m->index(0, 0), Qt::DisplayRole, Name, 1, Qt::MatchExactly);
+                if (found.isEmpty())
+                    return false;
+                std::unique_ptr<QMimeData> data(m->mimeData(found));
+                QWidget *view = dlg.diagRelationships->viewport();
+                const QPoint at = view->rect().center();
+                QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+                QApplication::sendEvent(view, &enter);
+                QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+                QApplication::sendEvent(view, &move);
+                QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+                QApplication::sendEvent(view, &drop);
+                return drop.isAccepted();
+            };
+            // An object related to nothing shown comes alone; one related to a shown
+            // box comes with that relationship's links, a pair for each field pair.
+            if (!drag(QStringLiteral("Employee")) || !drag(QStringLiteral("Line, Item")))
+                return false;
+            for (const TDiagramLink *l : dlg.diagRelationships->Links())
+                drawn << l->BeginBox()->Caption() + QLatin1Char('.') + l->BeginBox()->Lines().value(l->BeginLine()) + QStringLiteral(" - ")
+                             + l->EndBox()->Caption() + QLatin1Char('.') + l->EndBox()->Lines().value(l->EndLine());
+            return true;
+        };
+        QTest::mouseClick(panel.Toolbar->widgetForAction(panel.dxBarBtnEditRelationships), Qt::LeftButton);
+        QCOMPARE(drawn, (QStringList{QStringLiteral("Album.AlbumId - Track.AlbumId"), QStringLiteral("Track.TrackId - Line, Item.Track"),
+                                     QStringLiteral("Track.Disc - Line, Item.Disc")}));
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+        QCOMPARE(Project()->RelationshipCount(), count);
+        const KXPRelationship *kept = Project()->GetRelationship(QStringLiteral("Track"), QStringLiteral("Line, Item"));
+        QVERIFY(kept);
+        QCOMPARE(kept->FieldPairCount(), 2);
+        QCOMPARE(kept->DetailField(1), QStringLiteral("Track"));
+        QVERIFY(kept->FromDatabase());
+        // The grid keeps to the table's own.
+        QCOMPARE(panel.Rows().size(), 1);
+        QCOMPARE(panel.Rows()[0].DetailTable, QStringLiteral("Track"));
     }
 
     // A relationship the project refuses is reported and the grid shows the project.
