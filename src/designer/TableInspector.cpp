@@ -382,12 +382,9 @@ void TTableInspector::LoadTableOptions()
     if (!t)
         return;
     // An editor still open on the rows of the object shown before (a text with buttons
-    // stays open when the focus leaves it) is closed: what was typed in it has been
-    // written as it was typed, and its Escape would give this object that one's value.
-    if (t->TblName() != InspectorName()) {
-        FTable->DropEditor();
-        FOptions->DropEditor();
-    }
+    // stays open when the focus leaves it) is closed.
+    FTable->ShowSubject(t->TblName());
+    FOptions->ShowSubject(t->TblName());
     FLoading = true;
     const TOptionsKind kind = OptionsKindOf(t);
     // "Sort type" and "Export type" sit with the list page, or with the reports.
