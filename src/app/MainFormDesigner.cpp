@@ -7,6 +7,7 @@
 #include "designer/FieldsGrid.h"
 #include "designer/ObjectSelection.h"
 #include "designer/TablesGridController.h"
+#include "designer/TagPanels.h"
 #include "genlib/KXP.h"
 #include "widgets/BandedGrid.h"
 #include "widgets/TabPages.h"
@@ -63,6 +64,15 @@ void TDesigner::ShowSettingsPage() { FForm.pcMain->setCurrentWidget(FForm.tsSett
 void TDesigner::SetGridTabVisible(TGridTab T, bool Visible)
 {
     SetTabShown(FForm.PageControl1, FForm.PageControl1->indexOf(Tab(T)), Visible);
+    // The fields grid in view or not: the tag panels show its field or none.
+    if (T == tabFields)
+        FollowShownField();
+}
+
+void TDesigner::FollowShownField()
+{
+    if (TTagPanels *panels = FForm.TagPanels())
+        panels->FollowShownField();
 }
 
 bool TDesigner::IsGridTabVisible(TGridTab T) const
