@@ -103,8 +103,6 @@ public:
 
 private:
     void CreateFieldsEditing();
-    // The tag panels follow what the grids page now shows (a field, or none).
-    void FollowShownField();
     QModelIndex FieldNode(const QString &Table, const QString &Field) const;
     TTableColumnEditors *FTableEditors = nullptr;
     QWidget *Tab(TGridTab Tab) const;

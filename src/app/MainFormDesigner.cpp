@@ -58,6 +58,15 @@ QWidget *TDesigner::Tab(TGridTab T) const
     return nullptr;
 }
 
+namespace {
+// The tag panels follow what the grids page now shows (a field, or none).
+void FollowShownField(TMainForm &Form)
+{
+    if (TTagPanels *panels = Form.TagPanels())
+        panels->FollowShownField();
+}
+} // namespace
+
 void TDesigner::ShowGridsPage() { FForm.pcMain->setCurrentWidget(FForm.tsGrids); }
 void TDesigner::ShowSettingsPage() { FForm.pcMain->setCurrentWidget(FForm.tsSettings); }
 
@@ -66,13 +75,7 @@ void TDesigner::SetGridTabVisible(TGridTab T, bool Visible)
     SetTabShown(FForm.PageControl1, FForm.PageControl1->indexOf(Tab(T)), Visible);
     // The fields grid in view or not: the tag panels show its field or none.
     if (T == tabFields)
-        FollowShownField();
-}
-
-void TDesigner::FollowShownField()
-{
-    if (TTagPanels *panels = FForm.TagPanels())
-        panels->FollowShownField();
+        FollowShownField(FForm);
 }
 
 bool TDesigner::IsGridTabVisible(TGridTab T) const

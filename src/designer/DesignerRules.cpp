@@ -90,14 +90,6 @@ bool IsMySQL(const KXPDatabase *Database)
     return t.contains(QLatin1String("mysql"), Qt::CaseInsensitive) || t.contains(QLatin1String("mariadb"), Qt::CaseInsensitive);
 }
 
-QString FieldSubject(const KXPTable *Table, const KXPField *Field)
-{
-    if (!Table || !Field)
-        return {};
-    // A line break is in no object or field name the panels show.
-    return Table->TblName() + QLatin1Char('\n') + Field->FldName();
-}
-
 namespace ObjectGroups {
 const QStringList &All()
 {

@@ -30,9 +30,6 @@ QString DataTypeDescription(int TypeCode, bool WithName);
 bool IsUpdatableField(const KXPField &Field);
 // The database is a MySQL (or MariaDB) database.
 bool IsMySQL(const KXPDatabase *Database);
-// What a field panel shows, told apart from any other field of the project (the
-// panels' ShowSubject); empty for no field.
-QString FieldSubject(const KXPTable *Table, const KXPField *Field);
 
 // Report kinds and report field roles live one floor down.
 // The object groups of the tables grid and the object tree, in display order.

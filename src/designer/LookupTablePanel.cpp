@@ -5,9 +5,10 @@
 #include "core/ShowAgain.h"
 #include "core/Utils.h"
 #include "designer/ChildFieldForm.h"
-#include "designer/DesignerRules.h"
+#include "designer/TagRules.h"
 #include "designer/LookupRules.h"
 #include "genlib/KXP.h"
+#include "widgets/GridSubject.h"
 #include "widgets/PropertyGrid.h"
 #include "widgets/SmallDialogs.h"
 #include <QAction>
@@ -135,7 +136,7 @@ void TLookupTablePanel::LoadLookupTablePanel()
     KXPField *f = Field();
     // An editor left open on another field's rows (the filter's text with its button
     // stays open when the focus goes to the fields grid) goes with that field.
-    vgLookupTable->ShowSubject(FieldSubject(Table(), f));
+    GridSubject::ShowSubject(*vgLookupTable, TagRules::FieldSubject(Table(), f));
     if (TPropRow *focused = vgLookupTable->FocusedRow())
         vgLookupTableItemChanged(focused);
     if (!f)

@@ -7,6 +7,7 @@
 #include "designer/TagRules.h"
 #include "genlib/KXP.h"
 #include "genlib/KXPScripts.h"
+#include "widgets/GridSubject.h"
 #include "widgets/PropertyGrid.h"
 #include "widgets/RowTabTree.h"
 #include <QAction>
@@ -382,7 +383,10 @@ void TTagPanels::BuildUserValues(QWidget *Site)
 
 // ---- helpers -----------------------------------------------------------------------
 
-KXPField *TTagPanels::Field() const { return FHost.FieldShown() ? FCurrent.GetCurrentField() : nullptr; }
+KXPField *TTagPanels::Field() const
+{
+    return FLeaving || FHost.FieldShown() ? FCurrent.GetCurrentField() : nullptr;
+}
 KXPTable *TTagPanels::Table() const { return FCurrent.GetCurrentTable(); }
 TPropRow *TTagPanels::E(const char *Name) const { return vgEditTag->Row(QString::fromLatin1(Name)); }
 TPropRow *TTagPanels::V(const char *Name) const { return vgViewTag->Row(QString::fromLatin1(Name)); }
@@ -561,8 +565,17 @@ void TTagPanels::RefreshTagPanels()
 
 void TTagPanels::FollowShownField()
 {
-    if (FieldSubject(Table(), Field()) != vgEditTag->Subject())
-        RefreshTagPanels();
+    const QString shown = GridSubject::Subject(*vgEditTag);
+    if (FieldSubject(Table(), Field()) == shown)
+        return;
+    // A User Values cell still being typed into (a tool-bar command takes no focus from
+    // it) is written to the field it was typed for, the one going out of view.
+    if (!shown.isEmpty() && FieldSubject(Table(), FCurrent.GetCurrentField()) == shown) {
+        FLeaving = true;
+        CommitUserValueEditor();
+        FLeaving = false;
+    }
+    RefreshTagPanels();
 }
 
 void TTagPanels::EditTagBtnChange(QAction *Button)
@@ -617,8 +630,8 @@ void TTagPanels::ReShowTab()
     KXPField *f = Field();
     // An editor left open on the rows of another field goes with that field.
     const QString subject = FieldSubject(Table(), f);
-    vgEditTag->ShowSubject(subject);
-    vgViewTag->ShowSubject(subject);
+    GridSubject::ShowSubject(*vgEditTag, subject);
+    GridSubject::ShowSubject(*vgViewTag, subject);
     const bool keepCompanions = tag == QLatin1String("Select") || tag == QLatin1String("Radio")
         || tag == QLatin1String("Checkbox") || tag == QLatin1String("Text")
         || (tag == QLatin1String("Hidden") && f && f->FldTagSource() == QLatin1String("Table"));

@@ -191,4 +191,5 @@ private:
     QActionGroup *FEditGroup = nullptr;
     QActionGroup *FViewGroup = nullptr;
     int FLoading = 0;   // rows being filled by code: changes are not written
+    bool FLeaving = false;   // the field no longer in view takes what is being typed for it
 };

@@ -278,12 +278,6 @@ public:
     // object, whose editor must not carry the old object's text or its value at opening.
     void DropEditor();
     bool IsEditing() const;
-    // The grid is about to show the settings of Subject (a name that tells one object
-    // from another; empty for none). When it differs from the one shown before, an
-    // editor left open on that one is dropped: what was typed there has been written
-    // as it was typed, and its Escape would give this object the other one's value.
-    void ShowSubject(const QString &Subject);
-    QString Subject() const { return FSubject; }
 
     // Search: see TPropertyGridModel::SetFilterText.
     void SetFilterText(const QString &Text);
@@ -344,7 +338,6 @@ private:
     TPropRow *FOpenEditorRow = nullptr;   // the row FOpenEditor edits
     QWidget *FClosedEditor = nullptr;     // the editor closeEditor closed last, and its row
     TPropRow *FClosedEditorRow = nullptr;
-    QString FSubject;                     // what the rows show (ShowSubject)
 };
 
 
