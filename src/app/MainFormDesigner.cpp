@@ -7,6 +7,7 @@
 #include "designer/FieldsGrid.h"
 #include "designer/ObjectSelection.h"
 #include "designer/TablesGridController.h"
+#include "designer/TagPanels.h"
 #include "genlib/KXP.h"
 #include "widgets/BandedGrid.h"
 #include "widgets/TabPages.h"
@@ -57,12 +58,24 @@ QWidget *TDesigner::Tab(TGridTab T) const
     return nullptr;
 }
 
+namespace {
+// The tag panels follow what the grids page now shows (a field, or none).
+void FollowShownField(TMainForm &Form)
+{
+    if (TTagPanels *panels = Form.TagPanels())
+        panels->FollowShownField();
+}
+} // namespace
+
 void TDesigner::ShowGridsPage() { FForm.pcMain->setCurrentWidget(FForm.tsGrids); }
 void TDesigner::ShowSettingsPage() { FForm.pcMain->setCurrentWidget(FForm.tsSettings); }
 
 void TDesigner::SetGridTabVisible(TGridTab T, bool Visible)
 {
     SetTabShown(FForm.PageControl1, FForm.PageControl1->indexOf(Tab(T)), Visible);
+    // The fields grid in view or not: the tag panels show its field or none.
+    if (T == tabFields)
+        FollowShownField(FForm);
 }
 
 bool TDesigner::IsGridTabVisible(TGridTab T) const

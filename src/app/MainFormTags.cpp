@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QEvent>
+#include <QTabWidget>
 
 namespace {
 
@@ -70,6 +71,13 @@ public:
         Code = form.CurrentCode();
         return true;
     }
+    // A field is shown while the grids page shows the fields grid's tab with a row focused.
+    bool FieldShown() const override
+    {
+        TFieldsGridController *c = Fields();
+        return c && c->Grid() && c->Grid()->FocusedRow() && F.pcMain->currentWidget() == F.tsGrids
+            && F.Designer()->IsGridTabVisible(TDesignerHost::tabFields);
+    }
     void SetUserValuesVisible(bool Visible) override { F.dpUserValues->setVisible(Visible); }
     bool UserValuesVisible() const override { return F.dpUserValues->isVisibleTo(&F); }
     void SetLookupTableVisible(bool Visible) override { F.dpLookupTable->setVisible(Visible); }
@@ -89,15 +97,15 @@ public:
         dialog.setWindowTitle(Edit.Caption);
         dialog.SetIncludeTabsVisible(Edit.IncludePages);
         QString text = Edit.Text;
-        if (!dialog.EditString(text))
+        const bool ok = dialog.EditString(text);
+        // The global pages as the dialog closed, whichever button closed it.
+        if (Edit.IncludePages) {
+            Edit.GlobalScripts = JoinedLines(dialog.smScript->text());
+            Edit.GlobalStylesheets = JoinedLines(dialog.smStylesheet->text());
+        }
+        if (!ok)
             return false;
         Edit.Text = text;
-        if (Edit.IncludePages) {
-            if (dialog.smScript->isModified())
-                Edit.GlobalScripts = JoinedLines(dialog.smScript->text());
-            if (dialog.smStylesheet->isModified())
-                Edit.GlobalStylesheets = JoinedLines(dialog.smStylesheet->text());
-        }
         return true;
     }
 
@@ -151,7 +159,9 @@ void TMainForm::CreateTagPanels()
     ConnectCommand(QStringLiteral("dxBarBtnViewTag"), [this] { dxBarBtnViewTagClick(); });
     new TDockCloseFilter(dpEditTag, [this] { dpEditTagClose(); });
     new TDockCloseFilter(dpViewTag, [this] { dpViewTagClose(); });
-    FTagPanels->ReShowTab();
+    // The settings page shows no field: the panels show one only with the grids page.
+    connect(pcMain, &QTabWidget::currentChanged, this, [this] { FTagPanels->FollowShownField(); });
+    FTagPanels->RefreshTagPanels();
 }
 
 void TMainForm::dxBarBtnEditTagClick()

@@ -5,8 +5,10 @@
 #include "core/ShowAgain.h"
 #include "core/Utils.h"
 #include "designer/ChildFieldForm.h"
+#include "designer/TagRules.h"
 #include "designer/LookupRules.h"
 #include "genlib/KXP.h"
+#include "widgets/GridSubject.h"
 #include "widgets/PropertyGrid.h"
 #include "widgets/SmallDialogs.h"
 #include <QAction>
@@ -131,9 +133,12 @@ void TLookupTablePanel::SetSortSearchRows(bool Filtered, const KXPField *F)
 
 void TLookupTablePanel::LoadLookupTablePanel()
 {
+    KXPField *f = Field();
+    // An editor left open on another field's rows (the filter's text with its button
+    // stays open when the focus goes to the fields grid) goes with that field.
+    GridSubject::ShowSubject(*vgLookupTable, TagRules::FieldSubject(Table(), f));
     if (TPropRow *focused = vgLookupTable->FocusedRow())
         vgLookupTableItemChanged(focused);
-    KXPField *f = Field();
     if (!f)
         return;
     const bool parents = OfferParentTables();
@@ -429,11 +434,6 @@ void TLookupTablePanel::dxBarBtnLookupAdvancedClick()
                 skipped << name;
                 continue;
             }
-            if (!ChildPair(*c, parent) && !ParentField(*c, 1).isEmpty() && !ParentField(*c, 2).isEmpty()
-                && !ParentField(*c, 3).isEmpty() && !ParentField(*c, 4).isEmpty()) {
-                unlinked << name;
-                continue;
-            }
             c->setFldEditTag(r.value(QStringLiteral("EditTag")));
             c->setFldTagLnkTable(r.value(QStringLiteral("LookupTable")));
             c->setFldTagLnkField(r.value(QStringLiteral("LinkField")));
@@ -441,7 +441,10 @@ void TLookupTablePanel::dxBarBtnLookupAdvancedClick()
             c->setFldTagLnkDisp2(r.value(QStringLiteral("DisplayField2")));
             c->setFldTagLnkDisp3(r.value(QStringLiteral("DisplayField3")));
             c->setFldTagLnkDisp4(r.value(QStringLiteral("DisplayField4")));
-            LinkChild(*c, parent, r.value(QStringLiteral("FilterField")));
+            // A child whose four pairs all name other parents keeps them: no link to
+            // this parent, though the row's settings and the child mark are stored.
+            if (!LinkChild(*c, parent, r.value(QStringLiteral("FilterField"))))
+                unlinked << name;
             c->setFldIsChildLookup(true);
             loaded.removeAll(name);
         }
@@ -455,7 +458,7 @@ void TLookupTablePanel::dxBarBtnLookupAdvancedClick()
         if (!unlinked.isEmpty())
             FContext.Dialogs().MessageDlg(
                 QStringLiteral("The field(s) %1 already use all four parent/filter pairs for other parent fields and were "
-                               "not linked to \"%2\".")
+                               "not linked to \"%2\"; their other settings were stored.")
                     .arg(unlinked.join(QStringLiteral(", ")), parent),
                 TMsgDlgType::mtWarning, mbOK);
     }

@@ -8,6 +8,7 @@
 #include "designer/TableOptions.h"
 #include "designer/TablesGridModel.h"
 #include "genlib/KXP.h"
+#include "widgets/GridSubject.h"
 #include "widgets/PropertyGrid.h"
 #include "widgets/SmallDialogs.h"
 #include <QTreeWidget>
@@ -382,12 +383,9 @@ void TTableInspector::LoadTableOptions()
     if (!t)
         return;
     // An editor still open on the rows of the object shown before (a text with buttons
-    // stays open when the focus leaves it) is closed: what was typed in it has been
-    // written as it was typed, and its Escape would give this object that one's value.
-    if (t->TblName() != InspectorName()) {
-        FTable->DropEditor();
-        FOptions->DropEditor();
-    }
+    // stays open when the focus leaves it) is closed.
+    GridSubject::ShowSubject(*FTable, t->TblName());
+    GridSubject::ShowSubject(*FOptions, t->TblName());
     FLoading = true;
     const TOptionsKind kind = OptionsKindOf(t);
     // "Sort type" and "Export type" sit with the list page, or with the reports.

@@ -178,9 +178,10 @@ void TTablesGridController::ShowTableGrid()
                 FGrid->FocusRow(row, true);
                 FFocusHandlerDetached = false;
             }
-            FHost.LoadTableOptions();
         }
     }
+    // The table's settings are read again with its row's, whichever row had the focus.
+    FHost.LoadTableOptions();
     FHost.ShowGridsPage();
 }
 
@@ -284,12 +285,10 @@ void TTablesGridController::tlTablesMouseUp(TGridRow *Row, int Column)
     if (!Row || Column < 0 || Column >= FModel->ColumnCount())
         return;
     const TTablesColumn id = FModel->ColumnAt(Column);
-    const bool isCheck = FModel->IsCheckBoxColumn(Column) || id == colDefault;
-    const bool isMessageCell = id == colFilter || id == colTableSort;
-    if (!isCheck && !isMessageCell)
-        return;
-    // Restrictions first.
-    if (!FModel->IsReportColumn(Column)) {
+    // Restrictions first: a setting of any column but the name and the report columns
+    // (the check boxes, and the search texts Default Value, Search type and Fields Per
+    // Row, which reports and custom files do not edit) does not apply to them.
+    if (id != colTableName && !FModel->IsReportColumn(Column)) {
         if (FModel->IsReportRow(Row)) {
             FContext.ShowAgainFlags.ShowNumbered(18);
             return;
@@ -299,6 +298,10 @@ void TTablesGridController::tlTablesMouseUp(TGridRow *Row, int Column)
             return;
         }
     }
+    const bool isCheck = FModel->IsCheckBoxColumn(Column) || id == colDefault;
+    const bool isMessageCell = id == colFilter || id == colTableSort;
+    if (!isCheck && !isMessageCell)
+        return;
     TFlagGuard busy(FState.TreeBusy);
     if (!Row->Parent) {
         if (FModel->IsCheckBoxColumn(Column))

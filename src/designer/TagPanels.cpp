@@ -7,6 +7,7 @@
 #include "designer/TagRules.h"
 #include "genlib/KXP.h"
 #include "genlib/KXPScripts.h"
+#include "widgets/GridSubject.h"
 #include "widgets/PropertyGrid.h"
 #include "widgets/RowTabTree.h"
 #include <QAction>
@@ -382,7 +383,10 @@ void TTagPanels::BuildUserValues(QWidget *Site)
 
 // ---- helpers -----------------------------------------------------------------------
 
-KXPField *TTagPanels::Field() const { return FCurrent.GetCurrentField(); }
+KXPField *TTagPanels::Field() const
+{
+    return FLeaving || FHost.FieldShown() ? FCurrent.GetCurrentField() : nullptr;
+}
 KXPTable *TTagPanels::Table() const { return FCurrent.GetCurrentTable(); }
 TPropRow *TTagPanels::E(const char *Name) const { return vgEditTag->Row(QString::fromLatin1(Name)); }
 TPropRow *TTagPanels::V(const char *Name) const { return vgViewTag->Row(QString::fromLatin1(Name)); }
@@ -462,29 +466,23 @@ void TTagPanels::FocusFirstVisible(TPropertyGrid *Grid, TPropRow *Preferred)
     }
 }
 
-// RADIO, CHECKBOX and SELECT: the User Values panel for static values, the Lookup
-// Table panel otherwise; TEXT and HIDDEN only ever show the Lookup Table panel.
+// RADIO, CHECKBOX and SELECT: the Lookup Table panel for a lookup table, the User
+// Values panel for static values; TEXT and HIDDEN only ever show the Lookup Table
+// panel. A field's source is a lookup table only when it says "Table": one that says
+// nothing (every field as first loaded) has static values, as the unticked "Use
+// lookup table" shows.
 void TTagPanels::ShowOptionSourcePanels(bool WithUserValues)
 {
     KXPField *f = Field();
     if (!f)
         return;
-    const QString source = f->FldTagSource();
-    if (WithUserValues) {
-        const bool values = source == QLatin1String("Values");
-        FHost.SetUserValuesVisible(values);
-        FHost.SetLookupTableVisible(!values);
-        if (values)
-            LoadUserValues();
-        else
-            FHost.LoadLookupTablePanel();
-    } else {
-        const bool table = source == QLatin1String("Table");
-        FHost.SetUserValuesVisible(false);
-        FHost.SetLookupTableVisible(table);
-        if (table)
-            FHost.LoadLookupTablePanel();
-    }
+    const bool table = f->FldTagSource() == QLatin1String("Table");
+    FHost.SetUserValuesVisible(WithUserValues && !table);
+    FHost.SetLookupTableVisible(table);
+    if (table)
+        FHost.LoadLookupTablePanel();
+    else if (WithUserValues)
+        LoadUserValues();
 }
 
 // The common end of the edit-tag show routines: validation rows, their values, focus.
@@ -497,12 +495,9 @@ void TTagPanels::FinishEditShow(const QString &Tag, const char *FocusName)
     FillRows(vgEditTag, {QStringLiteral("vgrEditCustomAttributes"), QStringLiteral("vgrEditTemplate"),
                          QStringLiteral("vgrOptionTemplate")});
     vgEditTag->SetValue(E("vgrEvents"), GetFieldEventsScript(Field()));
-    if (KXPField *f = Field()) {
-        // A RADIO field whose source is neither table nor values keeps what the row shows.
-        const QString source = f->FldTagSource();
-        if (Tag != QLatin1String("RADIO") || source == QLatin1String("Table") || source == QLatin1String("Values"))
-            vgEditTag->SetValue(E("vgrLinkTable"), BoolText(source == QLatin1String("Table")));
-    }
+    // Every field shows its own source, never what the row showed for the field before.
+    if (KXPField *f = Field())
+        vgEditTag->SetValue(E("vgrLinkTable"), BoolText(f->FldTagSource() == QLatin1String("Table")));
     FocusFirstVisible(vgEditTag, E(FocusName));
 }
 
@@ -553,15 +548,34 @@ void TTagPanels::RefreshTagPanels()
 {
     KXPField *f = Field();
     if (f) {
+        for (QAction *a : FViewGroup->actions())
+            a->setEnabled(true);
         SelectTagButton(StoredEditTag(*f), false);
         SelectTagButton(StoredViewTag(*f), false);
     } else {
-        for (QAction *a : FEditGroup->actions())
-            a->setChecked(false);
-        for (QAction *a : FViewGroup->actions())
-            a->setChecked(false);
+        // No field: no tag to show or to choose.
+        for (QActionGroup *g : {FEditGroup, FViewGroup})
+            for (QAction *a : g->actions()) {
+                a->setChecked(false);
+                a->setEnabled(false);
+            }
     }
     ReShowTab();
+}
+
+void TTagPanels::FollowShownField()
+{
+    const QString shown = GridSubject::Subject(*vgEditTag);
+    if (FieldSubject(Table(), Field()) == shown)
+        return;
+    // A User Values cell still being typed into (a tool-bar command takes no focus from
+    // it) is written to the field it was typed for, the one going out of view.
+    if (!shown.isEmpty() && FieldSubject(Table(), FCurrent.GetCurrentField()) == shown) {
+        FLeaving = true;
+        CommitUserValueEditor();
+        FLeaving = false;
+    }
+    RefreshTagPanels();
 }
 
 void TTagPanels::EditTagBtnChange(QAction *Button)
@@ -577,6 +591,7 @@ void TTagPanels::EditTagBtnChange(QAction *Button)
         Button->setChecked(true);
     KXPField *f = Field();
     if (!f) {
+        Button->setChecked(false);
         ReShowTab();
         return;
     }
@@ -613,6 +628,10 @@ void TTagPanels::ReShowTab()
 {
     const QString tag = GetDownTagCaption(QStringLiteral("EditTag"));
     KXPField *f = Field();
+    // An editor left open on the rows of another field goes with that field.
+    const QString subject = FieldSubject(Table(), f);
+    GridSubject::ShowSubject(*vgEditTag, subject);
+    GridSubject::ShowSubject(*vgViewTag, subject);
     const bool keepCompanions = tag == QLatin1String("Select") || tag == QLatin1String("Radio")
         || tag == QLatin1String("Checkbox") || tag == QLatin1String("Text")
         || (tag == QLatin1String("Hidden") && f && f->FldTagSource() == QLatin1String("Table"));
@@ -643,10 +662,11 @@ void TTagPanels::ReShowTab()
         HideAllRows(vgEditTag);
     UpdateReportFieldEditTagRows();
     vgEditTag->EndUpdate();
+    // A field without an edit tag says so; with no field the panel shows nothing.
     const bool hasTag = !tag.isEmpty() && f;
     vgEditTag->setVisible(hasTag);
-    lbEditTagNA->setVisible(!hasTag);
-    lbEditTagNA->setText(hasTag ? QString() : QStringLiteral("The field is not updatable."));
+    lbEditTagNA->setVisible(f && !hasTag);
+    lbEditTagNA->setText(f && !hasTag ? QStringLiteral("The field is not updatable.") : QString());
     if (hasTag)
         FocusFirstVisible(vgEditTag, nullptr);
 
@@ -1282,8 +1302,14 @@ static void RunTemplateButton(TTagPanels &Panels, TTagPanelsHost &Host, TAppCont
     edit.Text = GetCustomScript(p, scriptName, Table->TblName(), Field->FldName());
     edit.GlobalScripts = p->GlobalScripts();
     edit.GlobalStylesheets = p->GlobalStylesheets();
-    // Cancel leaves everything as it was, the global pages included.
-    if (!Host.EditCode(edit))
+    const bool ok = Host.EditCode(edit);
+    // The global pages are the project's, not the template's: what they hold as the
+    // editor closes is kept, on Cancel as on OK.
+    if (p->GlobalScripts() != edit.GlobalScripts)
+        p->setGlobalScripts(edit.GlobalScripts);
+    if (p->GlobalStylesheets() != edit.GlobalStylesheets)
+        p->setGlobalStylesheets(edit.GlobalStylesheets);
+    if (!ok)
         return;
     if (!edit.Text.trimmed().isEmpty()) {
         Field->SetPropertyValue(setting, QStringLiteral("{\"id\":\"custom\",\"name\":\"Custom\"}"));
@@ -1293,10 +1319,6 @@ static void RunTemplateButton(TTagPanels &Panels, TTagPanelsHost &Host, TAppCont
         SetCustomScript(p, scriptName, Table->TblName(), Field->FldName(), QString());
     }
     Grid->SetValue(Row, Field->GetPropertyValue(setting).toString());
-    if (p->GlobalScripts() != edit.GlobalScripts)
-        p->setGlobalScripts(edit.GlobalScripts);
-    if (p->GlobalStylesheets() != edit.GlobalStylesheets)
-        p->setGlobalStylesheets(edit.GlobalStylesheets);
 }
 
 void TTagPanels::vgrEditTemplatePropertiesButtonClick(int Button)

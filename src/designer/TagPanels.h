@@ -31,7 +31,7 @@ struct TTagCodeEdit {
     bool Html = true;               // HTML, else JavaScript
     QString Text;                   // in: the text shown; out (on OK): the edited text
     bool IncludePages = false;      // show the pages "Scripts (Global)" and "Stylesheets (Global)"
-    QString GlobalScripts;          // in and out: the pages' lines joined by "|"
+    QString GlobalScripts;          // in, and out on OK and Cancel alike: the pages' lines joined by "|"
     QString GlobalStylesheets;
 };
 
@@ -45,6 +45,10 @@ public:
     // The focused fields-grid row's "Operator" / "Operator 2" cells, when that row is
     // the field's (by name).
     virtual void SetFieldRowOperator(const QString &FieldName, int Which, const QString &Operator) = 0;
+    // Whether the window shows a field (the fields grid in view, a row focused): the
+    // panels show the current field's settings only then, and nothing of any field
+    // with the tables grid, a folder of the object tree or no project in view.
+    virtual bool FieldShown() const = 0;
     // The companion docks "User Values" and "Lookup Table".
     virtual void SetUserValuesVisible(bool Visible) = 0;
     virtual bool UserValuesVisible() const = 0;
@@ -90,6 +94,9 @@ public:
     void RefreshTagPanels();
     // Rebuilds the Edit Tag and View Tag rows for the pressed buttons.
     void ReShowTab();
+    // Refreshes the panels when the field the window shows is not the one they show
+    // (another field, or a field shown or no longer shown).
+    void FollowShownField();
     // Writes what is being typed into a User Values cell or into a row written only as
     // its editor closes ("Custom value"), as leaving it would: a save or a generation
     // can start while the editor is still open.
@@ -184,4 +191,5 @@ private:
     QActionGroup *FEditGroup = nullptr;
     QActionGroup *FViewGroup = nullptr;
     int FLoading = 0;   // rows being filled by code: changes are not written
+    bool FLeaving = false;   // the field no longer in view takes what is being typed for it
 };

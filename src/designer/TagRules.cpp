@@ -7,6 +7,14 @@
 
 namespace TagRules {
 
+QString FieldSubject(const KXPTable *Table, const KXPField *Field)
+{
+    if (!Table || !Field)
+        return {};
+    // A line break is in no object or field name the panels show.
+    return Table->TblName() + QLatin1Char('\n') + Field->FldName();
+}
+
 namespace {
 const QString Q = QStringLiteral("\"");
 

@@ -14,6 +14,10 @@ class KXPTable;
 
 namespace TagRules {
 
+// What a field panel shows, told apart from any other field of the project (the
+// subject of its grid, GridSubject); empty for no field.
+QString FieldSubject(const KXPTable *Table, const KXPField *Field);
+
 // ---- tags ----
 // 1 for an edit tag (TEXT, PASSWORD, RADIO, CHECKBOX, SELECT, TEXTAREA, HIDDEN, FILE
 // or the empty text), 0 for a view tag (IMAGE, FORMATTED TEXT), 2 for anything else;

@@ -327,7 +327,7 @@ private slots:
         QCOMPARE(App.Project()->RelationshipCount(), 0);
         QVERIFY(!Form->Current()->GetCurrentField());
         QVERIFY(!Panels->vgEditTag->isVisibleTo(Form.get()));
-        QVERIFY(Panels->lbEditTagNA->isVisibleTo(Form.get()));
+        QVERIFY(!Panels->lbEditTagNA->isVisibleTo(Form.get()));
         QVERIFY(!Form->dpLookupTable->isVisibleTo(Form.get()));
         QCOMPARE(Form->RelationsPanel()->Rows().size(), 0);
     }

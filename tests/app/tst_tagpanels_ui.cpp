@@ -8,10 +8,19 @@
 #include "designer/FieldsGrid.h"
 #include "designer/TagPanels.h"
 #include "widgets/SettingForm.h"
+#include "widgets/CodeEditor.h"
+#include "widgets/CodeEditorDialog.h"
+#include "designer/LookupTablePanel.h"
+#include "app/Designer.h"
 #include "options/ToolsSettings.h"
 #include "widgets/BandedGrid.h"
 #include "widgets/PropertyGrid.h"
 #include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <functional>
 #include <QDockWidget>
 #include <QFile>
 #include <QTimer>
@@ -25,7 +34,265 @@ class TestTagPanelsMainUi : public QObject {
     Q_OBJECT
     TTestEnvironment Env;
 
+    // The Edit Tag dock's words for a field without an edit tag are in view.
+    static bool LabelShown(const TTagPanels *Panels)
+    {
+        return !Panels->lbEditTagNA->isHidden() && !Panels->lbEditTagNA->text().isEmpty();
+    }
+    // Both tag docks show nothing of any field: no rows, no words, no tag chosen or to choose.
+    static void VerifyNoFieldShown(const TTagPanels *Panels, const TMainForm &Form)
+    {
+        QVERIFY(Panels->vgEditTag->isHidden());
+        QVERIFY(!LabelShown(Panels));
+        for (const TPropRow *r : Panels->vgViewTag->Model()->AllRows())
+            QVERIFY2(!r->Visible(), qPrintable(r->Name));
+        for (const char *c : {"Text", "Password", "Radio", "Checkbox", "Select", "TextArea", "File", "Hidden",
+                              "Formatted Text", "Image"}) {
+            const QString caption = QString::fromLatin1(c);
+            const QAction *a = Panels->TagButton(caption == QLatin1String("Image") || caption == QLatin1String("Formatted Text")
+                                                     ? QStringLiteral("ViewAs")
+                                                     : QStringLiteral("EditTag"),
+                                                 caption);
+            QVERIFY2(a && !a->isChecked() && !a->isEnabled(), c);
+        }
+        QVERIFY(Form.dpLookupTable->isHidden());
+        QVERIFY(Form.dpUserValues->isHidden());
+    }
+    // A new project connected to a SQLite file of one table "items", its node selected.
+    static bool OpenItems(TAppContext &Ctx, TMainForm &Form, const QString &Dir, const QString &File, const QString &Columns)
+    {
+        QString error;
+        if (!MakeSqliteFile(File, {QStringLiteral("CREATE TABLE items (%1)").arg(Columns)}, error)) {
+            qWarning() << error;
+            return false;
+        }
+        CreateMainForm(Ctx, Form, Dir);
+        Form.resize(1200, 760);
+        Form.show();
+        if (!QTest::qWaitForWindowExposed(&Form))
+            return false;
+        Form.Project()->NewProj();
+        if (!ConnectSqlite(Ctx, Form, QStringLiteral("items"), File, error)) {
+            qWarning() << error;
+            return false;
+        }
+        QAbstractItemModel *tree = Form.TreeView1->model();
+        return SelectNode(Form, tree->index(0, 0, tree->index(0, 0, tree->index(0, 0))), QStringLiteral("items"));
+    }
+    // A mouse click on the fields grid's row of the field, on its name.
+    static void ClickField(TMainForm &Form, const QString &Name)
+    {
+        if (Form.PageControl1->currentWidget() != Form.TabFields)
+            ClickTab(Form.PageControl1, Form.TabFields);
+        TFieldsGridController *fields = Form.Designer()->Fields();
+        const QModelIndex i = fields->Model()->IndexOf(fields->Model()->FindFieldRow(Name), fields->Model()->Col(colFieldName));
+        fields->Grid()->scrollTo(i);
+        QTest::mouseClick(fields->Grid()->viewport(), Qt::LeftButton, {}, fields->Grid()->visualRect(i).center());
+        QCOMPARE(fields->Grid()->FocusedRow(), fields->Model()->FindFieldRow(Name));
+    }
+
 private slots:
+    // The Lookup Table panel's "Filter" editor (a text with a button) stays open when
+    // the user clicks another field in the fields grid. It goes with its own field:
+    // Escape there gives the new field nothing of the old one's filter.
+    void lookupFilterEditorStaysWithItsField()
+    {
+        Env.ResetSettings();
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        QVERIFY(OpenItems(ctx, form, Env.Dir.path(), Env.Dir.filePath(QStringLiteral("filter.db")),
+                          QStringLiteral("id INTEGER PRIMARY KEY, a INTEGER, b INTEGER")));
+        KXPTable *items = ctx.GeneratorApp->Database()->Table(QStringLiteral("items"));
+        for (const auto &[name, filter] : {std::pair{"a", "id > 1"}, std::pair{"b", "id < 9"}}) {
+            KXPField *f = items->Fields()->Item(QString::fromLatin1(name));
+            f->setFldEditTag(QStringLiteral("SELECT"));
+            f->setFldTagSource(QStringLiteral("Table"));
+            f->setFldTagLnkTable(QStringLiteral("items"));
+            f->setFldTagLnkFilter(QString::fromLatin1(filter));
+        }
+        TFieldsGridController *fields = form.Designer()->Fields();
+        fields->LoadFieldGrid(QStringLiteral("items"), true);
+        ClickField(form, QStringLiteral("a"));
+        QTRY_VERIFY(form.dpLookupTable->isVisible());
+        TPropertyGrid *grid = form.LookupTablePanel()->vgLookupTable;
+        TPropRow *filter = grid->Row(QStringLiteral("vgrLinkFilter"));
+        QCOMPARE(filter->Text(), QStringLiteral("id > 1"));
+        const QModelIndex cell = grid->Model()->IndexOf(filter, 1);
+        grid->scrollTo(cell);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        QTRY_VERIFY(grid->OpenEditor());
+        QLineEdit *box = grid->OpenEditor()->findChild<QLineEdit *>();
+        QVERIFY(box);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClicks(box, QStringLiteral(" and id < 5"));
+        KXPField *a = items->Fields()->Item(QStringLiteral("a"));
+        KXPField *b = items->Fields()->Item(QStringLiteral("b"));
+        QCOMPARE(a->FldTagLnkFilter(), QStringLiteral("id > 1 and id < 5"));
+
+        ClickField(form, QStringLiteral("b"));
+        QTRY_VERIFY(form.dpLookupTable->isVisible());
+        QCOMPARE(filter->Text(), QStringLiteral("id < 9"));
+        if (QWidget *open = grid->OpenEditor()) {
+            QLineEdit *left = open->findChild<QLineEdit *>();
+            QVERIFY(left);
+            QTest::keyClick(left, Qt::Key_Escape);
+        }
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QCOMPARE(b->FldTagLnkFilter(), QStringLiteral("id < 9"));
+        QCOMPARE(a->FldTagLnkFilter(), QStringLiteral("id > 1 and id < 5"));
+        QCOMPARE(filter->Text(), QStringLiteral("id < 9"));
+
+        // On the same field the editor stays, and Escape takes back what was typed there.
+        grid->EditRow(filter);
+        QVERIFY(grid->OpenEditor());
+        box = grid->OpenEditor()->findChild<QLineEdit *>();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClicks(box, QStringLiteral("9"));
+        QCOMPARE(b->FldTagLnkFilter(), QStringLiteral("id < 99"));
+        form.LookupTablePanel()->LoadLookupTablePanel();
+        QVERIFY(grid->OpenEditor());
+        QTest::keyClick(grid->OpenEditor()->findChild<QLineEdit *>(), Qt::Key_Escape);
+        QCOMPARE(b->FldTagLnkFilter(), QStringLiteral("id < 9"));
+        ctx.GeneratorApp->SetModified(false);
+    }
+
+    // The tag docks show a field's settings only while the window shows that field:
+    // nothing without a project, with the tables grid (a folder of the object tree)
+    // or with the settings page (the tree's top node); the field again once an
+    // object's fields are back.
+    void tagDocksShowOnlyAFieldInView()
+    {
+        Env.ResetSettings();
+        const QString file = Env.Dir.filePath(QStringLiteral("inview.db"));
+        QString fixtureError;
+        QVERIFY2(MakeSqliteFile(file, {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(50))")},
+                                fixtureError),
+                 qPrintable(fixtureError));
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.resize(1200, 760);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TTagPanels *panels = form.TagPanels();
+        // No project.
+        VerifyNoFieldShown(panels, form);
+        if (QTest::currentTestFailed())
+            return;
+
+        form.Project()->NewProj();
+        QString connectError;
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("inview"), file, connectError), qPrintable(connectError));
+        QAbstractItemModel *tree = form.TreeView1->model();
+        const QModelIndex root = tree->index(0, 0);
+        const QModelIndex tables = tree->index(0, 0, root);
+        QVERIFY(SelectNode(form, tree->index(0, 0, tables), QStringLiteral("items")));
+        ClickField(form, QStringLiteral("name"));
+        QVERIFY(!panels->vgEditTag->isHidden());
+        QCOMPARE(panels->GetDownTagCaption(QStringLiteral("EditTag")), QStringLiteral("Text"));
+        QVERIFY(panels->vgViewTag->Row(QStringLiteral("vgrFormat"))->Visible());
+
+        // The folder "Tables": the tables grid, and no field.
+        form.TreeView1->setCurrentIndex(tables);
+        QTRY_VERIFY(form.Designer()->IsGridTabActive(TDesignerHost::tabTables));
+        VerifyNoFieldShown(panels, form);
+        if (QTest::currentTestFailed())
+            return;
+        // Back to the object: its focused field.
+        QVERIFY(SelectNode(form, tree->index(0, 0, tables), QStringLiteral("items")));
+        ClickField(form, QStringLiteral("name"));
+        QVERIFY(!panels->vgEditTag->isHidden());
+        QCOMPARE(panels->GetDownTagCaption(QStringLiteral("ViewAs")), QStringLiteral("Formatted Text"));
+        // The top node: the settings page, and no field.
+        form.TreeView1->setCurrentIndex(root);
+        QTRY_COMPARE(form.pcMain->currentWidget(), form.tsSettings);
+        VerifyNoFieldShown(panels, form);
+        if (QTest::currentTestFailed())
+            return;
+        // The Tables command too.
+        QVERIFY(SelectNode(form, tree->index(0, 0, tables), QStringLiteral("items")));
+        ClickField(form, QStringLiteral("name"));
+        QVERIFY(!panels->vgEditTag->isHidden());
+        form.Action(QStringLiteral("dxBarBtnTables"))->trigger();
+        QTRY_VERIFY(form.Designer()->IsGridTabActive(TDesignerHost::tabTables));
+        VerifyNoFieldShown(panels, form);
+        if (QTest::currentTestFailed())
+            return;
+
+        // A field without an edit tag still says so.
+        form.TreeView1->setCurrentIndex(root);
+        QVERIFY(SelectNode(form, tree->index(0, 0, tables), QStringLiteral("items")));
+        KXPField *name = ctx.GeneratorApp->Database()->Table(QStringLiteral("items"))->Fields()->Item(QStringLiteral("name"));
+        name->setFldEditTag(QStringLiteral("NO"));
+        ClickField(form, QStringLiteral("id"));
+        ClickField(form, QStringLiteral("name"));
+        QVERIFY(panels->vgEditTag->isHidden());
+        QVERIFY(LabelShown(panels));
+        QCOMPARE(panels->lbEditTagNA->text(), QStringLiteral("The field is not updatable."));
+        ctx.GeneratorApp->SetModified(false);
+    }
+
+    // Cancel of the code editor behind "Custom Edit Tag" keeps what was written on its
+    // global script and style sheet pages; the template itself is not stored.
+    void customEditTagCancelKeepsTheGlobalPages()
+    {
+        Env.ResetSettings();
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        QVERIFY(OpenItems(ctx, form, Env.Dir.path(), Env.Dir.filePath(QStringLiteral("pages.db")),
+                          QStringLiteral("id INTEGER PRIMARY KEY, name VARCHAR(50)")));
+        KXPProject *p = ctx.GeneratorApp->Project();
+        p->setGlobalScripts(QStringLiteral("a.js"));
+        p->setGlobalStylesheets(QStringLiteral("site.css"));
+        ClickField(form, QStringLiteral("name"));
+        TTagPanels *panels = form.TagPanels();
+        TPropRow *row = panels->vgEditTag->Row(QStringLiteral("vgrEditTemplate"));
+        QVERIFY(row && row->Visible());
+        panels->vgEditTag->setFocus();
+        panels->vgEditTag->EditRow(row);
+        QVERIFY(panels->vgEditTag->OpenEditor());
+        auto *html = panels->vgEditTag->OpenEditor()->findChild<QToolButton *>(QStringLiteral("PropButton1"));
+        QVERIFY(html);
+
+        bool typed = false;
+        std::function<void()> answer = [&] {
+            auto *dialog = qobject_cast<TfrmCodeEditor *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(20, answer);
+                return;
+            }
+            QTest::keyClicks(dialog->smEditor, QStringLiteral("<b>x</b>"));
+            dialog->pcEditor->setCurrentWidget(dialog->tsScript);
+            dialog->smScript->setFocus();
+            QTest::keyClick(dialog->smScript, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(dialog->smScript, Qt::Key_Return);
+            QTest::keyClicks(dialog->smScript, QStringLiteral("b.js"));
+            dialog->pcEditor->setCurrentWidget(dialog->tsStylesheet);
+            dialog->smStylesheet->setFocus();
+            QTest::keyClick(dialog->smStylesheet, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(dialog->smStylesheet, Qt::Key_Return);
+            QTest::keyClicks(dialog->smStylesheet, QStringLiteral("print.css"));
+            typed = true;
+            auto *box = dialog->findChild<QDialogButtonBox *>();
+            QAbstractButton *cancel = box ? box->button(QDialogButtonBox::Cancel) : nullptr;
+            if (cancel)
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            else
+                dialog->reject();
+        };
+        QTimer::singleShot(0, answer);
+        QTest::mouseClick(html, Qt::LeftButton);
+        QTRY_VERIFY(typed);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(p->GlobalScripts(), QStringLiteral("a.js|b.js"));
+        QCOMPARE(p->GlobalStylesheets(), QStringLiteral("site.css|print.css"));
+        KXPField *name = ctx.GeneratorApp->Database()->Table(QStringLiteral("items"))->Fields()->Item(QStringLiteral("name"));
+        QVERIFY(name->FldEditTemplate().isEmpty());
+        ctx.GeneratorApp->SetModified(false);
+    }
+
     void docksFollowTheFieldsGrid()
     {
         QVERIFY(!ShellRules::NotYetAvailableCommands().contains(QStringLiteral("dxBarBtnEditTag")));
@@ -130,7 +397,8 @@ private slots:
         form.Project()->Close1Click();
         QVERIFY(!ctx.GeneratorApp->ProjectOpen());
         QVERIFY(panels->vgEditTag->isHidden());
-        QVERIFY(!panels->lbEditTagNA->isHidden());
+        // No field: not even the words of a field without an edit tag.
+        QVERIFY(!LabelShown(panels));
         QCOMPARE(panels->GetDownTagCaption(QStringLiteral("EditTag")), QString());
         QCOMPARE(panels->GetDownTagCaption(QStringLiteral("ViewAs")), QString());
     }

@@ -298,12 +298,56 @@ private slots:
         QCOMPARE(Fld("code")->FldTagLnkParentField1(), QStringLiteral("customer"));
         QCOMPARE(Fld("code")->FldTagLnkFilterField1(), QStringLiteral("name"));
         QVERIFY(Fld("code")->FldIsChildLookup());
-        // Four pairs taken: warned and left alone; an unknown field: skipped, the save completes.
-        QVERIFY(!Fld("street")->FldIsChildLookup());
+        // Four pairs taken: warned and not linked, yet a child; an unknown field: skipped,
+        // the save completes.
+        QVERIFY(Fld("street")->FldIsChildLookup());
         QCOMPARE(Fld("street")->FldTagLnkParentField4(), QStringLiteral("p4"));
         const QString texts = Env.Dialogs.Texts().join(QLatin1Char('\n'));
         QVERIFY2(texts.contains(QStringLiteral("no field named gone")), qPrintable(texts));
         QVERIFY2(texts.contains(QStringLiteral("street already use all four")), qPrintable(texts));
+        QCOMPARE(Host.Calls, QStringList({QStringLiteral("RefreshEditTagColumn")}));
+    }
+
+    // A child whose four parent/filter pairs all name other parents gets no link to
+    // this one, but its row is stored as every other: edit tag, lookup table, link and
+    // display fields, and the child mark.
+    void childOfFourOtherParentsKeepsItsRow()
+    {
+        KXPField *parent = Fld("customer");
+        parent->setFldTagLnkTable(QStringLiteral("customers"));
+        parent->setFldTagLnkField(QStringLiteral("cid"));
+        parent->setFldTagLnkDisplay(QStringLiteral("name"));
+        KXPField *c = Fld("street");
+        for (int n = 1; n <= 4; ++n) {
+            c->SetPropertyValue(QStringLiteral("FldTagLnkParentField%1").arg(n), QStringLiteral("p%1").arg(n));
+            c->SetPropertyValue(QStringLiteral("FldTagLnkFilterField%1").arg(n), QStringLiteral("f%1").arg(n));
+        }
+        Focus("customer");
+        QVERIFY(Panel->dxBarBtnLookupAdvanced->isEnabled());
+        Panel->RunDialog = [](QDialog &D) -> bool {
+            auto &form = static_cast<TfrmChildField &>(D);
+            form.SetValue(0, QStringLiteral("Field"), QStringLiteral("street"));
+            form.SetValue(0, QStringLiteral("EditTag"), QStringLiteral("SELECT"));
+            form.SetValue(0, QStringLiteral("LookupTable"), QStringLiteral("customers"));
+            form.SetValue(0, QStringLiteral("LinkField"), QStringLiteral("cid"));
+            form.SetValue(0, QStringLiteral("DisplayField1"), QStringLiteral("name"));
+            form.SetValue(0, QStringLiteral("DisplayField2"), QStringLiteral("town"));
+            form.SetValue(0, QStringLiteral("FilterField"), QStringLiteral("town"));
+            return true;
+        };
+        Panel->dxBarBtnLookupAdvanced->trigger();
+        QCOMPARE(c->FldEditTag(), QStringLiteral("SELECT"));
+        QCOMPARE(c->FldTagLnkTable(), QStringLiteral("customers"));
+        QCOMPARE(c->FldTagLnkField(), QStringLiteral("cid"));
+        QCOMPARE(c->FldTagLnkDisplay(), QStringLiteral("name"));
+        QCOMPARE(c->FldTagLnkDisp2(), QStringLiteral("town"));
+        QVERIFY(c->FldIsChildLookup());
+        // No pair names the parent: the other parents' pairs are as they were.
+        for (int n = 1; n <= 4; ++n) {
+            QCOMPARE(c->GetPropertyValue(QStringLiteral("FldTagLnkParentField%1").arg(n)).toString(), QStringLiteral("p%1").arg(n));
+            QCOMPARE(c->GetPropertyValue(QStringLiteral("FldTagLnkFilterField%1").arg(n)).toString(), QStringLiteral("f%1").arg(n));
+        }
+        QVERIFY(Env.Dialogs.Texts().join(QLatin1Char('\n')).contains(QStringLiteral("street already use all four")));
         QCOMPARE(Host.Calls, QStringList({QStringLiteral("RefreshEditTagColumn")}));
     }
 

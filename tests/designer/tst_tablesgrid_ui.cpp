@@ -286,6 +286,56 @@ private slots:
         QCOMPARE(M()->CheckState(Row(QStringLiteral("sales")), M()->Col(colGenerate)), QVariant(Qt::Unchecked));
     }
 
+    // The search texts Default Value, Search type and Fields Per Row are no settings of
+    // reports and custom files: a click on one of their cells says so and changes nothing.
+    void reportRowsRefuseSearchTexts_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("message");
+        const QString report = QStringLiteral("The setting is not applicable to reports.");
+        const QString file = QStringLiteral("The setting is not applicable to Custom Files.");
+        for (const auto &[name, column] : {std::pair{"Default Value", colTableSearchDefault},
+                                           std::pair{"Search type", colTableSearchType},
+                                           std::pair{"Fields Per Row", colTableSearchFieldsPerRow}}) {
+            QTest::newRow(QByteArray("report ").append(name).constData()) << "sales" << int(column) << report;
+            QTest::newRow(QByteArray("reports group ").append(name).constData()) << "Reports" << int(column) << report;
+            QTest::newRow(QByteArray("custom file ").append(name).constData()) << "page" << int(column) << file;
+        }
+    }
+    void reportRowsRefuseSearchTexts()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, column);
+        QFETCH(QString, message);
+        KXPTable *t = P->Table(row);
+        if (t) {
+            t->setTblBasicSearchDefault(QStringLiteral("x"));
+            t->setTblBasicSearchType(QStringLiteral("AND"));
+            t->setTblExtSearchFldPerRow(3);
+        }
+        QVERIFY(ShowActiveGrid());
+        const QModelIndex i = M()->IndexOf(M()->FindRow(row), M()->Col(TTablesColumn(column)));
+        Grid->scrollTo(i);
+        const QRect r = Grid->visualRect(i);
+        QVERIFY(r.isValid());
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(Grid->FocusedRow(), M()->FindRow(row));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{message});
+        QVERIFY(!OpenEditor());
+        if (t) {
+            QCOMPARE(t->TblBasicSearchDefault(), QStringLiteral("x"));
+            QCOMPARE(t->TblBasicSearchType(), QStringLiteral("AND"));
+            QCOMPARE(t->TblExtSearchFldPerRow(), 3);
+        }
+        // The name cell is no setting: it says nothing.
+        Env.Dialogs.Clear();
+        const QModelIndex name = M()->IndexOf(M()->FindRow(row), M()->Col(colTableName));
+        Grid->scrollTo(name);
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(name).center());
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+    }
+
     void editableCells_data()
     {
         QTest::addColumn<QString>("row");
@@ -369,9 +419,11 @@ private slots:
         QCOMPARE(Grid->FocusedRow(), Row(QStringLiteral("products")));
         QCOMPARE(Host->Count(QStringLiteral("LoadTableOptions")), 1);
         QCOMPARE(P->Cur->GetCurrentTable()->TblName(), QStringLiteral("products"));
-        // The current object already focused: no second table-options load.
+        // The current object already focused: its options are read again all the same,
+        // with what the grid's refresh read.
         C->ShowTableGrid();
-        QCOMPARE(Host->Count(QStringLiteral("LoadTableOptions")), 1);
+        QCOMPARE(Grid->FocusedRow(), Row(QStringLiteral("products")));
+        QCOMPARE(Host->Count(QStringLiteral("LoadTableOptions")), 2);
         // An empty grid does nothing.
         Host->Calls.clear();
         M()->Clear();

@@ -38,6 +38,8 @@ public:
     void SetLookupTableVisible(bool V) override { LT = V; }
     bool LookupTableVisible() const override { return LT; }
     void LoadLookupTablePanel() override { Calls << QStringLiteral("LoadLookupTablePanel"); }
+    // The fields grid shows the current field.
+    bool FieldShown() const override { return true; }
     bool EditCode(TTagCodeEdit &Edit) override
     {
         Edits << Edit;
@@ -378,26 +380,45 @@ private slots:
         QVERIFY(!Host.LT);
     }
 
-    // RADIO: "Use lookup table" follows a table or values source and keeps what it
-    // shows for any other source.
-    void radioKeepsLookupCheckForOtherSources()
+    // Every field shows its own option source: one that does not say "Table" (every
+    // field as first loaded says nothing) is no lookup table, whatever the field shown
+    // before had. The row is unticked and the User Values panel shows, not Lookup Table.
+    void eachFieldShowsItsOwnOptionSource_data()
     {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("source");
+        for (const char *tag : {"RADIO", "SELECT", "CHECKBOX"}) {
+            QTest::newRow(QByteArray(tag).append(" empty").constData()) << tag << "";
+            QTest::newRow(QByteArray(tag).append(" other").constData()) << tag << "Query";
+        }
+    }
+    void eachFieldShowsItsOwnOptionSource()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, source);
+        KXPField *before = Fld(QStringLiteral("title"));
+        before->setFldEditTag(tag);
+        before->setFldTagSource(QStringLiteral("Table"));
         KXPField *f = Fld(QStringLiteral("kind"));
-        f->setFldEditTag(QStringLiteral("RADIO"));
+        f->setFldEditTag(tag);
+        f->setFldTagSource(source);
+        Focus(QStringLiteral("title"));
+        QCOMPARE(E(QStringLiteral("vgrLinkTable"))->Text(), QStringLiteral("True"));
+        QVERIFY(Host.LT);
+        QVERIFY(!Host.UV);
+        Host.Calls.clear();
+        Focus(QStringLiteral("kind"));
+        QCOMPARE(E(QStringLiteral("vgrLinkTable"))->Text(), QStringLiteral("False"));
+        QVERIFY(!Host.LT);
+        QVERIFY(Host.UV);
+        QVERIFY(!Host.Calls.contains(QStringLiteral("LoadLookupTablePanel")));
+        QCOMPARE(f->FldTagSource(), source);
+        // A table source is a lookup table for every tag.
         f->setFldTagSource(QStringLiteral("Table"));
         Focus(QStringLiteral("kind"));
         QCOMPARE(E(QStringLiteral("vgrLinkTable"))->Text(), QStringLiteral("True"));
-        f->setFldTagSource(QStringLiteral("Query"));
-        Focus(QStringLiteral("kind"));
-        QCOMPARE(E(QStringLiteral("vgrLinkTable"))->Text(), QStringLiteral("True"));
-        f->setFldTagSource(QStringLiteral("Values"));
-        Focus(QStringLiteral("kind"));
-        QCOMPARE(E(QStringLiteral("vgrLinkTable"))->Text(), QStringLiteral("False"));
-        // Other tags show the source as it is.
-        f->setFldEditTag(QStringLiteral("SELECT"));
-        f->setFldTagSource(QStringLiteral("Query"));
-        Focus(QStringLiteral("kind"));
-        QCOMPARE(E(QStringLiteral("vgrLinkTable"))->Text(), QStringLiteral("False"));
+        QVERIFY(Host.LT);
+        QVERIFY(!Host.UV);
     }
 
     void rowHints_data()
@@ -636,17 +657,31 @@ private slots:
         KXPProject *p = P->Ctx->GeneratorProject;
         p->setGlobalScripts(QStringLiteral("a.js"));
         KXPField *f = Fld(QStringLiteral("title"));
-        // Cancel writes nothing, the global pages included.
+        // Cancel writes no template; the global pages are written back all the same.
         Host.Editor = [](TTagCodeEdit &E) {
             E.Text = QStringLiteral("<b>x</b>");
             E.GlobalScripts = QStringLiteral("b.js");
+            E.GlobalStylesheets = QStringLiteral("site.css");
             return false;
         };
         Panels->vgrEditTemplatePropertiesButtonClick(1);
         QCOMPARE(Host.Edits.last().Caption, QStringLiteral("Custom Edit Tag (HTML)"));
         QVERIFY(Host.Edits.last().IncludePages);
-        QCOMPARE(p->GlobalScripts(), QStringLiteral("a.js"));
+        QCOMPARE(p->GlobalScripts(), QStringLiteral("b.js"));
+        QCOMPARE(p->GlobalStylesheets(), QStringLiteral("site.css"));
         QVERIFY(f->FldEditTemplate().isEmpty());
+        QVERIFY(!p->Scripts()->Exists({QStringLiteral("Template"), QStringLiteral("Field"), QStringLiteral("EditTemplate"),
+                                       p->CodeLanguage(), QStringLiteral("0"), QStringLiteral("items"), QStringLiteral("title")}));
+        // So does Cancel of the Custom View Tag's editor.
+        Host.Editor = [](TTagCodeEdit &E) {
+            E.GlobalScripts = QStringLiteral("a.js");
+            return false;
+        };
+        Panels->vgrViewTemplateEditPropertiesButtonClick(1);
+        QCOMPARE(Host.Edits.last().Caption, QStringLiteral("Custom View Tag (HTML)"));
+        QCOMPARE(p->GlobalScripts(), QStringLiteral("a.js"));
+        QCOMPARE(p->GlobalStylesheets(), QStringLiteral("site.css"));
+        QVERIFY(f->FldViewTemplate().isEmpty());
         // OK stores the template and the pages.
         Host.Editor = [](TTagCodeEdit &E) {
             E.Text = QStringLiteral("<b>x</b>\n");
