@@ -96,6 +96,7 @@ public:
         dialog.SetLanguage(Edit.Html ? psHTML : psJavaScript);
         dialog.setWindowTitle(Edit.Caption);
         dialog.SetIncludeTabsVisible(Edit.IncludePages);
+        dialog.OnHelp = [this] { F.OpenHelpFile(QString()); };
         QString text = Edit.Text;
         const bool ok = dialog.EditString(text);
         // The global pages as the dialog closed, whichever button closed it.

@@ -239,6 +239,7 @@ private slots:
     void customEditTagCancelKeepsTheGlobalPages()
     {
         Env.ResetSettings();
+        Env.Dialogs.Clear();
         TAppContext ctx;
         TMainForm form(&ctx);
         QVERIFY(OpenItems(ctx, form, Env.Dir.path(), Env.Dir.filePath(QStringLiteral("pages.db")),
@@ -276,6 +277,9 @@ private slots:
             QTest::keyClicks(dialog->smStylesheet, QStringLiteral("print.css"));
             typed = true;
             auto *box = dialog->findChild<QDialogButtonBox *>();
+            // Help opens the program's help file and leaves the dialog open.
+            if (QAbstractButton *help = box ? box->button(QDialogButtonBox::Help) : nullptr)
+                QTest::mouseClick(help, Qt::LeftButton);
             QAbstractButton *cancel = box ? box->button(QDialogButtonBox::Cancel) : nullptr;
             if (cancel)
                 QTest::mouseClick(cancel, Qt::LeftButton);
@@ -286,6 +290,7 @@ private slots:
         QTest::mouseClick(html, Qt::LeftButton);
         QTRY_VERIFY(typed);
         QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(Env.Dialogs.OpenedUrls, QList<QUrl>{QUrl::fromLocalFile(QDir::cleanPath(TestAppFolder() + QStringLiteral("help/index.html")))});
         QCOMPARE(p->GlobalScripts(), QStringLiteral("a.js|b.js"));
         QCOMPARE(p->GlobalStylesheets(), QStringLiteral("site.css|print.css"));
         KXPField *name = ctx.GeneratorApp->Database()->Table(QStringLiteral("items"))->Fields()->Item(QStringLiteral("name"));
