@@ -162,13 +162,13 @@ void TfrmDataSources::btnAddClick()
 {
     const QString name = edNewName->text().trimmed();
     const QString driver = cbNewDriver->currentText().trimmed();
-    if (!OdbcValidSourceName(name)) {
-        ShowError(QStringLiteral("Please enter a data source name without \"[\", \"]\", \"=\" or \";\"."));
+    if (OdbcReservedSourceName(name)) {
+        ShowError(QStringLiteral("\"%1\" is reserved by the driver manager and cannot name a data source.").arg(name));
         edNewName->setFocus();
         return;
     }
-    if (OdbcUserSourceNames().contains(name, Qt::CaseInsensitive)) {
-        ShowError(QStringLiteral("The data source \"%1\" already exists.").arg(name));
+    if (!OdbcValidSourceName(name)) {
+        ShowError(QStringLiteral("Please enter a data source name without \"[\", \"]\", \"=\" or \";\"."));
         edNewName->setFocus();
         return;
     }
@@ -177,7 +177,25 @@ void TfrmDataSources::btnAddClick()
         cbNewDriver->setFocus();
         return;
     }
+    // The driver manager does not tell names apart by letter case: the same
+    // source, whose settings the new one would replace.
     QString error;
+    const QStringList names = OdbcUserSourceNames(&error);
+    if (!error.isEmpty()) {
+        ShowError(error);
+        return;
+    }
+    qsizetype taken = -1;
+    for (qsizetype i = 0; i < names.size() && taken < 0; ++i)
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            taken = i;
+    if (taken >= 0
+        && FDialogs.MessageDlg(QStringLiteral("The data source \"%1\" already exists. Replace it and all its settings?").arg(names.at(taken)),
+                               TMsgDlgType::mtConfirmation, mbYesNo)
+               != mrYes) {
+        edNewName->setFocus();
+        return;
+    }
     if (!OdbcWriteUserSource(name, {{QStringLiteral("Driver"), driver}}, error)) {
         ShowError(error);
         return;

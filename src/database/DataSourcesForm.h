@@ -2,7 +2,8 @@
 // The data-source editor behind the data-source field's button: the user's own
 // ODBC data sources, each a name, a driver and key=value pairs. A data source is
 // added with a name and a driver, its pairs are written as soon as a cell is
-// edited, and it is removed after a confirmation.
+// edited, and it is removed after a confirmation. A name that differs from an
+// existing one only in letter case is that source: replacing it is asked first.
 #include "genlib/OdbcUserSources.h"
 #include <QDialog>
 

@@ -420,7 +420,13 @@ void TfrmQueryBuilder::ExecuteSQL()
         FContext.Dialogs().ShowError(DbErrorText(q.lastError()));
         return;
     }
-    FContext.Dialogs().MessageDlg(tr("SQL has been executed successfully."), TMsgDlgType::mtInformation, mbOK);
+    // The engines of the data-access module say so at length; the others (SQL
+    // Server, ODBC) briefly.
+    const TDbEngine engine = FConnection.Engine();
+    const bool dataAccess = engine == TDbEngine::MySQL || engine == TDbEngine::PostgreSQL || engine == TDbEngine::Oracle
+                            || engine == TDbEngine::SQLite;
+    FContext.Dialogs().MessageDlg(dataAccess ? tr("SQL has been executed successfully.") : tr("SQL executed."),
+                                  TMsgDlgType::mtInformation, mbOK);
 }
 
 void TfrmQueryBuilder::ClearAll()

@@ -789,6 +789,26 @@ TqbType DialectOf(TdbType Type, const QString &QuoteStart)
 
 QString WriteIdent(const TIdent &Name, TqbType Dialect)
 {
+    // Oracle and PostgreSQL: every name in quotes. A name read bare goes into
+    // them in the letter case the server folds a bare name to (Oracle upper,
+    // PostgreSQL lower, ASCII letters only), so it names what it named bare. On
+    // Oracle a bare name with cased letters beyond ASCII stays bare: how those
+    // fold depends on the server.
+    if (Dialect == qbOracle || Dialect == qbPostgreSQL) {
+        QString text = Name.Text;
+        bool fold = !Name.Quoted;
+        if (fold && Dialect == qbOracle)
+            for (const QChar c : text)
+                if (c.unicode() > 127 && (c.isUpper() || c.isLower()))
+                    fold = false;
+        if (Name.Quoted || fold) {
+            if (fold)
+                for (QChar &c : text)
+                    if (c.unicode() < 128)
+                        c = Dialect == qbOracle ? c.toUpper() : c.toLower();
+            return QuotedName(text, QStringLiteral("\""), QStringLiteral("\""));
+        }
+    }
     if (!Name.Quoted && IsWordName(Name.Text) && !IsReservedName(Name.Text.toUpper()))
         return Name.Text;
     return QuotedName(Name.Text, QString(OpenQuote(Dialect)), QString(CloseQuote(Dialect)));
@@ -796,10 +816,13 @@ QString WriteIdent(const TIdent &Name, TqbType Dialect)
 
 TIdent ProjectName(const QString &Name, TqbType Dialect)
 {
+    // Oracle and PostgreSQL: a name as the database spells it, always quoted.
+    if (Dialect == qbOracle || Dialect == qbPostgreSQL)
+        return {Name, true};
     bool quote = !IsPlainName(Name) || IsReservedName(Name.toUpper());
-    // Oracle and PostgreSQL fold plain names, and so may the engine behind a
-    // generic (ODBC) connection: a name with capitals keeps them in quotes.
-    if ((Dialect == qbOracle || Dialect == qbPostgreSQL || Dialect == qbSQL) && !quote)
+    // The engine behind a generic (ODBC) connection may fold plain names: a
+    // name with capitals keeps them in quotes.
+    if (Dialect == qbSQL && !quote)
         for (const QChar c : Name)
             if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
                 quote = true;

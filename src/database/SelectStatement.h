@@ -107,14 +107,17 @@ QString Write(const TSelect &Select, TqbType Dialect);
 
 // The identifier as the dialect writes it: quoted when Quoted, when it is not a
 // plain name (letters, digits, "_", not starting with a digit) or is a keyword.
+// Oracle and PostgreSQL quote every name, a bare one in the letter case the
+// server folds it to.
 QString WriteIdent(const TIdent &Name, TqbType Dialect);
 // A column as named in the statement: table.field, or its expression.
 QString WriteRef(const TColumn &Column, TqbType Dialect);
 // A column's value as the select list writes it, without its alias: its
 // summary when it has one (SUM(t.a)), else as WriteRef names it.
 QString WriteValue(const TColumn &Column, TqbType Dialect);
-// A name handed over from the project: quoted when the dialect needs it (on
-// Oracle, PostgreSQL and in standard SQL also for any upper-case letter).
+// A name handed over from the project: quoted when the dialect needs it (in
+// standard SQL also for any upper-case letter; on Oracle and PostgreSQL always,
+// as the database spells it).
 TIdent ProjectName(const QString &Name, TqbType Dialect);
 
 // The statement as stored and run: blanks at both ends and trailing ";" removed,

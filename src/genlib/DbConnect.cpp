@@ -392,6 +392,9 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
     }
     case TDbEngine::Odbc: {
         if (!P.OdbcConnStr.trimmed().isEmpty()) {
+            Error = OdbcRefusedConnectionText(OdbcConnectionString(P), false);
+            if (!Error.isEmpty())
+                return false;
             // Qt passes a string with "DRIVER=" or "SERVER=" as it stands and puts
             // "DSN=" before any other, so a data source's own pair goes first, bare.
             QString cs = OdbcConnectionString(P);
@@ -468,6 +471,11 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
         return false;
     }
 
+    if (P.Engine == TDbEngine::Odbc || P.Engine == TDbEngine::SqlServer) {
+        Error = OdbcRefusedConnectionText(databaseName, true);
+        if (!Error.isEmpty())
+            return false;
+    }
     const QString name = QStringLiteral("vbx-db-%1").arg(ConnectionCounter.fetchAndAddRelaxed(1) + 1);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);

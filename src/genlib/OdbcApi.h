@@ -33,6 +33,16 @@ bool OdbcDriverFileExists(const QString &DriverAttribute);
 // source and its driver are in place (the failure lies elsewhere).
 QString OdbcMissingPieceText(const QString &ConnectionString);
 
+// Why a connection string may not be handed to the driver manager, which would
+// load or write a file it names: a key that names a file ("FILEDSN",
+// "SAVEFILE"), a setup library ("SETUP"), or a "DRIVER" that is not the name of
+// an installed driver (a library path among them), or a driver's own key that
+// loads libraries ("LOADEXT" of SQLite, "PLUGIN_DIR" of MariaDB). ThroughQt: the text goes
+// through Qt's ODBC driver, which makes any text holding ".dsn" a file data
+// source. Empty when it may; the message names the key. A data source's own
+// settings are the user's and are not looked at.
+QString OdbcRefusedConnectionText(const QString &ConnectionString, bool ThroughQt);
+
 struct TOdbcTable {
     QString Schema;
     QString Name;

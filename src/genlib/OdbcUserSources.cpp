@@ -1,113 +1,239 @@
 #include "genlib/OdbcUserSources.h"
+#include <QSet>
+
+namespace {
+
+// Section names the driver manager gives a meaning of their own: the index of
+// data sources, the driver manager's own settings and the source it falls back to.
+const char *const ReservedNames[] = {"ODBC Data Sources", "ODBC", "Default"};
+
+bool HasControl(const QString &Text)
+{
+    for (const QChar c : Text)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool OdbcReservedSourceName(const QString &Name)
+{
+    for (const char *r : ReservedNames)
+        if (Name.trimmed().compare(QLatin1String(r), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 bool OdbcValidSourceName(const QString &Name)
 {
     const QString n = Name.trimmed();
-    if (n.isEmpty() || n != Name)
+    if (n.isEmpty() || n != Name || OdbcReservedSourceName(n) || HasControl(n))
         return false;
     for (const QChar c : n)
-        if (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('=') || c == QLatin1Char(';') || c.category() == QChar::Other_Control)
+        if (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('=') || c == QLatin1Char(';'))
+            return false;
+    return true;
+}
+
+bool OdbcValidSourceKey(const QString &Key)
+{
+    const QString k = Key.trimmed();
+    if (k.isEmpty() || HasControl(k) || k.startsWith(QLatin1Char(';')) || k.startsWith(QLatin1Char('#')))
+        return false;
+    for (const QChar c : k)
+        if (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('='))
             return false;
     return true;
 }
 
 #ifdef VBX_HAVE_ODBCINST
+#include <QFile>
+#include <QSaveFile>
+#include <cstdio>
 #include <odbcinst.h>
-#include <vector>
+
+// The installer library's own answer to where the user's file is ($ODBCINI,
+// else .odbc.ini in the home folder); exported, though its header keeps it to
+// the library's own sources.
+extern "C" BOOL _odbcinst_UserINI(char *pszFileName, BOOL bVerify);
 
 namespace {
 
-const char *IniFile = "odbc.ini";
-const QString SourcesSection = QStringLiteral("ODBC Data Sources");
+// The user's file as the installer library names it: $ODBCINI or ~/.odbc.ini.
+QString UserIniPath()
+{
+    char path[FILENAME_MAX + 1] = {};
+    _odbcinst_UserINI(path, 0);
+    return QFile::decodeName(path);
+}
 
-// Switches the installer to the user's file for its lifetime.
-class TUserMode {
-public:
-    TUserMode()
-    {
-        FSaved = SQLGetConfigMode(&FMode);
-        SQLSetConfigMode(ODBC_USER_DSN);
-    }
-    ~TUserMode()
-    {
-        SQLSetConfigMode(FSaved ? FMode : ODBC_BOTH_DSN);
-    }
-    TUserMode(const TUserMode &) = delete;
-    TUserMode &operator=(const TUserMode &) = delete;
-
-private:
-    UWORD FMode = ODBC_BOTH_DSN;
-    BOOL FSaved = 0;
+// The file line by line, each line's bytes kept as they are (its end included),
+// so that every line an edit does not touch is written back unchanged.
+struct TIniLine {
+    enum TKind { Other, Section, Pair };
+    QByteArray Bytes;
+    TKind Kind = Other;
+    QString Name;    // the section's name or the pair's key
+    QString Value;
 };
 
-QString InstallerError(const QString &Fallback)
-{
-    QStringList messages;
-    for (WORD i = 1; i <= 8; ++i) {
-        DWORD code = 0;
-        char text[1024] = {};
-        WORD length = 0;
-        const RETCODE r = SQLInstallerError(i, &code, text, WORD(sizeof text), &length);
-        if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO)
-            break;
-        if (text[0])
-            messages << QString::fromUtf8(text);
-    }
-    return messages.isEmpty() ? Fallback : messages.join(QLatin1Char('\n'));
-}
+struct TIniFile {
+    QString Path;
+    QList<TIniLine> Lines;
+    QByteArray Eol = "\n";
 
-// A "\0"-separated list as the installer returns it for a missing key or section.
-QStringList ReadList(const char *Section)
-{
-    std::vector<char> buffer(64 * 1024);
-    const int n = SQLGetPrivateProfileString(Section, nullptr, "", buffer.data(), int(buffer.size()), IniFile);
-    QStringList items;
-    int start = 0;
-    for (int i = 0; i < n && i < int(buffer.size()); ++i) {
-        if (buffer[size_t(i)] == '\0') {
-            if (i > start)
-                items << QString::fromUtf8(buffer.data() + start, i - start);
-            start = i + 1;
+    // Reads the file; a file that is not there is an empty one.
+    bool Read(QString &Error)
+    {
+        Path = UserIniPath();
+        Lines.clear();
+        QFile f(Path);
+        if (!f.exists())
+            return true;
+        if (!f.open(QIODevice::ReadOnly)) {
+            Error = QStringLiteral("The data sources file %1 could not be read: %2").arg(Path, f.errorString());
+            return false;
         }
+        const QByteArray data = f.readAll();
+        qsizetype start = 0;
+        while (start < data.size()) {
+            qsizetype end = data.indexOf('\n', start);
+            end = end < 0 ? data.size() : end + 1;
+            Lines.append(Classify(data.mid(start, end - start)));
+            start = end;
+        }
+        if (const qsizetype nl = data.indexOf('\n'); nl > 0 && data.at(nl - 1) == '\r')
+            Eol = "\r\n";
+        return true;
     }
-    if (start < n)
-        items << QString::fromUtf8(buffer.data() + start, n - start);
-    return items;
-}
 
-QString ReadValue(const QByteArray &Section, const QByteArray &Key)
-{
-    char buffer[4096] = {};
-    const int n = SQLGetPrivateProfileString(Section.constData(), Key.constData(), "", buffer, int(sizeof buffer), IniFile);
-    return QString::fromUtf8(buffer, qMax(0, qMin(n, int(sizeof buffer) - 1)));
-}
+    static TIniLine Classify(const QByteArray &Bytes)
+    {
+        TIniLine l;
+        l.Bytes = Bytes;
+        const QString text = QString::fromUtf8(Bytes).trimmed();
+        if (text.isEmpty() || text.startsWith(QLatin1Char(';')) || text.startsWith(QLatin1Char('#')))
+            return l;
+        if (text.startsWith(QLatin1Char('['))) {
+            const qsizetype close = text.indexOf(QLatin1Char(']'));
+            l.Kind = TIniLine::Section;
+            l.Name = text.mid(1, close < 0 ? -1 : close - 1).trimmed();
+            return l;
+        }
+        const qsizetype eq = text.indexOf(QLatin1Char('='));
+        l.Kind = TIniLine::Pair;
+        l.Name = (eq < 0 ? text : text.left(eq)).trimmed();
+        l.Value = eq < 0 ? QString() : text.mid(eq + 1).trimmed();
+        return l;
+    }
+
+    // The section's header and the line after its last line; -1 when there is none.
+    qsizetype Find(const QString &Name, qsizetype From = 0) const
+    {
+        for (qsizetype i = From; i < Lines.size(); ++i)
+            if (Lines.at(i).Kind == TIniLine::Section && Lines.at(i).Name.compare(Name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    qsizetype End(qsizetype Header) const
+    {
+        qsizetype i = Header + 1;
+        while (i < Lines.size() && Lines.at(i).Kind != TIniLine::Section)
+            ++i;
+        return i;
+    }
+
+    QByteArray Line(const QString &Text) const { return Text.toUtf8() + Eol; }
+    static QByteArray Ending(const QByteArray &Bytes)
+    {
+        return Bytes.endsWith("\r\n") ? QByteArray("\r\n") : Bytes.endsWith('\n') ? QByteArray("\n") : QByteArray();
+    }
+
+    // The whole file at once through a temporary file beside it: the old file
+    // stays whole until the new one is complete.
+    bool Write(QString &Error) const
+    {
+        QSaveFile f(Path);
+        // Unbuffered: every write reaches the file here, and its failure with its reason.
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            Error = QStringLiteral("The data sources file %1 could not be written: %2").arg(Path, f.errorString());
+            return false;
+        }
+        QByteArray data;
+        for (const TIniLine &l : Lines)
+            data += l.Bytes;
+        // A short write is tried again: the next attempt fails with the reason.
+        qint64 done = 0;
+        while (done < data.size()) {
+            const qint64 n = f.write(data.constData() + done, data.size() - done);
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        if (done != data.size() || !f.commit()) {
+            Error = QStringLiteral("The data sources file %1 could not be written: %2").arg(Path, f.errorString());
+            f.cancelWriting();
+            return false;
+        }
+        return true;
+    }
+};
 
 } // namespace
 
 bool OdbcUserSourcesAvailable() { return true; }
 
-QStringList OdbcUserSourceNames(QString *)
+QString OdbcUserSourcesFile() { return UserIniPath(); }
+
+QStringList OdbcUserSourceNames(QString *Error)
 {
-    TUserMode mode;
+    TIniFile ini;
+    QString error;
+    if (!ini.Read(error)) {
+        if (Error)
+            *Error = error;
+        return {};
+    }
     QStringList names;
-    for (const QString &s : ReadList(nullptr))
-        if (s != SourcesSection && !s.startsWith(QLatin1Char(';')))
-            names << s;
+    QSet<QString> seen;
+    for (const TIniLine &l : std::as_const(ini.Lines)) {
+        if (l.Kind != TIniLine::Section || l.Name.isEmpty() || OdbcReservedSourceName(l.Name))
+            continue;
+        // The driver manager finds a section whatever the letter case: one source.
+        const QString folded = l.Name.toCaseFolded();
+        if (!seen.contains(folded)) {
+            seen.insert(folded);
+            names << l.Name;
+        }
+    }
     return names;
 }
 
 TOdbcKeyValues OdbcUserSourceKeys(const QString &Name, QString *Error)
 {
-    TUserMode mode;
+    TIniFile ini;
+    QString error;
     TOdbcKeyValues pairs;
-    const QByteArray section = Name.toUtf8();
-    if (!OdbcUserSourceNames().contains(Name)) {
+    if (!ini.Read(error)) {
+        if (Error)
+            *Error = error;
+        return pairs;
+    }
+    const qsizetype header = OdbcReservedSourceName(Name) ? -1 : ini.Find(Name);
+    if (header < 0) {
         if (Error)
             *Error = QStringLiteral("There is no data source \"%1\".").arg(Name);
         return pairs;
     }
-    for (const QString &key : ReadList(section.constData()))
-        pairs.append({key, ReadValue(section, key.toUtf8())});
+    QSet<QString> seen;
+    for (qsizetype i = header + 1, end = ini.End(header); i < end; ++i) {
+        const TIniLine &l = ini.Lines.at(i);
+        if (l.Kind == TIniLine::Pair && !seen.contains(l.Name.toCaseFolded())) {
+            seen.insert(l.Name.toCaseFolded());
+            pairs.append({l.Name, l.Value});
+        }
+    }
     return pairs;
 }
 
@@ -115,66 +241,131 @@ bool OdbcWriteUserSource(const QString &Name, const TOdbcKeyValues &Keys, QStrin
 {
     Error.clear();
     if (!OdbcValidSourceName(Name)) {
-        Error = QStringLiteral("\"%1\" is not a valid data source name.").arg(Name);
+        Error = OdbcReservedSourceName(Name) ? QStringLiteral("\"%1\" is reserved by the driver manager and cannot name a data source.").arg(Name)
+                                             : QStringLiteral("\"%1\" is not a valid data source name.").arg(Name);
         return false;
     }
     QString driver;
     QStringList wanted;
     for (const auto &kv : Keys) {
         const QString key = kv.first.trimmed();
-        if (key.isEmpty() || key.contains(QLatin1Char('=')) || key.contains(QLatin1Char('[')) || key.contains(QLatin1Char(']'))
-            || kv.second.contains(QLatin1Char('\n')) || kv.second.contains(QLatin1Char('\r'))) {
+        if (!OdbcValidSourceKey(key) || HasControl(kv.second)) {
             Error = QStringLiteral("\"%1\" is not a valid key=value pair.").arg(kv.first + QLatin1Char('=') + kv.second);
             return false;
         }
         // The file holds one value per key: a second pair would overwrite the first.
-        if (wanted.contains(key.toLower())) {
+        if (wanted.contains(key.toCaseFolded())) {
             Error = QStringLiteral("The data source cannot hold the key \"%1\" twice.").arg(key);
             return false;
         }
         if (key.compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0)
             driver = kv.second.trimmed();
-        wanted << key.toLower();
+        wanted << key.toCaseFolded();
     }
     if (driver.isEmpty()) {
         Error = QStringLiteral("The data source needs a driver.");
         return false;
     }
-    TUserMode mode;
-    const QByteArray section = Name.toUtf8();
-    const bool existed = OdbcUserSourceNames().contains(Name);
-    if (!existed && !SQLWriteDSNToIni(section.constData(), driver.toUtf8().constData())) {
-        Error = InstallerError(QStringLiteral("The data source \"%1\" could not be written.").arg(Name));
+    TIniFile ini;
+    if (!ini.Read(Error))
         return false;
-    }
-    if (existed) {
-        for (const QString &key : ReadList(section.constData()))
-            if (!wanted.contains(key.toLower()))
-                SQLWritePrivateProfileString(section.constData(), key.toUtf8().constData(), nullptr, IniFile);
-    }
-    for (const auto &kv : Keys) {
-        if (!SQLWritePrivateProfileString(section.constData(), kv.first.trimmed().toUtf8().constData(), kv.second.toUtf8().constData(),
-                                          IniFile)) {
-            Error = InstallerError(QStringLiteral("The key \"%1\" could not be written.").arg(kv.first));
-            return false;
+    const qsizetype header = ini.Find(Name);
+    if (header < 0) {
+        // A new source at the end, after a blank line.
+        if (!ini.Lines.isEmpty()) {
+            TIniLine &last = ini.Lines.last();
+            if (!last.Bytes.endsWith('\n'))
+                last.Bytes += ini.Eol;
+            if (!QString::fromUtf8(last.Bytes).trimmed().isEmpty())
+                ini.Lines.append({ini.Eol});
         }
+        ini.Lines.append({ini.Line(QLatin1Char('[') + Name + QLatin1Char(']')), TIniLine::Section, Name, {}});
+        for (const auto &kv : Keys)
+            ini.Lines.append({ini.Line(kv.first.trimmed() + QLatin1Char('=') + kv.second.trimmed()), TIniLine::Pair, kv.first.trimmed(), kv.second.trimmed()});
+        return ini.Write(Error);
     }
-    return true;
+    // The source's own lines: changed pairs rewritten in their place, pairs no
+    // longer wanted dropped, new ones after the last pair; comments and blank
+    // lines stay as they are.
+    QList<TIniLine> section;
+    TIniLine head = ini.Lines.at(header);
+    if (head.Name != Name) {
+        head.Bytes = (QLatin1Char('[') + Name + QLatin1Char(']')).toUtf8() + TIniFile::Ending(head.Bytes);
+        head.Name = Name;
+    }
+    section.append(head);
+    qsizetype insertAt = 1;
+    QSet<QString> written;
+    const qsizetype end = ini.End(header);
+    for (qsizetype i = header + 1; i < end; ++i) {
+        TIniLine l = ini.Lines.at(i);
+        if (l.Kind != TIniLine::Pair) {
+            section.append(l);
+            continue;
+        }
+        const QString folded = l.Name.toCaseFolded();
+        const qsizetype at = wanted.indexOf(folded);
+        if (at < 0 || written.contains(folded))
+            continue;
+        written.insert(folded);
+        const QString key = Keys.at(at).first.trimmed();
+        const QString value = Keys.at(at).second.trimmed();
+        if (l.Name != key || l.Value != value) {
+            const QByteArray ending = TIniFile::Ending(l.Bytes);
+            l.Bytes = key.toUtf8() + '=' + value.toUtf8() + ending;
+            l.Name = key;
+            l.Value = value;
+        }
+        section.append(l);
+        insertAt = section.size();
+    }
+    // New pairs end as the line before them does.
+    TIniLine &before = section[insertAt - 1];
+    const QByteArray ending = TIniFile::Ending(before.Bytes).isEmpty() ? ini.Eol : TIniFile::Ending(before.Bytes);
+    QList<TIniLine> added;
+    for (const auto &kv : Keys)
+        if (!written.contains(kv.first.trimmed().toCaseFolded()))
+            added.append({(kv.first.trimmed() + QLatin1Char('=') + kv.second.trimmed()).toUtf8() + ending, TIniLine::Pair, kv.first.trimmed(),
+                          kv.second.trimmed()});
+    if (!added.isEmpty()) {
+        if (!before.Bytes.endsWith('\n'))
+            before.Bytes += ending;
+        for (qsizetype i = 0; i < added.size(); ++i)
+            section.insert(insertAt + i, added.at(i));
+    }
+    ini.Lines.remove(header, end - header);
+    for (qsizetype i = 0; i < section.size(); ++i)
+        ini.Lines.insert(header + i, section.at(i));
+    return ini.Write(Error);
 }
 
 bool OdbcRemoveUserSource(const QString &Name, QString &Error)
 {
     Error.clear();
-    TUserMode mode;
-    if (!OdbcUserSourceNames().contains(Name)) {
+    TIniFile ini;
+    if (!ini.Read(Error))
+        return false;
+    qsizetype header = OdbcReservedSourceName(Name) ? -1 : ini.Find(Name);
+    if (header < 0) {
         Error = QStringLiteral("There is no data source \"%1\".").arg(Name);
         return false;
     }
-    if (!SQLRemoveDSNFromIni(Name.toUtf8().constData())) {
-        Error = InstallerError(QStringLiteral("The data source \"%1\" could not be removed.").arg(Name));
-        return false;
+    // Every section of that name goes, with its pairs; comments stay.
+    QList<TIniLine> kept;
+    kept.reserve(ini.Lines.size());
+    for (qsizetype i = 0; i < ini.Lines.size();) {
+        if (i != header) {
+            kept.append(ini.Lines.at(i++));
+            continue;
+        }
+        const qsizetype end = ini.End(header);
+        for (++i; i < end; ++i)
+            if (ini.Lines.at(i).Kind == TIniLine::Other && !QString::fromUtf8(ini.Lines.at(i).Bytes).trimmed().isEmpty())
+                kept.append(ini.Lines.at(i));
+        header = ini.Find(Name, end);
     }
-    return true;
+    ini.Lines = kept;
+    return ini.Write(Error);
 }
 
 #else // no installer library
@@ -184,6 +375,7 @@ const QString NoInstaller = QStringLiteral("Data sources cannot be edited: this 
 }
 
 bool OdbcUserSourcesAvailable() { return false; }
+QString OdbcUserSourcesFile() { return {}; }
 QStringList OdbcUserSourceNames(QString *Error)
 {
     if (Error)

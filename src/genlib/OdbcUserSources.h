@@ -1,8 +1,12 @@
 #pragma once
 // The user's own ODBC data sources (the user odbc.ini of unixODBC: ~/.odbc.ini,
-// or the file $ODBCINI names), read and written through the ODBC installer
-// library. Each data source is a section of key=value pairs; "Driver" names its
-// driver. Without the installer library at build time every call reports that.
+// or the file $ODBCINI names, as the ODBC installer library says). Each data
+// source is a section of key=value pairs; "Driver" names its driver. The file is
+// read here and written back whole through a temporary file: every line an edit
+// does not touch (comments, other sections, their order) stays as it was, and a
+// failed write leaves the old file. Section names are compared as the driver
+// manager compares them, without regard to letter case. Without the installer
+// library at build time every call reports that.
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -18,9 +22,19 @@ QStringList OdbcUserSourceNames(QString *Error = nullptr);
 TOdbcKeyValues OdbcUserSourceKeys(const QString &Name, QString *Error = nullptr);
 // Creates or rewrites a user data source: the pairs are written in order and
 // keys it held that Keys no longer has are removed. The "Driver" pair names the
-// driver and must be there. A name must be non-blank and free of "[", "]" and "=".
+// driver and must be there. A name that differs from an existing one only in
+// letter case names that source. A name must be valid (OdbcValidSourceName), a
+// key free of "[", "]" and "=", and neither may hold a line break.
 bool OdbcWriteUserSource(const QString &Name, const TOdbcKeyValues &Keys, QString &Error);
 // Removes a user data source with all its keys.
 bool OdbcRemoveUserSource(const QString &Name, QString &Error);
-// True for a name a data source may have.
+// True for a name a data source may have: not blank, no blanks at its ends, no
+// "[", "]", "=", ";" or line break, and not a name the driver manager reserves.
 bool OdbcValidSourceName(const QString &Name);
+// True for the section names the driver manager reserves ("ODBC Data Sources",
+// "ODBC", "Default"), whatever their letter case.
+bool OdbcReservedSourceName(const QString &Name);
+// True for a key a data source may hold.
+bool OdbcValidSourceKey(const QString &Key);
+// The file the data sources are kept in.
+QString OdbcUserSourcesFile();

@@ -123,8 +123,8 @@ private slots:
         QCOMPARE(OdbcUserSourceKeys(QStringLiteral("shop")), Pairs({{QStringLiteral("Driver"), QStringLiteral("VbxTestDriver")}}));
         QVERIFY(!FileText(UserIni).contains(QStringLiteral("shop.db")));
 
-        // A bad name and a taken one are refused.
-        for (const QString &name : {QStringLiteral("bad]name"), QStringLiteral("SHOP")}) {
+        // A bad name and a reserved one are refused.
+        for (const QString &name : {QStringLiteral("bad]name"), QStringLiteral("ODBC Data Sources"), QStringLiteral("default")}) {
             Env.Dialogs.Clear();
             f.edNewName->clear();
             QTest::keyClicks(f.edNewName, name);
@@ -133,6 +133,29 @@ private slots:
             QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtError);
             QCOMPARE(OdbcUserSourceNames(), QStringList{QStringLiteral("shop")});
         }
+        QString error;
+        // A name in other letter case is the same source: replacing it is asked
+        // first, and No keeps its settings.
+        QVERIFY(OdbcWriteUserSource(QStringLiteral("shop"), Pairs({{QStringLiteral("Driver"), QStringLiteral("VbxTestDriver")},
+                                                                   {QStringLiteral("Database"), QStringLiteral("/data/kept.db")}}),
+                                    error));
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrNo);
+        f.edNewName->clear();
+        QTest::keyClicks(f.edNewName, QStringLiteral("SHOP"));
+        QTest::mouseClick(f.btnAdd, Qt::LeftButton);
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtConfirmation);
+        QVERIFY2(Env.Dialogs.Messages.first().Text.contains(QLatin1String("\"shop\"")), qPrintable(Env.Dialogs.Messages.first().Text));
+        QCOMPARE(OdbcUserSourceNames(), QStringList{QStringLiteral("shop")});
+        QCOMPARE(OdbcUserSourceKeys(QStringLiteral("shop")).size(), 2);
+        Env.Dialogs.Clear();
+        Env.Dialogs.Answer(mrYes);
+        QTest::mouseClick(f.btnAdd, Qt::LeftButton);
+        QCOMPARE(OdbcUserSourceNames(), QStringList{QStringLiteral("SHOP")});
+        QCOMPARE(OdbcUserSourceKeys(QStringLiteral("shop")), Pairs({{QStringLiteral("Driver"), QStringLiteral("VbxTestDriver")}}));
+        QCOMPARE(f.Current(), QStringLiteral("SHOP"));
+        QCOMPARE(FileText(UserIni).count(QStringLiteral("[SHOP]"), Qt::CaseInsensitive), 1);
 
         // Removal asks first; No keeps it, Yes removes it.
         Env.Dialogs.Clear();
@@ -140,7 +163,7 @@ private slots:
         QTest::mouseClick(f.btnRemove, Qt::LeftButton);
         QCOMPARE(Env.Dialogs.Messages.size(), 1);
         QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtConfirmation);
-        QCOMPARE(OdbcUserSourceNames(), QStringList{QStringLiteral("shop")});
+        QCOMPARE(OdbcUserSourceNames(), QStringList{QStringLiteral("SHOP")});
         Env.Dialogs.Answer(mrYes);
         QTest::mouseClick(f.btnRemove, Qt::LeftButton);
         QCOMPARE(OdbcUserSourceNames(), QStringList());

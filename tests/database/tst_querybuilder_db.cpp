@@ -472,7 +472,7 @@ private slots:
             form.reject();
         }
 
-        // The metadata: a mixed-case name is quoted, a lower-case one is not.
+        // The metadata: every name quoted, as the database spells it.
         QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE \"Orders\" (\"Id\" INTEGER PRIMARY KEY, total INTEGER)")}, error),
                  qPrintable(error));
         KXP lib;
@@ -482,9 +482,10 @@ private slots:
         QVERIFY(m.Object(QStringLiteral("Orders")));
         QVERIFY(m.Object(QStringLiteral("Orders"))->Ident.Quoted);
         QVERIFY(m.Object(QStringLiteral("items")));
-        QVERIFY(!m.Object(QStringLiteral("items"))->Ident.Quoted);
+        QVERIFY(m.Object(QStringLiteral("items"))->Ident.Quoted);
+        QCOMPARE(m.Object(QStringLiteral("items"))->Ident.Text, QStringLiteral("items"));
         QVERIFY(m.Object(QStringLiteral("Orders"))->Fields.at(0).Ident.Quoted);
-        QVERIFY(!m.Object(QStringLiteral("Orders"))->Fields.at(1).Ident.Quoted);
+        QVERIFY(m.Object(QStringLiteral("Orders"))->Fields.at(1).Ident.Quoted);
         // Custom views and the views' own kind: only tables and views are offered.
         QVERIFY(!m.Object(QStringLiteral("cv_items")));
         // A statement built from the metadata runs on the server, whatever words the names are.
@@ -551,7 +552,7 @@ private slots:
             QCOMPARE(alone.AddObject(QStringLiteral("notes")), 1);
             QCOMPARE(alone.Select().Joins.first().On, QStringLiteral("1 = 1"));
             QCOMPARE(alone.AddObject(QStringLiteral("items")), 2);
-            QCOMPARE(alone.Select().Joins.last().On, QStringLiteral("notes.item_id = items_1.id"));
+            QCOMPARE(alone.Select().Joins.last().On, QStringLiteral("\"notes\".\"item_id\" = \"items_1\".\"id\""));
         }
         dropOther.dismiss();
         RunAll(db, {QStringLiteral("DROP SCHEMA %1 CASCADE").arg(other), QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema)}, error);

@@ -6,12 +6,16 @@
 #include "core/AppContext.h"
 #include "database/QueryBuilderForm.h"
 #include "database/QueryBuilderView.h"
+#include "genlib/KXP.h"
+#include "genlib/OdbcApi.h"
 #include "widgets/CodeEditor.h"
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -135,19 +139,83 @@ private slots:
             QVERIFY(b.grab().save(shots + QStringLiteral("/querybuilder.png")));
     }
 
-    void postgresNamesAreQuoted()
+    // PostgreSQL and Oracle: every name in quotes, as the database spells it
+    // (a lower-case name on Oracle stays lower case).
+    void postgresAndOracleNamesAreQuoted_data()
     {
+        QTest::addColumn<int>("dialect");
+        QTest::newRow("postgresql") << int(qbPostgreSQL);
+        QTest::newRow("oracle") << int(qbOracle);
+    }
+    void postgresAndOracleNamesAreQuoted()
+    {
+        QFETCH(int, dialect);
+        const TqbType d = TqbType(dialect);
         TQueryBuilderView b;
-        b.SetDialect(qbPostgreSQL);
+        b.SetDialect(d);
         TqbMetadata m;
-        m.Objects << Object(QStringLiteral("Orders"), {QStringLiteral("Id"), QStringLiteral("total")}, qbPostgreSQL);
+        m.Objects << Object(QStringLiteral("Orders"), {QStringLiteral("Id"), QStringLiteral("total")}, d)
+                  << Object(QStringLiteral("lines"), {QStringLiteral("qty")}, d);
         b.SetMetadata(m);
         b.AddObject(QStringLiteral("Orders"));
         b.SetFieldChecked(0, QStringLiteral("Id"), true);
         b.SetFieldChecked(0, QStringLiteral("total"), true);
-        QCOMPARE(b.SqlText(), QStringLiteral("SELECT \"Orders\".\"Id\", \"Orders\".total FROM \"Orders\""));
+        QCOMPARE(b.SqlText(), QStringLiteral("SELECT \"Orders\".\"Id\", \"Orders\".\"total\" FROM \"Orders\""));
         b.SetFieldChecked(0, QStringLiteral("Id"), false);
-        QCOMPARE(b.SqlText(), QStringLiteral("SELECT \"Orders\".total FROM \"Orders\""));
+        QCOMPARE(b.SqlText(), QStringLiteral("SELECT \"Orders\".\"total\" FROM \"Orders\""));
+        TQueryBuilderView lower;
+        lower.SetDialect(d);
+        lower.SetMetadata(m);
+        lower.AddObject(QStringLiteral("lines"));
+        lower.SetFieldChecked(0, QStringLiteral("qty"), true);
+        QCOMPARE(lower.SqlText(), QStringLiteral("SELECT \"lines\".\"qty\" FROM \"lines\""));
+    }
+
+    // Run SQL that is not a SELECT: the engines of the data-access module
+    // report it at length, the others (here SQLite through ODBC) briefly.
+    void executedMessage_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sqlite") << "SQLITE" << "SQL has been executed successfully.";
+        QTest::newRow("odbc") << "CONNECTIONSTRING" << "SQL executed.";
+    }
+    void executedMessage()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, message);
+        if (type == QLatin1String("CONNECTIONSTRING") && !OdbcAvailable())
+            QSKIP("unixODBC is not installed");
+        const QString file = Env.Dir.filePath(type + QStringLiteral(".db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("qbexec"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY)")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("qbexec"));
+        TKXPConnection c;
+        c.Type = type;
+        if (type == QLatin1String("SQLITE"))
+            c.PhysicalPath = file;
+        else
+            c.ConnectionString = QStringLiteral("DRIVER=SQLite3;DATABASE=") + file;
+        TAppContext ctx;
+        ctx.GeneratorApp = std::make_unique<KXP>();
+        QVERIFY(ctx.GeneratorApp->NewProject(QStringLiteral("exec")));
+        QVERIFY2(ctx.GeneratorApp->Connect(c), qPrintable(ctx.GeneratorApp->LastError));
+        TfrmQueryBuilder form(ctx);
+        form.SetQBMode(qbSQLEditor);
+        form.show();
+        QCoreApplication::processEvents();
+        Env.Dialogs.Clear();
+        form.pcMain->setCurrentWidget(form.tsSQL);
+        form.mmSQL->setText(QStringLiteral("INSERT INTO items (id) VALUES (7)"));
+        form.ExecuteSQL();
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{message});
+        QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtInformation);
+        form.reject();
     }
 
     void pagesStayInStep()

@@ -22,8 +22,8 @@ private slots:
         QTest::newRow("joins") << int(qbPostgreSQL)
                                << "SELECT c.name, o.total FROM customers c JOIN orders o ON o.customer_id = c.id\n"
                                   "LEFT JOIN lines l ON l.order_id=o.id right outer join items i on i.id = l.item_id"
-                               << "SELECT c.name, o.total FROM customers c INNER JOIN orders o ON o.customer_id = c.id "
-                                  "LEFT OUTER JOIN lines l ON l.order_id = o.id RIGHT OUTER JOIN items i ON i.id = l.item_id";
+                               << "SELECT \"c\".\"name\", \"o\".\"total\" FROM \"customers\" \"c\" INNER JOIN \"orders\" \"o\" ON o.customer_id = c.id "
+                                  "LEFT OUTER JOIN \"lines\" \"l\" ON l.order_id = o.id RIGHT OUTER JOIN \"items\" \"i\" ON i.id = l.item_id";
         QTest::newRow("aggregates with group by") << int(qbMySQL)
                                                   << "SELECT c, COUNT(*) n, sum(DISTINCT x.v) FROM x GROUP BY c HAVING count(*) > 1 ORDER BY n DESC, c"
                                                   << "SELECT c, COUNT(*) AS n, SUM(DISTINCT x.v) FROM x GROUP BY c HAVING COUNT(*) > 1 ORDER BY n DESC, c";
@@ -34,11 +34,19 @@ private slots:
         QTest::newRow("strings kept") << int(qbSQL) << "SELECT a FROM t WHERE b = 'It''s  --  here'"
                                       << "SELECT a FROM t WHERE b = 'It''s  --  here'";
         QTest::newRow("postgres mixed case") << int(qbPostgreSQL) << "SELECT \"Name\", title FROM public.\"Album\" \"A\""
-                                             << "SELECT \"Name\", title FROM public.\"Album\" \"A\"";
-        // PostgreSQL folds the capitals of a plain name (Städte is städte), so a plain
-        // name with letters beyond ASCII stays plain; in quotes it would be another name.
+                                             << "SELECT \"Name\", \"title\" FROM \"public\".\"Album\" \"A\"";
+        // PostgreSQL folds the ASCII capitals of a plain name (Städte is städte): in
+        // quotes it is written as folded. Oracle's folding of letters beyond ASCII
+        // depends on the server: such a name stays plain there.
         QTest::newRow("postgres non-ascii plain names") << int(qbPostgreSQL) << "SELECT s.Straße, \"Größe\" AS Maß FROM Städte s"
-                                                        << "SELECT s.Straße, \"Größe\" AS Maß FROM Städte s";
+                                                        << "SELECT \"s\".\"straße\", \"Größe\" AS \"maß\" FROM \"städte\" \"s\"";
+        // Names typed plain go into quotes as the server folds them.
+        QTest::newRow("postgres typed capitals") << int(qbPostgreSQL) << "select Name, c.City from Customers c order by Name"
+                                                 << "SELECT \"name\", \"c\".\"city\" FROM \"customers\" \"c\" ORDER BY Name";
+        QTest::newRow("oracle typed names") << int(qbOracle) << "select name, c.City as town from customers c"
+                                            << "SELECT \"NAME\", \"C\".\"CITY\" AS \"TOWN\" FROM \"CUSTOMERS\" \"C\"";
+        QTest::newRow("oracle quoted lower case") << int(qbOracle) << "SELECT \"orders\".\"id\" FROM \"orders\""
+                                                  << "SELECT \"orders\".\"id\" FROM \"orders\"";
         QTest::newRow("oracle non-ascii plain names") << int(qbOracle) << "SELECT städte.straße FROM städte"
                                                       << "SELECT städte.straße FROM städte";
         QTest::newRow("mysql backticks") << int(qbMySQL) << "SELECT `order`, `a b` FROM `Order Details`"
@@ -69,16 +77,16 @@ private slots:
         QTest::newRow("postgresql view with its joins in parentheses")
             << int(qbPostgreSQL)
             << " SELECT o.id,\n    c.name\n   FROM (orders o\n     JOIN customers c ON ((c.id = o.customer_id)))\n  WHERE (o.id > 1);"
-            << "SELECT o.id, c.name FROM orders o INNER JOIN customers c ON c.id = o.customer_id WHERE (o.id > 1)";
+            << "SELECT \"o\".\"id\", \"c\".\"name\" FROM \"orders\" \"o\" INNER JOIN \"customers\" \"c\" ON c.id = o.customer_id WHERE (o.id > 1)";
         QTest::newRow("postgresql json and containment operators")
             << int(qbPostgreSQL)
             << "SELECT ml.model ->> lang() AS model, d.city->'en', d.j#>>'{a,b}' AS ab FROM aircrafts_data ml INNER JOIN d ON d.c=ml.c "
                "WHERE d.tags @> d.u AND d.r <@ d.s AND d.j ?| d.k AND d.n=-1 AND d.m<>-2 AND d.p*-3 > 0"
-            << "SELECT ml.model ->> lang() AS model, d.city -> 'en', d.j #>> '{a,b}' AS ab FROM aircrafts_data ml INNER JOIN d ON d.c = ml.c "
+            << "SELECT ml.model ->> lang() AS \"model\", d.city -> 'en', d.j #>> '{a,b}' AS \"ab\" FROM \"aircrafts_data\" \"ml\" INNER JOIN \"d\" ON d.c = ml.c "
                "WHERE d.tags @> d.u AND d.r <@ d.s AND d.j ?| d.k AND d.n = -1 AND d.m <> -2 AND d.p * -3 > 0";
         QTest::newRow("postgresql arrays and subscripts")
             << int(qbPostgreSQL) << "SELECT f.title, ARRAY [ 'a'::text, 'b'::text ] AS arr, f.tags [1] AS t1, (f.m)[2][3] FROM film f"
-            << "SELECT f.title, ARRAY['a'::text, 'b'::text] AS arr, f.tags[1] AS t1, (f.m)[2][3] FROM film f";
+            << "SELECT \"f\".\"title\", ARRAY['a'::text, 'b'::text] AS \"arr\", f.tags[1] AS \"t1\", (f.m)[2][3] FROM \"film\" \"f\"";
         QTest::newRow("mysql and sqlite json operators")
             << int(qbSQLite) << "SELECT j->>'$.name' AS name, j->'$.a' FROM t WHERE a<=>b"
             << "SELECT j ->> '$.name' AS name, j -> '$.a' FROM t WHERE a <=> b";
@@ -101,7 +109,7 @@ private slots:
         QTest::newRow("mysql double-quoted escapes") << int(qbMySQL) << "SELECT a FROM t WHERE d = \"say \\\"hi\\\" \"\"x\"\"\""
                                                      << "SELECT a FROM t WHERE d = \"say \\\"hi\\\" \"\"x\"\"\"";
         QTest::newRow("postgresql escape string") << int(qbPostgreSQL) << "SELECT a FROM t WHERE b = E'it\\'s' AND c = x'0F'"
-                                                  << "SELECT a FROM t WHERE b = E'it\\'s' AND c = x'0F'";
+                                                  << "SELECT \"a\" FROM \"t\" WHERE b = E'it\\'s' AND c = x'0F'";
     }
 
     void roundTrip()
@@ -114,10 +122,14 @@ private slots:
         TParserError e;
         QVERIFY2(Parse(sql, d, s, e), qPrintable(e.ErrMsg + QStringLiteral(" at ") + e.Token));
         QCOMPARE(Write(s, d), written);
-        // The written text parses to the same model.
+        // The written text parses to the same model; on Oracle and PostgreSQL,
+        // where a plain name comes back quoted, to one written the same.
         TSelect again;
         QVERIFY(Parse(written, d, again, e));
-        QVERIFY(again == s);
+        if (d == qbOracle || d == qbPostgreSQL)
+            QCOMPARE(Write(again, d), written);
+        else
+            QVERIFY(again == s);
     }
 
     void model()
@@ -231,7 +243,9 @@ private slots:
         QTest::addColumn<int>("dialect");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("written");
-        QTest::newRow("pg lower") << int(qbPostgreSQL) << "orders" << "orders";
+        QTest::newRow("pg lower") << int(qbPostgreSQL) << "orders" << "\"orders\"";
+        QTest::newRow("oracle lower") << int(qbOracle) << "orders" << "\"orders\"";
+        QTest::newRow("oracle mixed") << int(qbOracle) << "Orders" << "\"Orders\"";
         QTest::newRow("pg mixed") << int(qbPostgreSQL) << "Orders" << "\"Orders\"";
         QTest::newRow("oracle upper") << int(qbOracle) << "ORDERS" << "\"ORDERS\"";
         QTest::newRow("sqlite mixed") << int(qbSQLite) << "Orders" << "Orders";

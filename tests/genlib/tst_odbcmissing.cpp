@@ -56,7 +56,7 @@ private slots:
             << "The ODBC driver \"Firebird Classic\" is not installed." << "";
         QTest::newRow("connection string with a library path that is gone")
             << "CONNECTIONSTRING" << "DRIVER=/nonexistent/libvbxpath.so;Database=shop"
-            << "The ODBC driver library \"/nonexistent/libvbxpath.so\" does not exist." << "";
+            << "The connection string names the driver library \"/nonexistent/libvbxpath.so\" under the key \"DRIVER\"" << "";
         QTest::newRow("installed driver whose library fails")
             << "ODBC" << "vbx_gone_library" << "" << "libvbxgone.so";
     }
