@@ -115,7 +115,9 @@ int main(int argc, char **argv)
             std::printf("project of %d tables not written\n", n);
             return 1;
         }
+        // The question whether to save the project before is answered No.
         form.Project()->MRUListClick(file);
+        dialogs.Messages.removeIf([](const auto &M) { return M.Text.startsWith(QStringLiteral("Do you want to save")); });
         RunToIdle();
         if (!ctx.GeneratorApp->ProjectOpen() || !dialogs.Messages.isEmpty()) {
             std::printf("the window did not open %s: %s\n", qPrintable(file), qPrintable(dialogs.Texts().join(' ')));
