@@ -661,19 +661,19 @@ void TfrmCaptions::FillObjects(int AId)
                     const KXPField *field = t->Fields()->ItemAt(f);
                     if (!field)
                         break;
-                    const QString name = field->FldName();
                     if (AId == 6) {
                         if (field->FldTagValue().isEmpty())
                             continue;
+                        const QString name = field->FldName();
                         TCaptionRow &fieldRow = AddRow(&objectRow, name, Images::Field);
                         for (const TCaptionUserValue &v : ParseUserValues(field->FldTagValue()))
                             SetCells(AddRow(&fieldRow, v.Value, -1), table, name, UserValuePrefix + QString::number(v.Position),
                                      v.Label);
                         continue;
                     }
-                    // The field's own text is read when its row is shown.
-                    TCaptionRow &fieldRow = AddRow(&objectRow, name, Images::Field);
-                    SetCells(fieldRow, table, name, prop, QString());
+                    // The field's name and own text are read when its row is shown.
+                    TCaptionRow &fieldRow = AddRow(&objectRow, QString(), Images::Field);
+                    SetCells(fieldRow, table, QString(), prop, QString());
                     fieldRow.DefaultField = field;
                 }
             } else if (IsChartId(AId)) {
@@ -826,7 +826,7 @@ void TfrmCaptions::Find(int From, int Step)
         return;
     for (int i = From; i >= 0 && i < rows.size(); i += Step) {
         const TCaptionRow *row = rows.at(i);
-        if (!row->Name.contains(GFindText, Qt::CaseInsensitive))
+        if (!TCaptionsModel::Name(*row).contains(GFindText, Qt::CaseInsensitive))
             continue;
         for (const TCaptionRow *p = row->Parent; p; p = p->Parent)
             Grid->expand(FModel->IndexOf(p));

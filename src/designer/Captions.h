@@ -96,8 +96,6 @@ public:
     const QList<TLangProp> &Languages() const { return SL2; }
     // The cells of a grid row (any cell of it); empty for rows that only group.
     static TCellList CellList(const QModelIndex &Row);
-    // The grid's rows.
-    TCaptionsModel *GridModel() const { return FModel; }
     // The items the combo box of the language columns offers (ids 16 to 19).
     const QStringList &ComboItems() const { return FComboItems; }
 

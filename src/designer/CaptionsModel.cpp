@@ -64,6 +64,16 @@ const TCaptionRow *TCaptionsModel::RowOf(const QModelIndex &Index) const
     return Index.isValid() && Index.model() == this ? static_cast<const TCaptionRow *>(Index.internalPointer()) : nullptr;
 }
 
+QString TCaptionsModel::Name(const TCaptionRow &Row)
+{
+    return Row.Name.isNull() && Row.DefaultField ? Row.DefaultField->FldName() : Row.Name;
+}
+
+QString TCaptionsModel::Field(const TCaptionRow &Row)
+{
+    return Row.Field.isNull() && Row.DefaultField ? Row.DefaultField->FldName() : Row.Field;
+}
+
 QString TCaptionsModel::StoredText(const TCaptionRow &Row, int Column) const
 {
     if (Column < 1 || Column > FLangIds.size() || !Row.HasCells)
@@ -73,7 +83,7 @@ QString TCaptionsModel::StoredText(const TCaptionRow &Row, int Column) const
     if (FLanguage) {
         switch (FPhrases) {
         case TCaptionPhrases::Table: phrase = FLanguage->GetTablePhrase(lang, Row.Table, Row.PropId); break;
-        case TCaptionPhrases::Field: phrase = FLanguage->GetFieldPhrase(lang, Row.Table, Row.Field, Row.PropId); break;
+        case TCaptionPhrases::Field: phrase = FLanguage->GetFieldPhrase(lang, Row.Table, Field(Row), Row.PropId); break;
         case TCaptionPhrases::Chart: phrase = FLanguage->GetChartPhrase(lang, Row.Table, Row.Field, Row.PropId); break;
         case TCaptionPhrases::Menu:
             phrase = FLanguage->GetMenuPhrase(lang, Row.PropId.toInt(), QStringLiteral("MenuText"));
@@ -91,7 +101,7 @@ QString TCaptionsModel::StoredText(const TCaptionRow &Row, int Column) const
 QString TCaptionsModel::Text(const TCaptionRow &Row, int Column) const
 {
     if (Column == 0)
-        return Row.Name;
+        return Name(Row);
     const auto typed = FEdits.constFind({&Row, Column});
     return typed != FEdits.cend() ? *typed : StoredText(Row, Column);
 }
@@ -102,7 +112,7 @@ TCellList TCaptionsModel::CellList(const TCaptionRow &Row) const
     if (!Row.HasCells)
         return cells;
     for (int c = 0; c < FLangIds.size(); ++c)
-        cells.insert(QString::number(c + 1), {Row.Table, Row.Field, Row.PropId, FLangIds.at(c)});
+        cells.insert(QString::number(c + 1), {Row.Table, Field(Row), Row.PropId, FLangIds.at(c)});
     return cells;
 }
 

@@ -31,13 +31,15 @@ enum class TCaptionPhrases { Table, Field, Chart, Menu, Project };
 
 // One row. Rows that only group carry no cells.
 struct TCaptionRow {
-    QString Name;             // the object column
+    QString Name;             // the object column; a field's row leaves it empty (below)
     int Image = -1;           // of the image list; -1 for none
     bool HasCells = false;
     // The cells' object, field or chart, and property (a menu item's id for menu rows).
     QString Table, Field, PropId;
     // The text of a language without a translation: Default, or when DefaultField is
-    // set that field's value of the property PropId, read when shown.
+    // set that field's value of the property PropId, read when shown. A row of
+    // DefaultField without a Name and Field of its own is named by the field: the
+    // grid of a large project then holds no text of each field.
     QString Default;
     const KXPField *DefaultField = nullptr;
     std::vector<TCaptionRow> Children;
@@ -69,6 +71,9 @@ public:
     // The text a cell shows: what was typed into it, else the language's phrase, else
     // the row's default.
     QString Text(const TCaptionRow &Row, int Column) const;
+    // The text of the object column; the field (or chart) of the cells.
+    static QString Name(const TCaptionRow &Row);
+    static QString Field(const TCaptionRow &Row);
     TCellList CellList(const TCaptionRow &Row) const;
     int LanguageCount() const { return int(FLangIds.size()); }
 
