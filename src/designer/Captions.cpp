@@ -10,7 +10,6 @@
 #include "widgets/FormPlacement.h"
 #include "widgets/ImageList.h"
 #include "widgets/RowTabTree.h"
-#include "widgets/TreeViewUtils.h"
 #include <QAction>
 #include <QComboBox>
 #include <QDataStream>
@@ -603,9 +602,25 @@ void TfrmCaptions::LoadProperty(int AId)
     FPendingRows.clear();
     FLoaded = AId;
     setWindowTitle(QStringLiteral("Multi-Language Property Editor (") + DisplayName(AId) + QLatin1Char(')'));
-    ExpandAllRows(Grid);
+    ExpandAll();
     FitColumns();
     FOld = FModel->Edits();
+}
+
+void TfrmCaptions::ExpandAll()
+{
+    // The rows know their children: only those that have some are visited by the view.
+    // Depth 0 of the root puts the view's layout off until it is next needed, so each
+    // expand below only records its row.
+    Grid->expandRecursively(QModelIndex(), 0);
+    const std::function<void(const std::vector<TCaptionRow> &)> expand = [&](const std::vector<TCaptionRow> &Rows) {
+        for (const TCaptionRow &row : Rows)
+            if (!row.Children.empty()) {
+                Grid->expand(FModel->IndexOf(&row));
+                expand(row.Children);
+            }
+    };
+    expand(FModel->TopRows());
 }
 
 void TfrmCaptions::FitColumns()
@@ -803,7 +818,7 @@ void TfrmCaptions::GridFocusedNodeChanged(const QModelIndex &Row)
 
 // ---- commands -----------------------------------------------------------------------
 
-void TfrmCaptions::miFullExpandClick() { ExpandAllRows(Grid); }
+void TfrmCaptions::miFullExpandClick() { ExpandAll(); }
 void TfrmCaptions::miFullCollapseClick() { Grid->collapseAll(); }
 
 void TfrmCaptions::miFindChange(const QString &Text)

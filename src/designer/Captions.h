@@ -130,6 +130,8 @@ private:
     void RefreshBold();
     // Closes the open cell editor, keeping its text.
     void PostEdit();
+    // Opens every row that has children.
+    void ExpandAll();
     // Widens each column to its caption and the texts of the rows in view.
     void FitColumns();
     // Row builders.
