@@ -598,7 +598,7 @@ void TfrmCaptions::LoadProperty(int AId)
         FillMenu();
     else
         FillObjects(AId);
-    FModel->SetRows(headers, langIds, PhrasesOf(AId), Language(), std::move(FPendingRows));
+    FModel->SetRows(headers, langIds, PhrasesOf(AId), PropertyName(AId), Language(), std::move(FPendingRows));
     FPendingRows.clear();
     FLoaded = AId;
     setWindowTitle(QStringLiteral("Multi-Language Property Editor (") + DisplayName(AId) + QLatin1Char(')'));
@@ -686,9 +686,10 @@ void TfrmCaptions::FillObjects(int AId)
                                      v.Label);
                         continue;
                     }
-                    // The field's name and own text are read when its row is shown.
+                    // The field's name, object, property and own text are read when its
+                    // row is shown.
                     TCaptionRow &fieldRow = AddRow(&objectRow, QString(), Images::Field);
-                    SetCells(fieldRow, table, QString(), prop, QString());
+                    fieldRow.HasCells = true;
                     fieldRow.DefaultField = field;
                 }
             } else if (IsChartId(AId)) {

@@ -30,9 +30,10 @@ void Walk(const std::vector<TCaptionRow> &Rows, const std::function<void(const T
 TCaptionsModel::TCaptionsModel(QObject *Parent) : QAbstractItemModel(Parent) {}
 
 void TCaptionsModel::SetRows(const QStringList &Headers, const QStringList &LangIds, TCaptionPhrases Phrases,
-                             const KXPLanguage *Language, std::vector<TCaptionRow> Rows)
+                             const QString &Property, const KXPLanguage *Language, std::vector<TCaptionRow> Rows)
 {
     beginResetModel();
+    FProperty = Property;
     FHeaders = Headers;
     FLangIds = LangIds;
     FPhrases = Phrases;
@@ -74,6 +75,11 @@ QString TCaptionsModel::Field(const TCaptionRow &Row)
     return Row.Field.isNull() && Row.DefaultField ? Row.DefaultField->FldName() : Row.Field;
 }
 
+QString TCaptionsModel::Table(const TCaptionRow &Row)
+{
+    return Row.Table.isNull() && Row.Parent ? Name(*Row.Parent) : Row.Table;
+}
+
 QString TCaptionsModel::StoredText(const TCaptionRow &Row, int Column) const
 {
     if (Column < 1 || Column > FLangIds.size() || !Row.HasCells)
@@ -82,9 +88,9 @@ QString TCaptionsModel::StoredText(const TCaptionRow &Row, int Column) const
     QString phrase;
     if (FLanguage) {
         switch (FPhrases) {
-        case TCaptionPhrases::Table: phrase = FLanguage->GetTablePhrase(lang, Row.Table, Row.PropId); break;
-        case TCaptionPhrases::Field: phrase = FLanguage->GetFieldPhrase(lang, Row.Table, Field(Row), Row.PropId); break;
-        case TCaptionPhrases::Chart: phrase = FLanguage->GetChartPhrase(lang, Row.Table, Row.Field, Row.PropId); break;
+        case TCaptionPhrases::Table: phrase = FLanguage->GetTablePhrase(lang, Table(Row), PropId(Row)); break;
+        case TCaptionPhrases::Field: phrase = FLanguage->GetFieldPhrase(lang, Table(Row), Field(Row), PropId(Row)); break;
+        case TCaptionPhrases::Chart: phrase = FLanguage->GetChartPhrase(lang, Table(Row), Field(Row), PropId(Row)); break;
         case TCaptionPhrases::Menu:
             phrase = FLanguage->GetMenuPhrase(lang, Row.PropId.toInt(), QStringLiteral("MenuText"));
             break;
@@ -94,7 +100,7 @@ QString TCaptionsModel::StoredText(const TCaptionRow &Row, int Column) const
     if (!phrase.isEmpty())
         return phrase;
     if (Row.DefaultField)
-        return Row.DefaultField->GetPropertyValue(Row.PropId).toString();
+        return Row.DefaultField->GetPropertyValue(PropId(Row)).toString();
     return Row.Default;
 }
 
@@ -112,7 +118,7 @@ TCellList TCaptionsModel::CellList(const TCaptionRow &Row) const
     if (!Row.HasCells)
         return cells;
     for (int c = 0; c < FLangIds.size(); ++c)
-        cells.insert(QString::number(c + 1), {Row.Table, Field(Row), Row.PropId, FLangIds.at(c)});
+        cells.insert(QString::number(c + 1), {Table(Row), Field(Row), PropId(Row), FLangIds.at(c)});
     return cells;
 }
 

@@ -38,8 +38,9 @@ struct TCaptionRow {
     QString Table, Field, PropId;
     // The text of a language without a translation: Default, or when DefaultField is
     // set that field's value of the property PropId, read when shown. A row of
-    // DefaultField without a Name and Field of its own is named by the field: the
-    // grid of a large project then holds no text of each field.
+    // DefaultField without a Name and Field of its own is named by the field, one
+    // without a Table takes its parent's name and one without a PropId the grid's
+    // property: the grid of a large project then holds no text of each field.
     QString Default;
     const KXPField *DefaultField = nullptr;
     std::vector<TCaptionRow> Children;
@@ -57,8 +58,9 @@ public:
     explicit TCaptionsModel(QObject *Parent = nullptr);
 
     // Replaces the content: the column captions (the object column, then one per
-    // language), the languages' ids, which phrases the cells are and the rows.
-    void SetRows(const QStringList &Headers, const QStringList &LangIds, TCaptionPhrases Phrases,
+    // language), the languages' ids, which phrases the cells are, the property shown
+    // and the rows.
+    void SetRows(const QStringList &Headers, const QStringList &LangIds, TCaptionPhrases Phrases, const QString &Property,
                  const KXPLanguage *Language, std::vector<TCaptionRow> Rows);
     void Clear();
 
@@ -74,6 +76,8 @@ public:
     // The text of the object column; the field (or chart) of the cells.
     static QString Name(const TCaptionRow &Row);
     static QString Field(const TCaptionRow &Row);
+    static QString Table(const TCaptionRow &Row);
+    QString PropId(const TCaptionRow &Row) const { return Row.PropId.isNull() ? FProperty : Row.PropId; }
     TCellList CellList(const TCaptionRow &Row) const;
     int LanguageCount() const { return int(FLangIds.size()); }
 
@@ -99,6 +103,7 @@ private:
     const std::vector<TCaptionRow> &ChildrenOf(const TCaptionRow *Row) const { return Row ? Row->Children : FRows; }
 
     QStringList FHeaders, FLangIds;
+    QString FProperty;
     TCaptionPhrases FPhrases = TCaptionPhrases::Table;
     const KXPLanguage *FLanguage = nullptr;
     std::vector<TCaptionRow> FRows;
