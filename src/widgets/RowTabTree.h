@@ -1,5 +1,5 @@
 #pragma once
-// TRowTabTree: rows of cells edited in place, where Tab and Shift+Tab out of a cell
+// TRowTabTree and TRowTabView: rows of cells edited in place, where Tab and Shift+Tab out of a cell
 // editor go along the row to the next (previous) cell that can be edited, then on to
 // the row below (above), as in a spreadsheet. A plain tree view steps to the same column
 // of the row below instead, so the other cells of a row cannot be reached by Tab and
