@@ -2,9 +2,8 @@
 // fourth table), through the window's own routines and hosts, at 1,000 and 10,000
 // tables of 20 fields (50,000 when asked). Each line names the step, its floor and
 // the ratio to it:
-//   caption editor, switch to field captions   floor: the budget of a dialog (100 ms at 1k, 300 ms at 10k,
+//   query builder, table list                  floor: the budget of a dialog (100 ms at 1k, 300 ms at 10k,
 //                                              in proportion above: a step may grow linearly, no faster)
-//   query builder, table list                  floor: the same budget
 //   diagram, every relationship drawn          floor: the same budget
 //   Generate, the file selection shown         floor: the same budget
 //   Advanced Security, every table's levels    floor: the same budget
@@ -26,7 +25,6 @@
 #include "core/SettingsStore.h"
 #include "database/QueryBuilderMetadata.h"
 #include "database/QueryBuilderView.h"
-#include "designer/Captions.h"
 #include "extensions/ExtensionForm.h"
 #include "generate/GenerateForm.h"
 #include "security/AdvSecuForm.h"
@@ -118,7 +116,7 @@ int main(int argc, char **argv)
     TDialogService::Install(&dialogs);
     TSettingsStore::Instance().Open(folder + QStringLiteral("/settings.ini"));
 
-    Title("the window's caption editor, query builder table list, relationship diagram and generation script on a project "
+    Title("the window's query builder table list, relationship diagram and generation script on a project "
           "with keys", "the budget of a dialog (100 ms at 1,000 tables, 300 ms at 10,000), and for the script the writing of its bytes");
     std::printf("The window's features on a project with a relationship on every fourth table, %d fields a table, "
                 "median of 3 (budget of a dialog: 100 ms at 1,000 tables, 300 ms at 10,000, in proportion above); "
@@ -154,23 +152,8 @@ int main(int argc, char **argv)
         const double budget = n <= 1000 ? 100 : 300.0 * std::max(1.0, n / 10000.0);
 
         if (!scriptOnly) {
-            // The caption editor, from its command, switched to the field captions.
-            const int fieldCaptions = CaptionProperties::IdOfDisplayName(QStringLiteral("Field Captions"));
-            std::vector<double> captions;
-            form.OnCaptionsShown = [&](TfrmCaptions &Editor) {
-                QElapsedTimer t;
-                t.start();
-                Editor.LoadProperty(fieldCaptions);
-                captions.push_back(t.nsecsElapsed() / 1e6);
-                QTimer::singleShot(0, &Editor, &QDialog::reject);
-            };
-            for (int r = 0; r < 3; ++r)
-                form.dxBarBtnCaptionEditorClick();
-            form.OnCaptionsShown = nullptr;
-            if (captions.empty())
-                std::printf("  the caption editor did not open: %s\n", qPrintable(dialogs.Texts().join(' ')));
-            else
-                Line("caption editor: field captions", n, Median(captions), budget, "dialog budget", 1.0);
+            // The caption editor is measured as it is shown, with its languages, by
+            // bench_captions.
 
             // The query builder's table list.
             TQueryBuilderView builder;

@@ -10,7 +10,6 @@
 #include "widgets/FormPlacement.h"
 #include "widgets/ImageList.h"
 #include "widgets/RowTabTree.h"
-#include "widgets/TreeViewUtils.h"
 #include <QAction>
 #include <QComboBox>
 #include <QDataStream>
@@ -26,7 +25,7 @@
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QItemSelectionModel>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -35,8 +34,6 @@ namespace {
 // The text of the Find box, kept for the whole run of the program.
 QString GFindText;
 
-// Column 0 of an editable row carries its cell list.
-constexpr int RoleCells = Qt::UserRole + 1;
 constexpr int RoleId = Qt::UserRole;
 
 struct TPropertyDef {
@@ -115,24 +112,38 @@ QStringList SplitCommaPair(const QString &Text)
     return items;
 }
 
-QIcon ObjectIcon(const KXPTable &Table)
+int ObjectImage(const KXPTable &Table)
 {
     switch (Table.Kind()) {
-    case KXPTableKind::View: return ImageListIcon(Images::View);
-    case KXPTableKind::CustomView: return ImageListIcon(Images::CustomView);
-    case KXPTableKind::LinkTable: return ImageListIcon(Images::LinkTable);
+    case KXPTableKind::View: return Images::View;
+    case KXPTableKind::CustomView: return Images::CustomView;
+    case KXPTableKind::LinkTable: return Images::LinkTable;
     case KXPTableKind::Report: {
         const QString type = Table.TblReportType();
         if (type.compare(QLatin1String("crosstab"), Qt::CaseInsensitive) == 0)
-            return ImageListIcon(Images::CrosstabReport);
+            return Images::CrosstabReport;
         if (type.compare(QLatin1String("dashboard"), Qt::CaseInsensitive) == 0)
-            return ImageListIcon(Images::Dashboard);
+            return Images::Dashboard;
         if (type.compare(QLatin1String("custom"), Qt::CaseInsensitive) == 0)
-            return ImageListIcon(Images::CustomFile);
-        return ImageListIcon(Images::SummaryReport);
+            return Images::CustomFile;
+        return Images::SummaryReport;
     }
-    default: return ImageListIcon(Images::Table);
+    default: return Images::Table;
     }
+}
+
+// Which of the store's phrases the cells of a property are.
+TCaptionPhrases PhrasesOf(int Id)
+{
+    if (Id == 1 || Id == 15)
+        return TCaptionPhrases::Table;
+    if (IsFieldId(Id))
+        return TCaptionPhrases::Field;
+    if (IsChartId(Id))
+        return TCaptionPhrases::Chart;
+    if (Id == 9)
+        return TCaptionPhrases::Menu;
+    return TCaptionPhrases::Project;
 }
 
 } // namespace
@@ -243,7 +254,7 @@ public:
 
     QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
     {
-        if (Index.column() < 1 || !Index.siblingAtColumn(0).data(RoleCells).isValid())
+        if (Index.column() < 1 || !(Index.flags() & Qt::ItemIsEditable))
             return nullptr;
         QWidget *w = nullptr;
         if (Combo) {
@@ -330,12 +341,10 @@ TfrmCaptions::TfrmCaptions(TAppContext &Context, TCurrentObjects &Current, TCapt
     tvProperty->setRootIsDecorated(false);
     tvProperty->setColumnCount(1);
     tvProperty->setItemDelegate(new TPropertyListDelegate(tvProperty));
-    auto *grid = new TRowTabTree(split);
     // Tab goes along an object's or field's row through its language cells.
-    grid->SetCellEditable([](const QModelIndex &Cell) {
-        return Cell.column() >= 1 && Cell.siblingAtColumn(0).data(RoleCells).isValid();
-    });
-    Grid = grid;
+    Grid = new TRowTabView(split);
+    FModel = new TCaptionsModel(Grid);
+    Grid->setModel(FModel);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setSortingEnabled(false);
     Grid->setAlternatingRowColors(true);
@@ -343,6 +352,9 @@ TfrmCaptions::TfrmCaptions(TAppContext &Context, TCurrentObjects &Current, TCapt
     Grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                           | QAbstractItemView::SelectedClicked | QAbstractItemView::AnyKeyPressed);
     Grid->header()->setSectionsMovable(false);
+    // A column is as wide as the texts of the rows in view: measuring every row of a
+    // large project would cost more than loading it.
+    Grid->header()->setResizeContentsPrecision(0);
     FDelegate = new TCaptionsDelegate(this);
     Grid->setItemDelegate(FDelegate);
     // Tab closes one editor after the view has opened the next: only the closing one is forgotten.
@@ -410,7 +422,8 @@ TfrmCaptions::TfrmCaptions(TAppContext &Context, TCurrentObjects &Current, TCapt
     RefreshBold();
     connect(tvProperty, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *Current, QTreeWidgetItem *Previous) { tvPropertyChange(Current, Previous); });
-    connect(Grid, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *Item) { GridFocusedNodeChanged(Item); });
+    connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &Row) { GridFocusedNodeChanged(Row); });
 
     if (!LoadFormPlacement(this, PlacementKeys::CaptionEditor, FContext.Settings()))
         resize(900, 560);
@@ -532,9 +545,9 @@ void TfrmCaptions::RefreshBold()
     }
 }
 
-TCellList TfrmCaptions::CellList(const QTreeWidgetItem *Item)
+TCellList TfrmCaptions::CellList(const QModelIndex &Row)
 {
-    return Item ? Item->data(0, RoleCells).value<TCellList>() : TCellList();
+    return Row.siblingAtColumn(0).data(TCaptionsModel::CellsRole).value<TCellList>();
 }
 
 void TfrmCaptions::PostEdit()
@@ -546,72 +559,20 @@ void TfrmCaptions::PostEdit()
     }
 }
 
-QList<QTreeWidgetItem *> TfrmCaptions::AllRows() const
+QList<const TCaptionRow *> TfrmCaptions::AllRows() const
 {
-    QList<QTreeWidgetItem *> rows;
-    for (QTreeWidgetItemIterator it(Grid); *it; ++it)
-        rows << *it;
+    QList<const TCaptionRow *> rows;
+    FModel->ForEachRow([&rows](const TCaptionRow &Row) { rows << &Row; });
     return rows;
 }
 
-TfrmCaptions::TSnapshot TfrmCaptions::Snapshot() const
+TCaptionRow &TfrmCaptions::AddRow(TCaptionRow *Parent, const QString &Text, int Image)
 {
-    // The texts share their data with the rows: taking them copies no characters.
-    // Each row's child count is kept too, so a row moved elsewhere differs. The
-    // first column (the names) is never edited: only the language columns count.
-    TSnapshot shot;
-    shot.Columns = Grid->columnCount();
-    for (QTreeWidgetItemIterator it(Grid); *it; ++it) {
-        const QTreeWidgetItem *row = *it;
-        shot.ChildCounts << row->childCount();
-        for (int c = 1; c < shot.Columns; ++c)
-            shot.Texts << row->text(c);
-    }
-    return shot;
-}
-
-QTreeWidgetItem *TfrmCaptions::AddRow(QTreeWidgetItem *Parent, const QString &Text, const QIcon &Icon)
-{
-    // Rows are built apart from the grid and handed to it together at the end of
-    // the load: a row added to a shown tree costs a model update of its own.
-    QTreeWidgetItem *row = nullptr;
-    if (Parent)
-        row = new QTreeWidgetItem(Parent);
-    else {
-        row = new QTreeWidgetItem;
-        FPendingRows << row;
-    }
-    row->setText(0, Text);
-    row->setIcon(0, Icon);
+    std::vector<TCaptionRow> &rows = Parent ? Parent->Children : FPendingRows;
+    TCaptionRow &row = rows.emplace_back();
+    row.Name = Text;
+    row.Image = Image;
     return row;
-}
-
-void TfrmCaptions::FillCells(QTreeWidgetItem *Row, const TCellProp &Cell, const QString &Default,
-                             const std::function<QString(const QString &LangId)> &Phrase)
-{
-    // The column keys "1", "2" ... are the same for every row: made once.
-    static QStringList keys;
-    while (keys.size() < SL2.size())
-        keys << QString::number(keys.size() + 1);
-    TCellList cells;
-    QStringList texts;
-    texts.reserve(SL2.size());
-    for (int c = 0; c < SL2.size(); ++c) {
-        TCellProp cell = Cell;
-        cell.LangId = SL2.at(c).Id;
-        cells.insert(keys.at(c), cell);
-        const QString text = Phrase(cell.LangId);
-        texts << (text.isEmpty() ? Default : text);
-    }
-    SetCells(Row, cells, texts);
-}
-
-void TfrmCaptions::SetCells(QTreeWidgetItem *Row, const TCellList &Cells, const QStringList &Texts)
-{
-    Row->setData(0, RoleCells, QVariant::fromValue(Cells));
-    Row->setFlags(Row->flags() | Qt::ItemIsEditable);
-    for (int c = 0; c < Texts.size(); ++c)
-        Row->setText(c + 1, Texts.at(c));
 }
 
 void TfrmCaptions::LoadProperty(int AId)
@@ -619,36 +580,72 @@ void TfrmCaptions::LoadProperty(int AId)
     if (!Valid(AId))
         return;
     PostEdit();
-    Grid->clear();
     FComboItems.clear();
     FDelegate->Combo = IsComboId(AId);
     QStringList headers{FirstColumn(AId)};
-    for (const TLangProp &l : SL2)
+    QStringList langIds;
+    for (const TLangProp &l : SL2) {
         headers << l.Desc;
-    Grid->setColumnCount(int(headers.size()));
-    Grid->setHeaderLabels(headers);
+        langIds << l.Id;
+    }
 
     TWaitCursor wait;
     TBookmarkGuard bookmark(FCurrent);
-    Grid->setUpdatesEnabled(false);
+    FPendingRows.clear();
     if (AId == 7 || AId == 8)
         FillProject(AId);
     else if (AId == 9)
         FillMenu();
     else
         FillObjects(AId);
-    Grid->addTopLevelItems(FPendingRows);
+    FModel->SetRows(headers, langIds, PhrasesOf(AId), PropertyName(AId), Language(), std::move(FPendingRows));
     FPendingRows.clear();
     FLoaded = AId;
     setWindowTitle(QStringLiteral("Multi-Language Property Editor (") + DisplayName(AId) + QLatin1Char(')'));
-    Grid->setUpdatesEnabled(true);
-    ExpandAllRows(Grid);
-    for (int c = 0; c < Grid->columnCount(); ++c) {
+    ExpandAll();
+    FitColumns();
+    FOld = FModel->Edits();
+}
+
+void TfrmCaptions::ExpandAll()
+{
+    // The rows know their children: only those that have some are visited by the view.
+    // Depth 0 of the root puts the view's layout off until it is next needed, so each
+    // expand below only records its row.
+    Grid->expandRecursively(QModelIndex(), 0);
+    const std::function<void(const std::vector<TCaptionRow> &)> expand = [&](const std::vector<TCaptionRow> &Rows) {
+        for (const TCaptionRow &row : Rows)
+            if (!row.Children.empty()) {
+                Grid->expand(FModel->IndexOf(&row));
+                expand(row.Children);
+            }
+    };
+    expand(FModel->TopRows());
+}
+
+void TfrmCaptions::FitColumns()
+{
+    // Before the editor is first shown its grid has no size of its own yet.
+    if (!isVisible() && layout())
+        layout()->activate();
+    for (int c = 0; c < FModel->columnCount(); ++c) {
         Grid->resizeColumnToContents(c);
         Grid->setColumnWidth(c, qMax(Grid->columnWidth(c) + 16, c == 0 ? 180 : 140));
     }
-    FOld = Snapshot();
 }
+
+namespace {
+// Gives a row its cells: the object, field or chart and the property, and the text of
+// a language without a translation.
+void SetCells(TCaptionRow &Row, const QString &Table, const QString &Field, const QString &PropId, const QString &Default)
+{
+    Row.HasCells = true;
+    Row.Table = Table;
+    Row.Field = Field;
+    Row.PropId = PropId;
+    Row.Default = Default;
+}
+} // namespace
 
 void TfrmCaptions::FillObjects(int AId)
 {
@@ -658,7 +655,6 @@ void TfrmCaptions::FillObjects(int AId)
         return;
     const QString prop = PropertyName(AId);
     KXPDatabase *db = app->Database();
-    const QIcon fieldIcon = ImageListIcon(Images::Field);
     for (KXPTableKind kind : {KXPTableKind::Table, KXPTableKind::View, KXPTableKind::CustomView, KXPTableKind::Report,
                               KXPTableKind::LinkTable}) {
         for (int i = 1; i <= db->TableCount(); ++i) {
@@ -670,32 +666,31 @@ void TfrmCaptions::FillObjects(int AId)
             if (IsChartId(AId) && t->Charts()->Count() < 1)
                 continue;
             const QString table = t->TblName();
-            QTreeWidgetItem *objectRow = AddRow(nullptr, table, ObjectIcon(*t));
+            TCaptionRow &objectRow = AddRow(nullptr, table, ObjectImage(*t));
             if (AId == 1) {
-                FillCells(objectRow, {table, QString(), prop, QString()}, t->GetPropertyValue(prop).toString(),
-                          [&](const QString &langId) { return lang->GetTablePhrase(langId, table, prop); });
+                SetCells(objectRow, table, QString(), prop, t->GetPropertyValue(prop).toString());
             } else if (IsFieldId(AId)) {
-                for (int f = 1; f <= t->Fields()->Count(); ++f) {
+                const int count = t->Fields()->Count();
+                objectRow.Children.reserve(size_t(count));
+                for (int f = 1; f <= count; ++f) {
                     const KXPField *field = t->Fields()->ItemAt(f);
                     if (!field)
                         break;
-                    const QString name = field->FldName();
                     if (AId == 6) {
                         if (field->FldTagValue().isEmpty())
                             continue;
-                        QTreeWidgetItem *fieldRow = AddRow(objectRow, name, fieldIcon);
-                        for (const TCaptionUserValue &v : ParseUserValues(field->FldTagValue())) {
-                            QTreeWidgetItem *valueRow = AddRow(fieldRow, v.Value, QIcon());
-                            const QString id = UserValuePrefix + QString::number(v.Position);
-                            FillCells(valueRow, {table, name, id, QString()}, v.Label,
-                                      [&](const QString &langId) { return lang->GetFieldPhrase(langId, table, name, id); });
-                        }
+                        const QString name = field->FldName();
+                        TCaptionRow &fieldRow = AddRow(&objectRow, name, Images::Field);
+                        for (const TCaptionUserValue &v : ParseUserValues(field->FldTagValue()))
+                            SetCells(AddRow(&fieldRow, v.Value, -1), table, name, UserValuePrefix + QString::number(v.Position),
+                                     v.Label);
                         continue;
                     }
-                    QTreeWidgetItem *fieldRow = AddRow(objectRow, name, fieldIcon);
-                    const QString def = field->GetPropertyValue(prop).toString();
-                    FillCells(fieldRow, {table, name, prop, QString()}, def,
-                              [&](const QString &langId) { return lang->GetFieldPhrase(langId, table, name, prop); });
+                    // The field's name, object, property and own text are read when its
+                    // row is shown.
+                    TCaptionRow &fieldRow = AddRow(&objectRow, QString(), Images::Field);
+                    fieldRow.HasCells = true;
+                    fieldRow.DefaultField = field;
                 }
             } else if (IsChartId(AId)) {
                 for (int k = 1; k <= t->Charts()->Count(); ++k) {
@@ -703,22 +698,17 @@ void TfrmCaptions::FillObjects(int AId)
                     if (!chart)
                         break;
                     const QString name = chart->Name();
-                    QTreeWidgetItem *chartRow = AddRow(objectRow, name, ImageListIcon(Images::Dashboard));
-                    const QString def = ChartDefault(*chart, prop);
-                    FillCells(chartRow, {table, name, prop, QString()}, def,
-                              [&](const QString &langId) { return lang->GetChartPhrase(langId, table, name, prop); });
+                    SetCells(AddRow(&objectRow, name, Images::Dashboard), table, name, prop, ChartDefault(*chart, prop));
                 }
             } else if (AId == 15) {
                 const int pages = GetPageCount(t);
                 for (int p = 1; p <= pages; ++p) {
                     const QString pageName = QStringLiteral("Page ") + QString::number(p);
-                    QTreeWidgetItem *pageRow = AddRow(objectRow, pageName, ImageListIcon(Images::CustomFile));
                     const QString id = PagePrefix + QString::number(p);
                     QString def = t->GetPropertyValue(id).toString();
                     if (def.isEmpty())
                         def = pageName;
-                    FillCells(pageRow, {table, QString(), id, QString()}, def,
-                              [&](const QString &langId) { return lang->GetTablePhrase(langId, table, id); });
+                    SetCells(AddRow(&objectRow, pageName, Images::CustomFile), table, QString(), id, def);
                 }
             }
         }
@@ -732,20 +722,16 @@ void TfrmCaptions::FillMenu()
     if (!app || !lang)
         return;
     const KXPProject *project = app->Project();
-    const QString prop = PropertyName(9);
     QSet<int> placed;
-    std::function<void(QTreeWidgetItem *, int)> add = [&](QTreeWidgetItem *Parent, int ParentId) {
+    std::function<void(TCaptionRow *, int)> add = [&](TCaptionRow *Parent, int ParentId) {
         for (int i = 1; i <= project->MenuItemCount(); ++i) {
             const KXPMenuItem *item = project->GetMenuItem(i);
             if (!item || !item->Show || item->ParentId != ParentId || placed.contains(item->Id))
                 continue;
             placed.insert(item->Id);
-            QTreeWidgetItem *row = AddRow(Parent, item->Text,
-                                          ImageListIcon(item->Source.isEmpty() ? Images::Field : Images::CustomField));
-            const QString id = QString::number(item->Id);
-            FillCells(row, {QString(), QString(), id, QString()}, item->Text,
-                      [&](const QString &langId) { return lang->GetMenuPhrase(langId, item->Id, prop); });
-            add(row, item->Id);
+            TCaptionRow &row = AddRow(Parent, item->Text, item->Source.isEmpty() ? Images::Field : Images::CustomField);
+            SetCells(row, QString(), QString(), QString::number(item->Id), item->Text);
+            add(&row, item->Id);
         }
     };
     add(nullptr, -1);
@@ -758,10 +744,7 @@ void TfrmCaptions::FillProject(int AId)
     if (!app || !lang)
         return;
     const QString prop = PropertyName(AId);
-    QTreeWidgetItem *row = AddRow(nullptr, DisplayName(AId), ImageListIcon(Images::Database));
-    const QString def = ProjectDefault(*app, prop);
-    FillCells(row, {QString(), QString(), prop, QString()}, def,
-              [&](const QString &langId) { return lang->GetProjectPhrase(langId, prop); });
+    SetCells(AddRow(nullptr, DisplayName(AId), Images::Database), QString(), QString(), prop, ProjectDefault(*app, prop));
 }
 
 void TfrmCaptions::SaveProperty(int AId)
@@ -769,51 +752,58 @@ void TfrmCaptions::SaveProperty(int AId)
     if (!Valid(AId) || AId != FLoaded)
         return;
     PostEdit();
-    FNew = Snapshot();
-    if (FNew == FOld)
+    FNew = FModel->Edits();
+    if (!FModel->ChangedSince(FOld))
         return;
     const int answer = FContext.Dialogs().MessageDlg(
         QStringLiteral("Save the changes for ") + DisplayName(AId) + QStringLiteral("?"), TMsgDlgType::mtConfirmation, mbYesNo);
     if (answer != mrYes)
         return;
+    KXPLanguage *lang = Language();
+    if (!lang)
+        return;
     TWaitCursor wait;
-    for (const QTreeWidgetItem *row : AllRows())
-        WriteRow(AId, row);
+    // Every cell's text is taken before any is written: a cell that was not typed into
+    // shows what the store holds, and the writing must not change what the next shows.
+    struct TWrite {
+        TCellProp Cell;
+        QString Text;
+    };
+    std::vector<TWrite> writes;
+    const int columns = FModel->columnCount();
+    FModel->ForEachRow([&](const TCaptionRow &Row) {
+        if (!Row.HasCells)
+            return;
+        const TCellList cells = FModel->CellList(Row);
+        for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+            const int column = it.key().toInt();
+            if (column >= 1 && column < columns)
+                writes.push_back({it.value(), FModel->Text(Row, column)});
+        }
+    });
+    for (const TWrite &w : writes) {
+        const TCellProp &cell = w.Cell;
+        if (AId == 1 || AId == 15)
+            lang->SetTablePhrase(cell.LangId, cell.TableName, cell.PropId, w.Text);
+        else if (IsFieldId(AId))
+            lang->SetFieldPhrase(cell.LangId, cell.TableName, cell.FieldName, cell.PropId, w.Text);
+        else if (IsChartId(AId))
+            lang->SetChartPhrase(cell.LangId, cell.TableName, cell.FieldName, cell.PropId, w.Text);
+        else if (AId == 9)
+            lang->SetMenuPhrase(cell.LangId, cell.PropId.toInt(), PropertyName(9), w.Text);
+        else
+            lang->SetProjectPhrase(cell.LangId, cell.PropId, w.Text);
+    }
     FOld = FNew;
     RefreshBold();
 }
 
-void TfrmCaptions::WriteRow(int AId, const QTreeWidgetItem *Row)
-{
-    KXPLanguage *lang = Language();
-    const TCellList cells = CellList(Row);
-    if (!lang || cells.isEmpty())
-        return;
-    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
-        const int column = it.key().toInt();
-        if (column < 1 || column >= Grid->columnCount())
-            continue;
-        const TCellProp &cell = it.value();
-        const QString text = Row->text(column);
-        if (AId == 1 || AId == 15)
-            lang->SetTablePhrase(cell.LangId, cell.TableName, cell.PropId, text);
-        else if (IsFieldId(AId))
-            lang->SetFieldPhrase(cell.LangId, cell.TableName, cell.FieldName, cell.PropId, text);
-        else if (IsChartId(AId))
-            lang->SetChartPhrase(cell.LangId, cell.TableName, cell.FieldName, cell.PropId, text);
-        else if (AId == 9)
-            lang->SetMenuPhrase(cell.LangId, cell.PropId.toInt(), PropertyName(9), text);
-        else
-            lang->SetProjectPhrase(cell.LangId, cell.PropId, text);
-    }
-}
-
-void TfrmCaptions::GridFocusedNodeChanged(QTreeWidgetItem *Item)
+void TfrmCaptions::GridFocusedNodeChanged(const QModelIndex &Row)
 {
     if (!IsComboId(FLoaded))
         return;
     FComboItems.clear();
-    const TCellList cells = CellList(Item);
+    const TCellList cells = CellList(Row);
     KXP *app = Lib();
     if (cells.isEmpty() || !HasDatabase())
         return;
@@ -829,7 +819,7 @@ void TfrmCaptions::GridFocusedNodeChanged(QTreeWidgetItem *Item)
 
 // ---- commands -----------------------------------------------------------------------
 
-void TfrmCaptions::miFullExpandClick() { ExpandAllRows(Grid); }
+void TfrmCaptions::miFullExpandClick() { ExpandAll(); }
 void TfrmCaptions::miFullCollapseClick() { Grid->collapseAll(); }
 
 void TfrmCaptions::miFindChange(const QString &Text)
@@ -838,7 +828,7 @@ void TfrmCaptions::miFindChange(const QString &Text)
     miPrev->setEnabled(!Text.isEmpty());
     miNext->setEnabled(!Text.isEmpty());
     if (Text.isEmpty()) {
-        Grid->setCurrentItem(nullptr);
+        Grid->setCurrentIndex(QModelIndex());
         Grid->clearSelection();
         return;
     }
@@ -847,33 +837,34 @@ void TfrmCaptions::miFindChange(const QString &Text)
 
 void TfrmCaptions::Find(int From, int Step)
 {
-    const QList<QTreeWidgetItem *> rows = AllRows();
+    const QList<const TCaptionRow *> rows = AllRows();
     if (GFindText.isEmpty())
         return;
     for (int i = From; i >= 0 && i < rows.size(); i += Step) {
-        QTreeWidgetItem *row = rows.at(i);
-        if (!row->text(0).contains(GFindText, Qt::CaseInsensitive))
+        const TCaptionRow *row = rows.at(i);
+        if (!TCaptionsModel::Name(*row).contains(GFindText, Qt::CaseInsensitive))
             continue;
-        for (QTreeWidgetItem *p = row->parent(); p; p = p->parent())
-            p->setExpanded(true);
-        Grid->setCurrentItem(row);
-        Grid->scrollToItem(row, QAbstractItemView::PositionAtTop);
+        for (const TCaptionRow *p = row->Parent; p; p = p->Parent)
+            Grid->expand(FModel->IndexOf(p));
+        const QModelIndex at = FModel->IndexOf(row);
+        Grid->setCurrentIndex(at);
+        Grid->scrollTo(at, QAbstractItemView::PositionAtTop);
         return;
     }
 }
 
 void TfrmCaptions::miNextClick()
 {
-    const QList<QTreeWidgetItem *> rows = AllRows();
-    const int at = int(rows.indexOf(Grid->currentItem()));
+    const QList<const TCaptionRow *> rows = AllRows();
+    const int at = int(rows.indexOf(FModel->RowOf(Grid->currentIndex())));
     // Without a focused row the search starts at the first row.
     Find(at < 0 ? 0 : at + 1, 1);
 }
 
 void TfrmCaptions::miPrevClick()
 {
-    const QList<QTreeWidgetItem *> rows = AllRows();
-    const int at = int(rows.indexOf(Grid->currentItem()));
+    const QList<const TCaptionRow *> rows = AllRows();
+    const int at = int(rows.indexOf(FModel->RowOf(Grid->currentIndex())));
     // Without a focused row the search starts at the last row.
     Find(at < 0 ? int(rows.size()) - 1 : at - 1, -1);
 }

@@ -5,13 +5,13 @@
 // The translations live in the project's phrase store; the editor reads them when a
 // property is shown and writes them back, after asking, when the user leaves the
 // property, exports or closes.
+#include "designer/CaptionsModel.h"
 #include "formats/Qvlanguage.h"
 #include "genlib/KXPLanguage.h"
 #include <QByteArray>
 #include <QDialog>
 #include <QList>
 #include <QMap>
-#include <QMetaType>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -20,6 +20,8 @@
 class QAction;
 class QLineEdit;
 class QToolBar;
+class QModelIndex;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class KXP;
@@ -35,17 +37,6 @@ public:
     // The installed language files in file-name order, the project's chosen ones Selected.
     virtual QList<TLangProp> GetLanguageFiles() = 0;
 };
-
-// One language cell of a row: the object, the field (or chart), the phrase's property
-// ("TblPageCaption3", "FldTagCaption2", a menu item's id ...) and the language id.
-struct TCellProp {
-    QString TableName, FieldName, PropId, LangId;
-    bool operator==(const TCellProp &) const = default;
-};
-// The cells of an editable row by language column as decimal text ("1" the first).
-using TCellList = QMap<QString, TCellProp>;
-Q_DECLARE_METATYPE(TCellProp)
-Q_DECLARE_METATYPE(TCellList)
 
 // The table of translatable properties and the window-free rules of the editor.
 namespace CaptionProperties {
@@ -103,8 +94,8 @@ public:
     bool IsPropertyBold(int AId) const;
     // The project's languages that could be read, in file-name order.
     const QList<TLangProp> &Languages() const { return SL2; }
-    // The cells of a grid row; empty for rows that only group.
-    static TCellList CellList(const QTreeWidgetItem *Item);
+    // The cells of a grid row (any cell of it); empty for rows that only group.
+    static TCellList CellList(const QModelIndex &Row);
     // The items the combo box of the language columns offers (ids 16 to 19).
     const QStringList &ComboItems() const { return FComboItems; }
 
@@ -119,7 +110,7 @@ public:
     void miImportClick();
 
     QTreeWidget *tvProperty = nullptr;
-    QTreeWidget *Grid = nullptr;
+    QTreeView *Grid = nullptr;
     QToolBar *Toolbar = nullptr;
     QAction *miFullExpand = nullptr, *miFullCollapse = nullptr, *miPrev = nullptr, *miNext = nullptr,
             *miReset = nullptr, *miExport = nullptr, *miImport = nullptr;
@@ -135,29 +126,20 @@ private:
     bool HasDatabase() const;
     int SelectedId() const;
     void tvPropertyChange(QTreeWidgetItem *Current, QTreeWidgetItem *Previous);
-    void GridFocusedNodeChanged(QTreeWidgetItem *Item);
+    void GridFocusedNodeChanged(const QModelIndex &Row);
     void RefreshBold();
     // Closes the open cell editor, keeping its text.
     void PostEdit();
-    struct TSnapshot {
-        int Columns = 0;
-        QList<int> ChildCounts;
-        QStringList Texts;
-        bool operator==(const TSnapshot &) const = default;
-    };
-    TSnapshot Snapshot() const;
+    // Opens every row that has children.
+    void ExpandAll();
+    // Widens each column to its caption and the texts of the rows in view.
+    void FitColumns();
     // Row builders.
-    QTreeWidgetItem *AddRow(QTreeWidgetItem *Parent, const QString &Text, const QIcon &Icon);
-    void SetCells(QTreeWidgetItem *Row, const TCellList &Cells, const QStringList &Texts);
-    // One cell per language of Cell's object and property: the language's phrase, or
-    // Default when it has none.
-    void FillCells(QTreeWidgetItem *Row, const TCellProp &Cell, const QString &Default,
-                   const std::function<QString(const QString &LangId)> &Phrase);
+    TCaptionRow &AddRow(TCaptionRow *Parent, const QString &Text, int Image);
     void FillObjects(int AId);
     void FillMenu();
     void FillProject(int AId);
-    void WriteRow(int AId, const QTreeWidgetItem *Row);
-    QList<QTreeWidgetItem *> AllRows() const;
+    QList<const TCaptionRow *> AllRows() const;
     void Find(int From, int Step);
 
     TAppContext &FContext;
@@ -165,8 +147,10 @@ private:
     TCaptionsHost &FHost;
     QList<TLangProp> SL1;   // every language file
     QList<TLangProp> SL2;   // the project's languages, read
-    TSnapshot FOld, FNew;
-    QList<QTreeWidgetItem *> FPendingRows;   // top-level rows of a load in progress
+    // The cells typed into and their texts: after the load (or the last save), and now.
+    TCaptionsModel::TEdits FOld, FNew;
+    std::vector<TCaptionRow> FPendingRows;   // top-level rows of a load in progress
+    TCaptionsModel *FModel = nullptr;
     int FLoaded = 0;
     QStringList FComboItems;
     TCaptionsDelegate *FDelegate = nullptr;

@@ -25,13 +25,3 @@ QModelIndex CellAlongRow(const QTreeView &View, const QModelIndex &Current, bool
     }
     return {};   // past the first or the last cell: the editor closes
 }
-
-QModelIndex TRowTabTree::moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers)
-{
-    const QModelIndex current = currentIndex();
-    if ((Action != MoveNext && Action != MovePrevious) || !current.isValid() || !model())
-        return QTreeWidget::moveCursor(Action, Modifiers);
-    return CellAlongRow(*this, current, Action == MoveNext, [this](const QModelIndex &Cell) {
-        return FCellEditable ? FCellEditable(Cell) : bool(Cell.flags() & Qt::ItemIsEditable);
-    });
-}

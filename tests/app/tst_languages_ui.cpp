@@ -109,8 +109,8 @@ private slots:
         QStringList headers;
         form.OnCaptionsShown = [&](TfrmCaptions &F) {
             loaded = F.LoadedProperty();
-            for (int c = 0; c < F.Grid->columnCount(); ++c)
-                headers << F.Grid->headerItem()->text(c);
+            for (int c = 0; c < F.Grid->model()->columnCount(); ++c)
+                headers << F.Grid->model()->headerData(c, Qt::Horizontal).toString();
             QTimer::singleShot(0, &F, [&F] { F.reject(); });
         };
         if (caller == QLatin1String("command"))

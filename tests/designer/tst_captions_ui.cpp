@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTreeWidget>
+#include <functional>
 
 // The multi-language property editor on a small project: language columns, defaults
 // of untranslated cells, the save question and what Yes writes, the rows of user
@@ -34,31 +35,51 @@ class TestCaptionsUi : public QObject {
             f->SelectProperty(Property);
         return f;
     }
-    static QTreeWidgetItem *Row(const TfrmCaptions &F, const QStringList &Path)
+    // A row of the grid, read and typed into as the grid shows it.
+    struct TRow {
+        QModelIndex Index;
+        explicit operator bool() const { return Index.isValid(); }
+        operator QModelIndex() const { return Index; }
+        const TRow *operator->() const { return this; }
+        bool operator==(const TRow &) const = default;
+        QString text(int Column) const { return Index.siblingAtColumn(Column).data().toString(); }
+        void setText(int Column, const QString &Text) const
+        {
+            QVERIFY(const_cast<QAbstractItemModel *>(Index.model())->setData(Index.siblingAtColumn(Column), Text));
+        }
+    };
+    static TRow Row(const TfrmCaptions &F, const QStringList &Path)
     {
-        QTreeWidgetItem *at = nullptr;
+        const QAbstractItemModel *m = F.Grid->model();
+        QModelIndex at;
         for (const QString &name : Path) {
-            QTreeWidgetItem *next = nullptr;
-            const int n = at ? at->childCount() : F.Grid->topLevelItemCount();
-            for (int i = 0; i < n && !next; ++i) {
-                QTreeWidgetItem *c = at ? at->child(i) : F.Grid->topLevelItem(i);
-                if (c->text(0) == name)
+            QModelIndex next;
+            for (int i = 0; i < m->rowCount(at) && !next.isValid(); ++i)
+                if (const QModelIndex c = m->index(i, 0, at); c.data().toString() == name)
                     next = c;
-            }
-            if (!next)
-                return nullptr;
+            if (!next.isValid())
+                return {};
             at = next;
         }
-        return at;
+        return {at};
     }
-    static QStringList Children(const TfrmCaptions &F, QTreeWidgetItem *Parent)
+    static QStringList Children(const TfrmCaptions &F, const QModelIndex &Parent)
     {
         QStringList names;
-        const int n = Parent ? Parent->childCount() : F.Grid->topLevelItemCount();
-        for (int i = 0; i < n; ++i)
-            names << (Parent ? Parent->child(i) : F.Grid->topLevelItem(i))->text(0);
+        const QAbstractItemModel *m = F.Grid->model();
+        for (int i = 0; i < m->rowCount(Parent); ++i)
+            names << m->index(i, 0, Parent).data().toString();
         return names;
     }
+    static QStringList Children(const TfrmCaptions &F, std::nullptr_t) { return Children(F, QModelIndex()); }
+    static QStringList Headers(const TfrmCaptions &F)
+    {
+        QStringList headers;
+        for (int c = 0; c < F.Grid->model()->columnCount(); ++c)
+            headers << F.Grid->model()->headerData(c, Qt::Horizontal).toString();
+        return headers;
+    }
+    static TRow Current(const TfrmCaptions &F) { return {F.Grid->currentIndex().siblingAtColumn(0)}; }
     static void WriteLanguage(const QString &File, const QString &Id, const QString &Desc)
     {
         QFile f(File);
@@ -172,24 +193,21 @@ private slots:
         QCOMPARE(f->windowTitle(), QStringLiteral("Multi-Language Property Editor (Field Captions)"));
         // The chosen languages in file-name order, captioned with their descriptions; the
         // unreadable file and the unchosen one are left out.
-        QStringList headers;
-        for (int c = 0; c < f->Grid->columnCount(); ++c)
-            headers << f->Grid->headerItem()->text(c);
-        QCOMPARE(headers, (QStringList{"Table/Field", "Deutsch (DE)", "Français (FR)"}));
+        QCOMPARE(Headers(*f), (QStringList{"Table/Field", "Deutsch (DE)", "Français (FR)"}));
         QCOMPARE(f->Languages().size(), 2);
         QCOMPARE(f->Languages().at(1).Id, QStringLiteral("fr-FR"));
         // Objects group, fields carry the cells; a field caption shows the field's caption.
         QCOMPARE(Children(*f, nullptr), (QStringList{"customers", "orders"}));
         QVERIFY(TfrmCaptions::CellList(Row(*f, {"customers"})).isEmpty());
-        QTreeWidgetItem *name = Row(*f, {"customers", "name"});
+        const TRow name = Row(*f, {"customers", "name"});
         QVERIFY(name);
         QCOMPARE(name->text(1), QStringLiteral("Customer name"));
         QCOMPARE(name->text(2), QStringLiteral("Customer name"));
         const TCellList cells = TfrmCaptions::CellList(name);
         QCOMPARE(cells.value(QStringLiteral("2")), (TCellProp{"customers", "name", "FldCaption", "fr-FR"}));
         // Column 0 is never edited.
-        QVERIFY(!f->Grid->itemDelegate()->createEditor(f->Grid->viewport(), {}, f->Grid->indexFromItem(name, 0)));
-        QVERIFY(!f->Grid->itemDelegate()->createEditor(f->Grid->viewport(), {}, f->Grid->indexFromItem(Row(*f, {"orders"}), 1)));
+        QVERIFY(!f->Grid->itemDelegate()->createEditor(f->Grid->viewport(), {}, name.Index.siblingAtColumn(0)));
+        QVERIFY(!f->Grid->itemDelegate()->createEditor(f->Grid->viewport(), {}, Row(*f, {"orders"}).Index.siblingAtColumn(1)));
     }
 
     // A chosen language file that names no language id has no column: what would be typed
@@ -216,10 +234,7 @@ private slots:
         QVERIFY2(Env.Dialogs.Messages.first().Text.contains(QStringLiteral("have no language id"))
                      && Env.Dialogs.Messages.first().Text.endsWith(QStringLiteral("\ne_noid.xml")),
                  qPrintable(Env.Dialogs.Messages.first().Text));
-        QStringList headers;
-        for (int c = 0; c < f->Grid->columnCount(); ++c)
-            headers << f->Grid->headerItem()->text(c);
-        QCOMPARE(headers, (QStringList{"Table", "Deutsch (DE)", "Français (FR)"}));
+        QCOMPARE(Headers(*f), (QStringList{"Table", "Deutsch (DE)", "Français (FR)"}));
         Row(*f, {"orders"})->setText(2, QStringLiteral("Commandes"));
         Env.Dialogs.Clear();
         Env.Dialogs.Answer(mrYes);
@@ -259,7 +274,7 @@ private slots:
         // Closing asks too when the grid was edited; an open cell editor is posted first.
         Env.Dialogs.Clear();
         f->show();
-        f->Grid->editItem(Row(*f, {"orders"}), 2);
+        f->Grid->edit(Row(*f, {"orders"}).Index.siblingAtColumn(2));
         auto *editor = f->Grid->viewport()->findChild<QLineEdit *>();
         QVERIFY(editor);
         editor->setText(QStringLiteral("Commandes"));
@@ -286,11 +301,11 @@ private slots:
                     return e;
             return nullptr;
         };
-        QTreeWidgetItem *city = Row(*f, {"customers", "city"});
-        QTreeWidgetItem *no = Row(*f, {"orders", "no"});
+        const TRow city = Row(*f, {"customers", "city"});
+        const TRow no = Row(*f, {"orders", "no"});
         QVERIFY(city && no);
         const QString noText = no->text(1);
-        const QRect cell = f->Grid->visualItemRect(city);
+        const QRect cell = f->Grid->visualRect(city);
         const int x = f->Grid->header()->sectionViewportPosition(1) + 10;
         QTest::mouseClick(f->Grid->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
         QTest::mouseDClick(f->Grid->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
@@ -299,18 +314,18 @@ private slots:
         QTest::keyClicks(openEditor(), QStringLiteral("Stadt"));
         QTest::keyClick(openEditor(), Qt::Key_Tab);
         QTRY_VERIFY(openEditor());
-        QCOMPARE(f->Grid->currentItem(), city);
-        QCOMPARE(f->Grid->currentColumn(), 2);
+        QCOMPARE(Current(*f), city);
+        QCOMPARE(f->Grid->currentIndex().column(), 2);
         openEditor()->selectAll();
         QTest::keyClicks(openEditor(), QStringLiteral("Ville"));
         QTest::keyClick(openEditor(), Qt::Key_Tab);
         QTRY_VERIFY(openEditor());
-        QCOMPARE(f->Grid->currentItem(), no);
-        QCOMPARE(f->Grid->currentColumn(), 1);
+        QCOMPARE(Current(*f), no);
+        QCOMPARE(f->Grid->currentIndex().column(), 1);
         QTest::keyClick(openEditor(), Qt::Key_Backtab);
         QTRY_VERIFY(openEditor());
-        QCOMPARE(f->Grid->currentItem(), city);
-        QCOMPARE(f->Grid->currentColumn(), 2);
+        QCOMPARE(Current(*f), city);
+        QCOMPARE(f->Grid->currentIndex().column(), 2);
         QTest::keyClick(openEditor(), Qt::Key_Escape);
         QCOMPARE(city->text(1), QStringLiteral("Stadt"));
         QCOMPARE(city->text(2), QStringLiteral("Ville"));
@@ -339,14 +354,14 @@ private slots:
                     return e;
             return nullptr;
         };
-        const QRect cell = f->Grid->visualItemRect(Row(*f, {"customers", "city"}));
+        const QRect cell = f->Grid->visualRect(Row(*f, {"customers", "city"}));
         const QPoint at(f->Grid->header()->sectionViewportPosition(1) + 10, cell.center().y());
         QTest::mouseClick(f->Grid->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(f->Grid->viewport(), Qt::LeftButton, {}, at);
         QTRY_VERIFY(openEditor());
         QTest::keyClick(openEditor(), Qt::Key_Tab);
         QTRY_VERIFY(openEditor());
-        QCOMPARE(f->Grid->currentColumn(), 2);
+        QCOMPARE(f->Grid->currentIndex().column(), 2);
         openEditor()->selectAll();
         QTest::keyClicks(openEditor(), QStringLiteral("Ville, \"centre\" "));
         Env.Dialogs.Answer(mrYes);
@@ -377,13 +392,18 @@ private slots:
         int shown = 0, rows = 0;
         for (QModelIndex i = f->Grid->model()->index(0, 0); i.isValid(); i = f->Grid->indexBelow(i))
             ++shown;
-        for (QTreeWidgetItemIterator it(f->Grid); *it; ++it) {
-            ++rows;
-            QVERIFY((*it)->childCount() == 0 || (*it)->isExpanded());
-        }
+        const std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &Parent) {
+            for (int r = 0; r < f->Grid->model()->rowCount(Parent); ++r) {
+                const QModelIndex i = f->Grid->model()->index(r, 0, Parent);
+                ++rows;
+                QVERIFY(f->Grid->model()->rowCount(i) == 0 || f->Grid->isExpanded(i));
+                walk(i);
+            }
+        };
+        walk({});
         QCOMPARE(shown, rows);
         QCOMPARE(rows, 5);
-        QTreeWidgetItem *two = Row(*f, {"orders", "status", "2"});
+        const TRow two = Row(*f, {"orders", "status", "2"});
         QCOMPARE(two->text(1), QStringLiteral("Two"));
         QCOMPARE(TfrmCaptions::CellList(two).value(QStringLiteral("1")).PropId, QStringLiteral("FldTagCaption2"));
         two->setText(1, QStringLiteral("Zwei"));
@@ -401,7 +421,7 @@ private slots:
                  QStringLiteral("TblPageCaption3"));
         // Menus: shown items only; nothing under a hidden parent.
         f->SelectProperty(QStringLiteral("Menu Text"));
-        QCOMPARE(f->Grid->headerItem()->text(0), QStringLiteral("Menu"));
+        QCOMPARE(Headers(*f).value(0), QStringLiteral("Menu"));
         QCOMPARE(Children(*f, nullptr), QStringList{"Home"});
         QCOMPARE(Children(*f, Row(*f, {"Home"})), QStringList{"Orders"});
         QCOMPARE(TfrmCaptions::CellList(Row(*f, {"Home", "Orders"})).value(QStringLiteral("1")).PropId, QStringLiteral("4"));
@@ -411,9 +431,9 @@ private slots:
         QCOMPARE(Row(*f, {"Site Title"})->text(2), QStringLiteral("Shop"));
         // Display fields: the focused row's lookup table offers its linkable fields.
         f->SelectProperty(QStringLiteral("Field Display Field #1"));
-        f->Grid->setCurrentItem(Row(*f, {"orders", "customer"}));
+        f->Grid->setCurrentIndex(Row(*f, {"orders", "customer"}));
         QCOMPARE(f->ComboItems(), (QStringList{"", "id", "name", "city"}));
-        f->Grid->setCurrentItem(Row(*f, {"orders", "total"}));
+        f->Grid->setCurrentIndex(Row(*f, {"orders", "total"}));
         QVERIFY(f->ComboItems().isEmpty());
         QVERIFY(Env.Dialogs.Texts().size() == 1);
     }
@@ -423,15 +443,15 @@ private slots:
         auto f = Open(QStringLiteral("Field Captions"));
         f->miFullCollapseClick();
         f->miFindChange(QStringLiteral("CIT"));
-        QCOMPARE(f->Grid->currentItem(), Row(*f, {"customers", "city"}));
+        QCOMPARE(Current(*f), Row(*f, {"customers", "city"}));
         f->miNextClick();
-        QCOMPARE(f->Grid->currentItem(), Row(*f, {"customers", "city"}));
+        QCOMPARE(Current(*f), Row(*f, {"customers", "city"}));
         f->miFindChange(QStringLiteral("o"));
-        QCOMPARE(f->Grid->currentItem()->text(0), QStringLiteral("customers"));
+        QCOMPARE(Current(*f)->text(0), QStringLiteral("customers"));
         f->miNextClick();
-        QCOMPARE(f->Grid->currentItem()->text(0), QStringLiteral("orders"));
+        QCOMPARE(Current(*f)->text(0), QStringLiteral("orders"));
         f->miPrevClick();
-        QCOMPARE(f->Grid->currentItem()->text(0), QStringLiteral("customers"));
+        QCOMPARE(Current(*f)->text(0), QStringLiteral("customers"));
         // The text stays for the next editor.
         auto g = Open(QString());
         QCOMPARE(g->miFind->text(), QStringLiteral("o"));
@@ -450,10 +470,10 @@ private slots:
         f->miFind->setFocus();
         f->miFind->clear();
         QTest::keyClicks(f->miFind, QStringLiteral("cit"));
-        QCOMPARE(f->Grid->currentItem(), Row(*f, {"customers", "city"}));
+        QCOMPARE(Current(*f), Row(*f, {"customers", "city"}));
         QTest::keyClick(f->miFind, Qt::Key_Return);
         QVERIFY(f->isVisible());
-        QCOMPARE(f->Grid->currentItem(), Row(*f, {"customers", "city"}));
+        QCOMPARE(Current(*f), Row(*f, {"customers", "city"}));
         f->Grid->setFocus();
         QTest::keyClick(f->Grid, Qt::Key_Return);
         QVERIFY(f->isVisible());
@@ -464,6 +484,90 @@ private slots:
         QVERIFY(Env.Dialogs.Messages.isEmpty());
         QTest::keyClick(f->Grid, Qt::Key_Escape);
         QVERIFY(!f->isVisible());
+    }
+
+    // The user's way into a cell: click it, type, Enter. The text stays in the cell,
+    // the switch to another property asks once and Yes stores it.
+    void clickTypeEnterEditsTheCell()
+    {
+        auto f = Open(QStringLiteral("Field Captions"));
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        const TRow city = Row(*f, {"customers", "city"});
+        const QRect cell = f->Grid->visualRect(city.Index.siblingAtColumn(2));
+        QVERIFY(f->Grid->viewport()->rect().contains(cell.center()));
+        QTest::mouseClick(f->Grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(f->Grid->currentIndex(), city.Index.siblingAtColumn(2));
+        QTest::keyClicks(f->Grid->viewport()->focusWidget(), QStringLiteral("Ville"));
+        QLineEdit *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("Ville"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(city->text(2), QStringLiteral("Ville"));
+        QVERIFY(f->isVisible());
+        QCOMPARE(city->text(1), QStringLiteral("City"));
+        Env.Dialogs.Answer(mrYes);
+        f->SelectProperty(QStringLiteral("Table Captions"));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"Save the changes for Field Captions?"});
+        QCOMPARE(Lang()->GetFieldPhrase("fr-FR", "customers", "city", "FldCaption"), QStringLiteral("Ville"));
+        QCOMPARE(Lang()->GetFieldPhrase("de-DE", "customers", "city", "FldCaption"), QStringLiteral("City"));
+    }
+
+    // What counts as a change is the text a cell shows: a cell typed back to its text
+    // asks nothing; after a save the saved texts are what the next change is measured
+    // against, and a cell typed back to its saved text asks nothing either.
+    void aCellTypedBackIsNoChange()
+    {
+        auto f = Open(QStringLiteral("Field Captions"));
+        const TRow name = Row(*f, {"customers", "name"});
+        name->setText(1, QStringLiteral("Kundenname"));
+        name->setText(1, QStringLiteral("Customer name"));
+        f->SelectProperty(QStringLiteral("Table Captions"));
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+        QCOMPARE(Lang()->Count(), 0);
+        f->SelectProperty(QStringLiteral("Field Captions"));
+        Row(*f, {"customers", "name"})->setText(1, QStringLiteral("Kundenname"));
+        Env.Dialogs.Answer(mrYes);
+        f->miExportClick();   // saves, then asks for a file: none given
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"Save the changes for Field Captions?"});
+        QCOMPARE(Lang()->GetFieldPhrase("de-DE", "customers", "name", "FldCaption"), QStringLiteral("Kundenname"));
+        Env.Dialogs.Clear();
+        Row(*f, {"customers", "name"})->setText(1, QStringLiteral("Name"));
+        Row(*f, {"customers", "name"})->setText(1, QStringLiteral("Kundenname"));
+        f->SelectProperty(QStringLiteral("Table Captions"));
+        QVERIFY(Env.Dialogs.Messages.isEmpty());
+        // An edit after the save asks again, and No keeps the saved text.
+        f->SelectProperty(QStringLiteral("Field Captions"));
+        Row(*f, {"customers", "city"})->setText(2, QStringLiteral("Ville"));
+        Env.Dialogs.Answer(mrYes);
+        f->miExportClick();
+        Row(*f, {"customers", "city"})->setText(2, QStringLiteral("Cité"));
+        Env.Dialogs.Answer(mrNo);
+        f->SelectProperty(QStringLiteral("Table Captions"));
+        QCOMPARE(Env.Dialogs.Texts(), (QStringList{"Save the changes for Field Captions?", "Save the changes for Field Captions?"}));
+        QCOMPARE(Lang()->GetFieldPhrase("fr-FR", "customers", "city", "FldCaption"), QStringLiteral("Ville"));
+    }
+
+    // The object column is as wide as the names of the rows in view: a long name far
+    // below them does not stretch it, one in view does.
+    void columnsFitTheRowsInView()
+    {
+        TSchema s;
+        for (int t = 0; t < 300; ++t)
+            s.Tables << SchemaTable(QStringLiteral("t%1").arg(t, 3, 10, QLatin1Char('0')), {SchemaField(QStringLiteral("id"), 3, 0, true)});
+        s.Tables[1].Name = QStringLiteral("t001_") + QString(60, QLatin1Char('a'));
+        s.Tables[280].Name = QStringLiteral("t280_") + QString(200, QLatin1Char('b'));
+        P = std::make_unique<TDesignerProject>(Env.Dir.filePath(QStringLiteral("wide")), s);
+        P->Ctx->AppFolder = AppFolder;
+        P->RegisterObjects();
+        auto f = Open(QString());
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f->SelectProperty(QStringLiteral("Table Captions"));
+        const QFontMetrics metrics(f->Grid->font());
+        QVERIFY(f->Grid->columnWidth(0) > metrics.horizontalAdvance(s.Tables[1].Name));
+        QVERIFY(f->Grid->columnWidth(0) < metrics.horizontalAdvance(s.Tables[280].Name));
+        QCOMPARE(f->Grid->model()->rowCount(), 300);
     }
 
     void resetClearsEveryNumberedCaptionAcrossGaps()
@@ -516,7 +620,7 @@ private slots:
                     return e;
             return nullptr;
         };
-        const QRect cell = f->Grid->visualItemRect(Row(*f, {"Order"}));
+        const QRect cell = f->Grid->visualRect(Row(*f, {"Order"}));
         const QPoint at(f->Grid->header()->sectionViewportPosition(1) + 10, cell.center().y());
         QTest::mouseClick(f->Grid->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(f->Grid->viewport(), Qt::LeftButton, {}, at);
@@ -526,7 +630,7 @@ private slots:
         QTRY_VERIFY(openEditor());
         QTest::keyClick(openEditor(), Qt::Key_Tab);
         QTRY_VERIFY(openEditor());
-        QCOMPARE(f->Grid->currentItem(), Row(*f, {"order"}));
+        QCOMPARE(Current(*f), Row(*f, {"order"}));
         QTest::keyClicks(openEditor(), QStringLiteral("Auftrag"));
         QTest::keyClick(openEditor(), Qt::Key_Return);
         QTRY_COMPARE(Row(*f, {"order"})->text(1), QStringLiteral("Auftrag"));
