@@ -1395,6 +1395,10 @@ void TPropertyGrid::resizeEvent(QResizeEvent *Event)
     const int avail = viewport()->width();
     if (avail - columnWidth(0) < FMinValueWidth && avail > FMinValueWidth + 50)
         setColumnWidth(0, avail - FMinValueWidth);
+    // A caption column narrower than its captions takes what the values can spare.
+    const int needed = CaptionWidthNeeded();
+    if (columnWidth(0) < needed && avail - FMinValueWidth > columnWidth(0))
+        setColumnWidth(0, qMin(needed, avail - FMinValueWidth));
 }
 
 void TPropertyGrid::currentChanged(const QModelIndex &Current, const QModelIndex &Previous)
