@@ -349,7 +349,8 @@ private slots:
     }
 
     // Colour rows offer the named colours and show "inherit" for no value; whole-number
-    // rows are bounded only where the definition says; the list keeps the files' order.
+    // rows are bounded only where the definition says; the list is sorted by the names
+    // it shows, not by the files' order.
     void gridRowsAndListOrder()
     {
         auto s = Start(false);
@@ -378,8 +379,8 @@ private slots:
         t->LoadThemeList();
         s->Ctx.AppFolder = kept;
         QCOMPARE(t->cbTheme->count(), 2);
-        QCOMPARE(t->cbTheme->itemText(0), QStringLiteral("Zulu"));
-        QCOMPARE(t->cbTheme->itemText(1), QStringLiteral("Alpha"));
+        QCOMPARE(t->cbTheme->itemText(0), QStringLiteral("Alpha"));
+        QCOMPARE(t->cbTheme->itemText(1), QStringLiteral("Zulu"));
         TPropRow *free = t->vgTheme->Row(QStringLiteral("ThemeFree"));
         QCOMPARE(free->Editor, TPropEditor::Spin);
         QVERIFY(!free->Min.has_value());
