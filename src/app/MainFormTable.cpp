@@ -131,8 +131,11 @@ void TMainForm::BuildTableTab()
         // Each grid's captions whole where the page is wide enough for both.
         const int width = FTableDockSite->width();
         // Their values are check boxes, numbers and short texts.
-        for (TPropertyGrid *grid : {FTableInspector->vgTable(), FTableInspector->vgTableOptions()})
+        // The two columns fill the grid: it never scrolls sideways.
+        for (TPropertyGrid *grid : {FTableInspector->vgTable(), FTableInspector->vgTableOptions()}) {
             grid->SetMinValueWidth(60);
+            grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
         const int table = FTableInspector->vgTable()->WidthNeeded() + 8;
         const int options = FTableInspector->vgTableOptions()->WidthNeeded() + 8;
         int left = width * 3 / 5;
