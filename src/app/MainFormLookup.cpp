@@ -11,6 +11,7 @@
 #include "genlib/KXP.h"
 #include "widgets/BandedGrid.h"
 #include <QDockWidget>
+#include <memory>
 
 namespace {
 
@@ -79,4 +80,15 @@ void TMainForm::CreateLookupTablePanel()
 {
     FLookupTableHost = std::make_unique<TLookupTableAppHost>(*this);
     FLookupTablePanel = new TLookupTablePanel(*FContext, *FCurrent, *FLookupTableHost, dpLookupTable->widget(), this);
+    // The first time the panel shows, it takes the larger share of the field docks'
+    // height: its rows are the ones the user works through.
+    const auto sized = std::make_shared<bool>(false);
+    connect(dpLookupTable, &QDockWidget::visibilityChanged, this, [this, sized](bool Visible) {
+        if (!Visible || *sized || dpEditTag->isHidden() || dpViewTag->isHidden())
+            return;
+        *sized = true;
+        const int total = dpEditTag->height() + dpViewTag->height() + dpLookupTable->height();
+        const int edit = total * 3 / 10, view = total / 5;
+        resizeDocks({dpEditTag, dpViewTag, dpLookupTable}, {edit, view, total - edit - view}, Qt::Vertical);
+    });
 }

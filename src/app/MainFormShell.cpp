@@ -279,6 +279,9 @@ bool TMainForm::LoadToolbarLayout()
     for (QDockWidget *d : findChildren<QDockWidget *>(Qt::FindDirectChildrenOnly))
         docks.append({d, !d->isHidden()});
     const bool ok = restoreState(state, ToolbarLayoutVersion);
+    // A row of its own that the window made for "Commands" is the window's to undo.
+    if (ok && FMenu && FMenu->tbCommands)
+        FToolbarRowBroken = toolBarBreak(FMenu->tbCommands);
     for (const auto &d : docks)
         d.first->setVisible(d.second);
     if (QAction *a = Action(QStringLiteral("dxBarBtnShowTView")))
@@ -291,6 +294,35 @@ void TMainForm::SaveToolbarLayout()
     TSettingsStore &settings = FContext->Settings();
     settings.WriteValue(Sections::Menu, ToolbarLayoutKey, saveState(ToolbarLayoutVersion));
     settings.Sync();
+}
+
+void TMainForm::FitToolbarRows()
+{
+    QToolBar *first = FMenu ? FMenu->tbProject : nullptr;
+    QToolBar *second = FMenu ? FMenu->tbCommands : nullptr;
+    if (!first || !second || toolBarArea(first) != Qt::TopToolBarArea || toolBarArea(second) != Qt::TopToolBarArea
+        || first->isFloating() || second->isFloating() || first->isHidden() || second->isHidden())
+        return;
+    const bool broken = toolBarBreak(second);
+    // A row the user made is left alone; only the break made here comes and goes.
+    if (broken && !FToolbarRowBroken)
+        return;
+    const int spacing = layout() ? layout()->spacing() : 0;
+    const int margins = layout() ? layout()->contentsMargins().left() + layout()->contentsMargins().right() : 0;
+    const bool fits = first->sizeHint().width() + second->sizeHint().width() + spacing + margins <= width();
+    if (!fits && !broken) {
+        insertToolBarBreak(second);
+        FToolbarRowBroken = true;
+    } else if (fits && broken) {
+        removeToolBarBreak(second);
+        FToolbarRowBroken = false;
+    }
+}
+
+void TMainForm::resizeEvent(QResizeEvent *Event)
+{
+    QMainWindow::resizeEvent(Event);
+    FitToolbarRows();
 }
 
 void TMainForm::RepackToolbarRows()

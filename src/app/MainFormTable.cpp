@@ -128,8 +128,20 @@ void TMainForm::BuildTableTab()
         if (*sized || !FTableDockSite->isVisible() || dpTableOptions->isHidden())
             return;
         *sized = true;
+        // Each grid's captions whole where the page is wide enough for both.
         const int width = FTableDockSite->width();
-        FTableDockSite->resizeDocks({dpTable, dpTableOptions}, {width * 3 / 5, width * 2 / 5}, Qt::Horizontal);
+        // Their values are check boxes, numbers and short texts.
+        // The two columns fill the grid: it never scrolls sideways.
+        for (TPropertyGrid *grid : {FTableInspector->vgTable(), FTableInspector->vgTableOptions()}) {
+            grid->SetMinValueWidth(60);
+            grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
+        const int table = FTableInspector->vgTable()->WidthNeeded() + 8;
+        const int options = FTableInspector->vgTableOptions()->WidthNeeded() + 8;
+        int left = width * 3 / 5;
+        if (table + options <= width)
+            left = qBound(table, left, width - options);
+        FTableDockSite->resizeDocks({dpTable, dpTableOptions}, {left, width - left}, Qt::Horizontal);
     };
     SizeDocks();
     connect(dpTableOptions, &QDockWidget::visibilityChanged, this, [SizeDocks](bool Visible) {
@@ -162,6 +174,7 @@ void TMainForm::EnsureGlobalPageOptionsPage()
     }
     FGlobalPageOptions = new TGlobalPageOptions(*FContext, pcOptions);
     pcOptions->addTab(FGlobalPageOptions, tr("Page Options (Global)"));
+
 }
 
 void TMainForm::dxBarBtnScriptListOptionClick()

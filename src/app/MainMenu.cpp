@@ -225,6 +225,8 @@ QStringList TMainMenu::MenuCommandNames(TMenuId Menu)
     return names;
 }
 
+const QString TMainMenu::ToolbarSecondStart = QStringLiteral("dxBarBtnSecu");
+
 QStringList TMainMenu::ToolbarLayout()
 {
     const QString S = Separator;
@@ -321,14 +323,24 @@ void TMainMenu::Build(QWidget *EditTagSite, QWidget *ViewTagSite, QWidget *Value
 
     tbProject = new QToolBar(QStringLiteral("Project"), FWindow);
     tbProject->setObjectName(QStringLiteral("Project"));
-    tbProject->setAllowedAreas(Qt::AllToolBarAreas);
-    for (const QString &item : ToolbarLayout()) {
-        if (item == Separator)
-            tbProject->addSeparator();
-        else
-            tbProject->addAction(FActions.value(item));
+    tbCommands = new QToolBar(QStringLiteral("Commands"), FWindow);
+    tbCommands->setObjectName(QStringLiteral("Commands"));
+    const QStringList layout = ToolbarLayout();
+    const qsizetype second = layout.indexOf(ToolbarSecondStart);
+    for (qsizetype i = 0; i < layout.size(); ++i) {
+        QToolBar *bar = i < second ? tbProject : tbCommands;
+        if (layout.at(i) == Separator) {
+            // The separator between the two bars is the gap between them.
+            if (i + 1 != second)
+                bar->addSeparator();
+        } else {
+            bar->addAction(FActions.value(layout.at(i)));
+        }
     }
-    FWindow->addToolBar(Qt::TopToolBarArea, tbProject);
+    for (QToolBar *bar : {tbProject, tbCommands}) {
+        bar->setAllowedAreas(Qt::AllToolBarAreas);
+        FWindow->addToolBar(Qt::TopToolBarArea, bar);
+    }
 
     tbEditTag = AddPanelToolbar(EditTagSite, QStringLiteral("EditTag"), QStringLiteral("Edit Tag"));
     tbViewAs = AddPanelToolbar(ViewTagSite, QStringLiteral("ViewAs"), QStringLiteral("View As"));

@@ -52,11 +52,14 @@ public:
     static QStringList MenuLayout(TMenuId Menu);
     // The command names of a menu without separators.
     static QStringList MenuCommandNames(TMenuId Menu);
-    // The "Project" toolbar: command names and separators.
+    // The toolbars' commands and separators: the "Project" toolbar's, then from
+    // ToolbarSecondStart on the "Commands" toolbar's. The window puts the second bar
+    // beside the first where both fit in one row, else in a row below it.
     static QStringList ToolbarLayout();
+    static const QString ToolbarSecondStart;   // "dxBarBtnSecu"
 
-    // Creates the actions, the menu bar ("Main"), the "Project" toolbar in the top
-    // dock and the fixed toolbars "EditTag", "ViewAs" and "Value" on their panels.
+    // Creates the actions, the menu bar ("Main"), the "Project" and "Commands"
+    // toolbars in the top dock and the fixed toolbars "EditTag", "ViewAs" and "Value" on their panels.
     void Build(QWidget *EditTagSite, QWidget *ViewTagSite, QWidget *ValueSite);
 
     QAction *Action(const QString &Name) const { return FActions.value(Name); }
@@ -70,6 +73,7 @@ public:
     QList<QAction *> RecentProjectActions() const { return FRecent; }
 
     QToolBar *tbProject = nullptr;
+    QToolBar *tbCommands = nullptr;
     QToolBar *tbEditTag = nullptr;
     QToolBar *tbViewAs = nullptr;
     QToolBar *tbValue = nullptr;

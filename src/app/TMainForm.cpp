@@ -32,7 +32,9 @@
 #include "widgets/ImageList.h"
 #include <QGuiApplication>
 #include <QScreen>
+#include <QHeaderView>
 #include <QSplitter>
+#include <QTreeWidget>
 #include <QTimer>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -337,6 +339,15 @@ void TMainForm::ApplyFirstRunPlacement(const QRect &Available)
     }
     resizeDocks({dpDatabase}, {qMax(260, tree)}, Qt::Horizontal);
     resizeDocks({dpEditTag}, {qMax(280, panels + 6)}, Qt::Horizontal);
+    // Master/Detail: its tool bar, its header and two relationships (name and join
+    // preview each) whole.
+    if (dpRelationships && FRelationsPanel) {
+        QTreeWidget *grid = FRelationsPanel->tvRelationship;
+        const int row = 2 * grid->fontMetrics().lineSpacing() + 8;
+        const int height = FRelationsPanel->Toolbar->sizeHint().height() + grid->header()->sizeHint().height() + 2 * row
+                           + 2 * grid->frameWidth() + dpRelationships->fontMetrics().height() + 12;
+        resizeDocks({dpRelationships}, {height}, Qt::Vertical);
+    }
 }
 
 void TMainForm::SaveMainFormPlacement()

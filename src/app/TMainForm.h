@@ -168,6 +168,9 @@ public:
     bool LoadToolbarLayout();
     void SaveToolbarLayout();
     void RepackToolbarRows();
+    // The "Commands" toolbar beside "Project" where both fit in the window's width,
+    // else in a row of its own below it.
+    void FitToolbarRows();
     bool ToolbarLayoutRestored() const { return FToolbarLayoutRestored; }
     bool ToolbarRowsRepacked() const { return FToolbarRowsRepacked; }
 
@@ -359,6 +362,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
@@ -386,6 +390,7 @@ private:
     bool FCreated = false;
     bool FToolbarLayoutRestored = false;
     bool FToolbarRowsRepacked = false;
+    bool FToolbarRowBroken = false;   // FitToolbarRows put "Commands" in a row of its own
     void CreateControllers();
     void CreateDesigner();
     // The "Master/Detail" dock and its commands.

@@ -47,6 +47,9 @@ TRelationshipsPanel::TRelationshipsPanel(TRelationsHost &Host, QWidget *Parent) 
     tvRelationship->header()->setStretchLastSection(false);
     tvRelationship->header()->setSectionResizeMode(colMaster, QHeaderView::Stretch);
     tvRelationship->header()->setSectionResizeMode(colDetail, QHeaderView::Stretch);
+    // The check-box columns are as wide as their captions.
+    for (int c = colDetail + 1; c < colCount; ++c)
+        tvRelationship->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     tvRelationship->installEventFilter(this);
     connect(tvRelationship, &QTreeWidget::itemChanged, this, &TRelationshipsPanel::ItemChanged);
     connect(tvRelationship, &QTreeWidget::currentItemChanged, this, &TRelationshipsPanel::tvRelationshipFocusedRecordChanged);

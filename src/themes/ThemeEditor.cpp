@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 TThemeEditor::TThemeEditor(TThemesHost &Host, QWidget *Parent) : QWidget(Parent), FHost(Host)
@@ -130,6 +131,11 @@ void TThemeEditor::LoadThemeList()
             continue;
         items.append({theme.Name(), folder + name});
     }
+    // The list is sorted by the names it shows, not by file names.
+    std::stable_sort(items.begin(), items.end(), [](const auto &A, const auto &B) {
+        const int folded = A.first.compare(B.first, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : A.first < B.first;
+    });
     for (const auto &item : items) {
         cbTheme->addItem(item.first);
         FThemeFiles.append(item.second);

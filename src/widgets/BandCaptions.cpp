@@ -1,16 +1,58 @@
 #include "widgets/BandCaptions.h"
+#include "widgets/BandedGridModel.h"
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <climits>
 
-TBandCaptionHeader::TBandCaptionHeader(QWidget *Parent) : QHeaderView(Qt::Horizontal, Parent)
+TBandHeader::TBandHeader(QWidget *Parent) : QHeaderView(Qt::Horizontal, Parent)
 {
     setSectionsClickable(true);
     setHighlightSections(false);
 }
 
-QRect TBandCaptionHeader::BandRect(int Band) const
+TBandedGridModel *TBandHeader::GridModel() const
+{
+    return qobject_cast<TBandedGridModel *>(model());
+}
+
+bool TBandHeader::BandsShown() const
+{
+    if (const TBandedGridModel *m = GridModel())
+        return m->BandCount() > 0;
+    return FBands.size() > 1;
+}
+
+int TBandHeader::BandCount() const
+{
+    if (const TBandedGridModel *m = GridModel())
+        return m->BandCount();
+    return int(FBands.size());
+}
+
+bool TBandHeader::InBand(int Column, int Band) const
+{
+    if (const TBandedGridModel *m = GridModel())
+        return Column < m->ColumnCount() && m->Column(Column).Band == Band;
+    return FBands.at(Band).Columns.contains(Column);
+}
+
+QString TBandHeader::BandCaption(int Band) const
+{
+    if (const TBandedGridModel *m = GridModel())
+        return m->Band(Band).Caption;
+    return FBands.at(Band).Caption;
+}
+
+void TBandHeader::SetCoveredWidth(int Width)
+{
+    if (FCoveredWidth == Width)
+        return;
+    FCoveredWidth = Width;
+    viewport()->update();
+}
+
+QRect TBandHeader::BandRect(int Band) const
 {
     if (Band < 0 || Band >= BandCount())
         return QRect();
@@ -27,7 +69,7 @@ QRect TBandCaptionHeader::BandRect(int Band) const
     return QRect(left, 0, right - left, height() / 2);
 }
 
-int TBandCaptionHeader::BandAt(const QPoint &Pos) const
+int TBandHeader::BandAt(const QPoint &Pos) const
 {
     if (!BandsShown() || Pos.y() >= height() / 2)
         return -1;
@@ -37,7 +79,7 @@ int TBandCaptionHeader::BandAt(const QPoint &Pos) const
     return -1;
 }
 
-QSize TBandCaptionHeader::sizeHint() const
+QSize TBandHeader::sizeHint() const
 {
     QSize s = QHeaderView::sizeHint();
     if (BandsShown())
@@ -45,7 +87,7 @@ QSize TBandCaptionHeader::sizeHint() const
     return s;
 }
 
-void TBandCaptionHeader::paintSection(QPainter *Painter, const QRect &Rect, int LogicalIndex) const
+void TBandHeader::paintSection(QPainter *Painter, const QRect &Rect, int LogicalIndex) const
 {
     if (!BandsShown()) {
         QHeaderView::paintSection(Painter, Rect, LogicalIndex);
@@ -56,7 +98,7 @@ void TBandCaptionHeader::paintSection(QPainter *Painter, const QRect &Rect, int 
     QHeaderView::paintSection(Painter, lower, LogicalIndex);
 }
 
-void TBandCaptionHeader::paintEvent(QPaintEvent *Event)
+void TBandHeader::paintEvent(QPaintEvent *Event)
 {
     QHeaderView::paintEvent(Event);
     if (!BandsShown())
@@ -84,10 +126,6 @@ void TBandCaptionHeader::paintEvent(QPaintEvent *Event)
         opt.text = BandCaption(b);
         style()->drawControl(QStyle::CE_HeaderLabel, &opt, &p, this);
     }
-}
-
-TBandHeader::TBandHeader(QWidget *Parent) : TBandCaptionHeader(Parent)
-{
 }
 
 void TBandHeader::SetBands(const QList<TBand> &Bands)

@@ -17,46 +17,20 @@
 
 // ---- header --------------------------------------------------------------------
 
-TBandedHeader::TBandedHeader(QWidget *Parent) : TBandCaptionHeader(Parent)
+namespace {
+
+// The grid's header: its bands are the grid model's; columns keep their places.
+TBandHeader *NewHeader(QWidget *Parent)
 {
-    setSectionsMovable(false);
-    setStretchLastSection(false);
-    setDefaultAlignment(Qt::AlignCenter);
-    setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *header = new TBandHeader(Parent);
+    header->setSectionsMovable(false);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    return header;
 }
 
-TBandedGridModel *TBandedHeader::GridModel() const
-{
-    return qobject_cast<TBandedGridModel *>(model());
-}
-
-bool TBandedHeader::BandsShown() const
-{
-    const TBandedGridModel *m = GridModel();
-    return !m || m->BandCount() > 0;
-}
-
-int TBandedHeader::BandCount() const
-{
-    const TBandedGridModel *m = GridModel();
-    return m ? m->BandCount() : 0;
-}
-
-bool TBandedHeader::InBand(int Column, int Band) const
-{
-    const TBandedGridModel *m = GridModel();
-    return m && Column < m->ColumnCount() && m->Column(Column).Band == Band;
-}
-
-QString TBandedHeader::BandCaption(int Band) const
-{
-    return GridModel()->Band(Band).Caption;
-}
-
-int TBandedHeader::CoveredWidth() const
-{
-    return property("CoveredWidth").toInt();
-}
+} // namespace
 
 // ---- delegate ------------------------------------------------------------------
 
@@ -298,7 +272,7 @@ private:
 
 TBandedGrid::TBandedGrid(QWidget *Parent) : QTreeView(Parent)
 {
-    FHeader = new TBandedHeader(this);
+    FHeader = NewHeader(this);
     setHeader(FHeader);
     FDelegate = new TBandedGridDelegate(this);
     setItemDelegate(FDelegate);
@@ -314,7 +288,7 @@ TBandedGrid::TBandedGrid(QWidget *Parent) : QTreeView(Parent)
 
     FFrozen = new TFrozenGridView(this);
     FFrozen->setObjectName(QStringLiteral("FrozenBand"));
-    auto *frozenHeader = new TBandedHeader(FFrozen);
+    auto *frozenHeader = NewHeader(FFrozen);
     FFrozen->setHeader(frozenHeader);
     // The band paints as the grid does, through a delegate of its own: a view takes
     // every editor a delegate posts or closes, and the band's view, owning none of the
@@ -450,10 +424,7 @@ void TBandedGrid::UpdateFrozenGeometry()
     FFrozen->header()->setFixedHeight(FHeader->height() > 0 ? FHeader->height() : FHeader->sizeHint().height());
     const int covered = !FFrozen->isHidden() ? FrozenWidth() : 0;
     FFrozen->setGeometry(frameWidth(), frameWidth(), covered, viewport()->height() + FHeader->height());
-    if (FHeader->property("CoveredWidth").toInt() != covered) {
-        FHeader->setProperty("CoveredWidth", covered);
-        FHeader->viewport()->update();
-    }
+    FHeader->SetCoveredWidth(covered);
 }
 
 void TBandedGrid::resizeEvent(QResizeEvent *Event)

@@ -18,23 +18,6 @@
 class QMenu;
 class TBandedGrid;
 
-// The header of a banded grid: its bands are the grid model's.
-class TBandedHeader : public TBandCaptionHeader {
-    Q_OBJECT
-public:
-    explicit TBandedHeader(QWidget *Parent = nullptr);
-    bool BandsShown() const override;
-
-protected:
-    int BandCount() const override;
-    bool InBand(int Column, int Band) const override;
-    QString BandCaption(int Band) const override;
-    int CoveredWidth() const override;
-
-private:
-    TBandedGridModel *GridModel() const;
-};
-
 class TBandedGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -59,7 +42,7 @@ public:
 
     void SetGridModel(TBandedGridModel *Model);
     TBandedGridModel *GridModel() const { return FModel; }
-    TBandedHeader *BandedHeader() const { return FHeader; }
+    TBandHeader *BandedHeader() const { return FHeader; }
 
     // The focused row and column (the view's current index).
     TGridRow *FocusedRow() const;
@@ -161,7 +144,7 @@ private:
     int FrozenWidth() const;
 
     TBandedGridModel *FModel = nullptr;
-    TBandedHeader *FHeader = nullptr;
+    TBandHeader *FHeader = nullptr;
     TBandedGridDelegate *FDelegate = nullptr;
     QTreeView *FFrozen = nullptr;
     QMenu *FHeaderMenu = nullptr;

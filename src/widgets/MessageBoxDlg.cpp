@@ -6,10 +6,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStyle>
 #include <algorithm>
 #include <memory>
@@ -113,7 +116,10 @@ TMessageBoxLayout ComputeLayout(const TMessageBoxLayoutInput &In)
         L.Form.setWidth(In.BoxWidth + 4);
     if (In.BoxHeight != 0)
         L.Form.setHeight(In.BoxHeight + 20);
-    L.Body = QRect(BorderWidth, BorderWidth, std::max(0, L.Form.width() - 2 * BorderWidth), std::max(0, L.Form.height() - 2 * BorderWidth));
+    if (In.CaptionBarHeight > 0)
+        L.CaptionBar = QRect(0, 0, L.Form.width(), In.CaptionBarHeight);
+    L.Body = QRect(BorderWidth, BorderWidth + In.CaptionBarHeight, std::max(0, L.Form.width() - 2 * BorderWidth),
+                   std::max(0, L.Form.height() - 2 * BorderWidth - In.CaptionBarHeight));
     if (L.HasButtonPanel)
         L.ButtonPanel = QRect(0, L.Body.height() - panelHeight, L.Body.width(), panelHeight);
     L.MessageArea = QRect(0, 0, L.Body.width(), std::max(0, L.Body.height() - panelHeight));
@@ -221,7 +227,139 @@ QString FormatText(const QString &Template, const QStringList &Args)
     return out;
 }
 
+QList<QColor> CaptionShades(const QColor &From, const QColor &To, int Colors)
+{
+    const int n = std::max(1, Colors);
+    QList<QColor> shades;
+    for (int i = 0; i < n; ++i) {
+        const double t = n == 1 ? 0.0 : double(i) / (n - 1);
+        const auto mix = [t](int A, int B) { return int(A + (B - A) * t + 0.5); };
+        shades << QColor(mix(From.red(), To.red()), mix(From.green(), To.green()), mix(From.blue(), To.blue()));
+    }
+    return shades;
+}
+
+void DrawText3D(QPainter &Painter, const QRect &Rect, int Flags, const QString &Text, const TLMD3DCaption &Effect,
+                const QColor &Color)
+{
+    const int d = std::max(1, Effect.Depth);
+    // The text itself keeps the top left of Rect; the effect takes the Depth pixels
+    // at the right and bottom.
+    const QRect text = Effect.Style == TLMD3DCaption::tdNone ? Rect : Rect.adjusted(0, 0, -d, -d);
+    const auto draw = [&](const QPoint &Offset, const QColor &C) {
+        Painter.setPen(C);
+        Painter.drawText(text.translated(Offset), Flags, Text);
+    };
+    switch (Effect.Style) {
+    case TLMD3DCaption::tdNone:
+        break;
+    case TLMD3DCaption::tdRaised:
+        draw(QPoint(-1, -1), Effect.LightColor);
+        draw(QPoint(d, d), Effect.ShadowColor);
+        break;
+    case TLMD3DCaption::tdLowered:
+        draw(QPoint(-1, -1), Effect.ShadowColor);
+        draw(QPoint(d, d), Effect.LightColor);
+        break;
+    case TLMD3DCaption::tdShadow:
+        draw(QPoint(d, d), Effect.ShadowColor);
+        break;
+    }
+    draw(QPoint(0, 0), Color);
+}
+
 } // namespace MsgDlgRules
+
+// ---------------------------------------------------------------------------
+// Sounds
+// ---------------------------------------------------------------------------
+
+bool TLMDWaveList::Play(int Index)
+{
+    if (Index < 0 || Index >= Files.size())
+        return false;
+    emit Playing(Index, Files.at(Index));
+    for (const char *player : {"pw-play", "paplay", "aplay"}) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(player));
+        if (!path.isEmpty())
+            return QProcess::startDetached(path, {Files.at(Index)});
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// The dialog's own parts
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The message label: a label whose text carries a 3-D effect.
+class TEffectLabel : public QLabel {
+public:
+    TEffectLabel(const TLMD3DCaption &Effect, QWidget *Parent) : QLabel(Parent), FEffect(Effect) {}
+    int Extra() const { return FEffect.Style == TLMD3DCaption::tdNone ? 0 : std::max(1, FEffect.Depth); }
+    QSize sizeHint() const override { return QLabel::sizeHint() + QSize(Extra(), Extra()); }
+    QSize minimumSizeHint() const override { return QLabel::minimumSizeHint() + QSize(Extra(), Extra()); }
+    int heightForWidth(int Width) const override { return QLabel::heightForWidth(Width - Extra()) + Extra(); }
+
+protected:
+    void paintEvent(QPaintEvent *Event) override
+    {
+        if (FEffect.Style == TLMD3DCaption::tdNone) {
+            QLabel::paintEvent(Event);
+            return;
+        }
+        QPainter p(this);
+        p.setFont(font());
+        const int flags = int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
+        MsgDlgRules::DrawText3D(p, contentsRect(), flags, text(), FEffect, palette().color(foregroundRole()));
+    }
+
+private:
+    TLMD3DCaption FEffect;
+};
+
+// The painted caption bar: shades from the active caption colour to a lighter one,
+// the caption in its own font, alignment and effect.
+class TCaptionBar : public QWidget {
+public:
+    TCaptionBar(const QString &Caption, const QFont &Font, Qt::Alignment Alignment, int Colors, const TLMD3DCaption &Effect,
+                QWidget *Parent)
+        : QWidget(Parent), FCaption(Caption), FAlignment(Alignment), FColors(Colors), FEffect(Effect)
+    {
+        setFont(Font);
+        setObjectName(QStringLiteral("CaptionBar"));
+        setAccessibleName(Caption);
+    }
+    static int HeightFor(const QFont &Font) { return std::max(20, QFontMetrics(Font).height() + 8); }
+    QString Caption() const { return FCaption; }
+    Qt::Alignment CaptionAlignment() const { return FAlignment; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QColor from = palette().color(QPalette::Active, QPalette::Highlight);
+        const QList<QColor> shades = MsgDlgRules::CaptionShades(from, from.lighter(170), FColors);
+        const int n = int(shades.size());
+        for (int i = 0; i < n; ++i) {
+            const int left = width() * i / n;
+            const int right = width() * (i + 1) / n;
+            p.fillRect(QRect(left, 0, right - left, height()), shades.at(i));
+        }
+        p.setFont(font());
+        MsgDlgRules::DrawText3D(p, rect().adjusted(6, 0, -6, 0), int(FAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+                                FCaption, FEffect, palette().color(QPalette::Active, QPalette::HighlightedText));
+    }
+
+private:
+    QString FCaption;
+    Qt::Alignment FAlignment;
+    int FColors;
+    TLMD3DCaption FEffect;
+};
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // The component
@@ -237,6 +375,11 @@ TqvMessageBoxDlg::~TqvMessageBoxDlg() = default;
 QFont TqvMessageBoxDlg::MessageFont() const
 {
     return FMessageFont.value_or(QApplication::font());
+}
+
+QFont TqvMessageBoxDlg::CaptionFont() const
+{
+    return FCaptionFont.value_or(QApplication::font());
 }
 
 QFont TqvMessageBoxDlg::ButtonFont() const
@@ -309,9 +452,20 @@ int TqvMessageBoxDlg::Execute(const QString &Caption, const QString &MessageTxt,
         form->setAutoFillBackground(true);
     }
 
-    // 3. The body inside the border.
+    // 2. The painted caption bar, when asked for.
+    TCaptionBar *captionBar = nullptr;
+    if (CaptionFill)
+        captionBar = new TCaptionBar(caption, CaptionFont(), CaptionAlignment, Colors, CaptionFont3D, form.get());
+
+    // 3. The body inside the border, with its background picture.
     auto *body = new QWidget(form.get());
     body->setObjectName(QStringLiteral("Body"));
+    if (!BackgroundImage.isNull()) {
+        QPalette pal = body->palette();
+        pal.setBrush(QPalette::Window, QBrush(BackgroundImage));
+        body->setPalette(pal);
+        body->setAutoFillBackground(true);
+    }
 
     // 4. and 5. Glyph and message.
     QWidget *message = nullptr;
@@ -333,7 +487,7 @@ int TqvMessageBoxDlg::Execute(const QString &Caption, const QString &MessageTxt,
             glyphLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             row->addWidget(glyphLabel, 0, Qt::AlignTop);
         }
-        auto *label = new QLabel(message);
+        auto *label = new TEffectLabel(MessageFont3D, message);
         label->setObjectName(QStringLiteral("MessageLabel"));
         label->setTextFormat(Qt::PlainText);   // exactly as given: no markup, no format routine
         label->setText(MessageTxt);
@@ -428,8 +582,9 @@ int TqvMessageBoxDlg::Execute(const QString &Caption, const QString &MessageTxt,
     TMessageBoxLayoutInput in;
     in.Message = messageSize;
     in.HTMLViewer = HTMLViewer;
-    // Qt sizes a window's client area; the window manager adds the caption bar around it.
-    in.CaptionBarHeight = 0;
+    // Qt sizes a window's client area; the window manager adds its caption bar around
+    // it. A painted caption bar is part of the client area.
+    in.CaptionBarHeight = captionBar ? TCaptionBar::HeightFor(CaptionFont()) : 0;
     in.Buttons = buttons;
     in.ShowAgainBox = check != nullptr;
     if (check)
@@ -450,6 +605,8 @@ int TqvMessageBoxDlg::Execute(const QString &Caption, const QString &MessageTxt,
     }
 
     form->setFixedSize(layout.Form);
+    if (captionBar)
+        captionBar->setGeometry(layout.CaptionBar);
     body->setGeometry(layout.Body);
     if (message)
         message->setGeometry(layout.MessageArea);
@@ -472,6 +629,10 @@ int TqvMessageBoxDlg::Execute(const QString &Caption, const QString &MessageTxt,
     QScreen *screen = QGuiApplication::primaryScreen();
     const QRect desktop = screen ? screen->virtualGeometry() : area;
     form->move(PlaceBox(Position, area, QPoint(BoxLeft, BoxTop), layout.Form, desktop));
+
+    // 13. The sound.
+    if (PlayWave && FWaveList && FWaveIndex < FWaveList->Count())
+        FWaveList->Play(FWaveIndex);
 
     // 14. Modal run.
     emit FormCreated(form.get());

@@ -18,12 +18,14 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QStringList>
 #include <optional>
 
 class QDialog;
+class QPainter;
 class QPushButton;
 class QWidget;
 
@@ -41,6 +43,34 @@ enum TLMDDlgPosRel {
     brActiveWindow     // the active window; the screen when there is none
 };
 
+// A 3-D effect of a text: raised (light above left, shadow below right), lowered (the
+// other way round) or a shadow cast below right; Depth pixels deep.
+struct TLMD3DCaption {
+    enum TStyle { tdNone, tdRaised, tdLowered, tdShadow };
+    TStyle Style = tdNone;
+    int Depth = 1;
+    QColor LightColor = QColor(Qt::white);
+    QColor ShadowColor = QColor(Qt::darkGray);
+    bool operator==(const TLMD3DCaption &) const = default;
+};
+
+// A list of sounds (wave files). A message box that holds one follows it while it
+// lives and forgets it when it is destroyed.
+class TLMDWaveList : public QObject {
+    Q_OBJECT
+public:
+    explicit TLMDWaveList(QObject *Parent = nullptr) : QObject(Parent) {}
+    QStringList Files;
+    int Count() const { return int(Files.size()); }
+    // Plays sound Index with the desktop's sound player, without waiting for it;
+    // false when there is no such sound or no player.
+    bool Play(int Index);
+
+signals:
+    // Sound Index was handed to the player.
+    void Playing(int Index, const QString &File);
+};
+
 // One button the dialog shows.
 struct TMsgDlgButtonInfo {
     TMsgDlgBtn Button;
@@ -53,7 +83,8 @@ struct TMsgDlgButtonInfo {
 struct TMessageBoxLayoutInput {
     QSize Message;                // plain mode: the message label (glyph and text) as it sizes itself
     bool HTMLViewer = false;      // the message shows in the 450 x 150 scrolling text panel
-    int CaptionBarHeight = 0;     // part of the window's own height (0 where the window manager adds it)
+    int CaptionBarHeight = 0;     // part of the window's own height (0 where the window manager adds it);
+                                  // the body starts below it
     TMsgDlgButtons Buttons = 0;   // the buttons asked for, already resolved
     bool ShowAgainBox = false;
     QSize CheckBox;               // the "Don't show again" check box as it sizes itself
@@ -67,7 +98,8 @@ struct TMessageBoxLayout {
     int ContentWidth = 0;
     int ContentHeight = 0;
     QSize Form;                   // the dialog's client size
-    QRect Body;                   // inside the 10-pixel border
+    QRect CaptionBar;             // the painted caption bar at the top, when there is one
+    QRect Body;                   // inside the 10-pixel border, below the caption bar
     QRect MessageArea;            // in body coordinates: what the button panel leaves
     QRect TextPanel;              // HTML mode: the scrolling text panel, in body coordinates
     bool HasButtonPanel = false;
@@ -128,6 +160,15 @@ int MessageBoxResult(int ModalResult);
 // again, and a placeholder without an argument stays as it stands.
 QString FormatText(const QString &Template, const QStringList &Args);
 
+// The colour steps of a painted caption bar, from From at its left to To at its
+// right: Colors of them (at least one).
+QList<QColor> CaptionShades(const QColor &From, const QColor &To, int Colors);
+
+// Draws Text in Rect with Flags (alignment, word wrap) in Color and the effect's
+// light and shadow copies around it.
+void DrawText3D(QPainter &Painter, const QRect &Rect, int Flags, const QString &Text, const TLMD3DCaption &Effect,
+                const QColor &Color);
+
 } // namespace MsgDlgRules
 
 class TqvMessageBoxDlg : public QObject {
@@ -154,12 +195,30 @@ public:
     bool HTMLViewer = false;               // show the message as formatted text in a scrolling panel
     int MessageSpacing = 4;                // between glyph and message text
     QColor Color;                          // dialog background; invalid = the style's window colour
+    TLMD3DCaption MessageFont3D;           // effect of the message text
+    TLMD3DCaption CaptionFont3D;           // effect of the painted caption's text
+    // The caption bar: with CaptionFill on, the dialog paints a caption bar of its own
+    // at its top, shaded in Colors steps, its text in CaptionFont, CaptionAlignment
+    // and CaptionFont3D.
+    bool CaptionFill = false;
+    Qt::Alignment CaptionAlignment = Qt::AlignLeft;
+    int Colors = 32;
+    // Background picture of the dialog's body, tiled; none when null.
+    QPixmap BackgroundImage;
+    // Sound played as the dialog opens: sound WaveIndex of WaveList, when PlayWave.
+    bool PlayWave = false;
+    int WaveIndex() const { return FWaveIndex; }
+    void SetWaveIndex(int Index) { if (Index >= 0) FWaveIndex = Index; }
+    TLMDWaveList *WaveList() const { return FWaveList; }
+    void SetWaveList(TLMDWaveList *List) { FWaveList = List; }
 
     // Fonts; unset = the application's font.
     QFont MessageFont() const;
     void SetMessageFont(const QFont &Font) { FMessageFont = Font; }
     QFont ButtonFont() const;
     void SetButtonFont(const QFont &Font) { FButtonFont = Font; }
+    QFont CaptionFont() const;
+    void SetCaptionFont(const QFont &Font) { FCaptionFont = Font; }
 
     // Builds and shows the dialog; returns the modal result of the pressed button, or
     // MsgDlgRules::CloseResult when it was closed otherwise. Kind -1 takes DlgType, an
@@ -193,4 +252,7 @@ private:
     QRect ReferenceArea() const;
     std::optional<QFont> FMessageFont;
     std::optional<QFont> FButtonFont;
+    std::optional<QFont> FCaptionFont;
+    QPointer<TLMDWaveList> FWaveList;
+    int FWaveIndex = 0;
 };

@@ -2,6 +2,7 @@
 #include "widgets/DropDownCombo.h"
 #include "widgets/NumberInput.h"
 #include "core/ThemeValues.h"
+#include <QScrollBar>
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
@@ -1395,6 +1396,15 @@ void TPropertyGrid::resizeEvent(QResizeEvent *Event)
     const int avail = viewport()->width();
     if (avail - columnWidth(0) < FMinValueWidth && avail > FMinValueWidth + 50)
         setColumnWidth(0, avail - FMinValueWidth);
+    // A caption column narrower than its captions takes what the values can spare,
+    // without pushing the value column out of sight.
+    // Room is kept for a vertical scroll bar that has not shown yet: it takes its
+    // width from the viewport without resizing the grid.
+    const int needed = CaptionWidthNeeded();
+    const int values = qMax(FMinValueWidth, header()->minimumSectionSize())
+                       + (verticalScrollBar()->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
+    if (columnWidth(0) < needed && avail - values > columnWidth(0))
+        setColumnWidth(0, qMin(needed, avail - values));
 }
 
 void TPropertyGrid::currentChanged(const QModelIndex &Current, const QModelIndex &Previous)

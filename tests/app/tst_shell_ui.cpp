@@ -252,15 +252,24 @@ private slots:
         QToolBar *bar = form->MainMenu()->tbProject;
         QCOMPARE(bar->objectName(), QStringLiteral("Project"));
         QCOMPARE(form->toolBarArea(bar), Qt::TopToolBarArea);
-        QCOMPARE(Captions(bar->actions()),
+        // The commands come on two toolbars, "Project" and "Commands", side by side
+        // where the window is wide enough.
+        QToolBar *commands = form->MainMenu()->tbCommands;
+        QCOMPARE(commands->objectName(), QStringLiteral("Commands"));
+        QCOMPARE(form->toolBarArea(commands), Qt::TopToolBarArea);
+        QCOMPARE(Captions(bar->actions()) + QStringList{"||"} + Captions(commands->actions()),
                  (QStringList{"&New", "&Open...", "&Save", "|", "&Database", "&Tables", "|", "Select Database", "|",
                               "ASP.NET General Settings", "Page Options (Global)", "Email Settings", "|",
-                              "HTML General Settings", "Theme", "Styles", "|", "Security Settings", "|",
+                              "HTML General Settings", "Theme", "Styles", "||", "Security Settings", "|",
                               "&Menu Editor", "|", "Generate ASP.NET", "|", "&Synchronize", "|", "&Contents"}));
-        // The toolbar shares the menus' actions.
+        // The toolbars share the menus' actions.
         QVERIFY(form->MainMenu()->Menu(TMainMenu::mProject)->actions().contains(bar->actions().first()));
-        QVERIFY(bar->isMovable());
-        QCOMPARE(bar->allowedAreas(), Qt::AllToolBarAreas);
+        QVERIFY(form->MainMenu()->Menu(TMainMenu::mTools)->actions().contains(form->Action(QStringLiteral("dxBarBtnSync"))));
+        QVERIFY(commands->actions().contains(form->Action(QStringLiteral("dxBarBtnSync"))));
+        for (QToolBar *b : {bar, commands}) {
+            QVERIFY(b->isMovable());
+            QCOMPARE(b->allowedAreas(), Qt::AllToolBarAreas);
+        }
         // The panels' own bars stay where they are.
         for (QToolBar *fixed : {form->MainMenu()->tbEditTag, form->MainMenu()->tbViewAs, form->MainMenu()->tbValue}) {
             QVERIFY(!fixed->isMovable());

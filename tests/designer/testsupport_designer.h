@@ -4,7 +4,7 @@
 // the shape the object tree builds (root > groups > objects > fields).
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
-#include "designer/DesignerHost.h"
+#include "designer/NullDesignerHost.h"
 #include "designer/DesignerRules.h"
 #include "designer/TablesGridModel.h"
 #include "designer/ObjectSelection.h"
@@ -38,7 +38,7 @@ inline TSchemaTable SchemaTable(const QString &Name, const QList<TSchemaField> &
 }
 
 // Records the main window's side of the designer.
-class TRecordingHost : public TDesignerHost {
+class TRecordingHost : public TNullDesignerHost {
 public:
     QStringList Calls;
     bool Tabs[6] = {true, true, true, true, true, true};
@@ -88,30 +88,12 @@ public:
     }
     // The services below stand for areas these tests leave out: each does the least
     // the main window would (the tag bars re-show the panels, dialogs are cancelled).
-    void SetWaitCursor(bool) override {}
-    void RebuildTableEventNodes() override {}
-    bool EventEditorStoring() const override { return false; }
-    QString TableInspectorName() const override { return {}; }
-    void SetTableInspectorGenerate(bool) override {}
-    bool HasExtension(const QString &) const override { return false; }
     void SelectTagButton(const QString &, bool Refresh) override
     {
         if (Refresh)
             ReShowTab();
     }
     void RefreshTagPanels() override { ReShowTab(); }
-    void UpdateReportFieldEditTagRows() override {}
-    void FillSearchOperators(const KXPField &) override {}
-    void SelectFieldNode(const QString &, const QString &) override {}
-    void SetFieldNodeImage(const QString &, const QString &, int) override {}
-    void UpdateTreeViewOrder(const QString &) override {}
-    void ShowPropertyEditor(int) override {}
-    void EditReport() override {}
-    bool ExecuteDrillDown(QString &, QString &, QString &) override { return false; }
-    bool ExecuteSortWizard(const QList<QPair<QString, int>> &, const QString &, QString &) override { return false; }
-    void DeleteCustomFields() override {}
-    void EditCustomField() override {}
-    bool SetTableInspectorEditValue(const QString &, const QString &) override { return false; }
     int Count(const QString &Call) const { return int(Calls.count(Call)); }
 };
 

@@ -95,6 +95,42 @@ private slots:
         QCOMPARE(names, (QStringList{QStringLiteral("Forest"), QStringLiteral("Harbour")}));
     }
 
+    // The list is sorted by the theme names it shows, whatever the files are called.
+    void themeListSortedByShownNames()
+    {
+        const QString app = Env.Dir.filePath(QStringLiteral("sortedthemes")) + QLatin1Char('/');
+        QDir().mkpath(app + QStringLiteral("themes"));
+        QFile forest(TestAppFolder() + QStringLiteral("themes/forest.xml"));
+        QVERIFY(forest.open(QIODevice::ReadOnly));
+        const QByteArray text = forest.readAll();
+        const QList<QPair<QString, QByteArray>> files = {
+            {QStringLiteral("a.xml"), "Zenith"}, {QStringLiteral("b.xml"), "harbour"},
+            {QStringLiteral("c.xml"), "Meadow"}, {QStringLiteral("d.xml"), "Amber"}};
+        for (const auto &f : files) {
+            QFile out(app + QStringLiteral("themes/") + f.first);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(QByteArray(text).replace("name=\"Forest\"", "name=\"" + f.second + "\""));
+        }
+        TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), app);
+        auto s = std::make_unique<TSession>();
+        CreateMainForm(s->Ctx, s->Form, Env.Dir.path());
+        TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
+        s->Form.show();
+        s->Form.pcMain->setCurrentWidget(s->Form.tsSettings);
+        QTest::mouseClick(s->Form.PageControl2->tabBar(), Qt::LeftButton, {},
+                          s->Form.PageControl2->tabBar()->tabRect(s->Form.PageControl2->indexOf(s->Form.TabHTML)).center());
+        auto *editor = s->Form.findChild<TThemeEditor *>();
+        QVERIFY(editor);
+        QStringList names;
+        for (int i = 0; i < editor->cbTheme->count(); ++i)
+            names << editor->cbTheme->itemText(i);
+        QCOMPARE(names, (QStringList{QStringLiteral("Amber"), QStringLiteral("harbour"), QStringLiteral("Meadow"),
+                                     QStringLiteral("Zenith")}));
+        // Each name still opens its own file.
+        const int meadow = editor->cbTheme->findText(QStringLiteral("Meadow"));
+        QCOMPARE(QFileInfo(editor->ThemeFile(meadow)).fileName(), QStringLiteral("c.xml"));
+    }
+
     void gridAndList()
     {
         auto s = Start(false);
@@ -316,7 +352,8 @@ private slots:
     }
 
     // Colour rows offer the named colours and show "inherit" for no value; whole-number
-    // rows are bounded only where the definition says; the list keeps the files' order.
+    // rows are bounded only where the definition says; the list is sorted by the names
+    // it shows, not by the files' order.
     void gridRowsAndListOrder()
     {
         auto s = Start(false);
@@ -345,8 +382,8 @@ private slots:
         t->LoadThemeList();
         s->Ctx.AppFolder = kept;
         QCOMPARE(t->cbTheme->count(), 2);
-        QCOMPARE(t->cbTheme->itemText(0), QStringLiteral("Zulu"));
-        QCOMPARE(t->cbTheme->itemText(1), QStringLiteral("Alpha"));
+        QCOMPARE(t->cbTheme->itemText(0), QStringLiteral("Alpha"));
+        QCOMPARE(t->cbTheme->itemText(1), QStringLiteral("Zulu"));
         TPropRow *free = t->vgTheme->Row(QStringLiteral("ThemeFree"));
         QCOMPARE(free->Editor, TPropEditor::Spin);
         QVERIFY(!free->Min.has_value());

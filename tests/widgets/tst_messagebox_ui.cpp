@@ -10,6 +10,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QPainter>
+#include <QSet>
+#include <QSignalSpy>
 #include <functional>
 
 using namespace MsgDlgRules;
@@ -201,7 +204,93 @@ private slots:
             QCOMPARE(l.CheckBox, QRect(QPoint(0, 40), checkBox));
         else
             QVERIFY(l.CheckBox.isNull());
-        QCOMPARE(l.Body, QRect(10, 10, form.width() - 20, form.height() - 20));
+        // A caption bar of the window's own sits above the body.
+        QCOMPARE(l.Body, QRect(10, 10 + captionBar, form.width() - 20, form.height() - 20 - captionBar));
+        QCOMPARE(l.CaptionBar, captionBar ? QRect(0, 0, form.width(), captionBar) : QRect());
+    }
+
+    // The look of the box: a painted caption bar in its own font, alignment, colour
+    // steps and 3-D effect, the message's 3-D effect, the body's background picture,
+    // and the sound that plays as it opens.
+    void captionBackgroundEffectsAndSound()
+    {
+        TqvMessageBoxDlg box;
+        box.CaptionFill = true;
+        QFont captionFont = QApplication::font();
+        captionFont.setPointSize(captionFont.pointSize() + 6);
+        captionFont.setBold(true);
+        box.SetCaptionFont(captionFont);
+        box.CaptionAlignment = Qt::AlignHCenter;
+        box.Colors = 4;
+        box.CaptionFont3D.Style = TLMD3DCaption::tdShadow;
+        box.MessageFont3D.Style = TLMD3DCaption::tdRaised;
+        box.MessageFont3D.Depth = 2;
+        QPixmap picture(8, 8);
+        picture.fill(QColor(0x12, 0x80, 0x34));
+        box.BackgroundImage = picture;
+        TLMDWaveList sounds;
+        sounds.Files = {QStringLiteral("/nonexistent/one.wav"), QStringLiteral("/nonexistent/two.wav")};
+        box.SetWaveList(&sounds);
+        box.SetWaveIndex(1);
+        box.SetWaveIndex(-3);   // ignored
+        QCOMPARE(box.WaveIndex(), 1);
+        box.PlayWave = true;
+        QSignalSpy played(&sounds, &TLMDWaveList::Playing);
+
+        QRect bar, body;
+        QImage barImage, bodyImage;
+        QString barName;
+        int labelExtra = 0;
+        WhenShown(box, [&](QDialog *Form) {
+            QCOMPARE(played.count(), 1);   // the sound starts as the box opens
+            QWidget *captionBar = Form->findChild<QWidget *>(QStringLiteral("CaptionBar"));
+            QVERIFY(captionBar);
+            bar = captionBar->geometry();
+            barName = captionBar->accessibleName();
+            QCOMPARE(captionBar->font(), captionFont);
+            barImage = captionBar->grab().toImage();
+            QWidget *b = Form->findChild<QWidget *>(QStringLiteral("Body"));
+            body = b->geometry();
+            bodyImage = b->grab().toImage();
+            auto *label = Form->findChild<QLabel *>(QStringLiteral("MessageLabel"));
+            QLabel plain(label->text());
+            plain.setFont(label->font());
+            labelExtra = label->sizeHint().width() - plain.sizeHint().width();
+            Button(Form, "mbOK")->click();
+        });
+        QCOMPARE(box.MessageDlg(QStringLiteral("Painted"), TMsgDlgType::mtCustom, mbOK), int(mrOk));
+        QCOMPARE(played.at(0).at(0).toInt(), 1);
+        QCOMPARE(played.at(0).at(1).toString(), QStringLiteral("/nonexistent/two.wav"));
+
+        // The caption bar spans the top, as high as its font needs; the body starts below it.
+        QCOMPARE(bar.topLeft(), QPoint(0, 0));
+        QVERIFY(bar.height() >= QFontMetrics(captionFont).height());
+        QCOMPARE(body.top(), bar.bottom() + 1 + 10);
+        QCOMPARE(barName, QGuiApplication::applicationDisplayName());
+        // Four colour steps, lighter to the right; the text sits in the middle.
+        const int y = 1;
+        const QColor left = barImage.pixelColor(1, y), right = barImage.pixelColor(barImage.width() - 2, y);
+        QVERIFY(left != right);
+        QVERIFY(right.lightness() > left.lightness());
+        QSet<QRgb> steps;
+        for (int x = 0; x < barImage.width(); ++x)
+            steps.insert(barImage.pixel(x, y));
+        QCOMPARE(steps.size(), 4);
+        int textLeft = barImage.width(), textRight = -1;
+        for (int x = 0; x < barImage.width(); ++x)
+            for (int yy = 0; yy < barImage.height(); ++yy)
+                if (!steps.contains(barImage.pixel(x, yy))) {
+                    textLeft = std::min(textLeft, x);
+                    textRight = std::max(textRight, x);
+                }
+        QVERIFY(textRight > textLeft);
+        QVERIFY(qAbs((textLeft + textRight) / 2 - barImage.width() / 2) <= 4);
+        // The background picture fills the body where nothing covers it.
+        QCOMPARE(bodyImage.pixelColor(bodyImage.width() - 2, 1), QColor(0x12, 0x80, 0x34));
+        // The raised message takes its depth more room than a plain one.
+        QCOMPARE(labelExtra, 2);
+        QCOMPARE(MsgDlgRules::CaptionShades(Qt::black, Qt::white, 3),
+                 (QList<QColor>{QColor(0, 0, 0), QColor(128, 128, 128), QColor(255, 255, 255)}));
     }
 
     void placement_data()
