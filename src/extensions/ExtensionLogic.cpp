@@ -33,11 +33,15 @@ QString SortedJoin(const QStringList &Items)
     return sorted.join(QLatin1Char('|'));
 }
 
-QList<TExtensionSetting> SettingsOf(const qvextension2::IXMLAttributeTypeList &List)
+// The settings of an attribute list; false and the conversion error of the
+// first min or max that is no whole number.
+bool SettingsOf(const qvextension2::IXMLAttributeTypeList &List, QList<TExtensionSetting> &out, QString &Error)
 {
-    QList<TExtensionSetting> out;
+    out.clear();
     for (int i = 0; i < List.Count(); ++i) {
         const auto &a = List.Item(i);
+        if (Error = a.MinMaxError(); !Error.isEmpty())
+            return false;
         TExtensionSetting s;
         s.Name = a.Name();
         s.Caption = a.Caption();
@@ -53,7 +57,7 @@ QList<TExtensionSetting> SettingsOf(const qvextension2::IXMLAttributeTypeList &L
             continue;
         out << s;
     }
-    return out;
+    return true;
 }
 
 // A number text read with the C locale, whole numbers as integers.
@@ -260,9 +264,13 @@ bool ReadExtensionSettings(const QString &XmlFile, TExtensionSettings &Out, QStr
         return false;
     Out.Name = x.Name();
     Out.Type = x.Type();
-    Out.Project = SettingsOf(x.Project().AttributeList());
-    Out.Table = SettingsOf(x.Project().Database().Table().AttributeList());
-    Out.Field = SettingsOf(x.Project().Database().Table().Field().AttributeList());
+    // A min or max that is no whole number fails the lists with its conversion error.
+    if (!SettingsOf(x.Project().AttributeList(), Out.Project, Error)
+        || !SettingsOf(x.Project().Database().Table().AttributeList(), Out.Table, Error)
+        || !SettingsOf(x.Project().Database().Table().Field().AttributeList(), Out.Field, Error)) {
+        Error = XmlFile + QStringLiteral(": ") + Error;
+        return false;
+    }
     return true;
 }
 

@@ -3,16 +3,13 @@
 
 namespace qvextension2 {
 
-static bool BindAttributes(const TXmlNodeData &Parent, TXmlBindContext &Ctx, IXMLAttributeTypeList &List)
+// A min or max that is no whole number is reported by the reader that builds a
+// setting list from the attribute (MinMaxError): the file itself stays listed.
+static void BindAttributes(const TXmlNodeData &Parent, IXMLAttributeTypeList &List)
 {
-    for (const TXmlNodeData &a : Parent.Children) {
-        if (a.Tag != QLatin1String("Attribute"))
-            continue;
-        if (!Ctx.CheckInt(a, QStringLiteral("min")) || !Ctx.CheckInt(a, QStringLiteral("max")))
-            return false;
-        List.Add().AssignNode(a);
-    }
-    return true;
+    for (const TXmlNodeData &a : Parent.Children)
+        if (a.Tag == QLatin1String("Attribute"))
+            List.Add().AssignNode(a);
 }
 
 static QString ChildText(const TXmlNodeData &Parent, const char *Tag)
@@ -44,8 +41,7 @@ static void Bind(const TXmlNodeData &Root, TXmlBindContext &Ctx, IXMLQvextension
         return;
     IXMLProjectType &proj = Out.Project();
     proj.AssignNode(*project);
-    if (!BindAttributes(*project, Ctx, proj.AttributeList()))
-        return;
+    BindAttributes(*project, proj.AttributeList());
     const TXmlNodeData *database = project->FirstChild(QStringLiteral("Database"));
     if (!database)
         return;
@@ -55,16 +51,14 @@ static void Bind(const TXmlNodeData &Root, TXmlBindContext &Ctx, IXMLQvextension
         return;
     IXMLTableType &tbl = proj.Database().Table();
     tbl.AssignNode(*table);
-    if (!BindAttributes(*table, Ctx, tbl.AttributeList()))
-        return;
+    BindAttributes(*table, tbl.AttributeList());
     if (const TXmlNodeData *chart = table->FirstChild(QStringLiteral("Chart"))) {
         tbl.Chart().AssignNode(*chart);
-        if (!BindAttributes(*chart, Ctx, tbl.Chart().AttributeList()))
-            return;
+        BindAttributes(*chart, tbl.Chart().AttributeList());
     }
     if (const TXmlNodeData *field = table->FirstChild(QStringLiteral("Field"))) {
         tbl.Field().AssignNode(*field);
-        BindAttributes(*field, Ctx, tbl.Field().AttributeList());
+        BindAttributes(*field, tbl.Field().AttributeList());
     }
 }
 

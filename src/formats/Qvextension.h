@@ -30,6 +30,12 @@ public:
     // "BOOLEAN", "INTEGER", "DOUBLE", "FLOAT", "FIELD", "COLOR", "FONT"; anything else is text.
     QString TypeUpper() const { return QvAsciiUpper(Type()); }
     QStringList OptionList() const { return QvSplitCommaText(Option()); }
+    // The conversion error of a min or max that is present but not a whole number.
+    QString MinMaxError() const
+    {
+        const QString e = IntAttributeError(QStringLiteral("min"));
+        return e.isEmpty() ? IntAttributeError(QStringLiteral("max")) : e;
+    }
     // The group the setting is shown in: its category, "General" when absent.
     QString CategoryOrGeneral() const { return HasAttribute(QStringLiteral("category")) ? Category() : QStringLiteral("General"); }
     // The caption: the raw "desc" attribute when present, else the name.

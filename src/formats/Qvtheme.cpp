@@ -16,8 +16,7 @@ static void Bind(const TXmlNodeData &Root, TXmlBindContext &Ctx, IXMLQvthemeType
         for (const TXmlNodeData &s : c.Children) {
             if (s.Tag != QLatin1String("style"))
                 continue;
-            if (!Ctx.CheckInt(s, QStringLiteral("min")) || !Ctx.CheckInt(s, QStringLiteral("max")))
-                return;
+            // A min or max that is no whole number is the grid's to report.
             category.Add().AssignNode(s);
         }
     }

@@ -29,7 +29,14 @@ public:
     bool HasMax() const { return HasAttribute(QStringLiteral("max")); }
     // "BOOLEAN", "INTEGER", "DOUBLE", "FLOAT", "COLOR", "FONT", "IMAGE"; anything else is text.
     QString TypeUpper() const { return QvAsciiUpper(Type()); }
-    QStringList OptionList() const { return QvSplitCommaText(Options()); }
+    // The choices, split at commas only.
+    QStringList OptionList() const { return QvSplitAtCommas(Options()); }
+    // The conversion error of a min or max that is present but not a whole number.
+    QString MinMaxError() const
+    {
+        const QString e = IntAttributeError(QStringLiteral("min"));
+        return e.isEmpty() ? IntAttributeError(QStringLiteral("max")) : e;
+    }
 };
 
 // <category name> with <style> items

@@ -79,6 +79,17 @@ int TXmlElement::IntAttribute(const QString &Name) const
     return QvParseInt(Attribute(Name), v) ? v : 0;
 }
 
+QString TXmlElement::IntAttributeError(const QString &Name) const
+{
+    int v = 0;
+    if (!HasAttribute(Name) || QvParseInt(Attribute(Name), v))
+        return {};
+    return QStringLiteral("'%1' is not a valid integer value (attribute %2, line %3, column %4).")
+        .arg(Attribute(Name).left(80), Name)
+        .arg(FLine)
+        .arg(FColumn);
+}
+
 double TXmlElement::DoubleAttribute(const QString &Name) const
 {
     double v = 0;
@@ -150,6 +161,11 @@ QStringList QvSplitCommaText(const QString &Text)
         }
     }
     return items;
+}
+
+QStringList QvSplitAtCommas(const QString &Text)
+{
+    return Text.isEmpty() ? QStringList() : Text.split(QLatin1Char(','));
 }
 
 QString QvAsciiUpper(const QString &Text)

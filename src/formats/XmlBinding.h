@@ -4,8 +4,11 @@
 //
 // The readers load a whole file into plain value objects. An attribute that a
 // file leaves out reads as an empty text (numbers as 0; test HasAttribute or the
-// HasMin/HasMax helpers first). A number attribute that is present but not a
-// number refuses the whole file with an error naming the file, line and column.
+// HasMin/HasMax helpers first). A number attribute of a setting definition that
+// is present but not a number refuses the whole file with an error naming the
+// file, line and column; the extension and theme definitions load such a file,
+// and the reader that builds a list from it reports the attribute's conversion
+// error (IntAttributeError).
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,6 +35,9 @@ public:
     // True when the element stood in the loaded file (single children that a
     // file leaves out read as empty elements that are not present).
     bool IsPresent() const { return FPresent; }
+    // The conversion error of an attribute that is present but not a whole number
+    // (the reader that builds a list from it reports it); empty otherwise.
+    QString IntAttributeError(const QString &Name) const;
 
 protected:
     int IntAttribute(const QString &Name) const;        // 0 when absent or not a whole number
@@ -91,6 +97,9 @@ private:
 // commas (a doubled quote inside stands for one); a comma directly after
 // another comma gives an empty item, a trailing comma one empty item at the end.
 QStringList QvSplitCommaText(const QString &Text);
+// Splits a choice list at its commas only: blanks and double quotes belong to
+// the items; an empty text gives no items.
+QStringList QvSplitAtCommas(const QString &Text);
 
 // Type names are compared after conversion to upper case (ASCII letters only).
 QString QvAsciiUpper(const QString &Text);

@@ -616,8 +616,12 @@ static void TakeReportSourceFields(KXPTable &Report, const KXPTable &Source, con
 
 // A report project is read whole into a document: its size and nesting are checked
 // first, in one pass, so a hostile file is refused before it costs time or memory.
-static constexpr qint64 ReportProjectMaxSize = 32 * 1024 * 1024;
 static constexpr int ReportProjectMaxDepth = 64;
+
+QString KXP::ReportProjectTooLargeText(const QString &FileName)
+{
+    return QStringLiteral("The report project %1 is larger than %2 MB.").arg(FileName).arg(ReportProjectMaxSize / (1024 * 1024));
+}
 
 static QString ReportProjectFault(const QByteArray &Data)
 {
@@ -641,7 +645,7 @@ bool KXP::ImportReportProject(const QString &FileName)
         return Finish(QStringLiteral("Cannot read the report project %1: %2").arg(FileName, File.errorString()));
     const QByteArray Data = File.read(ReportProjectMaxSize + 1);
     if (Data.size() > ReportProjectMaxSize)
-        return Finish(QStringLiteral("The report project %1 is larger than %2 MB.").arg(FileName).arg(ReportProjectMaxSize / (1024 * 1024)));
+        return Finish(ReportProjectTooLargeText(FileName));
     const QString Fault = ReportProjectFault(Data);
     if (!Fault.isEmpty())
         return Finish(QStringLiteral("The report project %1 is not accepted: %2.").arg(FileName, Fault));

@@ -241,6 +241,9 @@ public:
     //  - "ReportProjectFolder": where that updated report project is written, under
     //    its own file name (the folder is made when missing); empty: in its place.
     bool ImportReportProject(const QString &FileName);
+    // The largest report project an import reads, and what it says of a larger one.
+    static constexpr qint64 ReportProjectMaxSize = 32 * 1024 * 1024;
+    static QString ReportProjectTooLargeText(const QString &FileName);
     // Whether the file is a report project by its extension (.tkw, .ovq, .qzx).
     static bool IsReportProjectFile(const QString &FileName);
     // Every translation of the project to a caption file, and back: an import

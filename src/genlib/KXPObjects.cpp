@@ -140,6 +140,7 @@ void KXPSettingsObject::Store(int Id, const QVariant &V)
     if (FValues.Set(Id, V, FSchema->Def(Id).Default)) {
         FKeptSealed.remove(Id);
         KXPSetModified(FProject);
+        ValueChanged(Id);
     }
     KXPSetError(FProject, QString());
 }
@@ -165,6 +166,8 @@ void KXPSettingsObject::SetValues(std::pair<int, QVariant> *Values, int Count, K
     FValues.Fill(Values, Kept, Pool);
     if (Kept > 0)
         KXPSetModified(FProject);
+    for (int i = 0; i < Kept; ++i)
+        ValueChanged(Values[i].first);
     KXPSetError(FProject, QString());
 }
 
@@ -174,6 +177,7 @@ void KXPSettingsObject::CopySettingsFrom(const KXPSettingsObject &Other)
         return;
     FValues = Other.FValues;
     KXPSetModified(FProject);
+    ValueChanged(-1);
 }
 
 bool KXPSettingsObject::GetSpecial(const QString &, QVariant &) const
@@ -249,6 +253,12 @@ bool KXPTable::SetSpecial(const QString &N, const QVariant &, bool &Result)
     return (N.compare(QLatin1String("TblName"), Qt::CaseInsensitive) == 0
             || N.compare(QLatin1String("TblType"), Qt::CaseInsensitive) == 0)
         && ReadOnly(*this, N, Result);
+}
+
+void KXPTable::ValueChanged(int Id)
+{
+    if (FOwner && (Id == sTblOrder || Id < 0))
+        FOwner->OrderTaken(TblOrder());
 }
 
 bool KXPDatabase::GetSpecial(const QString &N, QVariant &V) const

@@ -94,6 +94,8 @@ protected:
     }
     // Stores a value already of the setting's type.
     void Store(int Id, const QVariant &V);
+    // After setting Id took another value; -1 after a copy of every setting.
+    virtual void ValueChanged(int Id) { Q_UNUSED(Id); }
     // Names that are not settings (the object's name, kind ...).
     virtual bool GetSpecial(const QString &Name, QVariant &Value) const;
     virtual bool SetSpecial(const QString &Name, const QVariant &Value, bool &Result);
@@ -511,6 +513,8 @@ struct KXPDashboardItem {
     bool operator==(const KXPDashboardItem &) const = default;
 };
 
+class KXPTables;
+
 // A table, view, custom view, report or linked table of a database.
 class KXPTable : public KXPNamedObject {
 public:
@@ -559,8 +563,11 @@ protected:
     // Also "TblName", "TblType" (read-only) and "TblPageCaption" + n (label of page n).
     bool GetSpecial(const QString &Name, QVariant &Value) const override;
     bool SetSpecial(const QString &Name, const QVariant &Value, bool &Result) override;
+    void ValueChanged(int Id) override;
 
 private:
+    friend class KXPTables;
+    KXPTables *FOwner = nullptr; // the list that holds the object, which keeps its next order number
     KXPTableKind FKind;
     KXPFields FFields;
     KXPCharts FCharts;
@@ -573,23 +580,56 @@ public:
     // CaseTwins: where the database decides the names (its tables and views).
     KXPTable *Add(const QString &Name, KXPTableKind Kind, bool CaseTwins = false)
     {
-        return Insert(std::make_unique<KXPTable>(FProject, Name, Kind), CaseTwins);
+        // A new object holds no number yet: the next one stays.
+        KXPTable *T = Insert(std::make_unique<KXPTable>(FProject, Name, Kind), CaseTwins);
+        if (T)
+            T->FOwner = this;
+        return T;
+    }
+    bool Remove(const QString &Name)
+    {
+        const KXPTable *T = Item(Name);
+        const int Order = T ? T->TblOrder() : 0;
+        if (!KXPCollection::Remove(Name))
+            return false;
+        // Only the highest number going can lower the next one.
+        if (Order + 1 >= FNextOrder)
+            FNextOrder = 0;
+        return true;
     }
     // The order number after every object's, for an object that goes last: one of
     // its own, since the Tables grid hands a group's numbers out again when rows are
-    // dragged (one walk over the objects: once per added object, not per field).
+    // dragged. It is kept as objects come, go and take numbers, so adding objects
+    // one by one never walks the list (a walk follows only a number lowered or the
+    // highest one gone).
     int NextOrder() const
     {
-        int Last = 0;
-        for (const auto &T : *this)
-            Last = std::max(Last, T->TblOrder());
-        return Last + 1;
+        if (FNextOrder == 0) {
+            int Last = 0;
+            for (const auto &T : *this)
+                Last = std::max(Last, T->TblOrder());
+            FNextOrder = Last + 1;
+        }
+        return FNextOrder;
+    }
+    // An object of the list took the order number Order.
+    void OrderTaken(int Order)
+    {
+        if (FNextOrder == 0)
+            return;
+        if (Order >= FNextOrder)
+            FNextOrder = Order + 1;
+        else
+            FNextOrder = 0; // it may have held the highest number before
     }
     // Lists the objects in ascending order of their order numbers (stable).
     void SortByOrder()
     {
         Sort([](const KXPTable &A, const KXPTable &B) { return A.TblOrder() < B.TblOrder(); });
     }
+
+private:
+    mutable int FNextOrder = 0; // 0: to be found by a walk
 };
 
 class KXPDatabase : public KXPSettingsObject {

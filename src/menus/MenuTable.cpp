@@ -50,6 +50,7 @@ void TMenuTable::LoadMenuItems(const KXPProject &Project)
         row.IconClass = item.IconClass;
         row.Navbar = item.Navbar;
         row.Anonymous = AnonymousOnLoad(Project, item);
+        row.LoadedAnonymous = row.Anonymous;
         row.ObjectGone = !item.CustomUrl && item.Source.isEmpty() && !item.Url.isEmpty()
                          && !MenuTable(Project, item.Url.section(QLatin1Char('|'), 0, 0));
         Rows.append(row);
@@ -97,7 +98,7 @@ bool TMenuTable::SaveMenuItems(KXPProject &Project, QString *Error) const
                 *Error = Project.LastError;
             return false;
         }
-        if (!row.CustomUrl && row.Source.isEmpty()) {
+        if (!row.CustomUrl && row.Source.isEmpty() && row.Anonymous != row.LoadedAnonymous) {
             KXPDatabase *db = Project.Database();
             if (db && !row.Url.isEmpty() && db->TableExists(row.Url)) {
                 KXPTable *table = db->Table(row.Url);

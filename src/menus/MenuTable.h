@@ -26,6 +26,7 @@ struct TMenuRow {
     QString Source;
     QString ExtUrl;
     int Anonymous = AnonymousListBit;   // 8 or 0
+    int LoadedAnonymous = -1;           // Anonymous as the row was loaded; -1 for a new row
     QString Security;
     QString Type;
     bool Group = false;
@@ -47,7 +48,9 @@ public:
     // Writes every row into the project (update or add), deletes the project items
     // that are no longer rows (chart items only when the project's
     // MenuItemsForCharts is on), and keeps the anonymous bits of each table an item
-    // opens in step with the item. False with Error when the project refused a write.
+    // opens in step with the item: a table's bits are written only for a row whose
+    // Anonymous differs from the value it was loaded with (or a new row), since the
+    // row shows the List bit alone. False with Error when the project refused a write.
     bool SaveMenuItems(KXPProject &Project, QString *Error = nullptr) const;
 
     // Appends a row with the defaults of a new item (Id = FNewId, which then grows)

@@ -104,7 +104,7 @@ QString ChartColorToRow(const QString &Stored)
 {
     static const QRegularExpression six(QStringLiteral("^#?([0-9A-Fa-f]{6})$"));
     const auto m = six.match(Stored.trimmed());
-    return m.hasMatch() ? QLatin1Char('#') + m.captured(1).toLower() : Stored;
+    return m.hasMatch() ? m.captured(1).toUpper() : Stored;
 }
 
 QString StripHashes(const QString &Text)
@@ -263,13 +263,20 @@ QString ChartOptionCaption(const QString &Name, const QString &Category)
     return parts.join(QLatin1Char('.'));
 }
 
-QList<TChartOption> ChartOptionsOf(const IXMLQvextensionType &Extension)
+QList<TChartOption> ChartOptionsOf(const IXMLQvextensionType &Extension, QString *Error)
 {
+    if (Error)
+        Error->clear();
     QList<TChartOption> L;
     QStringList seen;
     const auto &attrs = Extension.Project().Database().Table().Chart().AttributeList();
     for (int i = 0; i < attrs.Count(); ++i) {
         const auto &a = attrs.Item(i);
+        if (const QString e = a.MinMaxError(); !e.isEmpty()) {
+            if (Error)
+                *Error = e;
+            return {};
+        }
         const QString name = a.Name();
         if (name.isEmpty() || seen.contains(name, Qt::CaseInsensitive))
             continue;

@@ -60,7 +60,8 @@ QStringList ChartSummaryItems();
 // A colour as stored: six upper-case hexadecimal digits red, green, blue without
 // "#"; empty for an empty or unreadable text. Accepts "#rrggbb", "rrggbb" and "#rgb".
 QString ChartColorToStore(const QString &Text);
-// A stored colour for a colour row ("#rrggbb"); other texts unchanged.
+// A stored colour as a colour row shows it: six upper-case hexadecimal digits
+// without "#" ("#a0b0c0" and "a0b0c0" show as A0B0C0); other texts unchanged.
 QString ChartColorToRow(const QString &Stored);
 // Every "#" removed (how stored chart colours are kept).
 QString StripHashes(const QString &Text);
@@ -114,7 +115,9 @@ struct TChartOption {
 // when the rest begins with the category; a name without "." is its own caption.
 QString ChartOptionCaption(const QString &Name, const QString &Category);
 // The Chart attributes of the extension, in order; a repeated name is left out.
-QList<TChartOption> ChartOptionsOf(const IXMLQvextensionType &Extension);
+// Error (when given): the conversion error of a min or max that is no whole
+// number, which fails the whole list (then empty).
+QList<TChartOption> ChartOptionsOf(const IXMLQvextensionType &Extension, QString *Error = nullptr);
 // A stored option value for its row: colours "#rrggbb"; check boxes "1", "0" or empty.
 QString ChartOptionToRow(const TChartOption &Option, const QString &Stored);
 // A row value as stored: colours as six upper-case digits; other values as they are.

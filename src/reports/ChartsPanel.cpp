@@ -35,6 +35,12 @@ const char *const TrendlineRows[][2] = {
     {"SecondaryYAxis", "For secondary Y-axis"}};
 
 QString BoolText(bool B) { return B ? QStringLiteral("True") : QStringLiteral("False"); }
+// A colour row offers the named colours and shows "Default" for no colour.
+void SetChartColorRow(TPropRow *Row)
+{
+    Row->ColorNames = true;
+    Row->NullText = QStringLiteral("Default");
+}
 QString NoBlanks(QString S) { return S.remove(QLatin1Char(' ')).remove(QLatin1Char('\t')); }
 }
 
@@ -163,7 +169,9 @@ void TChartsPanel::BuildRows()
     alpha->Max = 100;
     hide(row("rChartShowValues", "Show values", TPropEditor::Check, c));
     hide(row("rChartShowLabels", "Show labels", TPropEditor::Check, c));
-    hide(row("rChartBgColor", "Background color", TPropEditor::Color, c));
+    TPropRow *bg = row("rChartBgColor", "Background color", TPropEditor::Color, c);
+    SetChartColorRow(bg);
+    hide(bg);
 
     TPropRow *x = g->AddCategory(QStringLiteral("rChartXAxis"), QStringLiteral("Category (X) Axis"));
     row("rChartXCaption", "Title", TPropEditor::Button, x);
@@ -192,6 +200,12 @@ void TChartsPanel::BuildRows()
 
     TPropRow *d = g->AddCategory(QStringLiteral("rChartDrillDown"), QStringLiteral("Drill Down"));
     row("rChartDetailReport", "Detail report", TPropEditor::Button, d)->TextReadOnly = true;
+    // Delete leaves the rows that cannot be empty as they are: a chart always has a
+    // name, a type, a position, a series type and a summary, and the series fields
+    // and the detail report are set by their buttons alone.
+    for (const char *n : {"rChartName", "rChartType", "rChartPosition", "rChartSeriesType", "rChartSummaryValue",
+                          "rChartSeriesColumns", "rChartDetailReport"})
+        g->Row(QString::fromLatin1(n))->DeleteClears = false;
 
     TPropRow *t = g->AddCategory(QStringLiteral("rTrendline1"), QStringLiteral("Trendline 1"));
     for (const auto &tr : TrendlineRows) {
@@ -207,6 +221,8 @@ void TChartsPanel::BuildRows()
             editor = TPropEditor::Spin;
         TPropRow *r = g->AddRow(name, QString::fromLatin1(tr[1]), editor, t);
         r->Tag = 1;
+        if (editor == TPropEditor::Color)
+            SetChartColorRow(r);
         if (editor == TPropEditor::Spin) {
             r->Min = 1;
             r->Max = prop == QLatin1String("Alpha") ? 100 : 9999;
@@ -475,9 +491,34 @@ void TChartsPanel::inspChartEditValueChanged(TPropRow *Row)
     if (FLoading || !Row || !Table() || !Chart())
         return;
     QString value = Row->Text();
-    if (IsChartColorRow(Row->Name))
+    const bool color = IsChartColorRow(Row->Name);
+    if (color)
         value = ChartColorToStore(value);
     ProcessRow(Row, value);
+    // A colour shows as it is stored: six hexadecimal digits without "#".
+    if (color && !value.isEmpty()) {
+        FLoading = true;
+        SetText(Row->Name, ChartColorToRow(value));
+        FLoading = false;
+    }
+    // A row emptied by Delete shows what the chart holds now: no sort is "NO SORT",
+    // an emptied check box is False.
+    if (!Row->IsNull() || !Chart())
+        return;
+    const KXPChart *c = Chart();
+    const QString &n = Row->Name;
+    FLoading = true;
+    if (n == QLatin1String("rChartSortType"))
+        SetText(n, ChartSortTypeText(c->SortType()));
+    else if (n == QLatin1String("rChartShow"))
+        SetText(n, BoolText(c->Show()));
+    else if (n == QLatin1String("rChartShowLabels"))
+        SetText(n, BoolText(c->ShowLabels()));
+    else if (n == QLatin1String("rChartShowValues"))
+        SetText(n, BoolText(c->ShowValues()));
+    else if (n == QLatin1String("rChartShowHover"))
+        SetText(n, BoolText(c->ShowHover()));
+    FLoading = false;
 }
 
 bool TChartsPanel::RenameChart(const QString &NewName)
@@ -806,8 +847,15 @@ void TChartsPanel::LoadChartAdvancedOptions(const QString &TableName, KXPChart *
         FOptionsFileTime = info.lastModified();
         IXMLQvextensionType ext;
         QString error;
-        if (LoadQvextension(file, ext, error))
-            FillChartAdvancedGrid(ChartOptionsOf(ext));
+        // A file that does not load, or whose options do not convert, leaves the
+        // rows of the last build; the conversion error is told.
+        if (LoadQvextension(file, ext, error)) {
+            const QList<TChartOption> options = ChartOptionsOf(ext, &error);
+            if (error.isEmpty())
+                FillChartAdvancedGrid(options);
+            else
+                FContext.Dialogs().ShowError(file + QStringLiteral(": ") + error);
+        }
     }
     if (!AChart || !App())
         return;
@@ -853,6 +901,8 @@ void TChartsPanel::FillChartAdvancedGrid(const QList<TChartOption> &Options)
         r->Data = i;
         r->Tag = o.Tag;
         r->Items = o.Options;
+        if (editor == TPropEditor::Color)
+            SetChartColorRow(r);
         if (editor == TPropEditor::Check) {
             r->CheckedValue = QStringLiteral("1");
             r->UncheckedValue = QStringLiteral("0");
@@ -875,7 +925,14 @@ void TChartsPanel::vgChartAdvancedEditValueChanged(TPropRow *Row)
     if (i < 0 || i >= FOptions.size())
         return;
     const TChartOption &o = FOptions.at(i);
-    App()->SetChartExtensionProperty(QStringLiteral("Chartjs"), t->TblName(), c->Name(), o.Name, ChartOptionToStore(o, Row->Text()));
+    const QString stored = ChartOptionToStore(o, Row->Text());
+    App()->SetChartExtensionProperty(QStringLiteral("Chartjs"), t->TblName(), c->Name(), o.Name, stored);
+    // A colour shows as it is stored: six hexadecimal digits without "#".
+    if (o.Tag == 1 && !stored.isEmpty()) {
+        FLoading = true;
+        vgChartAdvanced->SetValue(Row, ChartColorToRow(stored));
+        FLoading = false;
+    }
 }
 
 void TChartsPanel::dxBarBtnAddChartClick()

@@ -8,17 +8,66 @@
 #include "widgets/SettingForm.h"
 #include <QDir>
 #include <QDomDocument>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace ReportImportRules {
 
-bool IsMajorVersion12(const QString &ReportProjectText)
+static const QRegularExpression &VersionPattern()
 {
     static const QRegularExpression version(QStringLiteral("Version=\"(\\d+)([\\d\\.]+)\""));
-    const QRegularExpressionMatch m = version.match(ReportProjectText);
+    return version;
+}
+
+bool IsMajorVersion12(const QString &ReportProjectText)
+{
+    const QRegularExpressionMatch m = VersionPattern().match(ReportProjectText);
     return m.hasMatch() && m.captured(1) == QLatin1String("12");
+}
+
+bool ReadIsMajorVersion12(const QString &File, bool &Version12, QString &Error)
+{
+    Version12 = false;
+    Error.clear();
+    QFile f(File);
+    if (!f.open(QIODevice::ReadOnly))
+        return true;
+    if (f.size() > KXP::ReportProjectMaxSize) {
+        Error = KXP::ReportProjectTooLargeText(File);
+        return false;
+    }
+    // Read in pieces until the first version attribute is whole: a match that the
+    // end of what was read cuts off is looked at again from its start once more is
+    // read, and the text before it is not searched again.
+    constexpr qint64 Piece = 64 * 1024;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text;
+    qsizetype from = 0;
+    qint64 total = 0;
+    while (true) {
+        const QByteArray bytes = f.read(Piece);
+        total += bytes.size();
+        if (total > KXP::ReportProjectMaxSize) {   // a file that grows, or one of no size (a pipe)
+            Error = KXP::ReportProjectTooLargeText(File);
+            return false;
+        }
+        const bool atEnd = bytes.isEmpty();
+        text += decoder.decode(bytes);
+        const QRegularExpressionMatch m = VersionPattern().match(
+            text, from, atEnd ? QRegularExpression::NormalMatch : QRegularExpression::PartialPreferFirstMatch);
+        if (m.hasMatch()) {
+            Version12 = m.captured(1) == QLatin1String("12");
+            return true;
+        }
+        if (atEnd)
+            return true;
+        from = m.hasPartialMatch() ? m.capturedStart(0) : text.size();
+        text.remove(0, from);
+        from = 0;
+    }
 }
 
 QString WithoutVersion12Settings(const QString &OptionsXml)
@@ -69,17 +118,19 @@ bool TReportImport::ImportReportProject(const QString &Verb, const QString &File
         dlg.ShowError(QStringLiteral("File ") + optionsFile + QStringLiteral(" not found."));
         return false;
     }
-    QString options, project;
+    QString options, error;
     LoadUtf8Text(optionsFile, options);
-    LoadUtf8Text(File, project);
-    const bool v12 = IsMajorVersion12(project);
+    bool v12 = false;
+    if (!ReadIsMajorVersion12(File, v12, error)) {
+        dlg.ShowError(error);
+        return false;
+    }
     if (!v12)
         options = WithoutVersion12Settings(options);
     TfrmSetting form(FContext);
     form.setWindowTitle(Verb + QStringLiteral(" Tarnwick Project"));
     form.Help = QStringLiteral("integrate.htm");
     form.resize(form.width(), 300);
-    QString error;
     if (!form.LoadFromFile(options, false, &error)) {
         dlg.ShowError(error);
         return false;

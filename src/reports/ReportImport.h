@@ -16,6 +16,10 @@ inline const QString ReportProjectFolder = QStringLiteral("ReportProjectFolder")
 // The report project's text holds a version attribute Version="12.x..." (the major part
 // exactly 12, followed by at least one more digit or dot).
 bool IsMajorVersion12(const QString &ReportProjectText);
+// The same of the report project File, read only as far as its version attribute
+// (or its end) and never past the size the import accepts. False and Error for a
+// file larger than that; a file that cannot be read has no version.
+bool ReadIsMajorVersion12(const QString &File, bool &Version12, QString &Error);
 // The options document without the two version-12 settings, edited as an XML document
 // (any attribute order or quoting). Returns the document's text; the text unchanged when
 // it is not XML (the dialog then reports the error).

@@ -57,8 +57,17 @@ bool TThemeEditor::BuildThemeGrid()
     IXMLQvthemeType def;
     QString error;
     // Without the definition file the program starts without a theme grid.
-    if (!LoadQvtheme(ctx.AppFolder + QStringLiteral("themes/theme.xml"), def, error))
+    const QString file = ctx.AppFolder + QStringLiteral("themes/theme.xml");
+    if (!LoadQvtheme(file, def, error))
         return false;
+    // A min or max that is no whole number fails the build with its conversion
+    // error; the grid stays as it was.
+    for (int c = 0; c < def.Count(); ++c)
+        for (int s = 0; s < def.Category(c).Count(); ++s)
+            if (error = def.Category(c).Style(s).MinMaxError(); !error.isEmpty()) {
+                ctx.Dialogs().ShowError(file + QStringLiteral(": ") + error);
+                return false;
+            }
     vgTheme->BeginUpdate();
     vgTheme->ClearRows();
     FKinds.clear();

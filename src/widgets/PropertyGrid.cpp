@@ -962,8 +962,11 @@ bool TPropertyGridDelegate::eventFilter(QObject *Object, QEvent *Event)
         // In the list and spin editors the Delete key clears the value.
         if (PropEditors::ClearsOnDelete(editor, key)) {
             const QModelIndex i = FGrid->currentIndex();
+            TPropRow *row = FGrid->Model()->RowOf(i);
+            if (row && !row->DeleteClears)
+                return true;   // a row that cannot be empty keeps its value
             emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-            if (TPropRow *row = FGrid->Model()->RowOf(i))
+            if (row)
                 FGrid->Model()->PostValue(row, QVariant());
             return true;
         }
@@ -1338,7 +1341,8 @@ void TPropertyGrid::keyPressEvent(QKeyEvent *Event)
     TPropRow *row = FocusedRow();
     if (Event->key() == Qt::Key_Delete && Event->modifiers() == Qt::NoModifier && !FOpenEditor && row
         && !row->IsCategory && !row->ReadOnly() && row->Editor != TPropEditor::Memo) {
-        FModel->PostValue(row, QVariant());
+        if (row->DeleteClears)
+            FModel->PostValue(row, QVariant());
         Event->accept();
         return;
     }

@@ -63,6 +63,8 @@ public:
                                   // the box; a press is announced by ButtonClicked as button 0
     int DropDownRows = 8;         // Combo, EditCombo, Font
     int Height = 0;               // row height in pixels; 0 for the default (Memo: 75)
+    bool DeleteClears = true;     // the Delete key clears the value; off for a row that
+                                  // cannot be empty (it keeps its value)
     int Tag = 0;                  // free for the caller
     QVariant Data;                // free for the caller
 

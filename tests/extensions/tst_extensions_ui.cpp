@@ -185,6 +185,36 @@ private slots:
                  QStringLiteral("Are you sure you want to apply accent=\"say \"\"hi\"\"\" to all rows? This action cannot be undone."));
     }
 
+    // An attribute whose min or max is no whole number keeps its file listed; the
+    // conversion error comes when the file's setting lists are built.
+    void badBoundsKeepTheFileListed_data()
+    {
+        QTest::addColumn<QString>("attribute");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("project min") << R"(<Project><Attribute name="step" type="Integer" min="one"/></Project>)" << "one";
+        QTest::newRow("field max")
+            << R"(<Project><Database><Table><Field><Attribute name="step" type="Integer" min="1" max="9.5"/></Field></Table></Database></Project>)"
+            << "9.5";
+    }
+
+    void badBoundsKeepTheFileListed()
+    {
+        QFETCH(QString, attribute);
+        QFETCH(QString, text);
+        const QString folder = Env.Dir.filePath(QStringLiteral("badbounds")) + QLatin1Char('/');
+        const QString file = folder + QStringLiteral("d.xml");
+        QVERIFY(WriteFile(file, QStringLiteral(R"(<qv-extension id="d" name="D" type="Slider">)") + attribute + QStringLiteral("</qv-extension>")));
+        QStringList notes;
+        const QList<TExtensionRow> rows = ListExtensionDefinitions(folder, &notes);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().Name, QStringLiteral("D"));
+        QVERIFY(notes.isEmpty());
+        TExtensionSettings s;
+        QString error;
+        QVERIFY(!ReadExtensionSettings(file, s, error));
+        QVERIFY2(error.startsWith(file + QStringLiteral(": '") + text + QStringLiteral("' is not a valid integer value")), qPrintable(error));
+    }
+
     void pickerFilter_data()
     {
         QTest::addColumn<QString>("type");

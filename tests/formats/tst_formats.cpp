@@ -537,12 +537,99 @@ private slots:
         };
         numeric("qv-setting min", TReader::Qvsetting, "<qv-setting><section><setting id=\"a\" min=\"low\"/></section></qv-setting>", "min");
         numeric("qv-setting max", TReader::Qvsetting, "<qv-setting><section><setting id=\"a\" min=\"1\" max=\"\"/></section></qv-setting>", "max");
-        numeric("qv-extension project min", TReader::Qvextension, "<qv-extension><Project><Attribute name=\"a\" min=\"x\"/></Project></qv-extension>", "min");
-        numeric("qv-extension table max", TReader::Qvextension, "<qv-extension><Project><Database><Table><Attribute name=\"a\" max=\"1.5\"/></Table></Database></Project></qv-extension>", "max");
-        numeric("qv-extension chart min", TReader::Qvextension, "<qv-extension><Project><Database><Table><Chart><Attribute name=\"a\" min=\"9999999999\"/></Chart></Table></Database></Project></qv-extension>", "min");
-        numeric("qv-extension field max", TReader::Qvextension, "<qv-extension><Project><Database><Table><Field><Attribute name=\"a\" max=\"ten\"/></Field></Table></Database></Project></qv-extension>", "max");
-        numeric("qv-theme min", TReader::Qvtheme, "<qv-theme><category><style id=\"s\" min=\"0.5\"/></category></qv-theme>", "min");
-        numeric("qv-theme max", TReader::Qvtheme, "<qv-theme><category><style id=\"s\" max=\"#fff\"/></category></qv-theme>", "max");
+    }
+
+    // An extension attribute or a theme style whose min or max is no whole number
+    // does not refuse its file: the file loads (and stays listed), and the element
+    // carries the conversion error that the reader building a list from it reports.
+    void numbersThatDoNotConvertLoad_data()
+    {
+        QTest::addColumn<TReader>("reader");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("text");   // the attribute's text, named by the error
+        QTest::addColumn<QString>("attr");
+        QTest::newRow("qv-extension project min") << TReader::Qvextension << QByteArray("<qv-extension><Project><Attribute name=\"a\" min=\"x\"/></Project></qv-extension>") << "x" << "min";
+        QTest::newRow("qv-extension table max") << TReader::Qvextension << QByteArray("<qv-extension><Project><Database><Table><Attribute name=\"a\" max=\"1.5\"/></Table></Database></Project></qv-extension>") << "1.5" << "max";
+        QTest::newRow("qv-extension chart min") << TReader::Qvextension << QByteArray("<qv-extension><Project><Database><Table><Chart><Attribute name=\"a\" min=\"9999999999\"/></Chart></Table></Database></Project></qv-extension>") << "9999999999" << "min";
+        QTest::newRow("qv-extension field max") << TReader::Qvextension << QByteArray("<qv-extension><Project><Database><Table><Field><Attribute name=\"a\" min=\"1\" max=\"ten\"/></Field></Table></Database></Project></qv-extension>") << "ten" << "max";
+        QTest::newRow("qv-theme min") << TReader::Qvtheme << QByteArray("<qv-theme><category><style id=\"s\" min=\"0.5\"/></category></qv-theme>") << "0.5" << "min";
+        QTest::newRow("qv-theme max") << TReader::Qvtheme << QByteArray("<qv-theme><category><style id=\"s\" max=\"#fff\"/></category></qv-theme>") << "#fff" << "max";
+    }
+
+    void numbersThatDoNotConvertLoad()
+    {
+        QFETCH(TReader, reader);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, text);
+        QFETCH(QString, attr);
+        const QString file = Write(QStringLiteral("numbers.xml"), content);
+        QString error, conversion;
+        if (reader == TReader::Qvextension) {
+            IXMLQvextensionType x;
+            QVERIFY2(LoadQvextension(file, x, error), qPrintable(error));
+            const IXMLQvextensionType &cx = x;
+            const auto &t = cx.Project().Database().Table();
+            for (const auto *list : {&cx.Project().AttributeList(), &t.AttributeList(), &t.Chart().AttributeList(), &t.Field().AttributeList()})
+                for (const auto &a : *list)
+                    conversion += a.MinMaxError();
+        } else {
+            IXMLQvthemeType x;
+            QVERIFY2(LoadQvtheme(file, x, error), qPrintable(error));
+            conversion = x.Category(0).Style(0).MinMaxError();
+        }
+        QVERIFY(error.isEmpty());
+        const QString expected = QStringLiteral("'%1' is not a valid integer value (attribute %2, line 1, column ").arg(text, attr);
+        QVERIFY2(conversion.startsWith(expected), qPrintable(conversion));
+    }
+
+    // The choice lists: the setting-grid dialog's options are comma text (blanks
+    // separate too, double quotes keep them), an extension attribute's option list
+    // the same; the theme definition's options are split at commas only.
+    void optionLists_data()
+    {
+        QTest::addColumn<TReader>("reader");
+        QTest::addColumn<QString>("options");   // the attribute as written in the file
+        QTest::addColumn<QStringList>("items");
+        const TReader setting = TReader::Qvsetting, extension = TReader::Qvextension, theme = TReader::Qvtheme;
+        QTest::newRow("setting: plain") << setting << "a,b,c" << QStringList{"a", "b", "c"};
+        QTest::newRow("setting: a blank separates") << setting << "HH:mm,h:mm tt" << QStringList{"HH:mm", "h:mm", "tt"};
+        QTest::newRow("setting: quotes keep blanks") << setting << "HH:mm,&quot;h:mm:ss tt&quot;" << QStringList{"HH:mm", "h:mm:ss tt"};
+        QTest::newRow("setting: quotes keep commas") << setting << "&quot;a,b&quot;,c" << QStringList{"a,b", "c"};
+        QTest::newRow("setting: blanks around commas") << setting << "a , b" << QStringList{"a", "b"};
+        QTest::newRow("extension: comma text") << extension << "top, left,&quot;far right&quot;" << QStringList{"top", "left", "far right"};
+        QTest::newRow("extension: a blank separates") << extension << "ease in,out" << QStringList{"ease", "in", "out"};
+        QTest::newRow("theme: plain") << theme << "navbar-dark,navbar-light" << QStringList{"navbar-dark", "navbar-light"};
+        QTest::newRow("theme: a blank belongs to its item") << theme << "a b,c" << QStringList{"a b", "c"};
+        QTest::newRow("theme: blanks around commas kept") << theme << "a, b" << QStringList{"a", " b"};
+        QTest::newRow("theme: quotes are text") << theme << "&quot;a&quot;,b" << QStringList{"\"a\"", "b"};
+        QTest::newRow("theme: empty items kept") << theme << "a,,b" << QStringList{"a", "", "b"};
+        QTest::newRow("theme: none") << theme << "" << QStringList{};
+    }
+
+    void optionLists()
+    {
+        QFETCH(TReader, reader);
+        QFETCH(QString, options);
+        QFETCH(QStringList, items);
+        QString error;
+        QStringList got;
+        if (reader == TReader::Qvsetting) {
+            IXMLQvsettingType x;
+            QVERIFY2(LoadQvsettingText(QStringLiteral("<qv-setting><section><setting id=\"s\" options=\"%1\"/></section></qv-setting>").arg(options), x, error),
+                     qPrintable(error));
+            got = x.Section(0).Setting(0).OptionList();
+        } else if (reader == TReader::Qvextension) {
+            IXMLQvextensionType x;
+            const QString file = Write(QStringLiteral("options.xml"), QStringLiteral("<qv-extension><Project><Attribute name=\"a\" option=\"%1\"/></Project></qv-extension>").arg(options).toUtf8());
+            QVERIFY2(LoadQvextension(file, x, error), qPrintable(error));
+            got = x.Project().AttributeList().Item(0).OptionList();
+        } else {
+            IXMLQvthemeType x;
+            const QString file = Write(QStringLiteral("options.xml"), QStringLiteral("<qv-theme><category><style id=\"s\" options=\"%1\"/></category></qv-theme>").arg(options).toUtf8());
+            QVERIFY2(LoadQvtheme(file, x, error), qPrintable(error));
+            got = x.Category(0).Style(0).OptionList();
+        }
+        QCOMPARE(got, items);
     }
 
     void brokenFiles()

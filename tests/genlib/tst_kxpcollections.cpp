@@ -2,6 +2,8 @@
 // names, the cursor, and the changes that mark the project modified.
 #include "testmain.h"
 #include "genlib/KXP.h"
+#include <QRandomGenerator>
+#include <array>
 
 class TestKxpCollections : public QObject {
     Q_OBJECT
@@ -18,6 +20,71 @@ class TestKxpCollections : public QObject {
 
 private slots:
     void initTestCase() { qputenv("VBX_CONFIG_DIR", Config.path().toLocal8Bit()); }
+
+    // The next order number is the one after every object's, however the objects
+    // came, went or took their numbers: each step of a long mixed run is checked
+    // against a walk over the objects.
+    void nextOrderFollowsEveryChange()
+    {
+        KXP App;
+        Connect(App);
+        KXPTables *T = App.Database()->Tables();
+        const auto walked = [T] {
+            int last = 0;
+            for (const auto &t : *T)
+                last = std::max(last, t->TblOrder());
+            return last + 1;
+        };
+        QCOMPARE(T->NextOrder(), 4);
+        // Reports added one after another count on.
+        QCOMPARE(App.AddReport(QStringLiteral("r1"), QStringLiteral("orders"))->TblOrder(), 4);
+        QCOMPARE(App.AddReport(QStringLiteral("r2"), QStringLiteral("orders"))->TblOrder(), 5);
+        // The highest one removed: the next is after the others' again.
+        QVERIFY(T->Remove(QStringLiteral("r2")));
+        QCOMPARE(App.AddReport(QStringLiteral("r3"), QStringLiteral("orders"))->TblOrder(), 5);
+        // Another one removed: the numbers of those left stand.
+        QVERIFY(T->Remove(QStringLiteral("Customers")));
+        QCOMPARE(App.AddReport(QStringLiteral("r4"), QStringLiteral("orders"))->TblOrder(), 6);
+        // A number raised or lowered by each way a setting is set.
+        T->Item(QStringLiteral("orders"))->setTblOrder(100);
+        QCOMPARE(T->NextOrder(), 101);
+        QVERIFY(T->Item(QStringLiteral("orders"))->SetPropertyValue(QStringLiteral("TblOrder"), 2));
+        QCOMPARE(T->NextOrder(), 7);
+        QVERIFY(T->Item(QStringLiteral("items"))->SetValue(KXPTable::sTblOrder, QStringLiteral("40")));
+        QCOMPARE(T->NextOrder(), 41);
+        T->Item(QStringLiteral("r1"))->CopySettingsFrom(*T->Item(QStringLiteral("items")));
+        T->Item(QStringLiteral("items"))->setTblOrder(3);
+        QCOMPARE(T->NextOrder(), 41);   // r1 holds 40 now
+        KXPTable *fresh = T->Add(QStringLiteral("fresh"), KXPTableKind::Table);
+        QCOMPARE(T->NextOrder(), 41);   // a new object holds no number yet
+        auto values = std::array{KXPTable::TblOrderEntry(70)};
+        fresh->SetValues(values.data(), int(values.size()));
+        QCOMPARE(T->NextOrder(), 71);
+        fresh->SetValue(KXPTable::sTblOrder, QVariant());   // back to no number
+        QCOMPARE(T->NextOrder(), 41);
+
+        // A long mixed run.
+        QRandomGenerator random(7);
+        int made = 0;
+        for (int step = 0; step < 3000; ++step) {
+            const int what = int(random.bounded(6));
+            if (what <= 1 || T->Count() < 3) {
+                KXPTable *r = App.AddReport(QStringLiteral("m%1").arg(++made), QStringLiteral("orders"));
+                QVERIFY(r);
+                QCOMPARE(r->TblOrder(), walked() - 1);
+            } else if (what == 2) {
+                QVERIFY(T->Remove(T->ItemAt(1 + int(random.bounded(T->Count())))->Name()));
+            } else if (what == 3) {
+                T->ItemAt(1 + int(random.bounded(T->Count())))->setTblOrder(int(random.bounded(2 * T->Count())));
+            } else if (what == 4) {
+                QVERIFY(T->ItemAt(1 + int(random.bounded(T->Count())))
+                            ->SetPropertyValue(QStringLiteral("TblOrder"), int(random.bounded(3 * T->Count()))));
+            } else {
+                T->ItemAt(1 + int(random.bounded(T->Count())))->CopySettingsFrom(*T->ItemAt(1 + int(random.bounded(T->Count()))));
+            }
+            QCOMPARE(T->NextOrder(), walked());
+        }
+    }
 
     void positionsAndNames()
     {

@@ -495,6 +495,53 @@ private slots:
         QVERIFY(app.Modified());
     }
 
+    // OK on an editor where nothing was changed leaves every table's anonymous
+    // permissions as they were: Search without List (65) is not cut to 1, and List
+    // without Search (8) does not gain Search.
+    void okWithoutChangeKeepsAnonymousPermissions()
+    {
+        TAppContext ctx;
+        ctx.GeneratorApp = std::make_unique<KXP>();
+        KXP &app = *ctx.GeneratorApp;
+        QVERIFY(app.NewProject(QStringLiteral("menus")));
+        KXPProject *p = app.Project();
+        ctx.GeneratorProject = p;
+        KXPDatabase *db = p->Databases()->Add(std::make_unique<KXPDatabase>(p));
+        const QList<std::pair<QString, int>> masks{{QStringLiteral("orders"), 64 | 1}, {QStringLiteral("customers"), 8},
+                                                   {QStringLiteral("products"), 8 | 64 | 2}};
+        int id = 0;
+        for (const auto &[name, mask] : masks) {
+            db->Tables()->Add(name, KXPTableKind::Table)->setTblAnonymousAllow(mask);
+            KXPMenuItem item;
+            item.Id = ++id;
+            item.Text = name;
+            item.Url = name;
+            item.CustomUrl = false;
+            item.Show = true;
+            item.DisplayOrder = 100 * id;
+            p->Menus()->Add(item);
+        }
+        bool shown = false;
+        WhenEditorShown([&shown](TfrmDbTree &F) {
+            shown = true;
+            QTest::mouseClick(F.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        QVERIFY(dxBarBtnMenuEditorClick(ctx, Host, nullptr));
+        QVERIFY(shown);
+        for (const auto &[name, mask] : masks)
+            QCOMPARE(db->Table(name)->TblAnonymousAllow(), mask);
+        // Unticking "Allow Anonymous User" of one item still clears List and Search
+        // of its table alone.
+        WhenEditorShown([](TfrmDbTree &F) {
+            F.SetCellChecked(3, TfrmDbTree::colAnonymous, false);
+            F.Buttons->button(QDialogButtonBox::Ok)->click();
+        });
+        QVERIFY(dxBarBtnMenuEditorClick(ctx, Host, nullptr));
+        QCOMPARE(db->Table(QStringLiteral("products"))->TblAnonymousAllow(), 2);
+        QCOMPARE(db->Table(QStringLiteral("orders"))->TblAnonymousAllow(), 64 | 1);
+        QCOMPARE(db->Table(QStringLiteral("customers"))->TblAnonymousAllow(), 8);
+    }
+
     // "Multi-Language" on the tool bar opens the caption editor on the menu texts.
     void multiLanguageButton()
     {

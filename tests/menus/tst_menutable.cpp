@@ -197,7 +197,11 @@ private slots:
         QTest::addColumn<int>("expected");
         QTest::newRow("untick clears 8 and 64 only") << (8 | 64 | 2 | 512) << 8 << 0 << (2 | 512);
         QTest::newRow("tick sets 8 and 64") << 2 << 0 << 8 << (2 | 8 | 64);
-        QTest::newRow("ticked stays") << (8 | 1) << 8 << 8 << (8 | 64 | 1);
+        // A row left as it was loaded writes nothing: the row shows the List bit
+        // alone, so Search (64) without List, or List without Search, stays.
+        QTest::newRow("ticked and left") << (8 | 1) << 8 << 8 << (8 | 1);
+        QTest::newRow("unticked and left: search without list") << (64 | 1) << 0 << 0 << (64 | 1);
+        QTest::newRow("unticked and left: none") << 0 << 0 << 0 << 0;
     }
 
     void anonymousBits()

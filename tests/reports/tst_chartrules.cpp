@@ -105,7 +105,10 @@ private slots:
         QFETCH(QString, stored);
         QCOMPARE(ChartColorToStore(text), stored);
         if (!stored.isEmpty())
-            QCOMPARE(ChartColorToRow(stored), QLatin1Char('#') + stored.toLower());
+            QCOMPARE(ChartColorToRow(stored), stored);
+        // The row shows the stored digits without "#", in upper case.
+        if (!stored.isEmpty())
+            QCOMPARE(ChartColorToRow(QLatin1Char('#') + stored.toLower()), stored);
     }
 
     void paletteSplitsAtBarsOnly()
@@ -170,7 +173,7 @@ private slots:
         QCOMPARE(L[1].RowName, QStringLiteral("options_font_family"));
         QCOMPARE(L[2].Tag, 1);
         QCOMPARE(ChartOptionToStore(L[2], QStringLiteral("#a0b0c0")), QStringLiteral("A0B0C0"));
-        QCOMPARE(ChartOptionToRow(L[2], QStringLiteral("A0B0C0")), QStringLiteral("#a0b0c0"));
+        QCOMPARE(ChartOptionToRow(L[2], QStringLiteral("A0B0C0")), QStringLiteral("A0B0C0"));
         QCOMPARE(ChartOptionToRow(L[0], QStringLiteral("yes")), QString());
         QCOMPARE(ChartOptionToRow(L[0], QStringLiteral("1")), QStringLiteral("1"));
     }

@@ -1127,6 +1127,91 @@ private slots:
         }
     }
 
+    // Delete on the focused row of the chart inspector, pressed on the grid and in
+    // an open list: a row that cannot be empty keeps its value and the chart its
+    // setting; a row that can be emptied is emptied in the chart too; every row
+    // shows what the chart then holds.
+    void deleteOnTheInspector_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("inEditor");   // Delete pressed in the open editor, not on the grid
+        QTest::addColumn<QString>("shown");   // the row's text afterwards
+        QTest::newRow("name") << "rChartName" << false << "Chart1";
+        QTest::newRow("chart type") << "rChartType" << false << "";
+        QTest::newRow("chart type, open list") << "rChartType" << true << "";
+        QTest::newRow("position") << "rChartPosition" << false << "Left";
+        QTest::newRow("series type") << "rChartSeriesType" << false << "Series Per Field";
+        QTest::newRow("position, open list") << "rChartPosition" << true << "Left";
+        QTest::newRow("sort type, open list") << "rChartSortType" << true << "NO SORT";
+        QTest::newRow("series fields") << "rChartSeriesColumns" << false << "amount,id";
+        QTest::newRow("detail report") << "rChartDetailReport" << false << "Report1";
+        QTest::newRow("sort type: no sort") << "rChartSortType" << false << "NO SORT";
+        QTest::newRow("show: unticked") << "rChartShow" << false << "False";
+        QTest::newRow("sort sequence: emptied") << "rChartSortSeq" << false << "";
+    }
+
+    void deleteOnTheInspector()
+    {
+        QFETCH(QString, row);
+        QFETCH(bool, inEditor);
+        QFETCH(QString, shown);
+        KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
+        r->setTblReportType(QStringLiteral("summary"));
+        KXPChart *c = Lib().AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1"));
+        c->setChartType(2001);
+        c->setSeriesType(1);
+        c->setYFieldName(QStringLiteral("amount|id"));
+        c->setSummaryFunction(QStringLiteral("AVG,SUM"));
+        c->setPosition(2);
+        c->setSortType(3);
+        c->setSortSequence(QStringLiteral("b,a"));
+        c->setDetailReport(QStringLiteral("Report1"));
+        Form->DbTree()->BrowseData();
+        SelectReport(QStringLiteral("Report1"));
+        Form->PageControl1->setCurrentWidget(Form->TabCharts);
+        TChartsPanel *charts = Form->Charts();
+        TChartInspector *grid = charts->inspChart;
+        QTRY_COMPARE(grid->Text(QStringLiteral("rChartName")), QStringLiteral("Chart1"));
+        const QString typeName = grid->Text(QStringLiteral("rChartType"));
+        QVERIFY(!typeName.isEmpty());
+        if (row == QLatin1String("rChartType"))
+            shown = typeName;
+        const auto settings = [c] {
+            return QStringList{c->Name(), QString::number(c->ChartType()), QString::number(c->Position()),
+                               QString::number(c->SeriesType()), c->SummaryFunction(), c->YFieldName(), c->DetailReport()};
+        };
+        const QStringList before = settings();
+        TPropRow *target = grid->Row(row);
+        QVERIFY(target && target->Visible());
+        grid->setFocus();
+        grid->FocusRow(target);
+        if (inEditor) {
+            grid->EditRow(target);
+            QWidget *editor = grid->OpenEditor();
+            QVERIFY(editor);
+            editor->setFocus();
+            QTest::keyClick(editor, Qt::Key_Delete);
+        } else {
+            // The focused row's editor opens as the row is focused: it is closed, so
+            // the key reaches the grid.
+            grid->CloseEditor();
+            grid->setFocus();
+            QVERIFY(!grid->OpenEditor());
+            QTest::keyClick(grid, Qt::Key_Delete);
+        }
+        QCOMPARE(settings(), before);
+        QCOMPARE(grid->Text(row), shown);
+        if (row == QLatin1String("rChartSortType"))
+            QCOMPARE(c->SortType(), 0);
+        else if (row == QLatin1String("rChartShow"))
+            QCOMPARE(c->Show(), false);
+        else if (row == QLatin1String("rChartSortSeq"))
+            QCOMPARE(c->SortSequence(), QString());
+        else
+            QCOMPARE(c->SortType(), 3);
+        QVERIFY(Env.Dialogs.Texts().isEmpty());
+    }
+
     void dualYTitlesRefuseABar()
     {
         KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
@@ -1259,6 +1344,7 @@ private slots:
         QCOMPARE(first->XAxisCaption(), QStringLiteral("Sales region"));
         Post("rChartBgColor", QStringLiteral("#00ff00"));
         QCOMPARE(first->BackgroundColor(), QStringLiteral("00FF00"));
+        QCOMPARE(charts->inspChart->Text(QStringLiteral("rChartBgColor")), QStringLiteral("00FF00"));
         Post("rChartPosition", QStringLiteral("Left"));
         QCOMPARE(first->Position(), 2);
 
@@ -1337,7 +1423,7 @@ private slots:
         charts->SelectChart(QStringLiteral("Chart3"));
         charts->SelectChart(QStringLiteral("Sales"));
         QCOMPARE(charts->AdvancedGridBuilds(), builds);
-        QCOMPARE(color->Text(), QStringLiteral("#a0b0c0"));
+        QCOMPARE(color->Text(), QStringLiteral("A0B0C0"));
 
         // Black can be picked into an empty colour row; Cancel leaves the row empty.
         Form->pcChart->setCurrentWidget(charts->tsChartAdvanced);
@@ -1354,7 +1440,21 @@ private slots:
         AnswerWebPicker(QStringLiteral("#000000"), &shown);
         pick->click();
         QVERIFY(shown);
-        QCOMPARE(color->Text(), QStringLiteral("#000000"));
+        QCOMPARE(color->Text(), QStringLiteral("000000"));
+        // The row offers the named colours in their order and shows "Default" for no
+        // colour; a colour chosen from that list is stored and shown as six digits.
+        QCOMPARE(color->NullText, QStringLiteral("Default"));
+        QCOMPARE(charts->inspChart->Row(QStringLiteral("rChartBgColor"))->NullText, QStringLiteral("Default"));
+        auto *names = charts->vgChartAdvanced->OpenEditor()->findChild<QComboBox *>(QStringLiteral("PropColorList"));
+        QVERIFY(names);
+        QCOMPARE(names->count(), int(TPropertyGridModel::NamedColors().size()));
+        QCOMPARE(names->itemText(0), TPropertyGridModel::NamedColors().first());
+        QTest::keyClick(names, Qt::Key_Down);
+        const QString firstName = QColor(TPropertyGridModel::NamedColors().first()).name().mid(1).toUpper();
+        QCOMPARE(Lib().GetChartExtensionProperty(QStringLiteral("Chartjs"), QStringLiteral("Report1"), QStringLiteral("Sales"),
+                                                 QStringLiteral("options.title.fontColor")),
+                 firstName);
+        QCOMPARE(color->Text(), firstName);
         charts->vgChartAdvanced->CloseEditor();
         Form->pcChart->setCurrentIndex(0);
         charts->vgChartAdvanced->Model()->PostValue(color, QStringLiteral("#a0b0c0"));

@@ -90,6 +90,60 @@ private slots:
         QCOMPARE(IsMajorVersion12(text), v12);
     }
 
+    // The dialog reads the report project only as far as its version, in pieces (a
+    // version cut by the end of a piece is whole once the next is read), and refuses
+    // a file larger than the import accepts before asking anything.
+    void VersionReadFromTheFile_data()
+    {
+        QTest::addColumn<int>("before");       // blanks ahead of the text
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<qint64>("size");      // the file made this long with zero bytes; 0: as written
+        QTest::addColumn<bool>("v12");
+        QTest::addColumn<bool>("tooLarge");
+        const qint64 cap = KXP::ReportProjectMaxSize;
+        QTest::newRow("at the start") << 0 << QByteArray("<p Version=\"12.0.3\">") << qint64(0) << true << false;
+        QTest::newRow("11 at the start") << 0 << QByteArray("<p Version=\"11.0.1\">") << qint64(0) << false << false;
+        QTest::newRow("cut in its name") << 65536 - 13 << QByteArray("<p Version=\"12.0.3\">") << qint64(0) << true << false;
+        QTest::newRow("cut after 12") << 65536 - 14 << QByteArray("<p Version=\"12.0.3\">") << qint64(0) << true << false;
+        QTest::newRow("cut in 120") << 65536 - 14 << QByteArray("<p Version=\"120.3\">") << qint64(0) << false << false;
+        QTest::newRow("the first version counts") << 65536 - 14 << QByteArray("<p Version=\"11.0\" x=\"Version=\"12.0\"\">")
+                                                 << qint64(0) << false << false;
+        QTest::newRow("none") << 100000 << QByteArray("<p/>") << qint64(0) << false << false;
+        QTest::newRow("at the start of the largest file") << 0 << QByteArray("<p Version=\"12.0.3\">") << cap << true << false;
+        QTest::newRow("one byte too large") << 0 << QByteArray("<p Version=\"12.0.3\">") << cap + 1 << false << true;
+    }
+
+    void VersionReadFromTheFile()
+    {
+        QFETCH(int, before);
+        QFETCH(QByteArray, text);
+        QFETCH(qint64, size);
+        QFETCH(bool, v12);
+        QFETCH(bool, tooLarge);
+        const QString file = Env.Dir.filePath(QStringLiteral("version.tkw"));
+        WriteAll(file, QByteArray(before, ' ') + text);
+        if (size > 0)
+            QVERIFY(QFile::resize(file, size));
+        bool version12 = !v12;
+        QString error;
+        QCOMPARE(ReadIsMajorVersion12(file, version12, error), !tooLarge);
+        QCOMPARE(version12, v12);
+        QCOMPARE(error, tooLarge ? KXP::ReportProjectTooLargeText(file) : QString());
+        // Through the dialog: a file too large is refused before the options are asked.
+        if (!tooLarge)
+            return;
+        TReportImport import(Ctx, Host);
+        bool shown = false;
+        import.OnDialogShown = [&shown](TfrmSetting &F) {
+            shown = true;
+            QTimer::singleShot(0, &F, &QDialog::accept);
+        };
+        QVERIFY(!import.ImportReportProject(QStringLiteral("Import"), file));
+        QVERIFY(!shown);
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{KXP::ReportProjectTooLargeText(file)});
+        QVERIFY(Ctx.GeneratorProject->NamedSettingNames().isEmpty());
+    }
+
     void VersionRowsRemovedFromTheDocument()
     {
         // The id written first or last, single quotes, a closing tag: the document edit finds them all.

@@ -392,6 +392,38 @@ private slots:
         QVERIFY(!t->vgTheme->Row(QStringLiteral("ThemeLow"))->Max.has_value());
     }
 
+    // The theme definition's choice lists are split at commas only; a bound that is
+    // no whole number fails the build of the grid with its conversion error, told
+    // to the user, and the grid keeps the rows it had.
+    void definitionListsAndBadBounds()
+    {
+        auto s = Start(false);
+        TThemeEditor *t = s->Form.ThemeEditor();
+        const QString app = Env.Dir.filePath(QStringLiteral("boundthemes")) + QLatin1Char('/');
+        QDir().mkpath(app + QStringLiteral("themes"));
+        const auto write = [&](const QByteArray &Style) {
+            QFile f(app + QStringLiteral("themes/theme.xml"));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(R"(<?xml version="1.0"?><qv-theme name="T"><category name="Grid">)"
+                    R"(<style name="Font" id="ThemeFontList" options="Segoe UI,&quot;Source Sans Pro&quot;,Arial"/>)" + Style
+                    + "</category></qv-theme>");
+        };
+        const QString kept = s->Ctx.AppFolder;
+        s->Ctx.AppFolder = app;
+        write(R"(<style name="Low" id="ThemeLow" type="Integer" min="3"/>)");
+        QVERIFY(t->BuildThemeGrid());
+        QCOMPARE(t->vgTheme->Row(QStringLiteral("ThemeFontList"))->Items,
+                 (QStringList{"Segoe UI", "\"Source Sans Pro\"", "Arial"}));
+        write(R"(<style name="Low" id="ThemeLow" type="Integer" min="3"/><style name="High" id="ThemeHigh" type="Integer" max="ten"/>)");
+        QVERIFY(!t->BuildThemeGrid());
+        s->Ctx.AppFolder = kept;
+        QCOMPARE(Env.Dialogs.Texts().size(), 1);
+        QVERIFY2(Env.Dialogs.Texts().first().contains(QStringLiteral("'ten' is not a valid integer value (attribute max")),
+                 qPrintable(Env.Dialogs.Texts().first()));
+        QVERIFY(t->vgTheme->Row(QStringLiteral("ThemeLow")));
+        QVERIFY(!t->vgTheme->Row(QStringLiteral("ThemeHigh")));
+    }
+
     // The font box: the recently used names at the top, kept between runs; Delete clears it.
     // It offers each installed family once, without the foundry a font list adds.
     void recentFonts()

@@ -1,4 +1,6 @@
 #include "testmain.h"
+#include "formats/XmlBinding.h"
+#include <QXmlStreamReader>
 #include "testhttp.h"
 #include "core/AppContext.h"
 #include "core/SettingsStore.h"
@@ -235,6 +237,48 @@ private slots:
         QString error;
         QVERIFY2(form.LoadFromFile(Ctx.AppFolder + file, file.contains(QLatin1String("field")), &error), qPrintable(error));
         QVERIFY(!form.Grid()->EditorRows().isEmpty());
+    }
+
+    // Every choice list of the definition files we ship reads as its author wrote
+    // it: an item with a blank is quoted, so splitting the list as comma text gives
+    // the items between its commas. The locale's time formats through the dialog.
+    void ShippedOptionListsAreWhole()
+    {
+        QStringList files;
+        for (const char *folder : {"src", "extensions", "customviewtags", "customedittags"})
+            for (const QFileInfo &f : QDir(Ctx.AppFolder + QLatin1String(folder)).entryInfoList({QStringLiteral("*.xml")}, QDir::Files))
+                files << f.absoluteFilePath();
+        QVERIFY(files.size() >= 8);
+        int lists = 0;
+        for (const QString &file : files) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QXmlStreamReader r(&f);
+            while (!r.atEnd()) {
+                if (r.readNext() != QXmlStreamReader::StartElement)
+                    continue;
+                for (const QXmlStreamAttribute &a : r.attributes()) {
+                    if (a.name() != QLatin1String("options") && a.name() != QLatin1String("option"))
+                        continue;
+                    const QString text = a.value().toString();
+                    QStringList between;
+                    for (QString item : text.split(QLatin1Char(','))) {
+                        if (item.size() >= 2 && item.startsWith(QLatin1Char('"')) && item.endsWith(QLatin1Char('"')))
+                            item = item.mid(1, item.size() - 2);
+                        between << item;
+                    }
+                    QVERIFY2(QvSplitCommaText(text) == between, qPrintable(file + QStringLiteral(": ") + text));
+                    ++lists;
+                }
+            }
+            QVERIFY2(!r.hasError(), qPrintable(file));
+        }
+        QVERIFY(lists > 10);
+        TfrmSetting form(Ctx);
+        QVERIFY(form.LoadFromFile(Ctx.AppFolder + QStringLiteral("src/locale.xml"), false));
+        TPropRow *time = form.Grid()->Row(QStringLiteral("time_format"));
+        QVERIFY(time);
+        QCOMPARE(time->Items, (QStringList{"HH:mm:ss", "HH:mm", "h:mm:ss tt", "h:mm tt"}));
     }
 
     // The audit-trail rows: a stored field name that the table lacks leaves the row empty
