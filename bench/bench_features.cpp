@@ -16,8 +16,15 @@
 //                                              are timed in turn in each round, median of 31
 //                                              after five rounds not timed
 //
+//   memory                                     floor: the peak resident set of the library
+//                                              opening the same file in a process of its own;
+//                                              the peak of each step (the window's open
+//                                              included), goal within 1.5x
+//
 //   bench_features [script] [tables ...]       default 1000 10000; "script" runs
 //                                              only the generation script's lines
+//   bench_features --library file folder       one process opening the file with the
+//                                              library alone; prints its peak resident set
 #include "app/ProjectController.h"
 #include "app/TMainForm.h"
 #include "core/AppContext.h"
@@ -36,6 +43,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -84,6 +92,48 @@ QString MakeProject(const QString &Folder, int Tables)
     return lib.SaveProject(file) ? file : QString();
 }
 
+// The peak resident set of this process since it started or since ResetPeak, in
+// bytes (VmHWM).
+double PeakBytes()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024;
+    return 0;
+}
+
+// Starts the peak again from the resident set of now.
+void ResetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The floor of the memory line: the library alone opening File, in a process of its own.
+double LibraryPeakBytes(const QString &File, const QString &Folder)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--library"), File, Folder});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return 0;
+    return p.readAllStandardOutput().trimmed().toDouble();
+}
+
+int ChildLibrary(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    KXP lib;
+    lib.SetConfigFolder(QString::fromLocal8Bit(argv[3]));
+    if (!lib.OpenProject(QString::fromLocal8Bit(argv[2]), false))
+        return 1;
+    std::printf("%.0f\n", PeakBytes());
+    return 0;
+}
+
 void Line(const char *What, int Tables, double Ms, double FloorMs, const char *FloorName, double Goal)
 {
     const double ratio = FloorMs > 0 ? Ms / FloorMs : 0;
@@ -95,6 +145,8 @@ void Line(const char *What, int Tables, double Ms, double FloorMs, const char *F
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && qstrcmp(argv[1], "--library") == 0)
+        return ChildLibrary(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -141,8 +193,16 @@ int main(int argc, char **argv)
             std::printf("project of %d tables not written\n", n);
             return 1;
         }
+        // The peak of each step, the window's open the first.
+        std::vector<std::pair<QString, double>> peaks;
+        const auto notePeak = [&peaks](const QString &Step) {
+            peaks.emplace_back(Step, PeakBytes());
+            ResetPeak();
+        };
+        ResetPeak();
         form.Project()->MRUListClick(file);
         RunToIdle();
+        notePeak(QStringLiteral("open"));
         KXP &lib = *ctx.GeneratorApp;
         if (!lib.ProjectOpen() || !dialogs.Messages.isEmpty()) {
             std::printf("the window did not open %s: %s\n", qPrintable(file), qPrintable(dialogs.Texts().join(' ')));
@@ -156,11 +216,13 @@ int main(int argc, char **argv)
             // bench_captions.
 
             // The query builder's table list.
+            notePeak(QStringLiteral("caption editor"));
             TQueryBuilderView builder;
             const double list = Median(Measure(3, [&] {
                                            builder.SetMetadata(LoadOfflineMetadata(*lib.Project(), SelectSql::qbSQLite));
                                        }).Wall) * 1000;
             Line("query builder: table list", n, list, budget, "dialog budget", 1.0);
+            notePeak(QStringLiteral("query builder"));
 
             // The diagram with every relationship of the project drawn.
             QList<TRelationship> rels;
@@ -184,6 +246,7 @@ int main(int argc, char **argv)
             }
             Line(qPrintable(QStringLiteral("diagram: %1 relationships drawn").arg(rels.size())), n, Median(diagram), budget,
                  "dialog budget", 1.0);
+            notePeak(QStringLiteral("diagram"));
 
             // The Generate command's file selection, filled as it shows.
             std::vector<double> selection;
@@ -195,6 +258,7 @@ int main(int argc, char **argv)
                 selection.push_back(t.nsecsElapsed() / 1e6);
             }
             Line("generate: file selection", n, Median(selection), budget, "dialog budget", 1.0);
+            notePeak(QStringLiteral("file selection"));
         }
 
         // The generation script beside writing its bytes: as the library's call
@@ -238,6 +302,9 @@ int main(int argc, char **argv)
             progress.clear();
             const double command = time([&] { writeScript(false); });
             lib.SetProgressCallback(nullptr);
+            // The script's peak, before this program reads the bytes it writes as the floor.
+            if (round == 0)
+                notePeak(QStringLiteral("generation script"));
             if (bytes.isEmpty()) {
                 QFile f(last);
                 if (f.open(QIODevice::ReadOnly))
@@ -274,6 +341,9 @@ int main(int argc, char **argv)
         Line("  as the Generate command writes it", n, command, write, "writing its bytes", 2.0);
         std::printf("  %-38s %6d tables %9.1f ms   (%.2fx of writing the bytes; %lld progress lines)\n",
                     "  reading the fields' settings alone", n, model, write > 0 ? model / write : 0, qint64(progress.size()));
+        bytes.clear();
+        bytes.squeeze();
+        ResetPeak();
 
         if (!scriptOnly) {
             // Advanced Security with the levels of every table, from its button to shown.
@@ -298,6 +368,7 @@ int main(int argc, char **argv)
                 Line("advanced security: shown", n, Median(security), budget, "dialog budget", 1.0);
             else
                 std::printf("  advanced security did not open: %s\n", qPrintable(dialogs.Texts().join(' ')));
+            notePeak(QStringLiteral("advanced security"));
 
             // The menu editor with an item for each table, from its command to shown.
             for (int t = 1; t <= lib.Database()->TableCount(); ++t) {
@@ -325,6 +396,7 @@ int main(int argc, char **argv)
                      Median(menus), budget, "dialog budget", 1.0);
             else
                 std::printf("  the menu editor did not open: %s\n", qPrintable(dialogs.Texts().join(' ')));
+            notePeak(QStringLiteral("menu editor"));
 
             // The extension manager's settings of a date picker on a date field of every table.
             for (int t = 1; t <= lib.Database()->TableCount(); ++t)
@@ -356,7 +428,22 @@ int main(int argc, char **argv)
             }
             if (!extension.empty())
                 Line("extension settings: a field a table", n, Median(extension), budget, "dialog budget", 1.0);
+            notePeak(QStringLiteral("extension settings"));
         }
+
+        // Memory: the highest peak of the steps beside the library's open of the file.
+        const double floorPeak = LibraryPeakBytes(file, folder);
+        const auto highest = std::max_element(peaks.begin(), peaks.end(),
+                                              [](const auto &A, const auto &B) { return A.second < B.second; });
+        QStringList each;
+        for (const auto &[step, bytes] : peaks)
+            each << QStringLiteral("%1 %2").arg(step).arg(bytes / 1048576.0, 0, 'f', 0);
+        const double peakRatio = floorPeak > 0 ? highest->second / floorPeak : 0;
+        std::printf("  %-38s %6d tables %9.1f MB   floor (the library's open, a process) %8.1f MB   ratio %5.2fx   "
+                    "goal <= 1.5x: %s\n",
+                    qPrintable(QStringLiteral("memory: peak (%1)").arg(highest->first)), n, highest->second / 1048576.0,
+                    floorPeak / 1048576.0, peakRatio, peakRatio <= 1.5 ? "ok" : "HIGH");
+        std::printf("  %-38s %s (MB)\n", "  peak of each step", qPrintable(each.join(QStringLiteral(", "))));
 
         form.Project()->CloseProj(false);
         RunToIdle();

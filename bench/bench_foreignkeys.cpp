@@ -1,48 +1,46 @@
-// What reading the foreign keys adds to a schema load: LoadSchema of a database of
-// many tables of 20 columns, each with a key to the table before it (every tenth a composite
-// key to a table with a two-column primary key), beside ReadForeignKeys alone on
-// the same connection.
+// What the foreign keys cost a user who connects: KXP::Connect (the schema read and
+// the model with its relationships built) on a database of many tables of 20
+// columns, each with a key to the table before it (every tenth also a composite key
+// to a table with a two-column primary key), beside Connect on the same tables
+// without any key. The two are connected in turn, round by round, so both meet the
+// machine alike; the ratio of their medians is what the keys add.
 //
-//   bench_foreignkeys [TABLES] [--runs N]     default 1000 tables, 5 runs
+//   bench_foreignkeys [tables ...] [--runs N]     default 1000 10000 tables, 5 runs
+//                                                 (after one not timed)
 //
 // SQLite always runs; PostgreSQL and MariaDB when their VBX_PG_* / VBX_MY_*
 // variables are set (as .ci/servers.sh start exports them). They work in the
-// schema "vbx_bench_fk" / the database VBX_MY_DB + "_bench_fk", dropped again at the end.
+// schemas "vbx_bench_fk" and "vbx_bench_nofk" / the databases VBX_MY_DB + "_bench_fk"
+// and + "_bench_nofk", dropped again at the end.
 //
-// Goal: the keys add under 20 % to the load without them.
+// Goal: Connect with the keys within 1.2x of Connect without them (the keys add
+// under 20 %).
 #include "genlib/DbConnect.h"
-#include "genlib/SchemaForeignKeys.h"
-#include "genlib/SchemaLoader.h"
+#include "genlib/KXP.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <functional>
+#include <vector>
 
 namespace {
 
-int Tables = 1000;
+constexpr double Goal = 1.2;
 int Runs = 5;
+QString ConfigFolder;
 
-double Median(const std::function<bool()> &Run, bool &Ok)
+double Median(std::vector<double> V)
 {
-    QList<double> times;
-    for (int i = 0; i < Runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        Ok = Run();
-        times << t.nsecsElapsed() / 1e6;
-        if (!Ok)
-            return 0;
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
+    std::sort(V.begin(), V.end());
+    return V.empty() ? 0 : V[V.size() / 2];
 }
 
-QStringList FixtureSql(TDbEngine E)
+// The tables of the fixture; Keys: with their foreign keys, else the same tables without.
+QStringList FixtureSql(TDbEngine E, int Tables, bool Keys)
 {
     const QString integer = E == TDbEngine::MySQL ? QStringLiteral("INT") : QStringLiteral("INTEGER");
     QStringList sql;
@@ -53,53 +51,58 @@ QStringList FixtureSql(TDbEngine E)
                                       "born DATE").arg(integer);
         for (int c = 1; c <= 13; ++c)
             cols += QStringLiteral(", c%1 %2").arg(c).arg(c % 2 ? QStringLiteral("VARCHAR(20)") : integer);
-        if (t > 0)
+        if (Keys && t > 0)
             cols += QStringLiteral(", CONSTRAINT fk_prev_%1 FOREIGN KEY (prev) REFERENCES t%2 (id)").arg(t).arg(t - 1, 5, 10, QLatin1Char('0'));
-        if (t % 10 == 0)
+        if (Keys && t % 10 == 0)
             cols += QStringLiteral(", CONSTRAINT fk_pair_%1 FOREIGN KEY (pa, pb) REFERENCES pair (a, b)").arg(t);
         sql << QStringLiteral("CREATE TABLE t%1 (%2)").arg(t, 5, 10, QLatin1Char('0')).arg(cols);
     }
     return sql;
 }
 
-void Bench(const QString &Title, const TKXPConnection &C, const TDbOpenParams &P)
+// One Connect of a new project, as the Database tab's Connect runs it; seconds, or
+// -1 with Error. Relationships: the relationships the model received.
+double ConnectOnce(const TKXPConnection &C, int &Relationships, QString &Error)
 {
-    std::printf("\n%s: %d tables with a key each (every tenth also a composite key)\n", qPrintable(Title), Tables);
-    int keys = 0;
-    bool ok = false;
+    KXP lib;
+    lib.SetConfigFolder(ConfigFolder);
+    lib.NewProject(QStringLiteral("bench"));
+    QElapsedTimer t;
+    t.start();
+    if (!lib.Connect(C)) {
+        Error = lib.LastError;
+        return -1;
+    }
+    const double seconds = t.nsecsElapsed() / 1e9;
+    Relationships = lib.Project()->RelationshipCount();
+    return seconds;
+}
+
+void Bench(const char *Engine, int Tables, const TKXPConnection &WithKeys, const TKXPConnection &WithoutKeys)
+{
+    std::vector<double> with, without;
+    int relWith = 0, relWithout = 0;
     QString error;
-    const double load = Median([&] {
-        TSchema s;
-        if (!LoadSchema(C, s, error))
-            return false;
-        keys = 0;
-        for (const TSchemaTable &t : s.Tables)
-            keys += int(t.ForeignKeys.size());
-        return true;
-    }, ok);
-    if (!ok) {
-        std::printf("  LoadSchema failed: %s\n", qPrintable(error));
-        return;
+    // One round of each not timed (the server's and the file's caches), then in turn.
+    for (int r = 0; r <= Runs; ++r) {
+        const double a = ConnectOnce(WithKeys, relWith, error);
+        const double b = a < 0 ? -1 : ConnectOnce(WithoutKeys, relWithout, error);
+        if (a < 0 || b < 0) {
+            std::printf("  %-10s %6d tables  Connect failed: %s\n", Engine, Tables, qPrintable(error));
+            return;
+        }
+        if (r > 0) {
+            with.push_back(a);
+            without.push_back(b);
+        }
     }
-    TSchema base;
-    LoadSchema(C, base, error);
-    TDbHandle h;
-    if (P.Engine != TDbEngine::Odbc && !OpenDatabase(P, h, error)) {
-        std::printf("  open failed: %s\n", qPrintable(error));
-        return;
-    }
-    const double fk = Median([&] {
-        TSchema s = base;
-        return ReadForeignKeys(P, h, nullptr, s, error);
-    }, ok);
-    if (!ok) {
-        std::printf("  ReadForeignKeys failed: %s\n", qPrintable(error));
-        return;
-    }
-    const double without = std::max(load - fk, 0.001);
-    std::printf("  %-40s %10.1f ms median (%d foreign keys)\n", "LoadSchema with foreign keys", load, keys);
-    std::printf("  %-40s %10.1f ms median\n", "of which ReadForeignKeys", fk);
-    std::printf("  goal: keys add under 20 %%              %-6s %.1f %%\n", fk <= without * 0.2 ? "met" : "MISSED", 100.0 * fk / without);
+    const double w = Median(with), wo = Median(without);
+    const double ratio = wo > 0 ? w / wo : 0;
+    std::printf("  %-10s %6d tables  Connect with keys %8.3f s (%d relationships)   floor (Connect without keys) %8.3f s   "
+                "ratio %5.2fx   goal <= %.1fx: %s\n",
+                Engine, Tables, w, relWith, wo, ratio, Goal, ratio <= Goal ? "ok" : "SLOW");
+    if (relWithout != 0)
+        std::printf("  %-10s the database without keys gave %d relationships\n", Engine, relWithout);
 }
 
 bool Run(const TDbOpenParams &P, const QStringList &Sql, QString &Error)
@@ -136,6 +139,7 @@ TDbOpenParams ServerParams(TDbEngine E, const char *Prefix)
 TKXPConnection ConnectionOf(const TDbOpenParams &P, const QString &Type)
 {
     TKXPConnection c;
+    c.Name = QStringLiteral("bench");
     c.Type = Type;
     c.Host = P.Server;
     c.Port = P.Port.toInt();
@@ -146,65 +150,108 @@ TKXPConnection ConnectionOf(const TDbOpenParams &P, const QString &Type)
     return c;
 }
 
+void SQLite(int Tables)
+{
+    QTemporaryDir dir;
+    TKXPConnection c[2];
+    for (int k = 0; k < 2; ++k) {
+        TDbOpenParams p;
+        p.Engine = TDbEngine::SQLite;
+        p.Database = dir.filePath(k == 0 ? QStringLiteral("fk.db") : QStringLiteral("nofk.db"));
+        QFile f(p.Database);
+        f.open(QIODevice::WriteOnly);
+        f.close();
+        QString error;
+        if (!Run(p, FixtureSql(TDbEngine::SQLite, Tables, k == 0), error)) {
+            std::printf("  SQLite fixture failed: %s\n", qPrintable(error));
+            return;
+        }
+        c[k].Name = QStringLiteral("bench");
+        c[k].Type = QStringLiteral("SQLITE");
+        c[k].PhysicalPath = p.Database;
+    }
+    Bench("SQLite", Tables, c[0], c[1]);
+}
+
+void PostgreSQL(int Tables)
+{
+    TDbOpenParams p = ServerParams(TDbEngine::PostgreSQL, "VBX_PG_");
+    const QString schemas[2] = {QStringLiteral("vbx_bench_fk"), QStringLiteral("vbx_bench_nofk")};
+    TKXPConnection c[2];
+    QString error;
+    bool ok = true;
+    for (int k = 0; k < 2 && ok; ++k) {
+        // The server's notices of what a drop takes with it are not printed.
+        QStringList sql{QStringLiteral("SET client_min_messages TO WARNING"),
+                        QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schemas[k]), QStringLiteral("CREATE SCHEMA %1").arg(schemas[k]),
+                        QStringLiteral("SET search_path TO %1").arg(schemas[k])};
+        sql << FixtureSql(TDbEngine::PostgreSQL, Tables, k == 0);
+        ok = Run(p, sql, error);
+        TDbOpenParams q = p;
+        q.Schema = schemas[k];
+        c[k] = ConnectionOf(q, QStringLiteral("PostgreSQL"));
+    }
+    if (ok)
+        Bench("PostgreSQL", Tables, c[0], c[1]);
+    else
+        std::printf("  PostgreSQL fixture failed: %s\n", qPrintable(error));
+    for (const QString &s : schemas)
+        Run(p, {QStringLiteral("SET client_min_messages TO WARNING"), QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(s)}, error);
+}
+
+void MariaDB(int Tables)
+{
+    TDbOpenParams p = ServerParams(TDbEngine::MySQL, "VBX_MY_");
+    const QString names[2] = {p.Database + QStringLiteral("_bench_fk"), p.Database + QStringLiteral("_bench_nofk")};
+    TKXPConnection c[2];
+    QString error;
+    bool ok = true;
+    for (int k = 0; k < 2 && ok; ++k) {
+        QStringList sql{QStringLiteral("DROP DATABASE IF EXISTS %1").arg(names[k]), QStringLiteral("CREATE DATABASE %1").arg(names[k]),
+                        QStringLiteral("USE %1").arg(names[k])};
+        sql << FixtureSql(TDbEngine::MySQL, Tables, k == 0);
+        ok = Run(p, sql, error);
+        TDbOpenParams q = p;
+        q.Database = names[k];
+        c[k] = ConnectionOf(q, QStringLiteral("MySQL"));
+    }
+    if (ok)
+        Bench("MariaDB", Tables, c[0], c[1]);
+    else
+        std::printf("  MariaDB fixture failed: %s\n", qPrintable(error));
+    for (const QString &n : names)
+        Run(p, {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(n)}, error);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::printf("Measures: %s. Floor: %s. Each figure is printed beside its floor.\n", "what reading the foreign keys adds to LoadSchema", "LoadSchema without the keys");
+    std::printf("Measures: %s. Floor: %s. Each figure is printed beside its floor.\n",
+                "Connect (schema read, model and relationships built) of a database whose tables have foreign keys",
+                "Connect of the same tables without keys, connected in turn with it");
+    QList<int> sizes;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             Runs = std::max(1, args[++i].toInt());
         else if (args[i].toInt() > 0)
-            Tables = args[i].toInt();
+            sizes << args[i].toInt();
     }
-    QString error;
-    {
-        QTemporaryDir dir;
-        TDbOpenParams p;
-        p.Engine = TDbEngine::SQLite;
-        p.Database = dir.filePath(QStringLiteral("fk.db"));
-        QFile f(p.Database);
-        f.open(QIODevice::WriteOnly);
-        f.close();
-        if (!Run(p, FixtureSql(TDbEngine::SQLite), error))
-            std::printf("SQLite fixture failed: %s\n", qPrintable(error));
-        else {
-            TKXPConnection c;
-            c.Type = QStringLiteral("SQLITE");
-            c.PhysicalPath = p.Database;
-            Bench(QStringLiteral("SQLite"), c, p);
-        }
-    }
-    if (!qEnvironmentVariable("VBX_PG_HOST").isEmpty()) {
-        TDbOpenParams p = ServerParams(TDbEngine::PostgreSQL, "VBX_PG_");
-        QStringList sql{QStringLiteral("DROP SCHEMA IF EXISTS vbx_bench_fk CASCADE"), QStringLiteral("CREATE SCHEMA vbx_bench_fk"),
-                        QStringLiteral("SET search_path TO vbx_bench_fk")};
-        sql << FixtureSql(TDbEngine::PostgreSQL);
-        if (!Run(p, sql, error))
-            std::printf("PostgreSQL fixture failed: %s\n", qPrintable(error));
-        else {
-            p.Schema = QStringLiteral("vbx_bench_fk");
-            Bench(QStringLiteral("PostgreSQL"), ConnectionOf(p, QStringLiteral("PostgreSQL")), p);
-        }
-        p.Schema.clear();
-        Run(p, {QStringLiteral("DROP SCHEMA IF EXISTS vbx_bench_fk CASCADE")}, error);
-    }
-    if (!qEnvironmentVariable("VBX_MY_HOST").isEmpty()) {
-        TDbOpenParams p = ServerParams(TDbEngine::MySQL, "VBX_MY_");
-        const QString name = p.Database + QStringLiteral("_bench_fk");
-        QStringList sql{QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name), QStringLiteral("CREATE DATABASE %1").arg(name),
-                        QStringLiteral("USE %1").arg(name)};
-        sql << FixtureSql(TDbEngine::MySQL);
-        if (!Run(p, sql, error))
-            std::printf("MariaDB fixture failed: %s\n", qPrintable(error));
-        else {
-            TDbOpenParams q = p;
-            q.Database = name;
-            Bench(QStringLiteral("MariaDB"), ConnectionOf(q, QStringLiteral("MySQL")), q);
-        }
-        Run(p, {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name)}, error);
+    if (sizes.isEmpty())
+        sizes = {1000, 10000};
+    QTemporaryDir config;
+    ConfigFolder = config.path();
+    std::printf("Tables of 20 columns, a key to the table before each (every tenth also a composite key); median of %d rounds "
+                "after one not timed. Goal: with keys within %.1fx of without.\n",
+                Runs, Goal);
+    for (const int n : sizes) {
+        SQLite(n);
+        if (!qEnvironmentVariable("VBX_PG_HOST").isEmpty())
+            PostgreSQL(n);
+        if (!qEnvironmentVariable("VBX_MY_HOST").isEmpty())
+            MariaDB(n);
     }
     return 0;
 }

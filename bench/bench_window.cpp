@@ -7,12 +7,17 @@
 //   bench_window --project N folder  writes the project of N tables and prints its path
 //   bench_window --child empty|library|window file folder   one child process (to profile)
 //
-// The empty window: from the application object until the window is idle, a process
-// of its own each round (goal under 0.2 s).
+// The empty window: a process of its own each round, from its start until the window
+// is idle (goal under 0.15 s as a whole process); also the time from the application
+// object and the number of shared libraries the process has mapped by then.
+//
+// Whole processes are timed from their start until they are done (the project open, the
+// window idle), their exit printed apart.
 //
 // Memory: the growth of the resident set when the library opens the file, and when
 // the window opens it, in bytes per field; and the peak resident set of each child
-// process (goal for both: the window's within 1.3x of the library's; medians of 3).
+// process (goal for both: the window's within 1.3x of the library's). The whole
+// processes are taken in turn, medians of 7 (3 at 50,000).
 #include "app/ProjectController.h"
 #include "app/TMainForm.h"
 #include "core/AppContext.h"
@@ -23,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include "benchutil.h"
@@ -55,6 +61,35 @@ double PeakResidentBytes()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024;
     return 0;
+}
+
+// The monotonic clock, which a parent and its child read alike, in nanoseconds.
+qint64 MonotonicNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The seconds since the parent started this child process (VBX_BENCH_STARTED, its
+// clock then): the process's exec, loading and start-up included, its exit not.
+double SecondsSinceStarted()
+{
+    const qint64 started = qEnvironmentVariable("VBX_BENCH_STARTED").toLongLong();
+    return started > 0 ? (MonotonicNs() - started) / 1e9 : 0;
+}
+
+// The shared libraries this process has mapped.
+qsizetype MappedLibraries()
+{
+    QFile f(QStringLiteral("/proc/self/maps"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    QSet<QByteArray> libraries;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (const qsizetype at = line.indexOf('/'); at >= 0 && line.contains(".so"))
+            libraries.insert(line.mid(at));
+    return libraries.size();
 }
 
 QString MakeProject(const QString &Folder, int Tables)
@@ -90,7 +125,8 @@ int ChildLibrary(const QString &File, const QString &Folder)
     lib.SetConfigFolder(Folder);
     const double before = ResidentMb();
     const bool ok = lib.OpenProject(File, false);
-    std::printf("%.0f %.0f\n", (ResidentMb() - before) * 1024 * 1024, PeakResidentBytes());
+    const double started = SecondsSinceStarted();
+    std::printf("%.0f %.0f %.6f\n", (ResidentMb() - before) * 1024 * 1024, PeakResidentBytes(), started);
     return ok ? 0 : 1;
 }
 
@@ -135,7 +171,9 @@ int ChildEmpty(int argc, char **argv, const QString &Folder)
     child.Form->show();
     child.Form->FormShow({});
     RunToIdle();
-    std::printf("%.6f\n", t.nsecsElapsed() / 1e9);
+    const double seconds = t.nsecsElapsed() / 1e9;
+    const double started = SecondsSinceStarted();
+    std::printf("%.6f %d %.6f\n", seconds, int(MappedLibraries()), started);
     child.ReportMessages();
     return child.Dialogs.Messages.isEmpty() ? 0 : 1;
 }
@@ -149,19 +187,25 @@ int ChildWindow(int argc, char **argv, const QString &File, const QString &Folde
     const double before = ResidentMb();
     child.Form->FormShow({File});
     RunToIdle();
-    std::printf("%.0f %.0f\n", (ResidentMb() - before) * 1024 * 1024, PeakResidentBytes());
+    const double started = SecondsSinceStarted();
+    std::printf("%.0f %.0f %.6f\n", (ResidentMb() - before) * 1024 * 1024, PeakResidentBytes(), started);
     const bool ok = child.Ctx->GeneratorApp->ProjectOpen() && child.Dialogs.Messages.isEmpty();
     if (!ok)
         child.ReportMessages();
     return ok ? 0 : 1;
 }
 
-// Wall time of the whole child process; Bytes: the growth of its resident set while it
-// opened, Peak: its peak resident set.
-double ChildSeconds(const QString &Mode, const QString &File, const QString &Folder, double &Bytes, double *Peak = nullptr)
+// Wall time of the whole child process, its exit included; Bytes: the growth of its
+// resident set while it opened, Peak: its peak resident set; Ready: the seconds from
+// its start until it was done (the project open, the window idle), its exit not.
+double ChildSeconds(const QString &Mode, const QString &File, const QString &Folder, double &Bytes, double *Peak = nullptr,
+                    double *Ready = nullptr)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VBX_BENCH_STARTED"), QString::number(MonotonicNs()));
+    p.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), Mode, File, Folder});
@@ -174,6 +218,8 @@ double ChildSeconds(const QString &Mode, const QString &File, const QString &Fol
     Bytes = figures.value(0).toDouble();
     if (Peak)
         *Peak = figures.value(1).toDouble();
+    if (Ready)
+        *Ready = figures.value(2).toDouble();
     return seconds;
 }
 
@@ -224,23 +270,26 @@ int main(int argc, char **argv)
     Title("the main window opening a saved project (recent-projects entry in this process, command line as a whole process) "
           "until it is idle", "the generator library alone opening the same file (in process, and as a whole process)");
     std::printf("Opening a saved project of N tables with %d fields each, until the window is idle.\n", FieldsPerTable);
-    std::printf("Floor: the generator library alone opening the same file. Goal: window within 2x of it at every size "
-                "(whole processes); time per table at 50,000 within 1.5x of that at 10,000 (linear).\n\n");
+    std::printf("Floor: the generator library alone opening the same file. Goal: window within 1.6x of it at 1,000 tables "
+                "and 2x above (whole processes); time per table at 50,000 within 1.5x of that at 10,000 (linear).\n\n");
 
     // The empty window: from the application object until the window is idle, in a
     // process of its own each round.
     {
-        std::vector<double> idle, whole;
-        for (int r = 0; r < 5; ++r) {
-            double seconds = 0;
-            whole.push_back(ChildSeconds(QStringLiteral("empty"), QString(), folder, seconds));
+        std::vector<double> idle, whole, ready;
+        double libraries = 0;
+        for (int r = 0; r < 7; ++r) {
+            double seconds = 0, started = 0;
+            whole.push_back(ChildSeconds(QStringLiteral("empty"), QString(), folder, seconds, &libraries, &started));
             if (whole.back() < 0)
                 return 1;
             idle.push_back(seconds);
+            ready.push_back(started);
         }
-        const double s = Median(idle);
-        std::printf("empty window idle: %.3f s after the application object (whole process %.3f s)   goal < 0.2 s: %s\n\n",
-                    s, Median(whole), s < 0.2 ? "ok" : "SLOW");
+        const double w = Median(ready);
+        std::printf("empty window idle: %.3f s from the process's start   goal < 0.15 s: %s   (%.3f s after the application "
+                    "object; %.3f s with the process's exit; %.0f shared libraries mapped; median of 7)\n\n",
+                    w, w < 0.15 ? "ok" : "SLOW", Median(idle), Median(whole), libraries);
     }
 
     TAppContext ctx;
@@ -285,13 +334,15 @@ int main(int argc, char **argv)
         }
 
         // Whole processes, each measuring its own memory growth.
-        std::vector<double> procLib, procWin, libGrowth, winGrowth, libPeaks, winPeaks;
-        for (int r = 0; r < 3; ++r) {
-            double bytes = 0, peak = 0;
-            procLib.push_back(ChildSeconds(QStringLiteral("library"), file, folder, bytes, &peak));
+        std::vector<double> procLib, procWin, libGrowth, winGrowth, libPeaks, winPeaks, exitLib, exitWin;
+        for (int r = 0; r < (n >= 50000 ? 3 : 7); ++r) {
+            double bytes = 0, peak = 0, ready = 0;
+            exitLib.push_back(ChildSeconds(QStringLiteral("library"), file, folder, bytes, &peak, &ready));
+            procLib.push_back(ready);
             libGrowth.push_back(bytes);
             libPeaks.push_back(peak);
-            procWin.push_back(ChildSeconds(QStringLiteral("window"), file, folder, bytes, &peak));
+            exitWin.push_back(ChildSeconds(QStringLiteral("window"), file, folder, bytes, &peak, &ready));
+            procWin.push_back(ready);
             winGrowth.push_back(bytes);
             winPeaks.push_back(peak);
         }
@@ -304,8 +355,11 @@ int main(int argc, char **argv)
         const char *goal = n == 10000 ? (ratio <= 2.0 ? "goal <= 2x: ok" : "goal <= 2x: SLOW") : "";
         Line("window opens (in process)", n, winS, libS, goal);
         const double procRatio = Median(procWin) / Median(procLib);
+        const bool small = n <= 1000;
         Line("window opens (whole process)", n, Median(procWin), Median(procLib),
-             procRatio <= 2.0 ? "goal <= 2x: ok" : "goal <= 2x: SLOW");
+             procRatio <= (small ? 1.6 : 2.0) ? (small ? "goal <= 1.6x: ok" : "goal <= 2x: ok")
+                                              : (small ? "goal <= 1.6x: SLOW" : "goal <= 2x: SLOW"));
+        Line("  the same with the process's exit", n, Median(exitWin), Median(exitLib), "");
         if (n == 10000) {
             perTable10k = winS / n;
             perTableProc10k = Median(procWin) / n;

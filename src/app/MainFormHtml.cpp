@@ -10,6 +10,7 @@
 #include "genlib/KXPObjects.h"
 #include "widgets/BuildWhenShown.h"
 #include "widgets/CodeEditor.h"
+#include "widgets/PreviewBrowser.h"
 #include "themes/HtmlOptions.h"
 #include "themes/ThemeEditor.h"
 #include "themes/ThemePreview.h"
@@ -21,10 +22,6 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <unistd.h>
-#ifdef VBX_HAVE_WEBENGINE
-#include <QWebEngineView>
-#endif
 
 namespace {
 class TMainFormThemesHost : public TThemesHost {
@@ -197,29 +194,22 @@ void TMainForm::btnCompileUserStylesClick()
 
 void TMainForm::ShowPreviewPage(const QString &File, bool Reload)
 {
-#ifdef VBX_HAVE_WEBENGINE
     // The browser starts with the first page; an offscreen session has no surface for it.
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         return;
+    // Its plugin is loaded then too; without it the page is written and not shown.
+    IPreviewBrowser *browser = LoadPreviewBrowser(FContext->AppFolder);
+    if (!browser)
+        return;
     if (!PreviewBrowser) {
-        if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        auto *view = new QWebEngineView(plWB);
+        QWidget *view = browser->CreateView(plWB);
         view->setObjectName(QStringLiteral("PreviewBrowser"));
         plWB->layout()->addWidget(view);
         PreviewBrowser = view;
         Reload = false;
     }
-    auto *view = static_cast<QWebEngineView *>(PreviewBrowser);
-    if (Reload && view->url() == QUrl::fromLocalFile(File))
-        view->reload();
-    else
-        view->load(QUrl::fromLocalFile(File));
-#else
-    Q_UNUSED(File);
-    Q_UNUSED(Reload);
-#endif
+    browser->ShowPage(PreviewBrowser, File, Reload);
 }
 
 void TMainForm::dxBarBtnHTMLGeneralClick()

@@ -41,6 +41,9 @@ public:
     // Whether a cell takes typed text; the others open no editor.
     std::function<bool(const QModelIndex &)> CanEdit;
 
+    QTreeWidgetItem *ItemAt(const QModelIndex &Index) const { return itemFromIndex(Index); }
+    QModelIndex IndexOf(const QTreeWidgetItem *Item) const { return Item ? indexFromItem(Item) : QModelIndex(); }
+
 protected:
     bool edit(const QModelIndex &Index, EditTrigger Trigger, QEvent *Event) override
     {
@@ -118,6 +121,26 @@ private:
 Qt::CheckState Check(bool On)
 {
     return On ? Qt::Checked : Qt::Unchecked;
+}
+
+// The nodes are walked by their rows in the tree's model. QTreeWidget finds the row
+// of an item it is handed by searching the item's siblings the first time, which
+// over every node of a long list grows with the square of its length.
+const TMenuTree *MenuTree(const QTreeWidget *Tree)
+{
+    return static_cast<const TMenuTree *>(Tree);
+}
+
+// The rows below Parent (the root: an invalid index) that the filter shows.
+QList<QModelIndex> ShownRows(const QTreeWidget *Tree, const QModelIndex &Parent)
+{
+    QList<QModelIndex> rows;
+    const QAbstractItemModel *model = Tree->model();
+    const int count = model->rowCount(Parent);
+    for (int i = 0; i < count; ++i)
+        if (!Tree->isRowHidden(i, Parent))
+            rows << model->index(i, 0, Parent);
+    return rows;
 }
 }
 
@@ -359,44 +382,42 @@ void TfrmDbTree::BuildTree()
 
 QList<QTreeWidgetItem *> TfrmDbTree::Shown(QTreeWidgetItem *Parent) const
 {
+    const TMenuTree *tree = MenuTree(tlMain);
     QList<QTreeWidgetItem *> nodes;
-    const int count = Parent ? Parent->childCount() : tlMain->topLevelItemCount();
-    for (int i = 0; i < count; ++i) {
-        QTreeWidgetItem *n = Parent ? Parent->child(i) : tlMain->topLevelItem(i);
-        if (!n->isHidden())
-            nodes << n;
-    }
+    for (const QModelIndex &i : ShownRows(tlMain, tree->IndexOf(Parent)))
+        nodes << tree->ItemAt(i);
     return nodes;
 }
 
 QList<QTreeWidgetItem *> TfrmDbTree::ShownOrder() const
 {
+    const TMenuTree *tree = MenuTree(tlMain);
     QList<QTreeWidgetItem *> order;
-    std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *Parent) {
-        for (QTreeWidgetItem *n : Shown(Parent)) {
-            order << n;
-            walk(n);
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &Parent) {
+        for (const QModelIndex &i : ShownRows(tlMain, Parent)) {
+            order << tree->ItemAt(i);
+            walk(i);
         }
     };
-    walk(nullptr);
+    walk(QModelIndex());
     return order;
 }
 
 QTreeWidgetItem *TfrmDbTree::ShownNeighbour(QTreeWidgetItem *Node) const
 {
-    for (QTreeWidgetItem *n = Node; n; n = n->parent()) {
-        QTreeWidgetItem *parent = n->parent();
-        const int count = parent ? parent->childCount() : tlMain->topLevelItemCount();
-        const int at = IndexIn(tlMain, n);
-        const auto sibling = [&](int I) { return parent ? parent->child(I) : tlMain->topLevelItem(I); };
-        for (int i = at + 1; i < count; ++i)
-            if (!sibling(i)->isHidden())
-                return sibling(i);
-        for (int i = at - 1; i >= 0; --i)
-            if (!sibling(i)->isHidden())
-                return sibling(i);
-        if (parent && !parent->isHidden())
-            return parent;
+    const TMenuTree *tree = MenuTree(tlMain);
+    const QAbstractItemModel *model = tlMain->model();
+    for (QModelIndex n = tree->IndexOf(Node); n.isValid(); n = n.parent()) {
+        const QModelIndex parent = n.parent();
+        const int count = model->rowCount(parent);
+        for (int i = n.row() + 1; i < count; ++i)
+            if (!tlMain->isRowHidden(i, parent))
+                return tree->ItemAt(model->index(i, 0, parent));
+        for (int i = n.row() - 1; i >= 0; --i)
+            if (!tlMain->isRowHidden(i, parent))
+                return tree->ItemAt(model->index(i, 0, parent));
+        if (parent.isValid() && !tlMain->isRowHidden(parent.row(), parent.parent()))
+            return tree->ItemAt(parent);
     }
     return nullptr;
 }
@@ -547,6 +568,7 @@ void TfrmDbTree::Place(QTreeWidgetItem *Node, QTreeWidgetItem *NewParent, int In
     else
         tlMain->insertTopLevelItem(Index, Node);
     FUpdating = false;
+    HideFilteredRows();
     tlMain->expandAll();
     if (hadFocus)
         tlMain->setCurrentItem(Node, colName);
@@ -631,6 +653,7 @@ void TfrmDbTree::NodeDropped(int Id)
     QTreeWidgetItem *node = NodeOf(Id);
     if (!node)
         return;
+    HideFilteredRows();
     tlMain->setCurrentItem(node, colName);
     RenumberSiblings(node);
     UpdateMenuEditorButtons();
@@ -650,18 +673,20 @@ void TfrmDbTree::RenumberSiblings(QTreeWidgetItem *Node)
 
 void TfrmDbTree::SaveNodeLevels()
 {
-    std::function<void(QTreeWidgetItem *, int)> visit = [&](QTreeWidgetItem *Parent, int Depth) {
-        const QList<QTreeWidgetItem *> nodes = Shown(Parent);
+    const TMenuTree *tree = MenuTree(tlMain);
+    std::function<void(const QModelIndex &, int)> visit = [&](const QModelIndex &Parent, int Depth) {
+        const QList<QModelIndex> nodes = ShownRows(tlMain, Parent);
+        const int parentId = Parent.isValid() ? IdOf(tree->ItemAt(Parent)) : -1;
         for (int i = 0; i < nodes.size(); ++i) {
-            if (TMenuRow *row = FTable.Find(IdOf(nodes.at(i)))) {
+            if (TMenuRow *row = FTable.Find(IdOf(tree->ItemAt(nodes.at(i))))) {
                 row->Level = Depth;
-                row->ParentId = Parent ? IdOf(Parent) : -1;
+                row->ParentId = parentId;
                 row->DisplayOrder = (i + 1) * 100;
             }
             visit(nodes.at(i), Depth + 1);
         }
     };
-    visit(nullptr, 0);
+    visit(QModelIndex(), 0);
 }
 
 void TfrmDbTree::FullExpand()
@@ -674,14 +699,38 @@ void TfrmDbTree::FullCollapse()
     tlMain->collapseAll();
 }
 
+void TfrmDbTree::HideFilteredRows()
+{
+    // Rows are hidden through the view, found by their rows in the model: a node
+    // taken out and put back (Place, a drop) comes back shown, so each move hides
+    // again what the filter left out.
+    const TMenuTree *tree = MenuTree(tlMain);
+    const QAbstractItemModel *model = tlMain->model();
+    std::function<void(const QModelIndex &)> visit = [&](const QModelIndex &Parent) {
+        const int count = model->rowCount(Parent);
+        for (int i = 0; i < count; ++i) {
+            const QModelIndex index = model->index(i, 0, Parent);
+            const bool hide = FFilteredOut.contains(IdOf(tree->ItemAt(index)));
+            if (tlMain->isRowHidden(i, Parent) != hide)
+                tlMain->setRowHidden(i, Parent, hide);
+            visit(index);
+        }
+    };
+    visit(QModelIndex());
+}
+
 void TfrmDbTree::ApplyFilter()
 {
     const bool checkedOnly = actShowChecked->isChecked();
+    FFilteredOut.clear();
     for (QTreeWidgetItemIterator it(tlMain); *it; ++it) {
-        const TMenuRow *row = FTable.Find(IdOf(*it));
+        const int id = IdOf(*it);
+        const TMenuRow *row = FTable.Find(id);
         const bool chart = row && row->Type.compare(QLatin1String("Chart"), Qt::CaseInsensitive) == 0;
-        (*it)->setHidden(!row || chart || (checkedOnly && !row->Show));
+        if (!row || chart || (checkedOnly && !row->Show))
+            FFilteredOut.insert(id);
     }
+    HideFilteredRows();
     // A focused node the filter has just hidden hands the focus to a shown one, so that
     // the commands work on what the user sees.
     if (QTreeWidgetItem *current = tlMain->currentItem(); current && current->isHidden())

@@ -4,6 +4,7 @@
 // only on OK (the caller saves the table then).
 #include <QColor>
 #include <QDialog>
+#include <QSet>
 #include <QStringList>
 
 class QAction;
@@ -82,6 +83,8 @@ private:
     QTreeWidgetItem *MakeNode(const TMenuRow &Row);
     void FillNode(QTreeWidgetItem *Node, const TMenuRow &Row);
     void ApplyFilter();
+    // Hides the nodes the filter left out when it last ran (FFilteredOut), shows the others.
+    void HideFilteredRows();
     void RenumberSiblings(QTreeWidgetItem *Node);
     void NodeChanged(QTreeWidgetItem *Node, int Column);
     void ShowWarnings(int Id, int Column);
@@ -102,4 +105,6 @@ private:
     // "Select all" / "Unselect all" set a whole column: not a cell the user
     // changed, so no warnings.
     bool FSettingColumn = false;
+    // The ids of the nodes the filter left out when it last ran.
+    QSet<int> FFilteredOut;
 };

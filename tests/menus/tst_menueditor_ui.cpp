@@ -393,6 +393,35 @@ private slots:
         QCOMPARE(table.Find(3)->DisplayOrder, 999);
     }
 
+    // A node the filter hides stays hidden when its parent is moved.
+    void hiddenChildStaysHiddenWhenParentMoves_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("up") << "up" << "B:- B2:B A:- C:-";
+        QTest::newRow("down one level") << "levelDown" << "A:- B:A B2:B C:-";
+    }
+    void hiddenChildStaysHiddenWhenParentMoves()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, shape);
+        TMenuTable table;
+        Fill(table);
+        table.Find(4)->Show = false;
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        form.actShowChecked->trigger();
+        QCOMPARE(form.VisibleIds(), (QList<int>{1, 2, 5, 3}));
+        form.FocusId(2);
+        if (command == QLatin1String("levelDown"))
+            form.MoveDownOneLevel();
+        else
+            form.MoveItem(true);
+        QCOMPARE(Shape(form), shape);
+        QVERIFY(form.NodeOf(4)->isHidden());
+        QCOMPARE(form.FocusedId(), 2);
+    }
+
     // With "Show checked items only" down, the focus never stays on a node the tree hides:
     // an item unticked with Space hands it to the next shown item, so does a deleted one
     // whose next sibling is hidden, and Delete then deletes the item the user sees focused.

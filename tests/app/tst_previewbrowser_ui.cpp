@@ -1,0 +1,86 @@
+// The theme preview's browser is a plugin of its own: the window starts, opens a
+// project and shows the HTML tab's Theme page without mapping the browser's
+// libraries, and the preview page is written all the same; the plugin the build
+// lays out beside the program loads.
+#include "testmain.h"
+#include "testsupport_mainform.h"
+#include "themes/ThemePreview.h"
+#include "widgets/PreviewBrowser.h"
+
+namespace {
+// As the program does: the browser the plugin brings shares the windows' OpenGL contexts.
+const bool SharedContexts = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
+// Whether this process has mapped a library of Qt WebEngine.
+bool BrowserMapped()
+{
+    return ReadFileBytes(QStringLiteral("/proc/self/maps")).contains("libQt6WebEngine");
+}
+
+QString PluginFile()
+{
+    return QDir(TestAppFolder()).filePath(QStringLiteral("plugins/lib%1.so").arg(QLatin1String(PreviewBrowserPluginName)));
+}
+} // namespace
+
+class TestPreviewBrowser : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+
+private slots:
+    void windowStartsWithoutBrowser()
+    {
+        Env.ResetSettings();
+        TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
+        const QString file = Env.Dir.filePath(QStringLiteral("preview.db"));
+        QString error;
+        QVERIFY2(MakeSqliteFile(file, {QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY)")}, error), qPrintable(error));
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.resize(1200, 760);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(!BrowserMapped());
+        form.Project()->NewProj();
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("preview"), file, error), qPrintable(error));
+        form.Preview()->TempFolder = Env.Dir.filePath(QStringLiteral("web"));
+        QDir().mkpath(form.Preview()->TempFolder);
+
+        // The Theme page writes its preview; the browser stays unloaded here.
+        form.dxBarBtnTblClick();
+        QTRY_COMPARE_WITH_TIMEOUT(form.Preview()->BuildCount(), 1, 20000);
+        QVERIFY(QFileInfo(form.Preview()->PageFile()).size() > 0);
+        QCOMPARE(form.PreviewBrowser, nullptr);
+        QVERIFY(!BrowserMapped());
+    }
+
+    void noPluginNoBrowser()
+    {
+        // A folder without the plugin (nor one beside the test program): none, and
+        // asking again gives the same.
+        const QString folder = Env.Dir.filePath(QStringLiteral("noplugins/"));
+        QDir().mkpath(folder);
+        QCOMPARE(LoadPreviewBrowser(folder), nullptr);
+        QCOMPARE(LoadPreviewBrowser(folder), nullptr);
+        QVERIFY(!BrowserMapped());
+    }
+
+    void pluginLoads()
+    {
+        if (!QFileInfo::exists(PluginFile()))
+            QSKIP("built without the embedded browser");
+        IPreviewBrowser *browser = LoadPreviewBrowser(TestAppFolder());
+        QVERIFY(browser);
+        QCOMPARE(LoadPreviewBrowser(TestAppFolder()), browser);
+        // Loading it maps the browser (its view is not made here: an offscreen session
+        // has no surface for it).
+        QVERIFY(BrowserMapped());
+    }
+};
+
+VBX_TEST_MAIN(TestPreviewBrowser)
+#include "tst_previewbrowser_ui.moc"
