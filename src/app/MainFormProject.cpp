@@ -57,16 +57,12 @@ void TMainForm::CreateControllers()
         UpdateCommandStates();
     });
     connect(p, &TProjectController::ProjectOpened, this, [this] {
-        pcMain->setCurrentWidget(tsSettings);
-        PageControl2->setCurrentWidget(TabDatabase);
-        emit DatabaseTabShowRequested();
+        dxBarBtnDbsClick();
         UpdateStatusBar(false);
         UpdateCommandStates();
     });
     connect(p, &TProjectController::ProjectCleared, this, [this] {
-        pcMain->setCurrentWidget(tsSettings);
-        PageControl2->setCurrentWidget(TabDatabase);
-        emit DatabaseTabShowRequested();
+        dxBarBtnDbsClick();
         UpdateStatusBar(true);
         UpdateCommandStates();
     });

@@ -147,8 +147,11 @@ void TMainForm::ShowSettingsPage(QWidget *Tab)
 
 void TMainForm::dxBarBtnDbsClick()
 {
+    const bool wasShown = TabDatabase->isVisible();
     ShowSettingsPage(TabDatabase);
-    emit DatabaseTabShowRequested();
+    // A tab that came into sight just now has filled itself already.
+    if (wasShown || !TabDatabase->isVisible())
+        emit DatabaseTabShowRequested();
 }
 
 void TMainForm::dxBarBtnCodeClick()
