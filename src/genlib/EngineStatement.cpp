@@ -135,6 +135,20 @@ bool PgDescribe(PGconn *C, const QString &Sql, QSqlRecord &Columns, QString &Err
             for (int r = 0; r < PQntuples(t.R); ++r)
                 tables[Oid(QByteArray(PQgetvalue(t.R, r, 0)).toUInt())] = QString::fromUtf8(PQgetvalue(t.R, r, 1));
     }
+    {
+        // A statement that would lock or change rows is no reading: the server's
+        // plan (made, not run) tells.
+        const QByteArray explain = "EXPLAIN (FORMAT JSON) " + sql;
+        TPgResult p(PQexecParams(C, explain.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+        if (p.Ok() && PQntuples(p.R) > 0) {
+            const QByteArray plan(PQgetvalue(p.R, 0, 0));
+            if (plan.contains("\"Node Type\": \"LockRows\"") || plan.contains("\"Node Type\": \"ModifyTable\"")) {
+                Error = QStringLiteral("Only a statement that reads can be used here: it would lock or change rows, "
+                                       "which a read-only transaction refuses.");
+                return false;
+            }
+        }
+    }
     Columns.clear();
     for (int i = 0; i < n; ++i) {
         const Oid type = PQftype(d.R, i);
