@@ -14,6 +14,7 @@ PACKAGES=(
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc
   libzip-dev zipcmp ziptool
   unixodbc unixodbc-dev odbc-postgresql odbc-mariadb libsqliteodbc sqlite3 libsqlite3-dev
+  libpq-dev libmariadb-dev
   postgresql mariadb-server mariadb-client
   nodejs sassc
   xdg-utils

@@ -28,6 +28,7 @@
 #include "security/SecurityHost.h"
 #include "widgets/DbTree.h"
 #include "genlib/KXP.h"
+#include "genlib/EngineStatement.h"
 #include "core/DialogService.h"
 #include "widgets/ImageList.h"
 #include <QGuiApplication>
@@ -259,6 +260,7 @@ void TMainForm::FormCreate()
     LoadCodebaseAtStart();
     // 18. The generator library.
     ctx.GeneratorApp = std::make_unique<KXP>();
+    EngineStatement::SetDeadlineMs(TGeneralSettings(settings).StatementTimeout() * 1000);
     ctx.GeneratorProject = ctx.GeneratorApp->Project();
     CreateControllers();
     CreateDatabaseArea();

@@ -327,6 +327,12 @@ int TGeneralSettings::DefaultUserIDAllow() const
     return FStore.ReadInteger(Sections::General, SettingNames::DefaultUserIDAllow, SettingDefaults::DefaultUserIDAllow);
 }
 
+int TGeneralSettings::StatementTimeout() const
+{
+    const int seconds = FStore.ReadInteger(Sections::General, SettingNames::StatementTimeout, SettingDefaults::StatementTimeout);
+    return seconds > 0 ? seconds : SettingDefaults::StatementTimeout;
+}
+
 int TGeneralSettings::MaxProjectBackupCount() const
 {
     return FStore.ReadInteger(Sections::GeneralBackup, SettingNames::MaxProjectBackupCount, SettingDefaults::MaxProjectBackupCount);

@@ -102,6 +102,8 @@ inline const QString AutoUpdateValues = QStringLiteral("AutoUpdateValues");
 inline const QString CustomValidationFunctions = QStringLiteral("CustomValidationFunctions");
 inline const QString FilterMenuItems = QStringLiteral("FilterMenuItems");
 inline const QString DefaultUserIDAllow = QStringLiteral("DefaultUserIDAllow");
+// Seconds a statement that a project's content makes the program run may take.
+inline const QString StatementTimeout = QStringLiteral("StatementTimeout");
 // "General"
 inline const QString MaxProjectBackupCount = QStringLiteral("MaxProjectBackupCount");
 // "Settings"
@@ -121,6 +123,7 @@ inline const QString UpdateTemplateOnStart = QStringLiteral("True");
 inline const QString TemplateUpdateServer = QStringLiteral("https://www.velobrix.com");
 constexpr int DefaultUserIDAllow = 104;
 constexpr int MaxProjectBackupCount = 50;
+constexpr int StatementTimeout = 10;
 inline const QString ConfigFile = QStringLiteral("src/settings.xml");   // below the application folder
 inline const QString ApplicationTheme = QStringLiteral("Silver");
 }
@@ -151,6 +154,7 @@ public:
     bool FilterMenuItems() const;                  // False
     void SetFilterMenuItems(bool Value);
     int DefaultUserIDAllow() const;                // 104
+    int StatementTimeout() const;                  // 10 (seconds; less than 1 is the default)
     // "General"
     int MaxProjectBackupCount() const;             // 50
     // "Settings": the Advanced Settings definition file; AppFolder + "src/settings.xml" when

@@ -3,6 +3,7 @@
 #include "core/Quoting.h"
 #include "core/UniDac.h"
 #include "genlib/DbConnect.h"
+#include "genlib/EngineStatement.h"
 #include "genlib/KXP.h"
 #include "genlib/SchemaLoader.h"
 #include "genlib/SqlScan.h"
@@ -134,6 +135,18 @@ QString ParseCreateViewSQL(const QString &Sql, bool MySql)
 
 namespace {
 
+// A statement that carries text the user wrote: where the engine can tell, it
+// goes to the server as exactly one statement (a second one is refused).
+bool ExecOne(QSqlQuery &Q, const QSqlDatabase &Db, const QString &Statement, QString &Message)
+{
+    if (EngineStatement::Serves(Db))
+        return EngineStatement::Run(Db, Statement, Message);
+    const bool ok = Q.exec(Statement);
+    if (!ok)
+        Message = Q.lastError().text();
+    return ok;
+}
+
 bool Exec(QSqlQuery &Q, const QString &Statement, const QVariantList &Binds, QString &Message)
 {
     bool ok;
@@ -252,6 +265,8 @@ bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QStri
         else if (Action == QLatin1String("DROP"))
             statement = QStringLiteral("DROP ") + kind + quoted;
     }
+    // Every statement below has the deadline of statements a project makes the program run.
+    EngineStatement::TDeadline deadline(Db);
     QSqlQuery q(Db);
     QString message;
     bool ok = true;
@@ -301,8 +316,8 @@ bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QStri
         bool replaced = false;
         if (ok && replace && Exec(q, QStringLiteral("SAVEPOINT vbx_replace_view"), {}, message)) {
             QString replaceMessage;
-            replaced = Exec(q, QStringLiteral("CREATE OR REPLACE") + create.mid(int(QStringLiteral("CREATE").size())), {},
-                            replaceMessage);
+            replaced = ExecOne(q, Db, QStringLiteral("CREATE OR REPLACE") + create.mid(int(QStringLiteral("CREATE").size())),
+                               replaceMessage);
             if (!replaced)
                 ok = Exec(q, QStringLiteral("ROLLBACK TO SAVEPOINT vbx_replace_view"), {}, message);
         }
@@ -311,9 +326,9 @@ bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QStri
         QStringList triggers;
         if (ok && !replaced && (C.Type == dbSQLite || replace))
             ok = ViewTriggers(Db, C.Type, AName, quoted, triggers, message);
-        ok = ok && (replaced || (Exec(q, QStringLiteral("DROP ") + kind + quoted, {}, message) && Exec(q, create, {}, message)));
+        ok = ok && (replaced || (Exec(q, QStringLiteral("DROP ") + kind + quoted, {}, message) && ExecOne(q, Db, create, message)));
         for (const QString &trigger : std::as_const(triggers))
-            ok = ok && Exec(q, trigger, {}, message);
+            ok = ok && ExecOne(q, Db, trigger, message);
         if (ok) {
             ok = db.commit();
             if (!ok)
@@ -332,7 +347,7 @@ bool DoView(const QSqlDatabase &Db, const QString &Action, QString &AName, QStri
             statement = QStringLiteral("ALTER ") + algorithm + QStringLiteral("VIEW ") + quoted + QStringLiteral(" AS ") + body
                         + checkOption;
         }
-        ok = Exec(q, statement, {}, message);
+        ok = ExecOne(q, Db, statement, message);
     }
     if (!ok) {
         Error = AName + QStringLiteral(": ") + message;

@@ -3,6 +3,7 @@
 #include "genlib/AdoTypes.h"
 #include "genlib/CommaText.h"
 #include "genlib/DbConnect.h"
+#include "genlib/EngineStatement.h"
 #include "genlib/KXP.h"
 #include "genlib/KXPSync.h"
 #include "genlib/SchemaLoader.h"
@@ -45,9 +46,10 @@ TSchemaField FieldOfValueType(const QSqlField &F)
     return S;
 }
 
-// The statement's columns, read from a derived table that returns no row, inside
-// a transaction that can change nothing: a function with side effects fails.
-// The caller has checked that the text is one SELECT statement.
+// The statement's columns. PostgreSQL, MariaDB, MySQL and SQLite describe the
+// statement without running it, and refuse a text of more than one statement;
+// other engines read it as a derived table that returns no row. The caller has
+// checked that the text is one SELECT statement.
 bool ReadQueryColumns(const TKXPConnection &Connection, const QString &Sql, TSchemaTable &Out, QString &Error)
 {
     TDbOpenParams params;
@@ -56,31 +58,22 @@ bool ReadQueryColumns(const TKXPConnection &Connection, const QString &Sql, TSch
     TDbHandle handle;
     if (!OpenDatabase(params, handle, Error))
         return false;
-    const bool server = handle.Engine() == TDbEngine::PostgreSQL || handle.Engine() == TDbEngine::MySQL;
     {
-        QSqlQuery q(handle.Database());
-        // PostgreSQL's driver names a column's table only for a query that is not
-        // forward-only; the statement returns no row, so nothing is held for it.
-        q.setForwardOnly(handle.Engine() != TDbEngine::PostgreSQL);
-        if (server && !q.exec(QStringLiteral("START TRANSACTION READ ONLY"))) {
-            Error = DbErrorText(q.lastError());
-            return false;
+        QSqlRecord r;
+        if (EngineStatement::Serves(handle.Database())) {
+            EngineStatement::TDeadline deadline(handle.Database());
+            if (!EngineStatement::Describe(handle.Database(), Sql, r, Error))
+                return false;
+        } else {
+            QSqlQuery q(handle.Database());
+            q.setForwardOnly(true);
+            // New lines around the statement: a "--" comment at its end cannot swallow the rest.
+            if (!q.exec(QStringLiteral("SELECT * FROM (\n") + Sql + QStringLiteral("\n) vbx_custom_view WHERE 1 = 0"))) {
+                Error = DbErrorText(q.lastError());
+                return false;
+            }
+            r = q.record();
         }
-        if (handle.Engine() == TDbEngine::SQLite)
-            q.exec(QStringLiteral("PRAGMA query_only = ON"));
-        // New lines around the statement: a "--" comment at its end cannot swallow the rest.
-        const bool ok = q.exec(QStringLiteral("SELECT * FROM (\n") + Sql + QStringLiteral("\n) vbx_custom_view WHERE 1 = 0"));
-        if (!ok)
-            Error = DbErrorText(q.lastError());
-        const QSqlRecord r = q.record();
-        q.finish();
-        QSqlQuery end(handle.Database());
-        if (server)
-            end.exec(QStringLiteral("ROLLBACK"));
-        if (handle.Engine() == TDbEngine::SQLite)
-            end.exec(QStringLiteral("PRAGMA query_only = OFF"));
-        if (!ok)
-            return false;
         // MariaDB and MySQL give a text column's length in bytes of the character
         // set results are sent in: its characters are that over the set's widest one.
         int bytesPerCharacter = 1;
@@ -113,8 +106,10 @@ bool ReadQueryColumns(const TKXPConnection &Connection, const QString &Sql, TSch
         // SQLite's driver names no type for an expression, and a general one for
         // the rest: the columns take the types they would have in a view.
         QList<TSchemaField> typed;
-        if (handle.Engine() == TDbEngine::SQLite && SQLiteQueryColumns(handle.Database(), Sql, typed, Error)
-            && typed.size() == Out.Fields.size())
+        bool late = false;
+        if (handle.Engine() == TDbEngine::SQLite && !SQLiteQueryColumns(handle.Database(), Sql, typed, Error, &late) && late)
+            return false;
+        if (handle.Engine() == TDbEngine::SQLite && typed.size() == Out.Fields.size())
             for (qsizetype i = 0; i < typed.size(); ++i) {
                 TSchemaField &s = Out.Fields[i];
                 const TSchemaField &t = typed.at(i);

@@ -1,4 +1,5 @@
 #include "genlib/SchemaLoader.h"
+#include "genlib/EngineStatement.h"
 #include "genlib/AdoTypes.h"
 #include "genlib/DbConnect.h"
 #include "genlib/OdbcApi.h"
@@ -492,11 +493,13 @@ bool IsBlank(const QString &S)
     return std::all_of(S.cbegin(), S.cend(), [](QChar C) { return C.isSpace(); });
 }
 
-QList<TSchemaField *> TypeSQLiteExpressions(TSchema &Schema, const std::function<bool(const QString &, QStringList &)> &Ask)
+QList<TSchemaField *> TypeSQLiteExpressions(TSchema &Schema, const std::function<bool(const QString &, QStringList &)> &Ask,
+                                            const std::function<void(const QString &)> &Unread = {})
 {
     constexpr int Batch = 200;   // well below SQLite's limit on result columns
     // The first rows of one object, named for the statement, with a probe per open column.
     struct TRowSet {
+        QString Object;
         QString Sql;
         QStringList Probes;
         QList<TSchemaField *> Fields;
@@ -535,9 +538,12 @@ QList<TSchemaField *> TypeSQLiteExpressions(TSchema &Schema, const std::function
         // others keep the types their values give.
         if (!ask(batch))
             for (const TRowSet &r : std::as_const(batch))
-                if (batch.size() == 1 || !ask(std::span<const TRowSet>(&r, 1)))
+                if (batch.size() == 1 || !ask(std::span<const TRowSet>(&r, 1))) {
                     for (TSchemaField *f : r.Fields)
                         f->NativeType = QStringLiteral("TEXT");
+                    if (Unread)
+                        Unread(r.Object);
+                }
         for (const TRowSet &r : std::as_const(batch))
             typed << r.Fields;
         batch.clear();
@@ -545,9 +551,10 @@ QList<TSchemaField *> TypeSQLiteExpressions(TSchema &Schema, const std::function
     };
     QStringList columns;
     TRowSet open;
-    const auto addRowSet = [&](const QString &Object) {
+    const auto addRowSet = [&](const QString &Object, const QString &Name) {
         if (columns.isEmpty())
             return;
+        open.Object = Name;
         QStringList aliases;
         for (qsizetype i = 0; i < columns.size(); ++i)
             aliases << QStringLiteral("c%1").arg(i);
@@ -571,27 +578,44 @@ QList<TSchemaField *> TypeSQLiteExpressions(TSchema &Schema, const std::function
             open.Fields << &f;
             columns << QuoteIdentifier(TDbEngine::SQLite, f.Name);
             if (++probeCount == Batch) {
-                addRowSet(object);
+                addRowSet(object, t.Name);
                 run();
             }
         }
-        addRowSet(object);
+        addRowSet(object, t.Name);
     }
     run();
     return typed;
 }
 
-void TypeSQLiteExpressions(const QSqlDatabase &Db, TSchema &Schema)
+// Each statement has the deadline of statements a project's content makes the
+// program run: a view whose first rows take longer (a recursive query without
+// end) keeps its computed columns TEXT. Returns the objects it stopped.
+QStringList TypeSQLiteExpressions(const QSqlDatabase &Db, TSchema &Schema)
 {
-    TypeSQLiteExpressions(Schema, [&](const QString &Sql, QStringList &Kinds) {
-        QSqlQuery q(Db);
-        q.setForwardOnly(true);
-        if (!q.exec(Sql) || !q.next())
-            return false;
-        for (int i = 0, n = q.record().count(); i < n; ++i)
-            Kinds << q.value(i).toString();
-        return true;
-    });
+    EngineStatement::TDeadline deadline(Db);
+    bool late = false;
+    QStringList stopped;
+    TypeSQLiteExpressions(
+        Schema,
+        [&](const QString &Sql, QStringList &Kinds) {
+            QSqlQuery q(Db);
+            q.setForwardOnly(true);
+            deadline.Restart();
+            late = false;
+            if (!q.exec(Sql) || !q.next()) {
+                late = deadline.Passed();
+                return false;
+            }
+            for (int i = 0, n = q.record().count(); i < n; ++i)
+                Kinds << q.value(i).toString();
+            return true;
+        },
+        [&](const QString &Object) {
+            if (late && !stopped.contains(Object))
+                stopped << Object;
+        });
+    return stopped;
 }
 
 // The shadow tables of the file are not the user's.
@@ -783,16 +807,17 @@ void SortPostgreSqlRead(TSchema &Schema, qsizetype First, const QList<QList<int>
     Schema.Tables.append(std::move(sorted));
 }
 
-bool SQLiteQueryColumns(const QSqlDatabase &Db, const QString &Sql, QList<TSchemaField> &Fields, QString &Error)
+bool SQLiteQueryColumns(const QSqlDatabase &Db, const QString &Sql, QList<TSchemaField> &Fields, QString &Error, bool *Late)
 {
     Fields.clear();
+    if (Late)
+        *Late = false;
     const QString view = QStringLiteral("vbx_query_columns");
     QSqlQuery q(Db);
-    // New lines around the statement: a "--" comment at its end cannot swallow the rest.
-    if (!q.exec(QStringLiteral("CREATE TEMP VIEW %1 AS\n%2\n").arg(view, Sql))) {
-        Error = DbErrorText(q.lastError());
+    // One statement, as SQLite reads it. New lines around the statement: a "--"
+    // comment at its end cannot swallow the rest.
+    if (!EngineStatement::Run(Db, QStringLiteral("CREATE TEMP VIEW %1 AS\n%2\n").arg(view, Sql), Error))
         return false;
-    }
     TSchema schema;
     TSchemaTable &t = schema.Tables.emplace_back();
     t.Name = view;
@@ -812,7 +837,12 @@ bool SQLiteQueryColumns(const QSqlDatabase &Db, const QString &Sql, QList<TSchem
     if (ok) {
         // The probes read values only.
         q.exec(QStringLiteral("PRAGMA query_only = ON"));
-        TypeSQLiteExpressions(Db, schema);
+        if (!TypeSQLiteExpressions(Db, schema).isEmpty()) {
+            Error = EngineStatement::DeadlineText();
+            if (Late)
+                *Late = true;
+            ok = false;
+        }
         q.exec(QStringLiteral("PRAGMA query_only = OFF"));
         TTypeCache cache;
         for (TSchemaField &f : t.Fields)

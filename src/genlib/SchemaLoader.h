@@ -41,8 +41,11 @@ QSet<QString> SQLiteShadowTables(const QSqlDatabase &Db, bool *Answered = nullpt
 // the columns of a view made of it are: by the declared type of the table column
 // a column shows, else by the first value it holds that is not null (TEXT when
 // none). Nothing in the file changes: the statement becomes a temporary view
-// for the reading. False, with SQLite's message, when SQLite refuses it.
-bool SQLiteQueryColumns(const QSqlDatabase &Db, const QString &Sql, QList<TSchemaField> &Fields, QString &Error);
+// for the reading. False, with SQLite's message, when SQLite refuses it (a
+// text of more than one statement among others); Late (when given) tells that
+// its first rows did not come within the statement deadline (EngineStatement).
+bool SQLiteQueryColumns(const QSqlDatabase &Db, const QString &Sql, QList<TSchemaField> &Fields, QString &Error,
+                        bool *Late = nullptr);
 
 // A PostgreSQL condition on the pg_class row named Class: it is a partition of a
 // partitioned table (whose rows it holds, read as part of that table). Servers

@@ -1,0 +1,548 @@
+#include "genlib/EngineStatement.h"
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QHash>
+#include <atomic>
+#include <libpq-fe.h>
+#include <mysql.h>
+#include <sqlite3.h>
+
+namespace EngineStatement {
+
+namespace {
+
+std::atomic<int> Deadline{DefaultDeadlineMs};
+
+enum TKind { kOther, kPostgreSql, kMySql, kSQLite };
+
+// The driver's own handle of the connection, when it is of the type named.
+void *Handle(const QSqlDatabase &Db, const char *TypeName)
+{
+    const QVariant v = Db.isOpen() && Db.driver() ? Db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), TypeName) != 0)
+        return nullptr;
+    return *static_cast<void *const *>(v.constData());
+}
+
+TKind KindOf(const QSqlDatabase &Db, void **H = nullptr)
+{
+    void *h = nullptr;
+    TKind k = kOther;
+    // The names the drivers register their handles' types under: libpq's and
+    // the MariaDB client's own structure names.
+    if ((h = Handle(Db, "pg_conn*")) || (h = Handle(Db, "PGconn*")))
+        k = kPostgreSql;
+    else if ((h = Handle(Db, "st_mysql*")) || (h = Handle(Db, "MYSQL*")))
+        k = kMySql;
+    else if ((h = Handle(Db, "sqlite3*")))
+        k = kSQLite;
+    if (H)
+        *H = h;
+    return k;
+}
+
+QString NotServed()
+{
+    return QStringLiteral("The connection cannot take a statement of this kind.");
+}
+
+// ------------------------------------------------------------- PostgreSQL
+
+// A failed result's message as the Qt driver gives it: the server's text and its code.
+QString PgMessage(PGconn *C, const PGresult *R)
+{
+    QString m = QString::fromUtf8(R ? PQresultErrorMessage(R) : PQerrorMessage(C)).trimmed();
+    if (m.isEmpty())
+        m = QString::fromUtf8(PQerrorMessage(C)).trimmed();
+    const char *code = R ? PQresultErrorField(R, PG_DIAG_SQLSTATE) : nullptr;
+    if (code && qstrcmp(code, "57014") == 0)
+        return DeadlineText();
+    if (code && *code)
+        m += QStringLiteral("\n(%1)").arg(QString::fromLatin1(code));
+    return m.isEmpty() ? QStringLiteral("Unknown database error.") : m;
+}
+
+struct TPgResult {
+    PGresult *R = nullptr;
+    explicit TPgResult(PGresult *Result) : R(Result) {}
+    ~TPgResult() { PQclear(R); }
+    TPgResult(const TPgResult &) = delete;
+    TPgResult &operator=(const TPgResult &) = delete;
+    bool Ok() const
+    {
+        const ExecStatusType s = PQresultStatus(R);
+        return R && (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK);
+    }
+};
+
+// The value type the Qt driver gives a column of the type Oid.
+QMetaType PgValueType(Oid Type)
+{
+    switch (Type) {
+    case 16: return QMetaType(QMetaType::Bool);                  // bool
+    case 20: return QMetaType(QMetaType::LongLong);              // int8
+    case 21: case 23: case 24: case 26: case 28: case 29:        // int2 int4 regproc oid xid cid
+        return QMetaType(QMetaType::Int);
+    case 700: case 701: case 1700:                               // float4 float8 numeric
+        return QMetaType(QMetaType::Double);
+    case 702: case 703: case 1082:                               // abstime reltime date
+        return QMetaType(QMetaType::QDate);
+    case 1083: case 1266:                                        // time timetz
+        return QMetaType(QMetaType::QTime);
+    case 1114: case 1184:                                        // timestamp timestamptz
+        return QMetaType(QMetaType::QDateTime);
+    case 17:                                                     // bytea
+        return QMetaType(QMetaType::QByteArray);
+    default:
+        return QMetaType(QMetaType::QString);
+    }
+}
+
+bool PgDescribe(PGconn *C, const QString &Sql, QSqlRecord &Columns, QString &Error)
+{
+    const QByteArray sql = Sql.toUtf8();
+    {
+        // The unnamed statement of the extended protocol: one command only, parsed and not run.
+        TPgResult p(PQprepare(C, "", sql.constData(), 0, nullptr));
+        if (!p.Ok()) {
+            Error = PgMessage(C, p.R);
+            return false;
+        }
+    }
+    TPgResult d(PQdescribePrepared(C, ""));
+    if (!d.Ok()) {
+        Error = PgMessage(C, d.R);
+        return false;
+    }
+    const int n = PQnfields(d.R);
+    // The tables the columns come from, by their numbers, asked for once.
+    QHash<Oid, QString> tables;
+    QStringList oids;
+    for (int i = 0; i < n; ++i)
+        if (const Oid t = PQftable(d.R, i); t != InvalidOid && !tables.contains(t)) {
+            tables.insert(t, QString());
+            oids << QString::number(t);
+        }
+    if (!oids.isEmpty()) {
+        const QByteArray list = "{" + oids.join(QLatin1Char(',')).toLatin1() + "}";
+        const char *values[] = {list.constData()};
+        TPgResult t(PQexecParams(C, "SELECT oid, relname FROM pg_catalog.pg_class WHERE oid = ANY ($1::pg_catalog.oid[])", 1,
+                                 nullptr, values, nullptr, nullptr, 0));
+        if (t.Ok())
+            for (int r = 0; r < PQntuples(t.R); ++r)
+                tables[Oid(QByteArray(PQgetvalue(t.R, r, 0)).toUInt())] = QString::fromUtf8(PQgetvalue(t.R, r, 1));
+    }
+    {
+        // A statement that would lock or change rows is no reading: the server's
+        // plan (made, not run) tells.
+        const QByteArray explain = "EXPLAIN (FORMAT JSON) " + sql;
+        TPgResult p(PQexecParams(C, explain.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+        if (p.Ok() && PQntuples(p.R) > 0) {
+            const QByteArray plan(PQgetvalue(p.R, 0, 0));
+            if (plan.contains("\"Node Type\": \"LockRows\"") || plan.contains("\"Node Type\": \"ModifyTable\"")) {
+                Error = QStringLiteral("Only a statement that reads can be used here: it would lock or change rows, "
+                                       "which a read-only transaction refuses.");
+                return false;
+            }
+        }
+    }
+    Columns.clear();
+    for (int i = 0; i < n; ++i) {
+        const Oid type = PQftype(d.R, i);
+        QSqlField f(QString::fromUtf8(PQfname(d.R, i)), PgValueType(type), tables.value(PQftable(d.R, i)));
+        int length = PQfsize(d.R, i);
+        int precision = PQfmod(d.R, i);
+        constexpr int VarHeader = 4;
+        switch (type) {
+        case 1114: case 1184:    // timestamps
+            precision = 3;
+            break;
+        case 1700:               // numeric (precision, scale)
+            if (precision != -1) {
+                length = precision >> 16;
+                precision = (precision - VarHeader) & 0xffff;
+            }
+            break;
+        case 1560: case 1562:    // bit, varbit
+            length = precision;
+            precision = -1;
+            break;
+        default:
+            if (length == -1 && precision >= VarHeader) {
+                length = precision - VarHeader;
+                precision = -1;
+            }
+        }
+        f.setLength(length);
+        f.setPrecision(precision);
+        f.setSqlType(int(type));
+        Columns.append(f);
+    }
+    return true;
+}
+
+bool PgRun(PGconn *C, const QString &Sql, QString &Error)
+{
+    const QByteArray sql = Sql.toUtf8();
+    // The extended protocol takes one command only.
+    TPgResult r(PQexecParams(C, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+    if (!r.Ok()) {
+        Error = PgMessage(C, r.R);
+        return false;
+    }
+    return true;
+}
+
+// Runs a statement of this file's own (no value of a project in it).
+QString PgValue(PGconn *C, const char *Sql, const QByteArray &Value = QByteArray(), bool WithValue = false)
+{
+    const char *values[] = {Value.constData()};
+    TPgResult r(PQexecParams(C, Sql, WithValue ? 1 : 0, nullptr, WithValue ? values : nullptr, nullptr, nullptr, 0));
+    return r.Ok() && PQntuples(r.R) > 0 ? QString::fromUtf8(PQgetvalue(r.R, 0, 0)) : QString();
+}
+
+// ---------------------------------------------------------- MariaDB, MySQL
+
+constexpr unsigned StatementTimeoutError = 1969;   // max_statement_time exceeded
+
+QString MyMessage(MYSQL_STMT *S, MYSQL *M)
+{
+    const unsigned code = S ? mysql_stmt_errno(S) : mysql_errno(M);
+    if (code == StatementTimeoutError)
+        return DeadlineText();
+    const QString m = QString::fromUtf8(S ? mysql_stmt_error(S) : mysql_error(M)).trimmed();
+    return m.isEmpty() ? QStringLiteral("Unknown database error.") : m;
+}
+
+struct TMyStatement {
+    MYSQL_STMT *S;
+    explicit TMyStatement(MYSQL *M) : S(mysql_stmt_init(M)) {}
+    ~TMyStatement()
+    {
+        if (S)
+            mysql_stmt_close(S);
+    }
+    TMyStatement(const TMyStatement &) = delete;
+    TMyStatement &operator=(const TMyStatement &) = delete;
+};
+
+// The value type the Qt driver gives a column.
+QMetaType MyValueType(enum_field_types Type, unsigned Flags)
+{
+    const bool isUnsigned = Flags & UNSIGNED_FLAG;
+    switch (Type) {
+    case MYSQL_TYPE_TINY: return QMetaType(isUnsigned ? QMetaType::UChar : QMetaType::Char);
+    case MYSQL_TYPE_SHORT: return QMetaType(isUnsigned ? QMetaType::UShort : QMetaType::Short);
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24: return QMetaType(isUnsigned ? QMetaType::UInt : QMetaType::Int);
+    case MYSQL_TYPE_YEAR: return QMetaType(QMetaType::Int);
+    case MYSQL_TYPE_BIT:
+    case MYSQL_TYPE_LONGLONG: return QMetaType(isUnsigned ? QMetaType::ULongLong : QMetaType::LongLong);
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL: return QMetaType(QMetaType::Double);
+    case MYSQL_TYPE_DATE: return QMetaType(QMetaType::QDate);
+    case MYSQL_TYPE_TIME: return QMetaType(QMetaType::QString);
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP: return QMetaType(QMetaType::QDateTime);
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_GEOMETRY: return QMetaType((Flags & BINARY_FLAG) ? QMetaType::QByteArray : QMetaType::QString);
+    default: return QMetaType(QMetaType::QString);
+    }
+}
+
+bool MyDescribe(MYSQL *M, const QString &Sql, QSqlRecord &Columns, QString &Error)
+{
+    TMyStatement s(M);
+    if (!s.S) {
+        Error = MyMessage(nullptr, M);
+        return false;
+    }
+    const QByteArray sql = Sql.toUtf8();
+    // A prepared statement is one statement: the server refuses a second.
+    if (mysql_stmt_prepare(s.S, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
+        Error = MyMessage(s.S, M);
+        return false;
+    }
+    Columns.clear();
+    MYSQL_RES *meta = mysql_stmt_result_metadata(s.S);
+    if (!meta)
+        return true;
+    const unsigned n = mysql_num_fields(meta);
+    const MYSQL_FIELD *fields = mysql_fetch_fields(meta);
+    for (unsigned i = 0; i < n; ++i) {
+        const MYSQL_FIELD &fd = fields[i];
+        // The table is not named: a column is matched with the project's tables by its name.
+        QSqlField f(QString::fromUtf8(fd.name), MyValueType(fd.type, fd.flags), QString());
+        f.setRequired(IS_NOT_NULL(fd.flags));
+        f.setLength(int(fd.length));
+        f.setPrecision(int(fd.decimals));
+        f.setSqlType(int(fd.type));
+        f.setAutoValue(fd.flags & AUTO_INCREMENT_FLAG);
+        Columns.append(f);
+    }
+    mysql_free_result(meta);
+    return true;
+}
+
+bool MyRun(MYSQL *M, const QString &Sql, QString &Error)
+{
+    TMyStatement s(M);
+    if (!s.S) {
+        Error = MyMessage(nullptr, M);
+        return false;
+    }
+    const QByteArray sql = Sql.toUtf8();
+    if (mysql_stmt_prepare(s.S, sql.constData(), static_cast<unsigned long>(sql.size())) != 0
+        || mysql_stmt_execute(s.S) != 0) {
+        Error = MyMessage(s.S, M);
+        return false;
+    }
+    mysql_stmt_free_result(s.S);
+    return true;
+}
+
+// ------------------------------------------------------------------ SQLite
+
+QString LiteMessage(sqlite3 *H, int Code)
+{
+    if (Code == SQLITE_INTERRUPT)
+        return DeadlineText();
+    const QString m = QString::fromUtf8(sqlite3_errmsg(H)).trimmed();
+    return m.isEmpty() ? QStringLiteral("Unknown database error.") : m;
+}
+
+struct TLiteStatement {
+    sqlite3_stmt *S = nullptr;
+    ~TLiteStatement() { sqlite3_finalize(S); }
+};
+
+// Prepares the one statement of Sql: SQLite decides where it ends, and what
+// follows it may be blanks and comments only.
+bool LitePrepare(sqlite3 *H, const QString &Sql, TLiteStatement &Out, QString &Error)
+{
+    const QByteArray sql = Sql.toUtf8();
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v2(H, sql.constData(), int(sql.size()), &Out.S, &tail);
+    if (rc != SQLITE_OK) {
+        Error = LiteMessage(H, rc);
+        return false;
+    }
+    if (!Out.S) {
+        Error = QStringLiteral("The statement is empty.");
+        return false;
+    }
+    const char *end = sql.constData() + sql.size();
+    while (tail && tail < end) {
+        sqlite3_stmt *next = nullptr;
+        const char *after = nullptr;
+        const int r = sqlite3_prepare_v2(H, tail, int(end - tail), &next, &after);
+        const bool more = r != SQLITE_OK || next;
+        sqlite3_finalize(next);
+        if (more) {
+            Error = QStringLiteral("Only one statement can be run here: remove what follows the first one.");
+            return false;
+        }
+        if (!after || after <= tail)
+            break;
+        tail = after;
+    }
+    return true;
+}
+
+// The value type the Qt driver gives a column of the declared type.
+QMetaType LiteValueType(const QString &Declared)
+{
+    const QString t = Declared.toLower();
+    if (t == QLatin1String("integer") || t == QLatin1String("int"))
+        return QMetaType(QMetaType::LongLong);
+    if (t == QLatin1String("double") || t == QLatin1String("float") || t == QLatin1String("real") || t.startsWith(QLatin1String("numeric")))
+        return QMetaType(QMetaType::Double);
+    if (t == QLatin1String("blob"))
+        return QMetaType(QMetaType::QByteArray);
+    if (t == QLatin1String("boolean") || t == QLatin1String("bool"))
+        return QMetaType(QMetaType::Bool);
+    return QMetaType(QMetaType::QString);
+}
+
+bool LiteDescribe(sqlite3 *H, const QString &Sql, QSqlRecord &Columns, QString &Error)
+{
+    TLiteStatement s;
+    if (!LitePrepare(H, Sql, s, Error))
+        return false;
+    if (!sqlite3_stmt_readonly(s.S)) {
+        Error = QStringLiteral("Only a statement that reads can be used here.");
+        return false;
+    }
+    Columns.clear();
+    for (int i = 0, n = sqlite3_column_count(s.S); i < n; ++i) {
+        const char *declared = sqlite3_column_decltype(s.S, i);
+        const char *table = sqlite3_column_table_name(s.S, i);
+        QSqlField f(QString::fromUtf8(sqlite3_column_name(s.S, i)), LiteValueType(QString::fromUtf8(declared)),
+                    table ? QString::fromUtf8(table) : QString());
+        Columns.append(f);
+    }
+    return true;
+}
+
+bool LiteRun(sqlite3 *H, const QString &Sql, QString &Error)
+{
+    TLiteStatement s;
+    if (!LitePrepare(H, Sql, s, Error))
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(s.S)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        Error = LiteMessage(H, rc);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int DeadlineMs()
+{
+    return Deadline.load();
+}
+
+void SetDeadlineMs(int Milliseconds)
+{
+    Deadline.store(Milliseconds > 0 ? Milliseconds : DefaultDeadlineMs);
+}
+
+QString DeadlineText()
+{
+    const int ms = DeadlineMs();
+    return ms % 1000 == 0 ? QStringLiteral("The statement did not finish within %1 seconds.").arg(ms / 1000)
+                          : QStringLiteral("The statement did not finish within %1 seconds.").arg(ms / 1000.0, 0, 'f', 1);
+}
+
+bool Serves(const QSqlDatabase &Db)
+{
+    return KindOf(Db) != kOther;
+}
+
+bool Describe(const QSqlDatabase &Db, const QString &Sql, QSqlRecord &Columns, QString &Error)
+{
+    Columns.clear();
+    void *h = nullptr;
+    switch (KindOf(Db, &h)) {
+    case kPostgreSql: return PgDescribe(static_cast<PGconn *>(h), Sql, Columns, Error);
+    case kMySql: return MyDescribe(static_cast<MYSQL *>(h), Sql, Columns, Error);
+    case kSQLite: return LiteDescribe(static_cast<sqlite3 *>(h), Sql, Columns, Error);
+    default: Error = NotServed(); return false;
+    }
+}
+
+bool Run(const QSqlDatabase &Db, const QString &Sql, QString &Error)
+{
+    void *h = nullptr;
+    switch (KindOf(Db, &h)) {
+    case kPostgreSql: return PgRun(static_cast<PGconn *>(h), Sql, Error);
+    case kMySql: return MyRun(static_cast<MYSQL *>(h), Sql, Error);
+    case kSQLite: return LiteRun(static_cast<sqlite3 *>(h), Sql, Error);
+    default: Error = NotServed(); return false;
+    }
+}
+
+// ----------------------------------------------------------------- deadline
+
+TDeadline::TDeadline(const QSqlDatabase &Db, int Milliseconds) : FDb(Db), FMs(qMax(1, Milliseconds))
+{
+    void *h = nullptr;
+    FKind = KindOf(Db, &h);
+    FStart = std::chrono::steady_clock::now();
+    switch (FKind) {
+    case kPostgreSql: {
+        PGconn *c = static_cast<PGconn *>(h);
+        FOld = PgValue(c, "SELECT pg_catalog.current_setting('statement_timeout')");
+        PgValue(c, "SELECT pg_catalog.set_config('statement_timeout', $1, false)", QByteArray::number(FMs), true);
+        break;
+    }
+    case kMySql: {
+        // MariaDB's limit, in seconds; a server without it (MySQL) keeps none.
+        QSqlQuery q(Db);
+        if (q.exec(QStringLiteral("SELECT @@SESSION.max_statement_time")) && q.next()) {
+            FOld = q.value(0).toString();
+            q.finish();
+            q.exec(QStringLiteral("SET SESSION max_statement_time = %1").arg(FMs / 1000.0, 0, 'f', 3));
+        }
+        break;
+    }
+    case kSQLite:
+        FSQLite = h;
+        sqlite3_progress_handler(static_cast<sqlite3 *>(h), 1000, &TDeadline::Progress, this);
+        break;
+    default:
+        break;
+    }
+}
+
+TDeadline::~TDeadline()
+{
+    void *h = nullptr;
+    // The connection may have closed meanwhile: its handle is asked for again.
+    const int kind = KindOf(FDb, &h);
+    if (kind != FKind)
+        return;
+    switch (FKind) {
+    case kPostgreSql:
+        if (!FOld.isEmpty())
+            PgValue(static_cast<PGconn *>(h), "SELECT pg_catalog.set_config('statement_timeout', $1, false)", FOld.toUtf8(), true);
+        break;
+    case kMySql:
+        if (!FOld.isEmpty()) {
+            bool number = false;
+            const double old = FOld.toDouble(&number);
+            if (number) {
+                QSqlQuery q(FDb);
+                q.exec(QStringLiteral("SET SESSION max_statement_time = %1").arg(old, 0, 'f', 6));
+            }
+        }
+        break;
+    case kSQLite:
+        if (h == FSQLite)
+            sqlite3_progress_handler(static_cast<sqlite3 *>(h), 0, nullptr, nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+void TDeadline::Restart()
+{
+    FPassed = false;
+    FStart = std::chrono::steady_clock::now();
+}
+
+int TDeadline::Progress(void *Self)
+{
+    auto *d = static_cast<TDeadline *>(Self);
+    if (std::chrono::steady_clock::now() - d->FStart < std::chrono::milliseconds(d->FMs))
+        return 0;
+    d->FPassed = true;
+    return 1;
+}
+
+bool TDeadline::Explains(const QSqlError &Error) const
+{
+    switch (FKind) {
+    case kPostgreSql: return Error.nativeErrorCode() == QLatin1String("57014");
+    case kMySql: return Error.nativeErrorCode() == QString::number(StatementTimeoutError);
+    case kSQLite: return FPassed;
+    default: return false;
+    }
+}
+
+} // namespace EngineStatement

@@ -1,0 +1,69 @@
+#pragma once
+// Statements that a project's content makes the program run (a custom view's
+// columns, a view the user wrote, the first rows of a view read for their types)
+// are handed to the engine on the Qt driver's own connection handle, so that
+// the engine's parser decides what one statement is: PostgreSQL through the
+// extended protocol, MariaDB and MySQL through prepared statements, SQLite
+// through a prepared statement whose tail must be empty. Each of them refuses a
+// second statement. Every such statement also has a deadline.
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <chrono>
+
+namespace EngineStatement {
+
+// The deadline of one statement, in milliseconds: 10 seconds unless the program
+// sets its own (0 or less restores the default).
+constexpr int DefaultDeadlineMs = 10000;
+int DeadlineMs();
+void SetDeadlineMs(int Milliseconds);
+// "The statement did not finish within N seconds."
+QString DeadlineText();
+
+// Whether the connection is one whose engine these functions speak to
+// directly (PostgreSQL, MariaDB or MySQL, SQLite through Qt's drivers).
+bool Serves(const QSqlDatabase &Db);
+
+// The result columns of Sql as the engine describes them, without running it:
+// names, value types, lengths and, where the engine tells, the table a column
+// comes from (as Qt's drivers give them in a query's record). False with the
+// engine's message when it refuses the text (more than one statement, a syntax
+// error, an unknown table) or the connection is not one Serves.
+bool Describe(const QSqlDatabase &Db, const QString &Sql, QSqlRecord &Columns, QString &Error);
+
+// Runs Sql as exactly one statement that returns no rows (CREATE, ALTER, DROP
+// ...). False with the engine's message when it refuses it or it fails, with
+// DeadlineText when the deadline ended it.
+bool Run(const QSqlDatabase &Db, const QString &Sql, QString &Error);
+
+// The deadline on a connection while it lives: PostgreSQL's statement_timeout,
+// MariaDB's max_statement_time, SQLite's progress handler (measured from the
+// start of each statement run through Restart, or from construction). The
+// session's own values come back when it ends.
+class TDeadline {
+public:
+    explicit TDeadline(const QSqlDatabase &Db, int Milliseconds = DeadlineMs());
+    ~TDeadline();
+    TDeadline(const TDeadline &) = delete;
+    TDeadline &operator=(const TDeadline &) = delete;
+    // SQLite: a new statement starts; its time is counted from now.
+    void Restart();
+    // Whether a statement was stopped by the deadline since the last Restart.
+    bool Passed() const { return FPassed; }
+    // Whether an error of a statement on this connection is the deadline's
+    // (its code, or SQLite's interruption after the handler stopped it).
+    bool Explains(const class QSqlError &Error) const;
+
+private:
+    static int Progress(void *Self);
+    QSqlDatabase FDb;
+    int FKind = 0;
+    int FMs = 0;
+    void *FSQLite = nullptr;
+    QString FOld;
+    bool FPassed = false;
+    std::chrono::steady_clock::time_point FStart;
+};
+
+} // namespace EngineStatement

@@ -1,0 +1,387 @@
+// Statements that a project's content makes the program run reach the database
+// as exactly one statement, decided by the engine's own parser, and within a
+// deadline: bodies that get past the text scanner's early check (each written so
+// that the engine reads more in them than the scanner does) leave a victim
+// table in place, through a custom view's columns and through CREATE VIEW, on
+// PostgreSQL and MariaDB; no server program or server file is made; a statement
+// that runs past its deadline is reported and the rest goes on.
+#include "testmain.h"
+#include "testowndb.h"
+#include "core/Quoting.h"
+#include "core/ViewStatements.h"
+#include "genlib/DbConnect.h"
+#include "genlib/EngineStatement.h"
+#include "genlib/KXP.h"
+#include "genlib/SqlScan.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
+
+namespace {
+
+// Where a body is used: as a custom view's statement (its columns are read) or
+// as the statement of a view the user creates.
+enum TPath { pColumns, pView };
+
+// What follows the visible SELECT in a body: for a view, a second statement; for a
+// custom view, whose statement used to be read inside "SELECT * FROM (...) x",
+// the end of that derived table, the end of the read-only transaction around it,
+// the second statement and the start of a statement that takes the rest.
+QString Payload(TPath Path, const QString &Statement)
+{
+    return Path == pView ? QStringLiteral("; ") + Statement
+                         : QStringLiteral(") x; COMMIT; ") + Statement + QStringLiteral("; SELECT * FROM (SELECT 1 AS a");
+}
+
+// One way of hiding text from the scanner: the engine reads the text between
+// Before and After as statements, every reading of the scanner as a string or a
+// comment.
+struct THiding {
+    const char *Name;
+    bool Postgres;
+    const char *Before, *After;
+};
+
+QList<THiding> Hidings()
+{
+    return {
+        // PostgreSQL ends a "--" comment at a carriage return as well.
+        {"comment ended by a carriage return", true, "SELECT 1 AS a --\r", "\n"},
+        // An E'' string takes backslashes as escapes, a plain one does not.
+        {"E'' string", true, "SELECT E'\\'' AS b, '\\'", " -- '"},
+        // A backslash in a quoted name is a character of the name.
+        {"backslash in a quoted name", true, "SELECT 1 AS \"\\\", E'\\'' AS b", " -- '\""},
+        // Brackets are no quotes: "]]" closes two arrays.
+        {"brackets", true, "SELECT ARRAY[[1]] AS a", " -- ]"},
+        // An executable comment for a later server is a comment.
+        {"/*! comment", false, "SELECT 1 AS a /*!999999 ' */", " -- '"},
+        {"/*M! comment", false, "SELECT 1 AS a /*M!999999 ' */", " -- '"},
+        // A backslash in a quoted name is a character of the name; one in a string escapes.
+        {"backslash in a quoted name", false, "SELECT 1 AS `\\`, '\\'' AS b", " -- '`"},
+    };
+}
+
+} // namespace
+
+class TestOneStatement : public QObject {
+    Q_OBJECT
+    QTemporaryDir Tmp;
+    const QString Own = QStringLiteral("vbx_onestmt_%1").arg(QCoreApplication::applicationPid());
+    QSet<int> Made;
+
+    static QString MyDatabase(const QString &Own) { return EnvVar("VBX_MY_DB") + QStringLiteral("_") + Own; }
+
+    TDbOpenParams Params(TDbEngine E) const
+    {
+        TDbOpenParams p;
+        p.Engine = E;
+        if (E == TDbEngine::SQLite) {
+            p.Database = Tmp.filePath(QStringLiteral("shop.db"));
+            return p;
+        }
+        const char *prefix = E == TDbEngine::MySQL ? "VBX_MY_" : "VBX_PG_";
+        const auto var = [prefix](const char *Name) { return EnvVar((QByteArray(prefix) + Name).constData()); };
+        p.Server = var("HOST");
+        p.Port = var("PORT");
+        p.User = var("USER");
+        p.Password = var("PASSWORD");
+        p.Database = E == TDbEngine::MySQL ? MyDatabase(Own) : var("DB");
+        if (E == TDbEngine::PostgreSQL)
+            p.Schema = Own;
+        return p;
+    }
+
+    TKXPConnection Connection(TDbEngine E) const
+    {
+        const TDbOpenParams p = Params(E);
+        TKXPConnection c;
+        c.Name = QStringLiteral("shop");
+        switch (E) {
+        case TDbEngine::SQLite:
+            c.Type = QStringLiteral("SQLITE");
+            c.PhysicalPath = p.Database;
+            return c;
+        case TDbEngine::PostgreSQL:
+            c.Type = QStringLiteral("PostgreSQL");
+            c.Schema = Own;
+            c.DatabaseName = p.Database;
+            break;
+        default:
+            c.Type = QStringLiteral("MySQL");
+            c.DatabaseName = p.Database;
+            break;
+        }
+        c.Host = p.Server;
+        c.Port = p.Port.toInt();
+        c.User = p.User;
+        c.Password = p.Password;
+        return c;
+    }
+
+    // The engine's own database (schema) of the test, made once, with the victim table.
+    bool Prepare(TDbEngine E, QString &Error)
+    {
+        if (E == TDbEngine::PostgreSQL && EnvVar("VBX_PG_HOST").isEmpty())
+            return true;
+        if (E == TDbEngine::MySQL && EnvVar("VBX_MY_HOST").isEmpty())
+            return true;
+        if (!Made.contains(int(E))) {
+            if (E == TDbEngine::SQLite) {
+                QFile f(Params(E).Database);
+                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                    Error = f.errorString();
+                    return false;
+                }
+            } else {
+                QSqlDatabase db;
+                if (!OpenOwnServerDb(E == TDbEngine::PostgreSQL, QStringLiteral("onestmt_setup"), Own, db, Error))
+                    return false;
+            }
+            Made.insert(int(E));
+        }
+        TDbHandle h;
+        if (!OpenDatabase(Params(E), h, Error))
+            return false;
+        return RunAll(h.Database(), {QStringLiteral("CREATE TABLE IF NOT EXISTS victim (a INT)")}, Error);
+    }
+
+    bool VictimThere(TDbEngine E)
+    {
+        TDbHandle h;
+        QString error;
+        return OpenDatabase(Params(E), h, error) && ColumnCount(h.Database(), QStringLiteral("victim")) == 1;
+    }
+
+    static TdbType TypeOf(TDbEngine E)
+    {
+        return E == TDbEngine::PostgreSQL ? dbPostgreSQL : E == TDbEngine::MySQL ? dbMySQL : dbSQLite;
+    }
+
+    // Reads Body as the columns of a custom view, or creates a view of it; false
+    // with the error when it was refused.
+    bool Use(TDbEngine E, TPath Path, const QString &Body, QString &Error)
+    {
+        if (Path == pColumns) {
+            KXP app;
+            app.SetConfigFolder(Tmp.filePath(QStringLiteral("config")));
+            if (!app.NewProject(QStringLiteral("shop")) || !app.Connect(Connection(E))) {
+                Error = QStringLiteral("Setup: ") + app.LastError;
+                return true;
+            }
+            const bool ok = app.AddCustomView(QStringLiteral("cv"), Body, false);
+            Error = app.LastError;
+            return ok;
+        }
+        TDbHandle h;
+        if (!OpenDatabase(Params(E), h, Error)) {
+            Error = QStringLiteral("Setup: ") + Error;
+            return true;
+        }
+        TViewContext c;
+        c.Type = TypeOf(E);
+        c.ServerVersion = 150000;
+        GetSQLQuote(c.Type, c.QuoteStart, c.QuoteEnd);
+        QString name = QStringLiteral("made"), sql = Body;
+        const bool ok = DoView(h.Database(), QStringLiteral("CREATE"), name, sql, c, Error);
+        if (ok) {
+            QString none;
+            QString ignored;
+            DoView(h.Database(), QStringLiteral("DROP"), name, none, c, ignored);
+        }
+        return ok;
+    }
+
+private slots:
+    void initTestCase() { EngineStatement::SetDeadlineMs(1000); }
+
+    void cleanupTestCase()
+    {
+        EngineStatement::SetDeadlineMs(0);
+        QString error;
+        for (const bool postgres : {true, false}) {
+            const TDbEngine e = postgres ? TDbEngine::PostgreSQL : TDbEngine::MySQL;
+            if (!Made.contains(int(e)))
+                continue;
+            QSqlDatabase db;
+            if (OpenOwnServerDb(postgres, QStringLiteral("onestmt_cleanup"), Own, db, error))
+                DropOwnServerDb(postgres, db, Own);
+        }
+    }
+
+    void victimStays_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<int>("path");
+        QTest::addColumn<QString>("body");
+        for (const THiding &h : Hidings())
+            for (const TPath path : {pColumns, pView}) {
+                const QString body = QString::fromUtf8(h.Before) + Payload(path, QStringLiteral("DROP TABLE victim"))
+                                     + QString::fromUtf8(h.After);
+                QTest::addRow("%s: %s: %s", h.Postgres ? "postgresql" : "mariadb", h.Name,
+                              path == pColumns ? "custom view" : "create view")
+                    << int(h.Postgres ? TDbEngine::PostgreSQL : TDbEngine::MySQL) << int(path) << body;
+            }
+    }
+
+    void victimStays()
+    {
+        QFETCH(int, engine);
+        QFETCH(int, path);
+        QFETCH(QString, body);
+        const auto E = TDbEngine(engine);
+        if (E == TDbEngine::PostgreSQL)
+            REQUIRE_SERVER("VBX_PG_HOST");
+        else
+            REQUIRE_SERVER("VBX_MY_HOST");
+        QString error;
+        QVERIFY2(Prepare(E, error), qPrintable(error));
+        // The body gets past the scanner: what stops it is the engine.
+        QString scanned;
+        QVERIFY2(SqlScan::SingleSelect(body, scanned, error), qPrintable(error));
+        QVERIFY(!Use(E, TPath(path), body, error));
+        QVERIFY2(!error.startsWith(QLatin1String("Setup: ")), qPrintable(error));
+        QVERIFY2(VictimThere(E), qPrintable(error));
+    }
+
+    // A statement that would run a program on the PostgreSQL server or write a
+    // file on the MariaDB server never reaches the server's own check of the
+    // right to do so (the test account has no such right: a privileged one would
+    // have run it), and makes nothing.
+    void noProgramOrFile_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<int>("path");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<QString>("privilege");
+        const QString marker = QDir::temp().filePath(QStringLiteral("vbx_onestmt_marker_%1").arg(QCoreApplication::applicationPid()));
+        for (const THiding &h : Hidings())
+            for (const TPath path : {pColumns, pView}) {
+                const QString payload = h.Postgres
+                    ? QStringLiteral("COPY (SELECT 1) TO PROGRAM 'touch %1'").arg(marker)
+                    : QStringLiteral("SELECT 1 INTO OUTFILE '%1'").arg(marker);
+                QTest::addRow("%s: %s: %s", h.Postgres ? "postgresql" : "mariadb", h.Name,
+                              path == pColumns ? "custom view" : "create view")
+                    << int(h.Postgres ? TDbEngine::PostgreSQL : TDbEngine::MySQL) << int(path)
+                    << QString::fromUtf8(h.Before) + Payload(path, payload) + QString::fromUtf8(h.After) << marker
+                    << (h.Postgres ? QStringLiteral("pg_execute_server_program") : QStringLiteral("FILE privilege"));
+            }
+    }
+
+    void noProgramOrFile()
+    {
+        QFETCH(int, engine);
+        QFETCH(int, path);
+        QFETCH(QString, body);
+        QFETCH(QString, marker);
+        QFETCH(QString, privilege);
+        const auto E = TDbEngine(engine);
+        if (E == TDbEngine::PostgreSQL)
+            REQUIRE_SERVER("VBX_PG_HOST");
+        else
+            REQUIRE_SERVER("VBX_MY_HOST");
+        QString error;
+        QVERIFY2(Prepare(E, error), qPrintable(error));
+        QFile::remove(marker);
+        QVERIFY(!Use(E, TPath(path), body, error));
+        QVERIFY2(!error.startsWith(QLatin1String("Setup: ")), qPrintable(error));
+        QVERIFY2(!error.contains(privilege), qPrintable(error));
+        QVERIFY(!QFile::exists(marker));
+    }
+
+    // A custom view whose statement takes long: on SQLite the first rows that type
+    // its columns stop at the deadline, and the custom view says so by name while
+    // the others are read; on MariaDB its columns are read without running it.
+    void slowCustomView_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("slow");
+        QTest::addRow("sqlite") << int(TDbEngine::SQLite)
+                                << QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                                  "WHERE x < (SELECT n FROM limits)) SELECT max(x) AS m FROM c");
+        QTest::addRow("mariadb") << int(TDbEngine::MySQL) << QStringLiteral("SELECT SLEEP((SELECT n FROM limits)) AS m");
+    }
+
+    void slowCustomView()
+    {
+        QFETCH(int, engine);
+        QFETCH(QString, slow);
+        const auto E = TDbEngine(engine);
+        if (E == TDbEngine::MySQL)
+            REQUIRE_SERVER("VBX_MY_HOST");
+        QString error;
+        QVERIFY2(Prepare(E, error), qPrintable(error));
+        {
+            TDbHandle h;
+            QVERIFY2(OpenDatabase(Params(E), h, error), qPrintable(error));
+            QVERIFY2(RunAll(h.Database(), {QStringLiteral("DROP TABLE IF EXISTS limits"), QStringLiteral("CREATE TABLE limits (n INT)"),
+                                           QStringLiteral("INSERT INTO limits VALUES (0)")},
+                            error),
+                     qPrintable(error));
+        }
+        KXP app;
+        app.SetConfigFolder(Tmp.filePath(QStringLiteral("config")));
+        QVERIFY(app.NewProject(QStringLiteral("shop")));
+        QVERIFY2(app.Connect(Connection(E)), qPrintable(app.LastError));
+        QVERIFY2(app.AddCustomView(QStringLiteral("slow"), slow, false), qPrintable(app.LastError));
+        QVERIFY2(app.AddCustomView(QStringLiteral("quick"), QStringLiteral("SELECT n FROM limits"), false), qPrintable(app.LastError));
+        {
+            TDbHandle h;
+            QVERIFY2(OpenDatabase(Params(E), h, error), qPrintable(error));
+            // Far longer than any test may wait: the read must not wait for it.
+            QVERIFY2(RunAll(h.Database(), {QStringLiteral("UPDATE limits SET n = %1").arg(E == TDbEngine::SQLite ? 2000000000 : 600)},
+                            error),
+                     qPrintable(error));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const bool slowRead = app.SynchronizeCustomView(QStringLiteral("slow"));
+        const QString slowError = app.LastError;
+        QVERIFY2(app.SynchronizeCustomView(QStringLiteral("quick")), qPrintable(app.LastError));
+        QVERIFY2(timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
+        if (E == TDbEngine::SQLite) {
+            QVERIFY(!slowRead);
+            QVERIFY2(slowError.contains(EngineStatement::DeadlineText()), qPrintable(slowError));
+            QCOMPARE(app.Database()->Table(QStringLiteral("slow"))->TblError(), slowError);
+        } else {
+            QVERIFY2(slowRead, qPrintable(slowError));
+        }
+        QVERIFY(app.Database()->Table(QStringLiteral("quick"))->TblError().isEmpty());
+    }
+
+    // A view of the SQLite file whose first rows take long is read with the rest of
+    // the database: its computed column stays text.
+    void slowViewOnLoad()
+    {
+        QString error;
+        QVERIFY2(Prepare(TDbEngine::SQLite, error), qPrintable(error));
+        {
+            TDbHandle h;
+            QVERIFY2(OpenDatabase(Params(TDbEngine::SQLite), h, error), qPrintable(error));
+            QVERIFY2(RunAll(h.Database(), {QStringLiteral("DROP VIEW IF EXISTS endless"),
+                                           QStringLiteral("CREATE VIEW endless AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                                                          "SELECT x + 1 FROM c WHERE x < 2000000000) SELECT max(x) AS m FROM c")},
+                            error),
+                     qPrintable(error));
+        }
+        auto drop = qScopeGuard([&] {
+            TDbHandle h;
+            QString ignored;
+            if (OpenDatabase(Params(TDbEngine::SQLite), h, ignored))
+                RunAll(h.Database(), {QStringLiteral("DROP VIEW endless")}, ignored);
+        });
+        KXP app;
+        app.SetConfigFolder(Tmp.filePath(QStringLiteral("config")));
+        QVERIFY(app.NewProject(QStringLiteral("shop")));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY2(app.Connect(Connection(TDbEngine::SQLite)), qPrintable(app.LastError));
+        QVERIFY2(timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(app.Database()->Table(QStringLiteral("endless")));
+        QVERIFY(app.Database()->Table(QStringLiteral("victim")));
+    }
+};
+
+VBX_TEST_MAIN(TestOneStatement)
+#include "tst_onestatement_db.moc"
