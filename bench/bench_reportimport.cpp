@@ -1,7 +1,8 @@
 // Import of a report project into a project of 20 tables: 32,000, 64,000 and
 // 200,000 reports, each on a table of the project (it takes that table's fields),
 // read from a file as the Tools menu's import reads it. Each size is imported into
-// a project of its own. Prints each time beside its goal.
+// a project of its own. Prints each time beside its goal. An argument N runs only
+// the size of N reports (for a profiler).
 #include "genlib/KXP.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -50,7 +51,10 @@ int main(int argc, char **argv)
         int Reports;
         double GoalSeconds;
     };
+    const int Only = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0;
     for (const TSize Size : {TSize{32000, 1.0}, TSize{64000, 2.0}, TSize{200000, 5.0}}) {
+        if (Only > 0 && Size.Reports != Only)
+            continue;
         const QString File = dir.filePath(QStringLiteral("reports_%1.tkw").arg(Size.Reports));
         const qint64 Bytes = WriteReportProject(File, Size.Reports);
         if (Bytes < 0) {

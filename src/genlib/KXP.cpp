@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QXmlStreamReader>
+#include <unordered_map>
 
 namespace {
 void UseDialectQuotes(KXPProject &P);
@@ -614,6 +615,30 @@ static void TakeReportSourceFields(KXPTable &Report, const KXPTable &Source, con
     KXPSync::SynchronizeLinkTable(Report, S, DbType, Changes);
 }
 
+// The fields a new report takes from one source, made once for every report on it:
+// the source's description and its fields, which each report copies.
+struct TReportSourceFields {
+    TSchemaTable Schema;
+    std::vector<std::unique_ptr<KXPField>> Fields;
+};
+
+// A report just added (it has no fields yet) takes the fields of its source, as
+// TakeReportSourceFields gives them, copied from Made.
+static void GiveNewReportFields(KXPTable &Report, const TReportSourceFields &Made, const QString &DbType)
+{
+    // A report whose fields were never loaded, or a source without columns, takes nothing.
+    if (Report.Fields()->Count() != 0 || !Report.TblLoaded() || Made.Schema.Fields.isEmpty())
+        return;
+    std::vector<std::unique_ptr<KXPField>> Fields;
+    Fields.reserve(Made.Fields.size());
+    for (const auto &F : Made.Fields) {
+        auto Copy = std::make_unique<KXPField>(Report.Project(), F->Name());
+        Copy->CopySettingsFrom(*F);
+        Fields.push_back(std::move(Copy));
+    }
+    KXPSync::MergeFields(Report, Made.Schema, DbType, nullptr, &Fields);
+}
+
 // A report project is read whole into a document: its size and nesting are checked
 // first, in one pass, so a hostile file is refused before it costs time or memory.
 static constexpr int ReportProjectMaxDepth = 64;
@@ -708,6 +733,8 @@ bool KXP::ImportReportDocument(const QDomDocument &Doc, const QString &FileName)
     const bool Charts = ReportFlag(QStringLiteral("ImportCharts"), true);
     const bool Views = ReportFlag(QStringLiteral("ImportCustomViews"), true);
     QList<QDomElement> Imported;
+    // The fields each source gives its reports, by source; forgotten when an object goes.
+    std::unordered_map<const KXPTable *, TReportSourceFields> SourceFields;
     // An object of the same name stays unless the options say to replace one of its kind.
     const auto MakeRoom = [&](const QString &Name, KXPTableKind Kind) {
         KXPTable *Old = D->Table(Name);
@@ -715,6 +742,7 @@ bool KXP::ImportReportDocument(const QDomDocument &Doc, const QString &FileName)
             return true;
         if (!Replace || Old->Kind() != Kind)
             return false;
+        SourceFields.clear();
         D->Tables()->Remove(Name);
         return true;
     };
@@ -787,8 +815,16 @@ bool KXP::ImportReportDocument(const QDomDocument &Doc, const QString &FileName)
             // does; without them it could not be edited. A source the project lacks
             // leaves it without fields.
             if (const KXPTable *Source = D->Table(T->TblReportSourceTable()); Source && Source != T) {
-                QList<KXPSync::TChange> Changes;
-                TakeReportSourceFields(*T, *Source, D->Type(), Changes);
+                auto It = SourceFields.find(Source);
+                if (It == SourceFields.end()) {
+                    TReportSourceFields Made;
+                    Made.Schema = KXPSync::SchemaTableOf(*Source);
+                    Made.Schema.IsView = false;
+                    Made.Schema.ViewSql.clear();
+                    Made.Fields = KXPSync::NewFields(nullptr, Made.Schema, D->Type());
+                    It = SourceFields.emplace(Source, std::move(Made)).first;
+                }
+                GiveNewReportFields(*T, It->second, D->Type());
             }
             Imported << E;
             if (Charts && !AddCharts(E, T->Name()))

@@ -208,6 +208,51 @@ private slots:
         QVERIFY(D->Table(QStringLiteral("By Customer"))->TblError().isEmpty());
     }
 
+    // Reports on one source each get fields of their own, with every setting a report
+    // synchronised with that source gets; a report replaced twice in one file still
+    // takes its fields.
+    void reportsOfOneSourceGetFieldsOfTheirOwn()
+    {
+        KXP App;
+        QVERIFY(App.NewProject(QString()));
+        QVERIFY2(App.OpenProject(ReportProject(QStringLiteral("same.tkw")), false), qPrintable(App.LastError));
+        App.SetSetting(QStringLiteral("ReplaceExistingObjects"), QStringLiteral("True"));
+        const QString File = Path(QStringLiteral("same-source.tkw"));
+        WriteFileBytes(File, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TarnwickProject Version=\"12.0.3\">\n"
+                             " <Report Name=\"One\" Type=\"Summary\" SourceTable=\"orders\"/>\n"
+                             " <Report Name=\"Two\" Type=\"Summary\" SourceTable=\"orders\"/>\n"
+                             " <Report Name=\"Two\" Type=\"Summary\" SourceTable=\"orders\"/>\n"
+                             " <Report Name=\"Three\" Type=\"Summary\" SourceTable=\"Two\"/>\n"
+                             "</TarnwickProject>\n");
+        QVERIFY2(App.ImportReportProject(File), qPrintable(App.LastError));
+        QVERIFY(App.AddReport(QStringLiteral("Reference"), QStringLiteral("orders")));
+        QVERIFY2(App.SynchronizeReport(QStringLiteral("Reference")), qPrintable(App.LastError));
+        const KXPDatabase *D = App.Database();
+        const KXPTable *Reference = D->Table(QStringLiteral("Reference"));
+        QCOMPARE(Reference->Fields()->Names(), (QStringList{"id", "region", "total"}));
+        for (const QString &Name : {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}) {
+            const KXPTable *T = D->Table(Name);
+            QVERIFY(T);
+            QCOMPARE(T->Fields()->Names(), Reference->Fields()->Names());
+            QCOMPARE(T->TblKeyFields(), Reference->TblKeyFields());
+            QCOMPARE(T->TblLoaded(), Reference->TblLoaded());
+            for (const QString &Field : T->Fields()->Names()) {
+                const KXPField *F = T->Fields()->Item(Field);
+                const KXPField *R = Reference->Fields()->Item(Field);
+                QVERIFY(F != R);
+                QCOMPARE(F->Project(), R->Project());
+                for (int Id = 0; Id < F->SettingSchema().Count(); ++Id)
+                    QVERIFY2(F->Value(Id) == R->Value(Id), qPrintable(Name + QLatin1Char(' ') + Field));
+            }
+        }
+        // A change to one report's field is that report's alone.
+        KXPField *Total = D->Table(QStringLiteral("One"))->Fields()->Item(QStringLiteral("total"));
+        QVERIFY(Total->SetPropertyValue(QStringLiteral("FldSize"), 99));
+        QCOMPARE(D->Table(QStringLiteral("One"))->Fields()->Item(QStringLiteral("total"))->FldSize(), 99);
+        QVERIFY(D->Table(QStringLiteral("Two"))->Fields()->Item(QStringLiteral("total"))->FldSize() != 99);
+        QVERIFY(Reference->Fields()->Item(QStringLiteral("total"))->FldSize() != 99);
+    }
+
     // A replacing import whose object cannot be read refuses it and leaves the
     // project's object of that name as it was.
     void failedReplaceKeepsObject_data()
