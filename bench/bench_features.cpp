@@ -21,8 +21,10 @@
 //                                              the peak of each step (the window's open
 //                                              included), goal within 1.5x
 //
-//   bench_features [script] [tables ...]       default 1000 10000; "script" runs
-//                                              only the generation script's lines
+//   bench_features [script|extension] [tables ...]
+//                                              default 1000 10000; "script" runs
+//                                              only the generation script's lines,
+//                                              "extension" only the extension settings
 //   bench_features --library file folder       one process opening the file with the
 //                                              library alone; prints its peak resident set
 #include "app/ProjectController.h"
@@ -151,10 +153,12 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QList<int> sizes;
-    bool scriptOnly = false;
+    bool scriptOnly = false, extensionOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "script")
             scriptOnly = true;
+        else if (QByteArray(argv[i]) == "extension")
+            extensionOnly = true;
         else if (const int n = QByteArray(argv[i]).toInt(); n > 0)
             sizes << n;
     }
@@ -211,7 +215,7 @@ int main(int argc, char **argv)
         // Above 10,000 tables a step may grow in proportion, no faster.
         const double budget = n <= 1000 ? 100 : 300.0 * std::max(1.0, n / 10000.0);
 
-        if (!scriptOnly) {
+        if (!scriptOnly && !extensionOnly) {
             // The caption editor is measured as it is shown, with its languages, by
             // bench_captions.
 
@@ -265,87 +269,89 @@ int main(int argc, char **argv)
         // (the output-file lists refreshed within), and as the Generate command
         // calls it after its checks built the lists, its progress lines collected
         // for the console. The script is read back once, in a round not timed.
-        QString last;
-        const auto writeScript = [&](bool refresh) {
-            if (!last.isEmpty())
-                QFile::remove(last);
-            last = lib.WriteGenerationScript(refresh);
-        };
-        // The script as the library writes it, as the command writes it, and the
-        // writing of its bytes, taken in turn in each round so all three meet the
-        // machine alike (its page cache, its other work); five rounds not timed
-        // first (the first script of a run also starts the threads it is formatted
-        // on, and the first rounds still find the file's pages and the writer's
-        // blocks new), then the median of 31 rounds each: a round takes a few
-        // milliseconds at 1,000 tables, where a few rounds' median still moves
-        // with the machine's other work.
-        QStringList progress;
-        QByteArray bytes;
-        const auto writeBytes = [&] {
-            QFile f(folder + QStringLiteral("/bytes.json"));
-            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                f.write(bytes);
-            f.close();
-            QFile::remove(f.fileName());
-        };
-        std::vector<double> scripts, commands, writes;
-        constexpr int NotTimed = 5, Timed = 31;
-        for (int round = 0; round < NotTimed + Timed; ++round) {
-            const auto time = [](auto Run) {
-                QElapsedTimer t;
-                t.start();
-                Run();
-                return t.nsecsElapsed() / 1e6;
+        if (!extensionOnly) {
+            QString last;
+            const auto writeScript = [&](bool refresh) {
+                if (!last.isEmpty())
+                    QFile::remove(last);
+                last = lib.WriteGenerationScript(refresh);
             };
-            const double script = time([&] { writeScript(true); });
-            lib.SetProgressCallback([&progress](const QString &Text) { progress << Text; });
-            progress.clear();
-            const double command = time([&] { writeScript(false); });
-            lib.SetProgressCallback(nullptr);
-            // The script's peak, before this program reads the bytes it writes as the floor.
-            if (round == 0)
-                notePeak(QStringLiteral("generation script"));
-            if (bytes.isEmpty()) {
-                QFile f(last);
-                if (f.open(QIODevice::ReadOnly))
-                    bytes = f.readAll();
-            }
-            const double write = time(writeBytes);
-            if (round >= NotTimed) {
-                scripts.push_back(script);
-                commands.push_back(command);
-                writes.push_back(write);
-            }
-        }
-        QFile::remove(last);
-        const double script = Median(scripts), command = Median(commands), write = Median(writes);
-        const auto timed = [](auto Run) {
-            Run();
-            return Median(Measure(7, Run).Wall) * 1000;
-        };
-        // What no writer of the script avoids: reading every field's settings and name.
-        const double model = timed([&] {
-            qint64 sum = 0;
-            for (const auto &t : *lib.Database()->Tables())
-                for (const auto &f : *t->Fields()) {
-                    const KXPValueStore &stored = f->StoredValues();
-                    for (int i = 0; i < stored.Count(); ++i)
-                        sum += stored.IdAt(i) + stored.ValueAt(i).typeId();
-                    sum += f->Name().size();
+            // The script as the library writes it, as the command writes it, and the
+            // writing of its bytes, taken in turn in each round so all three meet the
+            // machine alike (its page cache, its other work); five rounds not timed
+            // first (the first script of a run also starts the threads it is formatted
+            // on, and the first rounds still find the file's pages and the writer's
+            // blocks new), then the median of 31 rounds each: a round takes a few
+            // milliseconds at 1,000 tables, where a few rounds' median still moves
+            // with the machine's other work.
+            QStringList progress;
+            QByteArray bytes;
+            const auto writeBytes = [&] {
+                QFile f(folder + QStringLiteral("/bytes.json"));
+                if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    f.write(bytes);
+                f.close();
+                QFile::remove(f.fileName());
+            };
+            std::vector<double> scripts, commands, writes;
+            constexpr int NotTimed = 5, Timed = 31;
+            for (int round = 0; round < NotTimed + Timed; ++round) {
+                const auto time = [](auto Run) {
+                    QElapsedTimer t;
+                    t.start();
+                    Run();
+                    return t.nsecsElapsed() / 1e6;
+                };
+                const double script = time([&] { writeScript(true); });
+                lib.SetProgressCallback([&progress](const QString &Text) { progress << Text; });
+                progress.clear();
+                const double command = time([&] { writeScript(false); });
+                lib.SetProgressCallback(nullptr);
+                // The script's peak, before this program reads the bytes it writes as the floor.
+                if (round == 0)
+                    notePeak(QStringLiteral("generation script"));
+                if (bytes.isEmpty()) {
+                    QFile f(last);
+                    if (f.open(QIODevice::ReadOnly))
+                        bytes = f.readAll();
                 }
-            if (sum == 42)
-                std::printf(" ");
-        });
-        const QString size = QStringLiteral("(%1 MiB)").arg(bytes.size() / 1048576.0, 0, 'f', 1);
-        Line(qPrintable(QStringLiteral("generation script %1").arg(size)), n, script, write, "writing its bytes", 2.0);
-        Line("  as the Generate command writes it", n, command, write, "writing its bytes", 2.0);
-        std::printf("  %-38s %6d tables %9.1f ms   (%.2fx of writing the bytes; %lld progress lines)\n",
-                    "  reading the fields' settings alone", n, model, write > 0 ? model / write : 0, qint64(progress.size()));
-        bytes.clear();
-        bytes.squeeze();
-        ResetPeak();
+                const double write = time(writeBytes);
+                if (round >= NotTimed) {
+                    scripts.push_back(script);
+                    commands.push_back(command);
+                    writes.push_back(write);
+                }
+            }
+            QFile::remove(last);
+            const double script = Median(scripts), command = Median(commands), write = Median(writes);
+            const auto timed = [](auto Run) {
+                Run();
+                return Median(Measure(7, Run).Wall) * 1000;
+            };
+            // What no writer of the script avoids: reading every field's settings and name.
+            const double model = timed([&] {
+                qint64 sum = 0;
+                for (const auto &t : *lib.Database()->Tables())
+                    for (const auto &f : *t->Fields()) {
+                        const KXPValueStore &stored = f->StoredValues();
+                        for (int i = 0; i < stored.Count(); ++i)
+                            sum += stored.IdAt(i) + stored.ValueAt(i).typeId();
+                        sum += f->Name().size();
+                    }
+                if (sum == 42)
+                    std::printf(" ");
+            });
+            const QString size = QStringLiteral("(%1 MiB)").arg(bytes.size() / 1048576.0, 0, 'f', 1);
+            Line(qPrintable(QStringLiteral("generation script %1").arg(size)), n, script, write, "writing its bytes", 2.0);
+            Line("  as the Generate command writes it", n, command, write, "writing its bytes", 2.0);
+            std::printf("  %-38s %6d tables %9.1f ms   (%.2fx of writing the bytes; %lld progress lines)\n",
+                        "  reading the fields' settings alone", n, model, write > 0 ? model / write : 0, qint64(progress.size()));
+            bytes.clear();
+            bytes.squeeze();
+            ResetPeak();
+        }
 
-        if (!scriptOnly) {
+        if (!scriptOnly && !extensionOnly) {
             // Advanced Security with the levels of every table, from its button to shown.
             KXPProject *project = lib.Project();
             project->setUserTable(TableName(0));
@@ -397,7 +403,9 @@ int main(int argc, char **argv)
             else
                 std::printf("  the menu editor did not open: %s\n", qPrintable(dialogs.Texts().join(' ')));
             notePeak(QStringLiteral("menu editor"));
+        }
 
+        if (!scriptOnly) {
             // The extension manager's settings of a date picker on a date field of every table.
             for (int t = 1; t <= lib.Database()->TableCount(); ++t)
                 if (KXPField *f = lib.Database()->TableAt(t)->Fields()->ItemAt(2)) {

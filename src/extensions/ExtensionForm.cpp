@@ -543,21 +543,43 @@ QTreeWidgetItem *TfrmExtension::AddDataRow(QTreeWidget *Grid, const QStringList 
 {
     // Group rows are found by their path (FGroupRows, emptied with the grids), not
     // by reading the rows: a grid of a field for each of many tables stays linear.
+    // The rows are built apart from the grid and handed to it at once by
+    // InsertNewRows: each value given to a row already in the grid would be told to
+    // the view.
     QTreeWidgetItem *parent = nullptr;
     QStringList path;
     for (const QString &g : Groups) {
         path << g;
         QTreeWidgetItem *&found = FGroupRows[{Grid, path}];
         if (!found) {
-            found = parent ? new QTreeWidgetItem(parent, {g}) : new QTreeWidgetItem(Grid, {g});
+            found = new QTreeWidgetItem(QStringList{g});
             found->setFlags(Qt::ItemIsEnabled);
-            found->setFirstColumnSpanned(true);
+            if (parent)
+                parent->addChild(found);
+            else
+                FNewTopRows[Grid] << found;
+            FNewGroupRows << found;
         }
         parent = found;
     }
-    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(Grid);
+    auto *item = new QTreeWidgetItem;
     item->setData(0, RowRole, true);
+    if (parent)
+        parent->addChild(item);
+    else
+        FNewTopRows[Grid] << item;
     return item;
+}
+
+void TfrmExtension::InsertNewRows()
+{
+    for (QTreeWidget *g : {dgTbl, dgFld})
+        g->addTopLevelItems(FNewTopRows.value(g));
+    // A group row spans the grid once it is in it.
+    for (QTreeWidgetItem *group : std::as_const(FNewGroupRows))
+        group->setFirstColumnSpanned(true);
+    FNewTopRows.clear();
+    FNewGroupRows.clear();
 }
 
 void TfrmExtension::SetCell(QTreeWidgetItem *Item, int Column, const TExtensionSetting &Setting, const QVariant &Value,
@@ -593,6 +615,8 @@ void TfrmExtension::FillTableGrids()
     dgTbl->clear();
     dgFld->clear();
     FGroupRows.clear();
+    FNewTopRows.clear();
+    FNewGroupRows.clear();
     const bool open = ProjectOpen();
     const bool hasTable = !FDefinition.Table.isEmpty(), hasField = !FDefinition.Field.isEmpty();
     KXPDatabase *db = open ? Lib()->Database() : nullptr;
@@ -646,6 +670,7 @@ void TfrmExtension::FillTableGrids()
                 SetCell(row, FFieldFixed + i, FDefinition.Field[i], DefaultValue(FDefinition.Field[i]), false);
         }
     }
+    InsertNewRows();
     ExpandAllRows(dgTbl);
     ExpandAllRows(dgFld);
     for (QTreeWidget *g : {dgTbl, dgFld}) {

@@ -105,6 +105,8 @@ private:
     QTreeWidget *ActiveRowGrid() const;
     QList<QTreeWidgetItem *> DataRows(QTreeWidget *Grid) const;
     QTreeWidgetItem *AddDataRow(QTreeWidget *Grid, const QStringList &Groups);
+    // The rows made by AddDataRow put into their grids.
+    void InsertNewRows();
     void SetCell(QTreeWidgetItem *Item, int Column, const TExtensionSetting &Setting, const QVariant &Value, bool Editable);
     QVariant Cell(const QTreeWidgetItem *Item, int Column, const TExtensionSetting &Setting) const;
 
@@ -118,6 +120,10 @@ private:
     bool FFilling = false;
     // The group rows of dgTbl and dgFld by grid and path.
     QHash<QPair<const QTreeWidget *, QStringList>, QTreeWidgetItem *> FGroupRows;
+    // The rows of each grid while it fills, not yet in the grid: a row built apart
+    // tells no view of each value it is given.
+    QHash<const QTreeWidget *, QList<QTreeWidgetItem *>> FNewTopRows;
+    QList<QTreeWidgetItem *> FNewGroupRows;
     int FAdvancedIndex = 1;
     int FTableFixed = 2, FFieldFixed = 3;
     QMetaObject::Connection FFocusWatch;
