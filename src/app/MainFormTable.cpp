@@ -166,11 +166,11 @@ void TMainForm::EnsureGlobalPageOptionsPage()
 {
     if (FGlobalPageOptions)
         return;
-    auto *pcOptions = TabASPBody->findChild<QTabWidget *>(QStringLiteral("pcOptions"));
+    auto *pcOptions = TabASP->findChild<QTabWidget *>(QStringLiteral("pcOptions"));
     if (!pcOptions) {
-        pcOptions = new QTabWidget(TabASPBody);
+        pcOptions = new QTabWidget(TabASP);
         pcOptions->setObjectName(QStringLiteral("pcOptions"));
-        PlaceLatePage(TabASPBody, pcOptions);
+        PlaceLatePage(TabASP, pcOptions);
     }
     FGlobalPageOptions = new TGlobalPageOptions(*FContext, pcOptions);
     pcOptions->addTab(FGlobalPageOptions, tr("Page Options (Global)"));
@@ -186,7 +186,6 @@ void TMainForm::dxBarBtnScriptListOptionClick()
                                                          ? FGlobalPageOptions->parentWidget()->parentWidget()
                                                          : nullptr))
         pcOptions->setCurrentWidget(FGlobalPageOptions);
-    ShowOnAspPage(FGlobalPageOptions);
     FGlobalPageOptions->Load();
 }
 
