@@ -20,6 +20,7 @@
 #include "widgets/TreeViewUtils.h"
 #include <QApplication>
 #include <QFileInfo>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -131,6 +132,10 @@ void TMainForm::PlaceLatePage(QWidget *Tab, QWidget *Page, int Index)
     // out at once, so a tab shown right now paints the page at its size.
     Page->show();
     Tab->layout()->activate();
+    // A page in a scroll area takes its new height there at once too.
+    if (auto *area = qobject_cast<QScrollArea *>(Tab->parentWidget() ? Tab->parentWidget()->parentWidget() : nullptr);
+        area && area->widget() == Tab && area->widgetResizable())
+        area->setWidgetResizable(true);
 }
 
 void TMainForm::ShowLateChildren(QWidget *Tab)

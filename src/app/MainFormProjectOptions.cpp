@@ -7,6 +7,7 @@
 #include "options/ProjectOptions.h"
 #include "options/ProjectOptionsHost.h"
 #include <QLayout>
+#include <QScrollArea>
 #include <QTabWidget>
 
 namespace {
@@ -54,13 +55,20 @@ void TMainForm::CreateProjectOptions()
     ConnectCommand(QStringLiteral("dxBarBtnLang"), [this] { ProjectOptions()->dxBarBtnLangClick(); });
 }
 
+// The ASP.NET page scrolled to one of its parts.
+void TMainForm::ShowOnAspPage(QWidget *Part)
+{
+    if (auto *area = TabASP->findChild<QScrollArea *>(QStringLiteral("sbASP")))
+        area->ensureWidgetVisible(Part, 0, 0);
+}
+
 TProjectOptions *TMainForm::ProjectOptions()
 {
     if (!FProjectOptions) {
         // The global page options keep their place above the page.
         EnsureGlobalPageOptionsPage();
-        FProjectOptions = new TProjectOptions(*FProjectOptionsHost, TabASP);
-        PlaceLatePage(TabASP, FProjectOptions);
+        FProjectOptions = new TProjectOptions(*FProjectOptionsHost, TabASPBody);
+        PlaceLatePage(TabASPBody, FProjectOptions);
         FProjectOptions->TabASPShow();
     }
     return FProjectOptions;
@@ -83,6 +91,7 @@ void TMainForm::dxBarBtnCodeGeneralClick()
     if (pcMain->currentWidget() != tsSettings || PageControl2->currentWidget() != TabASP)
         dxBarBtnCodeClick();
     ProjectOptions()->ShowGeneralOptions();
+    ShowOnAspPage(FProjectOptions);
 }
 
 void TMainForm::dxBarBtnEmailSettingsClick()
@@ -90,4 +99,5 @@ void TMainForm::dxBarBtnEmailSettingsClick()
     if (pcMain->currentWidget() != tsSettings || PageControl2->currentWidget() != TabASP)
         dxBarBtnCodeClick();
     ProjectOptions()->ShowEmailSettings();
+    ShowOnAspPage(FProjectOptions);
 }

@@ -166,11 +166,11 @@ void TMainForm::EnsureGlobalPageOptionsPage()
 {
     if (FGlobalPageOptions)
         return;
-    auto *pcOptions = TabASP->findChild<QTabWidget *>(QStringLiteral("pcOptions"));
+    auto *pcOptions = TabASPBody->findChild<QTabWidget *>(QStringLiteral("pcOptions"));
     if (!pcOptions) {
-        pcOptions = new QTabWidget(TabASP);
+        pcOptions = new QTabWidget(TabASPBody);
         pcOptions->setObjectName(QStringLiteral("pcOptions"));
-        PlaceLatePage(TabASP, pcOptions);
+        PlaceLatePage(TabASPBody, pcOptions);
     }
     FGlobalPageOptions = new TGlobalPageOptions(*FContext, pcOptions);
     pcOptions->addTab(FGlobalPageOptions, tr("Page Options (Global)"));
@@ -186,6 +186,7 @@ void TMainForm::dxBarBtnScriptListOptionClick()
                                                          ? FGlobalPageOptions->parentWidget()->parentWidget()
                                                          : nullptr))
         pcOptions->setCurrentWidget(FGlobalPageOptions);
+    ShowOnAspPage(FGlobalPageOptions);
     FGlobalPageOptions->Load();
 }
 

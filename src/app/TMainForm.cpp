@@ -46,6 +46,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 TMainForm::TMainForm(TAppContext *Context, QWidget *Parent)
@@ -114,6 +115,20 @@ void TMainForm::CreateWidgets()
     TabHTML = AddPage(PageControl2, QStringLiteral("TabHTML"), tr("HTML"));
     TabSecurity = AddPage(PageControl2, QStringLiteral("TabSecurity"), tr("Security"));
     TabASP = AddPage(PageControl2, QStringLiteral("TabASP"), tr("ASP.NET"));
+    {
+        auto *scroll = new QScrollArea(TabASP);
+        scroll->setObjectName(QStringLiteral("sbASP"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        // Its width does not change as pages are added and the bar would come.
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        TabASP->layout()->setContentsMargins(0, 0, 0, 0);
+        TabASP->layout()->addWidget(scroll);
+        TabASPBody = new QWidget(scroll);
+        TabASPBody->setObjectName(QStringLiteral("TabASPBody"));
+        new QVBoxLayout(TabASPBody);
+        scroll->setWidget(TabASPBody);
+    }
     pcHTML = new QTabWidget(TabHTML);
     pcHTML->setObjectName(QStringLiteral("pcHTML"));
     TabHTML->layout()->addWidget(pcHTML);

@@ -327,6 +327,9 @@ public:
     QWidget *TabHTML = nullptr;
     QWidget *TabSecurity = nullptr;
     QWidget *TabASP = nullptr;
+    // The ASP.NET page's content, in a scroll area: each of its boxes keeps its
+    // whole height, the page scrolls where the window is low.
+    QWidget *TabASPBody = nullptr;
     QTabWidget *pcHTML = nullptr;
     QWidget *TabHTMLGeneral = nullptr;
     QWidget *TabHTMLStyles = nullptr;
@@ -503,6 +506,7 @@ public:
 private:
     // Project option pages (MainFormProjectOptions.cpp).
     void CreateProjectOptions();
+    void ShowOnAspPage(QWidget *Part);
     std::unique_ptr<class TProjectOptionsHost> FProjectOptionsHost;
     // The property editor's host and the callers that reach it (MainFormLanguages.cpp).
     void CreateLanguages();

@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -37,13 +36,11 @@ QWidget *WithNote(QWidget *Control, const QString &Note)
 TGlobalPageOptions::TGlobalPageOptions(TAppContext &Context, QWidget *Parent) : QWidget(Parent), FContext(Context)
 {
     setObjectName(QStringLiteral("TabListPageGlobalOptions"));
+    // As high as its rows: the page that holds it scrolls where the window is low.
     auto *outer = new QVBoxLayout(this);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto *body = new QWidget(scroll);
-    scroll->setWidget(body);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *body = new QWidget(this);
+    outer->addWidget(body);
     auto *columns = new QHBoxLayout(body);
     auto *left = new QFormLayout;
     auto *right = new QVBoxLayout;

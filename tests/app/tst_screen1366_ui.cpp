@@ -7,15 +7,19 @@
 #include "app/Designer.h"
 #include "app/MainMenu.h"
 #include "designer/FieldsGrid.h"
+#include "designer/GlobalPageOptions.h"
 #include "designer/LookupTablePanel.h"
 #include "designer/TableInspector.h"
 #include "designer/TagPanels.h"
+#include "options/ProjectOptions.h"
 #include "relations/RelationshipsPanel.h"
 #include "widgets/PropertyGrid.h"
 #include <QAction>
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -168,6 +172,30 @@ private slots:
         QApplication::processEvents();
         Shot(&form, QStringLiteral("lookup"));
         GridWhole(form.LookupTablePanel()->vgLookupTable, 6);
+
+        // Page Options (Global) on the ASP.NET tab: every row of every box whole.
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnScriptListOption")));
+        QApplication::processEvents();
+        Shot(&form, QStringLiteral("pageoptions"));
+        TGlobalPageOptions *pageOptions = form.GlobalPageOptions();
+        QVERIFY(pageOptions && pageOptions->isVisible());
+        // Every row at its full height, none cut by the box's edge.
+        for (QWidget *w : pageOptions->findChildren<QWidget *>()) {
+            if (!w->isVisible() || w->isWindow() || w->parentWidget()->inherits("QComboBox") || w->parentWidget()->inherits("QAbstractSpinBox"))
+                continue;
+            const QRect r(w->mapTo(pageOptions, QPoint(0, 0)), w->size());
+            const QString name = w->objectName() + QLatin1Char(' ') + QLatin1String(w->metaObject()->className());
+            QVERIFY2(pageOptions->rect().contains(r), qPrintable(name));
+            QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(name));
+        }
+        // The project's options below keep their height too; the page scrolls to them.
+        auto *page = form.TabASP->findChild<QScrollArea *>(QStringLiteral("sbASP"));
+        QVERIFY(page);
+        QVERIFY(form.ProjectOptions()->height() >= form.ProjectOptions()->minimumSizeHint().height());
+        QVERIFY(form.height() <= Screen.height());
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        Shot(&form, QStringLiteral("pageoptions-scrolled"));
 
         ctx.GeneratorApp->SetModified(false);
     }

@@ -289,7 +289,7 @@ private slots:
         QCOMPARE(page->geometry(), eager.GlobalPageOptions()->geometry());
         QCOMPARE(lazy.ProjectOptions()->geometry(), eager.ProjectOptions()->geometry());
         for (TMainForm *form : {&eager, &lazy}) {
-            QLayout *layout = form->TabASP->layout();
+            QLayout *layout = form->TabASPBody->layout();
             QCOMPARE(layout->count(), 2);
             QCOMPARE(layout->itemAt(0)->widget(), form->GlobalPageOptions()->parentWidget()->parentWidget());
             QCOMPARE(layout->itemAt(1)->widget(), form->ProjectOptions());

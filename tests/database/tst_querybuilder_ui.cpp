@@ -12,10 +12,12 @@
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -215,6 +217,68 @@ private slots:
         form.ExecuteSQL();
         QCOMPARE(Env.Dialogs.Texts(), QStringList{message});
         QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtInformation);
+        form.reject();
+    }
+
+    // A SELECT run from the SQL page and then from the builder shows its rows on
+    // the result page, every column under its own name, each name whole in its header.
+    void resultGridNamesEveryColumn()
+    {
+        const QString file = Env.Dir.filePath(QStringLiteral("result.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("qbresult"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT, city TEXT)")));
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("INSERT INTO customers VALUES (1, 'Ann', 'Bern'), (2, 'Bob', 'Chur')")));
+            // More rows than the grid reads at once.
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                                                      "INSERT INTO customers SELECT i, 'Customer ' || i, 'Bern' FROM n")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("qbresult"));
+        TKXPConnection c;
+        c.Type = QStringLiteral("SQLITE");
+        c.PhysicalPath = file;
+        TAppContext ctx;
+        ctx.GeneratorApp = std::make_unique<KXP>();
+        QVERIFY(ctx.GeneratorApp->NewProject(QStringLiteral("result")));
+        QVERIFY2(ctx.GeneratorApp->Connect(c), qPrintable(ctx.GeneratorApp->LastError));
+        QVERIFY2(ctx.GeneratorApp->LoadTable(QStringLiteral("customers")), qPrintable(ctx.GeneratorApp->LastError));
+        TfrmQueryBuilder form(ctx);
+        form.SetQBMode(qbSQLEditor);
+        form.SetQBType(qbSQLite);
+        form.show();
+        QCoreApplication::processEvents();
+        Env.Dialogs.Clear();
+        form.pcMain->setCurrentWidget(form.tsSQL);
+        form.mmSQL->setText(QStringLiteral("SELECT id, name, city FROM customers ORDER BY id"));
+        form.ExecuteSQL();
+        QCoreApplication::processEvents();
+        form.pcMain->setCurrentWidget(form.tsBuilder);
+        QCOMPARE(form.FQueryBuilder->BoxCount(), 1);
+        form.FQueryBuilder->SetFieldChecked(0, QStringLiteral("name"), false);
+        form.FQueryBuilder->SetFieldChecked(0, QStringLiteral("name"), true);
+        form.ExecuteSQL();
+        QCoreApplication::processEvents();
+        QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+        QCOMPARE(form.pcMain->currentWidget(), form.tsResult);
+        QTableView *grid = form.DBGrid;
+        const QStringList names{QStringLiteral("id"), QStringLiteral("city"), QStringLiteral("name")};
+        QCOMPARE(grid->model()->columnCount(), int(names.size()));
+        QHeaderView *header = grid->horizontalHeader();
+        QVERIFY(header->isVisible());
+        for (int i = 0; i < names.size(); ++i) {
+            QCOMPARE(grid->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString(), names.at(i));
+            QVERIFY2(!header->isSectionHidden(i), qPrintable(names.at(i)));
+            // Wide enough for the name, and inside the visible part of the header.
+            QVERIFY2(header->sectionSize(i) >= header->fontMetrics().horizontalAdvance(names.at(i)),
+                     qPrintable(QStringLiteral("%1: %2").arg(names.at(i)).arg(header->sectionSize(i))));
+            QVERIFY2(header->sectionViewportPosition(i) + header->sectionSize(i) <= header->viewport()->width(), qPrintable(names.at(i)));
+        }
+        const QString shots = qEnvironmentVariable("VBX_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            QVERIFY(form.grab().save(shots + QStringLiteral("/queryresult.png")));
         form.reject();
     }
 
