@@ -290,7 +290,7 @@ private slots:
         QTest::mouseClick(html, Qt::LeftButton);
         QTRY_VERIFY(typed);
         QTRY_VERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(Env.Dialogs.OpenedUrls, QList<QUrl>{QUrl::fromLocalFile(QDir::cleanPath(TestAppFolder() + QStringLiteral("help/index.html")))});
+        QCOMPARE(Env.Dialogs.OpenedUrls, QList<QUrl>{ShellRules::HelpPageUrl(ctx.AppFolder, QString())});
         QCOMPARE(p->GlobalScripts(), QStringLiteral("a.js|b.js"));
         QCOMPARE(p->GlobalStylesheets(), QStringLiteral("site.css|print.css"));
         KXPField *name = ctx.GeneratorApp->Database()->Table(QStringLiteral("items"))->Fields()->Item(QStringLiteral("name"));
