@@ -8,7 +8,6 @@
 #include "designer/TagRules.h"
 #include "designer/LookupRules.h"
 #include "genlib/KXP.h"
-#include "widgets/GridSubject.h"
 #include "widgets/PropertyGrid.h"
 #include "widgets/SmallDialogs.h"
 #include <QAction>
@@ -136,7 +135,7 @@ void TLookupTablePanel::LoadLookupTablePanel()
     KXPField *f = Field();
     // An editor left open on another field's rows (the filter's text with its button
     // stays open when the focus goes to the fields grid) goes with that field.
-    GridSubject::ShowSubject(*vgLookupTable, TagRules::FieldSubject(Table(), f));
+    vgLookupTable->ShowSubject(TagRules::FieldSubject(Table(), f));
     if (TPropRow *focused = vgLookupTable->FocusedRow())
         vgLookupTableItemChanged(focused);
     if (!f)

@@ -8,7 +8,6 @@
 #include "designer/TableOptions.h"
 #include "designer/TablesGridModel.h"
 #include "genlib/KXP.h"
-#include "widgets/GridSubject.h"
 #include "widgets/PropertyGrid.h"
 #include "widgets/SmallDialogs.h"
 #include <QTreeWidget>
@@ -384,8 +383,8 @@ void TTableInspector::LoadTableOptions()
         return;
     // An editor still open on the rows of the object shown before (a text with buttons
     // stays open when the focus leaves it) is closed.
-    GridSubject::ShowSubject(*FTable, t->TblName());
-    GridSubject::ShowSubject(*FOptions, t->TblName());
+    FTable->ShowSubject(t->TblName());
+    FOptions->ShowSubject(t->TblName());
     FLoading = true;
     const TOptionsKind kind = OptionsKindOf(t);
     // "Sort type" and "Export type" sit with the list page, or with the reports.

@@ -7,7 +7,6 @@
 #include "designer/TagRules.h"
 #include "genlib/KXP.h"
 #include "genlib/KXPScripts.h"
-#include "widgets/GridSubject.h"
 #include "widgets/PropertyGrid.h"
 #include "widgets/RowTabTree.h"
 #include <QAction>
@@ -565,7 +564,7 @@ void TTagPanels::RefreshTagPanels()
 
 void TTagPanels::FollowShownField()
 {
-    const QString shown = GridSubject::Subject(*vgEditTag);
+    const QString shown = vgEditTag->Subject();
     if (FieldSubject(Table(), Field()) == shown)
         return;
     // A User Values cell still being typed into (a tool-bar command takes no focus from
@@ -630,8 +629,8 @@ void TTagPanels::ReShowTab()
     KXPField *f = Field();
     // An editor left open on the rows of another field goes with that field.
     const QString subject = FieldSubject(Table(), f);
-    GridSubject::ShowSubject(*vgEditTag, subject);
-    GridSubject::ShowSubject(*vgViewTag, subject);
+    vgEditTag->ShowSubject(subject);
+    vgViewTag->ShowSubject(subject);
     const bool keepCompanions = tag == QLatin1String("Select") || tag == QLatin1String("Radio")
         || tag == QLatin1String("Checkbox") || tag == QLatin1String("Text")
         || (tag == QLatin1String("Hidden") && f && f->FldTagSource() == QLatin1String("Table"));

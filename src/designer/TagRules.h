@@ -15,7 +15,7 @@ class KXPTable;
 namespace TagRules {
 
 // What a field panel shows, told apart from any other field of the project (the
-// subject of its grid, GridSubject); empty for no field.
+// subject of its grid, TPropertyGrid::ShowSubject); empty for no field.
 QString FieldSubject(const KXPTable *Table, const KXPField *Field);
 
 // ---- tags ----

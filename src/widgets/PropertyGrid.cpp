@@ -1271,6 +1271,13 @@ void TPropertyGrid::DropEditor()
         closeEditor(FOpenEditor, QAbstractItemDelegate::RevertModelCache);
 }
 
+void TPropertyGrid::ShowSubject(const QString &Subject)
+{
+    if (Subject != FSubject)
+        DropEditor();
+    FSubject = Subject;
+}
+
 bool TPropertyGrid::IsEditing() const
 {
     return FOpenEditor != nullptr;

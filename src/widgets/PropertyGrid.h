@@ -280,6 +280,15 @@ public:
     // object, whose editor must not carry the old object's text or its value at opening.
     void DropEditor();
     bool IsEditing() const;
+    // What the grid shows the settings of: a name that tells one object from every
+    // other (empty for none). Told of another subject than the one shown before, the
+    // grid drops an editor left open on the rows of the one before (a text with
+    // buttons stays open when the focus leaves it): what was typed there has been
+    // written as it was typed, and its Escape would give the new object the other
+    // one's value.
+    void ShowSubject(const QString &Subject);
+    // The subject the grid was last told of; empty before the first.
+    QString Subject() const { return FSubject; }
 
     // Search: see TPropertyGridModel::SetFilterText.
     void SetFilterText(const QString &Text);
@@ -340,6 +349,7 @@ private:
     TPropRow *FOpenEditorRow = nullptr;   // the row FOpenEditor edits
     QWidget *FClosedEditor = nullptr;     // the editor closeEditor closed last, and its row
     TPropRow *FClosedEditorRow = nullptr;
+    QString FSubject;
 };
 
 
