@@ -13,33 +13,10 @@
 #include "designer/TablesGridController.h"
 #include "designer/TablesGridModel.h"
 #include "genlib/KXP.h"
+#include "widgets/BuildWhenShown.h"
 #include <QAction>
-#include <QEvent>
 #include <QTabWidget>
 #include <QTreeView>
-
-namespace {
-// Runs Shown each time the page is shown, as the user switches to it or its window
-// opens (not when the window comes back from the task bar).
-class TPageShowWatcher : public QObject {
-public:
-    TPageShowWatcher(QWidget *Page, std::function<void()> Shown) : QObject(Page), FShown(std::move(Shown))
-    {
-        Page->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *Watched, QEvent *Event) override
-    {
-        if (Event->type() == QEvent::Show && !Event->spontaneous())
-            FShown();
-        return QObject::eventFilter(Watched, Event);
-    }
-
-private:
-    std::function<void()> FShown;
-};
-} // namespace
 
 void TMainForm::CreateDatabaseArea()
 {
@@ -69,7 +46,7 @@ void TMainForm::CreateDatabaseArea()
     connect(FProject.get(), &TProjectController::ProjectClearing, tab, &TDatabaseTab::RemoveDB);
     connect(this, &TMainForm::DatabaseTabShowRequested, tab, &TDatabaseTab::TabDatabaseShow);
     // The tab shows the project's database each time it is shown.
-    new TPageShowWatcher(TabDatabase, [this] { emit DatabaseTabShowRequested(); });
+    new TRunWhenShown(TabDatabase, [this] { emit DatabaseTabShowRequested(); });
     connect(tab, &TDatabaseTab::DatabaseRemoved, this, [this] {
         // The fields grids keep no rows of the removed database.
         if (FDesigner) {

@@ -29,3 +29,24 @@ protected:
 private:
     std::function<void()> FBuild;
 };
+
+// Runs Shown each time the page is shown, as the user switches to it or its window
+// opens (not when the window comes back from the task bar).
+class TRunWhenShown : public QObject {
+public:
+    TRunWhenShown(QWidget *Page, std::function<void()> Shown) : QObject(Page), FShown(std::move(Shown))
+    {
+        Page->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Show && !Event->spontaneous())
+            FShown();
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    std::function<void()> FShown;
+};
