@@ -67,6 +67,20 @@ inline bool ConnectSqlite(TAppContext &Ctx, TMainForm &Form, const QString &Name
     return true;
 }
 
+// Makes the SQLite file from Statements, starts the window with its folders in Dir
+// and shows it, then opens a new project connected to the file as Name; false
+// with the failing step's error in Error.
+inline bool ShowConnectedToSqlite(TAppContext &Ctx, TMainForm &Form, const QString &Dir, const QString &Name,
+                                  const QString &File, const QStringList &Statements, QString &Error)
+{
+    if (!MakeSqliteFile(File, Statements, Error))
+        return false;
+    CreateMainForm(Ctx, Form, Dir);
+    Form.show();
+    Form.Project()->NewProj();
+    return ConnectSqlite(Ctx, Form, Name, File, Error);
+}
+
 // Shows the window at 1200x760, opens Project as the command line does and lets
 // the window settle; false when the window did not show or the project did not open.
 inline bool ShowWithProject(TMainForm &Form, const QString &Project)
