@@ -52,6 +52,22 @@ inline TDbOpenParams TestOpenParams(TDbEngine E, const QString &SqliteFile, cons
     return p;
 }
 
+// Runs Sql on the test server of engine E, in its test database.
+inline bool RunOnTestServer(TDbEngine E, const QStringList &Sql, QString &Error)
+{
+    TDbHandle h;
+    return OpenDatabase(TestOpenParams(E, QString()), h, Error) && RunAll(h.Database(), Sql, Error);
+}
+
+// The statements that make the PostgreSQL schema Schema afresh, empty, and the
+// connection's default.
+inline QStringList FreshPgSchemaSql(const QString &Schema)
+{
+    const QString s = QuoteIdentifier(TDbEngine::PostgreSQL, Schema);
+    return {QStringLiteral("SET client_min_messages TO WARNING"), QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(s),
+            QStringLiteral("CREATE SCHEMA %1").arg(s), QStringLiteral("SET search_path TO %1").arg(s)};
+}
+
 // The project's connection Name to what Params open: its objects read from
 // PgSchema on PostgreSQL and from MyDatabase on MariaDB.
 inline TKXPConnection TestProjectConnection(const TDbOpenParams &Params, const QString &Name, const QString &PgSchema,
@@ -110,12 +126,9 @@ struct TOwnEngineDbs {
             return false;
         const QString my = QuoteIdentifier(TDbEngine::MySQL, MyDatabase);
         return RunAll(h.Database(),
-                      E == TDbEngine::PostgreSQL
-                          ? QStringList{QStringLiteral("SET client_min_messages TO WARNING"),
-                                        QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(PgSchema),
-                                        QStringLiteral("CREATE SCHEMA %1").arg(PgSchema)}
-                          : QStringList{QStringLiteral("DROP DATABASE IF EXISTS %1").arg(my),
-                                        QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(my)},
+                      E == TDbEngine::PostgreSQL ? FreshPgSchemaSql(PgSchema)
+                                                 : QStringList{QStringLiteral("DROP DATABASE IF EXISTS %1").arg(my),
+                                                               QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(my)},
                       Error);
     }
 
