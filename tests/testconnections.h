@@ -5,6 +5,16 @@
 #include "genlib/SchemaLoader.h"
 #include <QFile>
 
+// The connection Name to the SQLite file.
+inline TKXPConnection SqliteConnection(const QString &Name, const QString &File)
+{
+    TKXPConnection c;
+    c.Type = QStringLiteral("SQLITE");
+    c.Name = Name;
+    c.PhysicalPath = File;
+    return c;
+}
+
 // PostgreSQL, its objects read from Schema.
 inline TKXPConnection PgTestConnection(const QString &Schema)
 {
