@@ -4,6 +4,7 @@
 // relationships; a user's own relationship and flags survive a synchronise; a
 // dropped key is reported and its relationship removed.
 #include "testmain.h"
+#include "testproject.h"
 #include "testconnections.h"
 #include "genlib/DbConnect.h"
 #include "genlib/KXP.h"
@@ -65,14 +66,6 @@ QStringList DropTrackKey(TDbEngine E)
                 QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL PRIMARY KEY, %3 VARCHAR(100), %4 INTEGER)")
                     .arg(q("Track"), q("TrackId"), q("Name"), q("AlbumId"))};
     }
-}
-
-QString Pairs(const KXPRelationship *R)
-{
-    QStringList L;
-    for (int i = 1; R && i <= R->FieldPairCount(); ++i)
-        L << R->MasterField(i) + QStringLiteral("=") + R->DetailField(i);
-    return L.join(QLatin1Char(','));
 }
 
 } // namespace
