@@ -21,7 +21,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include "benchutil.h"
-#include "../tests/testschema.h"
+#include "benchproject.h"
 #include <cstdio>
 #include <map>
 
@@ -33,24 +33,14 @@ const char *const LanguageFiles = "english.xml,french.xml,german.xml";
 QString MakeProject(const QString &Folder, int Tables)
 {
     KXP lib;
-    lib.SetConfigFolder(Folder);
-    lib.NewProject(QStringLiteral("captions%1").arg(Tables));
-    TSchema schema;
-    schema.Tables.reserve(Tables);
-    for (int t = 0; t < Tables; ++t)
-        schema.Tables.append(WideTable(QStringLiteral("table_%1").arg(t, 5, 10, QLatin1Char('0')), FieldsPerTable, false));
-    TKXPConnection c;
-    c.Type = QStringLiteral("SQLITE");
-    c.Name = QStringLiteral("bench.db");
-    c.PhysicalPath = Folder + QStringLiteral("/bench.db");
-    if (!lib.ApplySchema(c, schema))
+    const QString name = QStringLiteral("captions%1").arg(Tables);
+    if (!ApplyWideSchema(lib, Folder, name, Tables, FieldsPerTable))
         return QString();
     KXPProject *p = lib.Project();
     p->setAutoSynchronize(false);
     p->setMultiLanguage(true);
     p->setLanguageFiles(QString::fromLatin1(LanguageFiles));
-    const QString file = QStringLiteral("%1/captions%2.kxz").arg(Folder).arg(Tables);
-    return lib.SaveProject(file) ? file : QString();
+    return SaveBenchProject(lib, Folder, name);
 }
 
 // Everything the switch has posted is run and the editor painted as a whole.

@@ -50,7 +50,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include "benchutil.h"
-#include "../tests/testschema.h"
+#include "benchproject.h"
 #include <algorithm>
 #include <cstdio>
 
@@ -60,23 +60,14 @@ constexpr int FieldsPerTable = 20;
 
 QString TableName(int T)
 {
-    return QStringLiteral("table_%1").arg(T, 5, 10, QLatin1Char('0'));
+    return BenchTableName(T);
 }
 
 QString MakeProject(const QString &Folder, int Tables)
 {
     KXP lib;
-    lib.SetConfigFolder(Folder);
-    lib.NewProject(QStringLiteral("features%1").arg(Tables));
-    TSchema schema;
-    schema.Tables.reserve(Tables);
-    for (int t = 0; t < Tables; ++t)
-        schema.Tables.append(WideTable(TableName(t), FieldsPerTable, false));
-    TKXPConnection c;
-    c.Type = QStringLiteral("SQLITE");
-    c.Name = QStringLiteral("bench.db");
-    c.PhysicalPath = Folder + QStringLiteral("/bench.db");
-    if (!lib.ApplySchema(c, schema))
+    const QString name = QStringLiteral("features%1").arg(Tables);
+    if (!ApplyWideSchema(lib, Folder, name, Tables, FieldsPerTable))
         return QString();
     KXPProject *p = lib.Project();
     for (int t = 3; t < Tables; t += 4) {
@@ -90,21 +81,14 @@ QString MakeProject(const QString &Folder, int Tables)
     p->setCsProjName(QStringLiteral("FeaturesWeb"));
     p->setDestinationFolder(Folder + QStringLiteral("/web/"));
     p->setTemplateFile(Folder + QStringLiteral("/t.zip"));
-    const QString file = QStringLiteral("%1/features%2.kxz").arg(Folder).arg(Tables);
-    return lib.SaveProject(file) ? file : QString();
+    return SaveBenchProject(lib, Folder, name);
 }
 
 // The peak resident set of this process since it started or since ResetPeak, in
 // bytes (VmHWM).
 double PeakBytes()
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024;
-    return 0;
+    return PeakResidentBytes();
 }
 
 // Starts the peak again from the resident set of now.

@@ -169,6 +169,23 @@ void Goal(const QString &Text, double Ours, double Reference, double Factor)
                 Ours <= Reference * Factor ? "met" : "MISSED", Reference > 0 ? Ours / Reference : 0.0, Factor);
 }
 
+// Reads the schema through C: the note names its objects and fields (Fields their
+// count), or the error.
+bool LoadCounted(const TKXPConnection &C, QString &Note, int &Fields)
+{
+    TSchema s;
+    QString e;
+    if (!LoadSchema(C, s, e)) {
+        Note = e;
+        return false;
+    }
+    Fields = 0;
+    for (const TSchemaTable &tb : s.Tables)
+        Fields += int(tb.Fields.size());
+    Note = QStringLiteral("%1 objects, %2 fields").arg(s.Tables.size()).arg(Fields);
+    return true;
+}
+
 bool CreateSQLite(const QString &File, QString &Error)
 {
     bool ok = true;
@@ -228,19 +245,7 @@ void BenchSQLite()
     c.Type = QStringLiteral("SQLITE");
     c.PhysicalPath = file;
     int fields = 0;
-    const TFigure ours = Measure(QStringLiteral("LoadSchema"), [&](QString &Note) {
-        TSchema s;
-        QString e;
-        if (!LoadSchema(c, s, e)) {
-            Note = e;
-            return false;
-        }
-        fields = 0;
-        for (const TSchemaTable &tb : s.Tables)
-            fields += int(tb.Fields.size());
-        Note = QStringLiteral("%1 objects, %2 fields").arg(s.Tables.size()).arg(fields);
-        return true;
-    });
+    const TFigure ours = Measure(QStringLiteral("LoadSchema"), [&](QString &Note) { return LoadCounted(c, Note, fields); });
     Print(ours);
 
     const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
@@ -350,17 +355,8 @@ void BenchPostgreSQL()
     c.DatabaseName = p.Database;
     c.Schema = schema;
     const TFigure ours = Measure(QStringLiteral("LoadSchema (connect included)"), [&](QString &Note) {
-        TSchema s;
-        QString e;
-        if (!LoadSchema(c, s, e)) {
-            Note = e;
-            return false;
-        }
         int fields = 0;
-        for (const TSchemaTable &tb : s.Tables)
-            fields += int(tb.Fields.size());
-        Note = QStringLiteral("%1 objects, %2 fields").arg(s.Tables.size()).arg(fields);
-        return true;
+        return LoadCounted(c, Note, fields);
     });
     Print(ours);
 
@@ -528,17 +524,8 @@ void BenchMariaDB()
 
     const TKXPConnection c = MyConnection(database);
     const auto ourLoad = [&](QString &Note) {
-        TSchema s;
-        QString e;
-        if (!LoadSchema(c, s, e)) {
-            Note = e;
-            return false;
-        }
         int fields = 0;
-        for (const TSchemaTable &tb : s.Tables)
-            fields += int(tb.Fields.size());
-        Note = QStringLiteral("%1 objects, %2 fields").arg(s.Tables.size()).arg(fields);
-        return true;
+        return LoadCounted(c, Note, fields);
     };
     const QString columnsQuery = QStringLiteral("SELECT * FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1'").arg(database);
     TDbOpenParams p = MyParams();

@@ -32,7 +32,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include "benchutil.h"
-#include "../tests/testschema.h"
+#include "benchproject.h"
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -48,19 +48,6 @@ double ResidentMb()
         return 0;
     const QList<QByteArray> parts = f.readAll().split(' ');
     return parts.size() > 1 ? parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
-
-// The peak resident set of this process (VmHWM: unlike the resource usage it does not
-// carry the parent's peak into a child).
-double PeakResidentBytes()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024;
-    return 0;
 }
 
 // The monotonic clock, which a parent and its child read alike, in nanoseconds.
@@ -95,22 +82,12 @@ qsizetype MappedLibraries()
 QString MakeProject(const QString &Folder, int Tables)
 {
     KXP lib;
-    lib.SetConfigFolder(Folder);
-    lib.NewProject(QStringLiteral("bench%1").arg(Tables));
-    TSchema schema;
-    schema.Tables.reserve(Tables);
-    for (int t = 0; t < Tables; ++t) {
-        schema.Tables.append(WideTable(QStringLiteral("table_%1").arg(t, 5, 10, QLatin1Char('0')), FieldsPerTable, t % 10 == 9));
-    }
-    TKXPConnection c;
-    c.Type = QStringLiteral("SQLITE");
-    c.Name = QStringLiteral("bench.db");
-    c.PhysicalPath = Folder + QStringLiteral("/bench.db");
-    if (!lib.ApplySchema(c, schema))
+    const QString name = QStringLiteral("bench%1").arg(Tables);
+    // Every tenth object is a view.
+    if (!ApplyWideSchema(lib, Folder, name, Tables, FieldsPerTable, 10))
         return QString();
     lib.Project()->setAutoSynchronize(false);
-    const QString file = QStringLiteral("%1/bench%2.kxz").arg(Folder).arg(Tables);
-    return lib.SaveProject(file) ? file : QString();
+    return SaveBenchProject(lib, Folder, name);
 }
 
 // ---- the child processes: one open, then exit ----

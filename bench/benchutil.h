@@ -3,6 +3,7 @@
 // step over several rounds (the median is robust against a busy machine).
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +36,20 @@ inline double PeakMb()
     rusage U{};
     getrusage(RUSAGE_SELF, &U);
     return U.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+// The peak resident set of this process since it started (or since its peak was
+// reset through /proc/self/clear_refs), in bytes: VmHWM, which unlike the resource
+// usage does not carry the parent's peak into a child.
+inline double PeakResidentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024;
+    return 0;
 }
 
 inline double CpuSeconds()

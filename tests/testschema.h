@@ -48,3 +48,29 @@ inline TSchemaTable WideTable(const QString &Name, int Fields, bool IsView)
     }
     return table;
 }
+
+// A field as read from the database: its name, type code, size, key and attributes.
+inline TSchemaField SchemaField(const QString &Name, int Type, qint64 Size = 0, bool Key = false, int Attributes = 0x4,
+                                bool AutoIncrement = false, const QString &Native = QString(), bool Supported = true)
+{
+    TSchemaField f;
+    f.Name = Name;
+    f.AdoType = Type;
+    f.Size = Size;
+    f.PrimaryKey = Key;
+    f.Attributes = Attributes;
+    f.AutoIncrement = AutoIncrement;
+    f.NativeType = Native;
+    f.Supported = Supported;
+    return f;
+}
+
+// A table (or view) of the given fields.
+inline TSchemaTable SchemaTable(const QString &Name, const QList<TSchemaField> &Fields, bool View = false)
+{
+    TSchemaTable t;
+    t.Name = Name;
+    t.Fields = Fields;
+    t.IsView = View;
+    return t;
+}

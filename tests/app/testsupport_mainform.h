@@ -3,6 +3,7 @@
 // main window started with its folders in the test's own directory and
 // connected to such a file, a click on a tab, and what a property grid or a page
 // of controls shows.
+#include "testconnections.h"
 #include "app/ProjectController.h"
 #include "app/TMainForm.h"
 #include "core/AppContext.h"
@@ -52,19 +53,40 @@ inline void CreateMainForm(TAppContext &Ctx, TMainForm &Form, const QString &Dir
     Form.Project()->SetProjectsFolder(Dir + QStringLiteral("/projects"));
 }
 
-// Connects the open project to the SQLite file and builds the object tree.
-inline bool ConnectSqlite(TAppContext &Ctx, TMainForm &Form, const QString &Name, const QString &File, QString &Error)
+// Connects the open project through C and builds the object tree.
+inline bool ConnectProject(TAppContext &Ctx, TMainForm &Form, const TKXPConnection &C, QString &Error)
 {
-    TKXPConnection c;
-    c.Type = QStringLiteral("SQLITE");
-    c.Name = Name;
-    c.PhysicalPath = File;
-    if (!Ctx.GeneratorApp->Connect(c)) {
+    if (!Ctx.GeneratorApp->Connect(C)) {
         Error = Ctx.GeneratorApp->LastError;
         return false;
     }
     Form.DbTree()->BrowseData();
     return true;
+}
+
+// Connects the open project to the SQLite file and builds the object tree.
+inline bool ConnectSqlite(TAppContext &Ctx, TMainForm &Form, const QString &Name, const QString &File, QString &Error)
+{
+    return ConnectProject(Ctx, Form, SqliteConnection(Name, File), Error);
+}
+
+// Starts the window with its folders in Dir and shows it, then opens a new
+// project connected through C; false with the library's error in Error.
+inline bool ShowConnected(TAppContext &Ctx, TMainForm &Form, const QString &Dir, const TKXPConnection &C, QString &Error)
+{
+    CreateMainForm(Ctx, Form, Dir);
+    Form.show();
+    Form.Project()->NewProj();
+    return ConnectProject(Ctx, Form, C, Error);
+}
+
+// Makes the SQLite file from Statements, starts the window with its folders in Dir
+// and shows it, then opens a new project connected to the file as Name; false
+// with the failing step's error in Error.
+inline bool ShowConnectedToSqlite(TAppContext &Ctx, TMainForm &Form, const QString &Dir, const QString &Name,
+                                  const QString &File, const QStringList &Statements, QString &Error)
+{
+    return MakeSqliteFile(File, Statements, Error) && ShowConnected(Ctx, Form, Dir, SqliteConnection(Name, File), Error);
 }
 
 // Shows the window at 1200x760, opens Project as the command line does and lets

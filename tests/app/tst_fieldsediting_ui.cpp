@@ -25,18 +25,14 @@ private slots:
     {
         Env.ResetSettings();
         const QString file = Env.Dir.filePath(QStringLiteral("shop.db"));
-        QString fixtureError;
-        QVERIFY2(MakeSqliteFile(file, {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(50), "
-                                                      "price DECIMAL(10,2), note TEXT)")},
-                                fixtureError),
-                 qPrintable(fixtureError));
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.show();
-        form.Project()->NewProj();
-        QString connectError;
-        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("shop"), file, connectError), qPrintable(connectError));
+        QString fixtureError;
+        QVERIFY2(ShowConnectedToSqlite(ctx, form, Env.Dir.path(), QStringLiteral("shop"), file,
+                                       {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(50), "
+                                                       "price DECIMAL(10,2), note TEXT)")},
+                                       fixtureError),
+                 qPrintable(fixtureError));
 
         QAbstractItemModel *tree = form.TreeView1->model();
         const QModelIndex tables = tree->index(0, 0, tree->index(0, 0));

@@ -27,21 +27,15 @@ private slots:
     {
         Env.ResetSettings();
         const QString file = Env.Dir.filePath(QStringLiteral("shop.db"));
-        QString fixtureError;
-        QVERIFY2(MakeSqliteFile(file, {
-                                    QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(50))"),
-                                    QStringLiteral("CREATE TABLE orders (no INTEGER PRIMARY KEY, total DECIMAL(10,2))"),
-                                    QStringLiteral("CREATE VIEW big AS SELECT * FROM orders WHERE total > 100")},
-                                fixtureError),
-                 qPrintable(fixtureError));
-
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.show();
-        form.Project()->NewProj();
-        QString connectError;
-        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("shop"), file, connectError), qPrintable(connectError));
+        QString fixtureError;
+        QVERIFY2(ShowConnectedToSqlite(ctx, form, Env.Dir.path(), QStringLiteral("shop"), file,
+                                       {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(50))"),
+                                        QStringLiteral("CREATE TABLE orders (no INTEGER PRIMARY KEY, total DECIMAL(10,2))"),
+                                        QStringLiteral("CREATE VIEW big AS SELECT * FROM orders WHERE total > 100")},
+                                       fixtureError),
+                 qPrintable(fixtureError));
 
         // Tables grid: three group-level objects, tree: root > groups > objects.
         TTablesGridModel *grid = form.Designer()->Tables()->Model();
@@ -73,7 +67,7 @@ private slots:
         // Removing the database leaves no old rows in the fields grid; connecting again shows them anew.
         form.DatabaseTab()->RemoveDB(false);
         QCOMPARE(form.Designer()->Fields()->Model()->TopRowCount(), 0);
-        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("shop"), file, connectError), qPrintable(connectError));
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("shop"), file, fixtureError), qPrintable(fixtureError));
         form.TreeView1->setCurrentIndex(tree->index(1, 0, tree->index(0, 0, tree->index(0, 0))));
         QTRY_COMPARE(form.Designer()->Fields()->Model()->TopRowCount(), 2);
 

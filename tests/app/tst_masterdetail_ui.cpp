@@ -23,21 +23,15 @@ private slots:
     {
         Env.ResetSettings();
         const QString file = Env.Dir.filePath(QStringLiteral("shop.db"));
-        QString fixtureError;
-        QVERIFY2(MakeSqliteFile(file, {
-                                    QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(50))"),
-                                    QStringLiteral("CREATE TABLE orders (no INTEGER PRIMARY KEY, customer INTEGER REFERENCES customers (id) "
-                                          "ON DELETE CASCADE, total DECIMAL(10,2))")},
-                                fixtureError),
-                 qPrintable(fixtureError));
-
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.show();
-        form.Project()->NewProj();
-        QString connectError;
-        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("shop"), file, connectError), qPrintable(connectError));
+        QString fixtureError;
+        QVERIFY2(ShowConnectedToSqlite(ctx, form, Env.Dir.path(), QStringLiteral("shop"), file,
+                                       {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(50))"),
+                                        QStringLiteral("CREATE TABLE orders (no INTEGER PRIMARY KEY, customer INTEGER REFERENCES customers (id) "
+                                                       "ON DELETE CASCADE, total DECIMAL(10,2))")},
+                                       fixtureError),
+                 qPrintable(fixtureError));
         QVERIFY(form.IsCommandAvailable(QStringLiteral("dxBarBtnRelationships")));
         QVERIFY(form.IsCommandAvailable(QStringLiteral("dxBarBtnMasterDetail")));
 

@@ -3,7 +3,7 @@
 // libraries, and the preview page is written all the same; the plugin the build
 // lays out beside the program loads.
 #include "testmain.h"
-#include "testsupport_mainform.h"
+#include "testsupport_preview.h"
 #include "themes/ThemePreview.h"
 #include "widgets/PreviewBrowser.h"
 
@@ -33,22 +33,13 @@ class TestPreviewBrowser : public QObject {
 private slots:
     void windowStartsWithoutBrowser()
     {
-        Env.ResetSettings();
-        TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
-        const QString file = Env.Dir.filePath(QStringLiteral("preview.db"));
-        QString error;
-        QVERIFY2(MakeSqliteFile(file, {QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY)")}, error), qPrintable(error));
+        QString file, error;
+        QVERIFY2(MakePreviewFixture(Env, file, error), qPrintable(error));
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.resize(1200, 760);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(ShowPreviewWindow(Env, ctx, form, 1200));
         QVERIFY(!BrowserMapped());
-        form.Project()->NewProj();
-        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("preview"), file, error), qPrintable(error));
-        form.Preview()->TempFolder = Env.Dir.filePath(QStringLiteral("web"));
-        QDir().mkpath(form.Preview()->TempFolder);
+        QVERIFY2(OpenPreviewProject(Env, ctx, form, file, error), qPrintable(error));
 
         // The Theme page writes its preview; the browser stays unloaded here.
         form.dxBarBtnTblClick();

@@ -304,18 +304,14 @@ private slots:
         QVERIFY(!ShellRules::NotYetAvailableCommands().contains(QStringLiteral("dxBarBtnViewTag")));
         Env.ResetSettings();
         const QString file = Env.Dir.filePath(QStringLiteral("tags.db"));
-        QString fixtureError;
-        QVERIFY2(MakeSqliteFile(file, {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(50), "
-                                                      "photo BLOB, qty INTEGER)")},
-                                fixtureError),
-                 qPrintable(fixtureError));
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.show();
-        form.Project()->NewProj();
-        QString connectError;
-        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("tags"), file, connectError), qPrintable(connectError));
+        QString fixtureError;
+        QVERIFY2(ShowConnectedToSqlite(ctx, form, Env.Dir.path(), QStringLiteral("tags"), file,
+                                       {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(50), "
+                                                       "photo BLOB, qty INTEGER)")},
+                                       fixtureError),
+                 qPrintable(fixtureError));
 
         TTagPanels *panels = form.TagPanels();
         QVERIFY(panels);
@@ -416,17 +412,13 @@ private slots:
     {
         Env.ResetSettings();
         const QString file = Env.Dir.filePath(QStringLiteral("hidden.db"));
-        QString fixtureError;
-        QVERIFY2(MakeSqliteFile(file, {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(50), title VARCHAR(10))")},
-                                fixtureError),
-                 qPrintable(fixtureError));
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.show();
-        form.Project()->NewProj();
-        QString connectError;
-        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("hidden"), file, connectError), qPrintable(connectError));
+        QString fixtureError;
+        QVERIFY2(ShowConnectedToSqlite(ctx, form, Env.Dir.path(), QStringLiteral("hidden"), file,
+                                       {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(50), title VARCHAR(10))")},
+                                       fixtureError),
+                 qPrintable(fixtureError));
         QAbstractItemModel *tree = form.TreeView1->model();
         QVERIFY(SelectNode(form, tree->index(0, 0, tree->index(0, 0, tree->index(0, 0))), QStringLiteral("items")));
         TFieldsGridController *fields = form.Designer()->Fields();
@@ -502,17 +494,13 @@ private slots:
         }
         TSettingsStore::Instance().WriteString(Sections::Settings, SettingNames::ConfigFile, def);
         const QString file = Env.Dir.filePath(QStringLiteral("validate.db"));
-        QString fixtureError;
-        QVERIFY2(MakeSqliteFile(file, {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(50))")},
-                                fixtureError),
-                 qPrintable(fixtureError));
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.show();
-        form.Project()->NewProj();
-        QString connectError;
-        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("validate"), file, connectError), qPrintable(connectError));
+        QString fixtureError;
+        QVERIFY2(ShowConnectedToSqlite(ctx, form, Env.Dir.path(), QStringLiteral("validate"), file,
+                                       {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(50))")},
+                                       fixtureError),
+                 qPrintable(fixtureError));
         TFieldsGridController *fields = form.Designer()->Fields();
         fields->LoadFieldGrid(QStringLiteral("items"), true);
         QVERIFY(fields->FocusField(QStringLiteral("name")));

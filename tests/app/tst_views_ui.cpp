@@ -70,18 +70,14 @@ private slots:
         Env.ResetSettings();
         TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
         const QString file = Env.Dir.filePath(QStringLiteral("views.db"));
-        QString error;
-        QVERIFY2(MakeSqliteFile(file,
-                                {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(20), price INTEGER)"),
-                                 QStringLiteral("INSERT INTO items VALUES (1, 'one', 10)")},
-                                error),
-                 qPrintable(error));
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.show();
-        form.Project()->NewProj();
-        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("views"), file, error), qPrintable(error));
+        QString error;
+        QVERIFY2(ShowConnectedToSqlite(ctx, form, Env.Dir.path(), QStringLiteral("views"), file,
+                                       {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(20), price INTEGER)"),
+                                        QStringLiteral("INSERT INTO items VALUES (1, 'one', 10)")},
+                                       error),
+                 qPrintable(error));
         for (const char *c : {"dxBarBtnAddView", "dxBarBtnAlterView", "dxBarBtnAddCustomView", "dxBarBtnEditCustomView",
                               "dxBarBtnConvertCustomView"}) {
             QVERIFY(!ShellRules::NotYetAvailableCommands().contains(QLatin1String(c)));

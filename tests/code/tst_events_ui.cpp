@@ -1,6 +1,7 @@
 // The Code tab's events tree and event editor, the code repository and the code
 // editor dialog, over a project of the generator library and the shipped code base.
 #include "testmain.h"
+#include "testproject.h"
 #include "code/CodeHost.h"
 #include "code/CodeRepository.h"
 #include "code/EventsEditor.h"
@@ -39,16 +40,10 @@ struct TFixture : TCodeHost {
     int CodeTabShown = 0;
     TFixture()
     {
-        Lib.SetConfigFolder(Dir.filePath(QStringLiteral("config")));
-        Lib.NewProject(QStringLiteral("shop"));
-        TKXPConnection c;
-        c.Name = QStringLiteral("shop");
-        c.Type = QStringLiteral("SQLITE");
-        c.PhysicalPath = Dir.filePath(QStringLiteral("shop.db"));
         TSchema s;
         s.Tables.append(TSchemaTable{QStringLiteral("orders"), QString(), false, QString(),
                                      {Field(QStringLiteral("a")), Field(QStringLiteral("b")), Field(QStringLiteral("c"))}});
-        Lib.ApplySchema(c, s);
+        NewShopProject(Lib, Dir, s);
         Orders()->Fields()->Item(QStringLiteral("b"))->setFldAdd(false);
         KXPTable *Sales = Lib.Project()->Database()->Tables()->Add(QStringLiteral("sales"), KXPTableKind::Report);
         Sales->setTblReportType(QStringLiteral("crosstab"));

@@ -1,4 +1,5 @@
 #include "testmain.h"
+#include "testschema.h"
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "genlib/KXP.h"
@@ -10,16 +11,6 @@ class TestCurrentObjects : public QObject {
     std::unique_ptr<TAppContext> Ctx;
     std::unique_ptr<TCurrentObjects> Cur;
 
-    static TSchemaField Fld(const QString &Name, int Type, qint64 Size = 0, bool Key = false, int Attributes = 0x4)
-    {
-        TSchemaField f;
-        f.Name = Name;
-        f.AdoType = Type;
-        f.Size = Size;
-        f.PrimaryKey = Key;
-        f.Attributes = Attributes;
-        return f;
-    }
     KXPTables *Tables() const { return Ctx->GeneratorApp->Database()->Tables(); }
 
 private slots:
@@ -32,11 +23,11 @@ private slots:
         TSchema schema;
         TSchemaTable notes;
         notes.Name = QStringLiteral("notes");
-        notes.Fields = {Fld(QStringLiteral("id"), 3, 0, true, 0x10), Fld(QStringLiteral("body"), 203), Fld(QStringLiteral("title"), 202, 50),
-                        Fld(QStringLiteral("price"), 131), Fld(QStringLiteral("photo"), 205), Fld(QStringLiteral("locked"), 3, 0, false, 0)};
+        notes.Fields = {SchemaField(QStringLiteral("id"), 3, 0, true, 0x10), SchemaField(QStringLiteral("body"), 203), SchemaField(QStringLiteral("title"), 202, 50),
+                        SchemaField(QStringLiteral("price"), 131), SchemaField(QStringLiteral("photo"), 205), SchemaField(QStringLiteral("locked"), 3, 0, false, 0)};
         TSchemaTable orders;
         orders.Name = QStringLiteral("orders");
-        orders.Fields = {Fld(QStringLiteral("no"), 3, 0, true), Fld(QStringLiteral("when"), 135)};
+        orders.Fields = {SchemaField(QStringLiteral("no"), 3, 0, true), SchemaField(QStringLiteral("when"), 135)};
         schema.Tables = {notes, orders};
         TKXPConnection c;
         c.Type = QStringLiteral("SQLITE");

@@ -7,6 +7,7 @@
 // that runs past its deadline is reported and the rest goes on.
 #include "testmain.h"
 #include "testowndb.h"
+#include "testconnections.h"
 #include "core/Quoting.h"
 #include "core/ViewStatements.h"
 #include "genlib/DbConnect.h"
@@ -74,50 +75,13 @@ class TestOneStatement : public QObject {
 
     TDbOpenParams Params(TDbEngine E) const
     {
-        TDbOpenParams p;
-        p.Engine = E;
-        if (E == TDbEngine::SQLite) {
-            p.Database = Tmp.filePath(QStringLiteral("shop.db"));
-            return p;
-        }
-        const char *prefix = E == TDbEngine::MySQL ? "VBX_MY_" : "VBX_PG_";
-        const auto var = [prefix](const char *Name) { return EnvVar((QByteArray(prefix) + Name).constData()); };
-        p.Server = var("HOST");
-        p.Port = var("PORT");
-        p.User = var("USER");
-        p.Password = var("PASSWORD");
-        p.Database = E == TDbEngine::MySQL ? MyDatabase(Own) : var("DB");
+        TDbOpenParams p = TestOpenParams(E, Tmp.filePath(QStringLiteral("shop.db")), E == TDbEngine::MySQL ? MyDatabase(Own) : QString());
         if (E == TDbEngine::PostgreSQL)
             p.Schema = Own;
         return p;
     }
 
-    TKXPConnection Connection(TDbEngine E) const
-    {
-        const TDbOpenParams p = Params(E);
-        TKXPConnection c;
-        c.Name = QStringLiteral("shop");
-        switch (E) {
-        case TDbEngine::SQLite:
-            c.Type = QStringLiteral("SQLITE");
-            c.PhysicalPath = p.Database;
-            return c;
-        case TDbEngine::PostgreSQL:
-            c.Type = QStringLiteral("PostgreSQL");
-            c.Schema = Own;
-            c.DatabaseName = p.Database;
-            break;
-        default:
-            c.Type = QStringLiteral("MySQL");
-            c.DatabaseName = p.Database;
-            break;
-        }
-        c.Host = p.Server;
-        c.Port = p.Port.toInt();
-        c.User = p.User;
-        c.Password = p.Password;
-        return c;
-    }
+    TKXPConnection Connection(TDbEngine E) const { return TestProjectConnection(Params(E), QStringLiteral("shop"), Own, MyDatabase(Own)); }
 
     // The engine's own database (schema) of the test, made once, with the victim table.
     bool Prepare(TDbEngine E, QString &Error)

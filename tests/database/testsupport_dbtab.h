@@ -1,6 +1,7 @@
 #pragma once
 // Shared parts of the Database tab and object tree tests: a SQLite fixture made
 // from SQL, a main window on a temporary folder, and a text dump of the tree.
+#include "testconnections.h"
 #include "core/AppContext.h"
 #include "app/ProjectController.h"
 #include "app/TMainForm.h"
@@ -8,6 +9,7 @@
 #include "widgets/DbTree.h"
 #include "genlib/KXP.h"
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -120,5 +122,24 @@ struct TMainWindowHarness {
     KXP *App() const { return Context.GeneratorApp.get(); }
     void SelectType(const QString &Type) const { Tab()->cbDbType->setCurrentIndex(Tab()->cbDbType->findText(Type)); }
 };
+
+// The fixture in a PostgreSQL schema Schema of the test server, made afresh.
+inline bool MakePgFixtureSchema(const QString &Schema, QString &Error)
+{
+    return RunOnTestServer(TDbEngine::PostgreSQL, FreshPgSchemaSql(Schema) + FixtureSql(true), Error);
+}
+
+// The Database tab filled in for the PostgreSQL test server, with Password and Schema.
+inline void FillPgTab(const TMainWindowHarness &H, const QString &Password, const QString &Schema)
+{
+    H.SelectType(QStringLiteral("PostgreSQL"));
+    TDatabaseTab *t = H.Tab();
+    t->cbDbServer->setEditText(EnvVar("VBX_PG_HOST"));
+    t->edDbPort->setText(EnvVar("VBX_PG_PORT"));
+    t->edUID->setText(EnvVar("VBX_PG_USER"));
+    t->edPWD->setText(Password);
+    t->cbDbName->setEditText(EnvVar("VBX_PG_DB"));
+    t->cbSchema->setEditText(Schema);
+}
 
 } // namespace DbTabTest

@@ -4,7 +4,7 @@
 // the load in the status bar; the result is the same project as before.
 #include "testmain.h"
 #include "core/Keyring.h"
-#include "testservers.h"
+#include "testconnections.h"
 #include "testsupport_dbtab.h"
 #include "core/BackgroundWork.h"
 #include "core/Quoting.h"
@@ -26,26 +26,6 @@ QString Schema()
     return QStringLiteral("vbx_bgload_%1").arg(QCoreApplication::applicationPid());
 }
 
-TDbOpenParams PgParams()
-{
-    TDbOpenParams p;
-    p.Engine = TDbEngine::PostgreSQL;
-    p.Server = EnvVar("VBX_PG_HOST");
-    p.Port = EnvVar("VBX_PG_PORT");
-    p.User = EnvVar("VBX_PG_USER");
-    p.Password = EnvVar("VBX_PG_PASSWORD");
-    p.Database = EnvVar("VBX_PG_DB");
-    return p;
-}
-
-bool RunPg(const QStringList &Sql, QString &Error)
-{
-    TDbHandle h;
-    if (!OpenDatabase(PgParams(), h, Error))
-        return false;
-    return RunAll(h.Database(), Sql, Error);
-}
-
 // What the timer saw while it ran during a load.
 struct TWatch {
     int BusyTicks = 0;
@@ -64,10 +44,7 @@ private slots:
     void initTestCase()
     {
         REQUIRE_SERVER("VBX_PG_HOST");
-        const QString s = QuoteIdentifier(TDbEngine::PostgreSQL, Schema());
-        QStringList sql{QStringLiteral("SET client_min_messages TO WARNING"),
-                        QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(s), QStringLiteral("CREATE SCHEMA %1").arg(s),
-                        QStringLiteral("SET search_path TO %1").arg(s)};
+        QStringList sql = FreshPgSchemaSql(Schema());
         // Many tables of 20 columns, a foreign key on every fourth, sent in batches.
         QString batch;
         for (int t = 0; t < TableCount; ++t) {
@@ -85,7 +62,7 @@ private slots:
         if (!batch.isEmpty())
             sql << batch;
         QString error;
-        QVERIFY2(RunPg(sql, error), qPrintable(error));
+        QVERIFY2(RunOnTestServer(TDbEngine::PostgreSQL, sql, error), qPrintable(error));
     }
 
     void cleanupTestCase()
@@ -93,9 +70,10 @@ private slots:
         if (EnvVar("VBX_PG_HOST").isEmpty())
             return;
         QString error;
-        RunPg({QStringLiteral("SET client_min_messages TO WARNING"),
-               QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(QuoteIdentifier(TDbEngine::PostgreSQL, Schema()))},
-              error);
+        RunOnTestServer(TDbEngine::PostgreSQL,
+                        {QStringLiteral("SET client_min_messages TO WARNING"),
+                         QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(QuoteIdentifier(TDbEngine::PostgreSQL, Schema()))},
+                        error);
     }
 
     void init()

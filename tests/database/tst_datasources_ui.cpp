@@ -3,6 +3,7 @@
 // taken names refused, removal after a confirmation; the connection dialog's
 // button runs it and the data-source list is refilled when it closes.
 #include "testmain.h"
+#include "testodbc.h"
 #include "core/AppContext.h"
 #include "core/DbTypes.h"
 #include "database/DataSourcesForm.h"
@@ -19,13 +20,6 @@
 #include <QToolButton>
 
 namespace {
-
-void WriteFile(const QString &Path, const QByteArray &Text)
-{
-    QFile f(Path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(Text);
-}
 
 QString FileText(const QString &Path)
 {
@@ -59,13 +53,8 @@ private slots:
         if (!OdbcUserSourcesAvailable())
             QSKIP("this build has no ODBC installer library");
         // A private system folder with one driver and one data source, and a private user file.
-        QDir(Env.Dir.path()).mkpath(QStringLiteral("sys"));
-        WriteFile(Env.Dir.filePath(QStringLiteral("sys/odbcinst.ini")), "[VbxTestDriver]\nDriver=/nonexistent/libvbx.so\n");
-        WriteFile(Env.Dir.filePath(QStringLiteral("sys/odbc.ini")), "[vbx_system]\nDriver=VbxTestDriver\n");
-        UserIni = Env.Dir.filePath(QStringLiteral("user.odbc.ini"));
-        WriteFile(UserIni, "");
-        qputenv("ODBCSYSINI", Env.Dir.filePath(QStringLiteral("sys")).toLocal8Bit());
-        qputenv("ODBCINI", UserIni.toLocal8Bit());
+        UserIni = UsePrivateOdbcFiles(Env, true);
+        WriteFileBytes(UserIni, "");
     }
 
     void init()

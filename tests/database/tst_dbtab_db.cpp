@@ -3,7 +3,7 @@
 // own message for a wrong password, and a reopened server project that asks for
 // its password (the project file never holds it).
 #include "testmain.h"
-#include "testservers.h"
+#include "testconnections.h"
 #include "testsupport_dbtab.h"
 #include "core/SettingsStore.h"
 #include "database/DbTabLogic.h"
@@ -19,6 +19,14 @@ namespace {
 const QString PgSchema = QStringLiteral("vbx_dbtab_fx");
 const QString MyDatabase = QStringLiteral("vbx_test_dbtab");
 
+// The MariaDB test server's account, no database chosen.
+TDbOpenParams MyServerParams()
+{
+    TDbOpenParams p = TestOpenParams(TDbEngine::MySQL, QString());
+    p.Database.clear();
+    return p;
+}
+
 bool Run(const TDbOpenParams &P, const QStringList &Sql, QString &Error)
 {
     TDbHandle h;
@@ -33,40 +41,11 @@ class TestDbTabDb : public QObject {
     Q_OBJECT
     TTestEnvironment Env;
 
-    TDbOpenParams PgParams() const
-    {
-        TDbOpenParams p;
-        p.Engine = TDbEngine::PostgreSQL;
-        p.Server = EnvVar("VBX_PG_HOST");
-        p.Port = EnvVar("VBX_PG_PORT");
-        p.User = EnvVar("VBX_PG_USER");
-        p.Password = EnvVar("VBX_PG_PASSWORD");
-        p.Database = EnvVar("VBX_PG_DB");
-        return p;
-    }
-
     void MakePgFixture()
     {
         REQUIRE_SERVER("VBX_PG_HOST");
-        TDbOpenParams p = PgParams();
-        const QString s = QuoteIdentifier(TDbEngine::PostgreSQL, PgSchema);
-        QStringList sql{QStringLiteral("SET client_min_messages TO WARNING"), QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(s), QStringLiteral("CREATE SCHEMA %1").arg(s),
-                        QStringLiteral("SET search_path TO %1").arg(s)};
-        sql << FixtureSql(true);
         QString error;
-        QVERIFY2(Run(p, sql, error), qPrintable(error));
-    }
-
-    void FillPg(TMainWindowHarness &H, const QString &Password, const QString &Schema = PgSchema)
-    {
-        H.SelectType(QStringLiteral("PostgreSQL"));
-        TDatabaseTab *t = H.Tab();
-        t->cbDbServer->setEditText(EnvVar("VBX_PG_HOST"));
-        t->edDbPort->setText(EnvVar("VBX_PG_PORT"));
-        t->edUID->setText(EnvVar("VBX_PG_USER"));
-        t->edPWD->setText(Password);
-        t->cbDbName->setEditText(EnvVar("VBX_PG_DB"));
-        t->cbSchema->setEditText(Schema);
+        QVERIFY2(MakePgFixtureSchema(PgSchema, error), qPrintable(error));
     }
 
     QStringList PgTree() const
@@ -98,7 +77,7 @@ private slots:
     {
         MakePgFixture();
         TMainWindowHarness h;
-        FillPg(h, EnvVar("VBX_PG_PASSWORD"), QStringLiteral("typed"));
+        FillPgTab(h, EnvVar("VBX_PG_PASSWORD"), QStringLiteral("typed"));
         TDatabaseTab *t = h.Tab();
         t->cbSchema->showPopup();
         t->cbSchema->hidePopup();
@@ -139,7 +118,7 @@ private slots:
     {
         MakePgFixture();
         TMainWindowHarness h;
-        FillPg(h, EnvVar("VBX_PG_PASSWORD"));
+        FillPgTab(h, EnvVar("VBX_PG_PASSWORD"), PgSchema);
         h.Tab()->BtnConnect->click();
         QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
         QCOMPARE(TreeDump(h.Model()), PgTree());
@@ -158,7 +137,7 @@ private slots:
         MakePgFixture();
         TMainWindowHarness h;
         // First connect: nothing to keep, the project stays without a database.
-        FillPg(h, QStringLiteral("wrong-password"));
+        FillPgTab(h, QStringLiteral("wrong-password"), PgSchema);
         h.Tab()->BtnConnect->click();
         QCOMPARE(Env.Dialogs.Messages.size(), 1);
         QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtError);
@@ -174,7 +153,7 @@ private slots:
 
         // Connected: a reconnect with a wrong password keeps the database and its settings.
         Env.Dialogs.Clear();
-        FillPg(h, EnvVar("VBX_PG_PASSWORD"));
+        FillPgTab(h, EnvVar("VBX_PG_PASSWORD"), PgSchema);
         h.Tab()->BtnConnect->click();
         QCOMPARE(TreeDump(h.Model()), PgTree());
         h.App()->Database()->Table(QStringLiteral("customers"))->setTblCaption(QStringLiteral("Kunden"));
@@ -199,7 +178,7 @@ private slots:
         {
             TMainWindowHarness h;
             h.App()->SetConfigFolder(config);
-            FillPg(h, password);
+            FillPgTab(h, password, PgSchema);
             h.Tab()->BtnConnect->click();
             QCOMPARE(TreeDump(h.Model()), PgTree());
             h.App()->Database()->Table(QStringLiteral("customers"))->setTblCaption(QStringLiteral("Kunden"));
@@ -260,12 +239,7 @@ private slots:
     void mariaDbListAndConnect()
     {
         REQUIRE_SERVER("VBX_MY_HOST");
-        TDbOpenParams p;
-        p.Engine = TDbEngine::MySQL;
-        p.Server = EnvVar("VBX_MY_HOST");
-        p.Port = EnvVar("VBX_MY_PORT");
-        p.User = EnvVar("VBX_MY_USER");
-        p.Password = EnvVar("VBX_MY_PASSWORD");
+        const TDbOpenParams p = MyServerParams();
         const QString db = QuoteIdentifier(TDbEngine::MySQL, MyDatabase);
         QString error;
         QVERIFY2(Run(p, {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(db),
@@ -319,12 +293,7 @@ private slots:
     void emptyPasswordAccount()
     {
         REQUIRE_SERVER("VBX_MY_HOST");
-        TDbOpenParams p;
-        p.Engine = TDbEngine::MySQL;
-        p.Server = EnvVar("VBX_MY_HOST");
-        p.Port = EnvVar("VBX_MY_PORT");
-        p.User = EnvVar("VBX_MY_USER");
-        p.Password = EnvVar("VBX_MY_PASSWORD");
+        const TDbOpenParams p = MyServerParams();
         const QString dbName = QStringLiteral("vbx_test_dbtab_nopw");
         const QString account = QStringLiteral("vbx_dbtab_nopw");
         const QString db = QuoteIdentifier(TDbEngine::MySQL, dbName);

@@ -40,32 +40,8 @@ class TestPasswordsKeyring : public QObject {
     void MakePgFixture()
     {
         REQUIRE_SERVER("VBX_PG_HOST");
-        TDbOpenParams p;
-        p.Engine = TDbEngine::PostgreSQL;
-        p.Server = EnvVar("VBX_PG_HOST");
-        p.Port = EnvVar("VBX_PG_PORT");
-        p.User = EnvVar("VBX_PG_USER");
-        p.Password = EnvVar("VBX_PG_PASSWORD");
-        p.Database = EnvVar("VBX_PG_DB");
-        const QString s = QuoteIdentifier(TDbEngine::PostgreSQL, PgSchema);
-        QStringList sql{QStringLiteral("SET client_min_messages TO WARNING"), QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(s),
-                        QStringLiteral("CREATE SCHEMA %1").arg(s), QStringLiteral("SET search_path TO %1").arg(s)};
-        sql << FixtureSql(true);
-        TDbHandle h;
         QString error;
-        QVERIFY2(OpenDatabase(p, h, error) && RunAll(h.Database(), sql, error), qPrintable(error));
-    }
-
-    void FillPg(TMainWindowHarness &H)
-    {
-        H.SelectType(QStringLiteral("PostgreSQL"));
-        TDatabaseTab *t = H.Tab();
-        t->cbDbServer->setEditText(EnvVar("VBX_PG_HOST"));
-        t->edDbPort->setText(EnvVar("VBX_PG_PORT"));
-        t->edUID->setText(EnvVar("VBX_PG_USER"));
-        t->edPWD->setText(EnvVar("VBX_PG_PASSWORD"));
-        t->cbDbName->setEditText(EnvVar("VBX_PG_DB"));
-        t->cbSchema->setEditText(PgSchema);
+        QVERIFY2(MakePgFixtureSchema(PgSchema, error), qPrintable(error));
     }
 
 private slots:
@@ -118,7 +94,7 @@ private slots:
         {
             TMainWindowHarness h;
             h.App()->SetConfigFolder(dir.filePath(QStringLiteral("config")));
-            FillPg(h);
+            FillPgTab(h, EnvVar("VBX_PG_PASSWORD"), PgSchema);
             h.Tab()->BtnConnect->click();
             QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
             h.App()->Project()->setAutoSynchronize(true);

@@ -320,15 +320,6 @@ class TestQueryBuilderDb : public QObject {
         return ok;
     }
 
-    static TKXPConnection SqliteConnection(const QString &Name, const QString &File)
-    {
-        TKXPConnection c;
-        c.Type = QStringLiteral("SQLITE");
-        c.Name = Name;
-        c.PhysicalPath = File;
-        return c;
-    }
-
     static TKXPConnection PgConnection(const QString &Schema)
     {
         TKXPConnection c = PgTestConnection(Schema);

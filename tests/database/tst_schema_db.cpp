@@ -185,29 +185,9 @@ class TestSchemaDb : public QObject {
         return ok;
     }
 
-    TDbOpenParams PgParams() const
-    {
-        TDbOpenParams p;
-        p.Engine = TDbEngine::PostgreSQL;
-        p.Server = EnvVar("VBX_PG_HOST");
-        p.Port = EnvVar("VBX_PG_PORT");
-        p.User = EnvVar("VBX_PG_USER");
-        p.Password = EnvVar("VBX_PG_PASSWORD");
-        p.Database = EnvVar("VBX_PG_DB");
-        return p;
-    }
+    TDbOpenParams PgParams() const { return TestOpenParams(TDbEngine::PostgreSQL, QString()); }
 
-    TDbOpenParams MyParams() const
-    {
-        TDbOpenParams p;
-        p.Engine = TDbEngine::MySQL;
-        p.Server = EnvVar("VBX_MY_HOST");
-        p.Port = EnvVar("VBX_MY_PORT");
-        p.User = EnvVar("VBX_MY_USER");
-        p.Password = EnvVar("VBX_MY_PASSWORD");
-        p.Database = EnvVar("VBX_MY_DB");
-        return p;
-    }
+    TDbOpenParams MyParams() const { return TestOpenParams(TDbEngine::MySQL, QString()); }
 
     // Creates the fixture in PostgreSQL schema Schema (dropped first).
     bool MakePostgreSQL(const QString &Schema, QString &Error)
@@ -217,11 +197,7 @@ class TestSchemaDb : public QObject {
         TDbHandle h;
         if (!OpenDatabase(p, h, Error))
             return false;
-        const QString s = QuoteIdentifier(TDbEngine::PostgreSQL, Schema);
-        QStringList sql{QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(s), QStringLiteral("CREATE SCHEMA %1").arg(s),
-                        QStringLiteral("SET search_path TO %1").arg(s)};
-        sql << FixtureSql(TDbEngine::PostgreSQL);
-        return RunAll(h.Database(), sql, Error);
+        return RunAll(h.Database(), FreshPgSchemaSql(Schema) + FixtureSql(TDbEngine::PostgreSQL), Error);
     }
 
     // Creates the fixture in MariaDB database Database (dropped first); empty:

@@ -2,6 +2,7 @@
 // Shared pieces of the designer tests: a project built from a schema, a host that
 // records what the designer asks of the main window, and an object tree model of
 // the shape the object tree builds (root > groups > objects > fields).
+#include "testschema.h"
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "designer/NullDesignerHost.h"
@@ -12,30 +13,6 @@
 #include <QStandardItemModel>
 #include <QStringList>
 #include <memory>
-
-inline TSchemaField SchemaField(const QString &Name, int Type, qint64 Size = 0, bool Key = false, int Attributes = 0x4,
-                                bool AutoIncrement = false, const QString &Native = QString(), bool Supported = true)
-{
-    TSchemaField f;
-    f.Name = Name;
-    f.AdoType = Type;
-    f.Size = Size;
-    f.PrimaryKey = Key;
-    f.Attributes = Attributes;
-    f.AutoIncrement = AutoIncrement;
-    f.NativeType = Native;
-    f.Supported = Supported;
-    return f;
-}
-
-inline TSchemaTable SchemaTable(const QString &Name, const QList<TSchemaField> &Fields, bool View = false)
-{
-    TSchemaTable t;
-    t.Name = Name;
-    t.Fields = Fields;
-    t.IsView = View;
-    return t;
-}
 
 // Records the main window's side of the designer.
 class TRecordingHost : public TNullDesignerHost {

@@ -1,5 +1,6 @@
 // Output-file lists and the generation script of the generator library.
 #include "testmain.h"
+#include "testproject.h"
 #include "genlib/KXP.h"
 #include "genlib/KXPGenerate.h"
 #include <QJsonArray>
@@ -59,14 +60,7 @@ struct TLib {
     explicit TLib(const QStringList &Tables = {QStringLiteral("Customers"), QStringLiteral("Orders")},
                   const QStringList &Views = {QStringLiteral("Names")})
     {
-        Lib.SetConfigFolder(Dir.filePath(QStringLiteral("config")));
-        Lib.NewProject(QStringLiteral("shop"));
-        TKXPConnection c;
-        c.Name = QStringLiteral("shop");
-        c.Type = QStringLiteral("SQLITE");
-        c.PhysicalPath = Dir.filePath(QStringLiteral("shop.db"));
-        c.Password = QStringLiteral("Db-Secret-1");
-        Lib.ApplySchema(c, Schema(Tables, Views));
+        NewShopProject(Lib, Dir, Schema(Tables, Views), QStringLiteral("Db-Secret-1"));
         KXPProject *p = Lib.Project();
         p->setCsProjName(QStringLiteral("ShopWeb"));
         p->setDestinationFolder(Dir.filePath(QStringLiteral("web/")));

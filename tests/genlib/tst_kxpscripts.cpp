@@ -1,6 +1,7 @@
 // The project's user code: server events, client scripts and custom templates by
 // their seven keys, kept in the project file and handed to the generation script.
 #include "testmain.h"
+#include "testproject.h"
 #include "genlib/KXP.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,13 +25,7 @@ struct TLib {
     KXP Lib;
     TLib()
     {
-        Lib.SetConfigFolder(Dir.filePath(QStringLiteral("config")));
-        Lib.NewProject(QStringLiteral("shop"));
-        TKXPConnection c;
-        c.Name = QStringLiteral("shop");
-        c.Type = QStringLiteral("SQLITE");
-        c.PhysicalPath = Dir.filePath(QStringLiteral("shop.db"));
-        Lib.ApplySchema(c, OneTable());
+        NewShopProject(Lib, Dir, OneTable());
         KXPProject *p = Lib.Project();
         p->setCsProjName(QStringLiteral("ShopWeb"));
         p->setDestinationFolder(Dir.filePath(QStringLiteral("web/")));

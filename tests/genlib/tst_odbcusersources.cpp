@@ -5,6 +5,7 @@
 // values are no trouble; a write that fails names its reason and leaves the old
 // file whole.
 #include "testmain.h"
+#include "testodbc.h"
 #include "genlib/OdbcUserSources.h"
 #include <QDir>
 #include <csignal>
@@ -52,11 +53,7 @@ private slots:
     {
         if (!OdbcUserSourcesAvailable())
             QSKIP("this build has no ODBC installer library");
-        QDir(Env.Dir.path()).mkpath(QStringLiteral("sys"));
-        WriteFileBytes(Env.Dir.filePath(QStringLiteral("sys/odbcinst.ini")), "[VbxTestDriver]\nDriver=/nonexistent/libvbx.so\n");
-        UserIni = Env.Dir.filePath(QStringLiteral("user.odbc.ini"));
-        qputenv("ODBCSYSINI", Env.Dir.filePath(QStringLiteral("sys")).toLocal8Bit());
-        qputenv("ODBCINI", UserIni.toLocal8Bit());
+        UserIni = UsePrivateOdbcFiles(Env, false);
         QCOMPARE(OdbcUserSourcesFile(), UserIni);
     }
 

@@ -3,6 +3,7 @@
 // here (keys seeded with Integrity, user relationships and flags kept, dropped
 // keys reported).
 #include "testmain.h"
+#include "testproject.h"
 #include "testschema.h"
 #include "genlib/KXP.h"
 
@@ -21,14 +22,6 @@ TSchema Shop(bool WithOrderKey = true)
                                                  QStringLiteral("parent")}, keys);
     s.Tables << Table(QStringLiteral("Odd \"Name\" <&>"), {QStringLiteral("a\x01b"), QStringLiteral("c")});
     return s;
-}
-
-QString Pairs(const KXPRelationship *R)
-{
-    QStringList L;
-    for (int i = 1; R && i <= R->FieldPairCount(); ++i)
-        L << R->MasterField(i) + QStringLiteral("=") + R->DetailField(i);
-    return L.join(QLatin1Char(','));
 }
 
 } // namespace

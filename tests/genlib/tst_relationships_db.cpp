@@ -4,7 +4,8 @@
 // relationships; a user's own relationship and flags survive a synchronise; a
 // dropped key is reported and its relationship removed.
 #include "testmain.h"
-#include "testservers.h"
+#include "testproject.h"
+#include "testconnections.h"
 #include "genlib/DbConnect.h"
 #include "genlib/KXP.h"
 #include "genlib/SchemaForeignKeys.h"
@@ -67,115 +68,29 @@ QStringList DropTrackKey(TDbEngine E)
     }
 }
 
-QString Pairs(const KXPRelationship *R)
-{
-    QStringList L;
-    for (int i = 1; R && i <= R->FieldPairCount(); ++i)
-        L << R->MasterField(i) + QStringLiteral("=") + R->DetailField(i);
-    return L.join(QLatin1Char(','));
-}
-
 } // namespace
 
 class TestRelationshipsDb : public QObject {
     Q_OBJECT
     TTestEnvironment Env;
     QTemporaryDir Tmp;
-    const QString PgSchema = QStringLiteral("vbx_rel_%1").arg(QCoreApplication::applicationPid());
-    QString MyDatabase() const { return EnvVar("VBX_MY_DB") + QStringLiteral("_rel"); }
+    const TOwnEngineDbs Dbs{Tmp.filePath(QStringLiteral("music.db")),
+                            QStringLiteral("vbx_rel_%1").arg(QCoreApplication::applicationPid()),
+                            EnvVar("VBX_MY_DB") + QStringLiteral("_rel")};
 
-    TDbOpenParams Params(TDbEngine E) const
-    {
-        TDbOpenParams p;
-        p.Engine = E;
-        const char *prefix = E == TDbEngine::MySQL ? "VBX_MY_" : "VBX_PG_";
-        const auto var = [prefix](const char *Name) { return EnvVar((QByteArray(prefix) + Name).constData()); };
-        if (E == TDbEngine::SQLite) {
-            p.Database = Tmp.filePath(QStringLiteral("music.db"));
-            return p;
-        }
-        p.Server = var("HOST");
-        p.Port = var("PORT");
-        p.User = var("USER");
-        p.Password = var("PASSWORD");
-        p.Database = var("DB");
-        return p;
-    }
-
-    // Runs statements in the fixture's database (schema) of the engine.
-    bool Run(TDbEngine E, QStringList Sql, QString &Error)
-    {
-        TDbOpenParams p = Params(E);
-        TDbHandle h;
-        if (!OpenDatabase(p, h, Error))
-            return false;
-        if (E == TDbEngine::PostgreSQL)
-            Sql.prepend(QStringLiteral("SET search_path TO %1").arg(PgSchema));
-        if (E == TDbEngine::MySQL)
-            Sql.prepend(QStringLiteral("USE %1").arg(QuoteIdentifier(E, MyDatabase())));
-        return RunAll(h.Database(), Sql, Error);
-    }
-
-    bool MakeFixture(TDbEngine E, QString &Error)
-    {
-        QStringList sql;
-        if (E == TDbEngine::SQLite) {
-            QFile f(Params(E).Database);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                Error = f.errorString();
-                return false;
-            }
-        }
-        if (E == TDbEngine::PostgreSQL) {
-            TDbHandle h;
-            if (!OpenDatabase(Params(E), h, Error)
-                || !RunAll(h.Database(), {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(PgSchema),
-                                          QStringLiteral("CREATE SCHEMA %1").arg(PgSchema)}, Error))
-                return false;
-        }
-        if (E == TDbEngine::MySQL) {
-            TDbHandle h;
-            const QString db = QuoteIdentifier(E, MyDatabase());
-            if (!OpenDatabase(Params(E), h, Error)
-                || !RunAll(h.Database(), {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(db),
-                                          QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(db)}, Error))
-                return false;
-        }
-        return Run(E, FixtureSql(E), Error);
-    }
+    bool MakeFixture(TDbEngine E, QString &Error) { return Dbs.Make(E, Error) && Dbs.Run(E, FixtureSql(E), Error); }
 
     TKXPConnection Connection(TDbEngine E, bool Odbc = false) const
     {
-        const TDbOpenParams p = Params(E);
+        if (!Odbc)
+            return Dbs.Connection(E, QStringLiteral("music"));
+        const TDbOpenParams p = Dbs.Params(E);
         TKXPConnection c;
-        if (Odbc) {
-            c.Type = QStringLiteral("ODBC");
-            c.Name = EnvVar("VBX_ODBC_PG_DSN");
-            c.User = p.User;
-            c.Password = p.Password;
-            c.Schema = PgSchema;
-            return c;
-        }
-        c.Name = QStringLiteral("music");
-        switch (E) {
-        case TDbEngine::SQLite:
-            c.Type = QStringLiteral("SQLITE");
-            c.PhysicalPath = p.Database;
-            return c;
-        case TDbEngine::PostgreSQL:
-            c.Type = QStringLiteral("PostgreSQL");
-            c.Schema = PgSchema;
-            c.DatabaseName = p.Database;
-            break;
-        default:
-            c.Type = QStringLiteral("MySQL");
-            c.DatabaseName = MyDatabase();
-            break;
-        }
-        c.Host = p.Server;
-        c.Port = p.Port.toInt();
+        c.Type = QStringLiteral("ODBC");
+        c.Name = EnvVar("VBX_ODBC_PG_DSN");
         c.User = p.User;
         c.Password = p.Password;
+        c.Schema = Dbs.PgSchema;
         return c;
     }
 
@@ -244,7 +159,7 @@ private slots:
         // One file per engine: a program never writes over a file it did not open or save.
         const QString file = Tmp.filePath(QStringLiteral("music_%1.kxz").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
         QVERIFY2(App.SaveProject(file), qPrintable(App.LastError));
-        QVERIFY2(Run(E, DropTrackKey(E), error), qPrintable(error));
+        QVERIFY2(Dbs.Run(E, DropTrackKey(E), error), qPrintable(error));
 
         KXP Again;
         Again.SetConfigFolder(Tmp.filePath(QStringLiteral("config")));
@@ -354,8 +269,8 @@ private slots:
         QString error;
         QVERIFY2(MakeFixture(TDbEngine::MySQL, error), qPrintable(error));
         TDbHandle h;
-        QVERIFY2(OpenDatabase(Params(TDbEngine::MySQL), h, error), qPrintable(error));
-        QVERIFY2(RunAll(h.Database(), {QStringLiteral("USE %1").arg(QuoteIdentifier(TDbEngine::MySQL, MyDatabase()))}, error),
+        QVERIFY2(OpenDatabase(Dbs.Params(TDbEngine::MySQL), h, error), qPrintable(error));
+        QVERIFY2(RunAll(h.Database(), {QStringLiteral("USE %1").arg(QuoteIdentifier(TDbEngine::MySQL, Dbs.MyDatabase))}, error),
                  qPrintable(error));
         const QStringList names{QStringLiteral("Track"), QStringLiteral("Album")};
         for (const QStringList *tables : {static_cast<const QStringList *>(nullptr), &names}) {
@@ -378,18 +293,10 @@ private slots:
 
     void cleanupTestCase()
     {
-        QString error;
-        if (!EnvVar("VBX_PG_HOST").isEmpty()) {
-            TDbHandle h;
-            if (OpenDatabase(Params(TDbEngine::PostgreSQL), h, error))
-                RunAll(h.Database(), {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(PgSchema)}, error);
-        }
-        if (!EnvVar("VBX_MY_HOST").isEmpty()) {
-            TDbHandle h;
-            if (OpenDatabase(Params(TDbEngine::MySQL), h, error))
-                RunAll(h.Database(), {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(TDbEngine::MySQL, MyDatabase()))},
-                       error);
-        }
+        if (!EnvVar("VBX_PG_HOST").isEmpty())
+            Dbs.Drop(TDbEngine::PostgreSQL);
+        if (!EnvVar("VBX_MY_HOST").isEmpty())
+            Dbs.Drop(TDbEngine::MySQL);
     }
 };
 

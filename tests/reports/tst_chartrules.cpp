@@ -2,6 +2,7 @@
 // property and dashboard members, with their trip through the project file and
 // the generation script.
 #include "testmain.h"
+#include "testsupport_reports.h"
 #include "core/AppContext.h"
 #include "genlib/KXP.h"
 #include "reports/ChartRules.h"
@@ -9,35 +10,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-// A report on a source object, with the source's fields.
-inline KXPTable *AddReportOn(KXP &Lib, const QString &Name, const QString &Source)
-{
-    KXPTable *t = Lib.AddReport(Name, Source);
-    if (t)
-        Lib.SynchronizeReport(Name);
-    return t;
-}
-
 namespace {
-TSchemaField Field(const char *Name, int Type) { return TSchemaField{QString::fromLatin1(Name), Type, QStringLiteral("X")}; }
-
 // A project with one table "sales" (region text, year integer, amount numeric).
 void MakeProject(KXP &Lib, const QString &ConfigDir)
 {
-    Lib.SetConfigFolder(ConfigDir);
-    QVERIFY(Lib.NewProject(QStringLiteral("shop")));
-    TKXPConnection c;
-    c.Type = QStringLiteral("SQLITE");
-    c.Name = QStringLiteral("shop.db");
-    TSchema s;
-    TSchemaTable t;
-    t.Name = QStringLiteral("sales");
-    t.Fields = {Field("region", 202), Field("year", 3), Field("amount", 131)};
-    s.Tables.append(t);
-    QVERIFY(Lib.ApplySchema(c, s));
+    MakeOneTableProject(Lib, ConfigDir, QStringLiteral("shop"), QStringLiteral("shop.db"), QStringLiteral("sales"),
+                        {{QStringLiteral("region"), 202}, {QStringLiteral("year"), 3}, {QStringLiteral("amount"), 131}});
 }
 }
-
 class TestChartRules : public QObject {
     Q_OBJECT
     TTestEnvironment Env;

@@ -3,6 +3,7 @@
 // advanced options, and every report kind through save, reopen and the
 // generation script.
 #include "testmain.h"
+#include "testsupport_reports.h"
 #include "../app/testsupport_mainform.h"
 #include "app/Designer.h"
 #include "core/CurrentObjects.h"
@@ -38,15 +39,6 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
-
-// A report on a source object, with the source's fields.
-inline KXPTable *AddReportOn(KXP &Lib, const QString &Name, const QString &Source)
-{
-    KXPTable *t = Lib.AddReport(Name, Source);
-    if (t)
-        Lib.SynchronizeReport(Name);
-    return t;
-}
 
 // Answers the next web colour picker as a user would: types Text into its box and
 // presses Enter (an empty Text presses Escape). Shown tells whether one came up.

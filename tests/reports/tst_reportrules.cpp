@@ -1,38 +1,19 @@
 // What the summary, crosstab and dashboard editors read from and write to a report.
 #include "testmain.h"
+#include "testsupport_reports.h"
 #include "core/ReportKinds.h"
 #include "genlib/KXP.h"
 #include "reports/ReportRules.h"
 
-// A report on a source object, with the source's fields.
-inline KXPTable *AddReportOn(KXP &Lib, const QString &Name, const QString &Source)
-{
-    KXPTable *t = Lib.AddReport(Name, Source);
-    if (t)
-        Lib.SynchronizeReport(Name);
-    return t;
-}
-
 namespace {
-TSchemaField Field(const QString &Name, int Type) { return TSchemaField{Name, Type, QStringLiteral("X")}; }
-
 // A project whose table "t" has the fields a (text), "b=1,c" (integer), d (date), e (numeric), f (double).
 void MakeProject(KXP &Lib, const QString &ConfigDir)
 {
-    Lib.SetConfigFolder(ConfigDir);
-    QVERIFY(Lib.NewProject(QStringLiteral("p")));
-    TKXPConnection c;
-    c.Type = QStringLiteral("SQLITE");
-    c.Name = QStringLiteral("p.db");
-    TSchema s;
-    TSchemaTable t;
-    t.Name = QStringLiteral("t");
-    t.Fields = {Field(QStringLiteral("a"), 202), Field(QStringLiteral("b=1,c"), 3), Field(QStringLiteral("d"), 135), Field(QStringLiteral("e"), 131), Field(QStringLiteral("f"), 5)};
-    s.Tables.append(t);
-    QVERIFY(Lib.ApplySchema(c, s));
+    MakeOneTableProject(Lib, ConfigDir, QStringLiteral("p"), QStringLiteral("p.db"), QStringLiteral("t"),
+                        {{QStringLiteral("a"), 202}, {QStringLiteral("b=1,c"), 3}, {QStringLiteral("d"), 135},
+                         {QStringLiteral("e"), 131}, {QStringLiteral("f"), 5}});
 }
 }
-
 class TestReportRules : public QObject {
     Q_OBJECT
     TTestEnvironment Env;

@@ -385,19 +385,15 @@ private slots:
     {
         TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
         const QString file = Env.Dir.filePath(QStringLiteral("ul.db"));
-        QString error;
-        QVERIFY2(MakeSqliteFile(file,
-                                {"CREATE TABLE users (id INTEGER PRIMARY KEY, login TEXT, pwd TEXT, level INTEGER)",
-                                 "CREATE TABLE \"level \"\"s\"\"\" (\"id\" INTEGER PRIMARY KEY, \"na'me\" TEXT)",
-                                 "CREATE TABLE perms (lv INTEGER, tn TEXT, pm INTEGER, PRIMARY KEY (lv, tn))"},
-                                error),
-                 qPrintable(error));
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.show();
-        form.Project()->NewProj();
-        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("ul"), file, error), qPrintable(error));
+        QString error;
+        QVERIFY2(ShowConnectedToSqlite(ctx, form, Env.Dir.path(), QStringLiteral("ul"), file,
+                                       {"CREATE TABLE users (id INTEGER PRIMARY KEY, login TEXT, pwd TEXT, level INTEGER)",
+                                        "CREATE TABLE \"level \"\"s\"\"\" (\"id\" INTEGER PRIMARY KEY, \"na'me\" TEXT)",
+                                        "CREATE TABLE perms (lv INTEGER, tn TEXT, pm INTEGER, PRIMARY KEY (lv, tn))"},
+                                       error),
+                 qPrintable(error));
         PrepareProject(ctx);
         Env.Dialogs.Clear();
         for (int run = 0; run < 2; ++run) {

@@ -1,7 +1,7 @@
 // The theme editor with its live preview in the embedded browser, on a real X
 // server: the page is shown, follows a theme change, and the tab is photographed.
 #include "testmain.h"
-#include "../app/testsupport_mainform.h"
+#include "../app/testsupport_preview.h"
 #include "themes/ThemeEditor.h"
 #include "themes/ThemePreview.h"
 #include <QComboBox>
@@ -29,21 +29,12 @@ private slots:
 #ifndef VBX_HAVE_WEBENGINE
         QSKIP("built without the embedded browser");
 #else
-        Env.ResetSettings();
-        TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
-        const QString file = Env.Dir.filePath(QStringLiteral("preview.db"));
-        QString error;
-        QVERIFY2(MakeSqliteFile(file, {QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY)")}, error), qPrintable(error));
+        QString file, error;
+        QVERIFY2(MakePreviewFixture(Env, file, error), qPrintable(error));
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.resize(1250, 760);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.Project()->NewProj();
-        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("preview"), file, error), qPrintable(error));
-        form.Preview()->TempFolder = Env.Dir.filePath(QStringLiteral("web"));
-        QDir().mkpath(form.Preview()->TempFolder);
+        QVERIFY(ShowPreviewWindow(Env, ctx, form, 1250));
+        QVERIFY2(OpenPreviewProject(Env, ctx, form, file, error), qPrintable(error));
 
         form.dxBarBtnTblClick();
         QTRY_VERIFY_WITH_TIMEOUT(form.PreviewBrowser != nullptr, 20000);
