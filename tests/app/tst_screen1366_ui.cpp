@@ -284,6 +284,10 @@ private slots:
         Shot(&form, QStringLiteral("code"));
         TEventsEditor *events = form.Events();
         QVERIFY(events->tvEvents->isVisible());
+        // Every event's name whole in the tree.
+        const int names = static_cast<QAbstractItemView *>(events->tvEvents)->sizeHintForColumn(0);
+        QVERIFY2(events->tvEvents->viewport()->width() >= names,
+                 qPrintable(QStringLiteral("%1 < %2").arg(events->tvEvents->viewport()->width()).arg(names)));
         BarWhole(events->tbEditor);
         QVERIFY2(events->smEvent->width() >= 600, qPrintable(QString::number(events->smEvent->width())));
         // Back on the fields, their panels are back as they were.
