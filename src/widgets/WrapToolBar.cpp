@@ -125,10 +125,16 @@ void TWrapToolBar::actionEvent(QActionEvent *Event)
 {
     QToolBar::actionEvent(Event);
     // A changed caption reaches the button after the bar: it is placed once both know.
-    if (Event->type() == QEvent::ActionChanged)
-        QMetaObject::invokeMethod(this, &TWrapToolBar::Arrange, Qt::QueuedConnection);
-    else
+    if (Event->type() != QEvent::ActionChanged) {
         Arrange();
+    } else if (!FArrangePosted) {
+        // Many buttons change at once (enabled, checked): placed once for them all.
+        FArrangePosted = true;
+        QMetaObject::invokeMethod(this, [this] {
+            FArrangePosted = false;
+            Arrange();
+        }, Qt::QueuedConnection);
+    }
 }
 
 void TWrapToolBar::resizeEvent(QResizeEvent *Event)

@@ -38,4 +38,5 @@ private:
 
     int FHeight = 0;
     int FRows = 1;
+    bool FArrangePosted = false;
 };
