@@ -134,7 +134,12 @@ class TestScreen1366Ui : public QObject {
             QStringLiteral("CREATE TABLE InvoiceLine (InvoiceLineId INTEGER PRIMARY KEY, InvoiceId INTEGER REFERENCES Invoice (InvoiceId), "
                            "TrackId INTEGER REFERENCES Track (TrackId), UnitPrice NUMERIC(10,2), Quantity INTEGER)"),
             QStringLiteral("INSERT INTO Artist VALUES (1, 'AC/DC'), (2, 'Accept')"),
-            QStringLiteral("INSERT INTO Album VALUES (1, 'For Those About To Rock We Salute You', 1), (2, 'Balls to the Wall', 2)")}, Error);
+            QStringLiteral("INSERT INTO Album VALUES (1, 'For Those About To Rock We Salute You', 1), (2, 'Balls to the Wall', 2)"),
+            // As many rows as the sample has: more than the result grid reads at once.
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 275) "
+                           "INSERT INTO Artist SELECT i, 'Artist ' || i FROM n"),
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 347) "
+                           "INSERT INTO Album SELECT i, 'Album ' || i, 1 + i % 275 FROM n")}, Error);
     }
 
     // Every header section is as wide as its caption, and none is blank.
@@ -435,6 +440,28 @@ private slots:
                 headers << header->model()->headerData(i, Qt::Horizontal).toString();
             HeaderWhole(header);
             sql += QLatin1Char('\n') + builder->SqlText();
+            // Every tick cleared: the builder writes all columns of the three tables;
+            // run from the SQL page with F9.
+            ClickTab(qb->pcMain, qb->tsBuilder);
+            Tick(0, QStringLiteral("Title"), false);
+            Tick(1, QStringLiteral("Name"), false);
+            Tick(1, QStringLiteral("ArtistId"), false);
+            Tick(2, QStringLiteral("Title"), false);
+            ClickTab(qb->pcMain, qb->tsSQL);
+            qb->mmSQL->setFocus();
+            QTest::keyClick(qb->mmSQL, Qt::Key_F9);
+            QTRY_COMPARE(qb->pcMain->currentWidget(), qb->tsResult);
+            QApplication::processEvents();
+            Shot(qb, QStringLiteral("querybuilder-result3"));
+            QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+            headers << QStringLiteral("|");
+            // Wider than the grid: the last columns are scrolled to, each named whole.
+            for (int i = 0; i < header->count(); ++i) {
+                const QString text = header->model()->headerData(i, Qt::Horizontal).toString();
+                headers << text;
+                QVERIFY2(header->sectionSize(i) >= header->fontMetrics().horizontalAdvance(text) + 8, qPrintable(text));
+            }
+            sql += QLatin1Char('\n') + builder->SqlText();
             driven = !QTest::currentTestFailed();
         });
         poll->start();
@@ -444,7 +471,10 @@ private slots:
         QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAddCustomView")));
         QVERIFY2(driven, qPrintable(sql));
         QCOMPARE(headers, (QStringList{QStringLiteral("Title"), QStringLiteral("Name"), QStringLiteral("ArtistId"), QStringLiteral("ArtistId"),
-                                       QStringLiteral("|"), QStringLiteral("Title"), QStringLiteral("Name"), QStringLiteral("ArtistId"), QStringLiteral("Title")}));
+                                       QStringLiteral("|"), QStringLiteral("Title"), QStringLiteral("Name"), QStringLiteral("ArtistId"), QStringLiteral("Title"),
+                                       QStringLiteral("|"), QStringLiteral("AlbumId"), QStringLiteral("Title"), QStringLiteral("ArtistId"),
+                                       QStringLiteral("ArtistId"), QStringLiteral("Name"), QStringLiteral("AlbumId"), QStringLiteral("Title"),
+                                       QStringLiteral("ArtistId")}));
         ctx.GeneratorApp->SetModified(false);
     }
 };
