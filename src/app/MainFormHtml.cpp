@@ -50,9 +50,10 @@ void TMainForm::CreateHtmlArea()
     wbLayout->setContentsMargins(0, 0, 0, 0);
     plWB->setMinimumWidth(120);
     split->addWidget(plWB);
-    split->setStretchFactor(0, 2);
-    split->setStretchFactor(1, 3);
-    split->setSizes({420, 560});
+    // The pages keep the width their rows need; the preview takes the rest of the tab.
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({pcHTML->sizeHint().width(), 560});
     TabHTML->layout()->addWidget(split);
 
     FThemeEditor = new TThemeEditor(*FThemesHost, pcHTML);

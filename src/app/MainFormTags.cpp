@@ -78,9 +78,9 @@ public:
         return c && c->Grid() && c->Grid()->FocusedRow() && F.pcMain->currentWidget() == F.tsGrids
             && F.Designer()->IsGridTabVisible(TDesignerHost::tabFields);
     }
-    void SetUserValuesVisible(bool Visible) override { F.dpUserValues->setVisible(Visible); }
+    void SetUserValuesVisible(bool Visible) override { F.dpUserValues->setVisible(Visible && !F.FieldDocksAside()); }
     bool UserValuesVisible() const override { return F.dpUserValues->isVisibleTo(&F); }
-    void SetLookupTableVisible(bool Visible) override { F.dpLookupTable->setVisible(Visible); }
+    void SetLookupTableVisible(bool Visible) override { F.dpLookupTable->setVisible(Visible && !F.FieldDocksAside()); }
     bool LookupTableVisible() const override { return F.dpLookupTable->isVisibleTo(&F); }
     void ShowPropertyEditor(int Id) override { F.ShowPropertyEditor(Id); }
     void LoadLookupTablePanel() override
@@ -162,12 +162,37 @@ void TMainForm::CreateTagPanels()
     new TDockCloseFilter(dpViewTag, [this] { dpViewTagClose(); });
     // The settings page shows no field: the panels show one only with the grids page.
     connect(pcMain, &QTabWidget::currentChanged, this, [this] { FTagPanels->FollowShownField(); });
+    for (QTabWidget *pages : {pcMain, PageControl1, PageControl2})
+        connect(pages, &QTabWidget::currentChanged, this, &TMainForm::PlaceFieldDocks);
+    PlaceFieldDocks();
     FTagPanels->RefreshTagPanels();
+}
+
+bool TMainForm::FieldDocksMakeWay() const
+{
+    return (pcMain->currentWidget() == tsGrids && PageControl1->currentWidget() == TabCode)
+           || (pcMain->currentWidget() == tsSettings && PageControl2->currentWidget() == TabHTML);
+}
+
+void TMainForm::PlaceFieldDocks()
+{
+    const bool aside = FieldDocksMakeWay();
+    if (aside == FFieldDocksAside)
+        return;
+    FFieldDocksAside = aside;
+    if (aside) {
+        for (QDockWidget *dock : {dpEditTag, dpViewTag, dpLookupTable, dpUserValues})
+            dock->hide();
+        return;
+    }
+    // Back as the View menu's buttons and the field's edit tag say.
+    dxBarBtnEditTagClick();
+    dxBarBtnViewTagClick();
 }
 
 void TMainForm::dxBarBtnEditTagClick()
 {
-    const bool down = Action(QStringLiteral("dxBarBtnEditTag"))->isChecked();
+    const bool down = Action(QStringLiteral("dxBarBtnEditTag"))->isChecked() && !FFieldDocksAside;
     dpEditTag->setVisible(down);
     if (!down) {
         dpUserValues->hide();
@@ -190,7 +215,7 @@ void TMainForm::dxBarBtnEditTagClick()
 
 void TMainForm::dxBarBtnViewTagClick()
 {
-    dpViewTag->setVisible(Action(QStringLiteral("dxBarBtnViewTag"))->isChecked());
+    dpViewTag->setVisible(Action(QStringLiteral("dxBarBtnViewTag"))->isChecked() && !FFieldDocksAside);
 }
 
 void TMainForm::dpEditTagClose()

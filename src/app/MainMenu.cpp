@@ -1,5 +1,6 @@
 #include "app/MainMenu.h"
 #include "widgets/ImageList.h"
+#include "widgets/WrapToolBar.h"
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
@@ -256,7 +257,8 @@ QMenu *TMainMenu::Menu(TMenuId Id) const
 
 QToolBar *TMainMenu::AddPanelToolbar(QWidget *Site, const QString &Name, const QString &Caption)
 {
-    auto *bar = new QToolBar(Caption, Site ? Site : FWindow);
+    // Their buttons take a second row where the panel is narrower than one row.
+    auto *bar = new TWrapToolBar(Caption, Site ? Site : FWindow);
     bar->setObjectName(Name);
     // These bars belong to their panel and cannot be docked anywhere else.
     bar->setMovable(false);

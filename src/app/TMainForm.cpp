@@ -339,20 +339,22 @@ void TMainForm::ApplyFirstRunPlacement(const QRect &Available)
     const int tree = TreeView1->indentation() * 3 + TreeView1->iconSize().width() + 16
                      + fm.horizontalAdvance(QStringLiteral("PlaylistTrack_InvoiceLine")) + 2 * TreeView1->frameWidth()
                      + TreeView1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 10;
-    // The field panels: their tool bars' buttons and their grids' captions whole.
+    // The field panels: their grids' captions whole beside a value. Their tool bars
+    // take a second row where one row of buttons is wider; each button stays whole.
     int panels = 0;
+    QList<TPropertyGrid *> grids;
     if (FTagPanels) {
-        for (TPropertyGrid *g : {FTagPanels->vgEditTag, FTagPanels->vgViewTag}) {
-            g->FitCaptionColumn();
-            panels = qMax(panels, g->WidthNeeded());
-        }
+        grids << FTagPanels->vgEditTag << FTagPanels->vgViewTag;
         for (QToolBar *bar : {FTagPanels->tbEditTag, FTagPanels->tbViewAs})
             if (bar)
-                panels = qMax(panels, bar->sizeHint().width() + 8);
+                panels = qMax(panels, bar->minimumSizeHint().width() + 8);
     }
-    if (FLookupTablePanel) {
-        FLookupTablePanel->vgLookupTable->FitCaptionColumn();
-        panels = qMax(panels, FLookupTablePanel->vgLookupTable->WidthNeeded());
+    if (FLookupTablePanel)
+        grids << FLookupTablePanel->vgLookupTable;
+    for (TPropertyGrid *g : grids) {
+        // The caption column as wide as its captions, the values taking the rest.
+        g->setColumnWidth(0, g->CaptionWidthNeeded());
+        panels = qMax(panels, g->WidthNeeded());
     }
     resizeDocks({dpDatabase}, {qMax(260, tree)}, Qt::Horizontal);
     resizeDocks({dpEditTag}, {qMax(280, panels + 6)}, Qt::Horizontal);

@@ -350,6 +350,12 @@ public:
     void dxBarBtnViewTagClick();
     void dpEditTagClose();
     void dpViewTagClose();
+    // The Code page and the HTML tab show no field and want the window's width for the
+    // code editor and the preview: the field panels make way while one of them shows and
+    // come back as the View menu says when another page shows.
+    bool FieldDocksMakeWay() const;
+    bool FieldDocksAside() const { return FFieldDocksAside; }
+    void PlaceFieldDocks();
 
     // ---- Lookup Table panel (MainFormLookup.cpp) ----
     TLookupTablePanel *LookupTablePanel() const { return FLookupTablePanel; }
@@ -530,4 +536,5 @@ private:
     void CreateTagPanels();
     std::unique_ptr<TTagPanelsHost> FTagPanelsHost;
     TTagPanels *FTagPanels = nullptr;   // a child object of the window
+    bool FFieldDocksAside = false;
 };

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QSplitter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
@@ -96,6 +97,7 @@ TEventsEditor::TEventsEditor(TCodeHost &Host, QWidget *Parent) : QWidget(Parent)
     auto *Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
     auto *Splitter = new QSplitter(Qt::Horizontal, this);
+    FSplitter = Splitter;
     Layout->addWidget(Splitter);
 
     tvEvents = new TEventsTree(Splitter);
@@ -250,6 +252,37 @@ void TEventsEditor::AddScriptsNodes(QTreeWidgetItem *Parent, const QString &Scri
     auto *Node = new QTreeWidgetItem(Parent, {Scripts.For()});
     for (int I = 0; I < Scripts.Count(); ++I)
         new TEventItem(Node, TCustomScript{ScriptType, CodeType, Scripts.Id(), Scripts.Script(I).Name(), {}, {}, {}});
+}
+
+int TEventsEditor::TreeWidthNeeded() const
+{
+    return static_cast<const QAbstractItemView *>(tvEvents)->sizeHintForColumn(0) + 2 * tvEvents->frameWidth()
+           + tvEvents->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tvEvents) + 4;
+}
+
+void TEventsEditor::FitTree()
+{
+    if (FTreeFitted || !isVisible() || tvEvents->topLevelItemCount() == 0)
+        return;
+    const int total = FSplitter->width() - FSplitter->handleWidth();
+    if (total <= 0)
+        return;
+    FTreeFitted = true;
+    const int tree = qMin(TreeWidthNeeded(), total / 2);
+    if (tree > FSplitter->sizes().value(0))
+        FSplitter->setSizes({tree, total - tree});
+}
+
+void TEventsEditor::showEvent(QShowEvent *Event)
+{
+    QWidget::showEvent(Event);
+    FitTree();
+}
+
+void TEventsEditor::resizeEvent(QResizeEvent *Event)
+{
+    QWidget::resizeEvent(Event);
+    FitTree();
 }
 
 void TEventsEditor::LoadEventTree(const IXMLVelobrixcodebaseType &CodeBase)

@@ -103,7 +103,16 @@ public:
     TfrmCodeRepository *CodeRepository() const { return FRepository; }
     QAction *Action(const QString &Name) const;
 
+    // The width of the events tree that shows every event's name whole.
+    int TreeWidthNeeded() const;
+
+protected:
+    void showEvent(QShowEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
+
 private:
+    // Once the page has its width: the tree as wide as its names (up to half the page).
+    void FitTree();
     void AddScriptsNodes(QTreeWidgetItem *Parent, const QString &ScriptType, const QString &CodeType,
                          const aspcodebase::IXMLScriptsType &Scripts);
     void SetEditorEnabled(bool Enabled);
@@ -125,4 +134,6 @@ private:
     QMenu *FContextMenu = nullptr;
     TFindReplaceController *FFind = nullptr;
     QPointer<TfrmCodeRepository> FRepository;
+    class QSplitter *FSplitter = nullptr;
+    bool FTreeFitted = false;
 };

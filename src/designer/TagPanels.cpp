@@ -9,6 +9,7 @@
 #include "genlib/KXPScripts.h"
 #include "widgets/PropertyGrid.h"
 #include "widgets/RowTabTree.h"
+#include "widgets/WrapToolBar.h"
 #include <QAction>
 #include <QActionGroup>
 #include <QBoxLayout>
@@ -240,8 +241,12 @@ TTagPanels::TTagPanels(TAppContext &Context, TCurrentObjects &Current, TTagPanel
     vgViewTag->setObjectName(QStringLiteral("vgViewTag"));
     layoutOf(ViewTagSite)->addWidget(vgViewTag);
     BuildViewGrid();
+    // Each grid keeps two rows at the least (not a scroll area's default): the panels
+    // share their height with the Lookup Table panel, whose rows want most of it.
+    for (TPropertyGrid *g : {vgEditTag, vgViewTag})
+        g->setMinimumHeight(2 * (g->fontMetrics().height() + 8) + 2 * g->frameWidth());
 
-    tbValue = ValueBar ? ValueBar : new QToolBar(QStringLiteral("Value"), UserValuesSite);
+    tbValue = ValueBar ? ValueBar : new TWrapToolBar(QStringLiteral("Value"), UserValuesSite);
     if (!ValueBar) {
         tbValue->setObjectName(QStringLiteral("Value"));
         layoutOf(UserValuesSite)->addWidget(tbValue);
@@ -254,7 +259,7 @@ QToolBar *TTagPanels::MakeBar(QWidget *Site, QToolBar *Bar, const QString &Name,
                               const QStringList &Captions, QActionGroup *&Group)
 {
     if (!Bar) {
-        Bar = new QToolBar(Caption, Site);
+        Bar = new TWrapToolBar(Caption, Site);
         Bar->setObjectName(Name);
         if (!Site->layout()) {
             auto *l = new QVBoxLayout(Site);

@@ -150,9 +150,14 @@ private slots:
             split->setSizes({total / 2 + 37, total - (total / 2 + 37)});
             html = split->sizes();
             QVERIFY2(html != first, qPrintable(QStringLiteral("%1 %2 -> %3 %4").arg(first.value(0)).arg(first.value(1)).arg(html.value(0)).arg(html.value(1))));
+            // The field panels make way for the HTML tab's preview: they are widened on a
+            // tab beside which they show.
+            form.PageControl2->setCurrentWidget(form.TabDatabase);
+            QTRY_VERIFY(form.dpEditTag->isVisible());
             form.resizeDocks({form.dpEditTag}, {360}, Qt::Horizontal);
             QTRY_COMPARE(form.dpEditTag->width(), 360);
             panels = form.dpEditTag->width();
+            form.PageControl2->setCurrentWidget(form.TabHTML);
             QCoreApplication::processEvents();
             html = split->sizes();
             QVERIFY(form.close());
@@ -171,6 +176,7 @@ private slots:
             QTRY_VERIFY2(qAbs(split->sizes().value(0) - html.value(0)) <= 3 && qAbs(split->sizes().value(1) - html.value(1)) <= 3,
                          qPrintable(QStringLiteral("%1 %2 against %3 %4").arg(split->sizes().value(0)).arg(split->sizes().value(1))
                                         .arg(html.value(0)).arg(html.value(1))));
+            form.PageControl2->setCurrentWidget(form.TabDatabase);
             QTRY_COMPARE(form.dpEditTag->width(), panels);
         }
     }
