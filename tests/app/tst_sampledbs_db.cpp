@@ -1,0 +1,346 @@
+// A new user's first walk through the main window on databases shaped like the
+// well-known public samples (tests/sampledbs.h), on SQLite, MariaDB and
+// PostgreSQL: connect, every table and view listed, each selected with its Fields,
+// Table and Master/Detail pages, the lookup panel of a detail field, the query
+// builder over two tables, the project saved and opened again, and the generation
+// script written. No message box comes up on the way.
+#include "testconnections.h"
+#include "testmain.h"
+#include "testowndb.h"
+#include "testsupport_mainform.h"
+#include "../sampledbs.h"
+#include "app/Designer.h"
+#include "core/ViewStatements.h"
+#include "database/DatabaseTab.h"
+#include "database/QueryBuilderForm.h"
+#include "database/QueryBuilderView.h"
+#include "designer/FieldsGrid.h"
+#include "designer/LookupTablePanel.h"
+#include "designer/TableInspector.h"
+#include "generate/TemplatePackage.h"
+#include "genlib/KXPObjects.h"
+#include "genlib/KXPSync.h"
+#include "relations/RelationsLogic.h"
+#include "relations/RelationshipsPanel.h"
+#include "widgets/CodeEditor.h"
+#include <QDockWidget>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTreeView>
+
+Q_DECLARE_METATYPE(TSampleEngine)
+
+class TestSampleDbsDb : public QObject {
+    Q_OBJECT
+    TTestEnvironment Env;
+    const QString Own = QStringLiteral("vbx_samples_%1").arg(QCoreApplication::applicationPid());
+
+    // The names listed under the tree's group.
+    static QStringList Listed(TMainForm &Form, const QString &Group)
+    {
+        QStringList out;
+        if (QStandardItem *g = Form.DbTree()->Model()->GroupItem(Group))
+            for (int i = 0; i < g->rowCount(); ++i)
+                out << g->child(i)->text();
+        out.sort();
+        return out;
+    }
+
+    static QString KeysOf(const KXPTable &T)
+    {
+        QStringList keys;
+        for (int i = 1; i <= T.Fields()->Count(); ++i)
+            if (T.Fields()->ItemAt(i)->FldIsPrimaryKey())
+                keys << T.Fields()->ItemAt(i)->Name();
+        return T.Name() + QStringLiteral(": ") + keys.join(QStringLiteral(", "));
+    }
+
+    // A relationship's field list as the user reads it: the names without their quotes.
+    static QString Unquoted(QString Fields)
+    {
+        return Fields.remove(QLatin1Char('"')).remove(QLatin1Char('`'));
+    }
+
+    QString MessagesSeen() const { return Env.Dialogs.Texts().join(QLatin1Char('\n')); }
+
+private slots:
+    void walk_data()
+    {
+        QTest::addColumn<TSampleEngine>("engine");
+        QTest::newRow("sqlite") << TSampleEngine::SQLite;
+        QTest::newRow("mariadb") << TSampleEngine::MariaDB;
+        QTest::newRow("postgresql") << TSampleEngine::PostgreSQL;
+    }
+
+    void walk()
+    {
+        QFETCH(TSampleEngine, engine);
+        Env.ResetSettings();
+        TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
+        const TSampleDb sample = SampleDb(engine);
+        TKXPConnection c;
+        QSqlDatabase db;
+        QString error;
+        const bool server = engine != TSampleEngine::SQLite;
+        const bool pg = engine == TSampleEngine::PostgreSQL;
+        if (server) {
+            if (pg)
+                REQUIRE_SERVER("VBX_PG_HOST");
+            else
+                REQUIRE_SERVER("VBX_MY_HOST");
+            QVERIFY2(OpenOwnServerDb(pg, QStringLiteral("samples"), Own, db, error), qPrintable(error));
+            QVERIFY2(RunAll(db, sample.Statements, error), qPrintable(error));
+            c = pg ? PgTestConnection(Own) : MyTestConnection(db.databaseName());
+        } else {
+            const QString file = Env.Dir.filePath(QStringLiteral("northwind.db"));
+            QFile::remove(file);
+            QVERIFY2(MakeSqliteFile(file, sample.Statements, error), qPrintable(error));
+            c.Type = QStringLiteral("SQLITE");
+            c.PhysicalPath = file;
+        }
+        const auto dropOwn = qScopeGuard([&] {
+            if (server)
+                DropOwnServerDb(pg, db, Own);
+        });
+        c.Name = QStringLiteral("samples");
+
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        form.resize(1366, 768);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.Project()->NewProj();
+        Env.Dialogs.Clear();
+
+        // The Database tab filled in as the user types, then Connect.
+        TDatabaseTab *tab = form.DatabaseTab();
+        form.dxBarBtnDbsClick();
+        tab->cbDbType->setCurrentText(server ? (pg ? QStringLiteral("PostgreSQL") : QStringLiteral("MySQL")) : QStringLiteral("SQLite"));
+        QCOMPARE(tab->cbDbType->currentText(), server ? (pg ? QStringLiteral("PostgreSQL") : QStringLiteral("MySQL")) : QStringLiteral("SQLite"));
+        const auto type = [](QLineEdit *Edit, const QString &Text) {
+            Edit->clear();
+            QTest::keyClicks(Edit, Text);
+        };
+        if (server) {
+            type(tab->cbDbServer->lineEdit(), c.Host);
+            type(tab->edDbPort, QString::number(c.Port));
+            type(tab->edUID, c.User);
+            type(tab->edPWD, c.Password);
+            type(tab->cbDbName->lineEdit(), c.DatabaseName);
+            if (pg)
+                type(tab->cbSchema->lineEdit(), c.Schema);
+        } else {
+            type(tab->FileOpenEdit->lineEdit(), c.PhysicalPath);
+        }
+        QTest::mouseClick(tab->BtnConnect, Qt::LeftButton);
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(MessagesSeen()));
+        QVERIFY2(ctx.GeneratorApp->Database() && ctx.GeneratorApp->Database()->TableCount() > 0, qPrintable(ctx.GeneratorApp->LastError));
+        form.TreeView1->expandAll();
+        KXP &lib = *ctx.GeneratorApp;
+        KXPDatabase *kdb = lib.Database();
+
+        // Every table and view listed.
+        QCOMPARE(Listed(form, QStringLiteral("Tables")), sample.Tables);
+        QCOMPARE(Listed(form, QStringLiteral("Views")), sample.Views);
+        for (const QString &k : sample.Keys) {
+            const QString table = k.section(QStringLiteral(": "), 0, 0);
+            QVERIFY2(kdb->Table(table), qPrintable(table));
+            QCOMPARE(KeysOf(*kdb->Table(table)), k);
+        }
+        QStringList relations;
+        for (const QString &t : sample.Tables) {
+            int next = 0;
+            for (const TRelationshipRow &r : LoadRelationshipRows(*lib.Project(), t, next))
+                if (r.DetailTable == t)
+                    relations << QStringLiteral("%1(%2) -> %3(%4)").arg(r.DetailTable, Unquoted(r.DetailFields), r.MasterTable, Unquoted(r.MasterFields));
+        }
+        QVERIFY2(relations == sample.Relations, qPrintable(relations.join(QLatin1Char('\n'))));
+
+        if (qEnvironmentVariableIsSet("VBX_DUMP"))
+            for (int i = 1; i <= kdb->TableCount(); ++i) {
+                const KXPTable *t = kdb->TableAt(i);
+                for (int f = 1; f <= t->Fields()->Count(); ++f) {
+                    const KXPField *x = t->Fields()->ItemAt(f);
+                    qWarning().noquote() << t->Name() << t->TblType() << "|" << x->Name() << x->FldType() << x->FldTypeName() << x->FldSize()
+                                         << x->FldIsPrimaryKey() << x->FldAutoIncrement() << x->FldSupported() << t->TblError();
+                }
+            }
+        // Each object selected, its pages shown.
+        for (const QString &group : {QStringLiteral("Tables"), QStringLiteral("Views")})
+            for (const QString &name : group == QLatin1String("Tables") ? sample.Tables : sample.Views) {
+                QStandardItem *item = form.DbTree()->Model()->ObjectItem(group, name);
+                QVERIFY2(item, qPrintable(name));
+                QVERIFY2(SelectNode(form, item->index(), name), qPrintable(name));
+                form.pcMain->setCurrentWidget(form.tsGrids);
+                ClickTab(form.PageControl1, form.TabFields);
+                const KXPTable *t = kdb->Table(name);
+                QVERIFY2(t, qPrintable(name));
+                QTRY_COMPARE(form.Designer()->Fields()->Model()->TopRowCount()
+                                 + form.Designer()->Fields()->UnsupportedModel()->TopRowCount(),
+                             t->Fields()->Count());
+                for (int i = 1; i <= t->Fields()->Count(); ++i)
+                    QVERIFY2(!t->Fields()->ItemAt(i)->FldTypeName().isEmpty(), qPrintable(name + QLatin1Char('.') + t->Fields()->ItemAt(i)->Name()));
+                ClickTab(form.PageControl1, form.TabTable);
+                QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnMasterDetail")));
+                QCoreApplication::processEvents();
+                QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(name + QLatin1Char(':') + MessagesSeen()));
+            }
+
+        // The lookup panel on a detail's key field.
+        const QString detail = sample.Relations.first().section(QLatin1Char('('), 0, 0);
+        const QString detailField = sample.Relations.first().section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+        QVERIFY(SelectNode(form, form.DbTree()->Model()->ObjectItem(QStringLiteral("Tables"), detail)->index(), detail));
+        ClickTab(form.PageControl1, form.TabFields);
+        QVERIFY(form.Designer()->Fields()->FocusField(detailField));
+        form.dpLookupTable->show();
+        form.dpLookupTable->raise();
+        QCoreApplication::processEvents();
+        QVERIFY(form.dpLookupTable->isVisible());
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(MessagesSeen()));
+
+        // The query builder over a detail and its master, as a custom view.
+        {
+            const QString rel = sample.Relations.at(1);
+            const QString d = rel.section(QLatin1Char('('), 0, 0);
+            const QString df = rel.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+            const QString m = rel.section(QStringLiteral("-> "), 1).section(QLatin1Char('('), 0, 0);
+            const QString mf = rel.section(QStringLiteral("-> "), 1).section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+            TfrmQueryBuilder builder(ctx);
+            form.SetupQueryBuilderConnection(builder);
+            builder.SetQBMode(qbCustomView);
+            builder.SetName(QStringLiteral("cv_walk"));
+            builder.show();
+            QCoreApplication::processEvents();
+            const int a = builder.FQueryBuilder->AddObject(d);
+            const int b = builder.FQueryBuilder->AddObject(m);
+            QVERIFY2(a >= 0 && b >= 0, qPrintable(d + QLatin1Char(' ') + m));
+            builder.FQueryBuilder->LinkFields(a, df, b, mf);
+            builder.FQueryBuilder->SetFieldChecked(a, df, true);
+            QString other;   // a field of the master besides its key
+            for (int f = 1; f <= kdb->Table(m)->Fields()->Count() && other.isEmpty(); ++f)
+                if (kdb->Table(m)->Fields()->ItemAt(f)->Name() != mf)
+                    other = kdb->Table(m)->Fields()->ItemAt(f)->Name();
+            builder.FQueryBuilder->SetFieldChecked(b, other, true);
+            builder.SyncEditorFromBuilder();
+            const QString sql = builder.mmSQL->text();
+            builder.btnOK->click();
+            QVERIFY2(!builder.isVisible(), qPrintable(sql + QLatin1Char('\n') + MessagesSeen()));
+            const KXPTable *cv = kdb->Table(QStringLiteral("cv_walk"));
+            QVERIFY2(cv, qPrintable(sql + QLatin1Char('\n') + lib.LastError));
+            QVERIFY2(cv->TblError().isEmpty(), qPrintable(sql + QLatin1Char('\n') + cv->TblError()));
+            QCOMPARE(cv->Fields()->Count(), 2);
+            QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(MessagesSeen()));
+        }
+
+        // The query builder over the table with the oddest name, each of its fields ticked.
+        {
+            const QString odd = engine == TSampleEngine::SQLite ? QStringLiteral("Shipper's \"Best\" [Old]")
+                                : pg                            ? QStringLiteral("StaffMember")
+                                                                : QStringLiteral("Order Details");
+            TfrmQueryBuilder builder(ctx);
+            form.SetupQueryBuilderConnection(builder);
+            builder.SetQBMode(qbCustomView);
+            builder.SetName(QStringLiteral("cv_odd"));
+            builder.show();
+            QCoreApplication::processEvents();
+            const int a = builder.FQueryBuilder->AddObject(odd);
+            QVERIFY2(a >= 0, qPrintable(odd));
+            const KXPTable *t = kdb->Table(odd);
+            for (int f = 1; f <= t->Fields()->Count(); ++f)
+                builder.FQueryBuilder->SetFieldChecked(a, t->Fields()->ItemAt(f)->Name(), true);
+            builder.SyncEditorFromBuilder();
+            const QString sql = builder.mmSQL->text();
+            builder.btnOK->click();
+            QVERIFY2(!builder.isVisible(), qPrintable(sql + QLatin1Char('\n') + MessagesSeen()));
+            const KXPTable *cv = kdb->Table(QStringLiteral("cv_odd"));
+            QVERIFY2(cv && cv->TblError().isEmpty(), qPrintable(sql + QLatin1Char('\n') + (cv ? cv->TblError() : lib.LastError)));
+            QStringList names, expected;
+            for (int f = 1; f <= t->Fields()->Count(); ++f)
+                expected << t->Fields()->ItemAt(f)->Name();
+            for (int f = 1; f <= cv->Fields()->Count(); ++f)
+                names << cv->Fields()->ItemAt(f)->Name();
+            QVERIFY2(names == expected, qPrintable(sql + QLatin1Char('\n') + names.join(QLatin1Char('|'))));
+            QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(MessagesSeen()));
+        }
+
+        // The view with a join, as the database gives it back, opens in the builder.
+        {
+            const QString view = sample.Views.contains(QStringLiteral("Order Details Extended")) ? QStringLiteral("Order Details Extended")
+                                                                                                : QStringLiteral("film_list");
+            QString name = view, shown;
+            QVERIFY2(DoView(lib, QStringLiteral("SHOW"), name, shown), qPrintable(lib.LastError));
+            TfrmQueryBuilder builder(ctx);
+            form.SetupQueryBuilderConnection(builder);
+            builder.SetQBMode(qbView);
+            builder.SetName(name);
+            builder.SetSQL(shown);
+            builder.show();
+            QCoreApplication::processEvents();
+            QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(shown + QLatin1Char('\n') + MessagesSeen()));
+            QVERIFY2(builder.FQueryBuilder->BoxCount() >= 2, qPrintable(shown));
+            builder.reject();
+        }
+
+        // Saved and opened again: the same objects, keys and fields.
+        const QString projectFile = Env.Dir.filePath(QStringLiteral("samples.vbxproj"));
+        QFile::remove(projectFile);
+        QStringList before;
+        for (int i = 1; i <= kdb->TableCount(); ++i) {
+            const KXPTable *t = kdb->TableAt(i);
+            QStringList fields;
+            for (int f = 1; f <= t->Fields()->Count(); ++f)
+                fields << t->Fields()->ItemAt(f)->Name() + QLatin1Char(' ') + t->Fields()->ItemAt(f)->FldTypeName();
+            before << KeysOf(*t) + QStringLiteral(" | ") + fields.join(QStringLiteral(", "));
+        }
+        QVERIFY(form.Project()->SaveProjectTo(projectFile));
+        lib.SetModified(false);
+        // Opened and synchronised with the database it was made from: nothing changed.
+        if (server)
+            Env.Dialogs.AnswerPassword(c.Password);
+        QVERIFY(form.Project()->OpenProjFile(projectFile, true));
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(MessagesSeen()));
+        QStringList changes;
+        for (const KXPSync::TChange &ch : lib.LastChanges())
+            changes << ch.Text;
+        QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
+        kdb = lib.Database();
+        QStringList after;
+        for (int i = 1; i <= kdb->TableCount(); ++i) {
+            const KXPTable *t = kdb->TableAt(i);
+            QStringList fields;
+            for (int f = 1; f <= t->Fields()->Count(); ++f)
+                fields << t->Fields()->ItemAt(f)->Name() + QLatin1Char(' ') + t->Fields()->ItemAt(f)->FldTypeName();
+            after << KeysOf(*t) + QStringLiteral(" | ") + fields.join(QStringLiteral(", "));
+        }
+        QCOMPARE(after, before);
+        QCOMPARE(Listed(form, QStringLiteral("Tables")), sample.Tables);
+
+        // The generation script names every object and field.
+        lib.Project()->setCsProjName(QStringLiteral("SamplesWeb"));
+        lib.Project()->setDestinationFolder(qEnvironmentVariableIsSet("VBX_KEEP_SCRIPT") ? qEnvironmentVariable("VBX_KEEP_SCRIPT") + QStringLiteral("/web-") + QString::fromLatin1(QTest::currentDataTag()) + QLatin1Char('/') : Env.Dir.filePath(QStringLiteral("web/")));
+        lib.Project()->setTemplateFile(DefaultTemplateFile(TestAppFolder(), ctx.TemplateZipName));
+        const QString script = lib.WriteGenerationScript();
+        QVERIFY2(!script.isEmpty(), qPrintable(lib.LastError));
+        if (qEnvironmentVariableIsSet("VBX_KEEP_SCRIPT"))
+            QFile::copy(script, qEnvironmentVariable("VBX_KEEP_SCRIPT") + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".json"));
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QJsonParseError parseError;
+        const QJsonObject o = QJsonDocument::fromJson(file.readAll(), &parseError).object();
+        file.remove();
+        QVERIFY2(parseError.error == QJsonParseError::NoError, qPrintable(parseError.errorString()));
+        QStringList inScript;
+        for (const QJsonValue &v : o.value(QStringLiteral("tables")).toArray())
+            inScript << v.toObject().value(QStringLiteral("name")).toString();
+        for (const QString &t : sample.Tables + sample.Views)
+            QVERIFY2(inScript.contains(t), qPrintable(t + QStringLiteral(" not in ") + inScript.join(QLatin1Char(','))));
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(MessagesSeen()));
+        lib.SetModified(false);
+    }
+};
+
+VBX_TEST_MAIN(TestSampleDbsDb)
+#include "tst_sampledbs_db.moc"
