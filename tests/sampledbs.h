@@ -47,6 +47,9 @@ inline TSampleDb SampleDb(TSampleEngine Engine)
                            "Total REAL GENERATED ALWAYS AS (Price * Qty) VIRTUAL, Label TEXT GENERATED ALWAYS AS ('#' || LineID) STORED)"),
             QStringLiteral("CREATE TABLE \"Shipper's \"\"Best\"\" [Old]\" (ShipperID INTEGER PRIMARY KEY, \"Company [Name]\" TEXT, "
                            "\"Phone \"\"Main\"\"\" TEXT)"),
+            QStringLiteral("CREATE TABLE \"Sales.Territory\" (TerritoryID INTEGER PRIMARY KEY, \"Region.Name\" TEXT, RegionID INTEGER REFERENCES Region (RegionID))"),
+            QStringLiteral("CREATE TABLE \"Café Größe\" (\"Clé\" INTEGER PRIMARY KEY, \"Prix €\" NUMERIC(8,2), \"名前\" TEXT)"),
+            QStringLiteral("CREATE TABLE \"Order\" (\"Key\" INTEGER PRIMARY KEY, \"Group\" TEXT, \"Select\" INTEGER REFERENCES \"Order\" (\"Key\"))"),
             QStringLiteral("CREATE TABLE Gone (a INTEGER)"),
             QStringLiteral("CREATE VIEW \"Broken View\" AS SELECT a FROM Gone"),
             QStringLiteral("DROP TABLE Gone"),
@@ -61,13 +64,15 @@ inline TSampleDb SampleDb(TSampleEngine Engine)
         s.Tables = {QStringLiteral("Categories"), QStringLiteral("CustomerDemographics"), QStringLiteral("Customers"),
                     QStringLiteral("Employees"), QStringLiteral("Line Totals"), QStringLiteral("Order Details"),
                     QStringLiteral("Orders"), QStringLiteral("Products"), QStringLiteral("Region"),
-                    QStringLiteral("Shipper's \"Best\" [Old]")};
+                    QStringLiteral("Shipper's \"Best\" [Old]"), QStringLiteral("Sales.Territory"), QStringLiteral("Café Größe"), QStringLiteral("Order")};
+        s.Tables.sort();
         s.Views = {QStringLiteral("Broken View"), QStringLiteral("Customer and Suppliers by City"), QStringLiteral("Order Details Extended")};
         s.Keys = {QStringLiteral("Order Details: OrderID, ProductID"), QStringLiteral("CustomerDemographics: CustomerTypeID"),
                   QStringLiteral("Customers: CustomerID"), QStringLiteral("Shipper's \"Best\" [Old]: ShipperID")};
         s.Relations = {QStringLiteral("Employees(ReportsTo) -> Employees(EmployeeID)"), QStringLiteral("Order Details(OrderID) -> Orders(OrderID)"),
                        QStringLiteral("Order Details(ProductID) -> Products(ProductID)"), QStringLiteral("Orders(CustomerID) -> Customers(CustomerID)"),
-                       QStringLiteral("Orders(EmployeeID) -> Employees(EmployeeID)"), QStringLiteral("Products(CategoryID) -> Categories(CategoryID)")};
+                       QStringLiteral("Orders(EmployeeID) -> Employees(EmployeeID)"), QStringLiteral("Products(CategoryID) -> Categories(CategoryID)"),
+                       QStringLiteral("Order(Select) -> Order(Key)"), QStringLiteral("Sales.Territory(RegionID) -> Region(RegionID)")};
         break;
     case TSampleEngine::MariaDB:
         s.Statements = {

@@ -18,11 +18,13 @@
 #include "designer/LookupTablePanel.h"
 #include "designer/TableInspector.h"
 #include "generate/TemplatePackage.h"
+#include "genlib/AdoTypes.h"
 #include "genlib/KXPObjects.h"
 #include "genlib/KXPSync.h"
 #include "relations/RelationsLogic.h"
 #include "relations/RelationshipsPanel.h"
 #include "widgets/CodeEditor.h"
+#include <QCheckBox>
 #include <QDockWidget>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -69,14 +71,19 @@ private slots:
     void walk_data()
     {
         QTest::addColumn<TSampleEngine>("engine");
-        QTest::newRow("sqlite") << TSampleEngine::SQLite;
-        QTest::newRow("mariadb") << TSampleEngine::MariaDB;
-        QTest::newRow("postgresql") << TSampleEngine::PostgreSQL;
+        QTest::addColumn<bool>("dynamic");   // "Load tables dynamically" ticked
+        for (bool dynamic : {false, true}) {
+            const char *how = dynamic ? " loaded as selected" : "";
+            QTest::addRow("sqlite%s", how) << TSampleEngine::SQLite << dynamic;
+            QTest::addRow("mariadb%s", how) << TSampleEngine::MariaDB << dynamic;
+            QTest::addRow("postgresql%s", how) << TSampleEngine::PostgreSQL << dynamic;
+        }
     }
 
     void walk()
     {
         QFETCH(TSampleEngine, engine);
+        QFETCH(bool, dynamic);
         Env.ResetSettings();
         TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
         const TSampleDb sample = SampleDb(engine);
@@ -135,6 +142,9 @@ private slots:
         } else {
             type(tab->FileOpenEdit->lineEdit(), c.PhysicalPath);
         }
+        if (tab->chkDynamicLoad->isChecked() != dynamic)
+            QTest::mouseClick(tab->chkDynamicLoad, Qt::LeftButton, {}, QPoint(8, tab->chkDynamicLoad->height() / 2));
+        QCOMPARE(tab->chkDynamicLoad->isChecked(), dynamic);
         QTest::mouseClick(tab->BtnConnect, Qt::LeftButton);
         QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(MessagesSeen()));
         QVERIFY2(ctx.GeneratorApp->Database() && ctx.GeneratorApp->Database()->TableCount() > 0, qPrintable(ctx.GeneratorApp->LastError));
@@ -145,29 +155,31 @@ private slots:
         // Every table and view listed.
         QCOMPARE(Listed(form, QStringLiteral("Tables")), sample.Tables);
         QCOMPARE(Listed(form, QStringLiteral("Views")), sample.Views);
-        for (const QString &k : sample.Keys) {
-            const QString table = k.section(QStringLiteral(": "), 0, 0);
-            QVERIFY2(kdb->Table(table), qPrintable(table));
-            QCOMPARE(KeysOf(*kdb->Table(table)), k);
-        }
-        QStringList relations;
-        for (const QString &t : sample.Tables) {
-            int next = 0;
-            for (const TRelationshipRow &r : LoadRelationshipRows(*lib.Project(), t, next))
-                if (r.DetailTable == t)
-                    relations << QStringLiteral("%1(%2) -> %3(%4)").arg(r.DetailTable, Unquoted(r.DetailFields), r.MasterTable, Unquoted(r.MasterFields));
-        }
-        QVERIFY2(relations == sample.Relations, qPrintable(relations.join(QLatin1Char('\n'))));
-
-        if (qEnvironmentVariableIsSet("VBX_DUMP"))
-            for (int i = 1; i <= kdb->TableCount(); ++i) {
-                const KXPTable *t = kdb->TableAt(i);
-                for (int f = 1; f <= t->Fields()->Count(); ++f) {
-                    const KXPField *x = t->Fields()->ItemAt(f);
-                    qWarning().noquote() << t->Name() << t->TblType() << "|" << x->Name() << x->FldType() << x->FldTypeName() << x->FldSize()
-                                         << x->FldIsPrimaryKey() << x->FldAutoIncrement() << x->FldSupported() << t->TblError();
-                }
+        // The keys and relationships the database declares (loaded with each object when
+        // the objects load as they are selected).
+        const auto keysAndRelations = [&] {
+            for (const QString &k : sample.Keys) {
+                const QString table = k.section(QStringLiteral(": "), 0, 0);
+                QVERIFY2(kdb->Table(table), qPrintable(table));
+                QCOMPARE(KeysOf(*kdb->Table(table)), k);
             }
+            QStringList relations;
+            for (const QString &t : sample.Tables) {
+                int next = 0;
+                for (const TRelationshipRow &r : LoadRelationshipRows(*lib.Project(), t, next))
+                    if (r.DetailTable == t)
+                        relations << QStringLiteral("%1(%2) -> %3(%4)").arg(r.DetailTable, Unquoted(r.DetailFields), r.MasterTable, Unquoted(r.MasterFields));
+            }
+            QStringList expectedRelations = sample.Relations;
+            expectedRelations.sort();
+            relations.sort();
+            QVERIFY2(relations == expectedRelations, qPrintable(relations.join(QLatin1Char('\n')) + QStringLiteral("\n--\n") + expectedRelations.join(QLatin1Char('\n'))));
+        };
+        if (!dynamic)
+            keysAndRelations();
+        if (QTest::currentTestFailed())
+            return;
+
         // Each object selected, its pages shown.
         for (const QString &group : {QStringLiteral("Tables"), QStringLiteral("Views")})
             for (const QString &name : group == QLatin1String("Tables") ? sample.Tables : sample.Views) {
@@ -189,6 +201,12 @@ private slots:
                 QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(name + QLatin1Char(':') + MessagesSeen()));
             }
 
+        if (dynamic) {
+            keysAndRelations();
+            if (QTest::currentTestFailed())
+                return;
+        }
+
         // The lookup panel on a detail's key field.
         const QString detail = sample.Relations.first().section(QLatin1Char('('), 0, 0);
         const QString detailField = sample.Relations.first().section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
@@ -199,6 +217,32 @@ private slots:
         form.dpLookupTable->raise();
         QCoreApplication::processEvents();
         QVERIFY(form.dpLookupTable->isVisible());
+        {
+            // The master chosen as the lookup table, its key as the link field and its
+            // next field shown: each list offers what the database holds.
+            TPropertyGrid *grid = form.LookupTablePanel()->vgLookupTable;
+            const QString master = sample.Relations.first().section(QStringLiteral("-> "), 1).section(QLatin1Char('('), 0, 0);
+            const QString masterField = sample.Relations.first().section(QStringLiteral("-> "), 1).section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+            TPropRow *tableRow = grid->Row(QStringLiteral("vgrLinkTableName"));
+            QVERIFY(tableRow);
+            form.LookupTablePanel()->vgLookupTableItemChanged(tableRow);
+            for (const QString &t : sample.Tables)
+                QVERIFY2(tableRow->Items.contains(t), qPrintable(t + QStringLiteral(" not in ") + tableRow->Items.join(QLatin1Char('|'))));
+            grid->Model()->PostValue(tableRow, master);
+            TPropRow *linkRow = grid->Row(QStringLiteral("vgrLinkFld"));
+            form.LookupTablePanel()->vgLookupTableItemChanged(linkRow);
+            QStringList masterFields{QString()};
+            for (int f = 1; f <= kdb->Table(master)->Fields()->Count(); ++f)
+                if (!Ado::IsBinaryType(kdb->Table(master)->Fields()->ItemAt(f)->FldType()))   // a picture is no link
+                    masterFields << kdb->Table(master)->Fields()->ItemAt(f)->Name();
+            QVERIFY2(linkRow->Items == masterFields, qPrintable(linkRow->Items.join(QLatin1Char('|'))));
+            grid->Model()->PostValue(linkRow, masterField);
+            grid->Model()->PostValue(grid->Row(QStringLiteral("vgrLinkDispFld1")), masterFields.at(2));
+            const KXPField *looked = kdb->Table(detail)->Fields()->Item(detailField);
+            QCOMPARE(looked->FldTagLnkTable(), master);
+            QCOMPARE(looked->FldTagLnkField(), masterField);
+            QCOMPARE(looked->FldTagLnkDisplay(), masterFields.at(2));
+        }
         QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(MessagesSeen()));
 
         // The query builder over a detail and its master, as a custom view.
