@@ -50,6 +50,8 @@ inline TSampleDb SampleDb(TSampleEngine Engine)
             QStringLiteral("CREATE TABLE \"Sales.Territory\" (TerritoryID INTEGER PRIMARY KEY, \"Region.Name\" TEXT, RegionID INTEGER REFERENCES Region (RegionID))"),
             QStringLiteral("CREATE TABLE \"Café Größe\" (\"Clé\" INTEGER PRIMARY KEY, \"Prix €\" NUMERIC(8,2), \"名前\" TEXT)"),
             QStringLiteral("CREATE TABLE \"Order\" (\"Key\" INTEGER PRIMARY KEY, \"Group\" TEXT, \"Select\" INTEGER REFERENCES \"Order\" (\"Key\"))"),
+            QStringLiteral("CREATE TABLE store (store_id INTEGER PRIMARY KEY, manager_staff_id INTEGER NOT NULL REFERENCES staff (staff_id))"),
+            QStringLiteral("CREATE TABLE staff (staff_id INTEGER PRIMARY KEY, store_id INTEGER NOT NULL REFERENCES store (store_id), picture BLOB)"),
             QStringLiteral("CREATE TABLE Gone (a INTEGER)"),
             QStringLiteral("CREATE VIEW \"Broken View\" AS SELECT a FROM Gone"),
             QStringLiteral("DROP TABLE Gone"),
@@ -64,7 +66,8 @@ inline TSampleDb SampleDb(TSampleEngine Engine)
         s.Tables = {QStringLiteral("Categories"), QStringLiteral("CustomerDemographics"), QStringLiteral("Customers"),
                     QStringLiteral("Employees"), QStringLiteral("Line Totals"), QStringLiteral("Order Details"),
                     QStringLiteral("Orders"), QStringLiteral("Products"), QStringLiteral("Region"),
-                    QStringLiteral("Shipper's \"Best\" [Old]"), QStringLiteral("Sales.Territory"), QStringLiteral("Café Größe"), QStringLiteral("Order")};
+                    QStringLiteral("Shipper's \"Best\" [Old]"), QStringLiteral("Sales.Territory"), QStringLiteral("Café Größe"), QStringLiteral("Order"),
+                    QStringLiteral("staff"), QStringLiteral("store")};
         s.Tables.sort();
         s.Views = {QStringLiteral("Broken View"), QStringLiteral("Customer and Suppliers by City"), QStringLiteral("Order Details Extended")};
         s.Keys = {QStringLiteral("Order Details: OrderID, ProductID"), QStringLiteral("CustomerDemographics: CustomerTypeID"),
@@ -72,7 +75,8 @@ inline TSampleDb SampleDb(TSampleEngine Engine)
         s.Relations = {QStringLiteral("Employees(ReportsTo) -> Employees(EmployeeID)"), QStringLiteral("Order Details(OrderID) -> Orders(OrderID)"),
                        QStringLiteral("Order Details(ProductID) -> Products(ProductID)"), QStringLiteral("Orders(CustomerID) -> Customers(CustomerID)"),
                        QStringLiteral("Orders(EmployeeID) -> Employees(EmployeeID)"), QStringLiteral("Products(CategoryID) -> Categories(CategoryID)"),
-                       QStringLiteral("Order(Select) -> Order(Key)"), QStringLiteral("Sales.Territory(RegionID) -> Region(RegionID)")};
+                       QStringLiteral("Order(Select) -> Order(Key)"), QStringLiteral("Sales.Territory(RegionID) -> Region(RegionID)"),
+                       QStringLiteral("staff(store_id) -> store(store_id)"), QStringLiteral("store(manager_staff_id) -> staff(staff_id)")};
         break;
     case TSampleEngine::MariaDB:
         s.Statements = {
@@ -112,6 +116,13 @@ inline TSampleDb SampleDb(TSampleEngine Engine)
             QStringLiteral("CREATE TABLE film_actor (actor_id SMALLINT UNSIGNED NOT NULL, film_id SMALLINT UNSIGNED NOT NULL, "
                            "PRIMARY KEY (actor_id, film_id), CONSTRAINT fk_film_actor_actor FOREIGN KEY (actor_id) REFERENCES actor (actor_id), "
                            "CONSTRAINT fk_film_actor_film FOREIGN KEY (film_id) REFERENCES film (film_id))"),
+            QStringLiteral("CREATE TABLE store (store_id TINYINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, manager_staff_id TINYINT UNSIGNED NOT NULL, "
+                           "address_id SMALLINT UNSIGNED NOT NULL, UNIQUE KEY idx_unique_manager (manager_staff_id), "
+                           "CONSTRAINT fk_store_address FOREIGN KEY (address_id) REFERENCES address (address_id))"),
+            QStringLiteral("CREATE TABLE staff (staff_id TINYINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, first_name VARCHAR(45) NOT NULL, "
+                           "picture BLOB DEFAULT NULL, store_id TINYINT UNSIGNED NOT NULL, active BOOLEAN NOT NULL DEFAULT TRUE, "
+                           "CONSTRAINT fk_staff_store FOREIGN KEY (store_id) REFERENCES store (store_id))"),
+            QStringLiteral("ALTER TABLE store ADD CONSTRAINT fk_store_staff FOREIGN KEY (manager_staff_id) REFERENCES staff (staff_id)"),
             QStringLiteral("CREATE TRIGGER ins_film AFTER INSERT ON film FOR EACH ROW "
                            "INSERT INTO film_text (film_id, title, description) VALUES (new.film_id, new.title, new.description)"),
             QStringLiteral("CREATE FUNCTION film_count(p_language TINYINT UNSIGNED) RETURNS INT READS SQL DATA "
@@ -127,7 +138,8 @@ inline TSampleDb SampleDb(TSampleEngine Engine)
         };
         s.Tables = {QStringLiteral("Categories"), QStringLiteral("Employees"), QStringLiteral("Order Details"), QStringLiteral("Orders"),
                     QStringLiteral("Products"), QStringLiteral("actor"), QStringLiteral("address"), QStringLiteral("film"),
-                    QStringLiteral("film_actor"), QStringLiteral("film_text"), QStringLiteral("language")};
+                    QStringLiteral("film_actor"), QStringLiteral("film_text"), QStringLiteral("language"), QStringLiteral("staff"),
+                    QStringLiteral("store")};
         s.Views = {QStringLiteral("Order Details Extended"), QStringLiteral("actor_info")};
         s.Keys = {QStringLiteral("Order Details: OrderID, ProductID"), QStringLiteral("film_actor: actor_id, film_id"),
                   QStringLiteral("film: film_id")};
@@ -135,7 +147,8 @@ inline TSampleDb SampleDb(TSampleEngine Engine)
                        QStringLiteral("Order Details(ProductID) -> Products(ProductID)"), QStringLiteral("Orders(EmployeeID) -> Employees(EmployeeID)"),
                        QStringLiteral("Products(CategoryID) -> Categories(CategoryID)"), QStringLiteral("film(language_id) -> language(language_id)"),
 QStringLiteral("film_actor(actor_id) -> actor(actor_id)"),
-                       QStringLiteral("film_actor(film_id) -> film(film_id)")};
+                       QStringLiteral("film_actor(film_id) -> film(film_id)"), QStringLiteral("staff(store_id) -> store(store_id)"),
+                       QStringLiteral("store(address_id) -> address(address_id)"), QStringLiteral("store(manager_staff_id) -> staff(staff_id)")};
         break;
     case TSampleEngine::PostgreSQL:
         s.Statements = {
@@ -159,6 +172,10 @@ QStringLiteral("film_actor(actor_id) -> actor(actor_id)"),
                            "PARTITION BY RANGE (payment_date)"),
             QStringLiteral("CREATE TABLE payment_p2022_01 PARTITION OF payment FOR VALUES FROM ('2022-01-01 00:00:00+00') TO ('2022-02-01 00:00:00+00')"),
             QStringLiteral("CREATE TABLE payment_p2022_02 PARTITION OF payment FOR VALUES FROM ('2022-02-01 00:00:00+00') TO ('2022-03-01 00:00:00+00')"),
+            QStringLiteral("CREATE TABLE store (store_id integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, manager_staff_id integer NOT NULL)"),
+            QStringLiteral("CREATE TABLE staff (staff_id integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, first_name text NOT NULL, "
+                           "store_id integer NOT NULL REFERENCES store (store_id), picture bytea)"),
+            QStringLiteral("ALTER TABLE store ADD CONSTRAINT store_manager_staff_id_fkey FOREIGN KEY (manager_staff_id) REFERENCES staff (staff_id)"),
             QStringLiteral("CREATE TABLE rental_log (rental_id integer, note text, logged timestamp DEFAULT now())"),
             QStringLiteral("CREATE VIEW film_list AS SELECT f.film_id AS fid, f.title, f.rental_rate AS price, f.rating, "
                            "string_agg(a.first_name || ' ' || a.last_name, ', ') AS actors FROM film f "
@@ -174,13 +191,15 @@ QStringLiteral("film_actor(actor_id) -> actor(actor_id)"),
             QStringLiteral("INSERT INTO payment VALUES (1, NULL, 2.99, '2022-01-05 10:00:00+00')"),
         };
         s.Tables = {QStringLiteral("StaffMember"), QStringLiteral("actor"), QStringLiteral("film"), QStringLiteral("film_actor"),
-                    QStringLiteral("language"), QStringLiteral("payment"), QStringLiteral("rental_log")};
+                    QStringLiteral("language"), QStringLiteral("payment"), QStringLiteral("rental_log"), QStringLiteral("staff"),
+                    QStringLiteral("store")};
         s.Views = {QStringLiteral("film_list"), QStringLiteral("rental_by_language")};
         s.Keys = {QStringLiteral("film_actor: actor_id, film_id"), QStringLiteral("payment: payment_id, payment_date"),
                   QStringLiteral("StaffMember: StaffId"), QStringLiteral("rental_log: ")};
         s.Relations = {QStringLiteral("StaffMember(ManagerId) -> StaffMember(StaffId)"), QStringLiteral("film(language_id) -> language(language_id)"),
                        QStringLiteral("film_actor(actor_id) -> actor(actor_id)"), QStringLiteral("film_actor(film_id) -> film(film_id)"),
-                       QStringLiteral("payment(StaffId) -> StaffMember(StaffId)")};
+                       QStringLiteral("payment(StaffId) -> StaffMember(StaffId)"), QStringLiteral("staff(store_id) -> store(store_id)"),
+                       QStringLiteral("store(manager_staff_id) -> staff(staff_id)")};
         break;
     }
     return s;

@@ -17,7 +17,9 @@
 #include "designer/FieldsGrid.h"
 #include "designer/LookupTablePanel.h"
 #include "designer/TableInspector.h"
+#include "generate/GenerateController.h"
 #include "generate/TemplatePackage.h"
+#include "../generate/testsupport_dotnet.h"
 #include "genlib/AdoTypes.h"
 #include "genlib/KXPObjects.h"
 #include "genlib/KXPSync.h"
@@ -29,7 +31,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTreeView>
 
 Q_DECLARE_METATYPE(TSampleEngine)
@@ -364,12 +368,10 @@ private slots:
 
         // The generation script names every object and field.
         lib.Project()->setCsProjName(QStringLiteral("SamplesWeb"));
-        lib.Project()->setDestinationFolder(qEnvironmentVariableIsSet("VBX_KEEP_SCRIPT") ? qEnvironmentVariable("VBX_KEEP_SCRIPT") + QStringLiteral("/web-") + QString::fromLatin1(QTest::currentDataTag()) + QLatin1Char('/') : Env.Dir.filePath(QStringLiteral("web/")));
+        lib.Project()->setDestinationFolder(Env.Dir.filePath(QStringLiteral("web/")));
         lib.Project()->setTemplateFile(DefaultTemplateFile(TestAppFolder(), ctx.TemplateZipName));
         const QString script = lib.WriteGenerationScript();
         QVERIFY2(!script.isEmpty(), qPrintable(lib.LastError));
-        if (qEnvironmentVariableIsSet("VBX_KEEP_SCRIPT"))
-            QFile::copy(script, qEnvironmentVariable("VBX_KEEP_SCRIPT") + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".json"));
         QFile file(script);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QJsonParseError parseError;
@@ -382,6 +384,29 @@ private slots:
         for (const QString &t : sample.Tables + sample.Views)
             QVERIFY2(inScript.contains(t), qPrintable(t + QStringLiteral(" not in ") + inScript.join(QLatin1Char(','))));
         QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(MessagesSeen()));
+
+        // Generate on the Generate tab: the pages written, the run ends well (the .NET
+        // tools are a stand-in).
+        if (!qEnvironmentVariableIsSet("VBX_NO_NODE") && !QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()) {
+            TFakeDotnet dotnet;
+            const QByteArray oldPath = qgetenv("PATH");
+            qputenv("PATH", (dotnet.BinFolder() + QLatin1Char(':')).toLocal8Bit() + oldPath);
+            const auto restorePath = qScopeGuard([&] { qputenv("PATH", oldPath); });
+            ctx.AppFolder = TestAppFolder();
+            ctx.NodeFolder = QFileInfo(QStandardPaths::findExecutable(QStringLiteral("node"))).absolutePath();
+            TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), QString());
+            TGenerateController *gen = form.Generation();
+            gen->CloseDelayMs = 0;
+            gen->TabGenerateShow();
+            gen->TemplateFileOpenEdit->setText(DefaultTemplateFile(TestAppFolder(), ctx.TemplateZipName));
+            const QString web = Env.Dir.filePath(QStringLiteral("web %1/").arg(QString::fromLatin1(QTest::currentDataTag())));
+            gen->BrowEditDestFolder->setText(web);
+            lib.Project()->setUploadFolder(QStringLiteral("uploads/"));   // the pictures' fields upload files
+            gen->BtnGenerateClick(false);
+            QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(MessagesSeen()));
+            QVERIFY2(!gen->LastRunHasError, qPrintable(gen->LastConsoleText));
+            QVERIFY2(gen->LastConsoleText.endsWith(QStringLiteral("Generation completed successfully.")), qPrintable(gen->LastConsoleText));
+        }
         lib.SetModified(false);
     }
 };
