@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTreeView>
 
 Q_DECLARE_METATYPE(TSampleEngine)
@@ -331,6 +332,37 @@ private slots:
             QVERIFY2(builder.FQueryBuilder->BoxCount() >= 2, qPrintable(shown));
             builder.reject();
         }
+
+        // Alter View, OK pressed without a change: each view stays as it was.
+        for (const QString &view : sample.Views) {
+            QString name = view, before, after;
+            const bool shown = DoView(lib, QStringLiteral("SHOW"), name, before, true);
+            QStringList fieldsBefore, fieldsAfter;
+            for (int f = 1; f <= kdb->Table(view)->Fields()->Count(); ++f)
+                fieldsBefore << kdb->Table(view)->Fields()->ItemAt(f)->Name();
+            QVERIFY2(SelectNode(form, form.DbTree()->Model()->ObjectItem(QStringLiteral("Views"), view)->index(), view), qPrintable(view));
+            Env.Dialogs.Clear();
+            QString seenSql;
+            QTimer::singleShot(0, this, [&] {
+                auto *builder = qobject_cast<TfrmQueryBuilder *>(QApplication::activeModalWidget());
+                if (!builder)
+                    return;
+                seenSql = builder->mmSQL->text();
+                builder->btnOK->click();
+                if (builder->isVisible())
+                    builder->reject();
+            });
+            QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAlterView")));
+            name = view;
+            QVERIFY2(DoView(lib, QStringLiteral("SHOW"), name, after, true) == shown,
+                     qPrintable(view + QStringLiteral(": ") + MessagesSeen()));
+            if (kdb->Table(view))
+                for (int f = 1; f <= kdb->Table(view)->Fields()->Count(); ++f)
+                    fieldsAfter << kdb->Table(view)->Fields()->ItemAt(f)->Name();
+            QVERIFY2(kdb->Table(view), qPrintable(view + QStringLiteral(" gone: ") + MessagesSeen()));
+            QVERIFY2(fieldsAfter == fieldsBefore, qPrintable(view + QStringLiteral(": ") + fieldsAfter.join(QLatin1Char('|')) + QStringLiteral("\n") + seenSql + QStringLiteral("\n") + after));
+        }
+        Env.Dialogs.Clear();
 
         // Saved and opened again: the same objects, keys and fields.
         const QString projectFile = Env.Dir.filePath(QStringLiteral("samples.vbxproj"));
