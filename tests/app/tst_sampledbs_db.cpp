@@ -398,6 +398,53 @@ private slots:
         QCOMPARE(after, before);
         QCOMPARE(Listed(form, QStringLiteral("Tables")), sample.Tables);
 
+        // The database changes (a column, a table, a view and on PostgreSQL a partition
+        // more, a table less); Synchronize brings them in.
+        {
+            QStringList change;
+            QString added = QStringLiteral("Order Details"), dropped = QStringLiteral("Line Totals");
+            if (pg) {
+                added = QStringLiteral("film");
+                dropped = QStringLiteral("rental_log");
+                change = {QStringLiteral("ALTER TABLE film ADD COLUMN \"Note Text\" varchar(40)"), QStringLiteral("DROP TABLE rental_log"),
+                          QStringLiteral("CREATE TABLE payment_p2022_03 PARTITION OF payment FOR VALUES FROM ('2022-03-01 00:00:00+00') TO ('2022-04-01 00:00:00+00')"),
+                          QStringLiteral("CREATE VIEW \"Film Count\" AS SELECT count(*) AS n FROM film")};
+            } else if (server) {
+                dropped = QStringLiteral("film_text");
+                change = {QStringLiteral("ALTER TABLE `Order Details` ADD COLUMN `Note Text` VARCHAR(40)"), QStringLiteral("DROP TRIGGER ins_film"),
+                          QStringLiteral("DROP TABLE film_text"), QStringLiteral("CREATE VIEW `Film Count` AS SELECT COUNT(*) AS n FROM film")};
+            } else {
+                change = {QStringLiteral("ALTER TABLE \"Order Details\" ADD COLUMN \"Note Text\" VARCHAR(40)"), QStringLiteral("DROP TABLE \"Line Totals\""),
+                          QStringLiteral("CREATE VIEW \"Film Count\" AS SELECT COUNT(*) AS n FROM Products")};
+            }
+            if (server) {
+                QVERIFY2(RunAll(db, change, error), qPrintable(error));
+            } else {
+                QVERIFY2(MakeSqliteFile(c.PhysicalPath, change, error), qPrintable(error));
+            }
+            Env.Dialogs.Clear();
+            Env.Dialogs.Answer(mrYes);   // synchronise
+            Env.Dialogs.Answer(mrNo);    // no report
+            QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnSync")));
+            QVERIFY2(Env.Dialogs.Texts().value(0) == QStringLiteral("The database has been altered. Do you want to synchronize this project with it?")
+                         && Env.Dialogs.Messages.size() == 2,
+                     qPrintable(MessagesSeen()));
+            kdb = lib.Database();
+            QVERIFY(kdb->Table(added) && kdb->Table(added)->Fields()->Item(QStringLiteral("Note Text")));
+            QVERIFY(!kdb->Table(dropped));
+            QStringList tables = sample.Tables, views = sample.Views;
+            tables.removeOne(dropped);
+            views << QStringLiteral("Film Count");
+            views.sort();
+            QCOMPARE(Listed(form, QStringLiteral("Tables")), tables);
+            QCOMPARE(Listed(form, QStringLiteral("Views")), views);
+            Env.Dialogs.Clear();
+            Env.Dialogs.Answer(mrOk);
+            QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnSync")));
+            QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("The database has not been altered.")});
+            Env.Dialogs.Clear();
+        }
+
         // The generation script names every object and field.
         lib.Project()->setCsProjName(QStringLiteral("SamplesWeb"));
         lib.Project()->setDestinationFolder(Env.Dir.filePath(QStringLiteral("web/")));
@@ -413,7 +460,7 @@ private slots:
         QStringList inScript;
         for (const QJsonValue &v : o.value(QStringLiteral("tables")).toArray())
             inScript << v.toObject().value(QStringLiteral("name")).toString();
-        for (const QString &t : sample.Tables + sample.Views)
+        for (const QString &t : Listed(form, QStringLiteral("Tables")) + Listed(form, QStringLiteral("Views")))
             QVERIFY2(inScript.contains(t), qPrintable(t + QStringLiteral(" not in ") + inScript.join(QLatin1Char(','))));
         QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(MessagesSeen()));
 
