@@ -113,8 +113,13 @@ private slots:
             c.PhysicalPath = file;
         }
         const auto dropOwn = qScopeGuard([&] {
-            if (server)
-                DropOwnServerDb(pg, db, Own);
+            if (!server)
+                return;
+            DropOwnServerDb(pg, db, Own);
+            const QString connection = db.connectionName();
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connection);
         });
         c.Name = QStringLiteral("samples");
 
@@ -361,6 +366,7 @@ private slots:
                     fieldsAfter << kdb->Table(view)->Fields()->ItemAt(f)->Name();
             QVERIFY2(kdb->Table(view), qPrintable(view + QStringLiteral(" gone: ") + MessagesSeen()));
             QVERIFY2(fieldsAfter == fieldsBefore, qPrintable(view + QStringLiteral(": ") + fieldsAfter.join(QLatin1Char('|')) + QStringLiteral("\n") + seenSql + QStringLiteral("\n") + after));
+            QCOMPARE(after, before);
         }
         Env.Dialogs.Clear();
 
