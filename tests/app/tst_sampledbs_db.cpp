@@ -1,9 +1,13 @@
 // A new user's first walk through the main window on databases shaped like the
 // well-known public samples (tests/sampledbs.h), on SQLite, MariaDB and
-// PostgreSQL: connect, every table and view listed, each selected with its Fields,
-// Table and Master/Detail pages, the lookup panel of a detail field, the query
-// builder over two tables, the project saved and opened again, and the generation
-// script written. No message box comes up on the way.
+// PostgreSQL, with the objects read at once or as they are selected: connect on the
+// Database tab, every table and view listed with its keys and relationships, each
+// selected with its Fields, Table and Master/Detail pages, a lookup chosen on the
+// Lookup Table panel, the query builder over a detail and its master and over the
+// oddest-named table, Alter View left unchanged, the project saved and opened again
+// (synchronised: nothing changed), Synchronize after the database changed, the
+// generation script and Generate on the Generate tab (the .NET tools a stand-in).
+// No message box comes up on the way.
 #include "testconnections.h"
 #include "testmain.h"
 #include "testowndb.h"
