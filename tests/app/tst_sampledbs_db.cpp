@@ -106,11 +106,11 @@ private slots:
                 REQUIRE_SERVER("VBX_PG_HOST");
             else
                 REQUIRE_SERVER("VBX_MY_HOST");
-            QVERIFY2(OpenOwnServerDb(pg, QStringLiteral("samples"), Own, db, error), qPrintable(error));
+            QVERIFY2(OpenOwnServerDb(pg, QStringLiteral("samples"), pg ? Own : Own + QStringLiteral("-sakila db"), db, error), qPrintable(error));
             QVERIFY2(RunAll(db, sample.Statements, error), qPrintable(error));
             c = pg ? PgTestConnection(Own) : MyTestConnection(db.databaseName());
         } else {
-            const QString file = Env.Dir.filePath(QStringLiteral("northwind.db"));
+            const QString file = Env.Dir.filePath(QStringLiteral("Northwind (2) l'été.db"));   // as a download is named
             QFile::remove(file);
             QVERIFY2(MakeSqliteFile(file, sample.Statements, error), qPrintable(error));
             c.Type = QStringLiteral("SQLITE");
@@ -143,7 +143,13 @@ private slots:
         QCOMPARE(tab->cbDbType->currentText(), server ? (pg ? QStringLiteral("PostgreSQL") : QStringLiteral("MySQL")) : QStringLiteral("SQLite"));
         const auto type = [](QLineEdit *Edit, const QString &Text) {
             Edit->clear();
-            QTest::keyClicks(Edit, Text);
+            // A letter beyond ASCII comes as the text of a key the keyboard has no code for.
+            for (const QChar ch : Text)
+                if (ch.unicode() < 0x80)
+                    QTest::keyClick(Edit, ch.toLatin1());
+                else
+                    QTest::sendKeyEvent(QTest::Click, Edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            QCOMPARE(Edit->text(), Text);
         };
         if (server) {
             type(tab->cbDbServer->lineEdit(), c.Host);
@@ -495,6 +501,16 @@ private slots:
             QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(MessagesSeen()));
             QVERIFY2(!gen->LastRunHasError, qPrintable(gen->LastConsoleText));
             QVERIFY2(gen->LastConsoleText.endsWith(QStringLiteral("Generation completed successfully.")), qPrintable(gen->LastConsoleText));
+            // The application opens the database the project was made from.
+            QFile settings(web + QStringLiteral("appsettings.json"));
+            QVERIFY(settings.open(QIODevice::ReadOnly));
+            const QString connection = QJsonDocument::fromJson(settings.readAll())
+                                           .object()
+                                           .value(QStringLiteral("ConnectionStrings"))
+                                           .toObject()
+                                           .value(QStringLiteral("DefaultConnection"))
+                                           .toString();
+            QVERIFY2(connection.contains(server ? c.DatabaseName : QStringLiteral("\"%1\"").arg(c.PhysicalPath)), qPrintable(connection));
         }
         lib.SetModified(false);
     }
