@@ -5,15 +5,16 @@
 // YEAR, geometry, ON UPDATE timestamps, triggers, routines, full-text keys) and on
 // PostgreSQL (domains, enum types, arrays, tsvector, partitions, a materialized
 // view, identity columns, quoted mixed-case names, a table without a key), and the
-// SQLite oddities (WITHOUT ROWID, STRICT, generated columns, quotes and brackets in
-// names, a view over a table that is gone). Authored here for the tests.
+// SQLite oddities (WITHOUT ROWID, STRICT, generated columns, quotes, brackets, dots,
+// keywords and letters beyond ASCII in names, a view over a table that is gone);
+// each has two tables whose keys point at each other. Authored here for the tests.
 #include <QStringList>
 
 enum class TSampleEngine { SQLite, PostgreSQL, MariaDB };
 
 struct TSampleDb {
     QStringList Statements;       // run in order on an empty database (schema)
-    QStringList Tables;           // what the object tree lists under Tables, sorted
+    QStringList Tables;           // what the object tree lists under Tables, sorted as QStringList sorts
     QStringList Views;            // ... and under Views
     QStringList Keys;             // "table: f1, f2"
     // "detail(f1, f2) -> master(f1, f2)": one relationship joins a master to a detail,
