@@ -29,6 +29,7 @@
 #include "genlib/KXPSync.h"
 #include "relations/RelationsLogic.h"
 #include "relations/RelationshipsPanel.h"
+#include "relations/TfrmRelationships.h"
 #include "widgets/CodeEditor.h"
 #include <QCheckBox>
 #include <QDockWidget>
@@ -225,6 +226,35 @@ private slots:
             keysAndRelations();
             if (QTest::currentTestFailed())
                 return;
+        }
+
+        // The relationships drawn of each table, OK pressed without a change: every
+        // relationship of the project stays as it was.
+        {
+            const auto allRelations = [&] {
+                QStringList out;
+                for (const QString &t : sample.Tables) {
+                    int next = 0;
+                    for (const TRelationshipRow &r : LoadRelationshipRows(*lib.Project(), t, next))
+                        if (r.DetailTable == t)
+                            out << QStringLiteral("%1(%2) -> %3(%4) %5%6%7").arg(r.DetailTable, r.DetailFields, r.MasterTable, r.MasterFields)
+                                       .arg(r.Integrity).arg(r.Update).arg(r.Delete);
+                }
+                out.sort();
+                return out;
+            };
+            const QStringList before = allRelations();
+            TRelationshipsPanel *panel = form.RelationsPanel();
+            panel->RunDialog = [](TfrmRelationships &) { return true; };
+            for (const QString &t : sample.Tables) {
+                QVERIFY(SelectNode(form, form.DbTree()->Model()->ObjectItem(QStringLiteral("Tables"), t)->index(), t));
+                QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnMasterDetail")));
+                panel->dxBarBtnEditRelationships->trigger();
+                QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(t + QStringLiteral(": ") + MessagesSeen()));
+                const QStringList after = allRelations();
+                QVERIFY2(after == before, qPrintable(t + QStringLiteral(":\n") + after.join(QLatin1Char('\n')) + QStringLiteral("\n--\n") + before.join(QLatin1Char('\n'))));
+            }
+            panel->RunDialog = nullptr;
         }
 
         // The lookup panel on a detail's key field.
