@@ -42,6 +42,8 @@ inline TSampleDb SampleDb(TSampleEngine Engine)
             QStringLiteral("CREATE TABLE \"Order Details\" (OrderID INTEGER NOT NULL REFERENCES Orders (OrderID), "
                            "ProductID INTEGER NOT NULL REFERENCES Products (ProductID), UnitPrice MONEY NOT NULL DEFAULT 0, "
                            "Quantity SMALLINT NOT NULL DEFAULT 1, Discount REAL NOT NULL DEFAULT 0, PRIMARY KEY (OrderID, ProductID))"),
+            QStringLiteral("CREATE TABLE \"Order Detail Notes\" (NoteID INTEGER PRIMARY KEY, OrderID INTEGER NOT NULL, ProductID INTEGER NOT NULL, "
+                           "Note TEXT, FOREIGN KEY (OrderID, ProductID) REFERENCES \"Order Details\" (OrderID, ProductID))"),
             QStringLiteral("CREATE TABLE CustomerDemographics (CustomerTypeID NCHAR(10) NOT NULL PRIMARY KEY, CustomerDesc NTEXT) WITHOUT ROWID"),
             QStringLiteral("CREATE TABLE Region (RegionID INTEGER PRIMARY KEY, RegionDescription TEXT NOT NULL) STRICT"),
             QStringLiteral("CREATE TABLE \"Line Totals\" (LineID INTEGER PRIMARY KEY, Price REAL, Qty INTEGER, "
@@ -68,7 +70,7 @@ inline TSampleDb SampleDb(TSampleEngine Engine)
                     QStringLiteral("Employees"), QStringLiteral("Line Totals"), QStringLiteral("Order Details"),
                     QStringLiteral("Orders"), QStringLiteral("Products"), QStringLiteral("Region"),
                     QStringLiteral("Shipper's \"Best\" [Old]"), QStringLiteral("Sales.Territory"), QStringLiteral("Café Größe"), QStringLiteral("Order"),
-                    QStringLiteral("staff"), QStringLiteral("store")};
+                    QStringLiteral("staff"), QStringLiteral("store"), QStringLiteral("Order Detail Notes")};
         s.Tables.sort();
         s.Views = {QStringLiteral("Broken View"), QStringLiteral("Customer and Suppliers by City"), QStringLiteral("Order Details Extended")};
         s.Keys = {QStringLiteral("Order Details: OrderID, ProductID"), QStringLiteral("CustomerDemographics: CustomerTypeID"),
@@ -77,7 +79,8 @@ inline TSampleDb SampleDb(TSampleEngine Engine)
                        QStringLiteral("Order Details(ProductID) -> Products(ProductID)"), QStringLiteral("Orders(CustomerID) -> Customers(CustomerID)"),
                        QStringLiteral("Orders(EmployeeID) -> Employees(EmployeeID)"), QStringLiteral("Products(CategoryID) -> Categories(CategoryID)"),
                        QStringLiteral("Order(Select) -> Order(Key)"), QStringLiteral("Sales.Territory(RegionID) -> Region(RegionID)"),
-                       QStringLiteral("staff(store_id) -> store(store_id)"), QStringLiteral("store(manager_staff_id) -> staff(staff_id)")};
+                       QStringLiteral("staff(store_id) -> store(store_id)"), QStringLiteral("store(manager_staff_id) -> staff(staff_id)"),
+                       QStringLiteral("Order Detail Notes(OrderID,ProductID) -> Order Details(OrderID,ProductID)")};
         break;
     case TSampleEngine::MariaDB:
         s.Statements = {
@@ -95,6 +98,8 @@ inline TSampleDb SampleDb(TSampleEngine Engine)
                            "Quantity SMALLINT NOT NULL DEFAULT 1, Discount DOUBLE NOT NULL DEFAULT 0, PRIMARY KEY (OrderID, ProductID), "
                            "CONSTRAINT `FK_Order Details_Orders` FOREIGN KEY (OrderID) REFERENCES Orders (OrderID), "
                            "CONSTRAINT `FK_Order Details_Products` FOREIGN KEY (ProductID) REFERENCES Products (ProductID))"),
+            QStringLiteral("CREATE TABLE `Order Detail Notes` (NoteID INT AUTO_INCREMENT PRIMARY KEY, OrderID INT NOT NULL, ProductID INT NOT NULL, "
+                           "Note TEXT, FOREIGN KEY (OrderID, ProductID) REFERENCES `Order Details` (OrderID, ProductID))"),
             QStringLiteral("CREATE VIEW `Order Details Extended` AS SELECT d.OrderID, d.ProductID, p.ProductName, "
                            "d.UnitPrice * d.Quantity * (1 - d.Discount) AS ExtendedPrice FROM Products p JOIN `Order Details` d ON d.ProductID = p.ProductID"),
             // film rental
@@ -137,7 +142,7 @@ inline TSampleDb SampleDb(TSampleEngine Engine)
             QStringLiteral("INSERT INTO film (title, release_year, language_id, rating, special_features) VALUES ('ACADEMY DINOSAUR', 2006, 1, 'PG', 'Trailers,Deleted Scenes')"),
             QStringLiteral("INSERT INTO address (address, location) VALUES ('47 MySakila Drive', POINT(1, 2))"),
         };
-        s.Tables = {QStringLiteral("Categories"), QStringLiteral("Employees"), QStringLiteral("Order Details"), QStringLiteral("Orders"),
+        s.Tables = {QStringLiteral("Categories"), QStringLiteral("Employees"), QStringLiteral("Order Detail Notes"), QStringLiteral("Order Details"), QStringLiteral("Orders"),
                     QStringLiteral("Products"), QStringLiteral("actor"), QStringLiteral("address"), QStringLiteral("film"),
                     QStringLiteral("film_actor"), QStringLiteral("film_text"), QStringLiteral("language"), QStringLiteral("staff"),
                     QStringLiteral("store")};
@@ -146,6 +151,7 @@ inline TSampleDb SampleDb(TSampleEngine Engine)
                   QStringLiteral("film: film_id")};
         s.Relations = {QStringLiteral("Employees(ReportsTo) -> Employees(EmployeeID)"), QStringLiteral("Order Details(OrderID) -> Orders(OrderID)"),
                        QStringLiteral("Order Details(ProductID) -> Products(ProductID)"), QStringLiteral("Orders(EmployeeID) -> Employees(EmployeeID)"),
+                       QStringLiteral("Order Detail Notes(OrderID,ProductID) -> Order Details(OrderID,ProductID)"),
                        QStringLiteral("Products(CategoryID) -> Categories(CategoryID)"), QStringLiteral("film(language_id) -> language(language_id)"),
 QStringLiteral("film_actor(actor_id) -> actor(actor_id)"),
                        QStringLiteral("film_actor(film_id) -> film(film_id)"), QStringLiteral("staff(store_id) -> store(store_id)"),
@@ -177,6 +183,8 @@ QStringLiteral("film_actor(actor_id) -> actor(actor_id)"),
             QStringLiteral("CREATE TABLE staff (staff_id integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, first_name text NOT NULL, "
                            "store_id integer NOT NULL REFERENCES store (store_id), picture bytea)"),
             QStringLiteral("ALTER TABLE store ADD CONSTRAINT store_manager_staff_id_fkey FOREIGN KEY (manager_staff_id) REFERENCES staff (staff_id)"),
+            QStringLiteral("CREATE TABLE \"Film Actor Notes\" (note_id integer GENERATED ALWAYS AS IDENTITY PRIMARY KEY, actor_id integer NOT NULL, "
+                           "film_id integer NOT NULL, note text, FOREIGN KEY (film_id, actor_id) REFERENCES film_actor (film_id, actor_id))"),
             QStringLiteral("CREATE TABLE rental_log (rental_id integer, note text, logged timestamp DEFAULT now())"),
             QStringLiteral("CREATE VIEW film_list AS SELECT f.film_id AS fid, f.title, f.rental_rate AS price, f.rating, "
                            "string_agg(a.first_name || ' ' || a.last_name, ', ') AS actors FROM film f "
@@ -191,7 +199,7 @@ QStringLiteral("film_actor(actor_id) -> actor(actor_id)"),
                            "('ACADEMY DINOSAUR', 2006, 1, 'PG', '{Trailers,\"Deleted Scenes\"}', to_tsvector('academy dinosaur'))"),
             QStringLiteral("INSERT INTO payment VALUES (1, NULL, 2.99, '2022-01-05 10:00:00+00')"),
         };
-        s.Tables = {QStringLiteral("StaffMember"), QStringLiteral("actor"), QStringLiteral("film"), QStringLiteral("film_actor"),
+        s.Tables = {QStringLiteral("Film Actor Notes"), QStringLiteral("StaffMember"), QStringLiteral("actor"), QStringLiteral("film"), QStringLiteral("film_actor"),
                     QStringLiteral("language"), QStringLiteral("payment"), QStringLiteral("rental_log"), QStringLiteral("staff"),
                     QStringLiteral("store")};
         s.Views = {QStringLiteral("film_list"), QStringLiteral("rental_by_language")};
@@ -200,6 +208,7 @@ QStringLiteral("film_actor(actor_id) -> actor(actor_id)"),
         s.Relations = {QStringLiteral("StaffMember(ManagerId) -> StaffMember(StaffId)"), QStringLiteral("film(language_id) -> language(language_id)"),
                        QStringLiteral("film_actor(actor_id) -> actor(actor_id)"), QStringLiteral("film_actor(film_id) -> film(film_id)"),
                        QStringLiteral("payment(StaffId) -> StaffMember(StaffId)"), QStringLiteral("staff(store_id) -> store(store_id)"),
+                       QStringLiteral("Film Actor Notes(film_id,actor_id) -> film_actor(film_id,actor_id)"),
                        QStringLiteral("store(manager_staff_id) -> staff(staff_id)")};
         break;
     }
