@@ -18,6 +18,7 @@
 #include "database/DatabaseTab.h"
 #include "database/QueryBuilderForm.h"
 #include "database/QueryBuilderView.h"
+#include "database/QueryResultModel.h"
 #include "designer/FieldsGrid.h"
 #include "designer/LookupTablePanel.h"
 #include "designer/TableInspector.h"
@@ -358,6 +359,32 @@ private slots:
                 names << cv->Fields()->ItemAt(f)->Name();
             QVERIFY2(names == expected, qPrintable(sql + QLatin1Char('\n') + names.join(QLatin1Char('|'))));
             QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(MessagesSeen()));
+        }
+
+        // Each table and view, every field ticked, run in the builder: its rows on the
+        // result page, the pictures and the text of each kind among them.
+        for (const QString &name : sample.Tables + sample.Views) {
+            const KXPTable *t = kdb->Table(name);
+            if (!t || !t->TblError().isEmpty() || t->Fields()->Count() == 0)
+                continue;
+            TfrmQueryBuilder builder(ctx);
+            form.SetupQueryBuilderConnection(builder);
+            builder.SetQBMode(qbCustomView);
+            builder.SetName(QStringLiteral("cv_rows"));
+            builder.show();
+            QCoreApplication::processEvents();
+            const int a = builder.FQueryBuilder->AddObject(name);
+            QVERIFY2(a >= 0, qPrintable(name));
+            for (int f = 1; f <= t->Fields()->Count(); ++f)
+                builder.FQueryBuilder->SetFieldChecked(a, t->Fields()->ItemAt(f)->Name(), true);
+            builder.ExecuteSQL();
+            QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(name + QStringLiteral(": ") + builder.mmSQL->text() + QLatin1Char('\n') + MessagesSeen()));
+            QCOMPARE(builder.pcMain->currentWidget(), builder.tsResult);
+            QCOMPARE(builder.ResultModel->columnCount(), t->Fields()->Count());
+            for (int r = 0; r < builder.ResultModel->rowCount(); ++r)
+                for (int col = 0; col < builder.ResultModel->columnCount(); ++col)
+                    builder.ResultModel->data(builder.ResultModel->index(r, col));
+            builder.reject();
         }
 
         // The view with a join, as the database gives it back, opens in the builder.
