@@ -258,6 +258,21 @@ private slots:
             panel->RunDialog = nullptr;
         }
 
+        // The Edit Tag and View Tag panels beside each field of each table.
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnEditTag")));
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnViewTag")));
+        for (const QString &name : sample.Tables) {
+            QVERIFY(SelectNode(form, form.DbTree()->Model()->ObjectItem(QStringLiteral("Tables"), name)->index(), name));
+            ClickTab(form.PageControl1, form.TabFields);
+            const KXPTable *t = kdb->Table(name);
+            for (int f = 1; f <= t->Fields()->Count(); ++f)
+                if (t->Fields()->ItemAt(f)->FldSupported()) {
+                    QVERIFY2(form.Designer()->Fields()->FocusField(t->Fields()->ItemAt(f)->Name()), qPrintable(name + QLatin1Char('.') + t->Fields()->ItemAt(f)->Name()));
+                    QCoreApplication::processEvents();
+                }
+            QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(name + QStringLiteral(": ") + MessagesSeen()));
+        }
+
         // The lookup panel on a detail's key field.
         const QString detail = sample.Relations.first().section(QLatin1Char('('), 0, 0);
         const QString detailField = sample.Relations.first().section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
