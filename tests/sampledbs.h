@@ -59,7 +59,7 @@ inline TSampleDb SampleDb(TSampleEngine Engine)
             QStringLiteral("CREATE VIEW \"Broken View\" AS SELECT a FROM Gone"),
             QStringLiteral("DROP TABLE Gone"),
             QStringLiteral("CREATE VIEW \"Order Details Extended\" AS SELECT d.OrderID, d.ProductID, p.ProductName, d.UnitPrice, d.Quantity, "
-                           "d.Discount, d.UnitPrice * d.Quantity * (1 - d.Discount) AS ExtendedPrice "
+                           "d.Discount, d.UnitPrice * d.Quantity * (1 - d.Discount) AS \"Extended Price\", p.ProductName || ' (' || d.Quantity || ')' AS \"Line [Label]\" "
                            "FROM Products p INNER JOIN \"Order Details\" d ON d.ProductID = p.ProductID"),
             QStringLiteral("CREATE VIEW \"Customer and Suppliers by City\" AS SELECT City, CompanyName, 'Customers' AS Relationship FROM Customers"),
             QStringLiteral("INSERT INTO Categories (CategoryName, Description, Picture) VALUES ('Beverages', 'Soft drinks', X'FFD8FFE000104A46')"),
@@ -101,7 +101,7 @@ inline TSampleDb SampleDb(TSampleEngine Engine)
             QStringLiteral("CREATE TABLE `Order Detail Notes` (NoteID INT AUTO_INCREMENT PRIMARY KEY, OrderID INT NOT NULL, ProductID INT NOT NULL, "
                            "Note TEXT, FOREIGN KEY (OrderID, ProductID) REFERENCES `Order Details` (OrderID, ProductID))"),
             QStringLiteral("CREATE VIEW `Order Details Extended` AS SELECT d.OrderID, d.ProductID, p.ProductName, "
-                           "d.UnitPrice * d.Quantity * (1 - d.Discount) AS ExtendedPrice FROM Products p JOIN `Order Details` d ON d.ProductID = p.ProductID"),
+                           "d.UnitPrice * d.Quantity * (1 - d.Discount) AS `Extended Price`, CONCAT(p.ProductName, ' (', d.Quantity, ')') AS `Line [Label]` FROM Products p JOIN `Order Details` d ON d.ProductID = p.ProductID"),
             // film rental
             QStringLiteral("CREATE TABLE language (language_id TINYINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, name CHAR(20) NOT NULL, "
                            "last_update TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP)"),
@@ -187,7 +187,7 @@ QStringLiteral("film_actor(actor_id) -> actor(actor_id)"),
                            "film_id integer NOT NULL, note text, FOREIGN KEY (film_id, actor_id) REFERENCES film_actor (film_id, actor_id))"),
             QStringLiteral("CREATE TABLE rental_log (rental_id integer, note text, logged timestamp DEFAULT now())"),
             QStringLiteral("CREATE VIEW film_list AS SELECT f.film_id AS fid, f.title, f.rental_rate AS price, f.rating, "
-                           "string_agg(a.first_name || ' ' || a.last_name, ', ') AS actors FROM film f "
+                           "string_agg(a.first_name || ' ' || a.last_name, ', ') AS \"Actor Names\", f.title || ' (' || f.rating || ')' AS \"Title / Rating\" FROM film f "
                            "LEFT JOIN film_actor fa ON fa.film_id = f.film_id LEFT JOIN actor a ON a.actor_id = fa.actor_id "
                            "GROUP BY f.film_id, f.title, f.rental_rate, f.rating"),
             QStringLiteral("CREATE MATERIALIZED VIEW rental_by_language AS SELECT l.name, count(*) AS films FROM film f "
