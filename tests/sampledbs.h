@@ -17,6 +17,7 @@ struct TSampleDb {
     QStringList Tables;           // what the object tree lists under Tables, sorted as QStringList sorts
     QStringList Views;            // ... and under Views
     QStringList Keys;             // "table: f1, f2"
+    QStringList Types;            // "table|field|type|size" as the Fields page shows them
     // "detail(f1, f2) -> master(f1, f2)": one relationship joins a master to a detail,
     // made of the first foreign key between them
     QStringList Relations;
@@ -73,6 +74,11 @@ inline TSampleDb SampleDb(TSampleEngine Engine)
                     QStringLiteral("staff"), QStringLiteral("store"), QStringLiteral("Order Detail Notes")};
         s.Tables.sort();
         s.Views = {QStringLiteral("Broken View"), QStringLiteral("Customer and Suppliers by City"), QStringLiteral("Order Details Extended")};
+        s.Types = {QStringLiteral("Categories|Picture|Binary value (adLongVarBinary)|"), QStringLiteral("Customers|CustomerID|String (Unicode) (adWChar)|5"),
+                   QStringLiteral("Employees|Salary|Currency (adCurrency)|"), QStringLiteral("Employees|BirthDate|DateTime (adDBTimeStamp)|"),
+                   QStringLiteral("Products|Discontinued|Boolean (adBoolean)|"), QStringLiteral("Line Totals|Total|8-Byte Real (adDouble)|"),
+                   QStringLiteral("Café Größe|Prix €|Numeric (adNumeric)|"), QStringLiteral("Region|RegionDescription|Memo (Unicode) (adLongVarWChar)|"),
+                   QStringLiteral("Order Details Extended|ProductName|String (Unicode) (adVarWChar)|40")};
         s.Keys = {QStringLiteral("Order Details: OrderID, ProductID"), QStringLiteral("CustomerDemographics: CustomerTypeID"),
                   QStringLiteral("Customers: CustomerID"), QStringLiteral("Shipper's \"Best\" [Old]: ShipperID")};
         s.Relations = {QStringLiteral("Employees(ReportsTo) -> Employees(EmployeeID)"), QStringLiteral("Order Details(OrderID) -> Orders(OrderID)"),
@@ -147,6 +153,10 @@ inline TSampleDb SampleDb(TSampleEngine Engine)
                     QStringLiteral("film_actor"), QStringLiteral("film_text"), QStringLiteral("language"), QStringLiteral("staff"),
                     QStringLiteral("store")};
         s.Views = {QStringLiteral("Order Details Extended"), QStringLiteral("actor_info")};
+        s.Types = {QStringLiteral("film|rating|ENUM (adVarWChar)|5"), QStringLiteral("film|special_features|SET (adVarWChar)|54"),
+                   QStringLiteral("film|release_year|YEAR (adSmallInt)|"), QStringLiteral("film|last_update|TIMESTAMP (adDBTimeStamp)|"),
+                   QStringLiteral("film|film_id|SMALLINT (UNSIGNED) (adUnsignedSmallInt)|"), QStringLiteral("Products|Discontinued|Boolean (adBoolean)|"),
+                   QStringLiteral("Categories|Picture|LONGBLOB (adLongVarBinary)|4294967295"), QStringLiteral("language|name|CHAR (adWChar)|20")};
         s.Keys = {QStringLiteral("Order Details: OrderID, ProductID"), QStringLiteral("film_actor: actor_id, film_id"),
                   QStringLiteral("film: film_id")};
         s.Relations = {QStringLiteral("Employees(ReportsTo) -> Employees(EmployeeID)"), QStringLiteral("Order Details(OrderID) -> Orders(OrderID)"),
@@ -203,6 +213,9 @@ QStringLiteral("film_actor(actor_id) -> actor(actor_id)"),
                     QStringLiteral("language"), QStringLiteral("payment"), QStringLiteral("rental_log"), QStringLiteral("staff"),
                     QStringLiteral("store")};
         s.Views = {QStringLiteral("film_list"), QStringLiteral("rental_by_language")};
+        s.Types = {QStringLiteral("film|release_year|4-Byte integer (adInteger)|"), QStringLiteral("film|rating|String (Unicode) (adVarWChar)|"),
+                   QStringLiteral("film|rental_rate|Numeric (adNumeric)|"), QStringLiteral("StaffMember|Picture|Binary value (adLongVarBinary)|"),
+                   QStringLiteral("language|name|String (Unicode) (adWChar)|20"), QStringLiteral("rental_by_language|films|8-byte signed integer (adBigInt)|")};
         s.Keys = {QStringLiteral("film_actor: actor_id, film_id"), QStringLiteral("payment: payment_id, payment_date"),
                   QStringLiteral("StaffMember: StaffId"), QStringLiteral("rental_log: ")};
         s.Relations = {QStringLiteral("StaffMember(ManagerId) -> StaffMember(StaffId)"), QStringLiteral("film(language_id) -> language(language_id)"),

@@ -215,6 +215,15 @@ private slots:
                 QTRY_COMPARE(form.Designer()->Fields()->Model()->TopRowCount()
                                  + form.Designer()->Fields()->UnsupportedModel()->TopRowCount(),
                              t->Fields()->Count());
+                TFieldsGridModel *grid = form.Designer()->Fields()->Model();
+                for (const QString &type : sample.Types)
+                    if (type.section(QLatin1Char('|'), 0, 0) == name) {
+                        const TGridRow *row = grid->FindFieldRow(type.section(QLatin1Char('|'), 1, 1));
+                        QVERIFY2(row, qPrintable(type));
+                        QCOMPARE(QStringLiteral("%1|%2|%3|%4").arg(name, row->Text(grid->Col(colFieldName)), row->Text(grid->Col(colDataType)),
+                                                                   row->Text(grid->Col(colSize))),
+                                 type);
+                    }
                 for (int i = 1; i <= t->Fields()->Count(); ++i)
                     QVERIFY2(!t->Fields()->ItemAt(i)->FldTypeName().isEmpty(), qPrintable(name + QLatin1Char('.') + t->Fields()->ItemAt(i)->Name()));
                 ClickTab(form.PageControl1, form.TabTable);
