@@ -248,7 +248,7 @@ bool TfrmQueryBuilder::Execute()
     FShown = false;
     // A placement the user kept holds; at first use the builder's parts whole.
     if (!LoadFormPlacement(this, PlacementKeys::CustomViewForm))
-        ApplyFirstUseSize(this, parentWidget());
+        ApplyFirstUseSize(this, sizeHint(), parentWidget());
     const bool ok = exec() == QDialog::Accepted;
     return ok;
 }

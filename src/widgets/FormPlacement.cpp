@@ -45,12 +45,12 @@ bool LoadFormPlacement(QWidget *Form, const QString &Key)
     return LoadFormPlacement(Form, Key, TSettingsStore::Instance());
 }
 
-void ApplyFirstUseSize(QWidget *Form, QWidget *Near)
+void ApplyFirstUseSize(QWidget *Form, const QSize &Wanted, QWidget *Near)
 {
     if (!Form)
         return;
     const QScreen *screen = Near && Near->window()->screen() ? Near->window()->screen() : Form->screen();
-    QSize size = Form->sizeHint().expandedTo(Form->minimumSize());
+    QSize size = Wanted.expandedTo(Form->minimumSize());
     if (screen) {
         // The frame: known once the window was shown, else a title bar and borders.
         QSize frame = Form->frameGeometry().size() - Form->geometry().size();

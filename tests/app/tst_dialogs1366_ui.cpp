@@ -4,15 +4,23 @@
 #include "testmain.h"
 #include "testsupport_mainform.h"
 #include "testsupport_screen1366.h"
+#include "../generate/testsupport_dotnet.h"
 #include "app/TMainForm.h"
+#include "generate/GenerateController.h"
+#include "relations/RelationshipsPanel.h"
+#include "security/SecurityTab.h"
+#include "widgets/DropDownCombo.h"
 #include "database/QueryBuilderForm.h"
 #include "database/QueryBuilderView.h"
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QDialog>
 #include <QDir>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
@@ -23,9 +31,9 @@
 using namespace Screen1366;
 
 namespace {
-// Runs the command on the form; the window it opens (the modal dialog, else a new
+// Runs Trigger on the form; the window it opens (the modal dialog, else a new
 // window) is handed to Check once shown, then closed. False when none opened.
-bool OpenFrom(TMainForm &Form, const QString &Command, const std::function<void(QWidget *)> &Check)
+bool OpenFrom(TMainForm &Form, const std::function<void()> &Trigger, const std::function<void(QWidget *)> &Check)
 {
     const QList<QWidget *> before = QApplication::topLevelWidgets();
     bool seen = false;
@@ -47,7 +55,7 @@ bool OpenFrom(TMainForm &Form, const QString &Command, const std::function<void(
             w->close();
     });
     poll.start();
-    Form.RunCommand(Command);
+    Trigger();
     poll.stop();
     if (!seen)
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -84,6 +92,8 @@ class TestDialogs1366Ui : public QObject {
     void Start(TAppContext &Ctx, TMainForm &Form)
     {
         CreateMainForm(Ctx, Form, Env.Dir.path());
+        // The application's own folder: its languages, locales, templates and extensions.
+        Ctx.AppFolder = TestAppFolder();
         Form.ApplyFirstRunPlacement(Screen);
         Form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Form));
@@ -125,7 +135,7 @@ private slots:
                 return;
             Env.Dialogs.Clear();
             Env.Dialogs.Answer(mrNo);
-            const bool opened = OpenFrom(form, QStringLiteral("dxBarBtnAddCustomView"), [&](QWidget *W) {
+            const bool opened = OpenFrom(form, [&] { form.RunCommand(QStringLiteral("dxBarBtnAddCustomView")); }, [&](QWidget *W) {
                 auto *qb = qobject_cast<TfrmQueryBuilder *>(W);
                 QVERIFY(qb);
                 TQueryBuilderView *builder = qb->FQueryBuilder;
@@ -173,37 +183,45 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("answer");
-        const auto row = [](const char *Command, int Answer = -1) { QTest::newRow(Command) << QString::fromLatin1(Command) << Answer; };
+        QTest::addColumn<bool>("dialog");   // false: a page of the window shows
+        const auto row = [](const char *Command, int Answer = -1, bool Dialog = true) {
+            QTest::newRow(Command) << QString::fromLatin1(Command) << Answer << Dialog;
+        };
+        const auto page = [&row](const char *Command) { row(Command, -1, false); };
         row("dxBarBtnAddCustomView", mrNo);
         row("dxBarBtnAddView");
-        row("dxBarBtnGen");
-        row("dxBarBtnGenerateLast");
-        row("dxBarBtnCodeGeneral");
-        row("dxBarBtnSecu");
+        page("dxBarBtnGen");
+        page("dxBarBtnGenerateLast");
+        page("dxBarBtnCodeGeneral");
+        page("dxBarBtnSecu");
         row("dxBarBtnMenuEditor");
-        row("dxBarBtnSync");
+        page("dxBarBtnSync");
         row("dxBarBtnAddPackage");
         row("dxBarBtnAddLinkTable");
-        row("dxBarBtnRelationships");
+        page("dxBarBtnRelationships");
         row("dxBarBtnAddCustomField");
-        row("dxBarBtnCaptionEditor");
+        page("dxBarBtnCaptionEditor");
         row("dxBarBtnLang");
         row("dxBarBtnAddReport");
         row("dxBarBtnAddReportC");
         row("dxBarBtnAddReportD");
         row("dxBarBtnLocale");
-        row("dxBarBtnDbs");
+        page("dxBarBtnDbs");
         row("dxBarBtnExt");
         row("dxBarBtnCustomSettings");
         row("dxBarBtnScripts");
-        row("dxBarBtnTbl");
-        row("dxBarBtnHistory");
+        page("dxBarBtnTbl");
+        page("dxBarBtnHistory");
         row("HelpAbout");
+        row("Relationships");
+        row("UserLevels");
+        row("GenerateFiles");
     }
     void dialogWhole()
     {
         QFETCH(QString, command);
         QFETCH(int, answer);
+        QFETCH(bool, dialog);
         Env.ResetSettings();
         TAppContext ctx;
         TMainForm form(&ctx);
@@ -213,10 +231,52 @@ private slots:
         Env.Dialogs.Clear();
         if (answer >= 0)
             Env.Dialogs.Answer(answer);
-        const bool opened = OpenFrom(form, command, [&](QWidget *W) {
+        // Some dialogs open from a page or a panel of the window.
+        const auto trigger = [&] {
+            if (command == QLatin1String("Relationships")) {
+                form.RunCommand(QStringLiteral("dxBarBtnMasterDetail"));
+                form.RelationsPanel()->dxBarBtnEditRelationships->trigger();
+            } else if (command == QLatin1String("UserLevels")) {
+                form.RunCommand(QStringLiteral("dxBarBtnSecu"));
+                auto *security = form.findChild<TSecurityTab *>();
+                QVERIFY(security);
+                security->chkSecuUseTbl->click();
+                security->cbSecuTbl->setEditText(QStringLiteral("Customer"));
+                security->cbSecuUserNameField->setEditText(QStringLiteral("FirstName"));
+                security->cbSecuPasswordField->setEditText(QStringLiteral("LastName"));
+                QVERIFY(security->btnUserLevel->isEnabled());
+                QTest::mouseClick(security->btnUserLevel, Qt::LeftButton);
+            } else if (command == QLatin1String("GenerateFiles")) {
+                // The .NET tools a stand-in: the file selection comes before any of them runs.
+                TFakeDotnet dotnet;
+                const QByteArray path = qgetenv("PATH");
+                qputenv("PATH", (dotnet.BinFolder() + QLatin1Char(':')).toLocal8Bit() + path);
+                const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+                form.RunCommand(QStringLiteral("dxBarBtnGen"));
+                QTest::mouseClick(form.Generation()->BtnGenerate, Qt::LeftButton);
+            } else {
+                if (command == QLatin1String("dxBarBtnLocale"))
+                    Env.Dialogs.FileAnswers << ctx.AppFolder + QStringLiteral("locales/en-US.json");
+                form.RunCommand(command);
+            }
+        };
+        const bool opened = OpenFrom(form, trigger, [&](QWidget *W) {
             Shot(W, command);
             WithinScreen(W);
+            // The file selection: every column whole, the remarks too.
+            if (command == QLatin1String("GenerateFiles")) {
+                auto *files = W->findChild<QTreeWidget *>(QStringLiteral("tlGenerate"));
+                QVERIFY(files);
+                HeaderWhole(files->header());
+            }
+            // The builder's columns grid whole, with room for its rows.
+            if (auto *qb = qobject_cast<TfrmQueryBuilder *>(W)) {
+                QTableWidget *grid = qb->FQueryBuilder->ColumnsGrid();
+                HeaderWhole(grid->horizontalHeader());
+                QVERIFY(RowsShown(grid, grid->verticalHeader()->defaultSectionSize()) >= TQueryBuilderView::GridRowsWanted);
+            }
         });
+        QCOMPARE(opened, dialog);
         if (!opened) {
             QApplication::processEvents();
             Shot(&form, command);
