@@ -9,11 +9,15 @@
 #include "generate/GenerateController.h"
 #include "relations/RelationshipsPanel.h"
 #include "security/SecurityTab.h"
+#include "themes/ThemeEditor.h"
+#include "widgets/WebColorDialog.h"
 #include "widgets/DropDownCombo.h"
 #include "database/QueryBuilderForm.h"
 #include "database/QueryBuilderView.h"
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QDialog>
 #include <QDir>
@@ -31,9 +35,9 @@
 using namespace Screen1366;
 
 namespace {
-// Runs Trigger on the form; the window it opens (the modal dialog, else a new
-// window) is handed to Check once shown, then closed. False when none opened.
-bool OpenFrom(TMainForm &Form, const std::function<void()> &Trigger, const std::function<void(QWidget *)> &Check)
+// Runs Trigger from the window Below; the window it opens (the modal dialog, else a
+// new window) is handed to Check once shown, then closed. False when none opened.
+bool OpenFrom(QWidget *Below, const std::function<void()> &Trigger, const std::function<void(QWidget *)> &Check)
 {
     const QList<QWidget *> before = QApplication::topLevelWidgets();
     bool seen = false;
@@ -41,7 +45,7 @@ bool OpenFrom(TMainForm &Form, const std::function<void()> &Trigger, const std::
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget *w = QApplication::activeModalWidget();
-        if (!w || w == &Form || !w->isVisible() || seen)
+        if (!w || w == Below || !w->isVisible() || seen)
             return;
         poll.stop();
         seen = true;
@@ -135,7 +139,7 @@ private slots:
                 return;
             Env.Dialogs.Clear();
             Env.Dialogs.Answer(mrNo);
-            const bool opened = OpenFrom(form, [&] { form.RunCommand(QStringLiteral("dxBarBtnAddCustomView")); }, [&](QWidget *W) {
+            const bool opened = OpenFrom(&form, [&] { form.RunCommand(QStringLiteral("dxBarBtnAddCustomView")); }, [&](QWidget *W) {
                 auto *qb = qobject_cast<TfrmQueryBuilder *>(W);
                 QVERIFY(qb);
                 TQueryBuilderView *builder = qb->FQueryBuilder;
@@ -216,6 +220,8 @@ private slots:
         row("Relationships");
         row("UserLevels");
         row("GenerateFiles");
+        row("LinkDatabase");
+        row("ThemeColor");
     }
     void dialogWhole()
     {
@@ -246,6 +252,10 @@ private slots:
                 security->cbSecuPasswordField->setEditText(QStringLiteral("LastName"));
                 QVERIFY(security->btnUserLevel->isEnabled());
                 QTest::mouseClick(security->btnUserLevel, Qt::LeftButton);
+            } else if (command == QLatin1String("ThemeColor")) {
+                // The colour of a theme setting.
+                form.RunCommand(QStringLiteral("dxBarBtnTbl"));
+                ShowWebColorDlg(form.ThemeEditor()->vgTheme, QColor(Qt::red), QColor(Qt::white));
             } else if (command == QLatin1String("GenerateFiles")) {
                 // The .NET tools a stand-in: the file selection comes before any of them runs.
                 TFakeDotnet dotnet;
@@ -260,7 +270,7 @@ private slots:
                 form.RunCommand(command);
             }
         };
-        const bool opened = OpenFrom(form, trigger, [&](QWidget *W) {
+        const auto check = [&](QWidget *W) {
             Shot(W, command);
             WithinScreen(W);
             // The file selection: every column whole, the remarks too.
@@ -269,13 +279,32 @@ private slots:
                 QVERIFY(files);
                 HeaderWhole(files->header());
             }
+            // The connection fields: room for a typical server name.
+            if (command == QLatin1String("LinkDatabase")) {
+                const int server = W->fontMetrics().horizontalAdvance(QStringLiteral("mariadb.office.example.com"));
+                for (QWidget *field : W->findChildren<QWidget *>())
+                    if (field->isVisible() && (qobject_cast<QLineEdit *>(field) || qobject_cast<QComboBox *>(field))
+                        && !field->parentWidget()->inherits("QComboBox"))
+                        QVERIFY2(field->width() >= server, qPrintable(field->objectName() + QLatin1Char(' ') + QString::number(field->width())));
+            }
             // The builder's columns grid whole, with room for its rows.
             if (auto *qb = qobject_cast<TfrmQueryBuilder *>(W)) {
                 QTableWidget *grid = qb->FQueryBuilder->ColumnsGrid();
                 HeaderWhole(grid->horizontalHeader());
                 QVERIFY(RowsShown(grid, grid->verticalHeader()->defaultSectionSize()) >= TQueryBuilderView::GridRowsWanted);
             }
-        });
+        };
+        bool opened = false;
+        if (command == QLatin1String("LinkDatabase")) {
+            // The connection dialog of a linked database, from the link tables dialog.
+            opened = OpenFrom(&form, [&] { form.RunCommand(QStringLiteral("dxBarBtnAddLinkTable")); }, [&](QWidget *W) {
+                auto *add = W->findChild<QAbstractButton *>(QStringLiteral("btnAddDb"));
+                QVERIFY(add);
+                QVERIFY(OpenFrom(W, [&] { add->click(); }, check));
+            });
+        } else {
+            opened = OpenFrom(&form, trigger, check);
+        }
         QCOMPARE(opened, dialog);
         if (!opened) {
             QApplication::processEvents();
