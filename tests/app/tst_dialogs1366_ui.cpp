@@ -8,6 +8,7 @@
 #include "app/TMainForm.h"
 #include "generate/GenerateController.h"
 #include "relations/RelationshipsPanel.h"
+#include "options/ProjectOptions.h"
 #include "security/SecurityTab.h"
 #include "themes/ThemeEditor.h"
 #include "widgets/WebColorDialog.h"
@@ -197,6 +198,8 @@ private slots:
         page("dxBarBtnGen");
         page("dxBarBtnGenerateLast");
         page("dxBarBtnCodeGeneral");
+        page("dxBarBtnHTMLGeneral");
+        page("dxBarBtnEmailSettings");
         page("dxBarBtnSecu");
         row("dxBarBtnMenuEditor");
         page("dxBarBtnSync");
@@ -222,6 +225,7 @@ private slots:
         row("GenerateFiles");
         row("LinkDatabase");
         row("ThemeColor");
+        row("Captions");
     }
     void dialogWhole()
     {
@@ -252,6 +256,12 @@ private slots:
                 security->cbSecuPasswordField->setEditText(QStringLiteral("LastName"));
                 QVERIFY(security->btnUserLevel->isEnabled());
                 QTest::mouseClick(security->btnUserLevel, Qt::LeftButton);
+            } else if (command == QLatin1String("Captions")) {
+                // Multi-language switched on first, as the editor asks.
+                form.RunCommand(QStringLiteral("dxBarBtnCodeGeneral"));
+                form.ProjectOptions()->chkMultiLang->click();
+                QVERIFY(ctx.GeneratorApp->Project()->MultiLanguage());
+                form.RunCommand(QStringLiteral("dxBarBtnCaptionEditor"));
             } else if (command == QLatin1String("ThemeColor")) {
                 // The colour of a theme setting.
                 form.RunCommand(QStringLiteral("dxBarBtnTbl"));
