@@ -483,7 +483,7 @@ int TQueryBuilderView::ObjectListWidthWanted() const
     // Room for a typical table's name in its folder.
     const QFontMetrics fm(FObjects->font());
     return FObjects->indentation() + FObjects->iconSize().width() + fm.horizontalAdvance(QStringLiteral("PlaylistTrack_InvoiceLine"))
-           + 2 * FObjects->frameWidth() + FObjects->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FObjects) + 8;
+           + 2 * FObjects->frameWidth() + FObjects->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FObjects) + fm.averageCharWidth();
 }
 
 int TQueryBuilderView::GridHeightWanted() const
@@ -500,12 +500,11 @@ QSize TQueryBuilderView::sizeHint() const
                + 2 * FGrid->frameWidth() + FGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FGrid);
     for (int c = 0; c < gcCount; ++c)
         grid += FGrid->columnWidth(c);
-    // The diagram: three boxes of a dozen fields side by side, with their gaps.
-    // The splitter takes a shortfall equally from both parts, so the diagram stays
-    // the larger at any height.
+    // The diagram: three boxes of a dozen fields side by side, with their gaps. It
+    // keeps the larger part of the height, twice the grid's and a row: the splitter
+    // takes a shortfall equally from both parts, so the diagram stays the larger.
     const int frame = 2 * FView->frameWidth();
     const int diagramWidth = int(3 * (BoxWidth + DiagramGap) + DiagramGap / 2) + frame;
-    // The diagram keeps the larger part of the height: twice the grid's and a row.
     const int diagramHeight = qMax(int(TitleHeight + 12 * RowHeight + 4 + 2 * DiagramGap / 2) + frame, 2 * GridHeightWanted() + FGrid->verticalHeader()->defaultSectionSize());
     const int width = ObjectListWidthWanted() + FOuter->handleWidth() + qMax(grid, diagramWidth);
     return {width, diagramHeight + FInner->handleWidth() + GridHeightWanted()};
