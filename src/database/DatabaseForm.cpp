@@ -102,6 +102,9 @@ TfrmDatabase::TfrmDatabase(TAppContext &Context, const QStringList &TypeItems, Q
     const int letters = fontMetrics().averageCharWidth();
     FileOpenEdit->setMinimumWidth(letters * 36);
     edMappath->setMinimumWidth(letters * 24);
+    // The type box shows at every type: as wide as the file row, it gives every field
+    // of the column (server, database, user) that room too.
+    cbDbType->setMinimumWidth(FileOpenEdit->minimumWidth() + fileLayout->spacing() + FileOpenEditButton->sizeHint().width());
 
     DlgBtns = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     DlgBtns->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Connect"));

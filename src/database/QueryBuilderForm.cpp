@@ -246,7 +246,9 @@ void TfrmQueryBuilder::SetCopySettings(bool Value)
 bool TfrmQueryBuilder::Execute()
 {
     FShown = false;
-    LoadFormPlacement(this, PlacementKeys::CustomViewForm);
+    // A placement the user kept holds; at first use the builder's parts whole.
+    if (!LoadFormPlacement(this, PlacementKeys::CustomViewForm))
+        ApplyFirstUseSize(this, sizeHint(), parentWidget());
     const bool ok = exec() == QDialog::Accepted;
     return ok;
 }

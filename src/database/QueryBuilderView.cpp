@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -32,6 +33,7 @@ constexpr qreal BoxWidth = 170;
 constexpr qreal TitleHeight = 22;
 constexpr qreal RowHeight = 18;
 constexpr qreal CheckSize = 11;
+constexpr qreal DiagramGap = 40;
 
 // One identifier of a condition: quoted in any of the dialects' ways, or plain.
 const QString IdentPattern = QStringLiteral(R"((?:"(?:[^"]|"")*"|`(?:[^`]|``)*`|\[[^\]]*\]|[A-Za-z_][A-Za-z0-9_$]*))");
@@ -444,14 +446,68 @@ TQueryBuilderView::TQueryBuilderView(QWidget *Parent) : QWidget(Parent)
     inner->addWidget(FGrid);
     inner->setStretchFactor(0, 3);
     inner->setStretchFactor(1, 1);
-    // The diagram takes three parts of the height from the start: by their size
-    // hints alone the grid would leave it room for a box's title only.
-    inner->setSizes({300, 100});
     outer->addWidget(FObjects);
     outer->addWidget(inner);
     outer->setStretchFactor(1, 1);
-    outer->setSizes({170, 600});
     layout->addWidget(outer);
+    FOuter = outer;
+    FInner = inner;
+    // Each grid column as wide as its caption and what it holds: the Sort and
+    // Grouping boxes whole, a qualified column name, a short condition.
+    const QFontMetrics fm(FGrid->font());
+    QHeaderView *header = FGrid->horizontalHeader();
+    const auto boxWidth = [this](const QStringList &Items) {
+        QComboBox probe(FGrid);
+        probe.addItems(Items);
+        // The cell leaves the grid line beside the box.
+        return probe.sizeHint().width() + (FGrid->showGrid() ? 1 : 0);
+    };
+    const int cellMargin = 2 * (FGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, FGrid) + 1) + fm.averageCharWidth();
+    const int content[gcCount] = {fm.horizontalAdvance(QStringLiteral("PlaylistTrack.UnitPrice")) + cellMargin,
+                                  fm.horizontalAdvance(QStringLiteral("UnitPrice")) + cellMargin,
+                                  boxWidth(SortItems()),
+                                  0,
+                                  boxWidth(GroupingItems()),
+                                  fm.horizontalAdvance(QStringLiteral("BETWEEN 100 AND 200")) + cellMargin};
+    for (int c = 0; c < gcCount; ++c)
+        FGrid->setColumnWidth(c, qMax(header->sectionSizeHint(c), content[c]));
+    // The splitters share the room as the parts want it: the diagram above, the grid
+    // below, the objects at the left.
+    const QSize want = sizeHint();
+    inner->setSizes({want.height() - inner->handleWidth() - GridHeightWanted(), GridHeightWanted()});
+    outer->setSizes({ObjectListWidthWanted(), want.width() - outer->handleWidth() - ObjectListWidthWanted()});
+}
+
+int TQueryBuilderView::ObjectListWidthWanted() const
+{
+    // Room for a typical table's name in its folder.
+    const QFontMetrics fm(FObjects->font());
+    return FObjects->indentation() + FObjects->iconSize().width() + fm.horizontalAdvance(QStringLiteral("PlaylistTrack_InvoiceLine"))
+           + 2 * FObjects->frameWidth() + FObjects->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FObjects) + fm.averageCharWidth();
+}
+
+int TQueryBuilderView::GridHeightWanted() const
+{
+    return FGrid->horizontalHeader()->sizeHint().height() + GridRowsWanted * FGrid->verticalHeader()->defaultSectionSize()
+           + 2 * FGrid->frameWidth() + FGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FGrid);
+}
+
+QSize TQueryBuilderView::sizeHint() const
+{
+    // The grid: every column whole beside the row numbers.
+    const QFontMetrics fm(FGrid->font());
+    int grid = fm.horizontalAdvance(QStringLiteral("999")) + 2 * FGrid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, FGrid)
+               + 2 * FGrid->frameWidth() + FGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FGrid);
+    for (int c = 0; c < gcCount; ++c)
+        grid += FGrid->columnWidth(c);
+    // The diagram: three boxes of a dozen fields side by side, with their gaps. It
+    // keeps the larger part of the height, twice the grid's and a row: the splitter
+    // takes a shortfall equally from both parts, so the diagram stays the larger.
+    const int frame = 2 * FView->frameWidth();
+    const int diagramWidth = int(3 * (BoxWidth + DiagramGap) + DiagramGap / 2) + frame;
+    const int diagramHeight = qMax(int(TitleHeight + 12 * RowHeight + 4 + 2 * DiagramGap / 2) + frame, 2 * GridHeightWanted() + FGrid->verticalHeader()->defaultSectionSize());
+    const int width = ObjectListWidthWanted() + FOuter->handleWidth() + qMax(grid, diagramWidth);
+    return {width, diagramHeight + FInner->handleWidth() + GridHeightWanted()};
 }
 
 TQueryBuilderView::~TQueryBuilderView()
@@ -665,7 +721,7 @@ void TQueryBuilderView::LayoutBoxes()
     // A box without a kept place takes the slot of its position in the statement:
     // five to a row.
     constexpr int perRow = 5;
-    constexpr qreal gapX = 40, gapY = 40;
+    constexpr qreal gapX = DiagramGap, gapY = DiagramGap;
     qreal slotHeight = 0;
     for (const TqbTableBox *b : std::as_const(FBoxes))
         slotHeight = std::max(slotHeight, b->boundingRect().height());

@@ -13,6 +13,7 @@
 class QGraphicsPathItem;
 class QGraphicsScene;
 class QGraphicsView;
+class QSplitter;
 class QTableWidget;
 class QTreeWidget;
 class TqbTableBox;
@@ -25,6 +26,12 @@ public:
 
     explicit TQueryBuilderView(QWidget *Parent = nullptr);
     ~TQueryBuilderView() override;
+
+    // Rows of the columns grid shown without scrolling at the wanted size.
+    static constexpr int GridRowsWanted = 6;
+    // The objects whole, the grid's columns whole with GridRowsWanted rows, and a
+    // diagram for a few boxes.
+    QSize sizeHint() const override;
 
     void SetDialect(SelectSql::TqbType Dialect);
     SelectSql::TqbType Dialect() const { return FDialect; }
@@ -92,6 +99,8 @@ private:
     void RebuildBoxes();
     void RebuildLinks();
     void RebuildGrid();
+    int ObjectListWidthWanted() const;
+    int GridHeightWanted() const;
     void FillObjectList();
     void Changed();
     int RefOfQualifier(const QString &Text) const;
@@ -115,6 +124,8 @@ private:
     QGraphicsScene *FScene = nullptr;
     QGraphicsView *FView = nullptr;
     QTableWidget *FGrid = nullptr;
+    QSplitter *FOuter = nullptr;
+    QSplitter *FInner = nullptr;
     QList<TqbTableBox *> FBoxes;
     QList<QGraphicsPathItem *> FLinks;
     QHash<QString, QPointF> FPlaces;   // a box's place by its qualifier (case-folded)

@@ -216,7 +216,7 @@ TfrmGenerate::TfrmGenerate(TAppContext &Context, TCurrentObjects *Current, QWidg
         HeaderMouseUp(tlGenerate->header()->logicalIndexAt(Pos), tlGenerate->header()->mapToGlobal(Pos));
     });
 
-    LoadFormPlacement(this, PlacementKeys::GenerateForm);
+    FPlaced = LoadFormPlacement(this, PlacementKeys::GenerateForm);
 }
 
 TfrmGenerate::~TfrmGenerate() = default;
@@ -227,6 +227,16 @@ bool TfrmGenerate::Execute()
     if (FCurrent)
         bookmark.emplace(*FCurrent);
     FormShow();
+    // At first use every column whole, the remarks too, as far as the screen allows.
+    if (!FPlaced) {
+        int columns = 0;
+        for (int c = 0; c < tlGenerate->columnCount(); ++c)
+            if (!tlGenerate->isColumnHidden(c))
+                columns += tlGenerate->columnWidth(c);
+        const QMargins margins = layout()->contentsMargins();
+        const int tree = columns + 2 * tlGenerate->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tlGenerate);
+        ApplyFirstUseSize(this, QSize(qMax(width(), tree + margins.left() + margins.right()), height()), parentWidget());
+    }
     return exec() == QDialog::Accepted;
 }
 

@@ -81,4 +81,5 @@ private:
     TCurrentObjects *FCurrent;
     TFileSelection FSelection;
     bool FUpdating = false;
+    bool FPlaced = false;   // a placement the user kept was restored
 };

@@ -1,5 +1,7 @@
 #include "widgets/FormPlacement.h"
 #include <QMainWindow>
+#include <QScreen>
+#include <QStyle>
 #include <QSplitter>
 #include <QWidget>
 
@@ -41,6 +43,24 @@ bool LoadFormPlacement(QWidget *Form, const QString &Key, TSettingsStore &Store)
 bool LoadFormPlacement(QWidget *Form, const QString &Key)
 {
     return LoadFormPlacement(Form, Key, TSettingsStore::Instance());
+}
+
+void ApplyFirstUseSize(QWidget *Form, const QSize &Wanted, QWidget *Near)
+{
+    if (!Form)
+        return;
+    const QScreen *screen = Near && Near->window()->screen() ? Near->window()->screen() : Form->screen();
+    QSize size = Wanted.expandedTo(Form->minimumSize());
+    if (screen) {
+        // The frame: known once the window was shown, else a title bar and borders.
+        QSize frame = Form->frameGeometry().size() - Form->geometry().size();
+        if (frame.isEmpty()) {
+            const int border = Form->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, Form);
+            frame = QSize(2 * border, Form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, Form) + 2 * border);
+        }
+        size = size.boundedTo(screen->availableGeometry().size() - frame);
+    }
+    Form->resize(size);
 }
 
 void SaveSplitterState(QSplitter *Splitter, const QString &Key, TSettingsStore &Store)

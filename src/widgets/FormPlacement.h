@@ -1,6 +1,7 @@
 #pragma once
 // Window and splitter placement kept by the settings store.
 #include "core/SettingsStore.h"
+#include <QSize>
 #include <QString>
 
 class QSplitter;
@@ -13,6 +14,9 @@ void SaveFormPlacement(QWidget *Form, const QString &Key, TSettingsStore &Store)
 void SaveFormPlacement(QWidget *Form, const QString &Key);
 bool LoadFormPlacement(QWidget *Form, const QString &Key, TSettingsStore &Store);
 bool LoadFormPlacement(QWidget *Form, const QString &Key);
+// A dialog at first use (nothing saved): Wanted (at least its least size), as far as
+// the screen of Near (or its own) holds it with its frame.
+void ApplyFirstUseSize(QWidget *Form, const QSize &Wanted, QWidget *Near = nullptr);
 // A splitter's positions under the section Key.
 void SaveSplitterState(QSplitter *Splitter, const QString &Key, TSettingsStore &Store);
 void SaveSplitterState(QSplitter *Splitter, const QString &Key);
