@@ -23,6 +23,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include "benchdb.h"
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -105,22 +106,37 @@ void Bench(const char *Engine, int Tables, const TKXPConnection &WithKeys, const
         std::printf("  %-10s the database without keys gave %d relationships\n", Engine, relWithout);
 }
 
+// Runs the statements, a transaction for each thousand: one over tens of thousands
+// of new tables needs more locks than a default PostgreSQL server grants.
 bool Run(const TDbOpenParams &P, const QStringList &Sql, QString &Error)
 {
     TDbHandle h;
     if (!OpenDatabase(P, h, Error))
         return false;
     QSqlDatabase db = h.Database();
-    db.transaction();
-    for (const QString &s : Sql) {
-        QSqlQuery q(db);
-        if (!q.exec(s)) {
-            Error = s + QStringLiteral(": ") + q.lastError().text();
-            db.rollback();
-            return false;
+    constexpr qsizetype Chunk = 1000;
+    for (qsizetype i = 0; i < Sql.size(); i += Chunk) {
+        db.transaction();
+        for (const QString &s : Sql.mid(i, Chunk)) {
+            QSqlQuery q(db);
+            if (!q.exec(s)) {
+                Error = s + QStringLiteral(": ") + q.lastError().text();
+                db.rollback();
+                return false;
+            }
         }
+        db.commit();
     }
-    return db.commit() || true;
+    return true;
+}
+
+// Drops the benchmark's PostgreSQL schema and its tables.
+void DropSchema(const TDbOpenParams &P, const QString &Schema)
+{
+    TDbHandle h;
+    QString error;
+    if (OpenDatabase(P, h, error))
+        DropPgSchema(h.Database(), Schema);
 }
 
 TDbOpenParams ServerParams(TDbEngine E, const char *Prefix)
@@ -181,10 +197,8 @@ void PostgreSQL(int Tables)
     QString error;
     bool ok = true;
     for (int k = 0; k < 2 && ok; ++k) {
-        // The server's notices of what a drop takes with it are not printed.
-        QStringList sql{QStringLiteral("SET client_min_messages TO WARNING"),
-                        QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schemas[k]), QStringLiteral("CREATE SCHEMA %1").arg(schemas[k]),
-                        QStringLiteral("SET search_path TO %1").arg(schemas[k])};
+        DropSchema(p, schemas[k]);
+        QStringList sql{QStringLiteral("CREATE SCHEMA %1").arg(schemas[k]), QStringLiteral("SET search_path TO %1").arg(schemas[k])};
         sql << FixtureSql(TDbEngine::PostgreSQL, Tables, k == 0);
         ok = Run(p, sql, error);
         TDbOpenParams q = p;
@@ -196,7 +210,7 @@ void PostgreSQL(int Tables)
     else
         std::printf("  PostgreSQL fixture failed: %s\n", qPrintable(error));
     for (const QString &s : schemas)
-        Run(p, {QStringLiteral("SET client_min_messages TO WARNING"), QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(s)}, error);
+        DropSchema(p, s);
 }
 
 void MariaDB(int Tables)

@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include "benchdb.h"
 #include "benchutil.h"
 #include <cstdio>
 #include <functional>
@@ -200,22 +201,6 @@ TDbOpenParams ServerParams(bool Pg)
     p.Password = c.Password;
     p.Database = c.DatabaseName;
     return p;
-}
-
-void DropPgSchema(const QSqlDatabase &Db, const QString &Schema)
-{
-    QSqlQuery q(Db);
-    q.exec(QStringLiteral("SET client_min_messages = warning"));
-    // A hundred tables at a time: one cascade over thousands needs more locks than
-    // a default server grants.
-    QStringList names;
-    q.exec(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                          "WHERE n.nspname = '%1' AND c.relkind = 'r' ORDER BY c.relname DESC").arg(Schema));
-    while (q.next())
-        names << QStringLiteral("%1.%2").arg(Schema, q.value(0).toString());
-    for (qsizetype i = 0; i < names.size(); i += 100)
-        q.exec(QStringLiteral("DROP TABLE IF EXISTS %1 CASCADE").arg(names.mid(i, 100).join(QStringLiteral(", "))));
-    q.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(Schema));
 }
 
 bool MakePgSchema(const QSqlDatabase &Db, const QString &Schema, int Tables)
