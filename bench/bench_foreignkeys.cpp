@@ -5,11 +5,14 @@
 // without any key. The two are connected in turn, round by round, so both meet the
 // machine alike; the ratio of their medians is what the keys add.
 //
-//   bench_foreignkeys [tables ...] [--runs N]     default 1000 10000 tables, 5 runs
-//                                                 (after one not timed)
+//   bench_foreignkeys [tables ...] [--runs N] [--engines sqlite,pg,my]
+//                                                 default 1000 10000 tables, 5 runs
+//                                                 (after one not timed), every engine
 //
-// SQLite always runs; PostgreSQL and MariaDB when their VBX_PG_* / VBX_MY_*
-// variables are set (as .ci/servers.sh start exports them). They work in the
+// SQLite runs unless left out of --engines; PostgreSQL and MariaDB when their VBX_PG_* /
+// VBX_MY_* variables are set (as .ci/servers.sh start exports them). SQLite takes
+// longer for each table it creates the more it holds: its two databases of 50,000
+// tables take longer to build than a run is worth; leave it out there. They work in the
 // schemas "vbx_bench_fk" and "vbx_bench_nofk" / the databases VBX_MY_DB + "_bench_fk"
 // and + "_bench_nofk", dropped again at the end.
 //
@@ -32,6 +35,7 @@ namespace {
 
 constexpr double Goal = 1.2;
 int Runs = 5;
+QStringList Engines{QStringLiteral("sqlite"), QStringLiteral("pg"), QStringLiteral("my")};
 QString ConfigFolder;
 
 double Median(std::vector<double> V)
@@ -250,6 +254,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             Runs = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--engines") && i + 1 < args.size())
+            Engines = args[++i].split(QLatin1Char(','));
         else if (args[i].toInt() > 0)
             sizes << args[i].toInt();
     }
@@ -261,10 +267,11 @@ int main(int argc, char **argv)
                 "after one not timed. Goal: with keys within %.1fx of without.\n",
                 Runs, Goal);
     for (const int n : sizes) {
-        SQLite(n);
-        if (!qEnvironmentVariable("VBX_PG_HOST").isEmpty())
+        if (Engines.contains(QLatin1String("sqlite")))
+            SQLite(n);
+        if (Engines.contains(QLatin1String("pg")) && !qEnvironmentVariable("VBX_PG_HOST").isEmpty())
             PostgreSQL(n);
-        if (!qEnvironmentVariable("VBX_MY_HOST").isEmpty())
+        if (Engines.contains(QLatin1String("my")) && !qEnvironmentVariable("VBX_MY_HOST").isEmpty())
             MariaDB(n);
     }
     return 0;
