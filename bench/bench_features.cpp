@@ -355,7 +355,8 @@ int main(int argc, char **argv)
             const QString size = QStringLiteral("(%1 MiB)").arg(bytes.size() / 1048576.0, 0, 'f', 1);
             Line(qPrintable(QStringLiteral("generation script %1").arg(size)), n, script, write, "writing its bytes", 2.0,
                  QStringLiteral("generation script"));
-            Line("  as the Generate command writes it", n, command, write, "writing its bytes", 2.0);
+            Line("  as the Generate command writes it", n, command, write, "writing its bytes", 2.0,
+                 QStringLiteral("generation script as the Generate command writes it"));
             std::printf("  %-38s %6d tables %9.1f ms   (%.2fx of writing the bytes; %lld progress lines)\n",
                         "  reading the fields' settings alone", n, model, write > 0 ? model / write : 0, qint64(progress.size()));
             bytes.clear();
