@@ -237,14 +237,19 @@ void BenchPostgreSQL(const QList<int> &Sizes)
     }
     const qint64 pid = QCoreApplication::applicationPid();
     const QString neighbour = QStringLiteral("vbx_bench_beside_%1").arg(pid);
-    if (Neighbour > 0 && !MakePgSchema(h.Database(), neighbour, Neighbour))
+    // A fixture that fails is dropped as far as it was made.
+    if (Neighbour > 0 && !MakePgSchema(h.Database(), neighbour, Neighbour)) {
+        DropPgSchema(h.Database(), neighbour);
         return;
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), p.Password);   // never on the command line
     for (const int n : Sizes) {
         const QString schema = QStringLiteral("vbx_bench_load_%1").arg(pid);
-        if (!MakePgSchema(h.Database(), schema, n))
+        if (!MakePgSchema(h.Database(), schema, n)) {
+            DropPgSchema(h.Database(), schema);
             break;
+        }
         // Defaults are read by key, as the loader reads them: joined, pg_attrdef can be
         // planned as a loop over every default of the server (seconds beside new tables).
         // A default names no column: it is deparsed without its table, which the
@@ -297,16 +302,24 @@ void BenchMariaDB(const QList<int> &Sizes)
     const qint64 pid = QCoreApplication::applicationPid();
     // Databases the test user may create: its own name and a suffix.
     const QString neighbour = QStringLiteral("%1_beside_%2").arg(p.Database).arg(pid);
-    if (Neighbour > 0 && !MakeMyDatabase(h.Database(), neighbour, Neighbour))
+    const auto drop = [&h](const QString &Name) {
+        QSqlQuery(h.Database()).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(TDbEngine::MySQL, Name)));
+    };
+    // A fixture that fails is dropped as far as it was made.
+    if (Neighbour > 0 && !MakeMyDatabase(h.Database(), neighbour, Neighbour)) {
+        drop(neighbour);
         return;
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MYSQL_PWD"), p.Password);   // never on the command line
     const QString client = QStandardPaths::findExecutable(QStringLiteral("mariadb")).isEmpty() ? QStringLiteral("mysql")
                                                                                                : QStringLiteral("mariadb");
     for (const int n : Sizes) {
         const QString database = QStringLiteral("%1_load_%2").arg(p.Database).arg(pid);
-        if (!MakeMyDatabase(h.Database(), database, n))
+        if (!MakeMyDatabase(h.Database(), database, n)) {
+            drop(database);
             break;
+        }
         const QString columns = QStringLiteral(
             "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_DEFAULT, IS_NULLABLE = 'NO', COLUMN_TYPE, CHARACTER_SET_NAME, "
             "COLUMN_KEY = 'PRI', EXTRA, ORDINAL_POSITION, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, "
@@ -316,9 +329,9 @@ void BenchMariaDB(const QList<int> &Sizes)
                  QStringLiteral("-N"), database, QStringLiteral("-e"),
                  columns + QStringLiteral("; ") + ForeignKeyQuery(TDbEngine::MySQL, nullptr)},
                 env);
-        QSqlQuery(h.Database()).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(TDbEngine::MySQL, database)));
+        drop(database);
     }
-    QSqlQuery(h.Database()).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(TDbEngine::MySQL, neighbour)));
+    drop(neighbour);
 }
 
 } // namespace
