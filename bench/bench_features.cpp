@@ -8,13 +8,19 @@
 //   Generate, the file selection shown         floor: the same budget
 //   Advanced Security, every table's levels    floor: the same budget
 //   menu editor, an item for each table        floor: the same budget
-//   extension settings, a field of each table  floor: the same budget
+//   extension settings, a field of each table  floor: the same budget; median of 5, and the best round
 //   generation script                          floor: writing its bytes to a file (goal within 2x);
 //                                              also as the Generate command writes it, and what
 //                                              reading the fields alone costs beside the floor;
 //                                              a few milliseconds each, so the script and its floor
 //                                              are timed in turn in each round, median of 31
 //                                              after five rounds not timed
+//
+//   linear                                     each step's time per table at the largest size beside
+//                                              that at 10,000 tables (when both are run): goal within
+//                                              1.2x (a step may grow with the tables, no faster); the
+//                                              extension settings also by their best rounds, which the
+//                                              machine's other work moves least
 //
 //   memory                                     floor: the peak resident set of the library
 //                                              opening the same file in a process of its own;
@@ -53,6 +59,7 @@
 #include "benchproject.h"
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -120,8 +127,12 @@ int ChildLibrary(int argc, char **argv)
     return 0;
 }
 
-void Line(const char *What, int Tables, double Ms, double FloorMs, const char *FloorName, double Goal)
+// Each step's time by table count, for the linear lines.
+std::map<QString, std::map<int, double>> StepTimes;
+
+void Line(const char *What, int Tables, double Ms, double FloorMs, const char *FloorName, double Goal, QString Step = {})
 {
+    StepTimes[Step.isEmpty() ? QString::fromUtf8(What) : Step][Tables] = Ms;
     const double ratio = FloorMs > 0 ? Ms / FloorMs : 0;
     std::printf("  %-38s %6d tables %9.1f ms   floor (%s) %8.1f ms   ratio %5.2fx   goal <= %.1fx: %s\n", What, Tables, Ms,
                 FloorName, FloorMs, ratio, Goal, ratio <= Goal ? "ok" : "SLOW");
@@ -233,7 +244,7 @@ int main(int argc, char **argv)
                     std::printf("  the diagram holds %lld of %lld relationships\n", qint64(back.size()), qint64(rels.size()));
             }
             Line(qPrintable(QStringLiteral("diagram: %1 relationships drawn").arg(rels.size())), n, Median(diagram), budget,
-                 "dialog budget", 1.0);
+                 "dialog budget", 1.0, QStringLiteral("diagram: every relationship drawn"));
             notePeak(QStringLiteral("diagram"));
 
             // The Generate command's file selection, filled as it shows.
@@ -326,8 +337,10 @@ int main(int argc, char **argv)
                     std::printf(" ");
             });
             const QString size = QStringLiteral("(%1 MiB)").arg(bytes.size() / 1048576.0, 0, 'f', 1);
-            Line(qPrintable(QStringLiteral("generation script %1").arg(size)), n, script, write, "writing its bytes", 2.0);
-            Line("  as the Generate command writes it", n, command, write, "writing its bytes", 2.0);
+            Line(qPrintable(QStringLiteral("generation script %1").arg(size)), n, script, write, "writing its bytes", 2.0,
+                 QStringLiteral("generation script"));
+            Line("  as the Generate command writes it", n, command, write, "writing its bytes", 2.0,
+                 QStringLiteral("generation script as the Generate command writes it"));
             std::printf("  %-38s %6d tables %9.1f ms   (%.2fx of writing the bytes; %lld progress lines)\n",
                         "  reading the fields' settings alone", n, model, write > 0 ? model / write : 0, qint64(progress.size()));
             bytes.clear();
@@ -383,7 +396,7 @@ int main(int argc, char **argv)
             }
             if (menus.size() == 3)
                 Line(qPrintable(QStringLiteral("menu editor: %1 items shown").arg(lib.Project()->MenuItemCount())), n,
-                     Median(menus), budget, "dialog budget", 1.0);
+                     Median(menus), budget, "dialog budget", 1.0, QStringLiteral("menu editor: an item for each table"));
             else
                 std::printf("  the menu editor did not open: %s\n", qPrintable(dialogs.Texts().join(' ')));
             notePeak(QStringLiteral("menu editor"));
@@ -397,8 +410,10 @@ int main(int argc, char **argv)
                     f->setFldDateTimePicker(true);
                     f->setFldValidate(QStringLiteral("DATE"));
                 }
+            // Five rounds: the step's time moves with what else the machine does; the
+            // best round is the one it disturbed least.
             std::vector<double> extension;
-            for (int r = 0; r < 3; ++r) {
+            for (int r = 0; r < 5; ++r) {
                 TfrmExtension ext(ctx, &form);
                 ext.LoadExtensions();
                 int row = -1;
@@ -418,8 +433,12 @@ int main(int argc, char **argv)
                 if (ext.dgFld->topLevelItemCount() == 0)
                     std::printf("  the date picker's field settings are empty\n");
             }
-            if (!extension.empty())
+            if (!extension.empty()) {
                 Line("extension settings: a field a table", n, Median(extension), budget, "dialog budget", 1.0);
+                const double best = *std::min_element(extension.begin(), extension.end());
+                StepTimes[QStringLiteral("extension settings, best round")][n] = best;
+                std::printf("  %-38s %6d tables %9.1f ms\n", "  its best round of 5", n, best);
+            }
             notePeak(QStringLiteral("extension settings"));
         }
 
@@ -441,6 +460,17 @@ int main(int argc, char **argv)
         RunToIdle();
         dialogs.Messages.clear();
         QFile::remove(file);
+    }
+    // Linear: each step's time per table at the largest size run beside that at 10,000.
+    for (const auto &[step, times] : StepTimes) {
+        const auto base = times.find(10000);
+        const int top = times.rbegin()->first;
+        if (base == times.end() || top <= 10000 || base->second <= 0)
+            continue;
+        const double perTable10k = base->second / 10000, perTableTop = times.rbegin()->second / top;
+        const double growth = perTableTop / perTable10k;
+        std::printf("  linear: %-40s %.2f us per table at %d vs %.2f us at 10,000: %.2fx   goal <= 1.2x: %s\n",
+                    qPrintable(step), perTableTop * 1000, top, perTable10k * 1000, growth, growth <= 1.2 ? "ok" : "NOT LINEAR");
     }
     std::printf("peak memory %.1f MB\n", PeakMb());
     TDialogService::Install(nullptr);

@@ -5,11 +5,14 @@
 // without any key. The two are connected in turn, round by round, so both meet the
 // machine alike; the ratio of their medians is what the keys add.
 //
-//   bench_foreignkeys [tables ...] [--runs N]     default 1000 10000 tables, 5 runs
-//                                                 (after one not timed)
+//   bench_foreignkeys [tables ...] [--runs N] [--engines sqlite,pg,my]
+//                                                 default 1000 10000 tables, 5 runs
+//                                                 (after one not timed), every engine
 //
-// SQLite always runs; PostgreSQL and MariaDB when their VBX_PG_* / VBX_MY_*
-// variables are set (as .ci/servers.sh start exports them). They work in the
+// SQLite runs unless left out of --engines; PostgreSQL and MariaDB when their VBX_PG_* /
+// VBX_MY_* variables are set (as .ci/servers.sh start exports them). SQLite takes
+// longer for each table it creates the more it holds: its two databases of 50,000
+// tables take longer to build than a run is worth; leave it out there. They work in the
 // schemas "vbx_bench_fk" and "vbx_bench_nofk" / the databases VBX_MY_DB + "_bench_fk"
 // and + "_bench_nofk", dropped again at the end.
 //
@@ -23,6 +26,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include "benchdb.h"
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -31,6 +35,7 @@ namespace {
 
 constexpr double Goal = 1.2;
 int Runs = 5;
+QStringList Engines{QStringLiteral("sqlite"), QStringLiteral("pg"), QStringLiteral("my")};
 QString ConfigFolder;
 
 double Median(std::vector<double> V)
@@ -105,22 +110,37 @@ void Bench(const char *Engine, int Tables, const TKXPConnection &WithKeys, const
         std::printf("  %-10s the database without keys gave %d relationships\n", Engine, relWithout);
 }
 
+// Runs the statements, a transaction for each thousand: one over tens of thousands
+// of new tables needs more locks than a default PostgreSQL server grants.
 bool Run(const TDbOpenParams &P, const QStringList &Sql, QString &Error)
 {
     TDbHandle h;
     if (!OpenDatabase(P, h, Error))
         return false;
     QSqlDatabase db = h.Database();
-    db.transaction();
-    for (const QString &s : Sql) {
-        QSqlQuery q(db);
-        if (!q.exec(s)) {
-            Error = s + QStringLiteral(": ") + q.lastError().text();
-            db.rollback();
-            return false;
+    constexpr qsizetype Chunk = 1000;
+    for (qsizetype i = 0; i < Sql.size(); i += Chunk) {
+        db.transaction();
+        for (const QString &s : Sql.mid(i, Chunk)) {
+            QSqlQuery q(db);
+            if (!q.exec(s)) {
+                Error = s + QStringLiteral(": ") + q.lastError().text();
+                db.rollback();
+                return false;
+            }
         }
+        db.commit();
     }
-    return db.commit() || true;
+    return true;
+}
+
+// Drops the benchmark's PostgreSQL schema and its tables.
+void DropSchema(const TDbOpenParams &P, const QString &Schema)
+{
+    TDbHandle h;
+    QString error;
+    if (OpenDatabase(P, h, error))
+        DropPgSchema(h.Database(), Schema);
 }
 
 TDbOpenParams ServerParams(TDbEngine E, const char *Prefix)
@@ -181,10 +201,8 @@ void PostgreSQL(int Tables)
     QString error;
     bool ok = true;
     for (int k = 0; k < 2 && ok; ++k) {
-        // The server's notices of what a drop takes with it are not printed.
-        QStringList sql{QStringLiteral("SET client_min_messages TO WARNING"),
-                        QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schemas[k]), QStringLiteral("CREATE SCHEMA %1").arg(schemas[k]),
-                        QStringLiteral("SET search_path TO %1").arg(schemas[k])};
+        DropSchema(p, schemas[k]);
+        QStringList sql{QStringLiteral("CREATE SCHEMA %1").arg(schemas[k]), QStringLiteral("SET search_path TO %1").arg(schemas[k])};
         sql << FixtureSql(TDbEngine::PostgreSQL, Tables, k == 0);
         ok = Run(p, sql, error);
         TDbOpenParams q = p;
@@ -196,7 +214,7 @@ void PostgreSQL(int Tables)
     else
         std::printf("  PostgreSQL fixture failed: %s\n", qPrintable(error));
     for (const QString &s : schemas)
-        Run(p, {QStringLiteral("SET client_min_messages TO WARNING"), QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(s)}, error);
+        DropSchema(p, s);
 }
 
 void MariaDB(int Tables)
@@ -236,6 +254,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             Runs = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--engines") && i + 1 < args.size())
+            Engines = args[++i].split(QLatin1Char(','));
         else if (args[i].toInt() > 0)
             sizes << args[i].toInt();
     }
@@ -247,10 +267,11 @@ int main(int argc, char **argv)
                 "after one not timed. Goal: with keys within %.1fx of without.\n",
                 Runs, Goal);
     for (const int n : sizes) {
-        SQLite(n);
-        if (!qEnvironmentVariable("VBX_PG_HOST").isEmpty())
+        if (Engines.contains(QLatin1String("sqlite")))
+            SQLite(n);
+        if (Engines.contains(QLatin1String("pg")) && !qEnvironmentVariable("VBX_PG_HOST").isEmpty())
             PostgreSQL(n);
-        if (!qEnvironmentVariable("VBX_MY_HOST").isEmpty())
+        if (Engines.contains(QLatin1String("my")) && !qEnvironmentVariable("VBX_MY_HOST").isEmpty())
             MariaDB(n);
     }
     return 0;

@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include "benchdb.h"
 #include "benchutil.h"
 #include <cstdio>
 #include <functional>
@@ -202,22 +203,6 @@ TDbOpenParams ServerParams(bool Pg)
     return p;
 }
 
-void DropPgSchema(const QSqlDatabase &Db, const QString &Schema)
-{
-    QSqlQuery q(Db);
-    q.exec(QStringLiteral("SET client_min_messages = warning"));
-    // A hundred tables at a time: one cascade over thousands needs more locks than
-    // a default server grants.
-    QStringList names;
-    q.exec(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                          "WHERE n.nspname = '%1' AND c.relkind = 'r' ORDER BY c.relname DESC").arg(Schema));
-    while (q.next())
-        names << QStringLiteral("%1.%2").arg(Schema, q.value(0).toString());
-    for (qsizetype i = 0; i < names.size(); i += 100)
-        q.exec(QStringLiteral("DROP TABLE IF EXISTS %1 CASCADE").arg(names.mid(i, 100).join(QStringLiteral(", "))));
-    q.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(Schema));
-}
-
 bool MakePgSchema(const QSqlDatabase &Db, const QString &Schema, int Tables)
 {
     DropPgSchema(Db, Schema);
@@ -252,14 +237,19 @@ void BenchPostgreSQL(const QList<int> &Sizes)
     }
     const qint64 pid = QCoreApplication::applicationPid();
     const QString neighbour = QStringLiteral("vbx_bench_beside_%1").arg(pid);
-    if (Neighbour > 0 && !MakePgSchema(h.Database(), neighbour, Neighbour))
+    // A fixture that fails is dropped as far as it was made.
+    if (Neighbour > 0 && !MakePgSchema(h.Database(), neighbour, Neighbour)) {
+        DropPgSchema(h.Database(), neighbour);
         return;
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), p.Password);   // never on the command line
     for (const int n : Sizes) {
         const QString schema = QStringLiteral("vbx_bench_load_%1").arg(pid);
-        if (!MakePgSchema(h.Database(), schema, n))
+        if (!MakePgSchema(h.Database(), schema, n)) {
+            DropPgSchema(h.Database(), schema);
             break;
+        }
         // Defaults are read by key, as the loader reads them: joined, pg_attrdef can be
         // planned as a loop over every default of the server (seconds beside new tables).
         // A default names no column: it is deparsed without its table, which the
@@ -312,16 +302,24 @@ void BenchMariaDB(const QList<int> &Sizes)
     const qint64 pid = QCoreApplication::applicationPid();
     // Databases the test user may create: its own name and a suffix.
     const QString neighbour = QStringLiteral("%1_beside_%2").arg(p.Database).arg(pid);
-    if (Neighbour > 0 && !MakeMyDatabase(h.Database(), neighbour, Neighbour))
+    const auto drop = [&h](const QString &Name) {
+        QSqlQuery(h.Database()).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(TDbEngine::MySQL, Name)));
+    };
+    // A fixture that fails is dropped as far as it was made.
+    if (Neighbour > 0 && !MakeMyDatabase(h.Database(), neighbour, Neighbour)) {
+        drop(neighbour);
         return;
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MYSQL_PWD"), p.Password);   // never on the command line
     const QString client = QStandardPaths::findExecutable(QStringLiteral("mariadb")).isEmpty() ? QStringLiteral("mysql")
                                                                                                : QStringLiteral("mariadb");
     for (const int n : Sizes) {
         const QString database = QStringLiteral("%1_load_%2").arg(p.Database).arg(pid);
-        if (!MakeMyDatabase(h.Database(), database, n))
+        if (!MakeMyDatabase(h.Database(), database, n)) {
+            drop(database);
             break;
+        }
         const QString columns = QStringLiteral(
             "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_DEFAULT, IS_NULLABLE = 'NO', COLUMN_TYPE, CHARACTER_SET_NAME, "
             "COLUMN_KEY = 'PRI', EXTRA, ORDINAL_POSITION, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, "
@@ -331,9 +329,9 @@ void BenchMariaDB(const QList<int> &Sizes)
                  QStringLiteral("-N"), database, QStringLiteral("-e"),
                  columns + QStringLiteral("; ") + ForeignKeyQuery(TDbEngine::MySQL, nullptr)},
                 env);
-        QSqlQuery(h.Database()).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(TDbEngine::MySQL, database)));
+        drop(database);
     }
-    QSqlQuery(h.Database()).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(TDbEngine::MySQL, neighbour)));
+    drop(neighbour);
 }
 
 } // namespace

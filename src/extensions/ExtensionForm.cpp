@@ -28,7 +28,6 @@ namespace {
 
 enum { colName = 0, colVersion, colEnabled, colAuthor, colFile };
 constexpr int RowRole = Qt::UserRole + 1;     // list: index into the rows; grids: true on data rows
-constexpr int ValueRole = Qt::UserRole + 2;   // grids: the cell's value
 
 QPlainTextEdit *ReadOnlyMemo(QWidget *Parent)
 {
@@ -187,17 +186,6 @@ TfrmExtension::TfrmExtension(TAppContext &Context, QWidget *Parent) : QDialog(Pa
         else if (within(Old, dgFld) && !within(Now, dgFld))
             dgFldExit();
     });
-    for (QTreeWidget *g : {dgTbl, dgFld})
-        connect(g, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *Item, int Column) {
-            if (FFilling || !Item->data(0, RowRole).toBool())
-                return;
-            // Check boxes hold their value in the check state.
-            if (Item->flags() & Qt::ItemIsUserCheckable && Column >= 0) {
-                FFilling = true;
-                Item->setData(Column, ValueRole, Item->checkState(Column) == Qt::Checked);
-                FFilling = false;
-            }
-        });
 }
 
 TfrmExtension::~TfrmExtension()
@@ -503,7 +491,6 @@ void TfrmExtension::BuildSettingGrids()
         r->Items = items;
     }
     const bool extensionMode = Mode() == TExtensionMode::Extensions;
-    FGroupRows.clear();
     const auto columns = [](QTreeWidget *Grid, QStringList Fixed, const QList<TExtensionSetting> &Settings) {
         Grid->clear();
         const int fixed = int(Fixed.size());
@@ -539,33 +526,27 @@ void TfrmExtension::BuildSettingGrids()
     FFilling = false;
 }
 
-QTreeWidgetItem *TfrmExtension::AddDataRow(QTreeWidget *Grid, const QStringList &Groups)
+QTreeWidgetItem *TfrmExtension::AddGroupRow(QTreeWidget *Grid, QTreeWidgetItem *Parent, const QString &Caption)
 {
-    // Group rows are found by their path (FGroupRows, emptied with the grids), not
-    // by reading the rows: a grid of a field for each of many tables stays linear.
+    auto *group = new QTreeWidgetItem(QStringList{Caption});
+    group->setFlags(Qt::ItemIsEnabled);
+    if (Parent)
+        Parent->addChild(group);
+    else
+        FNewTopRows[Grid] << group;
+    FNewGroupRows << group;
+    return group;
+}
+
+QTreeWidgetItem *TfrmExtension::AddDataRow(QTreeWidget *Grid, QTreeWidgetItem *Parent)
+{
     // The rows are built apart from the grid and handed to it at once by
     // InsertNewRows: each value given to a row already in the grid would be told to
     // the view.
-    QTreeWidgetItem *parent = nullptr;
-    QStringList path;
-    for (const QString &g : Groups) {
-        path << g;
-        QTreeWidgetItem *&found = FGroupRows[{Grid, path}];
-        if (!found) {
-            found = new QTreeWidgetItem(QStringList{g});
-            found->setFlags(Qt::ItemIsEnabled);
-            if (parent)
-                parent->addChild(found);
-            else
-                FNewTopRows[Grid] << found;
-            FNewGroupRows << found;
-        }
-        parent = found;
-    }
     auto *item = new QTreeWidgetItem;
     item->setData(0, RowRole, true);
-    if (parent)
-        parent->addChild(item);
+    if (Parent)
+        Parent->addChild(item);
     else
         FNewTopRows[Grid] << item;
     return item;
@@ -585,8 +566,9 @@ void TfrmExtension::InsertNewRows()
 void TfrmExtension::SetCell(QTreeWidgetItem *Item, int Column, const TExtensionSetting &Setting, const QVariant &Value,
                             bool Editable)
 {
-    Item->setData(Column, ValueRole, Value);
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // The cell holds its value as the editors read it: a check box in its check
+    // state, anything else in its edit text. The flags are given once.
+    Qt::ItemFlags flags = Item->flags() | Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (Setting.IsBoolean()) {
         Item->setCheckState(Column, Value.isValid() && Value.toBool() ? Qt::Checked : Qt::Unchecked);
         if (Editable)
@@ -596,9 +578,10 @@ void TfrmExtension::SetCell(QTreeWidgetItem *Item, int Column, const TExtensionS
         if (Editable)
             flags |= Qt::ItemIsEditable;
     }
-    Item->setFlags(Item->flags() | flags);
     if (!Editable)
-        Item->setFlags(Item->flags() & ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
+        flags &= ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+    if (flags != Item->flags())
+        Item->setFlags(flags);
 }
 
 QVariant TfrmExtension::Cell(const QTreeWidgetItem *Item, int Column, const TExtensionSetting &Setting) const
@@ -614,60 +597,84 @@ void TfrmExtension::FillTableGrids()
     FFilling = true;
     dgTbl->clear();
     dgFld->clear();
-    FGroupRows.clear();
     FNewTopRows.clear();
     FNewGroupRows.clear();
     const bool open = ProjectOpen();
     const bool hasTable = !FDefinition.Table.isEmpty(), hasField = !FDefinition.Field.isEmpty();
+    // What each row takes alike is worked out once: the defaults of the settings and
+    // which fields the extension is offered.
+    const auto defaults = [](const QList<TExtensionSetting> &Settings) {
+        QList<QVariant> values;
+        for (const TExtensionSetting &s : Settings)
+            values << DefaultValue(s);
+        return values;
+    };
+    const QList<QVariant> tableDefaults = defaults(FDefinition.Table), fieldDefaults = defaults(FDefinition.Field);
     KXPDatabase *db = open ? Lib()->Database() : nullptr;
     if (open && db) {
+        const TFieldFilter filter = FieldFilterOf(FDefinition.Type);
+        // The rows are grouped by the type of their table, and on the Fields page
+        // by their table as well; a table's fields are met together, so each table
+        // makes its group once.
+        QHash<int, QTreeWidgetItem *> tableTypes, fieldTypes;
+        const auto typeRow = [this](QTreeWidget *Grid, QHash<int, QTreeWidgetItem *> &Types, int Code) {
+            QTreeWidgetItem *&row = Types[Code];
+            if (!row)
+                row = AddGroupRow(Grid, nullptr, TableTypeCaption(Code));
+            return row;
+        };
         for (int t = 1; t <= db->TableCount(); ++t) {
             KXPTable *table = db->TableAt(t);
             if (table->TblReportType().compare(QLatin1String("custom"), Qt::CaseInsensitive) == 0 || !table->TblLoaded())
                 continue;
             const int code = TableTypeCode(table->TblType());
+            const QString name = table->Name();
             if (hasTable) {
-                QTreeWidgetItem *row = AddDataRow(dgTbl, {TableTypeCaption(code)});
-                row->setText(0, table->Name());
+                QTreeWidgetItem *row = AddDataRow(dgTbl, typeRow(dgTbl, tableTypes, code));
+                row->setText(0, name);
                 row->setText(1, TableTypeCaption(code));
                 for (int i = 0; i < FDefinition.Table.size(); ++i) {
                     const TExtensionSetting &s = FDefinition.Table[i];
-                    QVariant v = SettingToFieldValue(Lib()->GetTableExtensionProperty(FDefinition.Name, table->Name(), s.Name), s);
-                    SetCell(row, FTableFixed + i, s, v.isValid() ? v : DefaultValue(s), true);
+                    const QVariant v = SettingToFieldValue(Lib()->GetTableExtensionProperty(FDefinition.Name, name, s.Name), s);
+                    SetCell(row, FTableFixed + i, s, v.isValid() ? v : tableDefaults[i], true);
                 }
             }
             if (hasField) {
+                QTreeWidgetItem *tableRow = nullptr;
                 for (const auto &field : *table->Fields()) {
-                    if (!FieldPassesFilter(FDefinition.Type, *field))
+                    if (!FieldPassesFilter(filter, *field))
                         continue;
-                    QTreeWidgetItem *row = AddDataRow(dgFld, {TableTypeCaption(code), table->Name()});
-                    row->setText(0, table->Name());
+                    if (!tableRow)
+                        tableRow = AddGroupRow(dgFld, typeRow(dgFld, fieldTypes, code), name);
+                    QTreeWidgetItem *row = AddDataRow(dgFld, tableRow);
+                    const QString fieldName = field->Name();
+                    row->setText(0, name);
                     row->setText(1, TableTypeCaption(code));
-                    row->setText(2, field->Name());
+                    row->setText(2, fieldName);
                     for (int i = 0; i < FDefinition.Field.size(); ++i) {
                         const TExtensionSetting &s = FDefinition.Field[i];
-                        QVariant v = SettingToFieldValue(
-                            Lib()->GetFieldExtensionProperty(FDefinition.Name, table->Name(), field->Name(), s.Name), s);
-                        SetCell(row, FFieldFixed + i, s, v.isValid() ? v : DefaultValue(s), true);
+                        const QVariant v =
+                            SettingToFieldValue(Lib()->GetFieldExtensionProperty(FDefinition.Name, name, fieldName, s.Name), s);
+                        SetCell(row, FFieldFixed + i, s, v.isValid() ? v : fieldDefaults[i], true);
                     }
                 }
             }
         }
     } else {
         if (hasTable) {
-            QTreeWidgetItem *row = AddDataRow(dgTbl, {});
+            QTreeWidgetItem *row = AddDataRow(dgTbl, nullptr);
             row->setText(0, QStringLiteral("(All)"));
             row->setText(1, TableTypeCaption(0));
             for (int i = 0; i < FDefinition.Table.size(); ++i)
-                SetCell(row, FTableFixed + i, FDefinition.Table[i], DefaultValue(FDefinition.Table[i]), false);
+                SetCell(row, FTableFixed + i, FDefinition.Table[i], tableDefaults[i], false);
         }
         if (hasField) {
-            QTreeWidgetItem *row = AddDataRow(dgFld, {});
+            QTreeWidgetItem *row = AddDataRow(dgFld, nullptr);
             row->setText(0, QStringLiteral("(All)"));
             row->setText(1, TableTypeCaption(0));
             row->setText(2, QStringLiteral("(All)"));
             for (int i = 0; i < FDefinition.Field.size(); ++i)
-                SetCell(row, FFieldFixed + i, FDefinition.Field[i], DefaultValue(FDefinition.Field[i]), false);
+                SetCell(row, FFieldFixed + i, FDefinition.Field[i], fieldDefaults[i], false);
         }
     }
     InsertNewRows();

@@ -7,7 +7,6 @@
 #include "extensions/ExtensionLogic.h"
 #include <QDialog>
 #include <QHash>
-#include <QPair>
 #include <QStringList>
 #include <functional>
 
@@ -104,7 +103,10 @@ private:
     // The grid of the active settings page (Tables or Fields), null on another page.
     QTreeWidget *ActiveRowGrid() const;
     QList<QTreeWidgetItem *> DataRows(QTreeWidget *Grid) const;
-    QTreeWidgetItem *AddDataRow(QTreeWidget *Grid, const QStringList &Groups);
+    // A row of Grid under Parent (a row of its own without one), kept apart until
+    // InsertNewRows; a group row spans the grid.
+    QTreeWidgetItem *AddGroupRow(QTreeWidget *Grid, QTreeWidgetItem *Parent, const QString &Caption);
+    QTreeWidgetItem *AddDataRow(QTreeWidget *Grid, QTreeWidgetItem *Parent);
     // The rows made by AddDataRow put into their grids.
     void InsertNewRows();
     void SetCell(QTreeWidgetItem *Item, int Column, const TExtensionSetting &Setting, const QVariant &Value, bool Editable);
@@ -118,8 +120,6 @@ private:
     TExtensionSettings FDefinition;
     bool FGridsLoaded = false;
     bool FFilling = false;
-    // The group rows of dgTbl and dgFld by grid and path.
-    QHash<QPair<const QTreeWidget *, QStringList>, QTreeWidgetItem *> FGroupRows;
     // The rows of each grid while it fills, not yet in the grid: a row built apart
     // tells no view of each value it is given.
     QHash<const QTreeWidget *, QList<QTreeWidgetItem *>> FNewTopRows;

@@ -240,14 +240,30 @@ QString TableTypeCaption(int Code)
     }
 }
 
+TFieldFilter FieldFilterOf(const QString &ExtensionType)
+{
+    if (ExtensionType.compare(QLatin1String("Time Picker"), Qt::CaseInsensitive) == 0)
+        return TFieldFilter::TimePicker;
+    if (ExtensionType.compare(QLatin1String("Date/Time Picker"), Qt::CaseInsensitive) == 0)
+        return TFieldFilter::DatePicker;
+    return TFieldFilter::All;
+}
+
 bool FieldPassesFilter(const QString &ExtensionType, const KXPField &Field)
 {
-    const bool time = ExtensionType.compare(QLatin1String("Time Picker"), Qt::CaseInsensitive) == 0;
-    const bool date = ExtensionType.compare(QLatin1String("Date/Time Picker"), Qt::CaseInsensitive) == 0;
-    if (!time && !date)
+    return FieldPassesFilter(FieldFilterOf(ExtensionType), Field);
+}
+
+bool FieldPassesFilter(TFieldFilter Filter, const KXPField &Field)
+{
+    if (Filter == TFieldFilter::All)
         return true;
+    const bool time = Filter == TFieldFilter::TimePicker;
+    // The flag first: it turns most fields away without reading a text.
+    if (!Field.FldDateTimePicker())
+        return false;
     const QString tag = Field.FldEditTag();
-    if ((tag != QLatin1String("TEXT") && tag != QLatin1String("HIDDEN")) || !Field.FldDateTimePicker())
+    if (tag != QLatin1String("TEXT") && tag != QLatin1String("HIDDEN"))
         return false;
     const int format = Field.FldDtFormat();
     if (time)

@@ -63,6 +63,10 @@ QString TableTypeCaption(int Code);
 // Whether a field is offered to an extension of type ExtensionType ("Time
 // Picker", "Date/Time Picker": picker fields only; any other type: every field).
 bool FieldPassesFilter(const QString &ExtensionType, const KXPField &Field);
+// The same with the type read once, for a pass over many fields.
+enum class TFieldFilter { All, TimePicker, DatePicker };
+TFieldFilter FieldFilterOf(const QString &ExtensionType);
+bool FieldPassesFilter(TFieldFilter Filter, const KXPField &Field);
 
 // One setting of a definition.
 struct TExtensionSetting {

@@ -218,25 +218,33 @@ private slots:
     void pickerFilter_data()
     {
         QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("picker");
         QTest::addColumn<int>("format");
         QTest::addColumn<bool>("listed");
-        QTest::newRow("time 4") << "Time Picker" << 4 << true;
-        QTest::newRow("time 5") << "Time Picker" << 5 << false;
-        QTest::newRow("date 5") << "Date/Time Picker" << 5 << true;
-        QTest::newRow("date 8") << "Date/Time Picker" << 8 << false;
-        QTest::newRow("other 8") << "Charts" << 8 << true;
+        QTest::newRow("time 4") << "Time Picker" << true << 4 << true;
+        QTest::newRow("time 5") << "Time Picker" << true << 5 << false;
+        QTest::newRow("date 5") << "Date/Time Picker" << true << 5 << true;
+        QTest::newRow("date 8") << "Date/Time Picker" << true << 8 << false;
+        QTest::newRow("other 8") << "Charts" << true << 8 << true;
+        QTest::newRow("date in other case") << "date/time picker" << true << 5 << true;
+        QTest::newRow("date, no picker") << "Date/Time Picker" << false << 5 << false;
+        QTest::newRow("time, no picker") << "Time Picker" << false << 4 << false;
+        QTest::newRow("other, no picker") << "Charts" << false << 8 << true;
     }
+    // The type named, and the type read once for a pass over many fields, agree.
     void pickerFilter()
     {
         QFETCH(QString, type);
+        QFETCH(bool, picker);
         QFETCH(int, format);
         QFETCH(bool, listed);
         KXPProject p;
         KXPTable t(&p, QStringLiteral("t"), KXPTableKind::Table);
         KXPField *f = t.Fields()->Add(QStringLiteral("at"));
-        f->setFldDateTimePicker(true);
+        f->setFldDateTimePicker(picker);
         f->setFldDtFormat(format);
         QCOMPARE(FieldPassesFilter(type, *f), listed);
+        QCOMPARE(FieldPassesFilter(FieldFilterOf(type), *f), listed);
     }
 
     // Numbers in the C locale; text that is no number stays a valid JSON string;
