@@ -265,8 +265,9 @@ QToolBar *TMainMenu::AddPanelToolbar(QWidget *Site, const QString &Name, const Q
     bar->setFloatable(false);
     bar->setAllowedAreas(Qt::NoToolBarArea);
     if (Site) {
+        // At the top of its panel also while the panel shows nothing below it.
         if (auto *box = qobject_cast<QBoxLayout *>(Site->layout()))
-            box->insertWidget(0, bar);
+            box->insertWidget(0, bar, 0, Qt::AlignTop);
         else if (Site->layout())
             Site->layout()->addWidget(bar);
     }

@@ -265,7 +265,9 @@ QToolBar *TTagPanels::MakeBar(QWidget *Site, QToolBar *Bar, const QString &Name,
             auto *l = new QVBoxLayout(Site);
             l->setContentsMargins(0, 0, 0, 0);
         }
+        // At the top of its panel also while the panel shows nothing below it.
         Site->layout()->addWidget(Bar);
+        Site->layout()->setAlignment(Bar, Qt::AlignTop);
     }
     Bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     // One button of each bar is always down: the exclusive group keeps a pressed

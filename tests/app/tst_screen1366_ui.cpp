@@ -76,6 +76,11 @@ private slots:
             QWidget *button = form.MainMenu()->tbCommands->widgetForAction(a);
             QVERIFY2(button && button->isVisible(), name);
         }
+        // With no field to show, the field panels' tag bars still sit at their panels' top.
+        for (QToolBar *bar : {form.TagPanels()->tbEditTag, form.TagPanels()->tbViewAs}) {
+            QVERIFY2(bar->isVisible(), qPrintable(bar->objectName()));
+            QVERIFY2(bar->y() <= 2, qPrintable(QStringLiteral("%1 at %2").arg(bar->objectName()).arg(bar->y())));
+        }
 
         form.Project()->NewProj();
         QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("chinook"), file, error), qPrintable(error));
