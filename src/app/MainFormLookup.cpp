@@ -11,6 +11,7 @@
 #include "genlib/KXP.h"
 #include "widgets/BandedGrid.h"
 #include <QDockWidget>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -80,15 +81,24 @@ void TMainForm::CreateLookupTablePanel()
 {
     FLookupTableHost = std::make_unique<TLookupTableAppHost>(*this);
     FLookupTablePanel = new TLookupTablePanel(*FContext, *FCurrent, *FLookupTableHost, dpLookupTable->widget(), this);
-    // The first time the panel shows, it takes the larger share of the field docks'
-    // height: its rows are the ones the user works through.
+    // The lookup rows are the ones the user works through: they take half.
+    ShareFieldDocksOnFirstShow(dpLookupTable, 30);
+}
+
+void TMainForm::ShareFieldDocksOnFirstShow(QDockWidget *Dock, int EditPercent)
+{
+    // The first time the panel shows below the tag panels, the height is shared anew:
+    // the Edit Tag panel EditPercent of it, the View Tag panel a fifth, the panel the rest.
     const auto sized = std::make_shared<bool>(false);
-    connect(dpLookupTable, &QDockWidget::visibilityChanged, this, [this, sized](bool Visible) {
+    connect(Dock, &QDockWidget::visibilityChanged, this, [this, Dock, EditPercent, sized](bool Visible) {
         if (!Visible || *sized || dpEditTag->isHidden() || dpViewTag->isHidden())
             return;
         *sized = true;
-        const int total = dpEditTag->height() + dpViewTag->height() + dpLookupTable->height();
-        const int edit = total * 3 / 10, view = total / 5;
-        resizeDocks({dpEditTag, dpViewTag, dpLookupTable}, {edit, view, total - edit - view}, Qt::Vertical);
+        // Once the window has placed the panel that just showed.
+        QTimer::singleShot(0, this, [this, Dock, EditPercent] {
+            const int total = dpEditTag->height() + dpViewTag->height() + Dock->height();
+            const int edit = total * EditPercent / 100, view = total / 5;
+            resizeDocks({dpEditTag, dpViewTag, Dock}, {edit, view, total - edit - view}, Qt::Vertical);
+        });
     });
 }

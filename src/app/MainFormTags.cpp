@@ -143,6 +143,9 @@ void TMainForm::CreateTagPanels()
     const bool uv = dpUserValues->isVisibleTo(this), lt = dpLookupTable->isVisibleTo(this);
     tabifyDockWidget(dpUserValues, dpLookupTable);
     CreateLookupTablePanel();
+    // A short list of values beside it: the Edit Tag panel keeps its rows in view, the
+    // switch to a lookup table among them.
+    ShareFieldDocksOnFirstShow(dpUserValues, 45);
     dpUserValues->setVisible(uv);
     dpLookupTable->setVisible(lt);
 

@@ -360,6 +360,9 @@ public:
     // ---- Lookup Table panel (MainFormLookup.cpp) ----
     TLookupTablePanel *LookupTablePanel() const { return FLookupTablePanel; }
     void CreateLookupTablePanel();
+    // Shares the field panels' height anew the first time Dock shows below the tag
+    // panels: EditPercent to Edit Tag, a fifth to View Tag, the rest to Dock.
+    void ShareFieldDocksOnFirstShow(QDockWidget *Dock, int EditPercent);
     std::unique_ptr<TLookupTableHost> FLookupTableHost;
     TLookupTablePanel *FLookupTablePanel = nullptr;   // a child object of the window
 

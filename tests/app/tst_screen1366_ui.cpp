@@ -130,6 +130,7 @@ private slots:
         form.dpLookupTable->show();
         form.dpLookupTable->raise();
         QApplication::processEvents();
+        QApplication::processEvents();
         Shot(&form, QStringLiteral("lookup"));
         GridWhole(form.LookupTablePanel()->vgLookupTable, 6);
 
@@ -197,6 +198,23 @@ private slots:
         QVERIFY(form.dpEditTag->isVisible());
         QVERIFY(form.dpViewTag->isVisible());
         QCOMPARE(form.dpEditTag->width(), docks);
+        // A selection list of values of its own: the User Values panel shows below, and
+        // the Edit Tag panel keeps its rows in view, the switch to a lookup table among them.
+        QVERIFY(fields->FocusField(QStringLiteral("Quantity")));
+        QApplication::processEvents();
+        QWidget *select = tags->tbEditTag->widgetForAction(tags->tbEditTag->findChild<QAction *>(QStringLiteral("dxBarBtnSelect")));
+        QVERIFY(select);
+        QTest::mouseClick(select, Qt::LeftButton);
+        QApplication::processEvents();
+        QTRY_VERIFY(form.dpUserValues->isVisible());
+        QVERIFY(!form.dpLookupTable->isVisible());
+        // The panels are placed anew as the window lays itself out.
+        TPropertyGrid *edit = tags->vgEditTag;
+        const auto useLookup = [edit] { return edit->visualRect(edit->Model()->IndexOf(edit->Row(QStringLiteral("vgrLinkTable")))); };
+        QTRY_VERIFY2(useLookup().isValid() && useLookup().bottom() < edit->viewport()->height(),
+                     qPrintable(QStringLiteral("%1 of %2").arg(useLookup().bottom()).arg(edit->viewport()->height())));
+        Shot(&form, QStringLiteral("uservalues"));
+        GridWhole(edit, 4);
 
         // The HTML tab's Theme and Styles pages: the page whole, the preview beside it wide.
         auto *html = form.findChild<QSplitter *>(QStringLiteral("spHTML"));
