@@ -186,7 +186,7 @@ void BenchSQLite(int Tables)
         "FROM sqlite_master AS m JOIN pragma_table_xinfo(m.name) AS p WHERE m.type IN ('table', 'view') AND p.hidden <> 1 "
         "ORDER BY m.name, p.cid");
     Compare("SQLite", Tables, QStringLiteral("sqlite:") + file, QStringLiteral("sqlite3"),
-            {QStringLiteral("-readonly"), file, columns + QStringLiteral("; ") + ForeignKeyQuery(TDbEngine::SQLite, nullptr) + QLatin1Char(';')},
+            {QStringLiteral("-readonly"), file, columns + QStringLiteral("; ") + ForeignKeyQueries(TDbEngine::SQLite, nullptr).join(QStringLiteral("; ")) + QLatin1Char(';')},
             QProcessEnvironment::systemEnvironment());
 }
 
@@ -261,7 +261,7 @@ void BenchPostgreSQL(const QList<int> &Sizes)
             "WHERE d.adrelid = c.oid AND d.adnum = a.attnum) END, a.attgenerated <> '' FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
             "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
             "WHERE n.nspname = '%1' AND c.relkind IN ('r', 'v') ORDER BY c.relname, a.attnum").arg(schema);
-        QString keys = ForeignKeyQuery(TDbEngine::PostgreSQL, nullptr);
+        QString keys = ForeignKeyQueries(TDbEngine::PostgreSQL, nullptr).join(QStringLiteral("; "));
         keys.replace(QLatin1Char('?'), QStringLiteral("'%1'").arg(schema));
         Compare("PostgreSQL", n, QStringLiteral("pg:") + schema, QStringLiteral("psql"),
                 {QStringLiteral("-h"), p.Server, QStringLiteral("-p"), p.Port, QStringLiteral("-U"), p.User, QStringLiteral("-X"),
@@ -327,7 +327,7 @@ void BenchMariaDB(const QList<int> &Sizes)
         Compare("MariaDB", n, QStringLiteral("my:") + database, client,
                 {QStringLiteral("-h"), p.Server, QStringLiteral("-P"), p.Port, QStringLiteral("-u"), p.User, QStringLiteral("-B"),
                  QStringLiteral("-N"), database, QStringLiteral("-e"),
-                 columns + QStringLiteral("; ") + ForeignKeyQuery(TDbEngine::MySQL, nullptr)},
+                 columns + QStringLiteral("; ") + ForeignKeyQueries(TDbEngine::MySQL, nullptr).join(QStringLiteral("; "))},
                 env);
         drop(database);
     }

@@ -3,6 +3,7 @@
 #include "genlib/SchemaLoader.h"
 #include <QHash>
 #include <algorithm>
+#include <functional>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -72,22 +73,56 @@ QString PostgreSQLSql(const QStringList *Tables)
              PostgreSqlIsPartition(QStringLiteral("fcl")));
 }
 
-QString MySQLSql(const QStringList *Tables)
+// MariaDB/MySQL: the key columns and the keys' rules are two statements. Joined in
+// one, the server compares every key column with every key (its two catalog views
+// have no index to join on): at 10,000 keys that is seconds where the two reads
+// take a fraction of one. Each view is narrowed to the schema on its own: a
+// condition that names the schema only through a join makes the server read every
+// database's keys.
+QString MySQLColumnsSql(const QStringList *Tables)
 {
-    // Each view is narrowed to the schema on its own: a condition that names the
-    // schema only through the join makes the server read every database's keys.
     return QStringLiteral(
-               "SELECT k.TABLE_NAME, k.CONSTRAINT_NAME, k.ORDINAL_POSITION, k.REFERENCED_TABLE_NAME, k.COLUMN_NAME, "
-               "k.REFERENCED_COLUMN_NAME, r.UPDATE_RULE, r.DELETE_RULE "
-               "FROM (SELECT TABLE_NAME, CONSTRAINT_NAME, ORDINAL_POSITION, REFERENCED_TABLE_NAME, COLUMN_NAME, "
+               "SELECT TABLE_NAME, CONSTRAINT_NAME, ORDINAL_POSITION, REFERENCED_TABLE_NAME, COLUMN_NAME, "
                "REFERENCED_COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE "
                "WHERE TABLE_SCHEMA = DATABASE() AND CONSTRAINT_SCHEMA = DATABASE() "
-               "AND REFERENCED_TABLE_SCHEMA = DATABASE()%1) AS k "
-               "JOIN (SELECT CONSTRAINT_NAME, TABLE_NAME, UPDATE_RULE, DELETE_RULE "
-               "FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = DATABASE()) AS r "
-               "ON r.CONSTRAINT_NAME = k.CONSTRAINT_NAME AND r.TABLE_NAME = k.TABLE_NAME "
-               "ORDER BY k.TABLE_NAME, k.CONSTRAINT_NAME, k.ORDINAL_POSITION")
+               "AND REFERENCED_TABLE_SCHEMA = DATABASE()%1 "
+               "ORDER BY TABLE_NAME, CONSTRAINT_NAME, ORDINAL_POSITION")
         .arg(NameFilter(QStringLiteral("TABLE_NAME"), Tables));
+}
+
+QString MySQLRulesSql(const QStringList *Tables)
+{
+    return QStringLiteral(
+               "SELECT TABLE_NAME, CONSTRAINT_NAME, UPDATE_RULE, DELETE_RULE "
+               "FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = DATABASE()%1")
+        .arg(NameFilter(QStringLiteral("TABLE_NAME"), Tables));
+}
+
+using TRunQuery = std::function<bool(const QString &Sql, TRows &Rows, QString &Error)>;
+
+// The rows of both statements joined here: each key column with its key's rules; a
+// column of no key the rules name is left out, as a join would.
+bool ReadMySQLRows(const QStringList *Tables, const TRunQuery &Run, TRows &Rows, QString &Error)
+{
+    TRows columns, rules;
+    if (!Run(MySQLColumnsSql(Tables), columns, Error) || !Run(MySQLRulesSql(Tables), rules, Error))
+        return false;
+    QHash<QPair<QString, QString>, QPair<QString, QString>> byKey;
+    byKey.reserve(rules.size());
+    for (const QStringList &r : rules)
+        if (r.size() >= 4)
+            byKey.insert({r.at(0), r.at(1)}, {r.at(2), r.at(3)});
+    Rows.reserve(Rows.size() + columns.size());
+    for (QStringList &c : columns) {
+        if (c.size() < 6)
+            continue;
+        const auto found = byKey.constFind({c.at(0), c.at(1)});
+        if (found == byKey.constEnd())
+            continue;
+        c << found->first << found->second;
+        Rows.append(std::move(c));
+    }
+    return true;
 }
 
 QString OracleSql(const QStringList *Tables)
@@ -229,7 +264,9 @@ bool ReadOdbc(const TDbOpenParams &P, const QStringList *Tables, TSchema &Schema
         return conn.Query(PostgreSQLSql(Tables), Parameters({schema}, Tables), Rows, Error);
     }
     if (dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive))
-        return conn.Query(MySQLSql(Tables), Parameters({}, Tables), Rows, Error);
+        return ReadMySQLRows(Tables, [&](const QString &Sql, TRows &Out, QString &E) {
+            return conn.Query(Sql, Parameters({}, Tables), Out, E);
+        }, Rows, Error);
     // No whole-database form in the ODBC API: one call per table.
     const QString catalog = conn.CurrentCatalog();
     for (const TSchemaTable &t : Schema.Tables) {
@@ -251,13 +288,13 @@ bool ReadOdbc(const TDbOpenParams &P, const QStringList *Tables, TSchema &Schema
 
 } // namespace
 
-QString ForeignKeyQuery(TDbEngine Engine, const QStringList *Tables)
+QStringList ForeignKeyQueries(TDbEngine Engine, const QStringList *Tables)
 {
     switch (Engine) {
-    case TDbEngine::SQLite: return SQLiteSql(Tables);
-    case TDbEngine::PostgreSQL: return PostgreSQLSql(Tables);
-    case TDbEngine::MySQL: return MySQLSql(Tables);
-    case TDbEngine::Oracle: return OracleSql(Tables);
+    case TDbEngine::SQLite: return {SQLiteSql(Tables)};
+    case TDbEngine::PostgreSQL: return {PostgreSQLSql(Tables)};
+    case TDbEngine::MySQL: return {MySQLColumnsSql(Tables), MySQLRulesSql(Tables)};
+    case TDbEngine::Oracle: return {OracleSql(Tables)};
     default: return {};
     }
 }
@@ -275,7 +312,9 @@ bool ReadQtRows(const TDbOpenParams &Params, const QSqlDatabase &Db, const QStri
         return RunQt(Db, PostgreSQLSql(Tables), Parameters({nsp}, Tables), Rows, Error);
     }
     case TDbEngine::MySQL:
-        return RunQt(Db, MySQLSql(Tables), Parameters({}, Tables), Rows, Error);
+        return ReadMySQLRows(Tables, [&](const QString &Sql, TRows &Out, QString &E) {
+            return RunQt(Db, Sql, Parameters({}, Tables), Out, E);
+        }, Rows, Error);
     case TDbEngine::Oracle: {
         const QString owner = Params.Schema.trimmed().isEmpty() ? Db.userName().toUpper() : Params.Schema.trimmed();
         return RunQt(Db, OracleSql(Tables), Parameters({owner}, Tables), Rows, Error);

@@ -2,8 +2,8 @@
 // Reads the foreign keys of a database into the tables of a schema already read
 // from its catalog, with a fixed number of catalog queries per engine: SQLite 1
 // (pragma_foreign_key_list joined to sqlite_master), PostgreSQL 1 (pg_constraint),
-// MariaDB/MySQL 1 (information_schema.KEY_COLUMN_USAGE with
-// REFERENTIAL_CONSTRAINTS, filtered by the connection's schema), Oracle 1. Through
+// MariaDB/MySQL 2 (information_schema.KEY_COLUMN_USAGE, then
+// REFERENTIAL_CONSTRAINTS, each filtered by the connection's schema), Oracle 1. Through
 // ODBC the same queries run when the engine behind the data source is one of
 // these; for other engines SQLForeignKeys is called per table, the ODBC API having
 // no whole-database form of it.
@@ -34,8 +34,9 @@ void ReadForeignKeyRows(const TDbOpenParams &Params, const QStringList *Tables, 
 // What ReadForeignKeys does with rows read ahead.
 bool ApplyForeignKeyRows(const TForeignKeyRows &Rows, TSchema &Schema, QString &Error);
 
-// The catalog statement ReadForeignKeys runs on a Qt engine (SQLite, PostgreSQL,
-// MariaDB/MySQL, Oracle; empty for others). Its markers take the schema
-// (PostgreSQL, Oracle) and then the names of Tables, when Tables is given and holds
-// at most 1,000 names.
-QString ForeignKeyQuery(TDbEngine Engine, const QStringList *Tables);
+// The catalog statements ReadForeignKeys runs on a Qt engine (SQLite, PostgreSQL,
+// MariaDB/MySQL, Oracle; none for others), in turn: one, or for MariaDB/MySQL the
+// key columns and then the keys' rules. Their markers take the schema (PostgreSQL,
+// Oracle) and then the names of Tables, when Tables is given and holds at most
+// 1,000 names.
+QStringList ForeignKeyQueries(TDbEngine Engine, const QStringList *Tables);

@@ -274,18 +274,20 @@ private slots:
                  qPrintable(error));
         const QStringList names{QStringLiteral("Track"), QStringLiteral("Album")};
         for (const QStringList *tables : {static_cast<const QStringList *>(nullptr), &names}) {
-            QSqlQuery q(h.Database());
-            QVERIFY(q.prepare(QStringLiteral("EXPLAIN ") + ForeignKeyQuery(TDbEngine::MySQL, tables)));
-            for (const QString &n : tables ? *tables : QStringList())
-                q.addBindValue(n);
-            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
             int views = 0;
-            while (q.next()) {
-                const QString extra = q.value(QStringLiteral("Extra")).toString();
-                if (!extra.contains(QLatin1String("Scanned")))
-                    continue;
-                ++views;
-                QVERIFY2(extra.contains(QLatin1String("Scanned 1 database")), qPrintable(extra));
+            for (const QString &sql : ForeignKeyQueries(TDbEngine::MySQL, tables)) {
+                QSqlQuery q(h.Database());
+                QVERIFY(q.prepare(QStringLiteral("EXPLAIN ") + sql));
+                for (const QString &n : tables ? *tables : QStringList())
+                    q.addBindValue(n);
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+                while (q.next()) {
+                    const QString extra = q.value(QStringLiteral("Extra")).toString();
+                    if (!extra.contains(QLatin1String("Scanned")))
+                        continue;
+                    ++views;
+                    QVERIFY2(extra.contains(QLatin1String("Scanned 1 database")), qPrintable(extra));
+                }
             }
             QCOMPARE(views, 2);
         }
