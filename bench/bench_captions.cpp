@@ -22,6 +22,7 @@
 #include <QTreeView>
 #include "benchutil.h"
 #include "benchproject.h"
+#include "benchwindow.h"
 #include <cstdio>
 #include <map>
 
@@ -76,10 +77,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString folder = dir.path();
-    TScriptedDialogService dialogs;
-    dialogs.DefaultResult = mrNo;
-    TDialogService::Install(&dialogs);
-    TSettingsStore::Instance().Open(folder + QStringLiteral("/settings.ini"));
+    TBenchSession session(folder);
+    TScriptedDialogService &dialogs = session.Dialogs;
 
     Title("the caption editor shown with three languages: a click on \"Field Captions\" and back on \"Table Captions\", "
           "each until the editor has painted",
@@ -87,16 +86,8 @@ int main(int argc, char **argv)
     std::printf("%d fields a table, languages %s, median of 3.\n", FieldsPerTable, LanguageFiles);
     TAppContext ctx;
     TMainForm form(&ctx);
-    form.FormCreate();
-    ctx.AppFolder = BenchAppFolder();
-    ctx.GeneratorApp->SetConfigFolder(folder);
-    form.resize(1200, 800);
-    form.show();
-    RunToIdle();
-    if (!dialogs.Messages.isEmpty()) {
-        std::printf("the window said: %s\n", qPrintable(dialogs.Texts().join(' ')));
+    if (!session.ShowWindow(ctx, form, folder, BenchAppFolder()))
         return 1;
-    }
 
     std::map<int, double> toFields, toTables;
     for (const int n : sizes) {

@@ -57,6 +57,7 @@
 #include <QTreeWidget>
 #include "benchutil.h"
 #include "benchproject.h"
+#include "benchwindow.h"
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -162,10 +163,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString folder = dir.path();
-    TScriptedDialogService dialogs;
-    dialogs.DefaultResult = mrNo;
-    TDialogService::Install(&dialogs);
-    TSettingsStore::Instance().Open(folder + QStringLiteral("/settings.ini"));
+    TBenchSession session(folder);
+    TScriptedDialogService &dialogs = session.Dialogs;
 
     Title("the window's query builder table list, relationship diagram and generation script on a project "
           "with keys", "the budget of a dialog (100 ms at 1,000 tables, 300 ms at 10,000), and for the script the writing of its bytes");
@@ -175,16 +174,8 @@ int main(int argc, char **argv)
                 FieldsPerTable);
     TAppContext ctx;
     TMainForm form(&ctx);
-    form.FormCreate();
-    ctx.AppFolder = BenchAppFolder();
-    ctx.GeneratorApp->SetConfigFolder(folder);
-    form.resize(1200, 800);
-    form.show();
-    RunToIdle();
-    if (!dialogs.Messages.isEmpty()) {
-        std::printf("the window said: %s\n", qPrintable(dialogs.Texts().join(' ')));
+    if (!session.ShowWindow(ctx, form, folder, BenchAppFolder()))
         return 1;
-    }
 
     for (const int n : sizes) {
         const QString file = MakeProject(folder, n);

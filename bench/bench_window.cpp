@@ -36,6 +36,7 @@
 #include <QTimer>
 #include "benchutil.h"
 #include "benchproject.h"
+#include "benchwindow.h"
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -244,10 +245,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString folder = dir.path();
-    TScriptedDialogService dialogs;
-    dialogs.DefaultResult = mrNo;
-    TDialogService::Install(&dialogs);
-    TSettingsStore::Instance().Open(folder + QStringLiteral("/settings.ini"));
+    TBenchSession session(folder);
+    TScriptedDialogService &dialogs = session.Dialogs;
     TSettingsStore::Instance().WriteString(Sections::General, QStringLiteral("GitPath"), BenchAppFolder());
 
     Title("the main window opening a saved project (recent-projects entry in this process, command line as a whole process) "
@@ -284,11 +283,7 @@ int main(int argc, char **argv)
 
     TAppContext ctx;
     TMainForm form(&ctx);
-    form.FormCreate();
-    ctx.GeneratorApp->SetConfigFolder(folder);
-    form.resize(1200, 800);
-    form.show();
-    RunToIdle();
+    session.ShowWindow(ctx, form, folder);
 
     double perTable10k = 0, perTableProc10k = 0;
     for (const int n : sizes) {
