@@ -52,7 +52,10 @@ bool TMainForm::LoadTableOnDemand(const QString &TableName)
 QString TMainForm::QuotedName(const QString &AName) const
 {
     const KXPDatabase *db = MainDatabase(*FContext);
-    return ::QuotedName(AName, db ? db->QuoteStart() : QString(), db ? db->QuoteEnd() : QString());
+    QString start, end;
+    if (db)
+        GetSQLQuote(FContext->GeneratorApp.get(), start, end);
+    return ::QuotedName(AName, start, end);
 }
 
 QString TMainForm::UnquotedName(const QString &AName) const

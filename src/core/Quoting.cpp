@@ -2,6 +2,8 @@
 #include "core/AppContext.h"
 #include "core/MainDatabase.h"
 #include "genlib/KXP.h"
+#include <QSqlDatabase>
+#include <QSqlDriver>
 
 void GetSQLQuote(TdbType DbType, QString &QuoteStart, QString &QuoteEnd)
 {
@@ -33,11 +35,24 @@ void GetSQLQuote(const KXP *Lib, QString &QuoteStart, QString &QuoteEnd)
         GetSQLQuote(type, QuoteStart, QuoteEnd);
         return;
     }
-    const KXPDatabase *db = Lib->Database();
-    QuoteStart = db->QuoteStart().trimmed();
-    QuoteEnd = db->QuoteEnd().trimmed();
-    if (QuoteStart.isEmpty() || QuoteEnd.isEmpty())
-        QuoteStart = QuoteEnd = QStringLiteral("\"");
+    OdbcQuotesOf(*Lib->Database(), QuoteStart, QuoteEnd);
+}
+
+void OdbcQuotesOf(const KXPDatabase &Database, QString &QuoteStart, QString &QuoteEnd)
+{
+    const QString start = Database.QuoteStart().trimmed();
+    const bool known = start == QLatin1String("\"") || start == QLatin1String("`");
+    QuoteStart = QuoteEnd = known && Database.QuoteEnd().trimmed() == start ? start : QStringLiteral("\"");
+}
+
+void DriverQuotes(const QSqlDatabase &Db, QString &QuoteStart, QString &QuoteEnd)
+{
+    QuoteStart = QuoteEnd = QStringLiteral("\"");
+    if (!Db.driver())
+        return;
+    const QString probe = Db.driver()->escapeIdentifier(QStringLiteral("x"), QSqlDriver::TableName);
+    if (probe.size() == 3 && probe.at(1) == QLatin1Char('x') && probe.front() == probe.back() && !probe.front().isSpace())
+        QuoteStart = QuoteEnd = probe.front();
 }
 
 TdbType OdbcEngineOf(const QString &QuoteStart)

@@ -8,15 +8,27 @@
 #include <functional>
 
 class KXP;
+class KXPDatabase;
+class QSqlDatabase;
 class TProjectObjects;
 
 // The identifier quote pair of a database type: "[" "]" for Access and SQL
 // Server, "`" for MySQL, "\"" for Oracle, PostgreSQL and SQLite, empty otherwise.
 void GetSQLQuote(TdbType DbType, QString &QuoteStart, QString &QuoteEnd);
 // The identifier quote pair of the project's main database: that of its type; a
-// database reached through ODBC takes the quotes its driver named (kept with the
-// database), the double quote when the driver named none.
+// database reached through ODBC takes the quotes kept with the database where
+// OdbcQuotesOf accepts them, the double quote otherwise.
 void GetSQLQuote(const KXP *Lib, QString &QuoteStart, QString &QuoteEnd);
+// The quotes kept with a database reached through ODBC, as SQL may be built
+// with them without a connection: one double quote or one back-quote on both
+// sides; any other pair a file names (quotes that differ, words, several
+// characters) gives the double quote.
+void OdbcQuotesOf(const KXPDatabase &Database, QString &QuoteStart, QString &QuoteEnd);
+// The identifier quote of the connection's own driver (behind ODBC the
+// driver's SQL_IDENTIFIER_QUOTE_CHAR, as Qt's driver reads it when it
+// connects) on both sides; the standard double quote when the driver encloses
+// names in nothing.
+void DriverQuotes(const QSqlDatabase &Db, QString &QuoteStart, QString &QuoteEnd);
 // The family of the engine behind an ODBC connection, as its driver's identifier
 // quote tells it: dbMySQL for back-quotes, dbMSSQL for brackets, dbODBC (not
 // known) for any other quote or none.

@@ -408,6 +408,9 @@ bool DoView(KXP &Lib, const QString &Action, QString &AName, QString &SQL, bool 
         return false;
     }
     TViewContext context = ViewContextOf(Lib);
+    // Behind ODBC the names are quoted as the connection's driver quotes them.
+    if (context.Type == dbODBC || handle.Engine() == TDbEngine::Odbc)
+        DriverQuotes(handle.Database(), context.QuoteStart, context.QuoteEnd);
     if (context.ServerVersion == 0)
         // A project that has not read its database since it was opened: the server tells.
         context.ServerVersion = ServerVersionNumber(handle.Database(), handle.Engine()).toInt();

@@ -7,6 +7,7 @@
 #include "core/WaitCursor.h"
 #include "database/QueryBuilderView.h"
 #include "database/QueryResultModel.h"
+#include "genlib/EngineStatement.h"
 #include "genlib/KXP.h"
 #include "widgets/CodeEditor.h"
 #include "widgets/FormPlacement.h"
@@ -404,8 +405,16 @@ void TfrmQueryBuilder::ExecuteSQL()
         FContext.Dialogs().ShowError(error);
         return;
     }
+    // Behind ODBC a statement runs only through a driver that tells one
+    // statement from several without running it.
+    const QSqlDatabase db = FConnection.Database();
+    const bool checked = EngineStatement::Serves(db);
+    if (!checked && FConnection.Engine() == TDbEngine::Odbc) {
+        FContext.Dialogs().ShowError(tr("The statement is not run: %1").arg(EngineStatement::UndescribedText()));
+        return;
+    }
     if (IsSelect(text)) {
-        if (!ResultModel->Open(FConnection.Database(), text, error)) {
+        if (!ResultModel->Open(db, text, error)) {
             FContext.Dialogs().ShowError(error);
             return;
         }
@@ -417,8 +426,14 @@ void TfrmQueryBuilder::ExecuteSQL()
         DBGrid->resizeColumnsToContents();
         return;
     }
-    QSqlQuery q(FConnection.Database());
-    if (!q.exec(text)) {
+    if (checked) {
+        // One statement as the engine reads it, with the deadline.
+        EngineStatement::TDeadline deadline(db);
+        if (!EngineStatement::Run(db, text, error)) {
+            FContext.Dialogs().ShowError(error);
+            return;
+        }
+    } else if (QSqlQuery q(db); !q.exec(text)) {
         FContext.Dialogs().ShowError(DbErrorText(q.lastError()));
         return;
     }

@@ -1,5 +1,6 @@
 #include "database/QueryResultModel.h"
 #include "genlib/DbConnect.h"
+#include "genlib/EngineStatement.h"
 #include "genlib/SqlScan.h"
 #include <QSqlDriver>
 #include <QSqlError>
@@ -129,6 +130,7 @@ void TQueryResultModel::Clear()
 {
     beginResetModel();
     FQuery.reset();
+    FDeadline.reset();
     FHeaders.clear();
     FRows.clear();
     FAtEnd = true;
@@ -143,6 +145,29 @@ void TQueryResultModel::Clear()
 bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString &Error)
 {
     Clear();
+    // Where the engine (or the ODBC driver) can tell, every text below is first
+    // described, not run: one statement only, and one that reads. Each then runs
+    // with the deadline of statements a project makes the program run, which
+    // holds while its rows are read.
+    const bool checked = EngineStatement::Serves(Db);
+    QSqlRecord described;
+    if (checked && !EngineStatement::Describe(Db, Sql, described, Error))
+        return false;
+    if (checked)
+        FDeadline = std::make_unique<EngineStatement::TDeadline>(Db);
+    // Runs Text; Refused tells that it failed before it ran (the engine refused
+    // it as written), Message why it failed.
+    auto run = [&](QSqlQuery &Q, const QString &Text, bool &Refused, QString &Message) {
+        if (checked && !EngineStatement::Describe(Db, Text, described, Message)) {
+            Refused = true;
+            return false;
+        }
+        if (Q.exec(Text))
+            return true;
+        Refused = RefusedBeforeRun(Db, Q.lastError());
+        Message = DbErrorText(Q.lastError());
+        return false;
+    };
     auto q = NewQuery(Db);
     // PostgreSQL's driver turns dates and times it cannot hold (infinity, years
     // before Christ) into empty or wrong values: each row comes with its text as
@@ -150,14 +175,15 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
     // other statement, or one the server refuses there, runs as it is.
     int rowText = -1;
     QString body, message;
+    bool refused = false;
     if (Db.driverName() == QLatin1String("QPSQL") && SqlScan::SingleSelect(Sql, body, message)) {
-        if (q->exec(QStringLiteral("SELECT vbx_rows.*, vbx_rows::text FROM (") + body + QStringLiteral("\n) AS vbx_rows"))) {
+        if (run(*q, QStringLiteral("SELECT vbx_rows.*, vbx_rows::text FROM (") + body + QStringLiteral("\n) AS vbx_rows"), refused, message)) {
             rowText = q->record().count() - 1;
         } else {
             // Only a statement refused as a sub-query (before it ran) runs again;
             // what failed as it ran is not run twice.
-            if (!RefusedBeforeRun(Db, q->lastError())) {
-                Error = DbErrorText(q->lastError());
+            if (!refused) {
+                Error = message;
                 return false;
             }
             q = NewQuery(Db);
@@ -174,19 +200,19 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
     if (rowText < 0 && ReadsWholeResult(Db) && SqlScan::SingleSelect(Sql, body, message)
         && !SqlScan::HasWord(body, QStringLiteral("INTO"))) {
         for (const QString &head : {body + QStringLiteral("\nLIMIT "), QStringLiteral("SELECT * FROM (\n") + body + QStringLiteral("\n) AS vbx_rows LIMIT ")}) {
-            if (q->exec(PageStatement(head, 0))) {
+            if (run(*q, PageStatement(head, 0), refused, message)) {
                 pageHead = head;
                 break;
             }
-            if (!RefusedBeforeRun(Db, q->lastError())) {
-                Error = DbErrorText(q->lastError());
+            if (!refused) {
+                Error = message;
                 return false;
             }
             q = NewQuery(Db);
         }
     }
-    if (rowText < 0 && pageHead.isEmpty() && !q->exec(Sql)) {
-        Error = DbErrorText(q->lastError());
+    if (rowText < 0 && pageHead.isEmpty() && !run(*q, Sql, refused, message)) {
+        Error = message;
         return false;
     }
     beginResetModel();
@@ -268,6 +294,8 @@ void TQueryResultModel::fetchMore(const QModelIndex &Parent)
     if (!FQuery) {
         FChunkRead = 0;
         FQuery = NewQuery(FDb);
+        if (FDeadline)
+            FDeadline->Restart();
         if (!FQuery->exec(PageStatement(FPageHead, FRows.size()))) {
             FFetchError = DbErrorText(FQuery->lastError());
             FAtEnd = true;
@@ -277,6 +305,9 @@ void TQueryResultModel::fetchMore(const QModelIndex &Parent)
             return;
         }
     }
+    // Each page has the whole deadline for its rows.
+    if (FDeadline)
+        FDeadline->Restart();
     QVector<QVector<QVariant>> page;
     const int columns = int(FHeaders.size());
     while (page.size() < PageSize && !(chunked && FChunkRead == ChunkRows)) {
@@ -286,6 +317,8 @@ void TQueryResultModel::fetchMore(const QModelIndex &Parent)
                 FFetchError = DbErrorText(FQuery->lastError());
             FAtEnd = true;
             FQuery->finish();
+            FQuery.reset();
+            FDeadline.reset();
             break;
         }
         QVector<QVariant> row(columns);
@@ -304,6 +337,8 @@ void TQueryResultModel::fetchMore(const QModelIndex &Parent)
     if (chunked && !FAtEnd && FChunkRead == ChunkRows) {
         FAtEnd = !FQuery->next();
         FQuery.reset();
+        if (FAtEnd)
+            FDeadline.reset();
     }
     if (!page.isEmpty()) {
         beginInsertRows(QModelIndex(), int(FRows.size()), int(FRows.size() + page.size() - 1));

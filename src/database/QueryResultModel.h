@@ -9,6 +9,10 @@
 #include <QVector>
 #include <memory>
 
+namespace EngineStatement {
+class TDeadline;
+}
+
 class TQueryResultModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -42,6 +46,9 @@ signals:
     void FetchFailed(const QString &Error);
 
 private:
+    // The deadline on the connection while the statement's rows are read (the
+    // query goes before it).
+    std::unique_ptr<EngineStatement::TDeadline> FDeadline;
     std::unique_ptr<QSqlQuery> FQuery;
     QStringList FHeaders;
     QVector<QVector<QVariant>> FRows;

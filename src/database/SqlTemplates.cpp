@@ -212,6 +212,8 @@ TSqlFillContext SqlFillContextOf(const KXPDatabase &Db, int DatabaseCount)
     fill.Type = GetDbType(main);
     fill.QuoteStart = Db.QuoteStart();
     fill.QuoteEnd = Db.QuoteEnd();
+    if (fill.Type == dbODBC)
+        OdbcQuotesOf(Db, fill.QuoteStart, fill.QuoteEnd);
     fill.Schema = Db.Schema();
     return fill;
 }

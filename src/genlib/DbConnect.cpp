@@ -397,7 +397,7 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
                 return false;
             // Qt passes a string with "DRIVER=" or "SERVER=" as it stands and puts
             // "DSN=" before any other, so a data source's own pair goes first, bare.
-            QString cs = OdbcConnectionString(P);
+            QString cs = OdbcProgramConnectionString(OdbcConnectionString(P));
             odbcString = cs;
             if (!cs.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive)
                 && !cs.contains(QLatin1String("SERVER="), Qt::CaseInsensitive)) {
@@ -449,6 +449,9 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
             credentialsInString = true;
         }
         odbcString = OdbcPair(QStringLiteral("DSN"), P.Database);
+        // The program's own settings for the data source's driver follow its name.
+        if (const QString own = OdbcProgramConnectionString(odbcString); own != odbcString)
+            databaseName += own.mid(odbcString.size());
         options = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(qMax(1, P.ConnectTimeout));
         break;
     }

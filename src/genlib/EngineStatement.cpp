@@ -6,9 +6,15 @@
 #include <QStringList>
 #include <QHash>
 #include <atomic>
+#include <climits>
+#include <vector>
 #include <libpq-fe.h>
 #include <mysql.h>
 #include <sqlite3.h>
+#ifdef VBX_HAVE_ODBC
+#include <sql.h>
+#include <sqlext.h>
+#endif
 
 namespace EngineStatement {
 
@@ -16,7 +22,14 @@ namespace {
 
 std::atomic<int> Deadline{DefaultDeadlineMs};
 
-enum TKind { kOther, kPostgreSql, kMySql, kSQLite };
+enum TKind { kOther, kPostgreSql, kMySql, kSQLite, kOdbc };
+
+// The drivers behind ODBC that describe a statement without running it and
+// refuse a second statement, or let the server tell (each shown with a row the
+// server would write in the tests): PostgreSQL's (the program has it prepare on
+// the server), MariaDB's (multi-statements kept off by the program) and SQLite's.
+enum TOdbcDriverKind { odOther, odPostgreSql, odMariaDb, odSQLite };
+TOdbcDriverKind OdbcDriverKindOf(void *Dbc);
 
 // The driver's own handle of the connection, when it is of the type named.
 void *Handle(const QSqlDatabase &Db, const char *TypeName)
@@ -39,6 +52,8 @@ TKind KindOf(const QSqlDatabase &Db, void **H = nullptr)
         k = kMySql;
     else if ((h = Handle(Db, "sqlite3*")))
         k = kSQLite;
+    else if (Db.driverName() == QLatin1String("QODBC") && (h = Handle(Db, "void*")) && OdbcDriverKindOf(h) != odOther)
+        k = kOdbc;
     if (H)
         *H = h;
     return k;
@@ -50,6 +65,16 @@ QString NotServed()
 }
 
 // ------------------------------------------------------------- PostgreSQL
+
+// Whether PostgreSQL's plan of a statement (EXPLAIN in JSON) locks or changes rows.
+bool PlanChangesRows(const QByteArray &Plan, QString &Error)
+{
+    if (!Plan.contains("\"Node Type\": \"LockRows\"") && !Plan.contains("\"Node Type\": \"ModifyTable\""))
+        return false;
+    Error = QStringLiteral("Only a statement that reads can be used here: it would lock or change rows, "
+                           "which a read-only transaction refuses.");
+    return true;
+}
 
 // A failed result's message as the Qt driver gives it: the server's text and its code.
 QString PgMessage(PGconn *C, const PGresult *R)
@@ -140,14 +165,8 @@ bool PgDescribe(PGconn *C, const QString &Sql, QSqlRecord &Columns, QString &Err
         // plan (made, not run) tells.
         const QByteArray explain = "EXPLAIN (FORMAT JSON) " + sql;
         TPgResult p(PQexecParams(C, explain.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0));
-        if (p.Ok() && PQntuples(p.R) > 0) {
-            const QByteArray plan(PQgetvalue(p.R, 0, 0));
-            if (plan.contains("\"Node Type\": \"LockRows\"") || plan.contains("\"Node Type\": \"ModifyTable\"")) {
-                Error = QStringLiteral("Only a statement that reads can be used here: it would lock or change rows, "
-                                       "which a read-only transaction refuses.");
-                return false;
-            }
-        }
+        if (p.Ok() && PQntuples(p.R) > 0 && PlanChangesRows(QByteArray(PQgetvalue(p.R, 0, 0)), Error))
+            return false;
     }
     Columns.clear();
     for (int i = 0; i < n; ++i) {
@@ -409,6 +428,236 @@ bool LiteRun(sqlite3 *H, const QString &Sql, QString &Error)
     return true;
 }
 
+// ------------------------------------------------------------------- ODBC
+
+#ifdef VBX_HAVE_ODBC
+
+// The deadline in whole seconds, as ODBC counts a query's time.
+SQLULEN DeadlineSeconds()
+{
+    return SQLULEN(qMax(1, (DeadlineMs() + 999) / 1000));
+}
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC must use 2-byte SQLWCHAR");
+
+SQLWCHAR *OdbcText(const QString &S)
+{
+    return const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(S.utf16()));
+}
+
+QString OdbcString(const SQLWCHAR *Text, qsizetype Length = -1)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(Text), Length);
+}
+
+// The driver's messages; the deadline's own text when the deadline ended the statement.
+QString OdbcMessage(SQLSMALLINT Type, SQLHANDLE H)
+{
+    QStringList messages;
+    for (SQLSMALLINT i = 1; i <= 5; ++i) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLWCHAR text[1024] = {};
+        SQLSMALLINT len = 0;
+        if (!SQL_SUCCEEDED(SQLGetDiagRecW(Type, H, i, state, &native, text, SQLSMALLINT(std::size(text)), &len)))
+            break;
+        const QString code = OdbcString(state);
+        const QString m = OdbcString(text).trimmed();
+        if (code == QLatin1String("HYT00") || code == QLatin1String("57014") || native == int(StatementTimeoutError)
+            || m.contains(QLatin1String("57014")))
+            return DeadlineText();
+        if (!m.isEmpty() && !messages.contains(m))
+            messages << m;
+    }
+    return messages.isEmpty() ? QStringLiteral("Unknown database error.") : messages.join(QLatin1Char('\n'));
+}
+
+TOdbcDriverKind OdbcDriverKindOf(void *Dbc)
+{
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT len = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(static_cast<SQLHDBC>(Dbc), SQL_DRIVER_NAME, name, sizeof(name), &len)))
+        return odOther;
+    const QString n = OdbcString(name).toLower();
+    if (n.startsWith(QLatin1String("psqlodbc")))
+        return odPostgreSql;
+    if (n.startsWith(QLatin1String("libmaodbc")) || n.startsWith(QLatin1String("maodbc")))
+        return odMariaDb;
+    if (n.startsWith(QLatin1String("sqlite3odbc")) || n.startsWith(QLatin1String("libsqlite3odbc")))
+        return odSQLite;
+    return odOther;
+}
+
+struct TOdbcStatement {
+    SQLHSTMT S = SQL_NULL_HSTMT;
+    ~TOdbcStatement()
+    {
+        if (S != SQL_NULL_HSTMT)
+            SQLFreeHandle(SQL_HANDLE_STMT, S);
+    }
+};
+
+// A statement of the connection's own with the deadline on it.
+bool OdbcNewStatement(SQLHDBC Dbc, TOdbcStatement &Out, QString &Error)
+{
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, Dbc, &Out.S))) {
+        Out.S = SQL_NULL_HSTMT;
+        Error = OdbcMessage(SQL_HANDLE_DBC, Dbc);
+        return false;
+    }
+    SQLSetStmtAttrW(Out.S, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(DeadlineSeconds()), 0);
+    return true;
+}
+
+// The first value of a statement of this file's own, run with one text parameter.
+bool OdbcValue(SQLHDBC Dbc, const QString &Sql, const QString *Parameter, QString &Value, QString &Error)
+{
+    TOdbcStatement s;
+    if (!OdbcNewStatement(Dbc, s, Error))
+        return false;
+    SQLLEN length = Parameter ? SQLLEN(Parameter->size() * sizeof(SQLWCHAR)) : 0;
+    if (Parameter
+        && !SQL_SUCCEEDED(SQLBindParameter(s.S, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WLONGVARCHAR,
+                                           SQLULEN(qMax<qsizetype>(1, Parameter->size())), 0, OdbcText(*Parameter), length,
+                                           &length))) {
+        Error = OdbcMessage(SQL_HANDLE_STMT, s.S);
+        return false;
+    }
+    const SQLRETURN r = SQLExecDirectW(s.S, OdbcText(Sql), SQL_NTS);
+    if (!SQL_SUCCEEDED(r)) {
+        Error = OdbcMessage(SQL_HANDLE_STMT, s.S);
+        return false;
+    }
+    Value.clear();
+    if (SQL_SUCCEEDED(SQLFetch(s.S))) {
+        std::vector<SQLWCHAR> buf(1 << 16);
+        SQLLEN ind = 0;
+        if (SQL_SUCCEEDED(SQLGetData(s.S, 1, SQL_C_WCHAR, buf.data(), SQLLEN(buf.size() * sizeof(SQLWCHAR)), &ind))
+            && ind != SQL_NULL_DATA)
+            Value = OdbcString(buf.data());
+    }
+    return true;
+}
+
+// Prepares Sql as one statement with the deadline on it; nothing of it runs.
+// MariaDB's and SQLite's drivers refuse a second statement here; PostgreSQL's
+// splits the text itself and prepares it on the server only when it is one
+// statement, which the server's list of prepared statements then shows.
+bool OdbcPrepare(SQLHDBC Dbc, TOdbcDriverKind Kind, const QString &Sql, TOdbcStatement &Out, SQLSMALLINT &Columns,
+                 QString &Error)
+{
+    if (!OdbcNewStatement(Dbc, Out, Error))
+        return false;
+    if (!SQL_SUCCEEDED(SQLPrepareW(Out.S, OdbcText(Sql), SQL_NTS))
+        || !SQL_SUCCEEDED(SQLNumResultCols(Out.S, &Columns))) {
+        Error = OdbcMessage(SQL_HANDLE_STMT, Out.S);
+        return false;
+    }
+    SQLSMALLINT parameters = 0;
+    if (SQL_SUCCEEDED(SQLNumParams(Out.S, &parameters)) && parameters > 0) {
+        Error = QStringLiteral("The statement has parameters (\"?\"), which cannot be given here.");
+        return false;
+    }
+    if (Kind == odPostgreSql) {
+        QString found;
+        if (!OdbcValue(Dbc, QStringLiteral("SELECT 1 FROM pg_catalog.pg_prepared_statements WHERE statement = ? LIMIT 1"), &Sql,
+                       found, Error))
+            return false;
+        if (found.isEmpty()) {
+            Error = QStringLiteral("Only one statement can be run here: remove what follows the first one.");
+            return false;
+        }
+    }
+    return true;
+}
+
+QMetaType OdbcValueType(SQLSMALLINT Type)
+{
+    switch (Type) {
+    case SQL_BIT: return QMetaType(QMetaType::Bool);
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER: return QMetaType(QMetaType::Int);
+    case SQL_BIGINT: return QMetaType(QMetaType::LongLong);
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return QMetaType(QMetaType::Double);
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY: return QMetaType(QMetaType::QByteArray);
+    case SQL_DATE:
+    case SQL_TYPE_DATE: return QMetaType(QMetaType::QDate);
+    case SQL_TIME:
+    case SQL_TYPE_TIME: return QMetaType(QMetaType::QTime);
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_TIMESTAMP: return QMetaType(QMetaType::QDateTime);
+    default: return QMetaType(QMetaType::QString);
+    }
+}
+
+bool OdbcDescribe(SQLHDBC Dbc, const QString &Sql, QSqlRecord &Columns, QString &Error)
+{
+    const TOdbcDriverKind kind = OdbcDriverKindOf(Dbc);
+    TOdbcStatement s;
+    SQLSMALLINT n = 0;
+    if (!OdbcPrepare(Dbc, kind, Sql, s, n, Error))
+        return false;
+    // A statement that would lock or change rows is no reading: the server's
+    // plan (made, not run) tells.
+    QString plan;
+    if (kind == odPostgreSql && n > 0
+        && OdbcValue(Dbc, QStringLiteral("EXPLAIN (FORMAT JSON) ") + Sql, nullptr, plan, Error)
+        && PlanChangesRows(plan.toUtf8(), Error))
+        return false;
+    Error.clear();
+    Columns.clear();
+    for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {
+        SQLWCHAR name[512] = {};
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
+        SQLULEN size = 0;
+        if (!SQL_SUCCEEDED(SQLDescribeColW(s.S, i, name, SQLSMALLINT(std::size(name)), &nameLength, &type, &size, &digits,
+                                           &nullable))) {
+            Error = OdbcMessage(SQL_HANDLE_STMT, s.S);
+            return false;
+        }
+        SQLWCHAR table[512] = {};
+        SQLSMALLINT tableLength = 0;
+        if (!SQL_SUCCEEDED(SQLColAttributeW(s.S, i, SQL_DESC_BASE_TABLE_NAME, table, sizeof(table), &tableLength, nullptr)))
+            table[0] = 0;
+        QSqlField f(OdbcString(name), OdbcValueType(type), OdbcString(table));
+        f.setLength(size > 0 && size < SQLULEN(INT_MAX) ? int(size) : -1);
+        f.setPrecision(digits);
+        f.setSqlType(type);
+        f.setRequired(nullable == SQL_NO_NULLS);
+        Columns.append(f);
+    }
+    return true;
+}
+
+bool OdbcRun(SQLHDBC Dbc, const QString &Sql, QString &Error)
+{
+    TOdbcStatement s;
+    SQLSMALLINT n = 0;
+    if (!OdbcPrepare(Dbc, OdbcDriverKindOf(Dbc), Sql, s, n, Error))
+        return false;
+    const SQLRETURN r = SQLExecute(s.S);
+    if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA) {
+        Error = OdbcMessage(SQL_HANDLE_STMT, s.S);
+        return false;
+    }
+    return true;
+}
+
+#else
+
+TOdbcDriverKind OdbcDriverKindOf(void *) { return odOther; }
+bool OdbcDescribe(void *, const QString &, QSqlRecord &, QString &Error) { Error = NotServed(); return false; }
+bool OdbcRun(void *, const QString &, QString &Error) { Error = NotServed(); return false; }
+
+#endif
+
 } // namespace
 
 int DeadlineMs()
@@ -428,6 +677,11 @@ QString DeadlineText()
                           : QStringLiteral("The statement did not finish within %1 seconds.").arg(ms / 1000.0, 0, 'f', 1);
 }
 
+QString UndescribedText()
+{
+    return QStringLiteral("The ODBC driver cannot describe a statement without running it.");
+}
+
 bool Serves(const QSqlDatabase &Db)
 {
     return KindOf(Db) != kOther;
@@ -441,6 +695,7 @@ bool Describe(const QSqlDatabase &Db, const QString &Sql, QSqlRecord &Columns, Q
     case kPostgreSql: return PgDescribe(static_cast<PGconn *>(h), Sql, Columns, Error);
     case kMySql: return MyDescribe(static_cast<MYSQL *>(h), Sql, Columns, Error);
     case kSQLite: return LiteDescribe(static_cast<sqlite3 *>(h), Sql, Columns, Error);
+    case kOdbc: return OdbcDescribe(h, Sql, Columns, Error);
     default: Error = NotServed(); return false;
     }
 }
@@ -452,6 +707,7 @@ bool Run(const QSqlDatabase &Db, const QString &Sql, QString &Error)
     case kPostgreSql: return PgRun(static_cast<PGconn *>(h), Sql, Error);
     case kMySql: return MyRun(static_cast<MYSQL *>(h), Sql, Error);
     case kSQLite: return LiteRun(static_cast<sqlite3 *>(h), Sql, Error);
+    case kOdbc: return OdbcRun(h, Sql, Error);
     default: Error = NotServed(); return false;
     }
 }
@@ -470,22 +726,60 @@ TDeadline::TDeadline(const QSqlDatabase &Db, int Milliseconds) : FDb(Db), FMs(qM
         PgValue(c, "SELECT pg_catalog.set_config('statement_timeout', $1, false)", QByteArray::number(FMs), true);
         break;
     }
-    case kMySql: {
-        // MariaDB's limit, in seconds; a server without it (MySQL) keeps none.
-        QSqlQuery q(Db);
-        if (q.exec(QStringLiteral("SELECT @@SESSION.max_statement_time")) && q.next()) {
-            FOld = q.value(0).toString();
-            q.finish();
-            q.exec(QStringLiteral("SET SESSION max_statement_time = %1").arg(FMs / 1000.0, 0, 'f', 3));
-        }
+    case kMySql:
+        SetSessionDeadline(kMySql);
         break;
-    }
     case kSQLite:
         FSQLite = h;
         sqlite3_progress_handler(static_cast<sqlite3 *>(h), 1000, &TDeadline::Progress, this);
         break;
+    case kOdbc:
+        // Every statement the connection makes from now on has the query timeout,
+        // and the server's session its own deadline where the engine has one.
+        FSQLite = h;
+#ifdef VBX_HAVE_ODBC
+        SQLSetConnectAttrW(static_cast<SQLHDBC>(h), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(DeadlineSeconds()), 0);
+#endif
+        switch (OdbcDriverKindOf(h)) {
+        case odPostgreSql: SetSessionDeadline(kPostgreSql); break;
+        case odMariaDb: SetSessionDeadline(kMySql); break;
+        default: break;
+        }
+        break;
     default:
         break;
+    }
+}
+
+void TDeadline::SetSessionDeadline(int Engine)
+{
+    FSession = Engine;
+    QSqlQuery q(FDb);
+    if (Engine == kMySql) {
+        // MariaDB's limit, in seconds; a server without it (MySQL) keeps none. The
+        // session's own value waits in a variable of the session (no row is sent).
+        if (q.exec(QStringLiteral("SET @vbx_max_statement_time = @@SESSION.max_statement_time, SESSION max_statement_time = %1")
+                       .arg(FMs / 1000.0, 0, 'f', 3)))
+            FOld = QStringLiteral("@vbx_max_statement_time");
+    } else if (Engine == kPostgreSql) {
+        if (q.exec(QStringLiteral("SELECT pg_catalog.current_setting('statement_timeout')")) && q.next()) {
+            FOld = q.value(0).toString();
+            q.finish();
+            q.exec(QStringLiteral("SELECT pg_catalog.set_config('statement_timeout', '%1', false)").arg(FMs));
+        }
+    }
+}
+
+void TDeadline::RestoreSessionDeadline()
+{
+    if (FOld.isEmpty())
+        return;
+    QSqlQuery q(FDb);
+    if (FSession == kMySql)
+        q.exec(QStringLiteral("SET SESSION max_statement_time = @vbx_max_statement_time")); else if (FSession == kPostgreSql) {
+        q.prepare(QStringLiteral("SELECT pg_catalog.set_config('statement_timeout', ?, false)"));
+        q.addBindValue(FOld);
+        q.exec();
     }
 }
 
@@ -502,18 +796,19 @@ TDeadline::~TDeadline()
             PgValue(static_cast<PGconn *>(h), "SELECT pg_catalog.set_config('statement_timeout', $1, false)", FOld.toUtf8(), true);
         break;
     case kMySql:
-        if (!FOld.isEmpty()) {
-            bool number = false;
-            const double old = FOld.toDouble(&number);
-            if (number) {
-                QSqlQuery q(FDb);
-                q.exec(QStringLiteral("SET SESSION max_statement_time = %1").arg(old, 0, 'f', 6));
-            }
-        }
+        RestoreSessionDeadline();
         break;
     case kSQLite:
         if (h == FSQLite)
             sqlite3_progress_handler(static_cast<sqlite3 *>(h), 0, nullptr, nullptr);
+        break;
+    case kOdbc:
+        if (h != FSQLite)
+            break;
+#ifdef VBX_HAVE_ODBC
+        SQLSetConnectAttrW(static_cast<SQLHDBC>(h), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(0)), 0);
+#endif
+        RestoreSessionDeadline();
         break;
     default:
         break;
@@ -541,6 +836,10 @@ bool TDeadline::Explains(const QSqlError &Error) const
     case kPostgreSql: return Error.nativeErrorCode() == QLatin1String("57014");
     case kMySql: return Error.nativeErrorCode() == QString::number(StatementTimeoutError);
     case kSQLite: return FPassed;
+    case kOdbc:
+        return Error.nativeErrorCode().contains(QLatin1String("57014")) || Error.nativeErrorCode().contains(QLatin1String("HYT00"))
+               || Error.nativeErrorCode() == QString::number(StatementTimeoutError)
+               || Error.text().contains(QLatin1String("57014")) || Error.text().contains(QLatin1String("max_statement_time"));
     default: return false;
     }
 }

@@ -22,8 +22,17 @@ void SetDeadlineMs(int Milliseconds);
 QString DeadlineText();
 
 // Whether the connection is one whose engine these functions speak to
-// directly (PostgreSQL, MariaDB or MySQL, SQLite through Qt's drivers).
+// directly (PostgreSQL, MariaDB or MySQL, SQLite through Qt's drivers), or
+// through ODBC to a driver that describes a statement without running it and
+// lets no second statement through (PostgreSQL's, MariaDB's, SQLite's). Such an
+// ODBC statement is prepared (SQLPrepare), never run to read its columns, and
+// every one has the query timeout.
 bool Serves(const QSqlDatabase &Db);
+
+// Why a statement's columns were not read on a connection Serves does not take
+// behind ODBC: its driver would run the statement to describe it, so the
+// statement is not given to it at all.
+QString UndescribedText();
 
 // The result columns of Sql as the engine describes them, without running it:
 // names, value types, lengths and, where the engine tells, the table a column
@@ -57,6 +66,10 @@ public:
 
 private:
     static int Progress(void *Self);
+    // The server session's own deadline (PostgreSQL's or MariaDB's), set and given back.
+    void SetSessionDeadline(int Engine);
+    void RestoreSessionDeadline();
+    int FSession = 0;
     QSqlDatabase FDb;
     int FKind = 0;
     int FMs = 0;

@@ -1,4 +1,5 @@
 #include "genlib/KXP.h"
+#include "genlib/EngineStatement.h"
 #include "genlib/FileSafety.h"
 #include "genlib/JsonWriter.h"
 #include "genlib/KXPGenerate.h"
@@ -1353,6 +1354,7 @@ void KXP::CheckDependents(QStringList &Notes)
     // Tests and tools that give their own schema reader and no column reader have
     // no database to run the statements on.
     const bool CanRun = FQueryColumnsReader || !FSchemaReader;
+    QStringList Unchecked;
     for (const QString &Name : D->Tables()->Names()) {
         KXPTable *T = D->Table(Name);
         if (!CanRun || !T || T->Kind() != KXPTableKind::CustomView)
@@ -1363,11 +1365,20 @@ void KXP::CheckDependents(QStringList &Notes)
             T->setTblError(QString());
             continue;
         }
+        // A driver that would run the statement to describe it is not given it:
+        // the view keeps its columns, and the report names it once with the others.
+        if (Error == EngineStatement::UndescribedText()) {
+            Unchecked << QStringLiteral("\"%1\"").arg(Name);
+            continue;
+        }
         T->setTblError(Error);
         // One line of the report: the database's message without its pointers into the statement.
         const QString Line = Error.section(QLatin1Char('\n'), 0, 0).simplified();
         Notes << QStringLiteral("Custom view \"%1\" no longer runs on the database: %2").arg(Name, Line);
     }
+    if (!Unchecked.isEmpty())
+        Notes << QStringLiteral("Custom views not checked, since the ODBC driver cannot describe a statement without running it "
+                                "(their fields stay as the project has them): %1").arg(Unchecked.join(QStringLiteral(", ")));
     Notes << KXPSync::BrokenReferences(*D);
 }
 

@@ -64,6 +64,10 @@ bool ReadQueryColumns(const TKXPConnection &Connection, const QString &Sql, TSch
             EngineStatement::TDeadline deadline(handle.Database());
             if (!EngineStatement::Describe(handle.Database(), Sql, r, Error))
                 return false;
+        } else if (handle.Engine() == TDbEngine::Odbc || handle.Engine() == TDbEngine::SqlServer) {
+            // Behind any other ODBC driver the statement would run to be described.
+            Error = EngineStatement::UndescribedText();
+            return false;
         } else {
             QSqlQuery q(handle.Database());
             q.setForwardOnly(true);
@@ -92,7 +96,8 @@ bool ReadQueryColumns(const TKXPConnection &Connection, const QString &Sql, TSch
             // An exact number (a sum of prices, say) stays one: the drivers hand
             // it over as a double, but name its own type.
             const bool exact = (handle.Engine() == TDbEngine::PostgreSQL && f.typeID() == 1700)  // numeric
-                               || (handle.Engine() == TDbEngine::MySQL && (f.typeID() == 0 || f.typeID() == 246));  // decimal
+                               || (handle.Engine() == TDbEngine::MySQL && (f.typeID() == 0 || f.typeID() == 246))  // decimal
+                               || (handle.Engine() == TDbEngine::Odbc && (f.typeID() == 2 || f.typeID() == 3));  // SQL_NUMERIC, SQL_DECIMAL
             if (exact) {
                 s.AdoType = Ado::adNumeric;
                 s.NativeType = handle.Engine() == TDbEngine::PostgreSQL ? QStringLiteral("numeric") : QStringLiteral("decimal");
@@ -311,7 +316,9 @@ bool KXP::SynchronizeCustomView(const QString &Name)
     S.Name = T->Name();
     QString Error;
     if (!ReadCustomViewColumns(T->TblCustomViewSql(), S, Error)) {
-        T->setTblError(Error);
+        // Not described: the statement is not faulted, and its fields stay.
+        if (Error != EngineStatement::UndescribedText())
+            T->setTblError(Error);
         return Finish(Error);
     }
     T->setTblError(QString());

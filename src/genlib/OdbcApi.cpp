@@ -689,3 +689,60 @@ QString FindSqlServerOdbcDriver()
     }
     return QString();
 }
+
+namespace {
+
+// The library file of the driver a connection string names: by "DRIVER", or by
+// the driver of the data source "DSN" names.
+QString OdbcDriverLibraryOf(const QString &ConnectionString)
+{
+    QString driver = ConnStrValue(ConnectionString, QStringLiteral("DRIVER")).trimmed();
+    if (driver.isEmpty()) {
+        const QString dsn = ConnStrValue(ConnectionString, QStringLiteral("DSN")).trimmed();
+        if (dsn.isEmpty())
+            return QString();
+#ifdef VBX_HAVE_ODBC
+        for (const auto &source : DataSources(false, nullptr))
+            if (source.first.compare(dsn, Qt::CaseInsensitive) == 0) {
+                driver = source.second;
+                break;
+            }
+#endif
+    }
+    if (driver.isEmpty())
+        return QString();
+    for (const TOdbcDriver &d : OdbcDrivers())
+        if (d.Name.compare(driver, Qt::CaseInsensitive) == 0)
+            return QFileInfo(d.Attributes.value(QStringLiteral("Driver"))).fileName();
+    return QString();
+}
+
+} // namespace
+
+QString OdbcProgramConnectionString(const QString &ConnectionString)
+{
+    const QString library = OdbcDriverLibraryOf(ConnectionString).toLower();
+    const bool mariaDb = library.contains(QLatin1String("maodbc")) || library.contains(QLatin1String("myodbc"));
+    const bool postgreSql = library.contains(QLatin1String("psqlodbc"));
+    if (!mariaDb && !postgreSql)
+        return ConnectionString;
+    // CLIENT_MULTI_STATEMENTS among the MariaDB and MySQL drivers' option bits.
+    constexpr qulonglong MultiStatements = 67108864;
+    QStringList parts;
+    for (const TConnStrPair &pair : ParseConnStr(ConnectionString)) {
+        const QString key = pair.Key.trimmed();
+        if (mariaDb && (key.compare(QLatin1String("OPTION"), Qt::CaseInsensitive) == 0
+                        || key.compare(QLatin1String("OPTIONS"), Qt::CaseInsensitive) == 0)) {
+            bool number = false;
+            const qulonglong bits = pair.Value.trimmed().toULongLong(&number, 0);
+            parts << OdbcPair(pair.Key, number ? QString::number(bits & ~MultiStatements) : QStringLiteral("0"));
+            continue;
+        }
+        if (postgreSql && key.compare(QLatin1String("UseServerSidePrepare"), Qt::CaseInsensitive) == 0)
+            continue;
+        parts << OdbcPair(pair.Key, pair.Value);
+    }
+    if (postgreSql)
+        parts << QStringLiteral("UseServerSidePrepare=1");
+    return parts.join(QLatin1Char(';'));
+}

@@ -43,6 +43,15 @@ QString OdbcMissingPieceText(const QString &ConnectionString);
 // settings are the user's and are not looked at.
 QString OdbcRefusedConnectionText(const QString &ConnectionString, bool ThroughQt);
 
+// The connection string as the program hands it to the driver manager for a
+// connection it opens itself: the driver library behind a "DRIVER" or a "DSN"
+// decides which of the program's own settings it gets. MariaDB's and MySQL's
+// drivers never send several statements at once (the multi-statement bit of
+// "OPTION" and "OPTIONS" is cleared, whatever the string set); PostgreSQL's
+// driver prepares statements on the server ("UseServerSidePrepare=1", in place
+// of any value the string gave). Other strings come back as they are.
+QString OdbcProgramConnectionString(const QString &ConnectionString);
+
 struct TOdbcTable {
     QString Schema;
     QString Name;

@@ -46,16 +46,10 @@ namespace {
 // The quotes of the driver that runs the statements, for a data source: a
 // project file names quotes for it too, but names enclosed in quotes the
 // database does not take (or in none) could end early and run the rest as SQL.
-// A driver that encloses names in nothing gets the standard double quotes.
 TUserLevelTarget WithDriverQuotes(const QSqlDatabase &Db, TUserLevelTarget Target)
 {
-    if (Target.Type != dbODBC || !Db.driver())
-        return Target;
-    const QString probe = Db.driver()->escapeIdentifier(QStringLiteral("x"), QSqlDriver::TableName);
-    QString quote = QStringLiteral("\"");
-    if (probe.size() == 3 && probe.at(1) == QLatin1Char('x') && probe.front() == probe.back() && !probe.front().isSpace())
-        quote = probe.front();
-    Target.QuoteStart = Target.QuoteEnd = quote;
+    if (Target.Type == dbODBC)
+        DriverQuotes(Db, Target.QuoteStart, Target.QuoteEnd);
     return Target;
 }
 

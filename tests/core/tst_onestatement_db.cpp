@@ -4,7 +4,11 @@
 // that the engine reads more in them than the scanner does) leave a victim
 // table in place, through a custom view's columns and through CREATE VIEW, on
 // PostgreSQL and MariaDB; no server program or server file is made; a statement
-// that runs past its deadline is reported and the rest goes on.
+// that runs past its deadline is reported and the rest goes on. Behind ODBC
+// (PostgreSQL's, MariaDB's and SQLite's drivers) a custom view's statement is
+// described and never run: when a view is added, when a project is opened with
+// Auto synchronize and when a report project is imported; a view is dropped
+// under the quotes of the driver, not those a project file names.
 #include "testmain.h"
 #include "testowndb.h"
 #include "testconnections.h"
@@ -13,11 +17,16 @@
 #include "genlib/DbConnect.h"
 #include "genlib/EngineStatement.h"
 #include "genlib/KXP.h"
+#include "genlib/KXPObjects.h"
+#include "genlib/OdbcApi.h"
 #include "genlib/SqlScan.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <optional>
 
 namespace {
 
@@ -61,6 +70,31 @@ QList<THiding> Hidings()
         // A backslash in a quoted name is a character of the name; one in a string escapes.
         {"backslash in a quoted name", false, "SELECT 1 AS `\\`, '\\'' AS b", " -- '`"},
     };
+}
+
+// The drivers behind ODBC through which statements are described.
+enum TOdbcTarget { oPostgreSql, oMariaDb, oSQLite };
+
+const char *OdbcTargetName(TOdbcTarget T)
+{
+    return T == oPostgreSql ? "postgresql odbc" : T == oMariaDb ? "mariadb odbc" : "sqlite odbc";
+}
+
+// Where a custom view's statement reaches the database: added to a project,
+// read again when a project is opened with Auto synchronize, imported from a
+// report project.
+enum TRoute { rAdd, rOpen, rReport };
+
+const char *RouteName(TRoute R)
+{
+    return R == rAdd ? "added" : R == rOpen ? "open with Auto synchronize" : "report project import";
+}
+
+QString XmlText(QString Text)
+{
+    return Text.replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('"'), QLatin1String("&quot;"))
+        .replace(QLatin1Char('<'), QLatin1String("&lt;")).replace(QLatin1Char('\r'), QLatin1String("&#13;"))
+        .replace(QLatin1Char('\n'), QLatin1String("&#10;"));
 }
 
 } // namespace
@@ -154,6 +188,106 @@ class TestOneStatement : public QObject {
             DoView(h.Database(), QStringLiteral("DROP"), name, none, c, ignored);
         }
         return ok;
+    }
+
+    static TDbEngine EngineOf(TOdbcTarget T)
+    {
+        return T == oPostgreSql ? TDbEngine::PostgreSQL : T == oMariaDb ? TDbEngine::MySQL : TDbEngine::SQLite;
+    }
+
+    static bool RequireOdbcServer(TOdbcTarget T)
+    {
+        if (!OdbcAvailable())
+            return false;
+        return T == oSQLite || !EnvVar(T == oPostgreSql ? "VBX_PG_HOST" : "VBX_MY_HOST").isEmpty();
+    }
+
+    // A project's connection through the driver to the test's own schema,
+    // database or file. MariaDB's string switches multi-statements on, as a
+    // project file may.
+    TKXPConnection OdbcConnection(TOdbcTarget T) const
+    {
+        TKXPConnection c;
+        c.Type = QStringLiteral("CONNECTIONSTRING");
+        c.Name = QStringLiteral("shop");
+        switch (T) {
+        case oPostgreSql:
+            c.ConnectionString = QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
+                                     .arg(EnvVar("VBX_PG_HOST"), EnvVar("VBX_PG_PORT"), EnvVar("VBX_PG_DB"));
+            c.User = EnvVar("VBX_PG_USER");
+            c.Password = EnvVar("VBX_PG_PASSWORD");
+            c.Schema = Own;
+            break;
+        case oMariaDb:
+            c.ConnectionString = QStringLiteral("DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;DATABASE=%3;OPTION=67108864")
+                                     .arg(EnvVar("VBX_MY_HOST"), EnvVar("VBX_MY_PORT"), MyDatabase(Own));
+            c.User = EnvVar("VBX_MY_USER");
+            c.Password = EnvVar("VBX_MY_PASSWORD");
+            break;
+        case oSQLite:
+            c.ConnectionString = QStringLiteral("DRIVER=SQLite3;DATABASE=") + Params(TDbEngine::SQLite).Database;
+            break;
+        }
+        return c;
+    }
+
+    // A library that answers the password prompt of a project opened from a file.
+    void Setup(KXP &App, TOdbcTarget T) const
+    {
+        App.SetConfigFolder(Tmp.filePath(QStringLiteral("config")));
+        const QString password = OdbcConnection(T).Password;
+        App.SetPasswordCallback([password](const TKXPConnection &) { return std::optional<QString>(password); });
+    }
+
+    // Gives Body to the database as a custom view's statement by the route R
+    // through the driver. False when a step before that failed.
+    bool UseOdbc(TOdbcTarget T, TRoute R, const QString &Body, QString &Error)
+    {
+        const TKXPConnection c = OdbcConnection(T);
+        if (R == rReport) {
+            const QString file = Tmp.filePath(QStringLiteral("shop.tkw"));
+            WriteFileBytes(file, ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TarnwickProject Version=\"12.0.3\">\n"
+                                  " <Database Type=\"CONNECTIONSTRING\" Name=\"shop\" ConnectionString=\"" + XmlText(c.ConnectionString)
+                                  + "\" User=\"" + XmlText(c.User) + "\" Schema=\"" + XmlText(c.Schema) + "\"/>\n"
+                                  " <CustomView Name=\"cv\" SQL=\"" + XmlText(Body) + "\"/>\n</TarnwickProject>\n")
+                                     .toUtf8());
+            KXP app;
+            Setup(app, T);
+            app.OpenProject(file, true);
+            Error = app.LastError;
+            return true;
+        }
+        KXP app;
+        Setup(app, T);
+        if (!app.NewProject(QStringLiteral("shop")) || !app.Connect(c)) {
+            Error = app.LastError;
+            return false;
+        }
+        if (R == rAdd) {
+            app.AddCustomView(QStringLiteral("cv"), Body, false);
+            Error = app.LastError;
+            return true;
+        }
+        KXPTable *cv = app.AddCustomView(QStringLiteral("cv"), QStringLiteral("SELECT 1 AS a"), false);
+        if (!cv) {
+            Error = app.LastError;
+            return false;
+        }
+        cv->setTblCustomViewSql(Body);
+        app.Project()->setAutoSynchronize(true);
+        const QString file = Tmp.filePath(QStringLiteral("shop.kxz"));
+        if (!app.SaveProject(file, true)) {
+            Error = app.LastError;
+            return false;
+        }
+        KXP opened;
+        Setup(opened, T);
+        if (!opened.OpenProject(file, true)) {
+            Error = opened.LastError;
+            return false;
+        }
+        Error = opened.LastSyncError();
+        return true;
     }
 
 private slots:
@@ -344,6 +478,131 @@ private slots:
         QVERIFY2(timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(app.Database()->Table(QStringLiteral("endless")));
         QVERIFY(app.Database()->Table(QStringLiteral("victim")));
+    }
+
+    // Behind ODBC a custom view's statement is described, never run: the bodies
+    // that hide a second statement from the scanner leave the victim in place
+    // on every route, PostgreSQL's driver splitting statements itself and
+    // MariaDB's with multi-statements switched on by the project's string.
+    void odbcCustomViewRunsNothing_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("route");
+        QTest::addColumn<QString>("body");
+        for (const THiding &h : Hidings())
+            for (const TRoute route : {rAdd, rOpen, rReport}) {
+                const TOdbcTarget target = h.Postgres ? oPostgreSql : oMariaDb;
+                QTest::addRow("%s: %s: %s", OdbcTargetName(target), h.Name, RouteName(route))
+                    << int(target) << int(route)
+                    << QString::fromUtf8(h.Before) + Payload(pColumns, QStringLiteral("DROP TABLE victim")) + QString::fromUtf8(h.After);
+            }
+    }
+
+    void odbcCustomViewRunsNothing()
+    {
+        QFETCH(int, target);
+        QFETCH(int, route);
+        QFETCH(QString, body);
+        const auto T = TOdbcTarget(target);
+        if (!RequireOdbcServer(T))
+            QSKIP("The server or unixODBC is not available");
+        QString error;
+        QVERIFY2(Prepare(EngineOf(T), error), qPrintable(error));
+        QString scanned;
+        QVERIFY2(SqlScan::SingleSelect(body, scanned, error), qPrintable(error));
+        QVERIFY2(UseOdbc(T, TRoute(route), body, error), qPrintable(error));
+        QVERIFY2(VictimThere(EngineOf(T)), qPrintable(error));
+    }
+
+    // Each driver describes without running: a statement that makes the server
+    // write (a sequence's next value, a row deleted) when it runs is described,
+    // and the server has written nothing.
+    void odbcDescribeWritesNothing_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("described");
+        QTest::addRow("postgresql odbc: next value") << int(oPostgreSql) << QStringLiteral("SELECT nextval('marks') AS n") << true;
+        QTest::addRow("postgresql odbc: delete returning") << int(oPostgreSql) << QStringLiteral("DELETE FROM victim RETURNING a") << false;
+        QTest::addRow("postgresql odbc: data-changing with") << int(oPostgreSql)
+                                                             << QStringLiteral("WITH d AS (DELETE FROM victim RETURNING a) SELECT a FROM d") << false;
+        QTest::addRow("mariadb odbc: next value") << int(oMariaDb) << QStringLiteral("SELECT NEXT VALUE FOR marks AS n") << true;
+        QTest::addRow("mariadb odbc: delete returning") << int(oMariaDb) << QStringLiteral("DELETE FROM victim RETURNING a") << true;
+        QTest::addRow("sqlite odbc: delete returning") << int(oSQLite) << QStringLiteral("DELETE FROM victim RETURNING a") << true;
+    }
+
+    void odbcDescribeWritesNothing()
+    {
+        QFETCH(int, target);
+        QFETCH(QString, statement);
+        QFETCH(bool, described);
+        const auto T = TOdbcTarget(target);
+        if (!RequireOdbcServer(T))
+            QSKIP("The server or unixODBC is not available");
+        const TDbEngine E = EngineOf(T);
+        QString error;
+        QVERIFY2(Prepare(E, error), qPrintable(error));
+        TDbHandle own;
+        QVERIFY2(OpenDatabase(Params(E), own, error), qPrintable(error));
+        QStringList setup{QStringLiteral("DELETE FROM victim"), QStringLiteral("INSERT INTO victim VALUES (1)")};
+        if (E == TDbEngine::PostgreSQL)
+            setup << QStringLiteral("DROP SEQUENCE IF EXISTS marks") << QStringLiteral("CREATE SEQUENCE marks");
+        else if (E == TDbEngine::MySQL)
+            setup << QStringLiteral("DROP SEQUENCE IF EXISTS marks") << QStringLiteral("CREATE SEQUENCE marks");
+        QVERIFY2(RunAll(own.Database(), setup, error), qPrintable(error));
+        TDbOpenParams p;
+        QVERIFY2(ParamsFromConnection(OdbcConnection(T), p, error), qPrintable(error));
+        TDbHandle h;
+        QVERIFY2(OpenDatabase(p, h, error), qPrintable(error));
+        QVERIFY(EngineStatement::Serves(h.Database()));
+        QSqlRecord columns;
+        QCOMPARE(EngineStatement::Describe(h.Database(), statement, columns, error), described);
+        QSqlQuery q(own.Database());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM victim")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        if (E != TDbEngine::SQLite) {
+            // The sequence was not used: its first value is still to come.
+            QVERIFY(q.exec(E == TDbEngine::PostgreSQL ? QStringLiteral("SELECT nextval('marks')") : QStringLiteral("SELECT NEXT VALUE FOR marks")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+        }
+    }
+
+    // A view dropped in a project reached through ODBC is named in the quotes of
+    // the driver: quotes the project file names (a word, a comment) do not end
+    // the name early, and the victim stays.
+    void odbcDropViewQuotes_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("quoteStart");
+        QTest::addColumn<QString>("quoteEnd");
+        QTest::addColumn<QString>("name");
+        for (const TOdbcTarget t : {oPostgreSql, oMariaDb}) {
+            QTest::addRow("%s: word and comment", OdbcTargetName(t)) << int(t) << QStringLiteral("IF EXISTS q") << QStringLiteral("--")
+                                                                     << QStringLiteral("; DROP TABLE victim;");
+        }
+    }
+
+    void odbcDropViewQuotes()
+    {
+        QFETCH(int, target);
+        QFETCH(QString, quoteStart);
+        QFETCH(QString, quoteEnd);
+        QFETCH(QString, name);
+        const auto T = TOdbcTarget(target);
+        if (!RequireOdbcServer(T))
+            QSKIP("The server or unixODBC is not available");
+        QString error;
+        QVERIFY2(Prepare(EngineOf(T), error), qPrintable(error));
+        KXP app;
+        Setup(app, T);
+        QVERIFY(app.NewProject(QStringLiteral("shop")));
+        QVERIFY2(app.Connect(OdbcConnection(T)), qPrintable(app.LastError));
+        app.Database()->setQuoteStart(quoteStart);
+        app.Database()->setQuoteEnd(quoteEnd);
+        QString view = name, sql;
+        DoView(app, QStringLiteral("DROP"), view, sql, true);
+        QVERIFY(VictimThere(EngineOf(T)));
     }
 };
 

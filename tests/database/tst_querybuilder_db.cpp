@@ -4,7 +4,9 @@
 // leaves the database again, a SELECT without FROM never reaches the database,
 // the rows come back in pages (PostgreSQL dates and times as the server writes
 // them where the driver cannot hold them), a broken statement marks the custom view, and a
-// converted custom view takes every reference with it.
+// converted custom view takes every reference with it. The Result page and
+// Execute run one statement as the engine or the ODBC driver reads it, within
+// the deadline.
 #include "testconnections.h"
 #include "testmain.h"
 #include "testowndb.h"
@@ -16,6 +18,7 @@
 #include "database/QueryBuilderView.h"
 #include "database/QueryResultModel.h"
 #include "genlib/AdoTypes.h"
+#include "genlib/EngineStatement.h"
 #include "genlib/KXP.h"
 #include "genlib/OdbcApi.h"
 #include "widgets/CodeEditor.h"
@@ -1024,6 +1027,80 @@ private slots:
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("qbodbc_sqlite2"));
+    }
+
+    // A stored statement run on the Result page or by Execute: a second
+    // statement never runs (the victim stays), and one that runs past the
+    // deadline is stopped and reported; on PostgreSQL's own driver and behind
+    // ODBC (MariaDB's driver with multi-statements switched on by the string).
+    void resultPageRunsOneStatement_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("refused");   // an error is shown
+        for (const char *target : {"postgresql", "postgresql odbc", "mariadb odbc"}) {
+            const bool postgres = QByteArray(target).startsWith("postgresql");
+            QTest::addRow("%s: second statement on the result page", target)
+                << target << QStringLiteral("SELECT 1 AS a FROM victim; DROP TABLE victim") << true;
+            QTest::addRow("%s: second statement executed", target)
+                << target << QStringLiteral("DELETE FROM victim WHERE a = 0; DROP TABLE victim") << true;
+            QTest::addRow("%s: sleep past the deadline", target)
+                << target << (postgres ? QStringLiteral("SELECT pg_sleep(5) AS s FROM victim") : QStringLiteral("SELECT SLEEP(5) AS s FROM victim"))
+                << true;
+            QTest::addRow("%s: one statement", target) << target << QStringLiteral("SELECT a FROM victim") << false;
+        }
+    }
+
+    void resultPageRunsOneStatement()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, sql);
+        QFETCH(bool, refused);
+        const bool postgres = target.startsWith(QLatin1String("postgresql"));
+        if (postgres)
+            REQUIRE_SERVER("VBX_PG_HOST");
+        else
+            REQUIRE_SERVER("VBX_MY_HOST");
+        if (target.endsWith(QLatin1String("odbc")) && !OdbcAvailable())
+            QSKIP("unixODBC is not installed");
+        EngineStatement::SetDeadlineMs(1000);
+        const auto deadline = qScopeGuard([] { EngineStatement::SetDeadlineMs(0); });
+        const QString schema = QStringLiteral("qb_onestmt_") + Suffix;
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnServerDb(postgres, QStringLiteral("qb_onestmt"), schema, db, error), qPrintable(error));
+        const auto drop = qScopeGuard([&] { DropOwnServerDb(postgres, db, schema); });
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE victim (a INT)"), QStringLiteral("INSERT INTO victim VALUES (1)")}, error),
+                 qPrintable(error));
+        TKXPConnection c = PgConnection(schema);
+        if (target == QLatin1String("postgresql odbc")) {
+            c.Type = QStringLiteral("CONNECTIONSTRING");
+            c.ConnectionString = QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
+                                     .arg(EnvVar("VBX_PG_HOST"), EnvVar("VBX_PG_PORT"), EnvVar("VBX_PG_DB"));
+        } else if (target == QLatin1String("mariadb odbc")) {
+            c = TKXPConnection();
+            c.Type = QStringLiteral("CONNECTIONSTRING");
+            c.ConnectionString = QStringLiteral("DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;DATABASE=%3;OPTION=67108864")
+                                     .arg(EnvVar("VBX_MY_HOST"), EnvVar("VBX_MY_PORT"), db.databaseName());
+            c.User = EnvVar("VBX_MY_USER");
+            c.Password = EnvVar("VBX_MY_PASSWORD");
+        }
+        TAppContext ctx;
+        QVERIFY2(ConnectContext(ctx, QStringLiteral("onestmt"), c), qPrintable(ctx.GeneratorApp->LastError));
+        {
+            TfrmQueryBuilder form(ctx);
+            form.SetQBMode(qbSQLEditor);
+            form.SetQBType(postgres ? qbPostgreSQL : qbMySQL);
+            form.show();
+            QCoreApplication::processEvents();
+            form.pcMain->setCurrentWidget(form.tsSQL);
+            form.mmSQL->setText(sql);
+            Env.Dialogs.Clear();
+            form.ExecuteSQL();
+            QCOMPARE(!Env.Dialogs.Texts().isEmpty() && !Env.Dialogs.Texts().constFirst().contains(QLatin1String("executed")), refused);
+            form.reject();
+        }
+        QCOMPARE(ColumnCount(db, QStringLiteral("victim")), 1);
     }
 };
 
