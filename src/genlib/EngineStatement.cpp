@@ -1,4 +1,5 @@
 #include "genlib/EngineStatement.h"
+#include "genlib/OdbcApi.h"
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -453,23 +454,11 @@ QString OdbcString(const SQLWCHAR *Text, qsizetype Length = -1)
 // The driver's messages; the deadline's own text when the deadline ended the statement.
 QString OdbcMessage(SQLSMALLINT Type, SQLHANDLE H)
 {
-    QStringList messages;
-    for (SQLSMALLINT i = 1; i <= 5; ++i) {
-        SQLWCHAR state[6] = {};
-        SQLINTEGER native = 0;
-        SQLWCHAR text[1024] = {};
-        SQLSMALLINT len = 0;
-        if (!SQL_SUCCEEDED(SQLGetDiagRecW(Type, H, i, state, &native, text, SQLSMALLINT(std::size(text)), &len)))
-            break;
-        const QString code = OdbcString(state);
-        const QString m = OdbcString(text).trimmed();
-        if (code == QLatin1String("HYT00") || code == QLatin1String("57014") || native == int(StatementTimeoutError)
-            || m.contains(QLatin1String("57014")))
-            return DeadlineText();
-        if (!m.isEmpty() && !messages.contains(m))
-            messages << m;
-    }
-    return messages.isEmpty() ? QStringLiteral("Unknown database error.") : messages.join(QLatin1Char('\n'));
+    bool timedOut = false;
+    const QString m = OdbcDiagnostics(Type, H, &timedOut);
+    if (timedOut)
+        return DeadlineText();
+    return m.isEmpty() ? QStringLiteral("Unknown database error.") : m;
 }
 
 TOdbcDriverKind OdbcDriverKindOf(void *Dbc)
@@ -530,11 +519,17 @@ bool OdbcValue(SQLHDBC Dbc, const QString &Sql, const QString *Parameter, QStrin
     }
     Value.clear();
     if (SQL_SUCCEEDED(SQLFetch(s.S))) {
-        std::vector<SQLWCHAR> buf(1 << 16);
-        SQLLEN ind = 0;
-        if (SQL_SUCCEEDED(SQLGetData(s.S, 1, SQL_C_WCHAR, buf.data(), SQLLEN(buf.size() * sizeof(SQLWCHAR)), &ind))
-            && ind != SQL_NULL_DATA)
-            Value = OdbcString(buf.data());
+        // A long value (a plan) comes in parts.
+        std::vector<SQLWCHAR> buf(1 << 14);
+        for (;;) {
+            SQLLEN ind = 0;
+            const SQLRETURN g = SQLGetData(s.S, 1, SQL_C_WCHAR, buf.data(), SQLLEN(buf.size() * sizeof(SQLWCHAR)), &ind);
+            if (!SQL_SUCCEEDED(g) || ind == SQL_NULL_DATA)
+                break;
+            Value += OdbcString(buf.data());
+            if (g == SQL_SUCCESS)
+                break;
+        }
     }
     return true;
 }
@@ -733,6 +728,16 @@ TDeadline::TDeadline(const QSqlDatabase &Db, int Milliseconds) : FDb(Db), FMs(qM
         FSQLite = h;
         sqlite3_progress_handler(static_cast<sqlite3 *>(h), 1000, &TDeadline::Progress, this);
         break;
+    case kOther:
+        // Behind any other ODBC driver the statements have the query timeout too.
+        if (Db.driverName() == QLatin1String("QODBC") && (h = Handle(Db, "void*"))) {
+            FKind = kOdbc;
+            FSQLite = h;
+#ifdef VBX_HAVE_ODBC
+            SQLSetConnectAttrW(static_cast<SQLHDBC>(h), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(DeadlineSeconds()), 0);
+#endif
+        }
+        break;
     case kOdbc:
         // Every statement the connection makes from now on has the query timeout,
         // and the server's session its own deadline where the engine has one.
@@ -787,7 +792,9 @@ TDeadline::~TDeadline()
 {
     void *h = nullptr;
     // The connection may have closed meanwhile: its handle is asked for again.
-    const int kind = KindOf(FDb, &h);
+    int kind = KindOf(FDb, &h);
+    if (kind == kOther && FKind == kOdbc && FDb.driverName() == QLatin1String("QODBC") && (h = Handle(FDb, "void*")))
+        kind = kOdbc;
     if (kind != FKind)
         return;
     switch (FKind) {

@@ -73,20 +73,7 @@ QString FromW(const SQLWCHAR *Text, qsizetype Length = -1)
 
 QString Diagnostics(SQLSMALLINT HandleType, SQLHANDLE Handle)
 {
-    QStringList messages;
-    for (SQLSMALLINT i = 1; i <= 10; ++i) {
-        SQLWCHAR state[6] = {};
-        SQLINTEGER native = 0;
-        SQLWCHAR text[1024] = {};
-        SQLSMALLINT len = 0;
-        const SQLRETURN r = SQLGetDiagRecW(HandleType, Handle, i, state, &native, text, SQLSMALLINT(std::size(text)), &len);
-        if (!SQL_SUCCEEDED(r))
-            break;
-        const QString msg = FromW(text).trimmed();
-        if (!msg.isEmpty() && !messages.contains(msg))
-            messages << msg;
-    }
-    return messages.join(QLatin1Char('\n'));
+    return OdbcDiagnostics(HandleType, Handle);
 }
 
 // Reads one column of the current row as text; Null tells an SQL NULL.
@@ -170,6 +157,31 @@ SQLSMALLINT ArgLen(const QString &S)
 }
 
 } // namespace
+
+QString OdbcDiagnostics(short HandleType, void *Handle, bool *TimedOut)
+{
+    if (TimedOut)
+        *TimedOut = false;
+    QStringList messages;
+    for (SQLSMALLINT i = 1; i <= 10; ++i) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLWCHAR text[1024] = {};
+        SQLSMALLINT len = 0;
+        const SQLRETURN r = SQLGetDiagRecW(HandleType, Handle, i, state, &native, text, SQLSMALLINT(std::size(text)), &len);
+        if (!SQL_SUCCEEDED(r))
+            break;
+        const QString code = FromW(state);
+        const QString msg = FromW(text).trimmed();
+        // The query timeout, PostgreSQL's statement_timeout, MariaDB's max_statement_time.
+        if (TimedOut && (code == QLatin1String("HYT00") || code == QLatin1String("57014") || native == 1969
+                         || msg.contains(QLatin1String("57014"))))
+            *TimedOut = true;
+        if (!msg.isEmpty() && !messages.contains(msg))
+            messages << msg;
+    }
+    return messages.join(QLatin1Char('\n'));
+}
 
 bool OdbcAvailable()
 {
@@ -618,6 +630,12 @@ QStringList OdbcDataSourceNames(bool, QString *Error)
     return {};
 }
 QString OdbcMissingPieceText(const QString &) { return QString(); }
+QString OdbcDiagnostics(short, void *, bool *TimedOut)
+{
+    if (TimedOut)
+        *TimedOut = false;
+    return QString();
+}
 struct TOdbcConnection::TImpl {};
 TOdbcConnection::TOdbcConnection() : D(std::make_unique<TImpl>()) {}
 TOdbcConnection::~TOdbcConnection() = default;

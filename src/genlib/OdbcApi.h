@@ -52,6 +52,11 @@ QString OdbcRefusedConnectionText(const QString &ConnectionString, bool ThroughQ
 // of any value the string gave). Other strings come back as they are.
 QString OdbcProgramConnectionString(const QString &ConnectionString);
 
+// The diagnostic messages of an ODBC handle (SQL_HANDLE_ENV, _DBC, _STMT), each
+// once, one a line; TimedOut tells whether one is a deadline's: the query
+// timeout (HYT00), PostgreSQL's statement timeout (57014) or MariaDB's (1969).
+QString OdbcDiagnostics(short HandleType, void *Handle, bool *TimedOut = nullptr);
+
 struct TOdbcTable {
     QString Schema;
     QString Name;

@@ -104,6 +104,7 @@ class TestOneStatement : public QObject {
     QTemporaryDir Tmp;
     const QString Own = QStringLiteral("vbx_onestmt_%1").arg(QCoreApplication::applicationPid());
     QSet<int> Made;
+    int Changes = 0;
 
     static QString MyDatabase(const QString &Own) { return EnvVar("VBX_MY_DB") + QStringLiteral("_") + Own; }
 
@@ -280,6 +281,16 @@ class TestOneStatement : public QObject {
             Error = app.LastError;
             return false;
         }
+        // The database changed since: the synchronisation on open has changes
+        // to take, and reads the custom views again after them.
+        {
+            TDbHandle h;
+            if (!OpenDatabase(Params(EngineOf(T)), h, Error)
+                || !RunAll(h.Database(), {QStringLiteral("DROP TABLE IF EXISTS later"),
+                                          QStringLiteral("CREATE TABLE later (c%1 INT)").arg(++Changes)},
+                           Error))
+                return false;
+        }
         KXP opened;
         Setup(opened, T);
         if (!opened.OpenProject(file, true)) {
@@ -287,7 +298,7 @@ class TestOneStatement : public QObject {
             return false;
         }
         Error = opened.LastSyncError();
-        return true;
+        return Error.isEmpty();
     }
 
 private slots:

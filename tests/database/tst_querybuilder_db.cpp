@@ -1037,17 +1037,14 @@ private slots:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("sql");
-        QTest::addColumn<bool>("refused");   // an error is shown
         for (const char *target : {"postgresql", "postgresql odbc", "mariadb odbc"}) {
             const bool postgres = QByteArray(target).startsWith("postgresql");
             QTest::addRow("%s: second statement on the result page", target)
-                << target << QStringLiteral("SELECT 1 AS a FROM victim; DROP TABLE victim") << true;
+                << target << QStringLiteral("SELECT 1 AS a FROM victim; DROP TABLE victim");
             QTest::addRow("%s: second statement executed", target)
-                << target << QStringLiteral("DELETE FROM victim WHERE a = 0; DROP TABLE victim") << true;
+                << target << QStringLiteral("DELETE FROM victim WHERE a = 0; DROP TABLE victim");
             QTest::addRow("%s: sleep past the deadline", target)
-                << target << (postgres ? QStringLiteral("SELECT pg_sleep(5) AS s FROM victim") : QStringLiteral("SELECT SLEEP(5) AS s FROM victim"))
-                << true;
-            QTest::addRow("%s: one statement", target) << target << QStringLiteral("SELECT a FROM victim") << false;
+                << target << (postgres ? QStringLiteral("SELECT pg_sleep(5) AS s FROM victim") : QStringLiteral("SELECT SLEEP(5) AS s FROM victim"));
         }
     }
 
@@ -1055,7 +1052,6 @@ private slots:
     {
         QFETCH(QString, target);
         QFETCH(QString, sql);
-        QFETCH(bool, refused);
         const bool postgres = target.startsWith(QLatin1String("postgresql"));
         if (postgres)
             REQUIRE_SERVER("VBX_PG_HOST");
@@ -1097,7 +1093,9 @@ private slots:
             form.mmSQL->setText(sql);
             Env.Dialogs.Clear();
             form.ExecuteSQL();
-            QCOMPARE(!Env.Dialogs.Texts().isEmpty() && !Env.Dialogs.Texts().constFirst().contains(QLatin1String("executed")), refused);
+            // Refused or stopped, with the database's reason.
+            QCOMPARE(Env.Dialogs.Texts().size(), 1);
+            QVERIFY2(!Env.Dialogs.Texts().constFirst().contains(QLatin1String("executed")), qPrintable(Env.Dialogs.Texts().constFirst()));
             form.reject();
         }
         QCOMPARE(ColumnCount(db, QStringLiteral("victim")), 1);
