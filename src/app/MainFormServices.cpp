@@ -52,10 +52,7 @@ bool TMainForm::LoadTableOnDemand(const QString &TableName)
 QString TMainForm::QuotedName(const QString &AName) const
 {
     const KXPDatabase *db = MainDatabase(*FContext);
-    QString start, end;
-    if (db)
-        GetSQLQuote(FContext->GeneratorApp.get(), start, end);
-    return ::QuotedName(AName, start, end);
+    return ::QuotedName(AName, db ? db->QuoteStart() : QString(), db ? db->QuoteEnd() : QString());
 }
 
 QString TMainForm::UnquotedName(const QString &AName) const
