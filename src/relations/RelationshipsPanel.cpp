@@ -243,7 +243,7 @@ void TRelationshipsPanel::dxBarBtnEditRelationshipsClick()
     QList<TRelationship> drawn;
     dlg.GetRelationships(drawn);
     FRows = RowsFromRelationships(drawn, FNextSeq);
-    const QStringList refused = StoreRelationships(*project, table, FRows);
+    const QStringList refused = StoreRelationships(*project, table, FRows, dlg.ShownRelationships());
     if (!refused.isEmpty()) {
         // What the project did not take must not stay in the grid as if stored.
         TDialogService::Instance().ShowError(QStringLiteral("These relationships could not be stored:\n") + refused.join(QLatin1Char('\n')));
