@@ -120,6 +120,10 @@ void TRelationshipsPanel::FillGrid(int Focus)
     FFilling = false;
     SetFocusedRow(Focus);
     tvRelationshipFocusedRecordChanged();
+    // Every row is new: the whole grid is painted anew. Emptied, the view repaints
+    // only the row that had the focus, and the other rows of the object shown before
+    // would stay on the screen.
+    tvRelationship->viewport()->update();
 }
 
 int TRelationshipsPanel::FocusedRow() const
