@@ -116,6 +116,23 @@ inline bool MakeChinook(const QString &File, QString &Error)
                        "INSERT INTO Album SELECT i, 'Album ' || i, 1 + i % 275 FROM n")}, Error);
 }
 
+// The main window at the laptop's size, shown, on a new project connected to a
+// Chinook-like database made anew as File; Folder holds the window's settings.
+inline bool OpenOnChinook(TAppContext &Ctx, TMainForm &Form, const QString &Folder, const QString &File, QString &Error)
+{
+    if (!MakeChinook(File, Error))
+        return false;
+    CreateMainForm(Ctx, Form, Folder);
+    Form.ApplyFirstRunPlacement(Screen);
+    Form.show();
+    if (!QTest::qWaitForWindowExposed(&Form)) {
+        Error = QStringLiteral("The window did not show.");
+        return false;
+    }
+    Form.Project()->NewProj();
+    return ConnectSqlite(Ctx, Form, QStringLiteral("chinook"), File, Error);
+}
+
 // Every header section is as wide as its caption, and none is blank.
 inline void HeaderWhole(QHeaderView *Header)
 {

@@ -801,26 +801,24 @@ private slots:
             employee->setPos(20, 20);
             twin->setPos(20, 260);
             album->setPos(380, 120);
+            // A field pair between a box of the table and Album, in the row's direction.
+            const auto pair = [&](const TDiagramBox *Box, int Line) {
+                if (fromTable)
+                    DragField(d, Box, Line, album, Line);
+                else
+                    DragField(d, album, Line, Box, Line);
+            };
             // The first pair on the original box is drawn.
-            if (fromTable)
-                DragField(d, employee, 0, album, 0);
-            else
-                DragField(d, album, 0, employee, 0);
+            pair(employee, 0);
             drawn = LinkTexts(d);
             // The second on the duplicate box is not: the user is told at once.
-            if (fromTable)
-                DragField(d, twin, 1, album, 1);
-            else
-                DragField(d, album, 1, twin, 1);
+            pair(twin, 1);
             if (!QTest::qWaitFor([&] { return !Env.Dialogs.Messages.isEmpty(); }, 2000))
                 return false;
             said = Env.Dialogs.Texts();
             afterRefusal = LinkTexts(d);
             // On the original box it joins the first.
-            if (fromTable)
-                DragField(d, employee, 1, album, 1);
-            else
-                DragField(d, album, 1, employee, 1);
+            pair(employee, 1);
             return true;
         };
         QTest::mouseClick(panel.Toolbar->widgetForAction(panel.dxBarBtnEditRelationships), Qt::LeftButton);
