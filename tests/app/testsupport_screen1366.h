@@ -3,7 +3,11 @@
 // VBX_SCREENSHOTS names a folder), checks that a tool bar, a property grid, a page
 // or a header shows whole, and a small Chinook-like database.
 #include "testsupport_mainform.h"
+#include "database/QueryBuilderForm.h"
 #include "widgets/PropertyGrid.h"
+#include <QApplication>
+#include <QTimer>
+#include <functional>
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -131,6 +135,21 @@ inline bool OpenOnChinook(TAppContext &Ctx, TMainForm &Form, const QString &Fold
     }
     Form.Project()->NewProj();
     return ConnectSqlite(Ctx, Form, QStringLiteral("chinook"), File, Error);
+}
+
+// Drive runs on the query builder once it shows as the modal window.
+inline void WhenQueryBuilderShows(QObject *Owner, const std::function<void(TfrmQueryBuilder *)> &Drive)
+{
+    auto *poll = new QTimer(Owner);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, Owner, [poll, Drive] {
+        auto *qb = qobject_cast<TfrmQueryBuilder *>(QApplication::activeModalWidget());
+        if (!qb || !qb->isVisible())
+            return;
+        poll->stop();
+        Drive(qb);
+    });
+    poll->start();
 }
 
 // Every header section is as wide as its caption, and none is blank.

@@ -354,13 +354,7 @@ private slots:
             QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAddLinkTable")));
         } else {
             name = QStringLiteral("CustomView1");
-            auto *poll = new QTimer(&form);
-            poll->setInterval(20);
-            connect(poll, &QTimer::timeout, &form, [&, poll] {
-                auto *qb = qobject_cast<TfrmQueryBuilder *>(QApplication::activeModalWidget());
-                if (!qb || !qb->isVisible())
-                    return;
-                poll->stop();
+            WhenQueryBuilderShows(&form, [](TfrmQueryBuilder *qb) {
                 ClickTab(qb->pcMain, qb->tsSQL);
                 qb->mmSQL->setFocus();
                 QTest::keyClicks(qb->mmSQL, QStringLiteral("SELECT Name FROM Artist"));
@@ -368,7 +362,6 @@ private slots:
                 if (qb->isVisible())
                     qb->reject();
             });
-            poll->start();
             Env.Dialogs.Answer(mrNo);   // a custom view, not a view
             QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAddCustomView")));
         }
@@ -407,13 +400,7 @@ private slots:
         bool driven = false;
         QStringList headers;
         QString sql;
-        auto *poll = new QTimer(&form);
-        poll->setInterval(20);
-        connect(poll, &QTimer::timeout, &form, [&, poll] {
-            auto *qb = qobject_cast<TfrmQueryBuilder *>(QApplication::activeModalWidget());
-            if (!qb || !qb->isVisible())
-                return;
-            poll->stop();
+        WhenQueryBuilderShows(&form, [&](TfrmQueryBuilder *qb) {
             const auto close = qScopeGuard([qb] { qb->reject(); });
             QVERIFY(QTest::qWaitForWindowExposed(qb));
             Env.Dialogs.Clear();
@@ -526,7 +513,6 @@ private slots:
             sql += QLatin1Char('\n') + builder->SqlText();
             driven = !QTest::currentTestFailed();
         });
-        poll->start();
         Env.Dialogs.Clear();
         // Asked whether a view is wanted instead: No, a custom view.
         Env.Dialogs.Answer(mrNo);
