@@ -190,12 +190,18 @@ TDiagramLink *TfrmRelationships::AddLink(const TRelationship &ARel)
     TDiagramBox *detail = AddTable(ARel.DetailTbl, ARel.DetailTbl == ARel.MasterTbl ? TItemType::itDuplicate : TItemType::itOriginal);
     if (!master || !detail)
         return nullptr;
-    const TRelationshipPair pair{master->Caption(), detail->Caption()};
-    if (!FShown.contains(pair))
-        FShown << pair;
-    // Drawn on the other box of its table already (a link the user made there).
-    if (diagRelationships->LinkOfPairElsewhere(master, detail))
+    // A relationship the diagram shows (drawn now, before, or on the other box of its
+    // table by the user) is replaced on OK by what the diagram then holds; one it
+    // could not draw is left as it is.
+    const auto shown = [this, master, detail] {
+        const TRelationshipPair pair{master->Caption(), detail->Caption()};
+        if (!FShown.contains(pair))
+            FShown << pair;
+    };
+    if (diagRelationships->LinkOfPairElsewhere(master, detail)) {
+        shown();
         return nullptr;
+    }
     const QStringList m = SplitFieldList(ARel.MasterFlds);
     const QStringList d = SplitFieldList(ARel.DetailFlds);
     TDiagramLink *last = nullptr;
@@ -204,12 +210,15 @@ TDiagramLink *TfrmRelationships::AddLink(const TRelationship &ARel)
         const int dl = i < d.size() ? detail->LineOf(d[i]) : -1;
         if (ml < 0 || dl < 0)
             continue;
-        if (diagRelationships->FindLink(master, ml, detail, dl))
+        if (diagRelationships->FindLink(master, ml, detail, dl)) {
+            shown();
             break;
+        }
         last = diagRelationships->AddLinkItem(master, ml, detail, dl);
         last->Integrity = ARel.Integrity;
         last->Update = ARel.Update;
         last->Delete = ARel.Delete;
+        shown();
     }
     return last;
 }

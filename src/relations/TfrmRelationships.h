@@ -27,9 +27,9 @@ public:
     // Draws the relationship; the last link it added, or nullptr. Nothing is drawn
     // when its objects are linked through another pair of their boxes already.
     TDiagramLink *AddLink(const TRelationship &ARel);
-    // The master and detail objects of every relationship drawn from the project
-    // (handed in or brought by a dropped object), whether still drawn or not: OK
-    // replaces each of them by what the diagram holds.
+    // The master and detail objects of every relationship the diagram showed from the
+    // project (handed in or brought by a dropped object), whether still drawn or
+    // not: OK replaces each of them by what the diagram holds.
     QList<TRelationshipPair> ShownRelationships() const { return FShown; }
     // One relationship per (master box, detail box) pair with links, Seq 0.
     void GetRelationships(QList<TRelationship> &AList) const;

@@ -844,7 +844,8 @@ private slots:
 
     // A relationship of two other objects that the diagram shows (brought by an
     // object dragged in) and the user removes, link by link or with its box, is
-    // gone from the project after OK; one the diagram never showed stays.
+    // gone from the project after OK; one the diagram never showed stays, also one
+    // brought in that it could not draw (its field is no line of the box).
     void removedLinkOfOtherObjectsLeavesProject_data()
     {
         QTest::addColumn<bool>("byBox");
@@ -855,6 +856,8 @@ private slots:
     void removedLinkOfOtherObjectsLeavesProject()
     {
         QFETCH(bool, byBox);
+        KXPRelationship *undrawable = Project()->AddRelationship(QStringLiteral("Line, Item"), QStringLiteral("Track"));
+        QVERIFY(undrawable && undrawable->AddFieldPair(QStringLiteral("Gone"), QStringLiteral("TrackId")));
         Select(QStringLiteral("Album"));
         TRelationshipsPanel panel(*Host);
         panel.LoadRelationships();
@@ -893,6 +896,7 @@ private slots:
         QVERIFY(!Project()->GetRelationship(QStringLiteral("Track"), QStringLiteral("Line, Item")));
         QVERIFY(Project()->GetRelationship(QStringLiteral("Album"), QStringLiteral("Track")));
         QVERIFY(Project()->GetRelationship(QStringLiteral("Employee"), QStringLiteral("Employee")));
+        QVERIFY(Project()->GetRelationship(QStringLiteral("Line, Item"), QStringLiteral("Track")));
         QCOMPARE(Project()->RelationshipCount(), count - 1);
         QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
     }
