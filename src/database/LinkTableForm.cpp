@@ -267,12 +267,16 @@ void TfrmLinkTable::edDatabaseChange()
         TWaitCursor wait;
         ReadTableNames(*Db, names, error);
     }
+    // A database that cannot be read lists nothing: the rows of the one chosen before
+    // are not its tables.
+    FFilling = true;
+    tlTables->clear();
+    FFilling = false;
     if (!error.isEmpty()) {
         ShowError(error.trimmed());
         return;
     }
     FFilling = true;
-    tlTables->clear();
     for (const QString &name : names) {
         auto *item = new QTreeWidgetItem(tlTables);
         item->setText(colTableName, name);

@@ -18,6 +18,7 @@
 #include "genlib/FileSafety.h"
 #include "genlib/KXP.h"
 #include "genlib/KXPGenerate.h"
+#include "widgets/RevealWidget.h"
 #include "core/DialogService.h"
 #include <QApplication>
 #include <QButtonGroup>
@@ -564,15 +565,7 @@ void TGenerateController::RevealAndFocus(const QString &ObjectName)
     QWidget *target = FHost.HostWindow()->findChild<QWidget *>(ObjectName);
     if (!target)
         return;
-    for (QWidget *w = target; w; w = w->parentWidget()) {
-        QWidget *stack = w->parentWidget();
-        if (auto *tabs = qobject_cast<QTabWidget *>(stack ? stack->parentWidget() : nullptr)) {
-            const int i = tabs->indexOf(w);
-            if (i >= 0)
-                tabs->setCurrentIndex(i);
-        }
-    }
-    if (target->isEnabled() && target->isVisible() && target->focusPolicy() != Qt::NoFocus)
+    if (RevealWidget(target) && target->isEnabled() && target->focusPolicy() != Qt::NoFocus)
         target->setFocus();
 }
 
@@ -690,7 +683,6 @@ bool TGenerateController::CheckProject(bool ShowFileDialog)
         error(templateFile + GenerateTexts::DoesNotExist);
         return false;
     }
-    project.setTemplateFile(templateFile);
     // 7. The project folder.
     const QString folder = ExpandHomeFolder(BrowEditDestFolder->text().trimmed(), QDir::homePath());
     if (folder.isEmpty()) {
@@ -701,30 +693,30 @@ bool TGenerateController::CheckProject(bool ShowFileDialog)
         error(refusal);
         return false;
     }
+    // 8. The .NET command-line tools, before anything is written: a run they stop
+    // leaves the disk and the project as they were.
+    const QString info = RunConsoleCommand(QStringLiteral("dotnet"), {QStringLiteral("--info")}, QDir::rootPath());
+    const TDotnetVersion version = ParseDotnetInfo(info);
+    if (!version.Found) {
+        // Without any output (no dotnet at all) the message ends with its first line.
+        error((GenerateTexts::DotnetNotFound + info).trimmed());
+        return false;
+    }
+    if (!IsDotnetVersionSupported(version.Version)) {
+        error(GenerateTexts::DotnetNotSupported(version.Version));
+        return false;
+    }
+    // What passed the checks: the folder is made, the project takes the values.
     FProjectFolder = NormalFolder(folder);
     if (!QFileInfo(FProjectFolder).isDir() && !QDir().mkpath(FProjectFolder)) {
         error(GenerateTexts::FailedToCreate + FProjectFolder);
         return false;
     }
+    project.setTemplateFile(templateFile);
     project.setDestinationFolder(FProjectFolder);
-    // 8. The .NET command-line tools.
-    const QString info = RunConsoleCommand(QStringLiteral("dotnet"), {QStringLiteral("--info")}, QDir::rootPath());
     lib.SetSetting(QStringLiteral("DotNetInfo"), info);
-    const TDotnetVersion version = ParseDotnetInfo(info);
-    if (version.Found) {
-        if (!IsDotnetVersionSupported(version.Version)) {
-            error(GenerateTexts::DotnetNotSupported(version.Version));
-            return false;
-        }
-        lib.SetSetting(QStringLiteral("DotNetCliVersion"), version.Version);
-        lib.SetSetting(QStringLiteral("UseCsProj"), true);
-    } else {
-        lib.SetSetting(QStringLiteral("DotNetCliVersion"), QString());
-        lib.SetSetting(QStringLiteral("UseCsProj"), false);
-        // Without any output (no dotnet at all) the message ends with its first line.
-        error((GenerateTexts::DotnetNotFound + info).trimmed());
-        return false;
-    }
+    lib.SetSetting(QStringLiteral("DotNetCliVersion"), version.Version);
+    lib.SetSetting(QStringLiteral("UseCsProj"), true);
     // 9. View definitions of a project that synchronises automatically.
     TCursorGuard cursor;
     if (project.AutoSynchronize() && ReadViewSql) {

@@ -179,7 +179,8 @@ QList<TRelationship> RelationshipsFromRows(const QList<TRelationshipRow> &Rows)
     return list;
 }
 
-QStringList StoreRelationships(KXPProject &Project, const QString &Table, QList<TRelationshipRow> &Rows)
+QStringList StoreRelationships(KXPProject &Project, const QString &Table, QList<TRelationshipRow> &Rows,
+                               const QList<TRelationshipPair> &Shown)
 {
     // What the database's keys seeded, by tables and pairs, so an unchanged one
     // keeps following its key.
@@ -195,6 +196,17 @@ QStringList StoreRelationships(KXPProject &Project, const QString &Table, QList<
         if (R->FromDatabase())
             fromDatabase << signature(R->MasterTable(), R->DetailTable(), MasterFieldsOf(*R), DetailFieldsOf(*R));
         Project.DeleteRelationship(R->MasterTable(), R->DetailTable());
+    }
+    // A relationship of two other objects that the diagram showed and no row names
+    // any more was removed there.
+    QSet<const KXPRelationship *> named;
+    for (const TRelationshipRow &row : Rows)
+        if (const KXPRelationship *R = Project.GetRelationship(row.MasterTable, row.DetailTable))
+            named.insert(R);
+    for (const TRelationshipPair &pair : Shown) {
+        const KXPRelationship *R = Project.GetRelationship(pair.Master, pair.Detail);
+        if (R && !named.contains(R) && !R->Involves(Table))
+            Project.DeleteRelationship(R->MasterTable(), R->DetailTable());
     }
     QStringList refused;
     for (TRelationshipRow &row : Rows) {

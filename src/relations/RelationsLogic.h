@@ -21,6 +21,13 @@ struct TRelationship {
     int Seq = 0;
 };
 
+// The master and detail object of a relationship.
+struct TRelationshipPair {
+    QString Master;
+    QString Detail;
+    bool operator==(const TRelationshipPair &) const = default;
+};
+
 // "name" with inner double quotes doubled.
 QString QuoteFieldName(const QString &Name);
 // The names quoted and joined with ",".
@@ -65,7 +72,10 @@ QList<TRelationship> RelationshipsFromRows(const QList<TRelationshipRow> &Rows);
 // Replaces Table's relationships in the project by the rows: every relationship
 // of the table goes, each row is added with its field pairs and flags, and its
 // Seq becomes the project's sequence. A row of two other objects that the project
-// relates already takes that relationship's place. A relationship that still matches a key of
-// the database in its field pairs stays marked as read from the database. Returns
-// one text per row the project refused (empty: all stored).
-QStringList StoreRelationships(KXPProject &Project, const QString &Table, QList<TRelationshipRow> &Rows);
+// relates already takes that relationship's place. Of Shown (the relationships the
+// diagram was given or brought), those of two other objects that no row names any
+// more are deleted: they were removed in the diagram. A relationship that still
+// matches a key of the database in its field pairs stays marked as read from the
+// database. Returns one text per row the project refused (empty: all stored).
+QStringList StoreRelationships(KXPProject &Project, const QString &Table, QList<TRelationshipRow> &Rows,
+                               const QList<TRelationshipPair> &Shown = {});

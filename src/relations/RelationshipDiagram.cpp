@@ -348,9 +348,21 @@ TDiagramLink *TRelationshipDiagram::SelectedLink() const
     return FirstSelected(*FScene, FLinks);
 }
 
+TDiagramLink *TRelationshipDiagram::LinkOfPairElsewhere(const TDiagramBox *From, const TDiagramBox *To) const
+{
+    if (!From || !To)
+        return nullptr;
+    // Only a table with a duplicate box has another box of its caption.
+    for (const TDiagramBox *f : FByCaption.value(From->Caption()))
+        for (TDiagramLink *l : f->Links)
+            if (l->BeginBox() == f && l->EndBox()->Caption() == To->Caption() && (f != From || l->EndBox() != To))
+                return l;
+    return nullptr;
+}
+
 bool TRelationshipDiagram::CanDropField(const TDiagramBox *From, const TDiagramBox *To) const
 {
-    if (!From || !To || From == To || From->Caption() == To->Caption())
+    if (!From || !To || From == To || From->Caption() == To->Caption() || LinkOfPairElsewhere(From, To))
         return false;
     for (const TDiagramLink *l : From->Links)
         if (l->BeginBox() == From && l->EndBox() == To
@@ -431,10 +443,17 @@ void TRelationshipDiagram::mouseReleaseEvent(QMouseEvent *Event)
     FRubber = nullptr;
     viewport()->unsetCursor();
     TDiagramBox *over = BoxAt(p);
-    if (over && over != FDragBox && over->LineAt(p) >= 0)
-        DropField(FDragBox, FDragLine, over, over->LineAt(p));
+    TDiagramBox *from = FDragBox;
+    TDiagramLink *elsewhere = nullptr;
+    if (over && over != FDragBox && over->LineAt(p) >= 0) {
+        elsewhere = LinkOfPairElsewhere(FDragBox, over);
+        if (!elsewhere)
+            DropField(FDragBox, FDragLine, over, over->LineAt(p));
+    }
     FDragBox = nullptr;
     FDragLine = -1;
+    if (elsewhere)
+        emit FieldDropRefused(from->Caption(), over->Caption(), elsewhere->BeginBox() != from ? from->Caption() : over->Caption());
 }
 
 QString TRelationshipDiagram::DraggedObject(const QMimeData *Data) const

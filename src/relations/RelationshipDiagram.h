@@ -106,6 +106,10 @@ public:
     void Clear();
     TDiagramBox *SelectedBox() const;
     TDiagramLink *SelectedLink() const;
+    // A link between two boxes of From's and To's captions other than From and To
+    // themselves (a table's original and duplicate box), nullptr when none: two
+    // objects have one relationship, so its links join one pair of boxes.
+    TDiagramLink *LinkOfPairElsewhere(const TDiagramBox *From, const TDiagramBox *To) const;
     // Whether a field line of From may be dropped on a line of To, and the drop:
     // a new link with all flags off. The same pair dropped again adds nothing.
     bool CanDropField(const TDiagramBox *From, const TDiagramBox *To) const;
@@ -117,6 +121,9 @@ public:
 
 signals:
     void Changed();
+    // A field line of Master was dropped on a line of Detail while the two objects
+    // are linked through Twin's other box: nothing was drawn.
+    void FieldDropRefused(const QString &Master, const QString &Detail, const QString &Twin);
     void ContextMenuAt(const QPoint &GlobalPos);
 
 protected:

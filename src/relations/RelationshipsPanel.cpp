@@ -120,6 +120,10 @@ void TRelationshipsPanel::FillGrid(int Focus)
     FFilling = false;
     SetFocusedRow(Focus);
     tvRelationshipFocusedRecordChanged();
+    // Every row is new: the whole grid is painted anew. Emptied, the view repaints
+    // only the row that had the focus, and the other rows of the object shown before
+    // would stay on the screen.
+    tvRelationship->viewport()->update();
 }
 
 int TRelationshipsPanel::FocusedRow() const
@@ -243,7 +247,7 @@ void TRelationshipsPanel::dxBarBtnEditRelationshipsClick()
     QList<TRelationship> drawn;
     dlg.GetRelationships(drawn);
     FRows = RowsFromRelationships(drawn, FNextSeq);
-    const QStringList refused = StoreRelationships(*project, table, FRows);
+    const QStringList refused = StoreRelationships(*project, table, FRows, dlg.ShownRelationships());
     if (!refused.isEmpty()) {
         // What the project did not take must not stay in the grid as if stored.
         TDialogService::Instance().ShowError(QStringLiteral("These relationships could not be stored:\n") + refused.join(QLatin1Char('\n')));

@@ -2,6 +2,7 @@
 #include "relations/RelationsHost.h"
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
+#include "core/DialogService.h"
 #include "genlib/KXP.h"
 #include "widgets/DbTree.h"
 #include "widgets/ImageList.h"
@@ -92,6 +93,9 @@ TfrmRelationships::TfrmRelationships(TRelationsHost &Host, QWidget *Parent) : QD
     connect(miClear, &QPushButton::clicked, this, &TfrmRelationships::miClearClick);
     connect(diagRelationships, &TRelationshipDiagram::Changed, this, &TfrmRelationships::UpdateButtons);
     connect(diagRelationships, &TRelationshipDiagram::ContextMenuAt, this, [this](const QPoint &At) { PopupMenu->popup(At); });
+    // Said once the drag has ended, outside the view's mouse handling.
+    connect(diagRelationships, &TRelationshipDiagram::FieldDropRefused, this, &TfrmRelationships::FieldDropRefused,
+            Qt::QueuedConnection);
 
     auto *tools = new QHBoxLayout;
     tools->addWidget(miDelete);
@@ -186,6 +190,18 @@ TDiagramLink *TfrmRelationships::AddLink(const TRelationship &ARel)
     TDiagramBox *detail = AddTable(ARel.DetailTbl, ARel.DetailTbl == ARel.MasterTbl ? TItemType::itDuplicate : TItemType::itOriginal);
     if (!master || !detail)
         return nullptr;
+    // A relationship the diagram shows (drawn now, before, or on the other box of its
+    // table by the user) is replaced on OK by what the diagram then holds; one it
+    // could not draw is left as it is.
+    const auto shown = [this, master, detail] {
+        const TRelationshipPair pair{master->Caption(), detail->Caption()};
+        if (!FShown.contains(pair))
+            FShown << pair;
+    };
+    if (diagRelationships->LinkOfPairElsewhere(master, detail)) {
+        shown();
+        return nullptr;
+    }
     const QStringList m = SplitFieldList(ARel.MasterFlds);
     const QStringList d = SplitFieldList(ARel.DetailFlds);
     TDiagramLink *last = nullptr;
@@ -194,12 +210,15 @@ TDiagramLink *TfrmRelationships::AddLink(const TRelationship &ARel)
         const int dl = i < d.size() ? detail->LineOf(d[i]) : -1;
         if (ml < 0 || dl < 0)
             continue;
-        if (diagRelationships->FindLink(master, ml, detail, dl))
+        if (diagRelationships->FindLink(master, ml, detail, dl)) {
+            shown();
             break;
+        }
         last = diagRelationships->AddLinkItem(master, ml, detail, dl);
         last->Integrity = ARel.Integrity;
         last->Update = ARel.Update;
         last->Delete = ARel.Delete;
+        shown();
     }
     return last;
 }
@@ -254,25 +273,37 @@ TDiagramBox *TfrmRelationships::DropObject(const QString &AName)
         return nullptr;
     TDiagramBox *box = AddTable(AName, FindTable(AName, TItemType::itOriginal) ? TItemType::itDuplicate : TItemType::itOriginal);
     if (box)
-        AddKnownLinks(AName);
+        AddKnownLinks(box);
     return box;
 }
 
-void TfrmRelationships::AddKnownLinks(const QString &AName)
+void TfrmRelationships::AddKnownLinks(const TDiagramBox *Dropped)
 {
-    // The object comes with the relationships the project holds between it and the
-    // boxes already shown (itself too, once both of its boxes are there); no box
-    // is added for them.
+    // The box comes with the relationships the project holds between it and the
+    // boxes already shown (a table's duplicate box with the table's relationship to
+    // itself); no box is added for them, and links between boxes shown before, kept
+    // or deleted there, stay as they are.
     const KXPProject *project = FHost.Context().GeneratorProject;
     if (!project)
         return;
     int nextSeq = 0;
-    for (const TRelationship &r : RelationshipsFromRows(LoadRelationshipRows(*project, AName, nextSeq))) {
+    for (const TRelationship &r : RelationshipsFromRows(LoadRelationshipRows(*project, Dropped->Caption(), nextSeq))) {
         const TItemType detailType = r.DetailTbl == r.MasterTbl ? TItemType::itDuplicate : TItemType::itOriginal;
-        if (FindTable(r.MasterTbl, TItemType::itOriginal) && FindTable(r.DetailTbl, detailType))
+        const TDiagramBox *master = FindTable(r.MasterTbl, TItemType::itOriginal);
+        const TDiagramBox *detail = FindTable(r.DetailTbl, detailType);
+        if (master && detail && (master == Dropped || detail == Dropped))
             AddLink(r);
     }
     UpdateButtons();
+}
+
+void TfrmRelationships::FieldDropRefused(const QString &Master, const QString &Detail, const QString &Twin)
+{
+    FHost.Context().Dialogs().MessageDlg(
+        QStringLiteral("\"%1\" and \"%2\" are related through the other box of \"%3\" already. Two objects have one "
+                       "relationship: draw this field pair on that box.")
+            .arg(Master, Detail, Twin),
+        TMsgDlgType::mtWarning, mbOK);
 }
 
 void TfrmRelationships::miDeleteClick()

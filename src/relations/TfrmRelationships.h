@@ -24,8 +24,13 @@ public:
     // name is a project object; nullptr otherwise.
     TDiagramBox *AddTable(const QString &AName, TItemType ItemType);
     TDiagramBox *FindTable(const QString &AName, TItemType ItemType) const;
-    // Draws the relationship; the last link it added, or nullptr.
+    // Draws the relationship; the last link it added, or nullptr. Nothing is drawn
+    // when its objects are linked through another pair of their boxes already.
     TDiagramLink *AddLink(const TRelationship &ARel);
+    // The master and detail objects of every relationship the diagram showed from the
+    // project (handed in or brought by a dropped object), whether still drawn or
+    // not: OK replaces each of them by what the diagram holds.
+    QList<TRelationshipPair> ShownRelationships() const { return FShown; }
     // One relationship per (master box, detail box) pair with links, Seq 0.
     void GetRelationships(QList<TRelationship> &AList) const;
     // Whether an object dragged from the list may be dropped, and the drop: the
@@ -52,10 +57,13 @@ public slots:
 
 private:
     void FillObjectList();
-    // Draws the project's relationships of a dropped object with the boxes shown.
-    void AddKnownLinks(const QString &AName);
+    // Draws the project's relationships between a dropped box and the boxes shown.
+    void AddKnownLinks(const TDiagramBox *Dropped);
+    // Tells the user why a field pair was not drawn.
+    void FieldDropRefused(const QString &Master, const QString &Detail, const QString &Twin);
     void UpdateButtons();
 
     TRelationsHost &FHost;
     QString FTableName;
+    QList<TRelationshipPair> FShown;
 };

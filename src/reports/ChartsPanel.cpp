@@ -8,7 +8,9 @@
 #include "reports/ChartDialogs.h"
 #include "reports/ReportsHost.h"
 #include "widgets/WebColorDialog.h"
+#include "widgets/WrapToolBar.h"
 #include <QFileInfo>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLayout>
@@ -53,7 +55,8 @@ TChartsPanel::TChartsPanel(TAppContext &Context, TCurrentObjects &Current, TRepo
     left->setObjectName(QStringLiteral("plChartList"));
     auto *ll = new QVBoxLayout(left);
     ll->setContentsMargins(0, 0, 0, 0);
-    tbChart = new QToolBar(QStringLiteral("Chart"), left);
+    // Every command shows whole however narrow the list is: the buttons wrap into rows.
+    tbChart = new TWrapToolBar(QStringLiteral("Chart"), left);
     tbChart->setObjectName(QStringLiteral("tbChart"));
     const auto addAction = [this](const char *Name, const char *Caption) {
         QAction *a = tbChart->addAction(QString::fromLatin1(Caption));
@@ -879,10 +882,12 @@ void TChartsPanel::FillChartAdvancedGrid(const QList<TChartOption> &Options)
     ++FAdvancedBuilds;
     FOptions = Options;
     vgChartAdvanced->ClearRows();
+    // The groups by caption: an option row of the same caption is no group.
+    QHash<QString, TPropRow *> groups;
     for (int i = 0; i < Options.size(); ++i) {
         const TChartOption &o = Options.at(i);
-        TPropRow *group = vgChartAdvanced->Model()->FindRowByCaption(o.Category);
-        if (!group || !group->IsCategory)
+        TPropRow *&group = groups[o.Category.toCaseFolded()];
+        if (!group)
             group = vgChartAdvanced->AddCategory(QStringLiteral("Category%1").arg(i), o.Category);
         TPropEditor editor = TPropEditor::Text;
         if (!o.Options.isEmpty())

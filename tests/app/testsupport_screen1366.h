@@ -3,7 +3,11 @@
 // VBX_SCREENSHOTS names a folder), checks that a tool bar, a property grid, a page
 // or a header shows whole, and a small Chinook-like database.
 #include "testsupport_mainform.h"
+#include "database/QueryBuilderForm.h"
 #include "widgets/PropertyGrid.h"
+#include <QApplication>
+#include <QTimer>
+#include <functional>
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -114,6 +118,38 @@ inline bool MakeChinook(const QString &File, QString &Error)
                        "INSERT INTO Artist SELECT i, 'Artist ' || i FROM n"),
         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 347) "
                        "INSERT INTO Album SELECT i, 'Album ' || i, 1 + i % 275 FROM n")}, Error);
+}
+
+// The main window at the laptop's size, shown, on a new project connected to a
+// Chinook-like database made anew as File; Folder holds the window's settings.
+inline bool OpenOnChinook(TAppContext &Ctx, TMainForm &Form, const QString &Folder, const QString &File, QString &Error)
+{
+    if (!MakeChinook(File, Error))
+        return false;
+    CreateMainForm(Ctx, Form, Folder);
+    Form.ApplyFirstRunPlacement(Screen);
+    Form.show();
+    if (!QTest::qWaitForWindowExposed(&Form)) {
+        Error = QStringLiteral("The window did not show.");
+        return false;
+    }
+    Form.Project()->NewProj();
+    return ConnectSqlite(Ctx, Form, QStringLiteral("chinook"), File, Error);
+}
+
+// Drive runs on the query builder once it shows as the modal window.
+inline void WhenQueryBuilderShows(QObject *Owner, const std::function<void(TfrmQueryBuilder *)> &Drive)
+{
+    auto *poll = new QTimer(Owner);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, Owner, [poll, Drive] {
+        auto *qb = qobject_cast<TfrmQueryBuilder *>(QApplication::activeModalWidget());
+        if (!qb || !qb->isVisible())
+            return;
+        poll->stop();
+        Drive(qb);
+    });
+    poll->start();
 }
 
 // Every header section is as wide as its caption, and none is blank.

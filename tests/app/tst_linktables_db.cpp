@@ -19,6 +19,7 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -782,6 +783,53 @@ private slots:
         QVERIFY2(link.ReadTableNames(*lib->Project()->LinkDatabases().ItemById(id), names, error), qPrintable(error));
         QCOMPARE(names.count(table), 1);
         QVERIFY2(!names.contains(QStringLiteral("only_elsewhere")), qPrintable(names.join(QLatin1Char(','))));
+    }
+
+    // A linked database whose file is gone: choosing it says why it cannot be read
+    // and empties the list; the tables of the database chosen before are not offered
+    // as its own, and OK adds nothing and says nothing more.
+    void unreadableDatabaseEmptiesTheList()
+    {
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        QString error;
+        QVERIFY2(OpenOnMain(ctx, form, error), qPrintable(error));
+        KXP *lib = ctx.GeneratorApp.get();
+        const QString gone = Env.Dir.filePath(QStringLiteral("gone.db"));
+        QVERIFY2(MakeSqliteFile(gone, {QStringLiteral("CREATE TABLE ghosts (id INTEGER PRIMARY KEY)")}, error), qPrintable(error));
+        for (const QString &file : {OtherFile, gone}) {
+            TKXPConnection c;
+            c.Type = QStringLiteral("SQLITE");
+            c.Name = QFileInfo(file).baseName();
+            c.PhysicalPath = file;
+            QString id;
+            QVERIFY2(lib->AddLinkDatabase(c, id), qPrintable(lib->LastError));
+        }
+        QVERIFY(QFile::remove(gone));
+        const int objects = lib->Database()->TableCount();
+        Env.Dialogs.Clear();
+
+        QStringList first, second, said;
+        form.OnLinkTableDialog = [&](TfrmLinkTable &Link) {
+            QTimer::singleShot(0, &Link, [&] {
+                // The databases chosen with the keyboard, one after the other.
+                Link.edDatabase->setFocus();
+                QTest::keyClick(Link.edDatabase, Qt::Key_Down);
+                first = TableNames(Link);
+                QTest::keyClick(Link.edDatabase, Qt::Key_Down);
+                second = TableNames(Link);
+                said = Env.Dialogs.Texts();
+                QTest::mouseClick(Link.DlgBtns->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                if (Link.isVisible())
+                    Link.reject();
+            });
+        };
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAddLinkTable")));
+        QVERIFY2(first.contains(QStringLiteral("orders")), qPrintable(first.join(QLatin1Char(','))));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(second.isEmpty(), qPrintable(second.join(QLatin1Char(','))));
+        QCOMPARE(Env.Dialogs.Texts(), said);
+        QCOMPARE(lib->Database()->TableCount(), objects);
     }
 
     // A failed add leaves the dialog open with the library's message, nothing added.

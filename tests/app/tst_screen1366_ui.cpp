@@ -10,6 +10,9 @@
 #include "database/QueryBuilderForm.h"
 #include "database/QueryBuilderView.h"
 #include "code/EventsEditor.h"
+#include "database/DatabaseForm.h"
+#include "database/DatabaseTab.h"
+#include "database/LinkTableForm.h"
 #include "designer/FieldsGrid.h"
 #include "designer/GlobalPageOptions.h"
 #include "designer/LookupTablePanel.h"
@@ -17,12 +20,18 @@
 #include "designer/TagPanels.h"
 #include "options/ProjectOptions.h"
 #include "relations/RelationshipsPanel.h"
+#include "reports/ChartsPanel.h"
+#include "core/CurrentObjects.h"
+#include "core/DbTypes.h"
+#include "genlib/KXP.h"
+#include "widgets/DbTree.h"
 #include "themes/ThemeEditor.h"
 #include "widgets/CodeEditor.h"
 #include "widgets/PropertyGrid.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QDockWidget>
@@ -33,6 +42,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolBar>
@@ -237,6 +247,143 @@ private slots:
 
         ctx.GeneratorApp->SetModified(false);
     }
+    // The Charts tab of a summary report at 1366x768: every command of the chart
+    // list's tool bar shows whole beside the list (Move Up, Move Down and Copy went
+    // behind the overflow button), also with the list narrowed by the user.
+    void chartsToolBarWhole()
+    {
+        Env.ResetSettings();
+        const QString file = Env.Dir.filePath(QStringLiteral("chinook-charts.db"));
+        QString error;
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        QVERIFY2(OpenOnChinook(ctx, form, Env.Dir.path(), file, error), qPrintable(error));
+        KXP &lib = *ctx.GeneratorApp;
+        KXPTable *report = lib.AddReport(QStringLiteral("Sales"), QStringLiteral("InvoiceLine"));
+        QVERIFY(report);
+        lib.SynchronizeReport(QStringLiteral("Sales"));
+        report->setTblReportType(QStringLiteral("summary"));
+        report->Fields()->Item(QStringLiteral("TrackId"))->setFldGroupByLevel(1);
+        QVERIFY(lib.AddChart(QStringLiteral("Chart1"), QStringLiteral("Sales")));
+        QVERIFY(lib.AddChart(QStringLiteral("Chart2"), QStringLiteral("Sales")));
+        form.DbTree()->BrowseData();
+        QStandardItem *node = form.DbTree()->Model()->ObjectItem(DbTree::Reports, QStringLiteral("Sales"));
+        QVERIFY(node);
+        QVERIFY(SelectNode(form, node->index(), QStringLiteral("Sales")));
+        form.pcMain->setCurrentWidget(form.tsGrids);
+        ClickTab(form.PageControl1, form.TabCharts);
+        TChartsPanel *charts = form.Charts();
+        QVERIFY(charts);
+        QTRY_COMPARE(charts->ChartNames(), (QStringList{QStringLiteral("Chart1"), QStringLiteral("Chart2")}));
+        QApplication::processEvents();
+        Shot(&form, QStringLiteral("charts"));
+        BarWhole(charts->tbChart);
+        // Every command is there: Move Down on the first chart with a click.
+        QWidget *down = charts->tbChart->widgetForAction(charts->dxBarBtnMoveDownChart);
+        QVERIFY(down && down->isEnabled());
+        QTest::mouseClick(down, Qt::LeftButton);
+        QCOMPARE(charts->ChartNames(), (QStringList{QStringLiteral("Chart2"), QStringLiteral("Chart1")}));
+        // The list as narrow as it goes without folding away: the buttons take more rows.
+        QWidget *list = charts->splChart->widget(0);
+        const int least = list->minimumSizeHint().width();
+        charts->splChart->setSizes({least, charts->splChart->width() - least});
+        QApplication::processEvents();
+        QApplication::processEvents();
+        Shot(&form, QStringLiteral("charts-narrow"));
+        BarWhole(charts->tbChart);
+        QVERIFY(charts->ctChart->isVisible() && charts->ctChart->height() > 100);
+        lib.SetModified(false);
+    }
+
+    // The Master/Detail panel follows the object that becomes current when linked
+    // tables or a custom view are added: the relationships of the table shown before
+    // and their preview lines go, and the panel shows the new object's (none).
+    void masterDetailFollowsAddedObjects_data()
+    {
+        QTest::addColumn<QString>("added");
+        QTest::newRow("linked table") << "linked table";
+        QTest::newRow("custom view") << "custom view";
+    }
+
+    void masterDetailFollowsAddedObjects()
+    {
+        QFETCH(QString, added);
+        Env.ResetSettings();
+        const QString file = Env.Dir.filePath(QStringLiteral("chinook-md.db"));
+        const QString other = Env.Dir.filePath(QStringLiteral("other-md.db"));
+        QString error;
+        QFile::remove(other);
+        QVERIFY2(MakeSqliteFile(other, {QStringLiteral("CREATE TABLE Genre (GenreId INTEGER PRIMARY KEY, Name TEXT)")}, error), qPrintable(error));
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        QVERIFY2(OpenOnChinook(ctx, form, Env.Dir.path(), file, error), qPrintable(error));
+        QStandardItem *node = form.DbTree()->Model()->ObjectItem(DbTree::Tables, QStringLiteral("InvoiceLine"));
+        QVERIFY(node);
+        QVERIFY(SelectNode(form, node->index(), QStringLiteral("InvoiceLine")));
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnMasterDetail")));
+        QApplication::processEvents();
+        TRelationshipsPanel *relations = form.RelationsPanel();
+        QTreeWidget *grid = relations->tvRelationship;
+        QCOMPARE(grid->topLevelItemCount(), 2);
+        QVERIFY(grid->topLevelItem(0)->childCount() > 0);   // the preview line
+
+        Env.Dialogs.Clear();
+        QString name;
+        if (added == QLatin1String("linked table")) {
+            name = QStringLiteral("Genre");
+            form.OnLinkTableDialog = [&](TfrmLinkTable &Link) {
+                Link.OnConnectionDialog = [&](TfrmDatabase &Db) {
+                    QTimer::singleShot(0, &Db, [&] {
+                        Db.cbDbType->setCurrentText(DbTypeText::SQLite);
+                        Db.FileOpenEdit->setEditText(other);
+                        Db.DlgBtnsClickOk();
+                        if (Db.isVisible())
+                            Db.reject();
+                    });
+                };
+                QTimer::singleShot(0, &Link, [&] {
+                    QTest::mouseClick(Link.btnAddDb, Qt::LeftButton);
+                    for (int i = 0; i < Link.tlTables->topLevelItemCount(); ++i)
+                        if (Link.tlTables->topLevelItem(i)->text(0) == name)
+                            Link.tlTables->topLevelItem(i)->setCheckState(0, Qt::Checked);
+                    QTest::mouseClick(Link.DlgBtns->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                    if (Link.isVisible())
+                        Link.reject();
+                });
+            };
+            QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAddLinkTable")));
+        } else {
+            name = QStringLiteral("CustomView1");
+            WhenQueryBuilderShows(&form, [](TfrmQueryBuilder *qb) {
+                ClickTab(qb->pcMain, qb->tsSQL);
+                qb->mmSQL->setFocus();
+                QTest::keyClicks(qb->mmSQL, QStringLiteral("SELECT Name FROM Artist"));
+                QTest::mouseClick(qb->btnOK, Qt::LeftButton);
+                if (qb->isVisible())
+                    qb->reject();
+            });
+            Env.Dialogs.Answer(mrNo);   // a custom view, not a view
+            QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAddCustomView")));
+        }
+        QVERIFY2(ctx.GeneratorApp->Database()->Table(name), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+        QApplication::processEvents();
+        QCOMPARE(form.Current()->GetCurrentTable()->TblName(), name);
+        Shot(&form, QStringLiteral("masterdetail-") + QString(added).replace(QLatin1Char(' '), QLatin1Char('-')));
+        QCOMPARE(grid->topLevelItemCount(), 0);
+        // Nothing of the table shown before is on the screen in the grid (as the window
+        // system has it, not drawn anew for the question).
+        QTest::qWait(50);
+        const QRect area(grid->viewport()->mapTo(&form, QPoint(0, 0)), grid->viewport()->size());
+        const QImage seen = form.screen()->grabWindow(form.winId(), area.x(), area.y(), area.width(), area.height()).toImage();
+        const QRgb blank = seen.pixel(seen.width() - 1, seen.height() - 1);
+        int marked = 0;
+        for (int y = 0; y < seen.height(); ++y)
+            for (int x = 0; x < seen.width(); ++x)
+                marked += seen.pixel(x, y) != blank;
+        QCOMPARE(marked, 0);
+        ctx.GeneratorApp->SetModified(false);
+    }
+
     // The query builder as a new user meets it from the window, on the sample
     // database: two tables joined through their relationship, a column of the same
     // name in each, the columns ticked in the boxes with the mouse and the statement
@@ -246,26 +393,14 @@ private slots:
         Env.ResetSettings();
         const QString file = Env.Dir.filePath(QStringLiteral("chinook-qb.db"));
         QString error;
-        QVERIFY2(MakeChinook(file, error), qPrintable(error));
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.ApplyFirstRunPlacement(Screen);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.Project()->NewProj();
-        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("chinook"), file, error), qPrintable(error));
+        QVERIFY2(OpenOnChinook(ctx, form, Env.Dir.path(), file, error), qPrintable(error));
 
         bool driven = false;
         QStringList headers;
         QString sql;
-        auto *poll = new QTimer(&form);
-        poll->setInterval(20);
-        connect(poll, &QTimer::timeout, &form, [&, poll] {
-            auto *qb = qobject_cast<TfrmQueryBuilder *>(QApplication::activeModalWidget());
-            if (!qb || !qb->isVisible())
-                return;
-            poll->stop();
+        WhenQueryBuilderShows(&form, [&](TfrmQueryBuilder *qb) {
             const auto close = qScopeGuard([qb] { qb->reject(); });
             QVERIFY(QTest::qWaitForWindowExposed(qb));
             Env.Dialogs.Clear();
@@ -378,7 +513,6 @@ private slots:
             sql += QLatin1Char('\n') + builder->SqlText();
             driven = !QTest::currentTestFailed();
         });
-        poll->start();
         Env.Dialogs.Clear();
         // Asked whether a view is wanted instead: No, a custom view.
         Env.Dialogs.Answer(mrNo);

@@ -4,6 +4,7 @@
 #include "testsupport_generation.h"
 #include "core/Startup.h"
 #include "code/EventsEditor.h"
+#include "options/ProjectOptions.h"
 #include "widgets/CodeEditor.h"
 #include <QAction>
 #include <QCheckBox>
@@ -12,6 +13,9 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -145,7 +149,105 @@ private slots:
         if (setup == QLatin1String("dotnet:")) {
             QCOMPARE(f.Lib().GetSetting(QStringLiteral("DotNetCliVersion")).toString(), QString());
             QCOMPARE(f.Lib().GetSetting(QStringLiteral("UseCsProj")).toBool(), false);
-            QVERIFY(f.Lib().GetSetting(QStringLiteral("DotNetInfo")).toString().contains(QStringLiteral("OS Name")));
+        }
+    }
+
+    // A run the .NET check stops writes nothing: no project folder is made, and the
+    // project keeps its values and stays unmodified; a run that passes the check
+    // makes the folder and stores what it found.
+    void dotnetCheckComesBeforeAnyWrite_data()
+    {
+        QTest::addColumn<QString>("dotnet");   // the stand-in's version; "-" none on PATH
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("not supported") << "2.1.0" << false;
+        QTest::newRow("without a version") << "" << false;
+        QTest::newRow("not installed") << "-" << false;
+        QTest::newRow("supported") << "3.1.100" << true;
+    }
+
+    void dotnetCheckComesBeforeAnyWrite()
+    {
+        QFETCH(QString, dotnet);
+        QFETCH(bool, passes);
+        TGenerationFixture f(dotnet == QLatin1String("-") ? QStringLiteral("3.1.100") : dotnet);
+        QVERIFY2(f.Error.isEmpty(), qPrintable(f.Error));
+        QTemporaryDir emptyBin;
+        const QByteArray path = qgetenv("PATH");
+        if (dotnet == QLatin1String("-"))
+            qputenv("PATH", emptyBin.path().toLocal8Bit());
+        // The run stops after the checks when it passes them: no network for browsing.
+        f.Gen->chkbxBrowse->setChecked(true);
+        f.Gen->IsOnline = [] { return false; };
+        const QString templateBefore = f.Project().TemplateFile();
+        const QString folderBefore = f.Project().DestinationFolder();
+        f.Lib().SetModified(false);
+        QVERIFY(!QFileInfo::exists(f.ProjectFolder));
+        f.Gen->BtnGenerateClick(false);
+        qputenv("PATH", path);
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QCOMPARE(Env.Dialogs.Texts().first().startsWith(QLatin1String(".NET Command Line Tools")), !passes);
+        QCOMPARE(QFileInfo(f.ProjectFolder).isDir(), passes);
+        QCOMPARE(f.Lib().Modified(), passes);
+        if (passes) {
+            QCOMPARE(f.Project().DestinationFolder(), f.ProjectFolder);
+            QCOMPARE(f.Lib().GetSetting(QStringLiteral("DotNetCliVersion")).toString(), QStringLiteral("3.1.100"));
+        } else {
+            QCOMPARE(f.Project().TemplateFile(), templateBefore);
+            QCOMPARE(f.Project().DestinationFolder(), folderBefore);
+            QVERIFY(f.Lib().GetSetting(QStringLiteral("DotNetInfo")).toString().isEmpty());
+        }
+        f.Lib().SetModified(false);
+    }
+
+    // The upload check at 1366x768 on a window that never showed the ASP.NET page:
+    // the page comes to the front with the "File Upload" sheet of its general options
+    // and the upload-folder edit in view and focused as message 48 shows (the run
+    // ends with it: what the window shows after is what it showed with the box), and
+    // again on the next run from another page.
+    void uploadCheckShowsTheUploadFolder()
+    {
+        TGenerationFixture f;
+        QVERIFY2(f.Error.isEmpty(), qPrintable(f.Error));
+        f.Lib().Database()->Table(QStringLiteral("Customers"))->Fields()->Item(QStringLiteral("Name"))->setFldEditTag(QStringLiteral("FILE"));
+        TMainForm &form = *f.Form;
+        form.ApplyFirstRunPlacement(QRect(0, 0, 1366, 768));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(!form.findChild<TProjectOptions *>());
+        const QString message = QStringLiteral("Upload folder is unspecified. If you use file upload, please specify an upload folder "
+                                               "and setup write permission.");
+        for (int run = 1; run <= 2; ++run) {
+            Env.Dialogs.Clear();
+            QTest::mouseClick(f.Gen->BtnGenerate, Qt::LeftButton);
+            QCOMPARE(Env.Dialogs.Texts(), QStringList{message});
+            const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS");
+            if (!shots.isEmpty())
+                QVERIFY(form.grab().save(shots + QStringLiteral("/1366-upload-check-%1.png").arg(run)));
+            QCOMPARE(form.pcMain->currentWidget(), form.tsSettings);
+            QCOMPARE(form.PageControl2->currentWidget(), form.TabASP);
+            TProjectOptions *options = form.findChild<TProjectOptions *>();
+            QVERIFY(options);
+            QCOMPARE(options->pcOptions->currentWidget(), options->TabASPGeneralOptions);
+            QCOMPARE(options->pcGeneralOptions->currentWidget(), options->tsFileUpload);
+            auto *page = form.TabASP->findChild<QScrollArea *>(QStringLiteral("sbASP"));
+            QVERIFY(page);
+            QWidget *edit = options->edUploadPath;
+            QVERIFY(edit->isVisible());
+            const QRect view = page->viewport()->rect();
+            const QRect at(edit->mapTo(page->viewport(), QPoint(0, 0)), edit->size());
+            QVERIFY2(view.contains(at), qPrintable(QStringLiteral("run %1: edit at %2,%3 %4x%5 in %6x%7")
+                                                       .arg(run).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                                                       .arg(view.width()).arg(view.height())));
+            // The sheet's tabs show above it.
+            QTabBar *tabs = options->pcGeneralOptions->tabBar();
+            QVERIFY(view.contains(QRect(tabs->mapTo(page->viewport(), QPoint(0, 0)), tabs->size())));
+            QCOMPARE(form.focusWidget(), edit);
+            // Next time from the Generate tab, the page scrolled back to its top on
+            // another sheet.
+            options->pcGeneralOptions->setCurrentWidget(options->tsAuditTrail);
+            page->verticalScrollBar()->setValue(0);
+            form.PageControl2->setCurrentWidget(form.TabGenerate);
+            QApplication::processEvents();
         }
     }
 
@@ -163,8 +265,10 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, below);
-        TGenerationFixture f(QStringLiteral("2.1.0"), true);   // stops at the .NET check, after the folder
+        TGenerationFixture f;   // stops at the network check, after the folder
         QVERIFY2(f.Error.isEmpty(), qPrintable(f.Error));
+        f.Gen->chkbxBrowse->setChecked(true);
+        f.Gen->IsOnline = [] { return false; };
         const QString home = f.Dir.filePath(QStringLiteral("home"));
         QVERIFY(QDir().mkpath(home));
         const QByteArray oldHome = qgetenv("HOME");
@@ -175,8 +279,7 @@ private slots:
         f.Gen->BtnGenerateClick(false);
         QDir::setCurrent(oldCwd);
         qputenv("HOME", oldHome);
-        QCOMPARE(Env.Dialogs.Texts(),
-                 QStringList{QStringLiteral(".NET Command Line Tools (2.1.0) is not supported. Please install v2.1.1 or newer.")});
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("To browser and/or publish project, please connect to the internet.")});
         QCOMPARE(f.Project().DestinationFolder(), home + QLatin1Char('/') + below);
         QVERIFY(QFileInfo(home + QLatin1Char('/') + below).isDir());
         QVERIFY(!QFileInfo::exists(f.Dir.filePath(QStringLiteral("~"))));

@@ -40,6 +40,75 @@ private:
     TCurrentObjects FCur;
 };
 
+// An object of the list dragged onto the diagram and dropped in its middle; whether
+// the diagram took it.
+bool DropFromList(TfrmRelationships &Dlg, const QString &Name)
+{
+    QAbstractItemModel *m = Dlg.tvTables->model();
+    const QModelIndexList found = m->match(m->index(0, 0), Qt::DisplayRole, Name, 1, Qt::MatchExactly);
+    if (found.isEmpty())
+        return false;
+    std::unique_ptr<QMimeData> data(m->mimeData(found));
+    QWidget *view = Dlg.diagRelationships->viewport();
+    const QPoint at = view->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(view, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(view, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(view, &drop);
+    return drop.isAccepted();
+}
+
+// The middle of a box's field line (or of its caption, Line -1) on the viewport.
+QPoint LinePoint(const TRelationshipDiagram *D, const TDiagramBox *Box, int Line)
+{
+    const qreal y = Line < 0 ? 11 : 22 + 18 * Line + 9;
+    return D->mapFromScene(Box->mapToScene(QPointF(Box->boundingRect().width() / 2, y)));
+}
+
+// A field line dragged with the mouse onto a line of another box.
+void DragField(TRelationshipDiagram *D, const TDiagramBox *From, int FromLine, const TDiagramBox *To, int ToLine)
+{
+    const QPoint from = LinePoint(D, From, FromLine), to = LinePoint(D, To, ToLine);
+    QTest::mousePress(D->viewport(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(D->viewport(), from + (to - from) * step / 4);
+    QTest::mouseRelease(D->viewport(), Qt::LeftButton, {}, to);
+}
+
+// The links as "master.field - detail.field [d]" (d: drawn to a duplicate box).
+QStringList LinkTexts(const TRelationshipDiagram *D)
+{
+    QStringList out;
+    for (const TDiagramLink *l : D->Links())
+        out << l->BeginBox()->Caption() + QLatin1Char('.') + l->BeginBox()->Lines().value(l->BeginLine()) + QStringLiteral(" - ")
+                   + l->EndBox()->Caption() + QLatin1Char('.') + l->EndBox()->Lines().value(l->EndLine())
+                   + (l->BeginBox()->ItemType() == TItemType::itDuplicate || l->EndBox()->ItemType() == TItemType::itDuplicate
+                          ? QStringLiteral(" [d]")
+                          : QString());
+    return out;
+}
+
+// A link or a box picked with the mouse and removed with Delete, as the dialog's
+// timer does it.
+bool ClickAndDelete(TfrmRelationships &Dlg, const QPoint &At)
+{
+    TRelationshipDiagram *d = Dlg.diagRelationships;
+    d->Scene()->clearSelection();
+    QTest::mouseClick(d->viewport(), Qt::LeftButton, {}, At);
+    if (!d->SelectedLink() && !d->SelectedBox())
+        return false;
+    const qsizetype links = d->Links().size(), boxes = d->Boxes().size();
+    QTest::mouseClick(Dlg.miDelete, Qt::LeftButton);
+    return QTest::qWaitFor([&] { return d->Links().size() < links || d->Boxes().size() < boxes; }, 2000);
+}
+
+QPoint LinkPoint(const TRelationshipDiagram *D, const TDiagramLink *L)
+{
+    return D->mapFromScene(L->mapToScene(L->path().pointAtPercent(0.5)));
+}
+
 } // namespace
 
 class TestRelationshipsUi : public QObject {
@@ -599,26 +668,9 @@ private slots:
             dlg.show();
             if (!QTest::qWaitForWindowExposed(&dlg))
                 return false;
-            // The list's item dragged and dropped in the middle of the diagram.
-            const auto drag = [&](const QString &Name) {
-                QAbstractItemModel *m = dlg.tvTables->model();
-                const QModelIndexList found = m->match(m->index(0, 0), Qt::DisplayRole, Name, 1, Qt::MatchExactly);
-                if (found.isEmpty())
-                    return false;
-                std::unique_ptr<QMimeData> data(m->mimeData(found));
-                QWidget *view = dlg.diagRelationships->viewport();
-                const QPoint at = view->rect().center();
-                QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
-                QApplication::sendEvent(view, &enter);
-                QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
-                QApplication::sendEvent(view, &move);
-                QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, {});
-                QApplication::sendEvent(view, &drop);
-                return drop.isAccepted();
-            };
             // An object related to nothing shown comes alone; one related to a shown
             // box comes with that relationship's links, a pair for each field pair.
-            if (!drag(QStringLiteral("Employee")) || !drag(QStringLiteral("Line, Item")))
+            if (!DropFromList(dlg, QStringLiteral("Employee")) || !DropFromList(dlg, QStringLiteral("Line, Item")))
                 return false;
             for (const TDiagramLink *l : dlg.diagRelationships->Links())
                 drawn << l->BeginBox()->Caption() + QLatin1Char('.') + l->BeginBox()->Lines().value(l->BeginLine()) + QStringLiteral(" - ")
@@ -672,6 +724,181 @@ private slots:
         QCOMPARE(panel.Rows().size(), 1);
         QCOMPARE(panel.Rows()[0].DetailTable, QStringLiteral("Track"));
         QVERIFY(Project()->GetRelationship(QStringLiteral("Album"), QStringLiteral("Track")));
+    }
+
+    // A link deleted in the diagram stays deleted when the table's duplicate box is
+    // dragged in: the box brings only the relationships it is an end of (here
+    // none), not those of the table's other box again.
+    void deletedLinkStaysDeletedWhenTwinDropped()
+    {
+        Select(QStringLiteral("Track"));
+        TRelationshipsPanel panel(*Host);
+        panel.LoadRelationships();
+        QCOMPARE(panel.Rows().size(), 2);   // Album -> Track, Track -> Line, Item
+        QStringList afterDrop;
+        panel.RunDialog = [&](TfrmRelationships &dlg) {
+            dlg.show();
+            if (!QTest::qWaitForWindowExposed(&dlg))
+                return false;
+            TRelationshipDiagram *d = dlg.diagRelationships;
+            TDiagramBox *album = dlg.FindTable(QStringLiteral("Album"), TItemType::itOriginal);
+            TDiagramBox *track = dlg.FindTable(QStringLiteral("Track"), TItemType::itOriginal);
+            TDiagramBox *lines = dlg.FindTable(QStringLiteral("Line, Item"), TItemType::itOriginal);
+            if (!album || !track || !lines)
+                return false;
+            album->setPos(20, 20);
+            track->setPos(300, 120);
+            lines->setPos(560, 20);
+            const TDiagramLink *albumTrack = nullptr;
+            for (const TDiagramLink *l : d->Links())
+                if (l->BeginBox() == album)
+                    albumTrack = l;
+            if (!albumTrack || !ClickAndDelete(dlg, LinkPoint(d, albumTrack)))
+                return false;
+            if (!DropFromList(dlg, QStringLiteral("Track")) || !dlg.FindTable(QStringLiteral("Track"), TItemType::itDuplicate))
+                return false;
+            afterDrop = LinkTexts(d);
+            return true;
+        };
+        QTest::mouseClick(panel.Toolbar->widgetForAction(panel.dxBarBtnEditRelationships), Qt::LeftButton);
+        QCOMPARE(afterDrop, (QStringList{QStringLiteral("Track.TrackId - Line, Item.Track"), QStringLiteral("Track.Disc - Line, Item.Disc")}));
+        QVERIFY(!Project()->GetRelationship(QStringLiteral("Album"), QStringLiteral("Track")));
+        QVERIFY(Project()->GetRelationship(QStringLiteral("Track"), QStringLiteral("Line, Item")));
+        QCOMPARE(panel.Rows().size(), 1);
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+    }
+
+    // Two objects have one relationship: a field pair drawn with the mouse between
+    // another object and the table's duplicate box, while the pair is linked through
+    // the table's original box already (or the other way round), is refused at once
+    // with a word, and OK stores the one relationship whole.
+    void linkOnTwinBoxRefusedWhileDrawing_data()
+    {
+        QTest::addColumn<bool>("fromTable");   // the table is the master, else the detail
+        QTest::newRow("to the table's two boxes") << false;
+        QTest::newRow("from the table's two boxes") << true;
+    }
+
+    void linkOnTwinBoxRefusedWhileDrawing()
+    {
+        QFETCH(bool, fromTable);
+        Select(QStringLiteral("Employee"));
+        TRelationshipsPanel panel(*Host);
+        panel.LoadRelationships();
+        QCOMPARE(panel.Rows().size(), 1);   // Employee -> Employee
+        QStringList drawn, afterRefusal;
+        QStringList said;
+        panel.RunDialog = [&](TfrmRelationships &dlg) {
+            dlg.show();
+            if (!QTest::qWaitForWindowExposed(&dlg))
+                return false;
+            TRelationshipDiagram *d = dlg.diagRelationships;
+            TDiagramBox *employee = dlg.FindTable(QStringLiteral("Employee"), TItemType::itOriginal);
+            TDiagramBox *twin = dlg.FindTable(QStringLiteral("Employee"), TItemType::itDuplicate);
+            if (!employee || !twin || !DropFromList(dlg, QStringLiteral("Album")))
+                return false;
+            TDiagramBox *album = dlg.FindTable(QStringLiteral("Album"), TItemType::itOriginal);
+            employee->setPos(20, 20);
+            twin->setPos(20, 260);
+            album->setPos(380, 120);
+            // A field pair between a box of the table and Album, in the row's direction.
+            const auto pair = [&](const TDiagramBox *Box, int Line) {
+                if (fromTable)
+                    DragField(d, Box, Line, album, Line);
+                else
+                    DragField(d, album, Line, Box, Line);
+            };
+            // The first pair on the original box is drawn.
+            pair(employee, 0);
+            drawn = LinkTexts(d);
+            // The second on the duplicate box is not: the user is told at once.
+            pair(twin, 1);
+            if (!QTest::qWaitFor([&] { return !Env.Dialogs.Messages.isEmpty(); }, 2000))
+                return false;
+            said = Env.Dialogs.Texts();
+            afterRefusal = LinkTexts(d);
+            // On the original box it joins the first.
+            pair(employee, 1);
+            return true;
+        };
+        QTest::mouseClick(panel.Toolbar->widgetForAction(panel.dxBarBtnEditRelationships), Qt::LeftButton);
+        const QString self = QStringLiteral("Employee.EmployeeId - Employee.Reports \"To\" [d]");
+        const QString first = fromTable ? QStringLiteral("Employee.EmployeeId - Album.AlbumId") : QStringLiteral("Album.AlbumId - Employee.EmployeeId");
+        QCOMPARE(drawn, (QStringList{self, first}));
+        QCOMPARE(afterRefusal, drawn);
+        QCOMPARE(said, QStringList{fromTable ? QStringLiteral("\"Employee\" and \"Album\" are related through the other box of \"Employee\" already. "
+                                                              "Two objects have one relationship: draw this field pair on that box.")
+                                             : QStringLiteral("\"Album\" and \"Employee\" are related through the other box of \"Employee\" already. "
+                                                              "Two objects have one relationship: draw this field pair on that box.")});
+        QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtWarning);
+        // Nothing refused on OK: the relationship has both pairs.
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        const KXPRelationship *r = fromTable ? Project()->GetRelationship(QStringLiteral("Employee"), QStringLiteral("Album"))
+                                             : Project()->GetRelationship(QStringLiteral("Album"), QStringLiteral("Employee"));
+        QVERIFY(r);
+        QCOMPARE(r->FieldPairCount(), 2);
+        QCOMPARE(r->MasterField(2), fromTable ? QStringLiteral("Reports \"To\"") : QStringLiteral("Title"));
+        QVERIFY(Project()->GetRelationship(QStringLiteral("Employee"), QStringLiteral("Employee")));
+        QCOMPARE(panel.Rows().size(), 2);
+    }
+
+    // A relationship of two other objects that the diagram shows (brought by an
+    // object dragged in) and the user removes, link by link or with its box, is
+    // gone from the project after OK; one the diagram never showed stays, also one
+    // brought in that it could not draw (its field is no line of the box).
+    void removedLinkOfOtherObjectsLeavesProject_data()
+    {
+        QTest::addColumn<bool>("byBox");
+        QTest::newRow("its links deleted") << false;
+        QTest::newRow("its box deleted") << true;
+    }
+
+    void removedLinkOfOtherObjectsLeavesProject()
+    {
+        QFETCH(bool, byBox);
+        KXPRelationship *undrawable = Project()->AddRelationship(QStringLiteral("Line, Item"), QStringLiteral("Track"));
+        QVERIFY(undrawable && undrawable->AddFieldPair(QStringLiteral("Gone"), QStringLiteral("TrackId")));
+        Select(QStringLiteral("Album"));
+        TRelationshipsPanel panel(*Host);
+        panel.LoadRelationships();
+        QCOMPARE(panel.Rows().size(), 1);   // Album -> Track
+        const int count = Project()->RelationshipCount();
+        QStringList shown, left;
+        panel.RunDialog = [&](TfrmRelationships &dlg) {
+            dlg.show();
+            if (!QTest::qWaitForWindowExposed(&dlg))
+                return false;
+            TRelationshipDiagram *d = dlg.diagRelationships;
+            if (!DropFromList(dlg, QStringLiteral("Line, Item")))
+                return false;
+            TDiagramBox *album = dlg.FindTable(QStringLiteral("Album"), TItemType::itOriginal);
+            TDiagramBox *track = dlg.FindTable(QStringLiteral("Track"), TItemType::itOriginal);
+            TDiagramBox *lines = dlg.FindTable(QStringLiteral("Line, Item"), TItemType::itOriginal);
+            album->setPos(20, 20);
+            track->setPos(260, 20);
+            lines->setPos(520, 220);
+            shown = LinkTexts(d);
+            if (byBox) {
+                if (!ClickAndDelete(dlg, LinePoint(d, lines, -1)))
+                    return false;
+            } else {
+                while (d->Links().size() > 1)
+                    if (!ClickAndDelete(dlg, LinkPoint(d, d->Links().last())))
+                        return false;
+            }
+            left = LinkTexts(d);
+            return true;
+        };
+        QTest::mouseClick(panel.Toolbar->widgetForAction(panel.dxBarBtnEditRelationships), Qt::LeftButton);
+        QCOMPARE(shown, (QStringList{QStringLiteral("Album.AlbumId - Track.AlbumId"), QStringLiteral("Track.TrackId - Line, Item.Track"),
+                                     QStringLiteral("Track.Disc - Line, Item.Disc")}));
+        QCOMPARE(left, QStringList{QStringLiteral("Album.AlbumId - Track.AlbumId")});
+        QVERIFY(!Project()->GetRelationship(QStringLiteral("Track"), QStringLiteral("Line, Item")));
+        QVERIFY(Project()->GetRelationship(QStringLiteral("Album"), QStringLiteral("Track")));
+        QVERIFY(Project()->GetRelationship(QStringLiteral("Employee"), QStringLiteral("Employee")));
+        QVERIFY(Project()->GetRelationship(QStringLiteral("Line, Item"), QStringLiteral("Track")));
+        QCOMPARE(Project()->RelationshipCount(), count - 1);
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
     }
 };
 

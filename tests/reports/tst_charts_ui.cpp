@@ -839,6 +839,51 @@ private slots:
         lazyCtx.GeneratorApp->SetModified(false);
     }
 
+    // An option whose caption is the name of a category does not split that
+    // category: the grid shows one group per category, each option under its own.
+    void optionNamedLikeACategoryKeepsItsGroupWhole()
+    {
+        KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
+        r->setTblReportType(QStringLiteral("summary"));
+        r->Fields()->Item(QStringLiteral("region"))->setFldGroupByLevel(1);
+        Lib().AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1"));
+        const QString app = Env.Dir.filePath(QStringLiteral("app-groups/"));
+        QVERIFY(QDir().mkpath(app + QStringLiteral("extensions")));
+        {
+            QFile x(app + QStringLiteral("extensions/chartjs.xml"));
+            QVERIFY(x.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            x.write("<qv-extension id=\"chartjs\" name=\"Chartjs\"><Project><Database><Table><Chart>"
+                    "<Attribute name=\"options.Legend\" type=\"Boolean\"/>"
+                    "<Attribute name=\"options.legend.display\" type=\"Boolean\" category=\"Legend\"/>"
+                    "<Attribute name=\"options.responsive\" type=\"Boolean\"/>"
+                    "<Attribute name=\"options.legend.position\" option=\"top,left\" category=\"legend\"/>"
+                    "<Attribute name=\"options.title.text\" type=\"String\" category=\"Title\"/>"
+                    "</Chart></Table></Database></Project></qv-extension>");
+        }
+        Ctx->AppFolder = app;
+        Form->DbTree()->BrowseData();
+        SelectReport(QStringLiteral("Report1"));
+        Form->pcMain->setCurrentWidget(Form->tsGrids);
+        ClickTab(Form->PageControl1, Form->TabCharts);
+        TChartsPanel *charts = Form->Charts();
+        QTRY_COMPARE(charts->ChartNames(), QStringList{QStringLiteral("Chart1")});
+        ClickTab(Form->pcChart, charts->tsChartAdvanced);
+        // What the grid shows: each group with the captions below it.
+        TPropertyGrid *grid = charts->vgChartAdvanced;
+        grid->expandAll();
+        QStringList seen;
+        const QAbstractItemModel *m = grid->model();
+        for (int g = 0; g < m->rowCount(); ++g) {
+            const QModelIndex group = m->index(g, 0);
+            QStringList below;
+            for (int i = 0; i < m->rowCount(group); ++i)
+                below << m->index(i, 0, group).data().toString();
+            seen << group.data().toString() + QStringLiteral(": ") + below.join(QStringLiteral(", "));
+        }
+        QCOMPARE(seen, (QStringList{QStringLiteral("General: Legend, responsive"), QStringLiteral("Legend: display, position"),
+                                    QStringLiteral("Title: text")}));
+    }
+
     // The chart's drill-down: the dialog offers the report's fields and the detail
     // report's; OK marks the detail report for generation and its target fields as
     // drill-down parameters; only complete pairs are kept.
