@@ -6,6 +6,7 @@
 #include "app/MainMenu.h"
 #include "core/SettingsStore.h"
 #include "core/DialogService.h"
+#include "widgets/WheelGuard.h"
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -55,6 +56,9 @@ void TMainForm::CreateCommands()
 
     dpDatabase->installEventFilter(this);
     qApp->installEventFilter(this);
+    // Lists, number boxes and sliders without the focus leave the wheel to the page
+    // that holds them, in every window of the program.
+    WheelGuard::Install();
     UpdateCommandStates();
 }
 

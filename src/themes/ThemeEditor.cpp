@@ -102,8 +102,8 @@ bool TThemeEditor::BuildThemeGrid()
                 row->CheckedValue = QStringLiteral("1");
                 row->UncheckedValue = QStringLiteral("0");
             }
-            // Bounds only where the definition gives them.
-            if (editor == TPropEditor::Spin) {
+            // Bounds only where the definition gives them: whole and decimal numbers.
+            if (editor == TPropEditor::Spin || editor == TPropEditor::Float) {
                 if (style.HasMin())
                     row->Min = style.Min();
                 if (style.HasMax())

@@ -1,4 +1,5 @@
 #include "widgets/BandedGrid.h"
+#include "widgets/EditorKeeper.h"
 #include "widgets/RowTabTree.h"
 #include <QAction>
 #include <QApplication>
@@ -133,12 +134,16 @@ QWidget *TBandedGridDelegate::createEditor(QWidget *Parent, const QStyleOptionVi
             e->setReadOnly(true);
         else
             // Every key posts the value at once.
-            connect(e, &QLineEdit::textEdited, self, [self, e] { emit self->commitData(e); });
+            connect(e, &QLineEdit::textEdited, self, [self, e] {
+                const EditorKeeper::TBusy busy(e);
+                emit self->commitData(e);
+            });
         if (col.Editor != TGridEditor::Text) {
             QAction *a = e->addAction(EllipsisIcon(), QLineEdit::TrailingPosition);
             a->setObjectName(QStringLiteral("EllipsisButton"));
             TBandedGrid *grid = FGrid;
-            connect(a, &QAction::triggered, grid, [grid, where] {
+            connect(a, &QAction::triggered, grid, [grid, where, e] {
+                const EditorKeeper::TBusy busy(e);
                 if (where.isValid())
                     emit grid->EditButtonClicked(grid->GridModel()->RowOf(where), where.column());
             });
@@ -149,7 +154,10 @@ QWidget *TBandedGridDelegate::createEditor(QWidget *Parent, const QStyleOptionVi
         auto *e = new QSpinBox(Parent);
         e->setFrame(false);
         e->setRange(col.MinValue, col.MaxValue);
-        connect(e, &QSpinBox::valueChanged, self, [self, e] { emit self->commitData(e); });
+        connect(e, &QSpinBox::valueChanged, self, [self, e] {
+            const EditorKeeper::TBusy busy(e);
+            emit self->commitData(e);
+        });
         return e;
     }
     case TGridEditor::Combo: {
@@ -158,7 +166,10 @@ QWidget *TBandedGridDelegate::createEditor(QWidget *Parent, const QStyleOptionVi
         e->addItems(m->CellItems(m->RowOf(Index), Index.column()));
         e->setMaxVisibleItems(12);
         TBandedGrid *grid = FGrid;
+        // The close-up's handlers may show a box, whose modal loop closes the cell: the
+        // list stays alive until they have returned.
         connect(e, &QComboBox::activated, self, [self, e, grid, where] {
+            const EditorKeeper::TBusy busy(e);
             emit self->commitData(e);
             if (where.isValid())
                 emit grid->EditorCloseUp(grid->GridModel()->RowOf(where), where.column(), e->currentText());
@@ -175,6 +186,19 @@ QWidget *TBandedGridDelegate::createEditor(QWidget *Parent, const QStyleOptionVi
     default:
         return nullptr;
     }
+}
+
+void TBandedGridDelegate::destroyEditor(QWidget *Editor, const QModelIndex &) const
+{
+    EditorKeeper::Destroy(Editor);
+}
+
+bool TBandedGridDelegate::eventFilter(QObject *Object, QEvent *Event)
+{
+    // A key that closes the cell runs the handlers of its closing with the key still
+    // being delivered to the editor.
+    const EditorKeeper::TBusy busy(qobject_cast<QWidget *>(Object));
+    return QStyledItemDelegate::eventFilter(Object, Event);
 }
 
 void TBandedGridDelegate::setEditorData(QWidget *Editor, const QModelIndex &Index) const

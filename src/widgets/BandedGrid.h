@@ -27,6 +27,9 @@ public:
     QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
     void setEditorData(QWidget *Editor, const QModelIndex &Index) const override;
     void setModelData(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index) const override;
+    // A closed editor goes once its own signals have returned (EditorKeeper).
+    void destroyEditor(QWidget *Editor, const QModelIndex &Index) const override;
+    bool eventFilter(QObject *Object, QEvent *Event) override;
     // The rectangle of a check-box cell's box.
     QRect CheckRect(const QStyleOptionViewItem &Option) const;
 

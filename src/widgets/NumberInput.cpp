@@ -68,9 +68,27 @@ TDecimalValidator::TDecimalValidator(QObject *Parent) : QDoubleValidator(Parent)
     setNotation(QDoubleValidator::StandardNotation);
 }
 
+void TDecimalValidator::SetBounds(qint64 Min, qint64 Max, QWidget *Box)
+{
+    FBounded = true;
+    FMin = Min;
+    FMax = Max;
+    FBox = Box;
+}
+
 QValidator::State TDecimalValidator::validate(QString &Input, int &Pos) const
 {
     Input = WithPoint(Input);
+    if (FBounded) {
+        // More digits only take a number further from zero: one already beyond a bound
+        // on its own side of zero stays beyond it.
+        bool ok = false;
+        const double d = NumberLocale().toDouble(Input.trimmed(), &ok);
+        if (ok && ((d > double(FMax) && d > 0) || (d < double(FMin) && d < 0))) {
+            ShowRangeHint(FBox, FMin, FMax);
+            return Invalid;
+        }
+    }
     return QDoubleValidator::validate(Input, Pos);
 }
 

@@ -17,7 +17,15 @@ QLocale NumberLocale();
 class TDecimalValidator : public QDoubleValidator {
 public:
     explicit TDecimalValidator(QObject *Parent = nullptr);
+    // Bounds: a number beyond them that no further key brings back is refused as it is
+    // typed, with the range as a tip below Box.
+    void SetBounds(qint64 Min, qint64 Max, QWidget *Box);
     State validate(QString &Input, int &Pos) const override;
+
+private:
+    bool FBounded = false;
+    qint64 FMin = 0, FMax = 0;
+    QWidget *FBox = nullptr;
 };
 
 // A spin box of decimal numbers.

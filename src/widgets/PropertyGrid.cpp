@@ -1,5 +1,6 @@
 #include "widgets/PropertyGrid.h"
 #include "widgets/DropDownCombo.h"
+#include "widgets/EditorKeeper.h"
 #include "widgets/NumberInput.h"
 #include "core/ThemeValues.h"
 #include <QScrollBar>
@@ -23,6 +24,7 @@
 #include <QStylePainter>
 #include <QToolButton>
 #include <climits>
+#include <utility>
 
 // ---- TPropRow ----------------------------------------------------------------------
 
@@ -205,13 +207,19 @@ QList<TPropRow *> TPropertyGridModel::EditorRows() const
     return out;
 }
 
+void TPropertyGridModel::Store(TPropRow *Row, const QVariant &Value)
+{
+    Row->FValue = Value;
+    const QModelIndex i = IndexOf(Row, 1);
+    emit dataChanged(i, i);
+}
+
 void TPropertyGridModel::SetValue(TPropRow *Row, const QVariant &Value)
 {
     if (!Row)
         return;
-    Row->FValue = Value;
-    const QModelIndex i = IndexOf(Row, 1);
-    emit dataChanged(i, i);
+    Store(Row, Value);
+    emit ValueSet(Row);
 }
 
 void TPropertyGridModel::PostValue(TPropRow *Row, const QVariant &Value)
@@ -222,7 +230,7 @@ void TPropertyGridModel::PostValue(TPropRow *Row, const QVariant &Value)
     const bool isNull = !Value.isValid() || Value.isNull();
     if (wasNull == isNull && (isNull || Row->FValue == Value))
         return;
-    SetValue(Row, isNull ? QVariant() : Value);
+    Store(Row, isNull ? QVariant() : Value);
     emit ValueChanged(Row);
 }
 
@@ -578,7 +586,9 @@ void TPropertyGridDelegate::Post(QWidget *Editor) const
 
 QWidget *PropEditors::Create(const TPropRow &Row, QWidget *Parent, const THooks &Hooks)
 {
+    // The handlers a change runs (a box among them) find the editor alive when they return.
     const auto Post = [Hooks](QWidget *Editor) {
+        const EditorKeeper::TBusy busy(Editor);
         if (Hooks.Post)
             Hooks.Post(Editor);
     };
@@ -593,8 +603,12 @@ QWidget *PropEditors::Create(const TPropRow &Row, QWidget *Parent, const THooks 
         e->setFrame(false);
         if (Row.Editor == TPropEditor::Integer)
             e->setValidator(new TWholeNumberValidator(Row.Min.value_or(INT_MIN), Row.Max.value_or(INT_MAX), e));
-        else if (Row.Editor == TPropEditor::Float)
-            e->setValidator(new TDecimalValidator(e));
+        else if (Row.Editor == TPropEditor::Float) {
+            auto *v = new TDecimalValidator(e);
+            if (Row.Min || Row.Max)
+                v->SetBounds(Row.Min.value_or(INT_MIN), Row.Max.value_or(INT_MAX), e);
+            e->setValidator(v);
+        }
         QObject::connect(e, &QLineEdit::textEdited, e, [Post, e] { Post(e); });
         editor = e;
         break;
@@ -615,7 +629,11 @@ QWidget *PropEditors::Create(const TPropRow &Row, QWidget *Parent, const THooks 
         e->setEditable(Row.Editor == TPropEditor::EditCombo);
         if (listButton)
             QObject::connect(static_cast<TPropListButton *>(e)->Button, &QToolButton::clicked, e,
-                             [Clicked = Hooks.ButtonClicked] { if (Clicked) Clicked(0); });
+                             [Clicked = Hooks.ButtonClicked, e] {
+                                 const EditorKeeper::TBusy busy(e);
+                                 if (Clicked)
+                                     Clicked(0);
+                             });
         e->addItems(Row.Items);
         e->setMaxVisibleItems(qMax(1, Row.DropDownRows));
         if (e->isEditable())
@@ -670,6 +688,7 @@ QWidget *PropEditors::Create(const TPropRow &Row, QWidget *Parent, const THooks 
         QObject::connect(e->Edit, &QLineEdit::textEdited, e, [Post, e] { Post(e); });
         for (int i = 0; i < e->ButtonList.size(); ++i)
             QObject::connect(e->ButtonList.at(i), &QToolButton::clicked, e, [Post, Hooks, e, i, color] {
+                const EditorKeeper::TBusy busy(e);
                 if (color) {
                     const QColor c = Hooks.ChooseColor ? Hooks.ChooseColor(QColor(e->Edit->text()))
                                                        : QColorDialog::getColor(QColor(e->Edit->text()), e);
@@ -825,6 +844,7 @@ QWidget *TPropertyGridDelegate::createEditor(QWidget *Parent, const QStyleOption
     WatchSpinTyping(editor);
     if (editor) {
         FValueAtOpen = row->Value();
+        FEditorPosted = false;
         editor->installEventFilter(const_cast<TPropertyGridDelegate *>(this));
         // The text box inside a text-with-buttons editor has the focus: its Tab is the row's too.
         if (auto *e = dynamic_cast<TPropButtonEdit *>(editor)) {
@@ -877,10 +897,14 @@ void TPropertyGridDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Mo
                              && ((row->Min && v.toDouble() < *row->Min) || (row->Max && v.toDouble() > *row->Max));
         if (outside && FPosting)
             return;
-        if (outside && !(FValueAtOpen.isValid() && v.toDouble() == FValueAtOpen.toDouble()))
+        if (outside && !(FValueAtOpen.isValid() && v.toDouble() == FValueAtOpen.toDouble())) {
             RefuseLeft(Editor, Model, Index, *row, RangeHintText(row->Min.value_or(INT_MIN), row->Max.value_or(INT_MAX)));
-        else
+        } else {
+            const QVariant before = row->Value();
             Model->setData(Index, v, Qt::EditRole);
+            if (FPosting && row->Value() != before)
+                FEditorPosted = true;
+        }
         return;
     }
     // A colour left unfinished keeps the colour it had when its cell was opened
@@ -905,15 +929,24 @@ void TPropertyGridDelegate::updateEditorGeometry(QWidget *Editor, const QStyleOp
     Editor->setGeometry(Option.rect);
 }
 
+void TPropertyGridDelegate::destroyEditor(QWidget *Editor, const QModelIndex &) const
+{
+    EditorKeeper::Destroy(Editor);
+}
+
 bool TPropertyGridDelegate::eventFilter(QObject *Object, QEvent *Event)
 {
     auto *editor = qobject_cast<QWidget *>(Object);
+    // A key or the focus leaving closes the cell and runs the handlers of its closing
+    // while the event is still being delivered to the editor.
+    QWidget *open = FGrid->FOpenEditor;
+    const EditorKeeper::TBusy busy(open && editor && (editor == open || open->isAncestorOf(editor)) ? open : editor);
     // Escape takes back what was typed: every key was posted at once, so the row gets
-    // back the value it had when its cell was opened before the editor closes.
+    // back the value it had when its cell was opened before the editor closes. An editor
+    // that posted nothing writes nothing.
     if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Escape && editor
-        && FGrid->FOpenEditor && (editor == FGrid->FOpenEditor || FGrid->FOpenEditor->isAncestorOf(editor))) {
-        QWidget *open = FGrid->FOpenEditor;
-        if (TPropRow *row = FGrid->FOpenEditorRow; row && row->Value() != FValueAtOpen)
+        && open && (editor == open || open->isAncestorOf(editor))) {
+        if (TPropRow *row = FGrid->FOpenEditorRow; row && FEditorPosted && row->Value() != FValueAtOpen)
             FGrid->Model()->PostValue(row, FValueAtOpen);
         emit closeEditor(open, QAbstractItemDelegate::RevertModelCache);
         return true;
@@ -1090,10 +1123,42 @@ bool TPropertyGridDelegate::editorEvent(QEvent *Event, QAbstractItemModel *Model
 
 // ---- TPropertyGrid ----------------------------------------------------------------------
 
+// Whether Editor holds the value of its row (a colour in any spelling).
+static bool EditorHolds(QWidget *Editor, const TPropRow &Row)
+{
+    QVariant held;
+    if (!PropEditors::Value(Editor, Row, held))
+        return false;
+    // An empty text is no value, as the row shows none.
+    const bool heldNull = !held.isValid() || held.isNull() || held.toString().isEmpty();
+    const bool rowNull = Row.IsNull() || Row.Text().isEmpty();
+    if (heldNull || rowNull)
+        return heldNull == rowNull;
+    return held.toString() == Row.Text() || (Row.Editor == TPropEditor::Color && SameColor(held.toString(), Row.Text()));
+}
+
 TPropertyGrid::TPropertyGrid(QWidget *Parent) : QTreeView(Parent)
 {
     FModel = new TPropertyGridModel(this);
     FDelegate = new TPropertyGridDelegate(this);
+    // A value the program sets on the row being edited, from outside the editor's own
+    // handlers, other than the one the editor holds, is the row loaded for another
+    // object (or cleared for it): the editor opened on what the row showed before goes
+    // without writing, so neither what it holds nor its Escape lands on the object the
+    // row shows now. The same value again (the same object shown anew) leaves it open.
+    // The editor is compared before the view hands it the new value: this connection
+    // comes before the view's own.
+    auto otherValue = std::make_shared<bool>(false);
+    connect(FModel, &QAbstractItemModel::dataChanged, this, [this, otherValue](const QModelIndex &From, const QModelIndex &To) {
+        TPropRow *row = FModel->RowOf(From);
+        *otherValue = From == To && From.column() == 1 && FOpenEditor && row == FOpenEditorRow
+                      && !EditorKeeper::IsBusy(FOpenEditor) && !EditorHolds(FOpenEditor, *row);
+    });
+    connect(FModel, &TPropertyGridModel::ValueSet, this, [this, otherValue](TPropRow *Row) {
+        const bool drop = std::exchange(*otherValue, false);
+        if (drop && FOpenEditor && Row == FOpenEditorRow)
+            DropEditor();
+    });
     setModel(FModel);
     setItemDelegate(FDelegate);
     // Runs after the view has closed the editor (and Tab has moved on); the row is the
@@ -1526,8 +1591,14 @@ void TPropColumnDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Mode
     if (qobject_cast<QSpinBox *>(Editor) && !Editor->property(ColumnEditedProperty).toBool() && !CellValue(Index).isValid())
         return;
     QVariant v;
-    if (PropEditors::Value(Editor, *row, v))
-        Model->setData(Index, v.isValid() ? v : QVariant(QString()), Qt::EditRole);
+    if (!PropEditors::Value(Editor, *row, v))
+        return;
+    // A number outside the column's bounds is not written: the cell keeps the last
+    // number within them.
+    if ((row->Editor == TPropEditor::Integer || row->Editor == TPropEditor::Float) && v.isValid()
+        && ((row->Min && v.toDouble() < *row->Min) || (row->Max && v.toDouble() > *row->Max)))
+        return;
+    Model->setData(Index, v.isValid() ? v : QVariant(QString()), Qt::EditRole);
 }
 
 void TPropColumnDelegate::updateEditorGeometry(QWidget *Editor, const QStyleOptionViewItem &Option, const QModelIndex &) const
@@ -1535,9 +1606,15 @@ void TPropColumnDelegate::updateEditorGeometry(QWidget *Editor, const QStyleOpti
     Editor->setGeometry(Option.rect);
 }
 
+void TPropColumnDelegate::destroyEditor(QWidget *Editor, const QModelIndex &) const
+{
+    EditorKeeper::Destroy(Editor);
+}
+
 bool TPropColumnDelegate::eventFilter(QObject *Object, QEvent *Event)
 {
     auto *editor = qobject_cast<QWidget *>(Object);
+    const EditorKeeper::TBusy busy(editor);
     if (editor && Event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(Event);
         if (PropEditors::ClearsOnDelete(editor, key)) {

@@ -166,10 +166,13 @@ public:
 
 signals:
     void ValueChanged(TPropRow *Row);
+    // A value was set by code (SetValue).
+    void ValueSet(TPropRow *Row);
     // A row was shown or hidden (by the caller or the search).
     void VisibilityChanged(TPropRow *Row);
 
 private:
+    void Store(TPropRow *Row, const QVariant &Value);
     TPropRow *Insert(TPropRow *Parent, int Index, std::unique_ptr<TPropRow> Row);
     void ApplyFilter(TPropRow *Row);
     TPropRow FRoot;
@@ -215,6 +218,8 @@ public:
     bool editorEvent(QEvent *Event, QAbstractItemModel *Model, const QStyleOptionViewItem &Option,
                      const QModelIndex &Index) override;
     bool eventFilter(QObject *Object, QEvent *Event) override;
+    // A closed editor goes once its own signals have returned (EditorKeeper).
+    void destroyEditor(QWidget *Editor, const QModelIndex &Index) const override;
 
     // The editor button of a Check row with ListButton, within the value cell Cell.
     static QRect CheckButtonRect(const QRect &Cell);
@@ -228,6 +233,7 @@ private:
     TPropertyGrid *FGrid;
     mutable QVariant FValueAtOpen;   // the value of the row whose editor is open, as it was opened
     mutable bool FPosting = false;   // the editor's value is posted while it is typed, not left
+    mutable bool FEditorPosted = false; // the open editor has changed its row's value
 };
 
 class TPropertyGrid : public QTreeView {
@@ -259,7 +265,9 @@ public:
     QVariant Value(const QString &Name) const;
     QString Text(const QString &Name) const;
 
-    // Changing at run time (values set here are not announced).
+    // Changing at run time (values set here are not announced). A value set on the row
+    // whose editor is open, other than by that editor's own handlers, closes the editor
+    // without writing it: the row is being loaded for another object.
     void SetValue(TPropRow *Row, const QVariant &Value) { FModel->SetValue(Row, Value); }
     void SetReadOnly(TPropRow *Row, bool ReadOnly) { FModel->SetReadOnly(Row, ReadOnly); }
     void SetRowVisible(TPropRow *Row, bool Visible) { FModel->SetHidden(Row, !Visible); }
@@ -376,6 +384,7 @@ public:
     void updateEditorGeometry(QWidget *Editor, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
     void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
     bool eventFilter(QObject *Object, QEvent *Event) override;
+    void destroyEditor(QWidget *Editor, const QModelIndex &Index) const override;
 
 private:
     std::vector<std::unique_ptr<TPropRow>> FColumns;

@@ -184,6 +184,7 @@ TWebColorForm::TWebColorForm(int Left, int Top, int OffsetY, const QString &RegP
     Edit1->installEventFilter(this);
 
     // The eyedropper runs until the text box is first entered.
+    FMouseAtOpen = QCursor::pos();
     FTimer = new QTimer(this);
     FTimer->setInterval(100);
     connect(FTimer, &QTimer::timeout, this, [this] { TimerTick(); });
@@ -297,7 +298,13 @@ void TWebColorForm::TimerTick()
             Release();
         return;
     }
-    PickAt(global);
+    // The mouse still resting where it was when the picker opened points at nothing
+    // the user chose: the pixel under it is not taken until it moves (a click there
+    // still picks, see mouseReleaseEvent).
+    if (!FMouseMoved && global != FMouseAtOpen)
+        FMouseMoved = true;
+    if (FMouseMoved)
+        PickAt(global);
     if (!FCaptured && isVisible()) {
         grabMouse(EyedropperCursor());
         FCaptured = true;

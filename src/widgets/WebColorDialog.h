@@ -5,6 +5,7 @@
 // the windowing system lets a program read the screen).
 #include "core/WebColors.h"
 #include <QDialog>
+#include <QPoint>
 #include <QObject>
 #include <functional>
 
@@ -92,6 +93,10 @@ private:
     QTimer *FTimer = nullptr;
     bool FCaptured = false;
     bool FSettingText = false;
+    // Where the mouse was as the picker opened (over the button that opened it): the
+    // eyedropper takes no pixel until the mouse has left that point.
+    QPoint FMouseAtOpen;
+    bool FMouseMoved = false;
 };
 
 // The component the main window owns; the colour fields place it and call Execute.

@@ -1,4 +1,5 @@
 #include "testmain.h"
+#include "testmodal.h"
 #include "testsupport_designer.h"
 #include "designer/FieldsGrid.h"
 #include "designer/SQLBuilderForm.h"
@@ -379,6 +380,72 @@ private slots:
         Grid->scrollTo(cap);
         QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(cap).center());
         QVERIFY(Grid->viewport()->findChildren<QLineEdit *>().isEmpty());
+    }
+
+
+    // A choice in the Edit Tag or Aggregate list that shows a box, the program's own box
+    // run modally and closed by a click on its button, as a user does: the program goes
+    // on, the choice is checked (kept, or put back as it was), and the grid can be
+    // edited further.
+    void listChoiceWithARealBox_data()
+    {
+        QTest::addColumn<QString>("Field");
+        QTest::addColumn<int>("Column");
+        QTest::addColumn<QString>("Choice");
+        QTest::addColumn<QString>("Message");
+        QTest::addColumn<bool>("Kept");
+        QTest::newRow("FILE on a text field: warning") << QStringLiteral("name") << int(colEditTag) << QStringLiteral("FILE")
+                                                       << QStringLiteral("Make sure you have entered the \"Upload folder\"") << true;
+        QTest::newRow("FILE on a number field: refused") << QStringLiteral("price") << int(colEditTag) << QStringLiteral("FILE")
+                                                         << QStringLiteral("The Edit Tag value \"FILE\" is not applicable to the field \"price\".")
+                                                         << false;
+        QTest::newRow("TOTAL on a text field: refused") << QStringLiteral("name") << int(colAggregate) << QStringLiteral("TOTAL")
+                                                        << QStringLiteral("The aggregate value \"TOTAL\" is not applicable to the field \"name\".")
+                                                        << false;
+    }
+    void listChoiceWithARealBox()
+    {
+        QFETCH(QString, Field);
+        QFETCH(int, Column);
+        QFETCH(QString, Choice);
+        QFETCH(QString, Message);
+        QFETCH(bool, Kept);
+        TRealModalBoxes boxes;
+        Load(QStringLiteral("items"));
+        Grid->resize(1400, 400);
+        Grid->show();
+        Grid->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Grid.get()));
+        const TFieldsColumn col = TFieldsColumn(Column);
+        const QString before = Cell(Field, col);
+        KXPField *f = F(QStringLiteral("items"), Field);
+        const QString stored = col == colEditTag ? f->FldEditTag() : f->FldAggregate();
+        Focus(Field, col);
+        const QModelIndex cell = M()->IndexOf(Row(Field), M()->Col(col));
+        Grid->scrollTo(cell);
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(cell).center());
+        QComboBox *combo = nullptr;
+        QTRY_VERIFY((combo = Grid->viewport()->findChild<QComboBox *>()) && combo->isVisible());
+        boxes.Dialogs.Answer(mrOk);
+        QVERIFY(RealModal::ChooseInPopup(combo, Choice));
+        QCOMPARE(boxes.Dialogs.Messages.size(), 1);
+        QVERIFY2(boxes.Dialogs.Texts().first().startsWith(Message), qPrintable(boxes.Dialogs.Texts().first()));
+        QCOMPARE(boxes.Dialogs.Clicked, QStringList{QStringLiteral("mbOK")});
+        QCOMPARE(boxes.Dialogs.Depth, 0);
+        QCOMPARE(col == colEditTag ? f->FldEditTag() : f->FldAggregate(), Kept ? Choice : stored);
+        QTRY_COMPARE(Cell(Field, col), Kept ? Choice : before);
+        // The grid goes on: another cell is edited.
+        QTest::qWait(50);
+        QVERIFY(Grid->isVisible());
+        Grid->setFocus();
+        const QModelIndex cap = M()->IndexOf(Row(QStringLiteral("memo")), M()->Col(colCaption));
+        Grid->scrollTo(cap);
+        Grid->setCurrentIndex(cap);
+        Grid->edit(cap);
+        QLineEdit *line = nullptr;
+        QTRY_VERIFY((line = Grid->viewport()->findChild<QLineEdit *>()) && line->isVisible());
+        QTest::keyClicks(line, QStringLiteral("Notes"));
+        QCOMPARE(F(QStringLiteral("items"), QStringLiteral("memo"))->FldCaption(), QStringLiteral("Notes"));
     }
 
     // Tab along a field's row opens the list cells on its way without dropping

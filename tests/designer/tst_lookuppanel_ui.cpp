@@ -1,4 +1,5 @@
 #include "testmain.h"
+#include "testmodal.h"
 #include <QComboBox>
 #include <QToolButton>
 #include "testsupport_designer.h"
@@ -210,6 +211,43 @@ private slots:
         Env.Dialogs.Clear();
         Post("vgrLinkFld", link);
         QVERIFY(Env.Dialogs.Texts().isEmpty());
+    }
+
+
+    // A link field chosen in the grid's list whose type does not match the current
+    // field's: the warning comes up as the program's real box, closed by a click, and
+    // the panel goes on with the choice stored.
+    void linkTypeWarningWithARealBox()
+    {
+        Fld("customer")->setFldType(3);
+        Fld("customer")->setFldTagLnkTable(QStringLiteral("customers"));
+        Focus("customer");
+        Site->show();
+        Site->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Site.get()));
+        TRealModalBoxes boxes;
+        boxes.Dialogs.Answer(mrOk);
+        TPropertyGrid *grid = Panel->vgLookupTable;
+        grid->setFocus();
+        grid->EditRow(R("vgrLinkFld"));
+        auto *combo = qobject_cast<QComboBox *>(grid->OpenEditor());
+        QVERIFY(combo);
+        // Runs after the panel's own handler, which shows the box, still within the
+        // list's signal: the list is there.
+        QPointer<QComboBox> watch(combo);
+        bool aliveAfterBox = false;
+        connect(grid, &TPropertyGrid::ValueChanged, Site.get(), [&] { aliveAfterBox = !watch.isNull(); });
+        QVERIFY(RealModal::ChooseInPopup(combo, QStringLiteral("name")));
+        QVERIFY(aliveAfterBox);
+        QCOMPARE(boxes.Dialogs.Messages.size(), 1);
+        QVERIFY2(boxes.Dialogs.Texts().first().contains(QStringLiteral("Data types not matching")), qPrintable(boxes.Dialogs.Texts().first()));
+        QCOMPARE(boxes.Dialogs.Clicked, QStringList{QStringLiteral("mbOK")});
+        QCOMPARE(Fld("customer")->FldTagLnkField(), QStringLiteral("name"));
+        QTest::qWait(50);
+        QVERIFY(Site->isVisible());
+        // The grid goes on: another field is shown, and no editor of the first stays.
+        Focus("code");
+        QVERIFY(!grid->IsEditing());
     }
 
     void filterDisablesSortSearch_data()

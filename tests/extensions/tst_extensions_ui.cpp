@@ -3,6 +3,7 @@
 // and reopen, the defaults of the settings store without a project, the
 // custom-tag settings text, and the rules apart from the window.
 #include "../testmain.h"
+#include "../testmodal.h"
 #include "../app/testsupport_mainform.h"
 #include "extensions/ExtensionForm.h"
 #include "extensions/ExtensionLogic.h"
@@ -59,6 +60,14 @@ const char Styled[] = R"(<?xml version="1.0"?>
       <Attribute name="size" type="Integer" min="2" max="8" category="Look"/>
       <Attribute name="face" type="Font"/>
       <Field><Attribute name="note"/></Field>
+    </Table></Database>
+  </Project>
+</qv-extension>)";
+const char Bounded[] = R"(<?xml version="1.0"?>
+<qv-extension id="bd" name="Bounded" version="1" type="Styling" author="t">
+  <Project>
+    <Database><Table>
+      <Attribute name="radius" type="Double" min="0" max="2"/>
     </Table></Database>
   </Project>
 </qv-extension>)";
@@ -133,6 +142,20 @@ class TestExtensions : public QObject {
         KXPDatabase *db = Ctx.GeneratorApp->Database();
         db->Table(QStringLiteral("events"))->Fields()->Item(QStringLiteral("at"))->setFldDateTimePicker(true);
         db->Table(QStringLiteral("tasks"))->Fields()->Item(QStringLiteral("due"))->setFldDateTimePicker(true);
+    }
+
+    // The window on a new project of Db whose application folder (Folder below the
+    // test's folder) holds the extension file File with Xml.
+    void OpenWithExtension(TAppContext &Ctx, TMainForm &Form, const QString &Folder, const QString &File, const char *Xml,
+                           const QString &Db)
+    {
+        const QString app = Env.Dir.filePath(Folder) + QLatin1Char('/');
+        QVERIFY(WriteFile(app + QStringLiteral("extensions/") + File, QString::fromUtf8(Xml)));
+        CreateMainForm(Ctx, Form, Env.Dir.path());
+        Ctx.AppFolder = app;
+        Form.Project()->NewProj();
+        QString error;
+        QVERIFY2(ConnectSqlite(Ctx, Form, QStringLiteral("ext"), Db, error), qPrintable(error));
     }
 
     int RowOf(TfrmExtension &Form, const QString &Name)
@@ -639,15 +662,9 @@ private slots:
     // its columns in bands by category; a grid of one band shows no band row.
     void gridEditorsAndBands()
     {
-        const QString app = Env.Dir.filePath(QStringLiteral("styled")) + QLatin1Char('/');
-        QVERIFY(WriteFile(app + QStringLiteral("extensions/s.xml"), QString::fromUtf8(Styled)));
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        ctx.AppFolder = app;
-        form.Project()->NewProj();
-        QString error;
-        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("ext"), DbFile, error), qPrintable(error));
+        OpenWithExtension(ctx, form, QStringLiteral("styled"), QStringLiteral("s.xml"), Styled, DbFile);
         KXP *lib = ctx.GeneratorApp.get();
         bool ran = false;
         form.OnExtensionDialog = [&](TfrmExtension &Ext) {
@@ -727,6 +744,76 @@ private slots:
         QCOMPARE(lib->GetTableExtensionProperty(QStringLiteral("Styled"), QStringLiteral("events"), QStringLiteral("tint")).toString(),
                  QStringLiteral("#ff0000"));
 
+    }
+
+
+    // The Tables grid of an extension whose decimal setting has bounds: a number beyond
+    // them typed into its cell is not taken, one within them is; "Apply to all", asked
+    // in the program's real box and answered by a click on Yes, gives it to every table.
+    void decimalBoundsAndApplyToAllWithARealBox()
+    {
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        OpenWithExtension(ctx, form, QStringLiteral("bounded"), QStringLiteral("bd.xml"), Bounded, TwoTablesFile);
+        KXP *lib = ctx.GeneratorApp.get();
+        bool ran = false;
+        QString refused;
+        QStringList texts, clicked;
+        form.OnExtensionDialog = [&](TfrmExtension &Ext) {
+            QTimer::singleShot(0, &Ext, [&] {
+                const auto closer = qScopeGuard([&Ext] { if (Ext.isVisible()) Ext.reject(); });
+                Ext.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&Ext));
+                const int row = RowOf(Ext, QStringLiteral("Bounded"));
+                QVERIFY(row >= 0);
+                Ext.SetRowEnabled(row, true);
+                Ext.SetCurrentRow(row);
+                Ext.pcExt->setCurrentIndex(1);
+                Ext.pcSettings->setCurrentWidget(Ext.dgTbl);
+                QTreeWidget *g = Ext.dgTbl;
+                const QList<QTreeWidgetItem *> tables = GridRows(g, 0);
+                QCOMPARE(tables.size(), 2);
+                int column = -1;
+                for (int c = 0; c < g->columnCount(); ++c)
+                    if (g->headerItem()->text(c) == QLatin1String("radius"))
+                        column = c;
+                QVERIFY(column >= 0);
+                const auto type = [&](const QString &Text, bool Enter) {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+                    ClickCell(g, tables.first(), column);
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    g->editItem(tables.first(), column);
+                    QLineEdit *line = nullptr;
+                    QTRY_VERIFY((line = g->viewport()->findChild<QLineEdit *>()) && line->isVisible());
+                    line->setFocus();
+                    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(line, Text);
+                    if (Enter)
+                        QTest::keyClick(line, Qt::Key_Return);
+                };
+                type(QStringLiteral("7.5"), true);
+                refused = tables.first()->data(column, Qt::EditRole).toString();
+                // Typed, the cell still open: the menu's "Apply to all".
+                type(QStringLiteral("1.5"), false);
+                TRealModalBoxes boxes;
+                boxes.Dialogs.Answer(mrYes);
+                QVERIFY(Ext.CanApplyColToAll());
+                Ext.ApplyColToAll();
+                texts = boxes.Dialogs.Texts();
+                clicked = boxes.Dialogs.Clicked;
+                QCOMPARE(tables.last()->data(column, Qt::EditRole).toString(), QStringLiteral("1.5"));
+                ran = true;
+                QTest::qWait(20);
+                QTest::mouseClick(Ext.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            });
+        };
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnExt")));
+        QVERIFY(ran);
+        QVERIFY2(refused.toDouble() <= 2, qPrintable(refused));
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(clicked, QStringList{QStringLiteral("mbYes")});
+        for (const QString &t : {QStringLiteral("events"), QStringLiteral("tasks")})
+            QCOMPARE(lib->GetTableExtensionProperty(QStringLiteral("Bounded"), t, QStringLiteral("radius")).toString(), QStringLiteral("1.5"));
     }
 
     // Without a project the Tables grid holds one read-only "(All)" row and looks read-only.

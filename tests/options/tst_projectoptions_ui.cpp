@@ -3,15 +3,22 @@
 // what is not a number, the folder boxes store their cleaned form, the audit-trail
 // controls create and map the table, and the toolbar shortcuts open their pages.
 #include "testmain.h"
+#include "testwheel.h"
 #include "../app/testsupport_mainform.h"
 #include "app/ShellRules.h"
 #include "database/CreateTableForm.h"
 #include "genlib/KXPObjects.h"
 #include "options/ProjectOptions.h"
+#include "designer/GlobalPageOptions.h"
 #include "widgets/SettingForm.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -166,6 +173,74 @@ private slots:
         s->Ctx.GeneratorProject->setSmtpSecure(QStringLiteral("tls"));
         p->TabASPShow();
         QCOMPARE(p->cbSMTPSecure->currentText(), QString());
+    }
+
+
+    // The wheel turned over a list or a number box of the page while another control
+    // has the focus scrolls the page and changes no setting (SMTP "Security", "Default
+    // language", "Groups per page"); a box with the focus takes the wheel.
+    void wheelOverBoxesWithoutFocusScrollsThePage_data()
+    {
+        QTest::addColumn<QString>("Box");
+        QTest::newRow("Security") << QStringLiteral("cbSMTPSecure");
+        QTest::newRow("Default language") << QStringLiteral("cbDefLang");
+        QTest::newRow("Groups per page") << QStringLiteral("edGroupsPerPage");
+    }
+    void wheelOverBoxesWithoutFocusScrollsThePage()
+    {
+        QFETCH(QString, Box);
+        auto s = Start(MakeDb(QStringLiteral("wheel.db")));
+        TMainForm &form = s->Form;
+        form.resize(1366, 768);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        // The SMTP settings sit on the page's "Email Settings" tab.
+        if (Box == QLatin1String("cbSMTPSecure"))
+            form.dxBarBtnEmailSettingsClick();
+        else
+            form.dxBarBtnCodeClick();
+        TProjectOptions *p = form.ProjectOptions();
+        auto *area = form.TabASP->findChild<QScrollArea *>(QStringLiteral("sbASP"));
+        QVERIFY(area);
+        QWidget *box = form.TabASP->findChild<QWidget *>(Box);
+        QVERIFY2(box && box->isVisible(), qPrintable(Box));
+        KXPProject *project = s->Ctx.GeneratorProject;
+        const auto settings = [&] {
+            return QStringList{project->SmtpSecure(), project->DefaultLanguage(), QString::number(project->GroupPerPage())};
+        };
+        const auto shown = [&] {
+            auto *spin = qobject_cast<QSpinBox *>(box);
+            return spin ? spin->text() : qobject_cast<QComboBox *>(box)->currentText();
+        };
+        QTest::qWait(50);
+        area->ensureWidgetVisible(box, 0, 80);
+        QScrollBar *bar = area->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        // Another control of the page has the focus.
+        QLineEdit *elsewhere = nullptr;
+        for (QLineEdit *e : area->findChildren<QLineEdit *>())
+            if (!elsewhere && e->isVisible() && e->isEnabled() && !qobject_cast<QAbstractSpinBox *>(e->parentWidget())
+                && !qobject_cast<QComboBox *>(e->parentWidget()))
+                elsewhere = e;
+        QVERIFY(elsewhere);
+        elsewhere->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), elsewhere);
+        const QStringList before = settings();
+        const QString showing = shown();
+        const int scrolled = bar->value();
+        // Down and up again: the page moves, the box and the project stay.
+        WheelOver(box, bar->value() < bar->maximum() ? -1 : 1);
+        QCOMPARE(shown(), showing);
+        QCOMPARE(settings(), before);
+        QVERIFY2(bar->value() != scrolled, qPrintable(QStringLiteral("%1 -> %2").arg(scrolled).arg(bar->value())));
+        // With the focus the box takes the wheel.
+        area->ensureWidgetVisible(box, 0, 80);
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus() || box->isAncestorOf(QApplication::focusWidget()));
+        const int at = bar->value();
+        WheelOver(box, -1);
+        QVERIFY(shown() != showing || settings() != before);
+        QCOMPARE(bar->value(), at);
     }
 
     void numberBoxes()

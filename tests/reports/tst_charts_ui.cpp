@@ -3,6 +3,7 @@
 // advanced options, and every report kind through save, reopen and the
 // generation script.
 #include "testmain.h"
+#include "testmodal.h"
 #include "testsupport_reports.h"
 #include "../app/testsupport_mainform.h"
 #include "app/Designer.h"
@@ -80,6 +81,22 @@ class TestChartsUi : public QObject {
         QVERIFY2(node, qPrintable(Name));
         Form->TreeView1->setCurrentIndex(node->index());
         QTRY_VERIFY(Form->Current()->GetCurrentTable() && Form->Current()->GetCurrentTable()->TblName() == Name);
+    }
+
+    // A summary report "Report1" on "sales".
+    KXPTable *SummaryReport()
+    {
+        KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
+        r->setTblReportType(QStringLiteral("summary"));
+        return r;
+    }
+    // The Charts tab of "Report1" shown, its first chart in the inspector.
+    void ShowReportCharts(const QString &First = QStringLiteral("Chart1"))
+    {
+        Form->DbTree()->BrowseData();
+        SelectReport(QStringLiteral("Report1"));
+        Form->PageControl1->setCurrentWidget(Form->TabCharts);
+        QTRY_COMPARE(Form->Charts()->inspChart->Text(QStringLiteral("rChartName")), First);
     }
 
     TPropRow *Row(const char *Name) { return Form->Charts()->inspChart->Row(QString::fromLatin1(Name)); }
@@ -1251,15 +1268,11 @@ private slots:
 
     void dualYTitlesRefuseABar()
     {
-        KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
-        r->setTblReportType(QStringLiteral("summary"));
+        SummaryReport();
         KXPChart *c = Lib().AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1"));
         c->setChartType(4031);
-        Form->DbTree()->BrowseData();
-        SelectReport(QStringLiteral("Report1"));
-        Form->PageControl1->setCurrentWidget(Form->TabCharts);
+        ShowReportCharts();
         TChartsPanel *charts = Form->Charts();
-        QTRY_COMPARE(charts->inspChart->Text(QStringLiteral("rChartName")), QStringLiteral("Chart1"));
         QVERIFY(Row("rChartYCaption2")->Visible());
         const auto Type = [&](const char *RowName, const QString &Text) {
             charts->inspChart->EditRow(Row(RowName));
@@ -1297,6 +1310,106 @@ private slots:
         Post("rChartYCaption", QStringLiteral("Q1|Q2"));
         QVERIFY(Env.Dialogs.Texts().isEmpty());
         QCOMPARE(c->YAxisCaption(), QStringLiteral("Q1|Q2"));
+    }
+
+
+    // An editor open on one chart's row when another chart is clicked in the list goes
+    // without writing: Escape, and a click on another row afterwards, change neither
+    // chart (the inspector's Caption and X title, the Advanced tab's font colour).
+    void anEditorNeverWritesIntoAnotherChart_data()
+    {
+        QTest::addColumn<bool>("Advanced");
+        QTest::addColumn<QString>("RowName");
+        QTest::newRow("Caption") << false << QStringLiteral("rChartCaption");
+        QTest::newRow("X title") << false << QStringLiteral("rChartXCaption");
+        QTest::newRow("font colour") << true << QStringLiteral("options_title_fontColor");
+    }
+    void anEditorNeverWritesIntoAnotherChart()
+    {
+        QFETCH(bool, Advanced);
+        QFETCH(QString, RowName);
+        SummaryReport();
+        KXPChart *c1 = Lib().AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1"));
+        KXPChart *c2 = Lib().AddChart(QStringLiteral("Chart2"), QStringLiteral("Report1"));
+        c1->setCaption(QStringLiteral("Cap One"));
+        c2->setCaption(QStringLiteral("Cap Two"));
+        c1->setXAxisCaption(QStringLiteral("X One"));
+        c2->setXAxisCaption(QStringLiteral("X Two"));
+        const QString colour = QStringLiteral("options.title.fontColor");
+        QVERIFY(Lib().SetChartExtensionProperty(QStringLiteral("Chartjs"), QStringLiteral("Report1"), QStringLiteral("Chart1"), colour,
+                                                QStringLiteral("112233")));
+        QVERIFY(Lib().SetChartExtensionProperty(QStringLiteral("Chartjs"), QStringLiteral("Report1"), QStringLiteral("Chart2"), colour,
+                                                QStringLiteral("445566")));
+        const auto stored = [&](KXPChart *C) {
+            return QStringList{C->Caption(), C->XAxisCaption(),
+                               Lib().GetChartExtensionProperty(QStringLiteral("Chartjs"), QStringLiteral("Report1"), C->Name(), colour)};
+        };
+        const QStringList one = stored(c1), two = stored(c2);
+        // The advanced options of the application folder's definition file.
+        Ctx->AppFolder = TestAppFolder();
+        Form->resize(1366, 768);
+        Form->activateWindow();
+        ShowReportCharts();
+        TChartsPanel *charts = Form->Charts();
+        if (Advanced)
+            Form->pcChart->setCurrentWidget(charts->tsChartAdvanced);
+        TPropertyGrid *grid = Advanced ? static_cast<TPropertyGrid *>(charts->vgChartAdvanced) : charts->inspChart;
+        TPropRow *row = grid->Row(RowName);
+        QStringList names;
+        for (const TPropRow *r : grid->EditorRows())
+            names << r->Name;
+        QVERIFY2(row, qPrintable(names.join(u',')));
+        const QString shownOne = row->Text();
+        QVERIFY(!shownOne.isEmpty());
+        grid->setFocus();
+        grid->EditRow(row);
+        QVERIFY(grid->OpenEditor());
+        // Chart2 clicked in the list.
+        QTreeWidgetItem *second = charts->ctChart->topLevelItem(1);
+        QCOMPARE(second->text(0), QStringLiteral("Chart2"));
+        QTest::mouseClick(charts->ctChart->viewport(), Qt::LeftButton, {}, charts->ctChart->visualItemRect(second).center());
+        QTRY_COMPARE(charts->inspChart->Text(QStringLiteral("rChartName")), QStringLiteral("Chart2"));
+        QVERIFY(!grid->IsEditing());
+        QVERIFY(row->Text() != shownOne);
+        // Escape, then a click on another row of the grid and back on the list.
+        QTest::keyClick(grid, Qt::Key_Escape);
+        TPropRow *other = Advanced ? grid->EditorRows().constLast() : grid->Row(QStringLiteral("rChartSortSeq"));
+        grid->scrollTo(grid->Model()->IndexOf(other, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->Model()->IndexOf(other, 1)).center());
+        charts->ctChart->setFocus();
+        QTest::qWait(20);
+        QCOMPARE(stored(c2), two);
+        QCOMPARE(stored(c1), one);
+    }
+
+    // A title typed with a "|" into a chart with two Y titles is refused with the real
+    // box, closed by a click, while the key that brought it is still being handled: the
+    // title's editor goes on and takes the next keys.
+    void titleRefusedWithARealBox()
+    {
+        SummaryReport();
+        KXPChart *c = Lib().AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1"));
+        c->setChartType(4031);
+        ShowReportCharts();
+        TChartsPanel *charts = Form->Charts();
+        TRealModalBoxes boxes;
+        boxes.Dialogs.Answer(mrOk);
+        charts->inspChart->EditRow(Row("rChartYCaption"));
+        QWidget *editor = charts->inspChart->OpenEditor();
+        QVERIFY(editor);
+        QPointer<QLineEdit> edit = editor->findChild<QLineEdit *>();
+        QVERIFY(edit);
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("Qty|"));
+        QCOMPARE(boxes.Dialogs.Texts(), QStringList{QStringLiteral("A title cannot contain \"|\".")});
+        QCOMPARE(boxes.Dialogs.Clicked, QStringList{QStringLiteral("mbOK")});
+        QVERIFY(edit);
+        QCOMPARE(charts->inspChart->OpenEditor(), editor);
+        QCOMPARE(edit->text(), QStringLiteral("Qty"));
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("s"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(c->YAxisCaption(), QStringLiteral("Qtys|"));
     }
 
     void chartsTab()

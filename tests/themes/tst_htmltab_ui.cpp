@@ -131,6 +131,43 @@ private slots:
         QCOMPARE(QFileInfo(editor->ThemeFile(meadow)).fileName(), QStringLiteral("c.xml"));
     }
 
+
+    // A decimal row keeps to the bounds of its definition ("Border radius (rem)", 0 to
+    // 2): a number beyond them typed into it is not taken.
+    void decimalRowKeepsItsBounds()
+    {
+        auto s = Start(false);
+        s->Form.dxBarBtnTblClick();
+        TThemeEditor *t = s->Form.ThemeEditor();
+        TPropertyGrid *grid = t->vgTheme;
+        TPropRow *radius = grid->Row(QStringLiteral("ThemeBorderRadius"));
+        QVERIFY(radius);
+        QCOMPARE(radius->Max, std::optional<int>(2));
+        QCOMPARE(radius->Min, std::optional<int>(0));
+        s->Form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s->Form));
+        grid->setFocus();
+        grid->EditRow(radius);
+        auto *line = qobject_cast<QLineEdit *>(grid->OpenEditor());
+        QVERIFY(line);
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, QStringLiteral("7.5"));
+        QTest::keyClick(line, Qt::Key_Return);
+        QVERIFY2(Setting(*s, "ThemeBorderRadius").toDouble() <= 2, qPrintable(Setting(*s, "ThemeBorderRadius")));
+        QVERIFY(radius->Value().toDouble() <= 2);
+        // Within them it is taken.
+        grid->setFocus();
+        grid->EditRow(radius);
+        line = qobject_cast<QLineEdit *>(grid->OpenEditor());
+        QVERIFY(line);
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, QStringLiteral("1.5"));
+        QTest::keyClick(line, Qt::Key_Return);
+        QCOMPARE(Setting(*s, "ThemeBorderRadius").toDouble(), 1.5);
+    }
+
     void gridAndList()
     {
         auto s = Start(false);

@@ -1,4 +1,5 @@
 #include "testmain.h"
+#include "testmodal.h"
 #include "widgets/PropertyGrid.h"
 #include "core/ThemeValues.h"
 #include "widgets/NumberInput.h"
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTreeWidget>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeView>
@@ -54,6 +56,262 @@ class TestPropertyGrid : public QObject {
     TTestEnvironment Env;
 
 private slots:
+
+    // Rows loaded for another object while an editor is open on one of them (the chart
+    // inspector as another chart is clicked in the list): the editor goes without
+    // writing, and neither what it held, nor its Escape, nor a click on another row
+    // lands on the object shown now.
+    void editorGoesWhenRowsLoadForAnotherObject_data()
+    {
+        QTest::addColumn<int>("Editor");
+        QTest::addColumn<bool>("Typed");
+        const QList<std::pair<const char *, TPropEditor>> editors = {
+            {"text", TPropEditor::Text}, {"text with a button", TPropEditor::Button}, {"colour", TPropEditor::Color}};
+        for (const auto &[name, editor] : editors) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, opened").arg(QString::fromLatin1(name)))) << int(editor) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, typed").arg(QString::fromLatin1(name)))) << int(editor) << true;
+        }
+    }
+    void editorGoesWhenRowsLoadForAnotherObject()
+    {
+        QFETCH(int, Editor);
+        QFETCH(bool, Typed);
+        const bool colour = TPropEditor(Editor) == TPropEditor::Color;
+        const QString one = colour ? QStringLiteral("#112233") : QStringLiteral("Cap One");
+        const QString two = colour ? QStringLiteral("#445566") : QStringLiteral("Cap Two");
+        const QString typed = colour ? QStringLiteral("#778899") : QStringLiteral("Cap Three");
+        QWidget window;
+        auto *lay = new QVBoxLayout(&window);
+        auto *list = new QTreeWidget(&window);   // the list of objects beside the grid
+        for (const char *n : {"Chart1", "Chart2"})
+            new QTreeWidgetItem(list, {QString::fromLatin1(n)});
+        auto *grid = new TPropertyGrid(&window);
+        lay->addWidget(list);
+        lay->addWidget(grid);
+        TPropRow *row = grid->AddRow(QStringLiteral("rChartCaption"), QStringLiteral("Caption"), TPropEditor(Editor));
+        TPropRow *other = grid->AddRow(QStringLiteral("rChartName"), QStringLiteral("Name"), TPropEditor::Text);
+        QMap<QString, QString> objects{{QStringLiteral("Chart1"), one}, {QStringLiteral("Chart2"), two}};
+        QString shown;
+        connect(grid, &TPropertyGrid::ValueChanged, &window, [&](TPropRow *R) {
+            if (R == row)
+                objects[shown] = R->Text();
+        });
+        // The panel's loading: the rows get the values of the chart clicked in the list.
+        connect(list, &QTreeWidget::currentItemChanged, &window, [&](QTreeWidgetItem *Item) {
+            shown = Item->text(0);
+            grid->BeginUpdate();
+            for (TPropRow *r : grid->EditorRows())
+                grid->SetValue(r, QVariant());
+            grid->SetValue(row, objects.value(shown));
+            grid->SetValue(other, shown);
+            grid->EndUpdate();
+        });
+        window.resize(400, 400);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        list->setCurrentItem(list->topLevelItem(0));
+        QCOMPARE(row->Text(), one);
+        grid->setFocus();
+        grid->EditRow(row);
+        QVERIFY(grid->OpenEditor());
+        if (Typed) {
+            QWidget *e = grid->OpenEditor();
+            auto *line = qobject_cast<QLineEdit *>(e) ? qobject_cast<QLineEdit *>(e) : e->findChild<QLineEdit *>();
+            QVERIFY(line);
+            line->setFocus();
+            QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(line, typed);
+            QCOMPARE(objects.value(QStringLiteral("Chart1")), typed);
+        }
+        // The user clicks Chart2 in the list.
+        const QRect second = list->visualItemRect(list->topLevelItem(1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(shown, QStringLiteral("Chart2"));
+        QVERIFY(!grid->IsEditing());
+        QCOMPARE(row->Text(), two);
+        // Escape, then a click on another row of the grid.
+        if (QWidget *e = grid->OpenEditor())
+            QTest::keyClick(e->focusProxy() ? e->focusProxy() : e, Qt::Key_Escape);
+        else
+            QTest::keyClick(grid, Qt::Key_Escape);
+        const QRect name = grid->visualRect(grid->Model()->IndexOf(other, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, name.center());
+        QTest::qWait(20);
+        QCOMPARE(objects.value(QStringLiteral("Chart2")), two);
+        QCOMPARE(row->Text(), two);
+        QCOMPARE(objects.value(QStringLiteral("Chart1")), Typed ? typed : one);
+    }
+
+    // Escape in an editor that changed nothing writes nothing: a value its button's
+    // dialog gave the row (and the object) stays.
+    void escapeWithoutATypedKeyWritesNothing()
+    {
+        TPropertyGrid grid;
+        TPropRow *row = grid.AddRow(QStringLiteral("rCaption"), QStringLiteral("Caption"), TPropEditor::Button);
+        row->TextReadOnly = true;
+        grid.SetValue(row, QStringLiteral("Cap One"));
+        QString stored = QStringLiteral("Cap One");
+        connect(&grid, &TPropertyGrid::ValueChanged, &grid, [&](TPropRow *R) { stored = R->Text(); });
+        // The caption dialog behind the button: the object and the row get its text.
+        connect(&grid, &TPropertyGrid::ButtonClicked, &grid, [&](TPropRow *R, int) {
+            stored = QStringLiteral("Cap Two");
+            grid.SetValue(R, stored);
+        });
+        grid.resize(300, 200);
+        grid.show();
+        grid.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        grid.setFocus();
+        grid.EditRow(row);
+        QWidget *e = grid.OpenEditor();
+        QVERIFY(e);
+        auto *button = e->findChild<QToolButton *>(QStringLiteral("PropButton0"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(row->Text(), QStringLiteral("Cap Two"));
+        QVERIFY(grid.OpenEditor());
+        e = grid.OpenEditor();
+        QTest::keyClick(e->focusProxy() ? e->focusProxy() : e, Qt::Key_Escape);
+        QVERIFY(!grid.IsEditing());
+        QCOMPARE(stored, QStringLiteral("Cap Two"));
+        QCOMPARE(row->Text(), QStringLiteral("Cap Two"));
+    }
+
+    // A box shown by a handler of an editor's choice or button (a warning on a choice,
+    // a dialog after which the rows are loaded anew) runs its real modal loop and is
+    // closed by a click; the editor whose signal runs the handler is still there when
+    // the box returns, and the program goes on.
+    void boxFromAnEditorsSignal_data()
+    {
+        QTest::addColumn<QString>("Source");
+        QTest::addColumn<bool>("Reload");
+        QTest::newRow("list choice") << QStringLiteral("list") << false;
+        QTest::newRow("list choice, rows loaded anew") << QStringLiteral("list") << true;
+        QTest::newRow("button, rows loaded anew") << QStringLiteral("button") << true;
+        QTest::newRow("list button, rows loaded anew") << QStringLiteral("list button") << true;
+    }
+    void boxFromAnEditorsSignal()
+    {
+        QFETCH(QString, Source);
+        QFETCH(bool, Reload);
+        TRealModalBoxes boxes;
+        TPropertyGrid grid;
+        const auto build = [&grid] {
+            grid.ClearRows();
+            TPropRow *tag = grid.AddRow(QStringLiteral("rTag"), QStringLiteral("Edit tag"), TPropEditor::Combo);
+            tag->Items = {QStringLiteral("TEXT"), QStringLiteral("FILE"), QStringLiteral("SELECT")};
+            grid.SetValue(tag, QStringLiteral("TEXT"));
+            TPropRow *caption = grid.AddRow(QStringLiteral("rCaption"), QStringLiteral("Caption"), TPropEditor::Button);
+            grid.SetValue(caption, QStringLiteral("Cap One"));
+            TPropRow *lookup = grid.AddRow(QStringLiteral("rLookup"), QStringLiteral("Lookup"), TPropEditor::Combo);
+            lookup->Items = {QStringLiteral("None"), QStringLiteral("Table")};
+            lookup->ListButton = true;
+        };
+        build();
+        QPointer<QWidget> watch;
+        bool aliveAfterBox = false;
+        int handled = 0;
+        const auto handler = [&](const QString &Text) {
+            ++handled;
+            if (Reload)
+                build();
+            TDialogService::Instance().MessageDlg(Text, TMsgDlgType::mtWarning, mbOK);
+            aliveAfterBox = !watch.isNull();
+        };
+        connect(&grid, &TPropertyGrid::ValueChanged, &grid, [&](TPropRow *Row) {
+            if (Row->Name == QLatin1String("rTag"))
+                handler(QStringLiteral("Chosen: ") + Row->Text());
+        });
+        connect(&grid, &TPropertyGrid::ButtonClicked, &grid, [&](TPropRow *Row, int) { handler(Row->Name + QStringLiteral(" pressed")); });
+        grid.resize(400, 300);
+        grid.show();
+        grid.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        boxes.Dialogs.Answer(mrOk);
+        QString expected;
+        if (Source == QLatin1String("list")) {
+            grid.EditRow(grid.Row(QStringLiteral("rTag")));
+            auto *combo = qobject_cast<QComboBox *>(grid.OpenEditor());
+            QVERIFY(combo);
+            watch = combo;
+            QVERIFY(RealModal::ChooseInPopup(combo, QStringLiteral("FILE")));
+            expected = QStringLiteral("Chosen: FILE");
+        } else {
+            const QString name = Source == QLatin1String("button") ? QStringLiteral("rCaption") : QStringLiteral("rLookup");
+            grid.EditRow(grid.Row(name));
+            QVERIFY(grid.OpenEditor());
+            auto *button = grid.OpenEditor()->findChild<QToolButton *>(QStringLiteral("PropButton0"));
+            QVERIFY(button);
+            watch = grid.OpenEditor();
+            QTest::mouseClick(button, Qt::LeftButton);
+            expected = name + QStringLiteral(" pressed");
+        }
+        QCOMPARE(handled, 1);
+        QCOMPARE(boxes.Dialogs.Texts(), QStringList{expected});
+        QCOMPARE(boxes.Dialogs.Clicked, QStringList{QStringLiteral("mbOK")});
+        QVERIFY(aliveAfterBox);
+        QTest::qWait(50);
+        QVERIFY(grid.isVisible());
+        if (!Reload)
+            QCOMPARE(grid.Text(QStringLiteral("rTag")), QStringLiteral("FILE"));
+    }
+
+    // A decimal column with bounds (an extension's setting with min and max) takes no
+    // number beyond them, typed or left.
+    void decimalColumnKeepsItsBounds()
+    {
+        QTreeWidget view;
+        view.setColumnCount(2);
+        auto *item = new QTreeWidgetItem(&view, {QStringLiteral("Border radius (rem)"), QStringLiteral("1")});
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        auto *delegate = new TPropColumnDelegate(&view);
+        TPropRow *col = delegate->Column(1);
+        col->Editor = TPropEditor::Float;
+        col->Min = 0;
+        col->Max = 2;
+        view.setItemDelegate(delegate);
+        view.resize(400, 200);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.setCurrentItem(item, 1);
+        view.editItem(item, 1);
+        QLineEdit *line = nullptr;
+        QTRY_VERIFY((line = view.viewport()->findChild<QLineEdit *>()) && line->isVisible());
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, QStringLiteral("7.5"));
+        QVERIFY(item->text(1).toDouble() <= 2);
+        QTest::keyClick(line, Qt::Key_Return);
+        QVERIFY2(item->text(1).toDouble() <= 2, qPrintable(item->text(1)));
+        // Within the bounds it is taken.
+        view.editItem(item, 1);
+        QTRY_VERIFY((line = view.viewport()->findChild<QLineEdit *>()) && line->isVisible());
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, QStringLiteral("1.5"));
+        QTest::keyClick(line, Qt::Key_Return);
+        QCOMPARE(item->text(1), QStringLiteral("1.5"));
+    }
+
+    // The grid's own decimal rows with bounds refuse a number beyond them as it is typed.
+    void decimalRowRefusesANumberBeyondItsBounds()
+    {
+        TPropertyGrid grid;
+        TPropRow *row = grid.AddRow(QStringLiteral("ThemeBorderRadius"), QStringLiteral("Border radius (rem)"), TPropEditor::Float);
+        row->Min = 0;
+        row->Max = 2;
+        grid.SetValue(row, 1.0);
+        grid.resize(300, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QLineEdit *line = TypeInto(grid, row, QStringLiteral("7.5"));
+        QVERIFY(line);
+        QVERIFY2(!line->text().contains(QLatin1Char('7')), qPrintable(line->text()));
+        QTest::keyClick(line, Qt::Key_Return);
+        QVERIFY(row->Value().toDouble() <= 2);
+    }
     // Tab and Shift+Tab leave a row's editor for the next and the previous row, whatever
     // the editor; what was typed is kept.
     void TabGoesToTheNextRow_data()

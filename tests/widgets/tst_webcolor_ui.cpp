@@ -2,6 +2,7 @@
 // picker driven as a user would.
 #include "testmain.h"
 #include "widgets/WebColorDialog.h"
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
@@ -150,6 +151,43 @@ private slots:
             QTest::keyClick(&F, Qt::Key_Return);
         };
         QCOMPARE(dlg.Execute(QStringLiteral("#000000")), QStringLiteral("#ff00ff"));
+    }
+
+
+    // Opened with the mouse resting outside the picker (over the "..." that opened it),
+    // the eyedropper takes no pixel until the mouse moves; moved, it takes the one
+    // under the mouse.
+    void eyedropperWaitsForTheMouseToMove()
+    {
+        QWidget under;
+        QPalette pal = under.palette();
+        pal.setColor(QPalette::Window, QColor(QStringLiteral("#ff8000")));
+        under.setPalette(pal);
+        under.setAutoFillBackground(true);
+        under.setWindowFlag(Qt::FramelessWindowHint);
+        under.setGeometry(0, 0, 120, 120);
+        under.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&under));
+        QCursor::setPos(under.mapToGlobal(QPoint(50, 50)));
+        TWebColordlg dlg;
+        dlg.ScreenLeft = 400;
+        dlg.ScreenTop = 300;
+        QString still, moved;
+        bool outside = false;
+        dlg.OnShow = [&](TWebColorForm &F) {
+            outside = !F.frameGeometry().contains(QCursor::pos());
+            QVERIFY(F.EyedropperActive());
+            QTest::qWait(450);
+            still = F.Edit1->text();
+            QCursor::setPos(under.mapToGlobal(QPoint(60, 60)));
+            QTest::qWait(450);
+            moved = F.Edit1->text();
+            QTest::keyClick(&F, Qt::Key_Escape);
+        };
+        QCOMPARE(dlg.Execute(QStringLiteral("#336699")), QStringLiteral("#336699"));
+        QVERIFY(outside);
+        QCOMPARE(still, QStringLiteral("#336699"));
+        QCOMPARE(moved, QStringLiteral("#ff8000"));
     }
 
     void typingABadColour()
