@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QHash>
 #include <atomic>
+#include <vector>
 #include <libpq-fe.h>
 #include <mysql.h>
 #include <sqlite3.h>
@@ -137,16 +138,28 @@ bool PgDescribe(PGconn *C, const QString &Sql, QSqlRecord &Columns, QString &Err
     }
     {
         // A statement that would lock or change rows is no reading: the server's
-        // plan (made, not run) tells.
+        // plan (made, not run) tells. Its parameters ("$1" ...) are bound to NULL
+        // with the types the server found for them, so the plan can be made; a
+        // plan the server will not make is no reading either.
+        const int params = PQnparams(d.R);
+        std::vector<Oid> types(size_t(qMax(0, params)));
+        std::vector<const char *> values(size_t(qMax(0, params)), nullptr);
+        for (int i = 0; i < params; ++i)
+            types[size_t(i)] = PQparamtype(d.R, i);
         const QByteArray explain = "EXPLAIN (FORMAT JSON) " + sql;
-        TPgResult p(PQexecParams(C, explain.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0));
-        if (p.Ok() && PQntuples(p.R) > 0) {
-            const QByteArray plan(PQgetvalue(p.R, 0, 0));
-            if (plan.contains("\"Node Type\": \"LockRows\"") || plan.contains("\"Node Type\": \"ModifyTable\"")) {
-                Error = QStringLiteral("Only a statement that reads can be used here: it would lock or change rows, "
-                                       "which a read-only transaction refuses.");
-                return false;
-            }
+        TPgResult p(PQexecParams(C, explain.constData(), params, types.data(), values.data(), nullptr, nullptr, 0));
+        if (!p.Ok() || PQntuples(p.R) < 1) {
+            const QString why = PgMessage(C, p.R);
+            Error = why == DeadlineText()
+                ? why
+                : QStringLiteral("Only a statement that reads can be used here: the server will not make its plan (%1).").arg(why);
+            return false;
+        }
+        const QByteArray plan(PQgetvalue(p.R, 0, 0));
+        if (plan.contains("\"Node Type\": \"LockRows\"") || plan.contains("\"Node Type\": \"ModifyTable\"")) {
+            Error = QStringLiteral("Only a statement that reads can be used here: it would lock or change rows, "
+                                   "which a read-only transaction refuses.");
+            return false;
         }
     }
     Columns.clear();

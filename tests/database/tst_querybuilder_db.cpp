@@ -939,8 +939,9 @@ private slots:
                              QStringLiteral("INSERT INTO \"InvoiceLine\" VALUES (1, 0.99, 2)")},
                          error),
                  qPrintable(error));
-        const QString connStr = QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3;ConnSettings=SET search_path TO %4")
-                                    .arg(EnvVar("VBX_PG_HOST"), EnvVar("VBX_PG_PORT"), EnvVar("VBX_PG_DB"), schema);
+        // The schema is the connection's (its search path is set on connecting).
+        const QString connStr = QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
+                                    .arg(EnvVar("VBX_PG_HOST"), EnvVar("VBX_PG_PORT"), EnvVar("VBX_PG_DB"));
         TKXPConnection c;
         c.Type = QStringLiteral("CONNECTIONSTRING");
         c.ConnectionString = connStr;

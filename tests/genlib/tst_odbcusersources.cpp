@@ -8,6 +8,8 @@
 #include "testodbc.h"
 #include "genlib/OdbcUserSources.h"
 #include <QDir>
+#include <QLockFile>
+#include <QSet>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -238,6 +240,87 @@ private slots:
         // No temporary file is left beside it.
         QCOMPARE(QDir(Env.Dir.path()).entryList(QDir::Files).filter(QStringLiteral("user.odbc.ini")),
                  QStringList{QStringLiteral("user.odbc.ini")});
+    }
+
+    // Two programs adding sources to one file at the same time: every source a
+    // writer reported as written is in the file, and one it reported as not
+    // written is not (the file is read anew under the lock). Two processes, 300
+    // sources each, after one already there.
+    void twoWriters()
+    {
+        WriteFileBytes(UserIni, "[first]\nDriver=VbxTestDriver\n");
+        constexpr int Each = 300;
+        struct TWriter {
+            pid_t Pid = -1;
+            int Fd = -1;
+            QByteArray Report;
+        } writers[2];
+        for (int w = 0; w < 2; ++w) {
+            int pipeFds[2];
+            QCOMPARE(::pipe(pipeFds), 0);
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                ::close(pipeFds[0]);
+                // One line per source: "+name" written, "-name reason" not.
+                for (int i = 0; i < Each; ++i) {
+                    const QString name = QStringLiteral("w%1_%2").arg(w).arg(i);
+                    QString error;
+                    const bool ok = OdbcWriteUserSource(name, Pairs({{QStringLiteral("Driver"), QStringLiteral("VbxTestDriver")},
+                                                                     {QStringLiteral("Database"), QStringLiteral("/data/") + name}}),
+                                                        error);
+                    const QByteArray line = (ok ? "+" + name.toUtf8() : "-" + name.toUtf8() + " " + error.toUtf8()) + "\n";
+                    (void)!::write(pipeFds[1], line.constData(), size_t(line.size()));
+                }
+                ::_exit(0);
+            }
+            ::close(pipeFds[1]);
+            writers[w] = {child, pipeFds[0], {}};
+        }
+        for (TWriter &w : writers) {
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(w.Fd, buffer, sizeof buffer)) > 0;)
+                w.Report.append(buffer, n);
+            ::close(w.Fd);
+            int status = 0;
+            ::waitpid(w.Pid, &status, 0);
+            QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        QStringList expected{QStringLiteral("first")};
+        int refused = 0;
+        for (const TWriter &w : writers) {
+            const QList<QByteArray> lines = w.Report.split('\n');
+            QCOMPARE(lines.size(), Each + 1);
+            for (const QByteArray &line : lines) {
+                if (line.startsWith('+')) {
+                    expected << QString::fromUtf8(line.mid(1));
+                } else if (line.startsWith('-')) {
+                    // Refused only because the other writer held the file, and said so.
+                    QVERIFY2(line.contains("being changed by another program"), line.constData());
+                    ++refused;
+                }
+            }
+        }
+        const QStringList names = OdbcUserSourceNames();
+        QCOMPARE(QSet<QString>(names.begin(), names.end()), QSet<QString>(expected.begin(), expected.end()));
+        QCOMPARE(names.size() + refused, 2 * Each + 1);
+        QVERIFY(!QFile::exists(UserIni + QStringLiteral(".lock")));
+    }
+
+    // A writer that cannot take the lock within a few seconds says so and leaves
+    // the file as it is.
+    void lockedFileIsLeftAsItIs()
+    {
+        QLockFile other(UserIni + QStringLiteral(".lock"));
+        QVERIFY(other.tryLock(0));
+        QString error;
+        QVERIFY(!OdbcWriteUserSource(QStringLiteral("films"), Pairs({{QStringLiteral("Driver"), QStringLiteral("x")}}), error));
+        QVERIFY2(error.contains(UserIni) && error.contains(QLatin1String("nothing was written")), qPrintable(error));
+        QVERIFY(!OdbcRemoveUserSource(QStringLiteral("films"), error));
+        QVERIFY2(error.contains(QLatin1String("another program")), qPrintable(error));
+        QCOMPARE(ReadFileBytes(UserIni), UserFile);
+        other.unlock();
+        QVERIFY2(OdbcRemoveUserSource(QStringLiteral("films"), error), qPrintable(error));
     }
 
     // A file that cannot be replaced: the reason is named and nothing changes.
