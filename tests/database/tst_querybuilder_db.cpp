@@ -963,6 +963,7 @@ private slots:
         TOdbcConnection conn;
         QVERIFY2(conn.Connect(connStr + QStringLiteral(";UID=%1;PWD={%2}").arg(c.User, c.Password), error), qPrintable(error));
         QList<QStringList> rows;
+        QVERIFY2(conn.Query(QStringLiteral("SET search_path TO %1").arg(schema), {}, rows, error), qPrintable(error));
         QVERIFY2(conn.Query(sql, {}, rows, error), qPrintable(sql + QLatin1Char(' ') + error));
         QCOMPARE(rows, (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("0.99"), QStringLiteral("2")}}));
 

@@ -240,8 +240,8 @@ private slots:
         const QString delete_ = QStringLiteral("DELETE FROM ") + Own + QStringLiteral(".victim");
         const QString tkw = ProjectDir + QStringLiteral("/evil.tkw");
         WriteFileBytes(tkw, ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TarnwickProject Version=\"12.0.3\">\n"
-                             " <Database Type=\"CONNECTIONSTRING\" Name=\"shop\" ConnectionString=\""
-                             + XmlText(PgString() + QStringLiteral(";UID=%1;ConnSettings={%2}").arg(EnvVar("VBX_PG_USER"), delete_))
+                             " <Database Type=\"CONNECTIONSTRING\" Name=\"shop\" User=\"" + XmlText(EnvVar("VBX_PG_USER"))
+                             + "\" ConnectionString=\"" + XmlText(PgString() + QStringLiteral(";ConnSettings={%1}").arg(delete_))
                              + "\"/>\n <Report Name=\"Sales\" Type=\"Summary\" SourceTable=\"victim\"/>\n</TarnwickProject>\n")
                                 .toUtf8());
         {
