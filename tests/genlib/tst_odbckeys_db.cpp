@@ -8,6 +8,7 @@
 // that choose the server, the login and harmless options still connect, also
 // beside DSN= of the user's own data source.
 #include "testmain.h"
+#include "testodbc.h"
 #include "testowndb.h"
 #include "genlib/DbConnect.h"
 #include "genlib/KXP.h"
@@ -71,12 +72,6 @@ private:
     std::thread FThread;
     std::atomic<bool> FStop{false}, FConnected{false};
 };
-
-QString XmlText(QString Text)
-{
-    return Text.replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('"'), QLatin1String("&quot;"))
-        .replace(QLatin1Char('<'), QLatin1String("&lt;"));
-}
 
 enum TServer { sPg, sMy, sLite };
 
@@ -215,19 +210,9 @@ private slots:
         QFETCH(QString, connStr);
         QFETCH(QString, key);
         Listener.Reset();
-        const TKXPConnection c = Connection(server, connStr);
-        {
-            KXP lib;
-            lib.NewProject(QStringLiteral("shop"));
-            QVERIFY(!lib.Connect(c));
-            QVERIFY2(lib.LastError.contains(QLatin1Char('"') + key + QLatin1Char('"')), qPrintable(lib.LastError));
-        }
-        TDbOpenParams p;
-        QString error;
-        QVERIFY2(ParamsFromConnection(c, p, error), qPrintable(error));
-        TDbHandle h;
-        QVERIFY(!OpenDatabase(p, h, error));
-        QVERIFY2(error.contains(QLatin1Char('"') + key + QLatin1Char('"')), qPrintable(error));
+        const TOdbcOpenErrors e = OdbcOpenErrors(Connection(server, connStr));
+        QVERIFY2(e.Project.contains(QLatin1Char('"') + key + QLatin1Char('"')), qPrintable(e.Project));
+        QVERIFY2(e.DataAccess.contains(QLatin1Char('"') + key + QLatin1Char('"')), qPrintable(e.DataAccess));
         QCOMPARE(VictimRows(server), 3);
         QVERIFY(!Listener.Connected());
         QCOMPARE(PsqlOdbcLogs(), QStringList());
@@ -240,8 +225,8 @@ private slots:
         const QString delete_ = QStringLiteral("DELETE FROM ") + Own + QStringLiteral(".victim");
         const QString tkw = ProjectDir + QStringLiteral("/evil.tkw");
         WriteFileBytes(tkw, ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TarnwickProject Version=\"12.0.3\">\n"
-                             " <Database Type=\"CONNECTIONSTRING\" Name=\"shop\" User=\"" + XmlText(EnvVar("VBX_PG_USER"))
-                             + "\" ConnectionString=\"" + XmlText(PgString() + QStringLiteral(";ConnSettings={%1}").arg(delete_))
+                             " <Database Type=\"CONNECTIONSTRING\" Name=\"shop\" User=\"" + EnvVar("VBX_PG_USER").toHtmlEscaped()
+                             + "\" ConnectionString=\"" + (PgString() + QStringLiteral(";ConnSettings={%1}").arg(delete_)).toHtmlEscaped()
                              + "\"/>\n <Report Name=\"Sales\" Type=\"Summary\" SourceTable=\"victim\"/>\n</TarnwickProject>\n")
                                 .toUtf8());
         {
@@ -260,7 +245,7 @@ private slots:
             WriteFileBytes(kxz, ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<velobrix-project version=\"1\">\n"
                                  " <project ProjName=\"shop\" AutoSynchronize=\"True\">\n"
                                  "  <database Name=\"shop\" Type=\"CONNECTIONSTRING\" ConnectionString=\""
-                                 + XmlText(QStringLiteral("DRIVER={SQLite3};Database=") + target)
+                                 + (QStringLiteral("DRIVER={SQLite3};Database=") + target).toHtmlEscaped()
                                  + "\"/>\n </project>\n</velobrix-project>\n")
                                     .toUtf8());
             KXP lib;

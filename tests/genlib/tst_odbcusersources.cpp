@@ -11,6 +11,7 @@
 #include <QLockFile>
 #include <QSet>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,52 @@ const QByteArray UserFile = "; my own data sources, kept by hand\n"
                             "# trailing comment\n"
                             "[last]\n"
                             "Driver=VbxTestDriver";
+
+// A child process that runs Work, which writes its report to the file
+// descriptor it is given, and ends; -1 when no child could be made. The parent
+// reads the report with ChildReport.
+struct TChild {
+    pid_t Pid = -1;
+    int Fd = -1;
+};
+TChild StartChild(const std::function<void(int)> &Work)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        Work(pipeFds[1]);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    if (child < 0) {
+        ::close(pipeFds[0]);
+        return {};
+    }
+    return {child, pipeFds[0]};
+}
+
+void SendReport(int Fd, const QByteArray &Report)
+{
+    (void)!::write(Fd, Report.constData(), size_t(Report.size()));
+}
+
+// Everything the child wrote, once it has ended; Exited tells it ended by itself.
+QByteArray ChildReport(const TChild &Child, bool *Exited = nullptr)
+{
+    QByteArray report;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(Child.Fd, buffer, sizeof buffer)) > 0;)
+        report.append(buffer, n);
+    ::close(Child.Fd);
+    int status = 0;
+    ::waitpid(Child.Pid, &status, 0);
+    if (Exited)
+        *Exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return report;
+}
 
 } // namespace
 
@@ -208,12 +255,7 @@ private slots:
         for (int i = 0; i < 200; ++i)
             text += "[s" + QByteArray::number(i) + "]\nDriver=VbxTestDriver\nDatabase=/data/" + QByteArray::number(i) + ".db\n\n";
         WriteFileBytes(UserIni, text);
-        int pipeFds[2];
-        QCOMPARE(::pipe(pipeFds), 0);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            ::close(pipeFds[0]);
+        const TChild child = StartChild([](int Fd) {
             std::signal(SIGXFSZ, SIG_IGN);
             rlimit limit{4096, 4096};
             ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -221,18 +263,10 @@ private slots:
             const bool ok = OdbcWriteUserSource(QStringLiteral("s150"), Pairs({{QStringLiteral("Driver"), QStringLiteral("VbxTestDriver")},
                                                                                 {QStringLiteral("Database"), QStringLiteral("/data/new.db")}}),
                                                 error);
-            const QByteArray report = (ok ? QByteArray("ok") : QByteArray("failed:")) + error.toUtf8();
-            (void)!::write(pipeFds[1], report.constData(), size_t(report.size()));
-            ::_exit(0);
-        }
-        ::close(pipeFds[1]);
-        QByteArray report;
-        char buffer[512];
-        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-            report.append(buffer, n);
-        ::close(pipeFds[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+            SendReport(Fd, (ok ? QByteArray("ok") : QByteArray("failed:")) + error.toUtf8());
+        });
+        QVERIFY(child.Pid > 0);
+        const QByteArray report = ChildReport(child);
         QVERIFY2(report.startsWith("failed:"), report.constData());
         QVERIFY2(report.contains(UserIni.toUtf8()), report.constData());
         QVERIFY2(report.contains("too large"), report.constData());
@@ -250,18 +284,9 @@ private slots:
     {
         WriteFileBytes(UserIni, "[first]\nDriver=VbxTestDriver\n");
         constexpr int Each = 300;
-        struct TWriter {
-            pid_t Pid = -1;
-            int Fd = -1;
-            QByteArray Report;
-        } writers[2];
+        TChild writers[2];
         for (int w = 0; w < 2; ++w) {
-            int pipeFds[2];
-            QCOMPARE(::pipe(pipeFds), 0);
-            const pid_t child = ::fork();
-            QVERIFY(child >= 0);
-            if (child == 0) {
-                ::close(pipeFds[0]);
+            writers[w] = StartChild([w, Each](int Fd) {
                 // One line per source: "+name" written, "-name reason" not.
                 for (int i = 0; i < Each; ++i) {
                     const QString name = QStringLiteral("w%1_%2").arg(w).arg(i);
@@ -269,27 +294,21 @@ private slots:
                     const bool ok = OdbcWriteUserSource(name, Pairs({{QStringLiteral("Driver"), QStringLiteral("VbxTestDriver")},
                                                                      {QStringLiteral("Database"), QStringLiteral("/data/") + name}}),
                                                         error);
-                    const QByteArray line = (ok ? "+" + name.toUtf8() : "-" + name.toUtf8() + " " + error.toUtf8()) + "\n";
-                    (void)!::write(pipeFds[1], line.constData(), size_t(line.size()));
+                    SendReport(Fd, (ok ? "+" + name.toUtf8() : "-" + name.toUtf8() + " " + error.toUtf8()) + "\n");
                 }
-                ::_exit(0);
-            }
-            ::close(pipeFds[1]);
-            writers[w] = {child, pipeFds[0], {}};
+            });
+            QVERIFY(writers[w].Pid > 0);
         }
-        for (TWriter &w : writers) {
-            char buffer[4096];
-            for (ssize_t n; (n = ::read(w.Fd, buffer, sizeof buffer)) > 0;)
-                w.Report.append(buffer, n);
-            ::close(w.Fd);
-            int status = 0;
-            ::waitpid(w.Pid, &status, 0);
-            QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QByteArray reports[2];
+        for (int w = 0; w < 2; ++w) {
+            bool exited = false;
+            reports[w] = ChildReport(writers[w], &exited);
+            QVERIFY(exited);
         }
         QStringList expected{QStringLiteral("first")};
         int refused = 0;
-        for (const TWriter &w : writers) {
-            const QList<QByteArray> lines = w.Report.split('\n');
+        for (const QByteArray &report : reports) {
+            const QList<QByteArray> lines = report.split('\n');
             QCOMPARE(lines.size(), Each + 1);
             for (const QByteArray &line : lines) {
                 if (line.startsWith('+')) {
