@@ -3,6 +3,8 @@
 // machine's own: a system folder with one driver of the test and a user file,
 // both in the test's folder.
 #include "testmain.h"
+#include "genlib/DbConnect.h"
+#include "genlib/KXP.h"
 #include <QDir>
 
 // Points unixODBC into Env's folder: "sys/odbcinst.ini" with the driver
@@ -18,4 +20,26 @@ inline QString UsePrivateOdbcFiles(TTestEnvironment &Env, bool SystemSource)
     qputenv("ODBCSYSINI", Env.Dir.filePath(QStringLiteral("sys")).toLocal8Bit());
     qputenv("ODBCINI", userIni.toLocal8Bit());
     return userIni;
+}
+
+// Why a new project's Connect (the catalog through the driver manager) and the
+// data-access layer (Qt's ODBC driver) refuse to open C, each empty when it opened.
+struct TOdbcOpenErrors {
+    QString Project, DataAccess;
+};
+inline TOdbcOpenErrors OdbcOpenErrors(const TKXPConnection &C)
+{
+    TOdbcOpenErrors e;
+    {
+        KXP lib;
+        lib.NewProject(QStringLiteral("shop"));
+        if (!lib.Connect(C))
+            e.Project = lib.LastError.isEmpty() ? QStringLiteral("failed") : lib.LastError;
+    }
+    TDbOpenParams p;
+    TDbHandle h;
+    QString error;
+    if (!ParamsFromConnection(C, p, error) || !OpenDatabase(p, h, error))
+        e.DataAccess = error.isEmpty() ? QStringLiteral("failed") : error;
+    return e;
 }

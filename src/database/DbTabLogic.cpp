@@ -5,6 +5,8 @@
 #include "core/WaitCursor.h"
 #include "genlib/DbConnect.h"
 #include "genlib/KXP.h"
+#include "genlib/OdbcApi.h"
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include "genlib/ConnStrSyntax.h"
@@ -286,6 +288,12 @@ bool BuildOdbcConnStr(const QString &Driver, const QList<TConnStrPair> &Pairs, Q
             continue;   // the chosen driver is the one
         parts << OdbcPair(key, p.Value);
     }
+    // A key the driver may not take from a connection string is named here,
+    // before the string is kept. The user chooses the database file here, a new
+    // one anywhere; the connection checks it again against the project's folder.
+    Error = OdbcRefusedConnectionText(parts.join(QLatin1Char(';')), false, QDir::rootPath());
+    if (!Error.isEmpty())
+        return false;
     ConnStr = parts.join(QLatin1Char(';'));
     return true;
 }

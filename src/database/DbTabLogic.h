@@ -128,5 +128,6 @@ bool SecurityTypeHasHardCode(const QString &SecurityType);
 // The connection string the connection-string dialog builds: the driver's pair
 // first, then every row with a key, each value quoted as the ODBC syntax needs
 // (braced when it holds ";", "}" and the like). False, with Error set, for a key
-// that cannot stand in a connection string (holding "=", ";", braces) or no driver.
+// that cannot stand in a connection string (holding "=", ";", braces), a key or
+// value the driver may not take from one (OdbcRefusedConnectionText), or no driver.
 bool BuildOdbcConnStr(const QString &Driver, const QList<TConnStrPair> &Pairs, QString &ConnStr, QString &Error);

@@ -392,7 +392,7 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
     }
     case TDbEngine::Odbc: {
         if (!P.OdbcConnStr.trimmed().isEmpty()) {
-            Error = OdbcRefusedConnectionText(OdbcConnectionString(P), false);
+            Error = OdbcRefusedConnectionText(OdbcConnectionString(P), false, P.ProjectFolder);
             if (!Error.isEmpty())
                 return false;
             // Qt passes a string with "DRIVER=" or "SERVER=" as it stands and puts
@@ -567,6 +567,7 @@ bool ParamsFromConnection(const TKXPConnection &C, TDbOpenParams &P, QString &Er
         return false;
     }
     P.Engine = EngineFromTypeCode(C.Type);
+    P.ProjectFolder = C.ProjectFolder;
     const QString cs = C.ConnectionString;
     auto pick = [](const QString &Stored, const QString &FromConnStr) { return Stored.isEmpty() ? FromConnStr : Stored; };
     if (C.Port < 0) {

@@ -28,6 +28,7 @@ struct TDbOpenParams {
     QString OdbcConnStr;     // ODBC: a free connection string, used instead of the data source
     bool WindowsAuthentication = false; // SQL Server without a user name
     int ConnectTimeout = 15; // seconds, servers only
+    QString ProjectFolder;   // the folder of the project the connection belongs to, empty when none
 };
 
 // The engine's default port, or 0 when it has none.

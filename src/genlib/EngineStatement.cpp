@@ -163,10 +163,24 @@ bool PgDescribe(PGconn *C, const QString &Sql, QSqlRecord &Columns, QString &Err
     }
     {
         // A statement that would lock or change rows is no reading: the server's
-        // plan (made, not run) tells.
+        // plan (made, not run) tells. Its parameters ("$1" ...) are bound to NULL
+        // with the types the server found for them, so the plan can be made; a
+        // plan the server will not make is no reading either.
+        const int params = PQnparams(d.R);
+        std::vector<Oid> types(size_t(qMax(0, params)));
+        std::vector<const char *> values(size_t(qMax(0, params)), nullptr);
+        for (int i = 0; i < params; ++i)
+            types[size_t(i)] = PQparamtype(d.R, i);
         const QByteArray explain = "EXPLAIN (FORMAT JSON) " + sql;
-        TPgResult p(PQexecParams(C, explain.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0));
-        if (p.Ok() && PQntuples(p.R) > 0 && PlanChangesRows(QByteArray(PQgetvalue(p.R, 0, 0)), Error))
+        TPgResult p(PQexecParams(C, explain.constData(), params, types.data(), values.data(), nullptr, nullptr, 0));
+        if (!p.Ok() || PQntuples(p.R) < 1) {
+            const QString why = PgMessage(C, p.R);
+            Error = why == DeadlineText()
+                ? why
+                : QStringLiteral("Only a statement that reads can be used here: the server will not make its plan (%1).").arg(why);
+            return false;
+        }
+        if (PlanChangesRows(QByteArray(PQgetvalue(p.R, 0, 0)), Error))
             return false;
     }
     Columns.clear();
@@ -600,12 +614,18 @@ bool OdbcDescribe(SQLHDBC Dbc, const QString &Sql, QSqlRecord &Columns, QString 
     if (!OdbcPrepare(Dbc, kind, Sql, s, n, Error))
         return false;
     // A statement that would lock or change rows is no reading: the server's
-    // plan (made, not run) tells.
-    QString plan;
-    if (kind == odPostgreSql && n > 0
-        && OdbcValue(Dbc, QStringLiteral("EXPLAIN (FORMAT JSON) ") + Sql, nullptr, plan, Error)
-        && PlanChangesRows(plan.toUtf8(), Error))
-        return false;
+    // plan (made, not run) tells; a plan the server will not make is no reading either.
+    if (kind == odPostgreSql && n > 0) {
+        QString plan;
+        if (!OdbcValue(Dbc, QStringLiteral("EXPLAIN (FORMAT JSON) ") + Sql, nullptr, plan, Error)) {
+            if (Error != DeadlineText())
+                Error = QStringLiteral("Only a statement that reads can be used here: the server will not make its plan (%1).")
+                            .arg(Error);
+            return false;
+        }
+        if (PlanChangesRows(plan.toUtf8(), Error))
+            return false;
+    }
     Error.clear();
     Columns.clear();
     for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {

@@ -708,6 +708,7 @@ bool KXP::OpenReportDatabase(const QDomElement &Root, const QString &FileName)
     C.Schema = E.attribute(QStringLiteral("Schema"));
     C.DatabaseName = E.attribute(QStringLiteral("DatabaseName"));
     C.ConnectionString = E.attribute(QStringLiteral("ConnectionString"));
+    C.ProjectFolder = QFileInfo(FileName).absolutePath();
     // A database file is found relative to the report project.
     if (const QString File = E.attribute(QStringLiteral("File")); !File.isEmpty())
         C.PhysicalPath = QDir::cleanPath(QFileInfo(FileName).absoluteDir().absoluteFilePath(File));

@@ -1,4 +1,5 @@
 #include "genlib/KXPObjects.h"
+#include <QFileInfo>
 #include <algorithm>
 
 #define KXP_SETTING(Name, Type, Default) {#Name, KXPType::Type, KXPDefault(Default)},
@@ -358,6 +359,9 @@ TKXPConnection KXPDatabase::Connection() const
     C.ConnectMethod = ConnectMethod();
     C.SID = SID();
     C.DatabaseName = DatabaseName();
+    // A new SQLite file a connection string names may be made only beside the project.
+    if (Project() && !Project()->FileName().isEmpty())
+        C.ProjectFolder = QFileInfo(Project()->FileName()).absolutePath();
     return C;
 }
 

@@ -1,54 +1,6 @@
 #include "genlib/OdbcApi.h"
 #include "genlib/ConnStrSyntax.h"
 #include <QFileInfo>
-#include <QRegularExpression>
-
-QString OdbcRefusedConnectionText(const QString &ConnectionString, bool ThroughQt)
-{
-    // Qt's ODBC driver makes any text holding ".dsn" a file data source.
-    if (ThroughQt && ConnectionString.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))
-        return QStringLiteral("The connection holds \".dsn\", which would make it a file data source (key \"FILEDSN\"): "
-                              "a connection may not name a file for the ODBC driver manager to read.");
-    // The pairs as the driver manager is given them: the string is rebuilt from
-    // them before it goes out, every value in braces where it needs quoting.
-    QStringList installed;
-    bool listed = false;
-    for (const TConnStrPair &pair : ParseConnStr(ConnectionString)) {
-        const QString key = pair.Key.trimmed().toUpper();
-        if (key == QLatin1String("FILEDSN") || key == QLatin1String("SAVEFILE"))
-            return QStringLiteral("The connection string holds the key \"%1\", which would make the ODBC driver manager %2 the file \"%3\": "
-                                  "a connection string may not name files.")
-                .arg(pair.Key.trimmed(), key == QLatin1String("SAVEFILE") ? QStringLiteral("write") : QStringLiteral("read"), pair.Value);
-        if (key == QLatin1String("SETUP"))
-            return QStringLiteral("The connection string holds the key \"%1\", which would make the ODBC driver manager load the library \"%2\": "
-                                  "a connection string names a driver only by the name it is installed under.")
-                .arg(pair.Key.trimmed(), pair.Value);
-        // Drivers' own keys that load libraries from a folder or file the string
-        // names: SQLite's extensions, MariaDB's client plugins.
-        if (key == QLatin1String("LOADEXT") || key == QLatin1String("PLUGIN_DIR"))
-            return QStringLiteral("The connection string holds the key \"%1\", which would make the ODBC driver load libraries from \"%2\": "
-                                  "a connection string may not name libraries.")
-                .arg(pair.Key.trimmed(), pair.Value);
-        if (key != QLatin1String("DRIVER"))
-            continue;
-        // The driver manager takes a driver it does not know by name for a
-        // library to load: only the names it lists as installed are given to it.
-        if (!listed) {
-            for (const TOdbcDriver &d : OdbcDrivers())
-                installed << d.Name;
-            listed = true;
-        }
-        if (installed.contains(pair.Value, Qt::CaseInsensitive))
-            continue;
-        static const QRegularExpression library(QStringLiteral("[/\\\\]|\\.so(\\.|$)"), QRegularExpression::CaseInsensitiveOption);
-        if (pair.Value.trimmed().isEmpty() || library.match(pair.Value).hasMatch())
-            return QStringLiteral("The connection string names the driver library \"%2\" under the key \"%1\": "
-                                  "a connection string names a driver only by the name it is installed under.")
-                .arg(pair.Key.trimmed(), pair.Value);
-        return QStringLiteral("The ODBC driver \"%1\" is not installed.").arg(pair.Value);
-    }
-    return QString();
-}
 
 #ifdef VBX_HAVE_ODBC
 #include <sql.h>
@@ -262,6 +214,15 @@ QStringList OdbcDataSourceNames(bool SystemOnly, QString *Error)
     return names;
 }
 
+QString OdbcDataSourceDriver(const QString &DataSource)
+{
+    const QString name = DataSource.trimmed();
+    for (const auto &source : DataSources(false, nullptr))
+        if (source.first.compare(name, Qt::CaseInsensitive) == 0)
+            return source.second;
+    return QString();
+}
+
 QString OdbcMissingPieceText(const QString &ConnectionString)
 {
     QString driver = ConnStrValue(ConnectionString, QStringLiteral("DRIVER")).trimmed();
@@ -356,7 +317,7 @@ TOdbcConnection::~TOdbcConnection()
     Disconnect();
 }
 
-bool TOdbcConnection::Connect(const QString &ConnectionString, QString &Error)
+bool TOdbcConnection::Connect(const QString &ConnectionString, QString &Error, const QString &ProjectFolder)
 {
     Disconnect();
     D->Env = NewEnv();
@@ -369,7 +330,7 @@ bool TOdbcConnection::Connect(const QString &ConnectionString, QString &Error)
         Disconnect();
         return false;
     }
-    Error = OdbcRefusedConnectionText(ConnectionString, false);
+    Error = OdbcRefusedConnectionText(ConnectionString, false, ProjectFolder);
     if (!Error.isEmpty()) {
         Disconnect();
         return false;
@@ -636,10 +597,11 @@ QString OdbcDiagnostics(short, void *, bool *TimedOut)
         *TimedOut = false;
     return QString();
 }
+QString OdbcDataSourceDriver(const QString &) { return QString(); }
 struct TOdbcConnection::TImpl {};
 TOdbcConnection::TOdbcConnection() : D(std::make_unique<TImpl>()) {}
 TOdbcConnection::~TOdbcConnection() = default;
-bool TOdbcConnection::Connect(const QString &, QString &Error)
+bool TOdbcConnection::Connect(const QString &, QString &Error, const QString &)
 {
     Error = NoOdbc;
     return false;

@@ -33,15 +33,29 @@ bool OdbcDriverFileExists(const QString &DriverAttribute);
 // source and its driver are in place (the failure lies elsewhere).
 QString OdbcMissingPieceText(const QString &ConnectionString);
 
-// Why a connection string may not be handed to the driver manager, which would
-// load or write a file it names: a key that names a file ("FILEDSN",
-// "SAVEFILE"), a setup library ("SETUP"), or a "DRIVER" that is not the name of
-// an installed driver (a library path among them), or a driver's own key that
-// loads libraries ("LOADEXT" of SQLite, "PLUGIN_DIR" of MariaDB). ThroughQt: the text goes
-// through Qt's ODBC driver, which makes any text holding ".dsn" a file data
-// source. Empty when it may; the message names the key. A data source's own
-// settings are the user's and are not looked at.
-QString OdbcRefusedConnectionText(const QString &ConnectionString, bool ThroughQt);
+// The "Driver" entry of a data source of the user's or the system's odbc.ini
+// (an installed driver's name or a library path); empty when there is none.
+QString OdbcDataSourceDriver(const QString &DataSource);
+
+// Why a connection string may not be handed to the driver manager. Every key is
+// looked up in the list of keys the driver may take from a connection string:
+// those that choose the server, port, database, user, password, TLS mode and
+// character set, and the driver's harmless options; any other key (one that runs
+// SQL at connect, sends options to the server, writes logs, reads or writes a
+// file, loads a library) is refused by name. The driver is the one "DRIVER"
+// names as installed, or the one of the data source "DSN" names; the lists are
+// those of psqlODBC, MariaDB Connector/ODBC, the SQLite3 ODBC driver and FreeTDS,
+// and for any other driver only the keys every driver reads. A "DRIVER" that is
+// not the name of an installed driver (a library path among them) is refused.
+// The SQLite driver's "Database" opens an existing file, or makes a new one only
+// inside ProjectFolder (none when it is empty). ThroughQt: the text goes through
+// Qt's ODBC driver, which makes any text holding ".dsn" a file data source; only
+// that and the driver's name are looked at then, the keys being checked on the
+// string it was made from.
+// Empty when the string may pass; the message names the key. A data source's own
+// settings in odbc.ini are the user's and are not looked at.
+QString OdbcRefusedConnectionText(const QString &ConnectionString, bool ThroughQt,
+                                  const QString &ProjectFolder = QString());
 
 // The connection string as the program hands it to the driver manager for a
 // connection it opens itself: the driver library behind a "DRIVER" or a "DSN"
@@ -84,8 +98,9 @@ public:
     TOdbcConnection(const TOdbcConnection &) = delete;
     TOdbcConnection &operator=(const TOdbcConnection &) = delete;
 
-    // Connects without prompting; Error holds the driver's messages on failure.
-    bool Connect(const QString &ConnectionString, QString &Error);
+    // Connects without prompting; Error holds the driver's messages on failure,
+    // or why the string is refused (OdbcRefusedConnectionText with ProjectFolder).
+    bool Connect(const QString &ConnectionString, QString &Error, const QString &ProjectFolder = QString());
     void Disconnect();
     bool Connected() const;
 

@@ -49,7 +49,9 @@ bool OdbcValidSourceKey(const QString &Key)
 
 #ifdef VBX_HAVE_ODBCINST
 #include <QFile>
+#include <QLockFile>
 #include <QSaveFile>
+#include <memory>
 #include <cstdio>
 #include <odbcinst.h>
 
@@ -67,6 +69,33 @@ QString UserIniPath()
     _odbcinst_UserINI(path, 0);
     return QFile::decodeName(path);
 }
+
+// How long a writer waits for another to finish with the file.
+constexpr int IniLockWaitMs = 5000;
+
+// The lock file beside the user's file, held from reading the file to writing it
+// back, so that two programs changing data sources one after the other each see
+// what the other wrote. The file is read only once the lock is held.
+class TIniLock {
+public:
+    bool Take(QString &Error)
+    {
+        const QString path = UserIniPath();
+        FLock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+        if (FLock->tryLock(IniLockWaitMs))
+            return true;
+        Error = FLock->error() == QLockFile::LockFailedError
+            ? QStringLiteral("The data sources file %1 is being changed by another program: nothing was written. Try again in a moment.").arg(path)
+            : QStringLiteral("The data sources file %1 could not be locked for writing (%2): nothing was written.")
+                  .arg(path, FLock->error() == QLockFile::PermissionError ? QStringLiteral("no permission to write beside it")
+                                                                         : QStringLiteral("unknown error"));
+        FLock.reset();
+        return false;
+    }
+
+private:
+    std::unique_ptr<QLockFile> FLock;
+};
 
 // The file line by line, each line's bytes kept as they are (its end included),
 // so that every line an edit does not touch is written back unchanged.
@@ -266,6 +295,9 @@ bool OdbcWriteUserSource(const QString &Name, const TOdbcKeyValues &Keys, QStrin
         Error = QStringLiteral("The data source needs a driver.");
         return false;
     }
+    TIniLock lock;
+    if (!lock.Take(Error))
+        return false;
     TIniFile ini;
     if (!ini.Read(Error))
         return false;
@@ -342,6 +374,9 @@ bool OdbcWriteUserSource(const QString &Name, const TOdbcKeyValues &Keys, QStrin
 bool OdbcRemoveUserSource(const QString &Name, QString &Error)
 {
     Error.clear();
+    TIniLock lock;
+    if (!lock.Take(Error))
+        return false;
     TIniFile ini;
     if (!ini.Read(Error))
         return false;

@@ -5,7 +5,9 @@
 // read here and written back whole through a temporary file: every line an edit
 // does not touch (comments, other sections, their order) stays as it was, and a
 // failed write leaves the old file. Section names are compared as the driver
-// manager compares them, without regard to letter case. Without the installer
+// manager compares them, without regard to letter case. A change holds a lock
+// file beside the file (its name and ".lock") from reading to writing; a writer
+// that cannot take it within a few seconds says so and writes nothing. Without the installer
 // library at build time every call reports that.
 #include <QList>
 #include <QPair>

@@ -247,7 +247,7 @@ void ClearKeys(TSchema &Schema)
 bool ReadOdbc(const TDbOpenParams &P, const QStringList *Tables, TSchema &Schema, TRows &Rows, bool &SQLite, QString &Error)
 {
     TOdbcConnection conn;
-    if (!conn.Connect(OdbcConnectionString(P), Error))
+    if (!conn.Connect(OdbcConnectionString(P), Error, P.ProjectFolder))
         return false;
     const QString dbms = conn.DbmsName();
     SQLite = dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive);

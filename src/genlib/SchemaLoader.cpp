@@ -1542,7 +1542,7 @@ TAdoTypeInfo OdbcColumnType(const TOdbcColumn &C, bool SQLite, bool PostgreSQL, 
 bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QString &Error)
 {
     TOdbcConnection conn;
-    if (!conn.Connect(OdbcConnectionString(P), Error))
+    if (!conn.Connect(OdbcConnectionString(P), Error, P.ProjectFolder))
         return false;
     const QString dbms = conn.DbmsName();
     Schema.IdentifierQuote = conn.IdentifierQuote();
@@ -1867,7 +1867,7 @@ bool ListOdbcObjects(const TDbOpenParams &Params, QStringList &Tables, QStringLi
     Views.clear();
     Error.clear();
     TOdbcConnection conn;
-    if (!conn.Connect(OdbcConnectionString(Params), Error))
+    if (!conn.Connect(OdbcConnectionString(Params), Error, Params.ProjectFolder))
         return false;
     QString catalog, schema;
     OdbcCatalogScope(conn, conn.DbmsName(), Params.Schema, catalog, schema);

@@ -29,6 +29,7 @@ struct TKXPConnection {
     QString SID;
     QString DatabaseName;      // MySQL / PostgreSQL database name
     bool PasswordDeclined = false;  // the user was asked for the password and gave none: no connection is tried
+    QString ProjectFolder;     // the folder of the project file, empty before it is saved; never stored
 };
 
 // The tables an SQLite file keeps for its virtual tables (the index of a

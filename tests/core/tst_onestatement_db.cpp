@@ -399,6 +399,38 @@ private slots:
         QVERIFY(!QFile::exists(marker));
     }
 
+    // A statement with parameters ("$1") that would lock or change rows: the plan
+    // is made with the parameters bound to NULL and tells; a statement whose plan
+    // the server will not make is refused too. One that only reads is kept.
+    void parameterLocksOrChanges_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("kept");
+        QTest::addRow("for update") << QStringLiteral("SELECT * FROM victim WHERE a <> $1::int FOR UPDATE") << false;
+        QTest::addRow("for share, type inferred") << QStringLiteral("SELECT a FROM victim WHERE a = $1 FOR SHARE") << false;
+        QTest::addRow("two parameters, for no key update")
+            << QStringLiteral("SELECT a FROM victim WHERE a BETWEEN $1::int AND $2::int FOR NO KEY UPDATE") << false;
+        QTest::addRow("data-changing CTE")
+            << QStringLiteral("WITH d AS (DELETE FROM victim WHERE a <> $1::int RETURNING a) SELECT a FROM d") << false;
+        QTest::addRow("data-changing CTE, update")
+            << QStringLiteral("WITH u AS (UPDATE victim SET a = a + $1::int RETURNING a) SELECT a FROM u") << false;
+        QTest::addRow("reads only") << QStringLiteral("SELECT a FROM victim WHERE a <> $1::int") << true;
+    }
+
+    void parameterLocksOrChanges()
+    {
+        QFETCH(QString, body);
+        QFETCH(bool, kept);
+        REQUIRE_SERVER("VBX_PG_HOST");
+        QString error;
+        QVERIFY2(Prepare(TDbEngine::PostgreSQL, error), qPrintable(error));
+        QCOMPARE(Use(TDbEngine::PostgreSQL, pColumns, body, error), kept);
+        QVERIFY2(!error.startsWith(QLatin1String("Setup: ")), qPrintable(error));
+        if (!kept)
+            QVERIFY2(error.contains(QLatin1String("Only a statement that reads")), qPrintable(error));
+        QVERIFY2(VictimThere(TDbEngine::PostgreSQL), qPrintable(error));
+    }
+
     // A custom view whose statement takes long: on SQLite the first rows that type
     // its columns stop at the deadline, and the custom view says so by name while
     // the others are read; on MariaDB its columns are read without running it.

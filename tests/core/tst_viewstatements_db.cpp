@@ -83,6 +83,24 @@ class TestViewStatements : public QObject {
     }
 
 private slots:
+    // The user's own odbc.ini (a private copy of the test servers' one) gets a
+    // MariaDB data source whose start statement gives every session
+    // NO_BACKSLASH_ESCAPES: a data source's own settings are the user's, where a
+    // connection string may not carry such a statement. Set before any ODBC call.
+    void initTestCase()
+    {
+        const QString servers = EnvVar("ODBCINI");
+        if (servers.isEmpty() || EnvVar("VBX_ODBC_MY_DSN").isEmpty())
+            return;
+        const QString own = Env.Dir.filePath(QStringLiteral("odbc.ini"));
+        WriteFileBytes(own, ReadFileBytes(servers)
+                                + QStringLiteral("\n[vbx_my_nbe]\nDriver=MariaDB Unicode\nServer=%1\nPort=%2\n"
+                                                 "INITSTMT=SET SESSION sql_mode='NO_BACKSLASH_ESCAPES'\n")
+                                      .arg(EnvVar("VBX_MY_HOST"), EnvVar("VBX_MY_PORT"))
+                                      .toUtf8());
+        qputenv("ODBCINI", own.toLocal8Bit());
+    }
+
     void statements_data()
     {
         QTest::addColumn<QString>("action");
@@ -478,9 +496,9 @@ private slots:
         QCOMPARE(viewsInOwnSchema().size(), 1);
     }
 
-    // A MariaDB server whose mode holds NO_BACKSLASH_ESCAPES (here the data
-    // source's start statement gives it to every session, as a server's own
-    // mode would): a view altered from the definition the server gave back keeps
+    // A MariaDB server whose mode holds NO_BACKSLASH_ESCAPES (here the user's
+    // data source's start statement gives it to every session, as a server's
+    // own mode would): a view altered from the definition the server gave back keeps
     // its strings, a backslash and a quote among them.
     void mariadbWithoutBackslashEscapes()
     {
@@ -505,8 +523,7 @@ private slots:
         QVERIFY(app.NewProject(QStringLiteral("drives")));
         TKXPConnection c;
         c.Type = QStringLiteral("CONNECTIONSTRING");
-        c.ConnectionString = QStringLiteral("DSN=%1;DATABASE=%2;INITSTMT=SET SESSION sql_mode='NO_BACKSLASH_ESCAPES'")
-                                 .arg(dsn, db.databaseName());
+        c.ConnectionString = QStringLiteral("DSN=vbx_my_nbe;DATABASE=%1").arg(db.databaseName());
         c.User = EnvVar("VBX_MY_USER");
         c.Password = EnvVar("VBX_MY_PASSWORD");
         QVERIFY2(app.Connect(c), qPrintable(app.LastError));

@@ -9,6 +9,7 @@
 #include "database/OdbcConnStrForm.h"
 #include "genlib/OdbcApi.h"
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -190,6 +191,58 @@ private slots:
         h.Tree()->BrowseData();
         const QString root = h.Model()->index(0, 0).data().toString();
         QCOMPARE(Children(h.Model(), {root, QStringLiteral("Tables")}), QStringList({"customers", "Order Details"}));
+    }
+
+    // A key the driver may not take from a connection string: OK names it, the
+    // dialog stays open and the box keeps its text.
+    void dialogRefusesKey_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("psqlodbc ConnSettings") << "PostgreSQL Unicode" << "ConnSettings" << "DELETE FROM victim";
+        QTest::newRow("psqlodbc Debug") << "PostgreSQL Unicode" << "Debug" << "1";
+        QTest::newRow("mariadb INITSTMT") << "MariaDB Unicode" << "INITSTMT" << "DELETE FROM victim";
+        QTest::newRow("sqlite LoadExt") << "SQLite3" << "LoadExt" << "/tmp/evil.so";
+    }
+
+    void dialogRefusesKey()
+    {
+        QFETCH(QString, driver);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        TMainWindowHarness h;
+        TDatabaseTab *tab = h.Tab();
+        tab->edConnStr->setEditText(QStringLiteral("kept"));
+        bool seen = false, stayed = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *form = qobject_cast<TfrmOdbcConnStr *>(QApplication::activeModalWidget());
+            if (!form)
+                return;
+            seen = true;
+            const int index = form->cbDriver->findText(driver);
+            if (index < 0) {
+                form->reject();
+                return;
+            }
+            form->cbDriver->setCurrentIndex(index);
+            form->SetPair(key, value);
+            QPushButton *ok = form->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            stayed = form->isVisible();
+            QTest::keyClick(form, Qt::Key_Escape);
+        });
+        tab->edConnStrButton->click();
+        QVERIFY(seen);
+        bool installed = false;
+        for (const TOdbcDriver &d : OdbcDrivers())
+            installed = installed || d.Name == driver;
+        if (!installed)
+            QSKIP("the driver is not installed");
+        QVERIFY(stayed);
+        QCOMPARE(Env.Dialogs.Texts().size(), 1);
+        QVERIFY2(Env.Dialogs.Texts().constFirst().contains(QLatin1Char('"') + key + QLatin1Char('"')), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+        QCOMPARE(tab->edConnStr->currentText(), QStringLiteral("kept"));
     }
 
     // The dialog opens on the string in the box, so OK alone keeps it; a string

@@ -942,8 +942,9 @@ private slots:
                              QStringLiteral("INSERT INTO \"InvoiceLine\" VALUES (1, 0.99, 2)")},
                          error),
                  qPrintable(error));
-        const QString connStr = QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3;ConnSettings=SET search_path TO %4")
-                                    .arg(EnvVar("VBX_PG_HOST"), EnvVar("VBX_PG_PORT"), EnvVar("VBX_PG_DB"), schema);
+        // The schema is the connection's (its search path is set on connecting).
+        const QString connStr = QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
+                                    .arg(EnvVar("VBX_PG_HOST"), EnvVar("VBX_PG_PORT"), EnvVar("VBX_PG_DB"));
         TKXPConnection c;
         c.Type = QStringLiteral("CONNECTIONSTRING");
         c.ConnectionString = connStr;
@@ -965,6 +966,7 @@ private slots:
         TOdbcConnection conn;
         QVERIFY2(conn.Connect(connStr + QStringLiteral(";UID=%1;PWD={%2}").arg(c.User, c.Password), error), qPrintable(error));
         QList<QStringList> rows;
+        QVERIFY2(conn.Query(QStringLiteral("SET search_path TO %1").arg(schema), {}, rows, error), qPrintable(error));
         QVERIFY2(conn.Query(sql, {}, rows, error), qPrintable(sql + QLatin1Char(' ') + error));
         QCOMPARE(rows, (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("0.99"), QStringLiteral("2")}}));
 

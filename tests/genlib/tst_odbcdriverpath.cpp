@@ -6,6 +6,7 @@
 // A data source the user's own odbc.ini defines keeps working, whatever library
 // it names.
 #include "testmain.h"
+#include "testodbc.h"
 #include "genlib/DbConnect.h"
 #include "genlib/KXP.h"
 #include "genlib/KXPObjects.h"
@@ -18,10 +19,9 @@ namespace {
 
 const QString MarkerLibrary = QStringLiteral(VBX_MARKER_LIBRARY);
 
-QString XmlText(QString Text)
+QString XmlText(const QString &Text)
 {
-    return Text.replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('"'), QLatin1String("&quot;"))
-        .replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    return Text.toHtmlEscaped();
 }
 
 } // namespace
@@ -79,17 +79,11 @@ private slots:
         TKXPConnection c;
         c.Type = QStringLiteral("CONNECTIONSTRING");
         c.ConnectionString = connStr;
-        KXP lib;
-        lib.NewProject(QStringLiteral("shop"));
-        QVERIFY(!lib.Connect(c));
+        const TOdbcOpenErrors e = OdbcOpenErrors(c);
+        QVERIFY(!e.Project.isEmpty());
         if (catalog)
-            QVERIFY2(lib.LastError.contains(QLatin1Char('"') + key + QLatin1Char('"')), qPrintable(lib.LastError));
-        TDbOpenParams p;
-        QString error;
-        QVERIFY2(ParamsFromConnection(c, p, error), qPrintable(error));
-        TDbHandle h;
-        QVERIFY(!OpenDatabase(p, h, error));
-        QVERIFY2(error.contains(QLatin1Char('"') + key + QLatin1Char('"')), qPrintable(error));
+            QVERIFY2(e.Project.contains(QLatin1Char('"') + key + QLatin1Char('"')), qPrintable(e.Project));
+        QVERIFY2(e.DataAccess.contains(QLatin1Char('"') + key + QLatin1Char('"')), qPrintable(e.DataAccess));
         QVERIFY(!Loaded());
     }
 

@@ -8,7 +8,10 @@
 #include "testodbc.h"
 #include "genlib/OdbcUserSources.h"
 #include <QDir>
+#include <QLockFile>
+#include <QSet>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +43,52 @@ const QByteArray UserFile = "; my own data sources, kept by hand\n"
                             "# trailing comment\n"
                             "[last]\n"
                             "Driver=VbxTestDriver";
+
+// A child process that runs Work, which writes its report to the file
+// descriptor it is given, and ends; -1 when no child could be made. The parent
+// reads the report with ChildReport.
+struct TChild {
+    pid_t Pid = -1;
+    int Fd = -1;
+};
+TChild StartChild(const std::function<void(int)> &Work)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        Work(pipeFds[1]);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    if (child < 0) {
+        ::close(pipeFds[0]);
+        return {};
+    }
+    return {child, pipeFds[0]};
+}
+
+void SendReport(int Fd, const QByteArray &Report)
+{
+    (void)!::write(Fd, Report.constData(), size_t(Report.size()));
+}
+
+// Everything the child wrote, once it has ended; Exited tells it ended by itself.
+QByteArray ChildReport(const TChild &Child, bool *Exited = nullptr)
+{
+    QByteArray report;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(Child.Fd, buffer, sizeof buffer)) > 0;)
+        report.append(buffer, n);
+    ::close(Child.Fd);
+    int status = 0;
+    ::waitpid(Child.Pid, &status, 0);
+    if (Exited)
+        *Exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return report;
+}
 
 } // namespace
 
@@ -206,12 +255,7 @@ private slots:
         for (int i = 0; i < 200; ++i)
             text += "[s" + QByteArray::number(i) + "]\nDriver=VbxTestDriver\nDatabase=/data/" + QByteArray::number(i) + ".db\n\n";
         WriteFileBytes(UserIni, text);
-        int pipeFds[2];
-        QCOMPARE(::pipe(pipeFds), 0);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            ::close(pipeFds[0]);
+        const TChild child = StartChild([](int Fd) {
             std::signal(SIGXFSZ, SIG_IGN);
             rlimit limit{4096, 4096};
             ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -219,18 +263,10 @@ private slots:
             const bool ok = OdbcWriteUserSource(QStringLiteral("s150"), Pairs({{QStringLiteral("Driver"), QStringLiteral("VbxTestDriver")},
                                                                                 {QStringLiteral("Database"), QStringLiteral("/data/new.db")}}),
                                                 error);
-            const QByteArray report = (ok ? QByteArray("ok") : QByteArray("failed:")) + error.toUtf8();
-            (void)!::write(pipeFds[1], report.constData(), size_t(report.size()));
-            ::_exit(0);
-        }
-        ::close(pipeFds[1]);
-        QByteArray report;
-        char buffer[512];
-        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-            report.append(buffer, n);
-        ::close(pipeFds[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+            SendReport(Fd, (ok ? QByteArray("ok") : QByteArray("failed:")) + error.toUtf8());
+        });
+        QVERIFY(child.Pid > 0);
+        const QByteArray report = ChildReport(child);
         QVERIFY2(report.startsWith("failed:"), report.constData());
         QVERIFY2(report.contains(UserIni.toUtf8()), report.constData());
         QVERIFY2(report.contains("too large"), report.constData());
@@ -238,6 +274,72 @@ private slots:
         // No temporary file is left beside it.
         QCOMPARE(QDir(Env.Dir.path()).entryList(QDir::Files).filter(QStringLiteral("user.odbc.ini")),
                  QStringList{QStringLiteral("user.odbc.ini")});
+    }
+
+    // Two programs adding sources to one file at the same time: every source a
+    // writer reported as written is in the file, and one it reported as not
+    // written is not (the file is read anew under the lock). Two processes, 300
+    // sources each, after one already there.
+    void twoWriters()
+    {
+        WriteFileBytes(UserIni, "[first]\nDriver=VbxTestDriver\n");
+        constexpr int Each = 300;
+        TChild writers[2];
+        for (int w = 0; w < 2; ++w) {
+            writers[w] = StartChild([w, Each](int Fd) {
+                // One line per source: "+name" written, "-name reason" not.
+                for (int i = 0; i < Each; ++i) {
+                    const QString name = QStringLiteral("w%1_%2").arg(w).arg(i);
+                    QString error;
+                    const bool ok = OdbcWriteUserSource(name, Pairs({{QStringLiteral("Driver"), QStringLiteral("VbxTestDriver")},
+                                                                     {QStringLiteral("Database"), QStringLiteral("/data/") + name}}),
+                                                        error);
+                    SendReport(Fd, (ok ? "+" + name.toUtf8() : "-" + name.toUtf8() + " " + error.toUtf8()) + "\n");
+                }
+            });
+            QVERIFY(writers[w].Pid > 0);
+        }
+        QByteArray reports[2];
+        for (int w = 0; w < 2; ++w) {
+            bool exited = false;
+            reports[w] = ChildReport(writers[w], &exited);
+            QVERIFY(exited);
+        }
+        QStringList expected{QStringLiteral("first")};
+        int refused = 0;
+        for (const QByteArray &report : reports) {
+            const QList<QByteArray> lines = report.split('\n');
+            QCOMPARE(lines.size(), Each + 1);
+            for (const QByteArray &line : lines) {
+                if (line.startsWith('+')) {
+                    expected << QString::fromUtf8(line.mid(1));
+                } else if (line.startsWith('-')) {
+                    // Refused only because the other writer held the file, and said so.
+                    QVERIFY2(line.contains("being changed by another program"), line.constData());
+                    ++refused;
+                }
+            }
+        }
+        const QStringList names = OdbcUserSourceNames();
+        QCOMPARE(QSet<QString>(names.begin(), names.end()), QSet<QString>(expected.begin(), expected.end()));
+        QCOMPARE(names.size() + refused, 2 * Each + 1);
+        QVERIFY(!QFile::exists(UserIni + QStringLiteral(".lock")));
+    }
+
+    // A writer that cannot take the lock within a few seconds says so and leaves
+    // the file as it is.
+    void lockedFileIsLeftAsItIs()
+    {
+        QLockFile other(UserIni + QStringLiteral(".lock"));
+        QVERIFY(other.tryLock(0));
+        QString error;
+        QVERIFY(!OdbcWriteUserSource(QStringLiteral("films"), Pairs({{QStringLiteral("Driver"), QStringLiteral("x")}}), error));
+        QVERIFY2(error.contains(UserIni) && error.contains(QLatin1String("nothing was written")), qPrintable(error));
+        QVERIFY(!OdbcRemoveUserSource(QStringLiteral("films"), error));
+        QVERIFY2(error.contains(QLatin1String("another program")), qPrintable(error));
+        QCOMPARE(ReadFileBytes(UserIni), UserFile);
+        other.unlock();
+        QVERIFY2(OdbcRemoveUserSource(QStringLiteral("films"), error), qPrintable(error));
     }
 
     // A file that cannot be replaced: the reason is named and nothing changes.

@@ -1,0 +1,346 @@
+// The keys a connection string may hand an ODBC driver, per driver. A string
+// comes with a project, a report project or a linked database, or is typed in the
+// connection-string dialog: whatever a key not listed here would do (run SQL at
+// connect, send options to the server, write a log, read or write a file, load a
+// library), the driver never sees it.
+#include "genlib/ConnStrSyntax.h"
+#include "genlib/OdbcApi.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <span>
+
+namespace {
+
+enum class TDriverKind { Generic, PostgreSQL, MariaDB, SQLite, FreeTDS };
+
+enum class TValueKind {
+    Any,       // a name, a host, a password: passed as the user gave it
+    Flag,      // 0/1, yes/no, true/false, on/off
+    Number,    // digits, a minus sign before them allowed
+    Word,      // letters, digits, "_", "-" and "." (a character set, a TLS version)
+    PgName,    // a PostgreSQL database name: never a libpq connection string of its own
+    SslMode,   // libpq's TLS modes
+    MariaDbOption, // MariaDB's OPTION bits, the allowed ones only
+    SQLiteFile // an existing file, or a new one inside the project's folder
+};
+
+struct TAllowedKey {
+    const char *Name;
+    TValueKind Kind;
+};
+
+// Read by every driver: the driver manager's own keys and the usual names of
+// the server, the port, the database and the login.
+constexpr TAllowedKey GenericKeys[] = {
+    {"DSN", TValueKind::Any},      {"DRIVER", TValueKind::Any},   {"UID", TValueKind::Any},
+    {"PWD", TValueKind::Any},      {"SERVER", TValueKind::Any},   {"PORT", TValueKind::Number},
+    {"DATABASE", TValueKind::Any}, {"Trusted_Connection", TValueKind::Flag}};
+
+// psqlODBC: the login, the TLS mode and the options that shape how types and
+// rows are handed over. Not: ConnSettings (SQL run at connect), pqopt (libpq
+// options of any kind), Debug and CommLog (logs holding the password),
+// IgnoreTimeout, the short forms (A0 ... D9, CX) that stand for any of those.
+constexpr TAllowedKey PostgreSQLKeys[] = {
+    {"Servername", TValueKind::Any},
+    {"Username", TValueKind::Any},
+    {"Password", TValueKind::Any},
+    {"DATABASE", TValueKind::PgName},
+    {"SSLmode", TValueKind::SslMode},
+    {"ReadOnly", TValueKind::Flag},
+    {"BoolsAsChar", TValueKind::Flag},
+    {"TextAsLongVarchar", TValueKind::Flag},
+    {"UnknownsAsLongVarchar", TValueKind::Flag},
+    {"MaxVarcharSize", TValueKind::Number},
+    {"MaxLongVarcharSize", TValueKind::Number},
+    {"UseDeclareFetch", TValueKind::Flag},
+    {"Fetch", TValueKind::Number},
+    {"UnknownSizes", TValueKind::Number},
+    {"LFConversion", TValueKind::Flag},
+    {"UpdatableCursors", TValueKind::Flag},
+    {"TrueIsMinus1", TValueKind::Flag},
+    {"BI", TValueKind::Number},
+    {"ByteaAsLongVarBinary", TValueKind::Flag},
+    {"UseServerSidePrepare", TValueKind::Flag},
+    {"LowerCaseIdentifier", TValueKind::Flag},
+    {"ShowOidColumn", TValueKind::Flag},
+    {"FakeOidIndex", TValueKind::Flag},
+    {"RowVersioning", TValueKind::Flag},
+    {"ShowSystemTables", TValueKind::Flag},
+    {"Parse", TValueKind::Flag},
+    {"KeepaliveTime", TValueKind::Number},
+    {"KeepaliveInterval", TValueKind::Number},
+    {"BatchSize", TValueKind::Number},
+    {"OptionalErrors", TValueKind::Flag},
+    {"FetchRefcursors", TValueKind::Flag}};
+
+// MariaDB Connector/ODBC. Not: INITSTMT (SQL run at connect), PLUGIN_DIR and
+// DEFAULTAUTH (libraries), USE_MYCNF (the user's option file, which may run SQL
+// too), SERVERKEY and the fingerprint lists (files), SAVEFILE, TRACE.
+constexpr TAllowedKey MariaDBKeys[] = {
+    {"DB", TValueKind::Any},
+    {"USER", TValueKind::Any},
+    {"PASSWORD", TValueKind::Any},
+    {"SOCKET", TValueKind::Any},
+    {"CHARSET", TValueKind::Word},
+    {"SSLKEY", TValueKind::Any},
+    {"SSLCERT", TValueKind::Any},
+    {"SSLCA", TValueKind::Any},
+    {"SSLCAPATH", TValueKind::Any},
+    {"SSLCIPHER", TValueKind::Any},
+    {"SSLCRL", TValueKind::Any},
+    {"SSLCRLPATH", TValueKind::Any},
+    {"SSLVERIFY", TValueKind::Flag},
+    {"TLSPEERFP", TValueKind::Word},
+    {"TLSVERSION", TValueKind::Any},
+    {"FORCETLS", TValueKind::Flag},
+    {"CONN_TIMEOUT", TValueKind::Number},
+    {"READ_TIMEOUT", TValueKind::Number},
+    {"WRITE_TIMEOUT", TValueKind::Number},
+    {"OPTION", TValueKind::MariaDbOption},
+    {"NO_PROMPT", TValueKind::Flag},
+    {"TCPIP", TValueKind::Flag},
+    {"FORWARDONLY", TValueKind::Flag},
+    {"SCHEMANOERROR", TValueKind::Flag}};
+
+// The SQLite3 ODBC driver. Not: LoadExt (libraries), SyncPragma and JournalMode
+// (their values become statements), Tracefile.
+constexpr TAllowedKey SQLiteKeys[] = {
+    {"DATABASE", TValueKind::SQLiteFile},
+    {"Timeout", TValueKind::Number},
+    {"StepAPI", TValueKind::Flag},
+    {"NoTXN", TValueKind::Flag},
+    {"ShortNames", TValueKind::Flag},
+    {"LongNames", TValueKind::Flag},
+    {"NoCreat", TValueKind::Flag},
+    {"NoWCHAR", TValueKind::Flag},
+    {"FKSupport", TValueKind::Flag},
+    {"BigInt", TValueKind::Flag},
+    {"JDConv", TValueKind::Flag},
+    {"OEMCP", TValueKind::Flag}};
+
+// FreeTDS, for Microsoft SQL Server.
+constexpr TAllowedKey FreeTDSKeys[] = {
+    {"Servername", TValueKind::Any},
+    {"Address", TValueKind::Any},
+    {"TDS_Version", TValueKind::Word},
+    {"ClientCharset", TValueKind::Word},
+    {"Encryption", TValueKind::Word},
+    {"APP", TValueKind::Any},
+    {"WSID", TValueKind::Any},
+    {"Language", TValueKind::Word},
+    {"TextSize", TValueKind::Number}};
+
+// MariaDB's OPTION bits that may be set: all but debug output (4), the user's
+// option file (65536), the query log (524288) and multi-statements (67108864).
+constexpr quint32 MariaDbDebug = 4, MariaDbUseMyCnf = 65536, MariaDbLogQuery = 524288,
+                  MariaDbMultiStatements = 67108864;
+constexpr quint32 MariaDbAllowedOptions = 0x7fffffffu & ~(MariaDbDebug | MariaDbUseMyCnf | MariaDbLogQuery | MariaDbMultiStatements);
+
+std::span<const TAllowedKey> DriverKeys(TDriverKind Kind)
+{
+    switch (Kind) {
+    case TDriverKind::PostgreSQL: return PostgreSQLKeys;
+    case TDriverKind::MariaDB: return MariaDBKeys;
+    case TDriverKind::SQLite: return SQLiteKeys;
+    case TDriverKind::FreeTDS: return FreeTDSKeys;
+    default: return {};
+    }
+}
+
+// The driver a library is, by the file name its package gives it.
+TDriverKind KindOfLibrary(const QString &Library)
+{
+    const QString file = QFileInfo(Library.trimmed()).fileName().toLower();
+    if (file.startsWith(QLatin1String("psqlodbc")) || file.startsWith(QLatin1String("libodbcpsql")))
+        return TDriverKind::PostgreSQL;
+    if (file.startsWith(QLatin1String("libmaodbc")))
+        return TDriverKind::MariaDB;
+    if (file.startsWith(QLatin1String("libsqlite3odbc")) || file.startsWith(QLatin1String("libsqliteodbc")))
+        return TDriverKind::SQLite;
+    if (file.startsWith(QLatin1String("libtdsodbc")))
+        return TDriverKind::FreeTDS;
+    return TDriverKind::Generic;
+}
+
+// The driver an installed driver's name stands for (its library), or a library path.
+TDriverKind KindOfDriver(const QString &Driver, const QList<TOdbcDriver> &Installed)
+{
+    for (const TOdbcDriver &d : Installed)
+        if (d.Name.compare(Driver.trimmed(), Qt::CaseInsensitive) == 0)
+            return KindOfLibrary(d.Attributes.value(QStringLiteral("Driver")));
+    return KindOfLibrary(Driver);
+}
+
+const TAllowedKey *FindKey(std::span<const TAllowedKey> Keys, const QString &Key)
+{
+    for (const TAllowedKey &k : Keys)
+        if (Key.compare(QLatin1String(k.Name), Qt::CaseInsensitive) == 0)
+            return &k;
+    return nullptr;
+}
+
+// The rule of a key for one driver: the driver's own entry first, then the
+// generic one; null when the driver may not take the key.
+const TAllowedKey *AllowedKey(TDriverKind Kind, const QString &Key)
+{
+    if (const TAllowedKey *k = FindKey(DriverKeys(Kind), Key))
+        return k;
+    return FindKey(GenericKeys, Key);
+}
+
+bool InsideFolder(const QString &Path, const QString &Folder)
+{
+    const QString folder = QFileInfo(Folder).canonicalFilePath();
+    if (folder.isEmpty())
+        return false;
+    // The folder the new file would go in, with its links followed.
+    const QString parent = QFileInfo(QFileInfo(Path).absolutePath()).canonicalFilePath();
+    const QString inside = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return !parent.isEmpty() && (parent == folder || parent.startsWith(inside));
+}
+
+// Why a value is not one the key takes; empty when it is.
+QString RefusedValue(const QString &Key, const QString &Value, TValueKind Kind, const QString &ProjectFolder)
+{
+    const QString v = Value.trimmed();
+    const auto refused = [&](const QString &Why) {
+        return QStringLiteral("The connection string gives the key \"%1\" the value \"%2\", which it may not take: %3")
+            .arg(Key, Value, Why);
+    };
+    switch (Kind) {
+    case TValueKind::Any:
+        return QString();
+    case TValueKind::Flag: {
+        static const QStringList flags = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("yes"), QStringLiteral("no"),
+                                          QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("on"),
+                                          QStringLiteral("off")};
+        return v.isEmpty() || flags.contains(v, Qt::CaseInsensitive) ? QString() : refused(QStringLiteral("it is a yes or no."));
+    }
+    case TValueKind::Number: {
+        static const QRegularExpression number(QStringLiteral("^-?[0-9]{1,10}$"));
+        return v.isEmpty() || number.match(v).hasMatch() ? QString() : refused(QStringLiteral("it is a number."));
+    }
+    case TValueKind::Word: {
+        static const QRegularExpression word(QStringLiteral("^[A-Za-z0-9_.:-]*$"));
+        return word.match(v).hasMatch() ? QString() : refused(QStringLiteral("it is one word."));
+    }
+    case TValueKind::PgName:
+        // libpq would read such a name as a connection string of its own.
+        return v.contains(QLatin1Char('=')) || v.contains(QLatin1String("://"))
+            ? refused(QStringLiteral("it names a database, nothing else."))
+            : QString();
+    case TValueKind::SslMode: {
+        static const QStringList modes = {QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
+                                          QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+        return v.isEmpty() || modes.contains(v, Qt::CaseInsensitive)
+            ? QString()
+            : refused(QStringLiteral("it is one of disable, allow, prefer, require, verify-ca and verify-full."));
+    }
+    case TValueKind::MariaDbOption: {
+        static const QRegularExpression number(QStringLiteral("^[0-9]{1,10}$"));
+        bool ok = false;
+        const qulonglong bits = v.toULongLong(&ok);
+        if (v.isEmpty())
+            return QString();
+        if (!number.match(v).hasMatch() || !ok || bits > 0xffffffffull)
+            return refused(QStringLiteral("it is a number."));
+        if (const quint32 extra = quint32(bits) & ~MariaDbAllowedOptions; extra != 0) {
+            QStringList what;
+            if (extra & MariaDbMultiStatements)
+                what << QStringLiteral("several statements in one (%1)").arg(MariaDbMultiStatements);
+            if (extra & MariaDbDebug)
+                what << QStringLiteral("a debug log (%1)").arg(MariaDbDebug);
+            if (extra & MariaDbLogQuery)
+                what << QStringLiteral("a query log (%1)").arg(MariaDbLogQuery);
+            if (extra & MariaDbUseMyCnf)
+                what << QStringLiteral("the option file (%1)").arg(MariaDbUseMyCnf);
+            if (what.isEmpty())
+                what << QString::number(extra);
+            return refused(QStringLiteral("it switches on %1.").arg(what.join(QStringLiteral(", "))));
+        }
+        return QString();
+    }
+    case TValueKind::SQLiteFile: {
+        if (v.isEmpty())
+            return QString();
+        const QFileInfo file(v);
+        if (file.exists())
+            return file.isFile() ? QString() : refused(QStringLiteral("it is not a database file."));
+        if (!ProjectFolder.trimmed().isEmpty() && InsideFolder(v, ProjectFolder))
+            return QString();
+        return refused(QStringLiteral("no such file exists, and a new database file is made only inside the project's folder."));
+    }
+    }
+    return QString();
+}
+
+} // namespace
+
+QString OdbcRefusedConnectionText(const QString &ConnectionString, bool ThroughQt, const QString &ProjectFolder)
+{
+    // Qt's ODBC driver makes any text holding ".dsn" a file data source.
+    if (ThroughQt && ConnectionString.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))
+        return QStringLiteral("The connection holds \".dsn\", which would make it a file data source (key \"FILEDSN\"): "
+                              "a connection may not name a file for the ODBC driver manager to read.");
+    // The pairs as the driver manager is given them: the string is rebuilt from
+    // them before it goes out, every value in braces where it needs quoting.
+    const QList<TConnStrPair> pairs = ParseConnStr(ConnectionString);
+    QList<TOdbcDriver> installed;
+    bool listed = false;
+    // The drivers the string may reach: the one it names and the one of its data
+    // source. Every key must be one each of them may take.
+    QList<std::pair<TDriverKind, QString>> drivers;
+    for (const TConnStrPair &pair : pairs) {
+        const QString key = pair.Key.trimmed();
+        if (key.compare(QLatin1String("DRIVER"), Qt::CaseInsensitive) == 0) {
+            // The driver manager takes a driver it does not know by name for a
+            // library to load: only the names it lists as installed are given to it.
+            if (!listed) {
+                installed = OdbcDrivers();
+                listed = true;
+            }
+            const bool known = std::any_of(installed.begin(), installed.end(), [&pair](const TOdbcDriver &d) {
+                return d.Name.compare(pair.Value, Qt::CaseInsensitive) == 0;
+            });
+            if (!known) {
+                static const QRegularExpression library(QStringLiteral("[/\\\\]|\\.so(\\.|$)"), QRegularExpression::CaseInsensitiveOption);
+                if (pair.Value.trimmed().isEmpty() || library.match(pair.Value).hasMatch())
+                    return QStringLiteral("The connection string names the driver library \"%2\" under the key \"%1\": "
+                                          "a connection string names a driver only by the name it is installed under.")
+                        .arg(key, pair.Value);
+                return QStringLiteral("The ODBC driver \"%1\" is not installed.").arg(pair.Value);
+            }
+            drivers.append({KindOfDriver(pair.Value, installed), pair.Value});
+        } else if (!ThroughQt && key.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0) {
+            if (!listed) {
+                installed = OdbcDrivers();
+                listed = true;
+            }
+            const QString driver = OdbcDataSourceDriver(pair.Value);
+            drivers.append({KindOfDriver(driver, installed), driver.isEmpty() ? pair.Value : driver});
+        }
+    }
+    if (ThroughQt)
+        return QString();
+    if (drivers.isEmpty())
+        drivers.append({TDriverKind::Generic, QString()});
+    // Keys no list has first, then the values of those that are listed.
+    for (const TConnStrPair &pair : pairs) {
+        const QString key = pair.Key.trimmed();
+        for (const auto &[kind, name] : drivers)
+            if (!AllowedKey(kind, key))
+                return QStringLiteral("The connection string holds the key \"%1\", which is not passed to the ODBC driver%2: "
+                                      "a connection string may choose the server, port, database, user, password, TLS mode "
+                                      "and character set, and set the driver's harmless options, nothing else.")
+                    .arg(key, name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name));
+    }
+    for (const TConnStrPair &pair : pairs) {
+        const QString key = pair.Key.trimmed();
+        for (const auto &[kind, name] : drivers)
+            if (const QString why = RefusedValue(key, pair.Value, AllowedKey(kind, key)->Kind, ProjectFolder); !why.isEmpty())
+                return why;
+    }
+    return QString();
+}
