@@ -1,5 +1,6 @@
 #include "database/QueryResultModel.h"
 #include "genlib/DbConnect.h"
+#include "genlib/SQLiteSafety.h"
 #include "genlib/SqlScan.h"
 #include <QSqlDriver>
 #include <QSqlError>
@@ -143,6 +144,11 @@ void TQueryResultModel::Clear()
 bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString &Error)
 {
     Clear();
+    // On SQLite the statement, which a project stores, may only read while it is
+    // prepared and its first page is read, each value within the length and the
+    // memory ceiling of such statements.
+    const SQLiteSafety::TReadOnly guard(Db);
+    const auto failed = [&](const QSqlError &E) { return guard.Explain(E.nativeErrorCode().toInt(), DbErrorText(E)); };
     auto q = NewQuery(Db);
     // PostgreSQL's driver turns dates and times it cannot hold (infinity, years
     // before Christ) into empty or wrong values: each row comes with its text as
@@ -157,7 +163,7 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
             // Only a statement refused as a sub-query (before it ran) runs again;
             // what failed as it ran is not run twice.
             if (!RefusedBeforeRun(Db, q->lastError())) {
-                Error = DbErrorText(q->lastError());
+                Error = failed(q->lastError());
                 return false;
             }
             q = NewQuery(Db);
@@ -179,14 +185,14 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
                 break;
             }
             if (!RefusedBeforeRun(Db, q->lastError())) {
-                Error = DbErrorText(q->lastError());
+                Error = failed(q->lastError());
                 return false;
             }
             q = NewQuery(Db);
         }
     }
     if (rowText < 0 && pageHead.isEmpty() && !q->exec(Sql)) {
-        Error = DbErrorText(q->lastError());
+        Error = failed(q->lastError());
         return false;
     }
     beginResetModel();
