@@ -858,11 +858,16 @@ bool SQLiteQueryColumns(const QSqlDatabase &Db, const QString &Sql, QList<TSchem
             i = open.erase(i);
         }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        // Rows SQLite cannot compute (a malformed JSON text under json_extract
+        // ...) leave the open columns TEXT; a statement stopped is refused.
         const QString message = SQLiteMessage(handle);
-        Error = deadline.Passed() ? EngineStatement::DeadlineText() : guard.Explain(rc, message);
-        if (Stopped)
-            *Stopped = deadline.Passed() || Error != message;
-        return false;
+        const QString explained = deadline.Passed() ? EngineStatement::DeadlineText() : guard.Explain(rc, message);
+        if (explained != message) {
+            Error = explained;
+            if (Stopped)
+                *Stopped = true;
+            return false;
+        }
     }
     TTypeCache cache;
     for (TSchemaField &f : fields) {

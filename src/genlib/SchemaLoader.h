@@ -43,11 +43,11 @@ QSet<QString> SQLiteShadowTables(const QSqlDatabase &Db, bool *Answered = nullpt
 // that is not null among its first 1,000 rows (TEXT when none). Only a column
 // without a declared type makes the statement run, and then it may only read,
 // within the statement deadline (EngineStatement), the value length and memory
-// ceiling of SQLiteSafety; nothing in the file changes. False, with the
-// message, when SQLite refuses it (a text of more than one statement, a
-// function or pragma that does more than read ...) or its rows could not be
-// read; Stopped (when given) tells that it was stopped rather than failed: by
-// the deadline, or by what it may not do while it runs.
+// ceiling of SQLiteSafety; nothing in the file changes, and columns whose first
+// rows SQLite cannot compute stay TEXT. False, with the message, when SQLite
+// refuses it (a text of more than one statement, a function or pragma that does
+// more than read ...) or it was stopped; Stopped (when given) tells the latter:
+// by the deadline, or by what it may not do while it runs.
 bool SQLiteQueryColumns(const QSqlDatabase &Db, const QString &Sql, QList<TSchemaField> &Fields, QString &Error,
                         bool *Stopped = nullptr);
 
