@@ -8,6 +8,7 @@
 #include "testconnections.h"
 #include "testmain.h"
 #include "testowndb.h"
+#include "testhostilesqlite.h"
 #include "core/AppContext.h"
 #include "core/Quoting.h"
 #include "core/ViewStatements.h"
@@ -18,7 +19,6 @@
 #include "genlib/AdoTypes.h"
 #include "genlib/KXP.h"
 #include "genlib/OdbcApi.h"
-#include "genlib/SQLiteSafety.h"
 #include "widgets/CodeEditor.h"
 #include <functional>
 #include <QAction>
@@ -388,16 +388,13 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("fts3 tokenizer pointer")
-            << "SELECT fts3_tokenizer('simple', x'4141414141414141') AS a, (SELECT count(*) FROM pragma_table_info('docs')) AS b"
-            << "Only a statement that reads can be used here: it asks for the function fts3_tokenizer().";
-        QTest::newRow("three values of a gigabyte")
-            << "SELECT randomblob(999999999) AS a, randomblob(999999999) AS b, randomblob(999999999) AS c FROM docs"
-            << SQLiteSafety::TooBigText();
+        QTest::newRow("fts3 tokenizer pointer") << HostileSQLite::TokenizerPointer()
+                                                << HostileSQLite::FunctionRefused(QStringLiteral("fts3_tokenizer"));
+        QTest::newRow("three values of a gigabyte") << HostileSQLite::GigabyteValues(QStringLiteral("docs")) << SQLiteSafety::TooBigText();
         QTest::newRow("load_extension") << "SELECT load_extension('libvbx_nothing.so') AS a FROM docs"
-                                        << "Only a statement that reads can be used here: it asks for the function load_extension().";
+                                        << HostileSQLite::FunctionRefused(QStringLiteral("load_extension"));
         QTest::newRow("full-text index rewritten") << "SELECT optimize(docs) AS o FROM docs"
-                                                   << "Only a statement that reads can be used here: it asks for the function optimize().";
+                                                   << HostileSQLite::FunctionRefused(QStringLiteral("optimize"));
     }
 
     void sqliteResultOnlyReads()

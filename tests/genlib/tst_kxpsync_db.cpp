@@ -3,8 +3,8 @@
 #include "testmain.h"
 #include "genlib/KXP.h"
 #include "genlib/DbConnect.h"
-#include "genlib/SQLiteSafety.h"
 #include "testservers.h"
+#include "testhostilesqlite.h"
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -400,18 +400,18 @@ private slots:
         for (int i = 0; i < 90; ++i)
             Wide << QStringLiteral("hex(zeroblob(1500000)) AS c%1").arg(i);
         QTest::newRow("custom view: fts3 tokenizer pointer")
-            << true
-            << "SELECT fts3_tokenizer('simple', x'4141414141414141') AS a, (SELECT count(*) FROM pragma_table_info('docs')) AS b"
-            << "it asks for the function fts3_tokenizer()" << Victim << "1,2";
+            << true << HostileSQLite::TokenizerPointer() << HostileSQLite::FunctionRefused(QStringLiteral("fts3_tokenizer")) << Victim
+            << "1,2";
         QTest::newRow("custom view: three values of a gigabyte")
-            << true << "SELECT randomblob(999999999) AS a, randomblob(999999999) AS b, randomblob(999999999) AS c"
-            << SQLiteSafety::TooBigText() << Victim << "1,2";
+            << true << HostileSQLite::GigabyteValues(QStringLiteral("victim")) << SQLiteSafety::TooBigText() << Victim << "1,2";
         QTest::newRow("custom view: one row beyond the memory ceiling")
             << true << QStringLiteral("SELECT ") + Wide.join(QStringLiteral(", ")) << SQLiteSafety::NoMemoryText() << Victim << "1,2";
         QTest::newRow("custom view: load_extension")
-            << true << "SELECT load_extension('libvbx_nothing.so') AS a" << "it asks for the function load_extension()" << Victim << "1,2";
+            << true << "SELECT load_extension('libvbx_nothing.so') AS a" << HostileSQLite::FunctionRefused(QStringLiteral("load_extension"))
+            << Victim << "1,2";
         QTest::newRow("custom view: full-text index rewritten")
-            << true << "SELECT optimize(docs) AS o FROM docs" << "it asks for the function optimize()" << Segments << "2";
+            << true << "SELECT optimize(docs) AS o FROM docs" << HostileSQLite::FunctionRefused(QStringLiteral("optimize")) << Segments
+            << "2";
         QTest::newRow("view of the file: full-text index rewritten")
             << false << "SELECT optimize(docs) AS o FROM docs" << QString() << Segments << "2";
     }
