@@ -1,6 +1,7 @@
 #include "database/QueryResultModel.h"
 #include "genlib/DbConnect.h"
 #include "genlib/EngineStatement.h"
+#include "genlib/SQLiteSafety.h"
 #include "genlib/SqlScan.h"
 #include <QSqlDriver>
 #include <QSqlError>
@@ -145,6 +146,10 @@ void TQueryResultModel::Clear()
 bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString &Error)
 {
     Clear();
+    // On SQLite the statement, which a project stores, may only read while it is
+    // prepared and its first page is read, each value within the length and the
+    // memory ceiling of such statements.
+    const SQLiteSafety::TReadOnly guard(Db);
     // Where the engine (or the ODBC driver) can tell, every text below is first
     // described, not run: one statement only, and one that reads. Each then runs
     // with the deadline of statements a project makes the program run, which
@@ -165,7 +170,7 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
         if (Q.exec(Text))
             return true;
         Refused = RefusedBeforeRun(Db, Q.lastError());
-        Message = DbErrorText(Q.lastError());
+        Message = guard.Explain(Q.lastError().nativeErrorCode().toInt(), DbErrorText(Q.lastError()));
         return false;
     };
     auto q = NewQuery(Db);

@@ -1,6 +1,7 @@
 #include "genlib/DbConnect.h"
 #include "genlib/ConnStrSyntax.h"
 #include "genlib/OdbcApi.h"
+#include "genlib/SQLiteSafety.h"
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
@@ -8,8 +9,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
-#include <sqlite3.h>
-#include <mutex>
 
 namespace {
 
@@ -257,21 +256,6 @@ QString OdbcConnectionString(const TDbOpenParams &P)
     return parts.join(QLatin1Char(';'));
 }
 
-namespace {
-
-// Unless told not to, SQLite counts the memory of every connection under one
-// lock of the whole process, taken on each allocation: a few percent of a
-// schema read, and a wait for connections used on several threads at once.
-// The program never asks for those counts. The setting holds only before
-// SQLite's first use, which is the first open.
-void PrepareSQLite()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
-}
-
-} // namespace
-
 bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
 {
     Handle.Close();
@@ -295,7 +279,7 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
     QString odbcString;                 // what an ODBC connection names, in keyword form
     switch (P.Engine) {
     case TDbEngine::SQLite: {
-        PrepareSQLite();
+        SQLiteSafety::PrepareLibrary();
         const QString file = P.Database.trimmed();
         if (file.isEmpty()) {
             Error = QStringLiteral("No database file was given.");
@@ -503,6 +487,13 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
             Error = OdbcMissingPieceText(odbcString);
             if (Error.isEmpty())
                 Error = DbErrorText(db.lastError());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            return false;
+        }
+        // A user's SQLite file is opened defensively before anything reads it.
+        if (P.Engine == TDbEngine::SQLite && !SQLiteSafety::Harden(db, Error)) {
+            db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
             return false;

@@ -1,5 +1,6 @@
 #include "genlib/EngineStatement.h"
 #include "genlib/OdbcApi.h"
+#include "genlib/SQLiteSafety.h"
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -411,8 +412,14 @@ QMetaType LiteValueType(const QString &Declared)
 bool LiteDescribe(sqlite3 *H, const QString &Sql, QSqlRecord &Columns, QString &Error)
 {
     TLiteStatement s;
-    if (!LitePrepare(H, Sql, s, Error))
-        return false;
+    {
+        // What a statement that may only read cannot use is refused as it is prepared.
+        SQLiteSafety::TReadOnly guard(H);
+        if (!LitePrepare(H, Sql, s, Error)) {
+            Error = guard.Explain(sqlite3_errcode(H), Error);
+            return false;
+        }
+    }
     if (!sqlite3_stmt_readonly(s.S)) {
         Error = QStringLiteral("Only a statement that reads can be used here.");
         return false;
@@ -674,6 +681,16 @@ bool OdbcRun(void *, const QString &, QString &Error) { Error = NotServed(); ret
 #endif
 
 } // namespace
+
+bool PrepareOne(sqlite3 *Db, const QString &Sql, sqlite3_stmt *&Statement, QString &Error)
+{
+    Statement = nullptr;
+    TLiteStatement s;
+    if (!LitePrepare(Db, Sql, s, Error))
+        return false;
+    std::swap(Statement, s.S);
+    return true;
+}
 
 int DeadlineMs()
 {

@@ -11,6 +11,9 @@
 #include <QString>
 #include <chrono>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace EngineStatement {
 
 // The deadline of one statement, in milliseconds: 10 seconds unless the program
@@ -45,6 +48,10 @@ bool Describe(const QSqlDatabase &Db, const QString &Sql, QSqlRecord &Columns, Q
 // ...). False with the engine's message when it refuses it or it fails, with
 // DeadlineText when the deadline ended it.
 bool Run(const QSqlDatabase &Db, const QString &Sql, QString &Error);
+
+// SQLite: prepares the one statement of Sql on the handle; what follows it may
+// be blanks and comments only. The caller finalizes Statement.
+bool PrepareOne(sqlite3 *Db, const QString &Sql, sqlite3_stmt *&Statement, QString &Error);
 
 // The deadline on a connection while it lives: PostgreSQL's statement_timeout,
 // MariaDB's max_statement_time, SQLite's progress handler (measured from the

@@ -109,10 +109,12 @@ bool ReadQueryColumns(const TKXPConnection &Connection, const QString &Sql, TSch
             Out.Fields << s;
         }
         // SQLite's driver names no type for an expression, and a general one for
-        // the rest: the columns take the types they would have in a view.
+        // the rest: the columns take the types they would have in a view. A
+        // statement stopped while its first rows were read (the deadline, or
+        // what a statement that may only read cannot do) is refused.
         QList<TSchemaField> typed;
-        bool late = false;
-        if (handle.Engine() == TDbEngine::SQLite && !SQLiteQueryColumns(handle.Database(), Sql, typed, Error, &late) && late)
+        bool stopped = false;
+        if (handle.Engine() == TDbEngine::SQLite && !SQLiteQueryColumns(handle.Database(), Sql, typed, Error, &stopped) && stopped)
             return false;
         if (handle.Engine() == TDbEngine::SQLite && typed.size() == Out.Fields.size())
             for (qsizetype i = 0; i < typed.size(); ++i) {

@@ -4,6 +4,7 @@
 #include "genlib/DbConnect.h"
 #include "genlib/OdbcApi.h"
 #include "genlib/SchemaForeignKeys.h"
+#include "genlib/SQLiteSafety.h"
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -16,6 +17,7 @@
 #include <sqlite3.h>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <span>
 #include <thread>
@@ -340,14 +342,9 @@ void FinishSQLiteTable(TSchemaTable &T, bool KeyNotRowid, TTypeCache &Cache)
     }
 }
 
-// The connection's own sqlite3 handle; null when the driver does not give one.
-// The Qt driver is built on the system's SQLite library, the one linked here.
 sqlite3 *SQLiteHandle(const QSqlDatabase &Db)
 {
-    const QVariant v = Db.driver() ? Db.driver()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
+    return SQLiteSafety::Handle(Db);
 }
 
 QString SQLiteMessage(sqlite3 *Db)
@@ -589,10 +586,12 @@ QList<TSchemaField *> TypeSQLiteExpressions(TSchema &Schema, const std::function
 }
 
 // Each statement has the deadline of statements a project's content makes the
-// program run: a view whose first rows take longer (a recursive query without
-// end) keeps its computed columns TEXT. Returns the objects it stopped.
+// program run, and may only read (SQLiteSafety): a view whose first rows take
+// longer (a recursive query without end), or that would do more than read,
+// keeps its computed columns TEXT. Returns the objects the deadline stopped.
 QStringList TypeSQLiteExpressions(const QSqlDatabase &Db, TSchema &Schema)
 {
+    SQLiteSafety::TReadOnly guard(Db);
     EngineStatement::TDeadline deadline(Db);
     bool late = false;
     QStringList stopped;
@@ -653,6 +652,7 @@ bool ReadSQLiteObjects(const QSqlDatabase &Db, const QString &Kind, const TFilte
                        TSQLiteReading &Reading, QString &Error)
 {
     sqlite3 *handle = SQLiteHandle(Db);
+    const SQLiteSafety::TDescribing describing(Db);
     const QStringList bound = Filter.InSql() ? *Filter.Names : QStringList();
     const qsizetype before = Schema.Tables.size();
     {
@@ -807,50 +807,76 @@ void SortPostgreSqlRead(TSchema &Schema, qsizetype First, const QList<QList<int>
     Schema.Tables.append(std::move(sorted));
 }
 
-bool SQLiteQueryColumns(const QSqlDatabase &Db, const QString &Sql, QList<TSchemaField> &Fields, QString &Error, bool *Late)
+bool SQLiteQueryColumns(const QSqlDatabase &Db, const QString &Sql, QList<TSchemaField> &Fields, QString &Error, bool *Stopped)
 {
     Fields.clear();
-    if (Late)
-        *Late = false;
-    const QString view = QStringLiteral("vbx_query_columns");
-    QSqlQuery q(Db);
-    // One statement, as SQLite reads it. New lines around the statement: a "--"
-    // comment at its end cannot swallow the rest.
-    if (!EngineStatement::Run(Db, QStringLiteral("CREATE TEMP VIEW %1 AS\n%2\n").arg(view, Sql), Error))
+    if (Stopped)
+        *Stopped = false;
+    sqlite3 *handle = SQLiteHandle(Db);
+    if (!handle) {
+        Error = QStringLiteral("The SQLite database is not open.");
         return false;
-    TSchema schema;
-    TSchemaTable &t = schema.Tables.emplace_back();
-    t.Name = view;
-    t.IsView = true;
-    bool ok = q.exec(QStringLiteral("SELECT name, type FROM pragma_table_info('%1', 'temp')").arg(view));
-    while (ok && q.next()) {
-        TSchemaField &f = t.Fields.emplace_back();
-        f.Name = q.value(0).toString();
-        f.NativeType = q.value(1).toString();
     }
-    if (!ok || !Drained(q, Error)) {
-        if (Error.isEmpty())
-            Error = DbErrorText(q.lastError());
-        ok = false;
+    SQLiteSafety::TReadOnly guard(handle);
+    EngineStatement::TDeadline deadline(Db);
+    sqlite3_stmt *raw = nullptr;
+    if (!EngineStatement::PrepareOne(handle, Sql, raw, Error)) {
+        Error = guard.Explain(sqlite3_errcode(handle), Error);
+        if (Stopped)
+            *Stopped = !guard.Refusal().isEmpty();
+        return false;
     }
-    q.finish();
-    if (ok) {
-        // The probes read values only.
-        q.exec(QStringLiteral("PRAGMA query_only = ON"));
-        if (!TypeSQLiteExpressions(Db, schema).isEmpty()) {
-            Error = EngineStatement::DeadlineText();
-            if (Late)
-                *Late = true;
-            ok = false;
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> s(raw, &sqlite3_finalize);
+    if (!sqlite3_stmt_readonly(s.get())) {
+        Error = QStringLiteral("Only a statement that reads can be used here.");
+        if (Stopped)
+            *Stopped = true;
+        return false;
+    }
+    QList<TSchemaField> fields;
+    QList<int> open;   // the columns without a declared type
+    for (int i = 0, n = sqlite3_column_count(s.get()); i < n; ++i) {
+        TSchemaField &f = fields.emplace_back();
+        f.Name = QString::fromUtf8(sqlite3_column_name(s.get(), i));
+        f.NativeType = QString::fromUtf8(sqlite3_column_decltype(s.get(), i));
+        if (IsBlank(f.NativeType))
+            open << i;
+    }
+    constexpr int FirstRows = 1000;
+    int rc = SQLITE_ROW;
+    for (int row = 0; row < FirstRows && !open.isEmpty() && (rc = sqlite3_step(s.get())) == SQLITE_ROW; ++row)
+        for (auto i = open.begin(); i != open.end();) {
+            const int type = sqlite3_column_type(s.get(), *i);
+            if (type == SQLITE_NULL) {
+                ++i;
+                continue;
+            }
+            fields[*i].NativeType = type == SQLITE_INTEGER ? QStringLiteral("INTEGER")
+                                    : type == SQLITE_FLOAT ? QStringLiteral("REAL")
+                                    : type == SQLITE_BLOB  ? QStringLiteral("BLOB")
+                                                           : QStringLiteral("TEXT");
+            i = open.erase(i);
         }
-        q.exec(QStringLiteral("PRAGMA query_only = OFF"));
-        TTypeCache cache;
-        for (TSchemaField &f : t.Fields)
-            SetField(f, SQLiteType(cache, f.NativeType));
-        Fields = t.Fields;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        // Rows SQLite cannot compute (a malformed JSON text under json_extract
+        // ...) leave the open columns TEXT; a statement stopped is refused.
+        const QString message = SQLiteMessage(handle);
+        const QString explained = deadline.Passed() ? EngineStatement::DeadlineText() : guard.Explain(rc, message);
+        if (explained != message) {
+            Error = explained;
+            if (Stopped)
+                *Stopped = true;
+            return false;
+        }
     }
-    q.exec(QStringLiteral("DROP VIEW temp.") + view);
-    return ok;
+    TTypeCache cache;
+    for (TSchemaField &f : fields) {
+        if (IsBlank(f.NativeType))
+            f.NativeType = QStringLiteral("TEXT");
+        SetField(f, SQLiteType(cache, f.NativeType));
+    }
+    Fields = fields;
+    return true;
 }
 
 QString PostgreSqlIsPartition(const QString &Class)

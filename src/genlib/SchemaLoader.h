@@ -39,14 +39,18 @@ struct TKXPConnection {
 QSet<QString> SQLiteShadowTables(const QSqlDatabase &Db, bool *Answered = nullptr);
 
 // The result columns of one SELECT statement on an SQLite database, typed as
-// the columns of a view made of it are: by the declared type of the table column
-// a column shows, else by the first value it holds that is not null (TEXT when
-// none). Nothing in the file changes: the statement becomes a temporary view
-// for the reading. False, with SQLite's message, when SQLite refuses it (a
-// text of more than one statement among others); Late (when given) tells that
-// its first rows did not come within the statement deadline (EngineStatement).
+// the columns of a view made of it are: by the type SQLite declares for a
+// column (that of the table column it shows), else by the first value it holds
+// that is not null among its first 1,000 rows (TEXT when none). Only a column
+// without a declared type makes the statement run, and then it may only read,
+// within the statement deadline (EngineStatement), the value length and memory
+// ceiling of SQLiteSafety; nothing in the file changes, and columns whose first
+// rows SQLite cannot compute stay TEXT. False, with the message, when SQLite
+// refuses it (a text of more than one statement, a function or pragma that does
+// more than read ...) or it was stopped; Stopped (when given) tells the latter:
+// by the deadline, or by what it may not do while it runs.
 bool SQLiteQueryColumns(const QSqlDatabase &Db, const QString &Sql, QList<TSchemaField> &Fields, QString &Error,
-                        bool *Late = nullptr);
+                        bool *Stopped = nullptr);
 
 // A PostgreSQL condition on the pg_class row named Class: it is a partition of a
 // partitioned table (whose rows it holds, read as part of that table). Servers

@@ -1,5 +1,6 @@
 #include "testmain.h"
 #include "testsupport_mainform.h"
+#include "testhostilesqlite.h"
 #include "app/Designer.h"
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
@@ -33,6 +34,28 @@ class TestLifecycleUi : public QObject {
         lib.SetConfigFolder(Dir.filePath(QStringLiteral("config")));
         lib.NewProject(Name);
         return lib.SaveProject(file) ? file : QString();
+    }
+
+    // Starts the window with its folders in Dir and the project File open and unchanged.
+    static bool ShowUnchanged(TAppContext &Ctx, TMainForm &Form, const QString &Dir, const QString &File)
+    {
+        CreateMainForm(Ctx, Form, Dir);
+        if (!ShowWithProject(Form, File))
+            return false;
+        Ctx.GeneratorApp->SetModified(false);
+        return true;
+    }
+
+    // Clicks Open on the Project tool bar; its file dialog answers File.
+    bool ClickOpen(TMainForm &Form, const QString &File)
+    {
+        Env.Dialogs.FileAnswers << File;
+        QWidget *open = Form.MainMenu()->tbProject->widgetForAction(Form.Action(QStringLiteral("FileOpen")));
+        if (!open || !open->isVisible())
+            return false;
+        QTest::mouseClick(open, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        return true;
     }
 
 private slots:
@@ -181,16 +204,9 @@ private slots:
         }
         TAppContext ctx;
         TMainForm form(&ctx);
-        CreateMainForm(ctx, form, projects.path());
-        QVERIFY(ShowWithProject(form, file));
-        ctx.GeneratorApp->SetModified(false);
-
+        QVERIFY(ShowUnchanged(ctx, form, projects.path(), file));
         Env.Dialogs.Clear();
-        Env.Dialogs.FileAnswers << damaged;
-        QWidget *open = form.MainMenu()->tbProject->widgetForAction(form.Action(QStringLiteral("FileOpen")));
-        QVERIFY(open && open->isVisible());
-        QTest::mouseClick(open, Qt::LeftButton);
-        QCoreApplication::processEvents();
+        QVERIFY(ClickOpen(form, damaged));
 
         QCOMPARE(Env.Dialogs.Messages.size(), 1);
         QCOMPARE(Env.Dialogs.Messages.first().Type, TMsgDlgType::mtError);
@@ -207,6 +223,73 @@ private slots:
         QVERIFY(!form.Action(QStringLiteral("FileSave"))->isEnabled());
         // The file stays in the recent list, as after every open.
         QCOMPARE(form.Project()->RecentProjects().value(0), damaged);
+    }
+
+    // File > Open of a project that synchronises on open, whose custom view on a
+    // SQLite file asks for more than reading: the window opens the project, the
+    // custom view carries the refusal, the file's victim stays. The tokenizer
+    // named by a pointer used to bring the program down, the values of a
+    // gigabyte to take gigabytes of memory.
+    void openRefusesWhatTheFileCarries_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("fts3 tokenizer pointer") << HostileSQLite::TokenizerPointer()
+                                                << HostileSQLite::FunctionRefused(QStringLiteral("fts3_tokenizer"));
+        QTest::newRow("three values of a gigabyte") << HostileSQLite::GigabyteValues(QStringLiteral("victim")) << SQLiteSafety::TooBigText();
+    }
+
+    void openRefusesWhatTheFileCarries()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, refusal);
+        Env.ResetSettings();
+        QTemporaryDir projects;
+        const QString db = projects.filePath(QStringLiteral("hostile.db")), hostile = projects.filePath(QStringLiteral("hostile.kxz"));
+        QString error;
+        QVERIFY2(MakeSqliteFile(db, {QStringLiteral("CREATE TABLE victim (a INT)"), QStringLiteral("INSERT INTO victim VALUES (1), (2)"),
+                                     QStringLiteral("CREATE VIRTUAL TABLE docs USING fts4(body)"),
+                                     QStringLiteral("INSERT INTO docs VALUES ('one')")},
+                                error),
+                 qPrintable(error));
+        {
+            KXP lib;
+            lib.SetConfigFolder(projects.filePath(QStringLiteral("config")));
+            QVERIFY(lib.NewProject(QStringLiteral("hostile")));
+            QVERIFY2(lib.Connect(SqliteConnection(QStringLiteral("hostile"), db)), qPrintable(lib.LastError));
+            KXPTable *cv = lib.AddCustomView(QStringLiteral("cv"), QStringLiteral("SELECT a FROM victim"), true);
+            QVERIFY2(cv, qPrintable(lib.LastError));
+            cv->setTblCustomViewSql(sql);
+            lib.Project()->setAutoSynchronize(true);
+            QVERIFY2(lib.SaveProject(hostile), qPrintable(lib.LastError));
+        }
+        // The file changed since the save: the custom views are read again.
+        QVERIFY2(MakeSqliteFile(db, {QStringLiteral("CREATE TABLE added (x INT)")}, error), qPrintable(error));
+        const QString file = SavedProject(projects, QStringLiteral("shop.kxz"), QStringLiteral("shop"));
+        QVERIFY(!file.isEmpty());
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        QVERIFY(ShowUnchanged(ctx, form, projects.path(), file));
+        Env.Dialogs.Clear();
+        Env.Dialogs.MessageAnswers = {{mrNo, false}};
+        QVERIFY(ClickOpen(form, hostile));
+
+        QCOMPARE(ctx.ProjectName, QStringLiteral("hostile"));
+        const KXPTable *cv = ctx.GeneratorApp->Database()->Table(QStringLiteral("cv"));
+        QVERIFY(cv);
+        QCOMPARE(cv->TblError(), refusal);
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Project has been successfully synchronized with the database.\n\n"
+                                                                 "Do you want to view the report of synchronization?")});
+        QString victim;
+        {
+            QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("victim"));
+            check.setDatabaseName(db);
+            QSqlQuery q(check);
+            if (check.open() && q.exec(QStringLiteral("SELECT group_concat(a) FROM victim")) && q.next())
+                victim = q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("victim"));
+        QCOMPARE(victim, QStringLiteral("1,2"));
     }
 
     // New on the Project tool bar while the Database tab shows: the new project's

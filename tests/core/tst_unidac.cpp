@@ -14,14 +14,15 @@ class TestUniDac : public QObject {
     TTestEnvironment Env;
     QTemporaryDir Tmp;
 
-    QString MakeDbFile(const QString &Name)
+    QString MakeDbFile(const QString &Name, const QStringList &More = {})
     {
         const QString path = Tmp.filePath(Name);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
             db.setDatabaseName(path);
             if (db.open())
-                QSqlQuery(db).exec(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+                for (const QString &s : QStringList{QStringLiteral("CREATE TABLE t (a INTEGER)")} + More)
+                    QSqlQuery(db).exec(s);
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("make"));
@@ -185,6 +186,52 @@ private slots:
         // Gone once the handles are.
         QVERIFY(!QSqlDatabase::contains(nameA));
         QVERIFY(QFile::exists(a));
+    }
+
+    // A SQLite file is opened defensively: a full-text tokenizer cannot be named
+    // by a pointer (the next use of the table would call through it), the schema
+    // cannot be written as data, and a view of the file cannot run a function
+    // that is not harmless (here one that rewrites a full-text index). One of the
+    // statements is refused and the file stays as it was.
+    void sqliteOpenedDefensively_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("intact");
+        QTest::newRow("tokenizer named by a pointer")
+            << QStringList{"SELECT fts3_tokenizer('simple', x'4141414141414141')", "SELECT count(*) FROM docs"}
+            << "SELECT count(*) FROM docs" << "2";
+        QTest::newRow("schema written as data")
+            << QStringList{"PRAGMA writable_schema = ON", "UPDATE sqlite_master SET sql = 'CREATE TABLE t (b INTEGER)' WHERE name = 't'"}
+            << "SELECT sql FROM sqlite_master WHERE name = 't'" << "CREATE TABLE t (a INTEGER)";
+        QTest::newRow("view rewriting a full-text index")
+            << QStringList{"SELECT * FROM rewrite"} << "SELECT count(*) FROM docs_segdir" << "2";
+    }
+
+    void sqliteOpenedDefensively()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, check);
+        QFETCH(QString, intact);
+        const QString file = MakeDbFile(QStringLiteral("%1.db").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')),
+                                        {QStringLiteral("CREATE VIRTUAL TABLE docs USING fts4(body)"),
+                                         QStringLiteral("INSERT INTO docs VALUES ('one')"), QStringLiteral("INSERT INTO docs VALUES ('two')"),
+                                         QStringLiteral("CREATE VIEW rewrite AS SELECT optimize(docs) AS o FROM docs")});
+        TdmUniDac dm;
+        TDbHandle h;
+        QVERIFY2(dm.Open({QStringLiteral("SQLite"), QString(), QString(), QString(), QString(), file}, h), qPrintable(dm.LastError));
+        QStringList refused;
+        for (const QString &s : statements) {
+            QSqlQuery q(h.Database());
+            if (!q.exec(s))
+                refused << s;
+            while (q.next()) {
+            }
+        }
+        QCOMPARE(refused.size(), 1);
+        QSqlQuery q(h.Database());
+        QVERIFY(q.exec(check) && q.next());
+        QCOMPARE(q.value(0).toString(), intact);
     }
 
     void refusedOptions_data()

@@ -10,6 +10,7 @@
 #include "testconnections.h"
 #include "testmain.h"
 #include "testowndb.h"
+#include "testhostilesqlite.h"
 #include "core/AppContext.h"
 #include "core/Quoting.h"
 #include "core/ViewStatements.h"
@@ -379,6 +380,64 @@ private slots:
         QCOMPARE(form.ResultModel->index(0, 2).data().toInt(), 53);
         QCOMPARE(form.ResultModel->index(0, 3).data().toDouble(), 21.5);
         form.reject();
+    }
+
+    // The Result page on a SQLite file runs a statement the project stores: it may
+    // only read, each value within its length and the row within the memory
+    // ceiling. A full-text tokenizer named by a pointer (the program used to call
+    // through it), values of a gigabyte, an extension and a full-text function
+    // that rewrites the index are refused with their reasons; the file stays.
+    void sqliteResultOnlyReads_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("fts3 tokenizer pointer") << HostileSQLite::TokenizerPointer()
+                                                << HostileSQLite::FunctionRefused(QStringLiteral("fts3_tokenizer"));
+        QTest::newRow("three values of a gigabyte") << HostileSQLite::GigabyteValues(QStringLiteral("docs")) << SQLiteSafety::TooBigText();
+        QTest::newRow("load_extension") << "SELECT load_extension('libvbx_nothing.so') AS a FROM docs"
+                                        << HostileSQLite::FunctionRefused(QStringLiteral("load_extension"));
+        QTest::newRow("full-text index rewritten") << "SELECT optimize(docs) AS o FROM docs"
+                                                   << HostileSQLite::FunctionRefused(QStringLiteral("optimize"));
+    }
+
+    void sqliteResultOnlyReads()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("result.db"));
+        QString error;
+        QVERIFY2(InSqliteFile(file, QStringLiteral("qb_result"), [&error](QSqlDatabase &db) {
+                     return RunAll(db, {QStringLiteral("CREATE VIRTUAL TABLE docs USING fts4(body)"),
+                                        QStringLiteral("INSERT INTO docs VALUES ('one')"), QStringLiteral("INSERT INTO docs VALUES ('two')")},
+                                   error);
+                 }),
+                 qPrintable(error));
+        TAppContext ctx;
+        QVERIFY2(ConnectContext(ctx, QStringLiteral("result"), SqliteConnection(QStringLiteral("result"), file)),
+                 qPrintable(ctx.GeneratorApp->LastError));
+        {
+            TfrmQueryBuilder form(ctx);
+            form.SetQBMode(qbCustomView);
+            form.SetQBType(qbSQLite);
+            form.SetName(QStringLiteral("cv"));
+            form.SetSQL(sql);
+            form.show();
+            QCoreApplication::processEvents();
+            Env.Dialogs.Clear();
+            form.ExecuteSQL();
+            QCOMPARE(Env.Dialogs.Texts(), QStringList{refusal});
+            QVERIFY(form.pcMain->currentWidget() != form.tsResult);
+            form.reject();
+        }
+        int segments = 0;
+        QVERIFY(InSqliteFile(file, QStringLiteral("qb_result_check"), [&segments](QSqlDatabase &db) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT count(*) FROM docs_segdir")) && q.next())
+                segments = q.value(0).toInt();
+            return true;
+        }));
+        QCOMPARE(segments, 2);
     }
 
     void postgresql()

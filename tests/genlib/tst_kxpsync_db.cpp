@@ -4,6 +4,7 @@
 #include "genlib/KXP.h"
 #include "genlib/DbConnect.h"
 #include "testservers.h"
+#include "testhostilesqlite.h"
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -56,6 +57,24 @@ class TestKxpSyncDb : public QObject {
         TKXPConnection C = Connection();
         C.PhysicalPath = Db;
         return App.NewProject(Name) && App.Connect(C);
+    }
+
+    // The first value of a statement's first row on the SQLite file, as text.
+    static QString Value(const QString &Sql, const QString &File)
+    {
+        QString Result;
+        const QString Name = QStringLiteral("tst-sync-db-value");
+        {
+            QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Name);
+            Db.setDatabaseName(File);
+            QSqlQuery Q(Db);
+            if (Db.open() && Q.exec(Sql) && Q.next())
+                Result = Q.value(0).toString();
+            else
+                Result = QStringLiteral("(failed) ") + Q.lastError().text();
+        }
+        QSqlDatabase::removeDatabase(Name);
+        return Result;
     }
 
     static QString ReadText(const QString &File)
@@ -360,6 +379,86 @@ private slots:
         QCOMPARE(View->Fields()->ItemAt(2)->FldTypeName(), declared);
         // The reading left nothing behind in the file.
         QCOMPARE(Exec({QStringLiteral("CREATE VIEW vbx_query_columns AS SELECT 1")}, Db), QString());
+    }
+
+    // What a file carries only reads, when a project is opened with
+    // synchronisation: a custom view's statement (the project file's) and a view
+    // of the database file (typed by its first rows). A full-text tokenizer named
+    // by a pointer (the program used to call through it), values of a gigabyte,
+    // a row beyond the memory ceiling, an extension, and a full-text function that
+    // rewrites the table's index are refused with their reasons; the victim stays.
+    void fileStatementsOnlyRead_data()
+    {
+        QTest::addColumn<bool>("customView");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("victim");
+        QTest::addColumn<QString>("intact");
+        const QString Victim = QStringLiteral("SELECT group_concat(a) FROM victim");
+        const QString Segments = QStringLiteral("SELECT count(*) FROM docs_segdir");
+        QStringList Wide;
+        for (int i = 0; i < 90; ++i)
+            Wide << QStringLiteral("hex(zeroblob(1500000)) AS c%1").arg(i);
+        QTest::newRow("custom view: fts3 tokenizer pointer")
+            << true << HostileSQLite::TokenizerPointer() << HostileSQLite::FunctionRefused(QStringLiteral("fts3_tokenizer")) << Victim
+            << "1,2";
+        QTest::newRow("custom view: three values of a gigabyte")
+            << true << HostileSQLite::GigabyteValues(QStringLiteral("victim")) << SQLiteSafety::TooBigText() << Victim << "1,2";
+        QTest::newRow("custom view: one row beyond the memory ceiling")
+            << true << QStringLiteral("SELECT ") + Wide.join(QStringLiteral(", ")) << SQLiteSafety::NoMemoryText() << Victim << "1,2";
+        QTest::newRow("custom view: load_extension")
+            << true << "SELECT load_extension('libvbx_nothing.so') AS a" << HostileSQLite::FunctionRefused(QStringLiteral("load_extension"))
+            << Victim << "1,2";
+        QTest::newRow("custom view: full-text index rewritten")
+            << true << "SELECT optimize(docs) AS o FROM docs" << HostileSQLite::FunctionRefused(QStringLiteral("optimize")) << Segments
+            << "2";
+        QTest::newRow("view of the file: full-text index rewritten")
+            << false << "SELECT optimize(docs) AS o FROM docs" << QString() << Segments << "2";
+    }
+
+    void fileStatementsOnlyRead()
+    {
+        QFETCH(bool, customView);
+        QFETCH(QString, statement);
+        QFETCH(QString, refusal);
+        QFETCH(QString, victim);
+        QFETCH(QString, intact);
+        QTemporaryDir Here;
+        const QString Db = Here.filePath(QStringLiteral("hostile.db")), File = Here.filePath(QStringLiteral("hostile.kxz"));
+        // Two rows written apart make two segments of the full-text index.
+        QStringList Setup = {QStringLiteral("CREATE TABLE victim (a INT)"), QStringLiteral("INSERT INTO victim VALUES (1), (2)"),
+                             QStringLiteral("CREATE VIRTUAL TABLE docs USING fts4(body)"),
+                             QStringLiteral("INSERT INTO docs VALUES ('one')"), QStringLiteral("INSERT INTO docs VALUES ('two')")};
+        if (!customView)
+            Setup << QStringLiteral("CREATE VIEW hostile AS ") + statement;
+        QString E = Exec(Setup, Db);
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        QCOMPARE(Value(victim, Db), intact);
+        {
+            KXP App;
+            QVERIFY2(NewProjectOn(App, QStringLiteral("hostile"), Db), qPrintable(App.LastError));
+            if (customView) {
+                KXPTable *Cv = App.AddCustomView(QStringLiteral("cv"), QStringLiteral("SELECT a FROM victim"), true);
+                QVERIFY2(Cv, qPrintable(App.LastError));
+                Cv->setTblCustomViewSql(statement);
+            }
+            App.Project()->setAutoSynchronize(true);
+            QVERIFY2(App.SaveProject(File), qPrintable(App.LastError));
+        }
+        QCOMPARE(Value(victim, Db), intact);
+        // The database changed since the save: the custom views are read again.
+        E = Exec({QStringLiteral("CREATE TABLE added (x INT)")}, Db);
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        KXP App;
+        App.SetConfigFolder(Config());
+        QVERIFY2(App.OpenProject(File, true), qPrintable(App.LastError));
+        QFile::remove(App.Project()->SyncReportFile);
+        const KXPTable *T = App.Database()->Table(customView ? QStringLiteral("cv") : QStringLiteral("hostile"));
+        QVERIFY(T);
+        if (customView)
+            QVERIFY2(T->TblError().contains(refusal), qPrintable(T->TblError()));
+        QVERIFY(App.Database()->Table(QStringLiteral("victim")));
+        QCOMPARE(Value(victim, Db), intact);
     }
 
     // SQLite numbers its keys instead of naming them: the report gives no name.
