@@ -217,9 +217,14 @@ private slots:
                     l << lib.Database()->TableAt(i)->Name();
             return l;
         };
+        // The field nodes the object's node shows once opened.
         const auto fieldNodes = [&](const QString &Group, const QString &Name) {
             QStandardItem *item = form.DbTree()->Model()->ObjectItem(Group, Name);
             QStringList l;
+            if (!item || !form.DbTree()->Model()->hasChildren(item->index()))
+                return l;
+            form.TreeView1->expand(item->index());
+            QCoreApplication::processEvents();
             for (int i = 0; item && i < item->rowCount(); ++i)
                 l << item->child(i)->text();
             return l;
