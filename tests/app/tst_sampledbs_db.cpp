@@ -113,17 +113,20 @@ class TestSampleDbsDb : public QObject {
         }
     };
 
-    // The window at 1366x768 with a new project, no message seen yet.
-    bool ShowNewProject(TAppContext &Ctx, TMainForm &Form)
+    // The window at 1366x768 with a new project, connected on the Database tab
+    // (ConnectOnTab) without a message.
+    void ShowAndConnect(TAppContext &Ctx, TMainForm &Form, const TKXPConnection &c, bool server, bool pg, bool dynamic)
     {
         CreateMainForm(Ctx, Form, Env.Dir.path());
         Form.resize(1366, 768);
         Form.show();
-        if (!QTest::qWaitForWindowExposed(&Form))
-            return false;
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
         Form.Project()->NewProj();
         Env.Dialogs.Clear();
-        return true;
+        ConnectOnTab(Form, c, server, pg, dynamic);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(MessagesSeen()));
     }
 
     // The Database tab filled in as the user types, "Load tables dynamically"
@@ -201,11 +204,9 @@ private slots:
 
         TAppContext ctx;
         TMainForm form(&ctx);
-        QVERIFY(ShowNewProject(ctx, form));
-        ConnectOnTab(form, c, server, pg, true);
+        ShowAndConnect(ctx, form, c, server, pg, true);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(MessagesSeen()));
         KXP &lib = *ctx.GeneratorApp;
         QVERIFY(lib.Project()->LoadTablesDynamically());
         KXPDatabase *kdb = lib.Database();
@@ -335,13 +336,10 @@ private slots:
 
         TAppContext ctx;
         TMainForm form(&ctx);
-        QVERIFY(ShowNewProject(ctx, form));
-
         // The Database tab filled in as the user types, then Connect.
-        ConnectOnTab(form, c, server, pg, dynamic);
+        ShowAndConnect(ctx, form, c, server, pg, dynamic);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(MessagesSeen()));
         QVERIFY2(ctx.GeneratorApp->Database() && ctx.GeneratorApp->Database()->TableCount() > 0, qPrintable(ctx.GeneratorApp->LastError));
         // Loaded as selected: Connect read the names and kinds only.
         for (int i = 1; dynamic && i <= ctx.GeneratorApp->Database()->TableCount(); ++i) {
