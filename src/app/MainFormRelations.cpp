@@ -22,19 +22,7 @@ public:
     explicit TMainFormRelationsHost(TMainForm &Form) : FForm(Form) {}
     TAppContext &Context() override { return *FForm.Context(); }
     TCurrentObjects &Current() override { return *FForm.Current(); }
-    bool IsLoaded(const QString &Name) override
-    {
-        const KXP *app = FForm.Context()->GeneratorApp.get();
-        const KXPDatabase *db = app ? app->Database() : nullptr;
-        if (!db)
-            return false;
-        const bool loadedOnly = IsShowLoadedTablesOnly(app->Project()->LoadTablesDynamically(),
-                                                       app->GetSetting(QStringLiteral("ShowLoadedTablesOnly")));
-        return ::IsLoaded(Name, loadedOnly, [db](const QString &N) {
-            const KXPTable *t = db->Table(N);
-            return t && t->TblLoaded();
-        });
-    }
+    bool IsLoaded(const QString &Name) override { return FForm.IsLoaded(Name); }
     QString QuotedName(const QString &Name) override
     {
         QString start, end;

@@ -25,23 +25,17 @@ KXPDatabase *MainDatabase(const TAppContext &Ctx)
 
 bool TMainForm::IsShowLoadedTablesOnly() const
 {
-    KXP *app = FContext->GeneratorApp.get();
-    if (!app || !app->ProjectOpen())
-        return false;
-    return ::IsShowLoadedTablesOnly(app->Project()->LoadTablesDynamically(), app->GetSetting(QStringLiteral("ShowLoadedTablesOnly")));
+    return ::IsShowLoadedTablesOnly(FContext->GeneratorApp.get());
 }
 
 bool TMainForm::IsLoaded(const QString &ATableName) const
 {
-    const KXPDatabase *db = MainDatabase(*FContext);
-    return ::IsLoaded(ATableName, IsShowLoadedTablesOnly(), [db](const QString &Name) { return db && db->TableExists(Name); });
+    return ::IsLoaded(FContext->GeneratorApp.get(), ATableName);
 }
 
 QString TMainForm::LoadedTables(bool IncludeCustomFiles) const
 {
-    const KXPDatabase *db = MainDatabase(*FContext);
-    return ::LoadedTables(FContext->ProjectObjects, IncludeCustomFiles, IsShowLoadedTablesOnly(),
-                          [db](const QString &Name) { return db && db->TableExists(Name); });
+    return ::LoadedTables(FContext->GeneratorApp.get(), FContext->ProjectObjects, IncludeCustomFiles);
 }
 
 bool TMainForm::LoadTableOnDemand(const QString &TableName)

@@ -128,3 +128,15 @@ QString WriteOrderedJsonObject(const TJsonMembers &Members)
     out += QLatin1Char('}');
     return out;
 }
+
+QString WriteCompactJsonObject(const TJsonMembers &Members)
+{
+    QString out = QStringLiteral("{");
+    for (int i = 0; i < Members.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char(',');
+        out += ValueText(QJsonValue(Members.at(i).Name)) + QLatin1Char(':') + ValueText(Members.at(i).Value);
+    }
+    out += QLatin1Char('}');
+    return out;
+}

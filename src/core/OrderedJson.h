@@ -18,5 +18,7 @@ using TJsonMembers = QList<TJsonMember>;
 bool ReadOrderedJsonObject(const QString &Text, TJsonMembers &Members);
 // The object as indented JSON text ("{}" when there are no members), "\n" line breaks.
 QString WriteOrderedJsonObject(const TJsonMembers &Members);
+// The object as JSON text on one line, without blanks, the members in their order.
+QString WriteCompactJsonObject(const TJsonMembers &Members);
 // The index of the member named Name (exact), -1 when none.
 int FindJsonMember(const TJsonMembers &Members, const QString &Name);

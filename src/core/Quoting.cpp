@@ -263,3 +263,32 @@ QString LoadedTables(const TProjectObjects &Objects, bool IncludeCustomFiles, bo
     }
     return out;
 }
+
+namespace {
+// The main database holds the object with its fields read.
+std::function<bool(const QString &)> LoadedInMainDatabase(const KXP *Lib)
+{
+    const KXPDatabase *db = Lib && Lib->DatabaseCount() > 0 ? Lib->Database() : nullptr;
+    return [db](const QString &Name) {
+        const KXPTable *t = db ? db->Table(Name) : nullptr;
+        return t && t->TblLoaded();
+    };
+}
+} // namespace
+
+bool IsShowLoadedTablesOnly(const KXP *Lib)
+{
+    if (!Lib || !Lib->ProjectOpen())
+        return false;
+    return IsShowLoadedTablesOnly(Lib->Project()->LoadTablesDynamically(), Lib->GetSetting(QStringLiteral("ShowLoadedTablesOnly")));
+}
+
+bool IsLoaded(const KXP *Lib, const QString &ATableName)
+{
+    return IsLoaded(ATableName, IsShowLoadedTablesOnly(Lib), LoadedInMainDatabase(Lib));
+}
+
+QString LoadedTables(const KXP *Lib, const TProjectObjects &Objects, bool IncludeCustomFiles)
+{
+    return LoadedTables(Objects, IncludeCustomFiles, IsShowLoadedTablesOnly(Lib), LoadedInMainDatabase(Lib));
+}

@@ -66,3 +66,9 @@ bool IsLoaded(const QString &ATableName, bool ShowLoadedOnly, const std::functio
 // files only with IncludeCustomFiles.
 QString LoadedTables(const TProjectObjects &Objects, bool IncludeCustomFiles, bool ShowLoadedOnly,
                      const std::function<bool(const QString &)> &TableExists);
+// The same of the library's open project: shown loaded tables only when it loads
+// them dynamically and its named setting "ShowLoadedTablesOnly" is set; then an
+// object counts when its main database holds it loaded (TblLoaded: its fields read).
+bool IsShowLoadedTablesOnly(const KXP *Lib);
+bool IsLoaded(const KXP *Lib, const QString &ATableName);
+QString LoadedTables(const KXP *Lib, const TProjectObjects &Objects, bool IncludeCustomFiles);

@@ -603,6 +603,9 @@ void TDatabaseTab::BtnConnectClick()
     if (newName.isEmpty())
         return;
     const QString oldEntry = connected && Database() ? KeyringKey(PasswordVaultKey(*Database())) : QString();
+    // The library reads the whole schema, or with the box ticked the list of
+    // objects only (each object's fields as it is first selected).
+    app->Project()->setLoadTablesDynamically(chkDynamicLoad->isChecked());
     SetStatus(3, DbTabText::Connecting);
     // The new connection is tried first; the old database with its settings is
     // replaced only when it succeeds.
@@ -626,7 +629,6 @@ void TDatabaseTab::BtnConnectClick()
     if (connected)
         project->setSecurityType(SecurityTypeAfterRemove(FHost.SecurityHardCode ? FHost.SecurityHardCode()
                                                                                  : SecurityTypeHasHardCode(project->SecurityType())));
-    project->setLoadTablesDynamically(chkDynamicLoad->isChecked());
     emit DatabaseRemoved();
     FTree.BrowseData();
     FTree.SelectFirstNode();

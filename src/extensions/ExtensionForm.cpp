@@ -2,6 +2,7 @@
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "core/DialogService.h"
+#include "core/Quoting.h"
 #include "core/SettingsStore.h"
 #include "core/WaitCursor.h"
 #include "genlib/KXP.h"
@@ -365,12 +366,16 @@ void TfrmExtension::tvExtFocusedRecordChanged()
     if (row < 0)
         return;
     const TExtensionRow &r = FRows[row];
+    QString definitionError;
     if (r.IsEnabled() && QFileInfo::exists(r.XmlFile)) {
         TExtensionSettings s;
-        QString error;
-        if (ReadExtensionSettings(r.XmlFile, s, error) && HasAnySettings(s))
+        if (!ReadExtensionSettings(r.XmlFile, s, definitionError))
+            ReportDefinitionError(r.XmlFile, definitionError);
+        else if (HasAnySettings(s))
             SetTabShown(pcExt, FAdvancedIndex, true);
     }
+    if (definitionError.isEmpty())
+        FReportedDefinitionError.clear();
     mmDesc->setPlainText(r.Description);
     edCode->setText(r.Code);
     mmScript->setPlainText(r.Script);
@@ -392,6 +397,18 @@ void TfrmExtension::ShowEnabledStates()
         }
     }
     FFilling = false;
+}
+
+void TfrmExtension::ReportDefinitionError(const QString &XmlFile, const QString &Error)
+{
+    // Once while the row stays current (ticking it runs the row change twice). The
+    // box opens after the list's own signal has returned: no modal loop runs
+    // inside the click that ticked the row.
+    const QString key = XmlFile + QLatin1Char('\n') + Error;
+    if (FReportedDefinitionError == key)
+        return;
+    FReportedDefinitionError = key;
+    QMetaObject::invokeMethod(this, [this, Error] { FContext.Dialogs().ShowError(Error); }, Qt::QueuedConnection);
 }
 
 void TfrmExtension::SetRowEnabled(int Index, bool On)
@@ -623,9 +640,12 @@ void TfrmExtension::FillTableGrids()
                 row = AddGroupRow(Grid, nullptr, TableTypeCaption(Code));
             return row;
         };
+        // An object not loaded is left out only where the tree leaves it out (loaded
+        // tables only shown); otherwise its row holds its table settings.
         for (int t = 1; t <= db->TableCount(); ++t) {
             KXPTable *table = db->TableAt(t);
-            if (table->TblReportType().compare(QLatin1String("custom"), Qt::CaseInsensitive) == 0 || !table->TblLoaded())
+            if (table->TblReportType().compare(QLatin1String("custom"), Qt::CaseInsensitive) == 0
+                || !IsLoaded(Lib(), table->Name()))
                 continue;
             const int code = TableTypeCode(table->TblType());
             const QString name = table->Name();

@@ -120,6 +120,10 @@ private:
     TExtensionSettings FDefinition;
     bool FGridsLoaded = false;
     bool FFilling = false;
+    // A definition whose settings cannot be built (a min or max that is no whole
+    // number) is reported through the dialog service, once while its row is current.
+    void ReportDefinitionError(const QString &XmlFile, const QString &Error);
+    QString FReportedDefinitionError;
     // The rows of each grid while it fills, not yet in the grid: a row built apart
     // tells no view of each value it is given.
     QHash<const QTreeWidget *, QList<QTreeWidgetItem *>> FNewTopRows;

@@ -1,4 +1,5 @@
 #include "extensions/ExtensionLogic.h"
+#include "core/OrderedJson.h"
 #include "core/SettingsStore.h"
 #include "core/Utils.h"
 #include "genlib/KXP.h"
@@ -343,10 +344,18 @@ QString BuildSettingsJson(const TExtensionRow *Chosen, const QList<TExtensionSet
 {
     if (Chosen && !Chosen->IsEnabled())
         return QString();
-    QJsonObject o;
+    // The members in the order the settings text gives them: id, name, then the
+    // definition's order.
+    TJsonMembers o;
+    const auto insert = [&o](const QString &Name, const QJsonValue &Value) {
+        if (const int at = FindJsonMember(o, Name); at >= 0)
+            o[at].Value = Value;
+        else
+            o.append({Name, Value});
+    };
     if (Chosen) {
-        o.insert(QStringLiteral("id"), Chosen->ID);
-        o.insert(QStringLiteral("name"), Chosen->Name);
+        insert(QStringLiteral("id"), Chosen->ID);
+        insert(QStringLiteral("name"), Chosen->Name);
     }
     if (HasProjectRecord) {
         for (int i = 0; i < ProjectSettings.size(); ++i) {
@@ -355,21 +364,21 @@ QString BuildSettingsJson(const TExtensionRow *Chosen, const QList<TExtensionSet
                 continue;
             const QVariant v = i < Values.size() ? Values[i] : QVariant();
             if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
-                o.insert(s.Name, QJsonValue::Null);
+                insert(s.Name, QJsonValue::Null);
             } else if (s.IsBoolean()) {
-                o.insert(s.Name, VariantToBool(v));
+                insert(s.Name, VariantToBool(v));
             } else if (s.IsNumber()) {
                 QVariant n;
                 if (NumberOf(v.toString(), n))
-                    o.insert(s.Name, n.typeId() == QMetaType::LongLong ? QJsonValue(n.toLongLong()) : QJsonValue(n.toDouble()));
+                    insert(s.Name, n.typeId() == QMetaType::LongLong ? QJsonValue(n.toLongLong()) : QJsonValue(n.toDouble()));
                 else
-                    o.insert(s.Name, v.toString());
+                    insert(s.Name, v.toString());
             } else {
-                o.insert(s.Name, FieldToSettingValue(v, s).toString());
+                insert(s.Name, FieldToSettingValue(v, s).toString());
             }
         }
     }
-    return o.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    return o.isEmpty() ? QString() : WriteCompactJsonObject(o);
 }
 
 QList<QVariant> ValuesFromSettingsJson(const QString &Json, const QList<TExtensionSetting> &ProjectSettings)

@@ -403,13 +403,19 @@ void SetDriverQuotes(KXPDatabase &D, const QString &Type, const QString &Quote)
 
 bool KXP::Connect(const TKXPConnection &Connection)
 {
-    const QString What = QStringLiteral("Loading the schema of %1").arg(Connection.Name);
+    // Loading tables dynamically: only the list of objects now, each object's
+    // fields when it is first used (LoadTable).
+    const bool NamesOnly = FProject->LoadTablesDynamically();
+    const QString What = (NamesOnly ? QStringLiteral("Reading the tables and views of %1") : QStringLiteral("Loading the schema of %1"))
+                             .arg(Connection.Name);
     Progress(What);
     TSchema Schema;
     QString Error;
-    if (!ReadWholeSchema(Connection, What, Schema, Error))
+    if (!ReadWholeSchema(Connection, What, Schema, Error, NamesOnly))
         return Finish(Error.isEmpty() ? QStringLiteral("The schema of the database could not be read.") : Error);
-    return ApplySchema(Connection, std::move(Schema));
+    if (!NamesOnly)
+        return ApplySchema(Connection, std::move(Schema));
+    return BuildDatabase(Connection, Schema, &Schema, true);
 }
 
 bool KXP::ApplySchema(const TKXPConnection &Connection, const TSchema &Schema)
@@ -422,7 +428,7 @@ bool KXP::ApplySchema(const TKXPConnection &Connection, TSchema &&Schema)
     return BuildDatabase(Connection, Schema, &Schema);
 }
 
-bool KXP::BuildDatabase(const TKXPConnection &Connection, const TSchema &Schema, TSchema *Release)
+bool KXP::BuildDatabase(const TKXPConnection &Connection, const TSchema &Schema, TSchema *Release, bool NamesOnly)
 {
     if (const QString E = KXPSync::CheckSchema(Schema); !E.isEmpty())
         return Finish(E);
@@ -469,6 +475,8 @@ bool KXP::BuildDatabase(const TKXPConnection &Connection, const TSchema &Schema,
         if (!S.Error.isEmpty())
             T->setTblGen(false);
         KXPSync::MergeFields(*T, S, Connection.Type, nullptr, &Made[size_t(i)]);
+        if (NamesOnly)
+            T->setTblLoaded(false);
     }
     KXPDatabase *Main = FProject->Databases()->SetMain(std::move(D));
     // The new database's keys seed the relationships; the user's own stay while
@@ -480,7 +488,8 @@ bool KXP::BuildDatabase(const TKXPConnection &Connection, const TSchema &Schema,
     for (const TSchemaTable &S : Schema.Tables)
         if (!S.ForeignKeys.isEmpty())
             KXPSync::ApplyForeignKeys(*Main, S.Name, S);
-    Progress(QStringLiteral("%1 tables and views loaded").arg(Schema.Tables.size()));
+    Progress((NamesOnly ? QStringLiteral("%1 tables and views listed") : QStringLiteral("%1 tables and views loaded"))
+                 .arg(Schema.Tables.size()));
     return Finish({});
 }
 
@@ -1131,18 +1140,36 @@ bool KXP::ReadSchema(const TKXPConnection &Connection, const QStringList *Tables
     return Tables ? LoadSchemaTables(Connection, *Tables, Schema, Error) : LoadSchema(Connection, Schema, Error);
 }
 
-bool KXP::ReadWholeSchema(const TKXPConnection &Connection, const QString &What, TSchema &Schema, QString &Error)
+bool KXP::ReadWholeSchema(const TKXPConnection &Connection, const QString &What, TSchema &Schema, QString &Error,
+                          bool NamesOnly)
 {
-    if (FSchemaReader || !FBackgroundRunner)
-        return ReadSchema(Connection, nullptr, Schema, Error);
+    if (FSchemaReader) {
+        // A reader of the tests' and tools' own gives whole objects: the list is theirs without the rest.
+        if (!ReadSchema(Connection, nullptr, Schema, Error))
+            return false;
+        if (NamesOnly)
+            for (TSchemaTable &T : Schema.Tables) {
+                T.Fields.clear();
+                T.ForeignKeys.clear();
+                T.ForeignKeysRead = false;
+                T.ViewSql.clear();
+                T.Error.clear();
+            }
+        return true;
+    }
+    const auto Read = [NamesOnly](const TKXPConnection &C, TSchema &S, QString &E) {
+        return NamesOnly ? LoadSchemaObjects(C, S, E) : LoadSchema(C, S, E);
+    };
+    if (!FBackgroundRunner)
+        return Read(Connection, Schema, Error);
     // The work gets its own copies and results; the library takes them over once
     // the runner has returned.
     bool Ok = false;
-    TSchema Read;
+    TSchema Got;
     QString ReadError;
     const TKXPConnection C = Connection;
-    FBackgroundRunner(What, [&Ok, &Read, &ReadError, C] { Ok = LoadSchema(C, Read, ReadError); });
-    Schema = std::move(Read);
+    FBackgroundRunner(What, [&Ok, &Got, &ReadError, &Read, C] { Ok = Read(C, Got, ReadError); });
+    Schema = std::move(Got);
     Error = ReadError;
     return Ok;
 }

@@ -94,7 +94,10 @@ public:
     // The project's menu items.
     KXPMenus *Menus() const { return FProject->Menus(); }
     // Reads the database's schema (LoadSchema) and makes it the project's database
-    // (ApplySchema). On failure the project stays as it was.
+    // (ApplySchema). On failure the project stays as it was. With the project's
+    // LoadTablesDynamically on, only the objects' names and kinds are read
+    // (LoadSchemaObjects): every object starts with TblLoaded false and no fields,
+    // and gets them from LoadTable when it is first used.
     bool Connect(const TKXPConnection &Connection);
     // Builds a new main database from the connection and the schema: one table per
     // table or view, one field per column with its type and key flags. The previous
@@ -354,7 +357,8 @@ public:
 
 private:
     // ApplySchema; Release (the same schema, or null) gives up each table's columns.
-    bool BuildDatabase(const TKXPConnection &Connection, const TSchema &Schema, TSchema *Release);
+    // NamesOnly: the schema lists the objects only; none of them counts as loaded.
+    bool BuildDatabase(const TKXPConnection &Connection, const TSchema &Schema, TSchema *Release, bool NamesOnly = false);
     std::unique_ptr<KXPProject> MakeNewProject(const QString &Name) const;
     // OpenProject of a report project: a new project named after it, opened on the
     // report project's database, with its objects imported.
@@ -388,8 +392,10 @@ private:
     bool ReadOneTable(const TKXPConnection &Connection, const QString &Name, TSchemaTable &Out, bool &Found,
                       QString &Error, QString *Quote = nullptr);
     bool ReadSchema(const TKXPConnection &Connection, const QStringList *Tables, TSchema &Schema, QString &Error);
-    // The whole schema, through the background runner when there is one.
-    bool ReadWholeSchema(const TKXPConnection &Connection, const QString &What, TSchema &Schema, QString &Error);
+    // The whole schema, through the background runner when there is one; with
+    // NamesOnly its objects' names and kinds only (LoadSchemaObjects).
+    bool ReadWholeSchema(const TKXPConnection &Connection, const QString &What, TSchema &Schema, QString &Error,
+                         bool NamesOnly = false);
     // The linked table's source table; false with Error when it cannot be read.
     bool ReadLinkSource(KXPTable &Table, KXPDatabase *&Source, TSchemaTable &Out, QString &Error);
 

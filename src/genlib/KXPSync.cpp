@@ -352,7 +352,8 @@ void ApplyForeignKeys(KXPDatabase &Database, const QString &TableName, const TSc
 QList<TChange> CompareTable(const KXPTable *Object, const TSchemaTable *Table)
 {
     QList<TChange> L = CompareObject(Object, Table);
-    if (Object && Table && IsBaseObject(*Object) && Object->Project() && Object->Project()->Database())
+    // An object not loaded takes its keys with its fields, when it is loaded.
+    if (Object && Table && IsBaseObject(*Object) && Object->TblLoaded() && Object->Project() && Object->Project()->Database())
         L << CompareForeignKeys(*Object->Project()->Database(), Object->Name(), *Table);
     return L;
 }
@@ -758,6 +759,10 @@ bool SynchronizeObject(KXPDatabase &Database, KXPTable *O, const TSchemaTable *T
         if (WasCurrent)
             Tables.Select(O->Name());
     }
+    // An object not loaded (dynamic loading) stays so: its fields and keys come
+    // when it is first used.
+    if (!O->TblLoaded())
+        return true;
     if (!Table->Fields.isEmpty() || O->Fields()->Count() == 0)
         MergeFields(*O, *Table, Database.Type());
     ForgetDroppedFields(*O, Found);
@@ -824,7 +829,7 @@ bool SynchronizeDatabase(KXPDatabase &Database, const TSchema &Schema, QList<TCh
     // Keys whose master was added after its detail in the pass above, reported as
     // the others are.
     for (const TSchemaTable &S : Schema.Tables)
-        if (const KXPTable *O = Database.Table(S.Name); O && IsBaseObject(*O)) {
+        if (const KXPTable *O = Database.Table(S.Name); O && IsBaseObject(*O) && O->TblLoaded()) {
             Changes << CompareForeignKeys(Database, O->Name(), S);
             ApplyForeignKeys(Database, O->Name(), S);
         }

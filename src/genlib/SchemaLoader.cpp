@@ -1168,6 +1168,24 @@ QString ServerVersionNumber(const QSqlDatabase &Db, TDbEngine Engine)
 
 namespace {
 
+// The database the connection works in, and the server's version into Schema;
+// false when no database is selected.
+bool MySqlDatabaseInUse(const QSqlDatabase &Db, QString &Database, TSchema &Schema, QString &Error)
+{
+    QSqlQuery q(Db);
+    if (!Exec(q, QStringLiteral("SELECT DATABASE(), VERSION()"), Error))
+        return false;
+    if (q.next()) {
+        Database = q.value(0).toString();
+        Schema.ServerVersion = MySqlVersionNumber(q.value(1).toString());
+    }
+    if (Database.isEmpty()) {
+        Error = QStringLiteral("No database was selected.");
+        return false;
+    }
+    return true;
+}
+
 // Reads the catalog views one by one, each filtered by the database's name
 // alone, and joins them here: a join of COLUMNS with TABLES makes the server
 // visit every database it holds, and a view whose base table is gone has no
@@ -1178,19 +1196,8 @@ namespace {
 bool LoadMySQL(const QSqlDatabase &Db, const TDbOpenParams &Params, const TFilter &Filter, TSchema &Schema, QString &Error)
 {
     QString database;
-    {
-        QSqlQuery q(Db);
-        if (!Exec(q, QStringLiteral("SELECT DATABASE(), VERSION()"), Error))
-            return false;
-        if (q.next()) {
-            database = q.value(0).toString();
-            Schema.ServerVersion = MySqlVersionNumber(q.value(1).toString());
-        }
-        if (database.isEmpty()) {
-            Error = QStringLiteral("No database was selected.");
-            return false;
-        }
-    }
+    if (!MySqlDatabaseInUse(Db, database, Schema, Error))
+        return false;
     TDbOpenParams side = Params;
     side.Database = database;
     TMySQLObjects objects;
@@ -1565,20 +1572,28 @@ TAdoTypeInfo OdbcColumnType(const TOdbcColumn &C, bool SQLite, bool PostgreSQL, 
     return AdoTypeFromOdbc(C.SqlType, C.Size, C.Digits, C.TypeName);
 }
 
+// Connects to the data source and lists its tables and views in the scope the
+// readers take (OdbcCatalogScope); Dbms gets the name of the engine behind it.
+bool OpenOdbcObjects(const TDbOpenParams &P, TOdbcConnection &Conn, QString &Dbms, QString &Catalog, QString &Schema,
+                     QList<TOdbcTable> &Objects, QString &Error)
+{
+    if (!Conn.Connect(OdbcConnectionString(P), Error, P.ProjectFolder))
+        return false;
+    Dbms = Conn.DbmsName();
+    OdbcCatalogScope(Conn, Dbms, P.Schema, Catalog, Schema);
+    return Conn.Tables(Catalog, Schema, Objects, Error);
+}
+
 bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QString &Error)
 {
     TOdbcConnection conn;
-    if (!conn.Connect(OdbcConnectionString(P), Error, P.ProjectFolder))
+    QString dbms, catalog, schema;
+    QList<TOdbcTable> tables;
+    if (!OpenOdbcObjects(P, conn, dbms, catalog, schema, tables, Error))
         return false;
-    const QString dbms = conn.DbmsName();
     Schema.IdentifierQuote = conn.IdentifierQuote();
     const bool sqlite = dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive);
     const bool postgres = dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive);
-    QString catalog, schema;
-    OdbcCatalogScope(conn, dbms, P.Schema, catalog, schema);
-    QList<TOdbcTable> tables;
-    if (!conn.Tables(catalog, schema, tables, Error))
-        return false;
     QList<TOdbcColumn> columns;
     // SQLite's driver fails the whole catalog call on one view it cannot read (a
     // table it uses was dropped): each object's columns are then read from SQLite's
@@ -1893,14 +1908,153 @@ bool ListOdbcObjects(const TDbOpenParams &Params, QStringList &Tables, QStringLi
     Views.clear();
     Error.clear();
     TOdbcConnection conn;
-    if (!conn.Connect(OdbcConnectionString(Params), Error, Params.ProjectFolder))
-        return false;
-    QString catalog, schema;
-    OdbcCatalogScope(conn, conn.DbmsName(), Params.Schema, catalog, schema);
+    QString dbms, catalog, schema;
     QList<TOdbcTable> objects;
-    if (!conn.Tables(catalog, schema, objects, Error))
+    if (!OpenOdbcObjects(Params, conn, dbms, catalog, schema, objects, Error))
         return false;
     for (const TOdbcTable &t : std::as_const(objects))
         (t.Type == QLatin1String("VIEW") ? Views : Tables) << t.Name;
+    return true;
+}
+
+// ------------------------------------------------------------ object lists
+
+namespace {
+
+void AddObject(TSchema &Schema, const QString &Name, bool IsView, const QString &SchemaName = QString())
+{
+    TSchemaTable t;
+    t.Name = Name;
+    t.IsView = IsView;
+    t.Schema = SchemaName;
+    Schema.Tables.append(std::move(t));
+}
+
+bool ListSQLiteObjects(const QSqlDatabase &Db, TSchema &Schema, QString &Error)
+{
+    QSqlQuery q(Db);
+    if (!Exec(q, QStringLiteral("SELECT name, type, sql FROM sqlite_master WHERE type IN ('table', 'view') "
+                                "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"),
+              Error))
+        return false;
+    bool anyVirtual = false;
+    while (q.next()) {
+        const bool view = q.value(1).toString() == QLatin1String("view");
+        anyVirtual = anyVirtual || (!view && SaysVirtual(QLatin1StringView(q.value(2).toString().toUtf8())));
+        AddObject(Schema, q.value(0).toString(), view);
+    }
+    if (!Drained(q, Error))
+        return false;
+    // As the whole read: a file without virtual tables has no shadow tables.
+    if (anyVirtual)
+        DropSQLiteShadowTables(Db, Schema);
+    return true;
+}
+
+// The objects the whole read gives: partitions are part of their table, and a
+// relation without a column has nothing to read.
+bool ListPostgreSqlObjects(const QSqlDatabase &Db, const QString &SchemaName, TSchema &Schema, QString &Error)
+{
+    const QString nsp = SchemaName.trimmed().isEmpty() ? QStringLiteral("public") : SchemaName.trimmed();
+    Schema.ServerVersion = ServerVersionNumber(Db, TDbEngine::PostgreSQL);
+    QSqlQuery q(Db);
+    if (!Exec(q, QStringLiteral("SELECT c.relname, c.relkind FROM pg_catalog.pg_class c "
+                                "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND NOT %1 "
+                                "AND EXISTS (SELECT 1 FROM pg_catalog.pg_attribute a WHERE a.attrelid = c.oid "
+                                "AND a.attnum > 0 AND NOT a.attisdropped)")
+                     .arg(PostgreSqlIsPartition(QStringLiteral("c"))),
+              Error, nullptr, {nsp}))
+        return false;
+    while (q.next()) {
+        const QString kind = q.value(1).toString();
+        AddObject(Schema, q.value(0).toString(), kind == QLatin1String("v") || kind == QLatin1String("m"), nsp);
+    }
+    return Drained(q, Error);
+}
+
+bool ListMySqlObjects(const QSqlDatabase &Db, TSchema &Schema, QString &Error)
+{
+    QString database;
+    if (!MySqlDatabaseInUse(Db, database, Schema, Error))
+        return false;
+    QSqlQuery q(Db);
+    if (!Exec(q, QStringLiteral("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? "
+                                "AND TABLE_TYPE IN ('BASE TABLE', 'VIEW', 'SYSTEM VERSIONED')"),
+              Error, nullptr, {database}))
+        return false;
+    while (q.next())
+        AddObject(Schema, q.value(0).toString(), q.value(1).toString() == QLatin1String("VIEW"));
+    return Drained(q, Error);
+}
+
+bool ListOracleObjects(const QSqlDatabase &Db, const QString &Owner, TSchema &Schema, QString &Error)
+{
+    const QString owner = Owner.trimmed().isEmpty() ? Db.userName().toUpper() : Owner.trimmed();
+    QSqlQuery q(Db);
+    if (!Exec(q, QStringLiteral("SELECT OBJECT_NAME, OBJECT_TYPE FROM ALL_OBJECTS WHERE OWNER = ? AND OBJECT_TYPE IN ('TABLE', 'VIEW')"),
+              Error, nullptr, {owner}))
+        return false;
+    while (q.next())
+        AddObject(Schema, q.value(0).toString(), q.value(1).toString() == QLatin1String("VIEW"), owner);
+    return Drained(q, Error);
+}
+
+bool ListOdbcSchemaObjects(const TDbOpenParams &Params, TSchema &Schema, QString &Error)
+{
+    TOdbcConnection conn;
+    QString dbms, catalog, schema;
+    QList<TOdbcTable> objects;
+    if (!OpenOdbcObjects(Params, conn, dbms, catalog, schema, objects, Error))
+        return false;
+    Schema.IdentifierQuote = conn.IdentifierQuote();
+    const bool sqlite = dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive);
+    QSet<QString> seen;
+    for (const TOdbcTable &t : std::as_const(objects)) {
+        if (sqlite && t.Name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            continue;
+        const QString key = t.Schema + QLatin1Char('\n') + t.Name;
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        AddObject(Schema, t.Name, t.Type == QLatin1String("VIEW"), t.Schema);
+    }
+    return true;
+}
+
+} // namespace
+
+bool LoadSchemaObjects(const TKXPConnection &Connection, TSchema &Schema, QString &Error)
+{
+    Schema = TSchema();
+    Error.clear();
+    TDbOpenParams params;
+    if (!ParamsFromConnection(Connection, params, Error))
+        return false;
+    bool ok = false;
+    if (params.Engine == TDbEngine::Odbc || params.Engine == TDbEngine::SqlServer) {
+        if (params.Engine == TDbEngine::SqlServer && PortFromText(params.Port, params.Engine) < 0) {
+            Error = QStringLiteral("The port \"%1\" is not a valid port number.").arg(params.Port);
+            return false;
+        }
+        ok = ListOdbcSchemaObjects(params, Schema, Error);
+    } else {
+        TDbHandle handle;
+        if (!OpenDatabase(params, handle, Error))
+            return false;
+        const QSqlDatabase db = handle.Database();
+        switch (params.Engine) {
+        case TDbEngine::SQLite: ok = ListSQLiteObjects(db, Schema, Error); break;
+        case TDbEngine::PostgreSQL: ok = ListPostgreSqlObjects(db, params.Schema, Schema, Error); break;
+        case TDbEngine::MySQL: ok = ListMySqlObjects(db, Schema, Error); break;
+        case TDbEngine::Oracle: ok = ListOracleObjects(db, params.Schema, Schema, Error); break;
+        default: Error = QStringLiteral("Unknown database type."); break;
+        }
+    }
+    if (!ok) {
+        Schema.Tables.clear();
+        return false;
+    }
+    SortTables(Schema);
     return true;
 }

@@ -76,3 +76,7 @@ QString ServerVersionNumber(const QSqlDatabase &Db, TDbEngine Engine);
 bool LoadSchema(const TKXPConnection &Connection, TSchema &Schema, QString &Error);
 // Reads the named tables only (dynamic loading).
 bool LoadSchemaTables(const TKXPConnection &Connection, const QStringList &Tables, TSchema &Schema, QString &Error);
+// The names and kinds of the tables and views LoadSchema would read, without their
+// columns, keys or definitions (dynamic loading reads those as each object is
+// first used): one catalog query (through ODBC one catalog call).
+bool LoadSchemaObjects(const TKXPConnection &Connection, TSchema &Schema, QString &Error);

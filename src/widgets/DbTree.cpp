@@ -486,8 +486,7 @@ void TDbTreeController::BrowseData()
     emit TreeRebuildStarted();
 
     FContext.ProjectObjects.Clear();
-    const bool loadedOnly = IsShowLoadedTablesOnly(app->Project()->LoadTablesDynamically(),
-                                                   app->GetSetting(QStringLiteral("ShowLoadedTablesOnly")));
+    const bool loadedOnly = IsShowLoadedTablesOnly(app);
     // A plain walk: the event loop is not entered, so nothing can change the
     // collection while it is walked.
     const int count = db->TableCount();

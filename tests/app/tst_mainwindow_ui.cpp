@@ -128,8 +128,10 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("after"));
 
-        // One object not loaded yet; the command shows only the loaded one.
-        db->Table(QStringLiteral("alpha"))->setTblLoaded(false);
+        // Connected with dynamic loading, no object is loaded yet; one is loaded
+        // now, and the command shows only that one.
+        QVERIFY(!db->Table(QStringLiteral("alpha"))->TblLoaded());
+        QVERIFY2(ctx.GeneratorApp->LoadTable(QStringLiteral("beta")), qPrintable(ctx.GeneratorApp->LastError));
         QVERIFY(form.IsLoaded(QStringLiteral("alpha")));
         QAction *only = form.Action(QStringLiteral("dxBarBtnShowLoadedTablesOnly"));
         QVERIFY(form.IsCommandAvailable(QStringLiteral("dxBarBtnShowLoadedTablesOnly")));
@@ -141,6 +143,8 @@ private slots:
         QCOMPARE(tree->rowCount(tables), 1);
         QCOMPARE(tree->index(0, 0, tables).data().toString(), QStringLiteral("beta"));
         QCOMPARE(form.LoadedTables(false), QStringLiteral("beta\n"));
+        QVERIFY(form.IsLoaded(QStringLiteral("beta")));
+        QVERIFY(!form.IsLoaded(QStringLiteral("alpha")));
         only->trigger();
         QVERIFY(!form.IsShowLoadedTablesOnly());
         QCOMPARE(tree->rowCount(tree->index(0, 0, tree->index(0, 0))), 2);

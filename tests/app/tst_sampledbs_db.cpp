@@ -76,69 +76,63 @@ class TestSampleDbsDb : public QObject {
         return Fields.remove(QLatin1Char('"')).remove(QLatin1Char('`'));
     }
 
-    QString MessagesSeen() const { return Env.Dialogs.Texts().join(QLatin1Char('\n')); }
-
-private slots:
-    void walk_data()
-    {
-        QTest::addColumn<TSampleEngine>("engine");
-        QTest::addColumn<bool>("dynamic");   // "Load tables dynamically" ticked
-        for (bool dynamic : {false, true}) {
-            const char *how = dynamic ? " loaded as selected" : "";
-            QTest::addRow("sqlite%s", how) << TSampleEngine::SQLite << dynamic;
-            QTest::addRow("mariadb%s", how) << TSampleEngine::MariaDB << dynamic;
-            QTest::addRow("postgresql%s", how) << TSampleEngine::PostgreSQL << dynamic;
+    // The database of a test of its own: a schema (PostgreSQL) or database
+    // (MariaDB) on the test server, dropped when this goes, or an SQLite file.
+    struct TOwnDatabase {
+        QSqlDatabase Db;
+        bool Pg = false;
+        QString Name;
+        TKXPConnection Connection;
+        ~TOwnDatabase()
+        {
+            if (!Db.isValid())
+                return;
+            DropOwnServerDb(Pg, Db, Name);
+            const QString connection = Db.connectionName();
+            Db.close();
+            Db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connection);
         }
+        // Made from Statements: on the server as Server (Connection names the
+        // connection), else as the SQLite file File; false with the error.
+        bool Make(TSampleEngine Engine, const QString &ConnectionName, const QString &Server, const QString &File,
+                  const QStringList &Statements, QString &Error)
+        {
+            if (Engine == TSampleEngine::SQLite) {
+                QFile::remove(File);
+                Connection.Type = QStringLiteral("SQLITE");
+                Connection.PhysicalPath = File;
+                return MakeSqliteFile(File, Statements, Error);
+            }
+            Pg = Engine == TSampleEngine::PostgreSQL;
+            Name = Server;
+            if (!OpenOwnServerDb(Pg, ConnectionName, Server, Db, Error) || !RunAll(Db, Statements, Error))
+                return false;
+            Connection = Pg ? PgTestConnection(Server) : MyTestConnection(Db.databaseName());
+            return true;
+        }
+    };
+
+    // The window at 1366x768 with a new project, connected on the Database tab
+    // (ConnectOnTab) without a message.
+    void ShowAndConnect(TAppContext &Ctx, TMainForm &Form, const TKXPConnection &c, bool server, bool pg, bool dynamic)
+    {
+        CreateMainForm(Ctx, Form, Env.Dir.path());
+        Form.resize(1366, 768);
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        Form.Project()->NewProj();
+        Env.Dialogs.Clear();
+        ConnectOnTab(Form, c, server, pg, dynamic);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(MessagesSeen()));
     }
 
-    void walk()
+    // The Database tab filled in as the user types, "Load tables dynamically"
+    // ticked or not with a click, then Connect clicked.
+    static void ConnectOnTab(TMainForm &form, const TKXPConnection &c, bool server, bool pg, bool dynamic)
     {
-        QFETCH(TSampleEngine, engine);
-        QFETCH(bool, dynamic);
-        Env.ResetSettings();
-        TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
-        const TSampleDb sample = SampleDb(engine);
-        TKXPConnection c;
-        QSqlDatabase db;
-        QString error;
-        const bool server = engine != TSampleEngine::SQLite;
-        const bool pg = engine == TSampleEngine::PostgreSQL;
-        if (server) {
-            if (pg)
-                REQUIRE_SERVER("VBX_PG_HOST");
-            else
-                REQUIRE_SERVER("VBX_MY_HOST");
-            QVERIFY2(OpenOwnServerDb(pg, QStringLiteral("samples"), pg ? Own : Own + QStringLiteral("-sakila db"), db, error), qPrintable(error));
-            QVERIFY2(RunAll(db, sample.Statements, error), qPrintable(error));
-            c = pg ? PgTestConnection(Own) : MyTestConnection(db.databaseName());
-        } else {
-            const QString file = Env.Dir.filePath(QStringLiteral("Northwind (2) l'été.db"));   // as a download is named
-            QFile::remove(file);
-            QVERIFY2(MakeSqliteFile(file, sample.Statements, error), qPrintable(error));
-            c.Type = QStringLiteral("SQLITE");
-            c.PhysicalPath = file;
-        }
-        const auto dropOwn = qScopeGuard([&] {
-            if (!server)
-                return;
-            DropOwnServerDb(pg, db, Own);
-            const QString connection = db.connectionName();
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(connection);
-        });
-        c.Name = QStringLiteral("samples");
-
-        TAppContext ctx;
-        TMainForm form(&ctx);
-        CreateMainForm(ctx, form, Env.Dir.path());
-        form.resize(1366, 768);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.Project()->NewProj();
-        Env.Dialogs.Clear();
-
-        // The Database tab filled in as the user types, then Connect.
         TDatabaseTab *tab = form.DatabaseTab();
         form.dxBarBtnDbsClick();
         tab->cbDbType->setCurrentText(server ? (pg ? QStringLiteral("PostgreSQL") : QStringLiteral("MySQL")) : QStringLiteral("SQLite"));
@@ -168,8 +162,190 @@ private slots:
             QTest::mouseClick(tab->chkDynamicLoad, Qt::LeftButton, {}, QPoint(8, tab->chkDynamicLoad->height() / 2));
         QCOMPARE(tab->chkDynamicLoad->isChecked(), dynamic);
         QTest::mouseClick(tab->BtnConnect, Qt::LeftButton);
+    }
+
+    QString MessagesSeen() const { return Env.Dialogs.Texts().join(QLatin1Char('\n')); }
+
+private slots:
+    // "Load tables dynamically" ticked on the Database tab: Connect lists the
+    // objects without their fields; a table selected in the tree reads its
+    // fields; "Show Loaded Tables Only" keeps the others out of the tree and the
+    // dialogs' lists; saved and opened again, the project keeps what was loaded
+    // and the settings of what was not.
+    void partlyLoaded_data()
+    {
+        QTest::addColumn<TSampleEngine>("engine");
+        QTest::newRow("sqlite") << TSampleEngine::SQLite;
+        QTest::newRow("postgresql") << TSampleEngine::PostgreSQL;
+        QTest::newRow("mariadb") << TSampleEngine::MariaDB;
+    }
+
+    void partlyLoaded()
+    {
+        QFETCH(TSampleEngine, engine);
+        Env.ResetSettings();
+        const QStringList statements{QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(80))"),
+                                     QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES customers (id), "
+                                                    "note VARCHAR(200))"),
+                                     QStringLiteral("CREATE VIEW big_orders AS SELECT id, note FROM orders WHERE id > 10")};
+        const bool server = engine != TSampleEngine::SQLite;
+        const bool pg = engine == TSampleEngine::PostgreSQL;
+        QString error;
+        if (pg)
+            REQUIRE_SERVER("VBX_PG_HOST");
+        else if (server)
+            REQUIRE_SERVER("VBX_MY_HOST");
+        TOwnDatabase own;
+        QVERIFY2(own.Make(engine, QStringLiteral("part"), Own + QStringLiteral("_part"), Env.Dir.filePath(QStringLiteral("part.db")),
+                          statements, error),
+                 qPrintable(error));
+        TKXPConnection c = own.Connection;
+        c.Name = QStringLiteral("part");
+
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        ShowAndConnect(ctx, form, c, server, pg, true);
+        if (QTest::currentTestFailed())
+            return;
+        KXP &lib = *ctx.GeneratorApp;
+        QVERIFY(lib.Project()->LoadTablesDynamically());
+        KXPDatabase *kdb = lib.Database();
+        QVERIFY2(kdb, qPrintable(lib.LastError));
+        const auto loaded = [&] {
+            QStringList l;
+            for (int i = 1; i <= lib.Database()->TableCount(); ++i)
+                if (lib.Database()->TableAt(i)->TblLoaded())
+                    l << lib.Database()->TableAt(i)->Name();
+            return l;
+        };
+        // The field nodes the object's node shows once opened.
+        const auto fieldNodes = [&](const QString &Group, const QString &Name) {
+            QStandardItem *item = form.DbTree()->Model()->ObjectItem(Group, Name);
+            QStringList l;
+            if (!item || !form.DbTree()->Model()->hasChildren(item->index()))
+                return l;
+            form.TreeView1->expand(item->index());
+            QCoreApplication::processEvents();
+            for (int i = 0; item && i < item->rowCount(); ++i)
+                l << item->child(i)->text();
+            return l;
+        };
+        // Only the names: every object listed, none with fields.
+        QCOMPARE(Listed(form, QStringLiteral("Tables")), (QStringList{"customers", "orders"}));
+        QCOMPARE(Listed(form, QStringLiteral("Views")), QStringList{"big_orders"});
+        QCOMPARE(loaded(), QStringList());
+        QCOMPARE(fieldNodes(QStringLiteral("Tables"), QStringLiteral("orders")), QStringList());
+        QCOMPARE(kdb->Table(QStringLiteral("orders"))->Fields()->Count(), 0);
+
+        // A table selected in the tree: its fields are read, and shown.
+        QStandardItem *orders = form.DbTree()->Model()->ObjectItem(QStringLiteral("Tables"), QStringLiteral("orders"));
+        QVERIFY(orders);
+        form.TreeView1->scrollTo(orders->index());
+        QTest::mouseClick(form.TreeView1->viewport(), Qt::LeftButton, {}, form.TreeView1->visualRect(orders->index()).center());
+        QTRY_COMPARE(form.StatusText(1), QStringLiteral("orders"));
         QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(MessagesSeen()));
+        QCOMPARE(loaded(), QStringList{"orders"});
+        QCOMPARE(fieldNodes(QStringLiteral("Tables"), QStringLiteral("orders")), (QStringList{"id", "customer_id", "note"}));
+        QTRY_COMPARE(form.Designer()->Fields()->Model()->TopRowCount(), 3);
+        // A setting of an object not loaded.
+        kdb->Table(QStringLiteral("customers"))->setTblCaption(QStringLiteral("Clients"));
+
+        // "Show Loaded Tables Only": the tree, and what the dialogs list, hold the loaded table only.
+        QAction *only = form.Action(QStringLiteral("dxBarBtnShowLoadedTablesOnly"));
+        QVERIFY(only && only->isEnabled());
+        only->trigger();
+        QVERIFY(form.IsShowLoadedTablesOnly());
+        QCOMPARE(Listed(form, QStringLiteral("Tables")), QStringList{"orders"});
+        QCOMPARE(Listed(form, QStringLiteral("Views")), QStringList());
+        QCOMPARE(form.LoadedTables(false), QStringLiteral("orders\n"));
+        QVERIFY(form.IsLoaded(QStringLiteral("orders")));
+        QVERIFY(!form.IsLoaded(QStringLiteral("customers")));
+
+        // Saved and opened again (synchronised): the same objects loaded, the
+        // others with their settings.
+        const QString projectFile = Env.Dir.filePath(QStringLiteral("part-%1.kxz").arg(QString::fromLatin1(QTest::currentDataTag())));
+        QFile::remove(projectFile);
+        QVERIFY(form.Project()->SaveProjectTo(projectFile));
+        lib.SetModified(false);
+        if (server)
+            Env.Dialogs.AnswerPassword(c.Password);
+        QVERIFY(form.Project()->OpenProjFile(projectFile, true));
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(MessagesSeen()));
+        kdb = lib.Database();
+        QVERIFY(kdb);
+        QVERIFY(lib.Project()->LoadTablesDynamically());
+        QVERIFY(form.DatabaseTab()->chkDynamicLoad->isChecked());
+        QCOMPARE(loaded(), QStringList{"orders"});
+        QCOMPARE(kdb->Table(QStringLiteral("orders"))->Fields()->Names(), (QStringList{"id", "customer_id", "note"}));
+        QCOMPARE(kdb->Table(QStringLiteral("customers"))->TblCaption(), QStringLiteral("Clients"));
+        QCOMPARE(kdb->Table(QStringLiteral("customers"))->Fields()->Count(), 0);
+        QVERIFY(form.IsShowLoadedTablesOnly());
+        QCOMPARE(Listed(form, QStringLiteral("Tables")), QStringList{"orders"});
+
+        // Everything shown again; the other table read when it is selected.
+        only = form.Action(QStringLiteral("dxBarBtnShowLoadedTablesOnly"));
+        only->trigger();
+        QVERIFY(!form.IsShowLoadedTablesOnly());
+        QCOMPARE(Listed(form, QStringLiteral("Tables")), (QStringList{"customers", "orders"}));
+        QStandardItem *customers = form.DbTree()->Model()->ObjectItem(QStringLiteral("Tables"), QStringLiteral("customers"));
+        QVERIFY(customers);
+        form.TreeView1->scrollTo(customers->index());
+        QTest::mouseClick(form.TreeView1->viewport(), Qt::LeftButton, {}, form.TreeView1->visualRect(customers->index()).center());
+        QTRY_COMPARE(form.StatusText(1), QStringLiteral("customers"));
+        QCOMPARE(loaded(), (QStringList{"customers", "orders"}));
+        QCOMPARE(fieldNodes(QStringLiteral("Tables"), QStringLiteral("customers")), (QStringList{"id", "name"}));
+        QCOMPARE(kdb->Table(QStringLiteral("customers"))->TblCaption(), QStringLiteral("Clients"));
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(MessagesSeen()));
+        lib.SetModified(false);
+    }
+
+    void walk_data()
+    {
+        QTest::addColumn<TSampleEngine>("engine");
+        QTest::addColumn<bool>("dynamic");   // "Load tables dynamically" ticked
+        for (bool dynamic : {false, true}) {
+            const char *how = dynamic ? " loaded as selected" : "";
+            QTest::addRow("sqlite%s", how) << TSampleEngine::SQLite << dynamic;
+            QTest::addRow("mariadb%s", how) << TSampleEngine::MariaDB << dynamic;
+            QTest::addRow("postgresql%s", how) << TSampleEngine::PostgreSQL << dynamic;
+        }
+    }
+
+    void walk()
+    {
+        QFETCH(TSampleEngine, engine);
+        QFETCH(bool, dynamic);
+        Env.ResetSettings();
+        TSettingsStore::Instance().WriteString(QStringLiteral("Settings/General"), QStringLiteral("GitPath"), TestAppFolder());
+        const TSampleDb sample = SampleDb(engine);
+        QString error;
+        const bool server = engine != TSampleEngine::SQLite;
+        const bool pg = engine == TSampleEngine::PostgreSQL;
+        if (pg)
+            REQUIRE_SERVER("VBX_PG_HOST");
+        else if (server)
+            REQUIRE_SERVER("VBX_MY_HOST");
+        TOwnDatabase own;
+        QVERIFY2(own.Make(engine, QStringLiteral("samples"), pg ? Own : Own + QStringLiteral("-sakila db"),
+                          Env.Dir.filePath(QStringLiteral("Northwind (2) l'été.db")),   // as a download is named
+                          sample.Statements, error),
+                 qPrintable(error));
+        TKXPConnection c = own.Connection;
+        QSqlDatabase &db = own.Db;
+        c.Name = QStringLiteral("samples");
+
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        // The Database tab filled in as the user types, then Connect.
+        ShowAndConnect(ctx, form, c, server, pg, dynamic);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(ctx.GeneratorApp->Database() && ctx.GeneratorApp->Database()->TableCount() > 0, qPrintable(ctx.GeneratorApp->LastError));
+        // Loaded as selected: Connect read the names and kinds only.
+        for (int i = 1; dynamic && i <= ctx.GeneratorApp->Database()->TableCount(); ++i) {
+            const KXPTable *t = ctx.GeneratorApp->Database()->TableAt(i);
+            QVERIFY2(!t->TblLoaded() && t->Fields()->Count() == 0, qPrintable(t->Name()));
+        }
         form.TreeView1->expandAll();
         KXP &lib = *ctx.GeneratorApp;
         KXPDatabase *kdb = lib.Database();

@@ -25,6 +25,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 
 namespace {
 
@@ -116,6 +117,46 @@ class TestExtensions : public QObject {
             if ((*it)->childCount() == 0 && !(*it)->text(NameColumn).isEmpty())
                 rows << *it;
         return rows;
+    }
+
+    // Definitions with a min or max that is no whole number, at each level.
+    static void BadBoundsRows()
+    {
+        QTest::addColumn<QString>("attribute");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("project min") << R"(<Project><Attribute name="step" type="Integer" min="one"/></Project>)" << "one";
+        QTest::newRow("table max")
+            << R"(<Project><Database><Table><Attribute name="step" type="Integer" min="1" max="2.5"/></Table></Database></Project>)"
+            << "2.5";
+        QTest::newRow("field max")
+            << R"(<Project><Database><Table><Field><Attribute name="step" type="Integer" min="1" max="9.5"/></Field></Table></Database></Project>)"
+            << "9.5";
+    }
+
+    // Clicks the Enabled box of the list's row Item.
+    static void ClickEnabledBox(TfrmExtension &Ext, QTreeWidgetItem *Item)
+    {
+        const QRect cell = Ext.dgExt->visualRect(Ext.dgExt->indexFromItem(Item, 2));
+        const int box = Ext.dgExt->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+        QTest::mouseClick(Ext.dgExt->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 4 + box / 2, cell.center().y()));
+    }
+
+    // Runs the main window's Extensions command; Body runs in the dialog once it
+    // is active, which is then closed (with Cancel unless Body closed it).
+    static void InExtensionDialog(TMainForm &Form, const std::function<void(TfrmExtension &)> &Body)
+    {
+        bool ran = false;
+        Form.OnExtensionDialog = [&](TfrmExtension &Ext) {
+            QTimer::singleShot(0, &Ext, [&] {
+                const auto closer = qScopeGuard([&Ext] { if (Ext.isVisible()) Ext.reject(); });
+                Ext.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&Ext));
+                ran = true;
+                Body(Ext);
+            });
+        };
+        QVERIFY(Form.RunCommand(QStringLiteral("dxBarBtnExt")));
+        QVERIFY(ran);
     }
 
     // Types Text over the "step" setting of the Project grid.
@@ -212,12 +253,7 @@ private slots:
     // conversion error comes when the file's setting lists are built.
     void badBoundsKeepTheFileListed_data()
     {
-        QTest::addColumn<QString>("attribute");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("project min") << R"(<Project><Attribute name="step" type="Integer" min="one"/></Project>)" << "one";
-        QTest::newRow("field max")
-            << R"(<Project><Database><Table><Field><Attribute name="step" type="Integer" min="1" max="9.5"/></Field></Table></Database></Project>)"
-            << "9.5";
+        BadBoundsRows();
     }
 
     void badBoundsKeepTheFileListed()
@@ -300,6 +336,104 @@ private slots:
         QVERIFY(BuildSettingsJson(&row, s.Project, {}, true).isEmpty());
         row.Enabled = true;
         QCOMPARE(BuildSettingsJson(&row, {}, {}, false), QStringLiteral(R"({"id":"pa","name":"PickerA"})"));
+    }
+
+    // A min or max that is no whole number is told in the window when the
+    // extension is ticked (once), and no settings page shows.
+    void badBoundsReportedInWindow_data()
+    {
+        BadBoundsRows();
+    }
+
+    void badBoundsReportedInWindow()
+    {
+        QFETCH(QString, attribute);
+        QFETCH(QString, text);
+        const QString app = Env.Dir.filePath(QStringLiteral("bounds-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')))
+                            + QLatin1Char('/');
+        const QString file = app + QStringLiteral("extensions/d.xml");
+        QVERIFY(WriteFile(file, QStringLiteral(R"(<qv-extension id="d" name="D" type="Slider">)") + attribute + QStringLiteral("</qv-extension>")));
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        OpenTwoTables(ctx, form);
+        ctx.AppFolder = app;
+        Env.Dialogs.Clear();
+        InExtensionDialog(form, [&](TfrmExtension &Ext) {
+            QTreeWidgetItem *d = ExtensionItem(Ext, QStringLiteral("D"));
+            QVERIFY(d);
+            ClickEnabledBox(Ext, d);
+            QCOMPARE(d->checkState(2), Qt::Checked);
+            QTRY_COMPARE(Env.Dialogs.Messages.size(), 1);
+            const QString shown = Env.Dialogs.Texts().value(0);
+            QVERIFY2(shown.startsWith(file + QStringLiteral(": '") + text + QStringLiteral("' is not a valid integer value")), qPrintable(shown));
+            QVERIFY(!Ext.pcExt->isTabVisible(1));
+            // Clicking the row again tells nothing more.
+            ClickCell(Ext.dgExt, d, 0);
+            QCoreApplication::processEvents();
+            QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        });
+        ctx.GeneratorApp->SetModified(false);
+    }
+
+    // The Tables grid leaves out objects not loaded only where the object tree
+    // does: with loaded tables only shown.
+    void notLoadedTablesFollowTheTree_data()
+    {
+        QTest::addColumn<bool>("loadedOnly");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("every object") << false << QStringList{"events", "tasks"};
+        QTest::newRow("loaded only") << true << QStringList{"events"};
+    }
+
+    void notLoadedTablesFollowTheTree()
+    {
+        QFETCH(bool, loadedOnly);
+        QFETCH(QStringList, listed);
+        const QString app = Env.Dir.filePath(QStringLiteral("styled-dyn")) + QLatin1Char('/');
+        QVERIFY(WriteFile(app + QStringLiteral("extensions/s.xml"), QString::fromUtf8(Styled)));
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        ctx.AppFolder = app;
+        form.Project()->NewProj();
+        KXP *lib = ctx.GeneratorApp.get();
+        lib->Project()->setLoadTablesDynamically(true);
+        QString error;
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("two"), TwoTablesFile, error), qPrintable(error));
+        QVERIFY2(lib->LoadTable(QStringLiteral("events")), qPrintable(lib->LastError));
+        QVERIFY(!lib->Database()->Table(QStringLiteral("tasks"))->TblLoaded());
+        lib->SetSetting(QStringLiteral("ShowLoadedTablesOnly"), loadedOnly ? QStringLiteral("True") : QStringLiteral("False"));
+        QVERIFY(lib->SetTableExtensionProperty(QStringLiteral("Styled"), QStringLiteral("tasks"), QStringLiteral("mode"), QStringLiteral("b")));
+        InExtensionDialog(form, [&](TfrmExtension &Ext) {
+            Ext.SetRowEnabled(RowOf(Ext, QStringLiteral("Styled")), true);
+            ClickCell(Ext.dgExt, ExtensionItem(Ext, QStringLiteral("Styled")), 0);
+            ClickTab(Ext.pcExt, 1);
+            QStringList names;
+            for (QTreeWidgetItem *r : GridRows(Ext.dgTbl, 0))
+                names << r->text(0);
+            QCOMPARE(names, listed);
+            Ext.accept();
+        });
+        // The setting of the object not loaded stays as it was stored.
+        QCOMPARE(lib->GetTableExtensionProperty(QStringLiteral("Styled"), QStringLiteral("tasks"), QStringLiteral("mode")).toString(),
+                 QStringLiteral("b"));
+        lib->SetModified(false);
+    }
+
+    // The settings text: "id", "name", then the settings in the definition's order.
+    void settingsTextInDefinitionOrder()
+    {
+        TExtensionSettings s;
+        QString error;
+        QVERIFY2(ReadExtensionSettings(AppFolder + QStringLiteral("extensions/a.xml"), s, error), qPrintable(error));
+        TExtensionRow row;
+        row.ID = QStringLiteral("pa");
+        row.Name = QStringLiteral("PickerA");
+        row.Enabled = true;
+        QCOMPARE(BuildSettingsJson(&row, s.Project, {QStringLiteral("dark"), 7, QStringLiteral("0.5"), QStringLiteral("#00ff00")}, true),
+                 QStringLiteral(R"({"id":"pa","name":"PickerA","theme":"dark","step":7,"ratio":0.5,"accent":"#00ff00"})"));
+        QCOMPARE(BuildSettingsJson(nullptr, s.Project, {QVariant(), QVariant(), QString(), QVariant()}, true),
+                 QStringLiteral(R"({"theme":null,"step":null,"ratio":null,"accent":null})"));
     }
 
     void withProject()
@@ -399,12 +533,7 @@ private slots:
                 QTreeWidgetItem *a = ExtensionItem(Ext, QStringLiteral("PickerA"));
                 QTreeWidgetItem *b = ExtensionItem(Ext, QStringLiteral("PickerB"));
                 QVERIFY(a && b);
-                const auto clickBox = [&Ext](QTreeWidgetItem *Item) {
-                    const QRect cell = Ext.dgExt->visualRect(Ext.dgExt->indexFromItem(Item, 2));
-                    const int box = Ext.dgExt->style()->pixelMetric(QStyle::PM_IndicatorWidth);
-                    QTest::mouseClick(Ext.dgExt->viewport(), Qt::LeftButton, {},
-                                      QPoint(cell.left() + 4 + box / 2, cell.center().y()));
-                };
+                const auto clickBox = [&Ext](QTreeWidgetItem *Item) { ClickEnabledBox(Ext, Item); };
                 QCOMPARE(a->checkState(2), Qt::Unchecked);
                 clickBox(a);
                 QCOMPARE(ExtensionItem(Ext, QStringLiteral("PickerA")), a);
@@ -1029,7 +1158,8 @@ private slots:
         });
         QVERIFY(form.Execute());
         QVERIFY(ran);
-        QCOMPARE(form.Settings(), QStringLiteral(R"({"color":null,"id":"cc","max":80,"name":"Counter","text":"left"})"));
+        // "id", "name", then the settings in the definition's order.
+        QCOMPARE(form.Settings(), QStringLiteral(R"({"id":"cc","name":"Counter","max":80,"color":null,"text":"left"})"));
     }
 
     // A tag template ticked in the dialog adds its includes to the project's lists; OK

@@ -3,6 +3,8 @@
 #include "testmain.h"
 #include "genlib/KXP.h"
 #include "genlib/DbConnect.h"
+#include "testconnections.h"
+#include "testowndb.h"
 #include "testservers.h"
 #include "testhostilesqlite.h"
 #include <QSqlDatabase>
@@ -107,6 +109,150 @@ private slots:
         Orders->Fields()->Item(QStringLiteral("name"))->setFldCaption(QStringLiteral("Customer name"));
         App.Database()->Table(QStringLiteral("customers"))->setTblCaption(QStringLiteral("Customers"));
         QVERIFY(App.SaveProject(ProjectFile()));
+    }
+
+    // Loading tables dynamically: Connect lists the objects only, LoadTable reads
+    // one object's fields; what was loaded, and the settings of what was not,
+    // stay through save, reopen and synchronisation.
+    void dynamicLoading_data()
+    {
+        QTest::addColumn<QString>("Engine");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");
+        QTest::newRow("postgresql") << QStringLiteral("postgresql");
+        QTest::newRow("mariadb") << QStringLiteral("mariadb");
+    }
+
+    void dynamicLoading()
+    {
+        QFETCH(QString, Engine);
+        const QStringList Fixture{QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(80))"),
+                                  QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES customers (id), "
+                                                 "note VARCHAR(200))"),
+                                  QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, order_id INTEGER REFERENCES orders (id))"),
+                                  QStringLiteral("CREATE VIEW big_orders AS SELECT id, note FROM orders WHERE id > 10")};
+        const QString Own = QStringLiteral("vbx_dyn_%1").arg(QCoreApplication::applicationPid());
+        TKXPConnection C;
+        QSqlDatabase Server;
+        QString Error;
+        if (Engine == u"sqlite") {
+            const QString File = Dir.filePath(QStringLiteral("dynamic.db"));
+            QFile::remove(File);
+            QVERIFY2((Error = Exec(Fixture, File)).isEmpty(), qPrintable(Error));
+            C.Type = QStringLiteral("SQLITE");
+            C.PhysicalPath = File;
+        } else if (Engine == u"postgresql") {
+            REQUIRE_SERVER("VBX_PG_HOST");
+            QVERIFY2(OpenOwnPostgres(QStringLiteral("dyn_pg"), Own, Server, Error) && RunAll(Server, Fixture, Error), qPrintable(Error));
+            C = PgTestConnection(Own);
+        } else {
+            REQUIRE_SERVER("VBX_MY_HOST");
+            QVERIFY2(OpenOwnMariaDb(QStringLiteral("dyn_my"), Own, Server, Error) && RunAll(Server, Fixture, Error), qPrintable(Error));
+            C = MyTestConnection(Server.databaseName());
+        }
+        C.Name = QStringLiteral("shop");
+        auto dropServer = qScopeGuard([&] {
+            if (Server.isValid()) {
+                if (Engine == u"postgresql")
+                    DropOwnServerDb(true, Server, Own);
+                else
+                    DropOwnMariaDb(Server);
+                const QString Name = Server.connectionName();
+                Server.close();
+                Server = QSqlDatabase();
+                QSqlDatabase::removeDatabase(Name);
+            }
+        });
+        const auto Loaded = [](const KXPDatabase &D) {
+            QStringList L;
+            for (int i = 1; i <= D.TableCount(); ++i)
+                if (D.TableAt(i)->TblLoaded())
+                    L << D.TableAt(i)->Name();
+            return L;
+        };
+        const QString File = Dir.filePath(QStringLiteral("dynamic-%1.kxz").arg(Engine));
+        {
+            KXP App;
+            App.SetConfigFolder(Config());
+            QVERIFY(App.NewProject(QStringLiteral("dynamic")));
+            App.Project()->setLoadTablesDynamically(true);
+            App.Project()->setAutoSynchronize(true);
+            QStringList Progress;
+            App.SetProgressCallback([&](const QString &T) { Progress << T; });
+            QVERIFY2(App.Connect(C), qPrintable(App.LastError));
+            // Only the names and kinds: no object has its fields yet.
+            KXPDatabase *D = App.Database();
+            QCOMPARE(D->Tables()->Names(), (QStringList{"big_orders", "customers", "items", "orders"}));
+            QCOMPARE(D->Table(QStringLiteral("big_orders"))->Kind(), KXPTableKind::View);
+            QCOMPARE(D->Table(QStringLiteral("orders"))->Kind(), KXPTableKind::Table);
+            QCOMPARE(Loaded(*D), QStringList());
+            for (int i = 1; i <= D->TableCount(); ++i)
+                QCOMPARE(D->TableAt(i)->Fields()->Count(), 0);
+            QVERIFY2(Progress.contains(QStringLiteral("4 tables and views listed")), qPrintable(Progress.join(u'\n')));
+            // Settings of an object not loaded.
+            D->Table(QStringLiteral("customers"))->setTblCaption(QStringLiteral("Clients"));
+            QVERIFY(App.AddExtension(QStringLiteral("Ext"), QStringLiteral("ext.js"), QStringLiteral("ext.xml")));
+            QVERIFY(App.SetTableExtensionProperty(QStringLiteral("Ext"), QStringLiteral("customers"), QStringLiteral("color"),
+                                                  QStringLiteral("red")));
+            // The first use reads one object.
+            QVERIFY2(App.LoadTable(QStringLiteral("orders")), qPrintable(App.LastError));
+            KXPTable *Orders = D->Table(QStringLiteral("orders"));
+            QVERIFY(Orders->TblLoaded());
+            QCOMPARE(Orders->Fields()->Names(), (QStringList{"id", "customer_id", "note"}));
+            QCOMPARE(Orders->TblKeyFields(), QStringLiteral("id"));
+            QCOMPARE(Loaded(*D), QStringList{"orders"});
+            QVERIFY(App.Project()->GetRelationship(QStringLiteral("customers"), QStringLiteral("orders")));
+            Orders->Fields()->Item(QStringLiteral("note"))->setFldCaption(QStringLiteral("Remark"));
+            QVERIFY2(App.SaveProject(File), qPrintable(App.LastError));
+        }
+        KXP App;
+        App.SetConfigFolder(Config());
+        App.SetPasswordCallback([&](const TKXPConnection &) { return C.Password; });
+        QVERIFY2(App.OpenProject(File, true), qPrintable(App.LastError));
+        QVERIFY2(App.LastSyncError().isEmpty(), qPrintable(App.LastSyncError()));
+        KXPDatabase *D = App.Database();
+        QVERIFY(App.Project()->LoadTablesDynamically());
+        const auto Kept = [&](const QStringList &LoadedNow) {
+            QCOMPARE(Loaded(*D), LoadedNow);
+            QCOMPARE(D->Table(QStringLiteral("orders"))->Fields()->Item(QStringLiteral("note"))->FldCaption(), QStringLiteral("Remark"));
+            const KXPTable *Customers = D->Table(QStringLiteral("customers"));
+            QVERIFY(Customers && !Customers->TblLoaded());
+            QCOMPARE(Customers->Fields()->Count(), 0);
+            QCOMPARE(Customers->TblCaption(), QStringLiteral("Clients"));
+            QCOMPARE(App.GetTableExtensionProperty(QStringLiteral("Ext"), QStringLiteral("customers"), QStringLiteral("color")).toString(),
+                     QStringLiteral("red"));
+            QVERIFY(D->Table(QStringLiteral("big_orders")) && !D->Table(QStringLiteral("big_orders"))->TblLoaded());
+            // The keys of an object come with its fields.
+            QVERIFY(D->Table(QStringLiteral("items")) && !D->Table(QStringLiteral("items"))->TblLoaded());
+            QVERIFY(!App.Project()->GetRelationship(QStringLiteral("orders"), QStringLiteral("items")));
+        };
+        Kept({"orders"});
+        if (QTest::currentTestFailed())
+            return;
+        // Nothing differs: the objects not loaded have nothing to compare but their kind.
+        QVERIFY2(App.Project()->SyncReportFile.isEmpty(), qPrintable(App.Project()->SyncReportFile));
+        QCOMPARE(App.CompareDatabase(), 0);
+        // A synchronisation after the database changed keeps them as they are.
+        const QString Added = QStringLiteral("CREATE TABLE audit (id INTEGER PRIMARY KEY, at VARCHAR(30))");
+        if (Engine == u"sqlite")
+            QVERIFY2((Error = Exec({Added}, C.PhysicalPath)).isEmpty(), qPrintable(Error));
+        else
+            QVERIFY2(RunAll(Server, {Added}, Error), qPrintable(Error));
+        QVERIFY2(App.SynchronizeDatabase(false), qPrintable(App.LastError));
+        App.DiscardSyncReport();
+        // The table new to the project comes with its fields (the synchronisation read them).
+        QVERIFY(D->Table(QStringLiteral("audit")));
+        Kept({"orders", "audit"});
+        if (QTest::currentTestFailed())
+            return;
+        // Loaded later, an object keeps the settings it was given before.
+        QVERIFY2(App.LoadTable(QStringLiteral("customers")), qPrintable(App.LastError));
+        QCOMPARE(D->Table(QStringLiteral("customers"))->Fields()->Names(), (QStringList{"id", "name"}));
+        QCOMPARE(D->Table(QStringLiteral("customers"))->TblCaption(), QStringLiteral("Clients"));
+        QVERIFY2(App.LoadTable(QStringLiteral("big_orders")), qPrintable(App.LastError));
+        QCOMPARE(D->Table(QStringLiteral("big_orders"))->Fields()->Names(), (QStringList{"id", "note"}));
+        QVERIFY2(App.LoadTable(QStringLiteral("items")), qPrintable(App.LastError));
+        QVERIFY(App.Project()->GetRelationship(QStringLiteral("orders"), QStringLiteral("items")));
+        App.SetModified(false);
     }
 
     // Nothing altered: nothing reported, nothing modified.
