@@ -545,8 +545,11 @@ void TBandedGrid::WidenToCell(int Column, const TGridRow *Row)
         return;
     // Wider only: a column the user made wider, or one of longer texts, stays.
     const int w = qMin(CellWidthNeeded(Column, Row), MaxFittedWidth);
-    if (w > columnWidth(Column))
+    if (w > columnWidth(Column)) {
         setColumnWidth(Column, w);
+        // An editor still open on the cell takes the new width at once.
+        updateEditorGeometries();
+    }
 }
 
 void TBandedGrid::FitColumns()
