@@ -248,12 +248,15 @@ bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)
 bool TMainForm::OpenWithStarter(const QString &FileOrAddress)
 {
     const QUrl url = ShellRules::StarterUrl(FileOrAddress);
-    return url.isValid() && FContext->Dialogs().OpenUrl(url);
+    if (!url.isValid())
+        return false;
+    // A page no program could show is said, with its address.
+    return FContext->Dialogs().OpenPage(url);
 }
 
 void TMainForm::OpenHelpFile(const QString &Page)
 {
-    FContext->Dialogs().OpenUrl(ShellRules::HelpPageUrl(FContext->AppFolder, Page));
+    FContext->Dialogs().OpenPage(ShellRules::HelpPageUrl(FContext->AppFolder, Page));
 }
 
 void TMainForm::HelpContentsItemClick()

@@ -53,7 +53,7 @@ bool IsLinkableField(const KXPField &F, const KXPField *)
 }
 bool IsAutoFillField(const KXPField &F, const KXPField *)
 {
-    if (F.FldTagSource() != QLatin1String("Table") || F.FldTagLnkTable().isEmpty())
+    if (!F.UsesLookupTable() || F.FldTagLnkTable().isEmpty())
         return false;
     const QString tag = F.FldEditTag();
     return (tag == QLatin1String("TEXT") && F.FldForceSelection()) || tag == QLatin1String("SELECT")

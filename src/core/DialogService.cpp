@@ -30,6 +30,30 @@ int TDialogService::MessageDlg(const QString &Text, TMsgDlgType Type, TMsgDlgBut
     return Message(r).Result;
 }
 
+bool TDialogService::OpenUrlChecked(const QUrl &Url, std::function<void(const QString &)> Failed)
+{
+    if (OpenUrl(Url))
+        return true;
+    if (Failed)
+        Failed(QString());
+    return false;
+}
+
+QString TDialogService::PageNotOpenedText(const QUrl &Url, const QString &Reason)
+{
+    QString text = QStringLiteral("The page could not be opened: no web browser or other program to show it was found");
+    if (!Reason.isEmpty())
+        text += QStringLiteral(" (") + Reason + QLatin1Char(')');
+    return text + QStringLiteral(".\n\nOpen this address in a web browser:\n") + Url.toDisplayString();
+}
+
+bool TDialogService::OpenPage(const QUrl &Url)
+{
+    return OpenUrlChecked(Url, [this, Url](const QString &Reason) {
+        MessageDlg(PageNotOpenedText(Url, Reason), TMsgDlgType::mtError, mbOK);
+    });
+}
+
 int TDialogService::Choice(const QString &Caption, const QString &Text, const QString &Buttons)
 {
     TMessageRequest r;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QList>
 #include <QUrl>
+#include <functional>
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
@@ -70,6 +71,16 @@ public:
     virtual QString FileDialog(const TFileDialogRequest &Request) = 0;
     // Opens a file or address with the desktop's default program; false when that failed.
     virtual bool OpenUrl(const QUrl &Url) = 0;
+    // Opens it as OpenUrl does and calls Failed, with the reason where one is known,
+    // when that fails, also when the failure is learnt only later (the desktop's
+    // opener started, then found no program). False when it failed at once. This
+    // default knows what OpenUrl says.
+    virtual bool OpenUrlChecked(const QUrl &Url, std::function<void(const QString &Reason)> Failed);
+    // Opens a page (a help page, the home page) and, when no program could show it,
+    // says so with the page's address, so that the user can open it by hand. False
+    // when it failed at once.
+    bool OpenPage(const QUrl &Url);
+    static QString PageNotOpenedText(const QUrl &Url, const QString &Reason);
     // The caption of a message whose request gives none.
     virtual void SetApplicationTitle(const QString &Title) { Q_UNUSED(Title); }
     // Asks for a password; a service that cannot ask answers cancelled.

@@ -1,4 +1,5 @@
 #include "core/SettingsStore.h"
+#include <QHash>
 #include "core/Utils.h"
 #include <QCoreApplication>
 #include <QSettings>
@@ -236,6 +237,20 @@ int MRU::MaxCount(const QString &List)
 
 TGeneralSettings::TGeneralSettings(TSettingsStore &Store) : FStore(Store) {}
 TGeneralSettings::TGeneralSettings() : FStore(TSettingsStore::Instance()) {}
+
+QVariant TGeneralSettings::DefaultOf(const QString &Name)
+{
+    static const QHash<QString, QVariant> Defaults{
+        {SettingNames::UpdateTemplateOnStart, SettingDefaults::UpdateTemplateOnStart},
+        {SettingNames::TemplateUpdateServer, SettingDefaults::TemplateUpdateServer},
+        {SettingNames::DefaultUserIDAllow, SettingDefaults::DefaultUserIDAllow},
+        {SettingNames::StatementTimeout, SettingDefaults::StatementTimeout},
+        {SettingNames::MainFormOnTaskbar, false},
+        {SettingNames::WordWrap, false},
+        {SettingNames::MoveToRecycleBin, false},
+        {SettingNames::FilterMenuItems, false}};
+    return Defaults.value(Name);
+}
 
 bool TGeneralSettings::MainFormOnTaskbar() const
 {

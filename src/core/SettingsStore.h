@@ -168,6 +168,10 @@ public:
 
     TSettingsStore &Store() const { return FStore; }
 
+    // What the program takes for a "Settings/General" value that is not stored, as
+    // the readers above do: invalid for a name without a default of its own.
+    static QVariant DefaultOf(const QString &Name);
+
 private:
     TSettingsStore &FStore;
 };

@@ -1,17 +1,35 @@
 #include "designer/ChildFieldForm.h"
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
+#include "widgets/GridLines.h"
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
+
+// The records side by side, one column each, their cells drawn as a grid so that an
+// empty cell shows where it is.
+class TRecordGrid : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void drawRow(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        QTreeWidget::drawRow(Painter, Option, Index);
+        GridLines::DrawRow(*Painter, *header(), Option.rect);
+    }
+};
 
 // Every value cell is a list whose text must be one of its row's items.
 class TChildFieldDelegate : public QStyledItemDelegate {
@@ -60,9 +78,12 @@ TfrmChildField::TfrmChildField(TAppContext &Context, QWidget *Parent) : QDialog(
     setWindowTitle(QStringLiteral("Child Fields "));
     resize(560, 380);
     auto *lay = new QVBoxLayout(this);
-    vgChildField = new QTreeWidget(this);
+    vgChildField = new TRecordGrid(this);
     vgChildField->setObjectName(QStringLiteral("vgChildField"));
-    vgChildField->setHeaderHidden(true);
+    // A header names each record's column.
+    vgChildField->setHeaderHidden(false);
+    vgChildField->header()->setSectionsMovable(false);
+    vgChildField->header()->setStretchLastSection(false);
     vgChildField->setItemDelegate(new TChildFieldDelegate(this));
     vgChildField->setEditTriggers(QAbstractItemView::AllEditTriggers);
     vgChildField->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -161,8 +182,26 @@ QTreeWidgetItem *TfrmChildField::RowItem(const QString &Column) const
 
 void TfrmChildField::Rebuild()
 {
+    const bool reshaped = vgChildField->columnCount() != 1 + int(FRecords.size());
     vgChildField->setColumnCount(1 + int(FRecords.size()));
-    vgChildField->setColumnWidth(0, 168);
+    QStringList captions{QStringLiteral("Setting")};
+    for (int r = 0; r < FRecords.size(); ++r)
+        captions << QStringLiteral("Child #%1").arg(r + 1);
+    vgChildField->setHeaderLabels(captions);
+    if (reshaped) {
+        // Each record as wide as a field name needs, its caption whole; the widths the
+        // user gave stay while the records are only emptied.
+        vgChildField->setColumnWidth(0, 168);
+        const int width = std::max(140, vgChildField->header()->fontMetrics().horizontalAdvance(captions.last()) + 24);
+        for (int r = 0; r < FRecords.size(); ++r)
+            vgChildField->setColumnWidth(r + 1, width);
+        // The dialog as wide as its records, as far as the screen allows.
+        const int wanted = 168 + int(FRecords.size()) * width + 2 * vgChildField->frameWidth()
+                           + vgChildField->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 40;
+        const int room = screen() ? screen()->availableGeometry().width() * 9 / 10 : wanted;
+        if (!isVisible() && wanted > this->width())
+            resize(qMin(wanted, room), height());
+    }
     for (auto it = FRows.cbegin(); it != FRows.cend(); ++it)
         for (int r = 0; r < FRecords.size(); ++r)
             it.value()->setText(r + 1, FRecords.at(r).value(it.key()));

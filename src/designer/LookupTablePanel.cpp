@@ -435,6 +435,10 @@ void TLookupTablePanel::dxBarBtnLookupAdvancedClick()
             }
             c->setFldEditTag(r.value(QStringLiteral("EditTag")));
             c->setFldTagLnkTable(r.value(QStringLiteral("LookupTable")));
+            // A child with a lookup table takes its options from it: the Edit Tag
+            // panel shows it so and it can be a parent in its turn.
+            if (!r.value(QStringLiteral("LookupTable")).isEmpty())
+                c->setFldTagSource(QStringLiteral("Table"));
             c->setFldTagLnkField(r.value(QStringLiteral("LinkField")));
             c->setFldTagLnkDisplay(r.value(QStringLiteral("DisplayField1")));
             c->setFldTagLnkDisp2(r.value(QStringLiteral("DisplayField2")));

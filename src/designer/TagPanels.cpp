@@ -474,15 +474,16 @@ void TTagPanels::FocusFirstVisible(TPropertyGrid *Grid, TPropRow *Preferred)
 
 // RADIO, CHECKBOX and SELECT: the Lookup Table panel for a lookup table, the User
 // Values panel for static values; TEXT and HIDDEN only ever show the Lookup Table
-// panel. A field's source is a lookup table only when it says "Table": one that says
-// nothing (every field as first loaded) has static values, as the unticked "Use
-// lookup table" shows.
+// panel. A field's source is a lookup table when it says "Table", or says nothing
+// while it names a lookup table (KXPField::UsesLookupTable); one that says nothing
+// and names none (every field as first loaded) has static values, as the unticked
+// "Use lookup table" shows.
 void TTagPanels::ShowOptionSourcePanels(bool WithUserValues)
 {
     KXPField *f = Field();
     if (!f)
         return;
-    const bool table = f->FldTagSource() == QLatin1String("Table");
+    const bool table = f->UsesLookupTable();
     FHost.SetUserValuesVisible(WithUserValues && !table);
     FHost.SetLookupTableVisible(table);
     if (table)
@@ -503,7 +504,7 @@ void TTagPanels::FinishEditShow(const QString &Tag, const char *FocusName)
     vgEditTag->SetValue(E("vgrEvents"), GetFieldEventsScript(Field()));
     // Every field shows its own source, never what the row showed for the field before.
     if (KXPField *f = Field())
-        vgEditTag->SetValue(E("vgrLinkTable"), BoolText(f->FldTagSource() == QLatin1String("Table")));
+        vgEditTag->SetValue(E("vgrLinkTable"), BoolText(f->UsesLookupTable()));
     FocusFirstVisible(vgEditTag, E(FocusName));
 }
 
@@ -640,7 +641,7 @@ void TTagPanels::ReShowTab()
     vgViewTag->ShowSubject(subject);
     const bool keepCompanions = tag == QLatin1String("Select") || tag == QLatin1String("Radio")
         || tag == QLatin1String("Checkbox") || tag == QLatin1String("Text")
-        || (tag == QLatin1String("Hidden") && f && f->FldTagSource() == QLatin1String("Table"));
+        || (tag == QLatin1String("Hidden") && f && f->UsesLookupTable());
     if (!keepCompanions) {
         FHost.SetUserValuesVisible(false);
         FHost.SetLookupTableVisible(false);

@@ -405,6 +405,15 @@ public:
     void setFldTagLnkParentField(int N, const QString &V) { SetPairText(N, 1, V); }
     void setFldTagLnkFilterField(int N, const QString &V) { SetPairText(N, 2, V); }
 
+    // The field takes its options from a lookup table: its source says "Table", or
+    // says nothing while a lookup table is named (a child made by the child lookup
+    // dialog before that dialog wrote the source). "Values": static values.
+    bool UsesLookupTable() const
+    {
+        const QString Source = FldTagSource();
+        return Source == QLatin1String("Table") || (Source.isEmpty() && !FldTagLnkTable().isEmpty());
+    }
+
 protected:
     bool GetSpecial(const QString &Name, QVariant &Value) const override;
     bool SetSpecial(const QString &Name, const QVariant &Value, bool &Result) override;

@@ -881,7 +881,7 @@ QStringList BrokenReferences(const KXPDatabase &Database)
             L << QStringLiteral("The user ID field %1 of %2 no longer exists.").arg(Quoted(Owner), Quoted(T->Name()));
         for (const auto &F : *T->Fields()) {
             const QString Lookup = F->FldTagLnkTable();
-            if (F->FldTagSource() != QLatin1String("Table") || Lookup.isEmpty())
+            if (!F->UsesLookupTable() || Lookup.isEmpty())
                 continue;
             const QString Where = QStringLiteral("The lookup of field %1 of %2").arg(Quoted(F->Name()), Quoted(T->Name()));
             const KXPTable *Source = Database.Table(Lookup);

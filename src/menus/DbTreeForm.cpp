@@ -5,6 +5,7 @@
 #include "core/DialogService.h"
 #include "core/SettingsStore.h"
 #include "widgets/ButtonBox.h"
+#include "widgets/GridLines.h"
 #include "widgets/ImageList.h"
 
 #include <QAction>
@@ -44,6 +45,21 @@ public:
     QTreeWidgetItem *ItemAt(const QModelIndex &Index) const { return itemFromIndex(Index); }
     QModelIndex IndexOf(const QTreeWidgetItem *Item) const { return Item ? indexFromItem(Item) : QModelIndex(); }
 
+    // The text of an open cell editor goes into its cell (and so into its row), and
+    // the editor closes. A command that moves, removes or hides nodes runs this
+    // first: the view would otherwise drop the editor, or commit it while the tree
+    // is being rebuilt, and the typed text would reach the tree but not the row.
+    void CommitOpenEditor()
+    {
+        if (state() != EditingState || !FEditing.isValid())
+            return;
+        if (QWidget *editor = indexWidget(FEditing)) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+        FEditing = QPersistentModelIndex();
+    }
+
 protected:
     bool edit(const QModelIndex &Index, EditTrigger Trigger, QEvent *Event) override
     {
@@ -55,7 +71,10 @@ protected:
         // clicks and keys still reach the check marks.
         if (!Event && CanEdit && !CanEdit(Index))
             return false;
-        return QTreeWidget::edit(Index, Trigger, Event);
+        const bool opened = QTreeWidget::edit(Index, Trigger, Event);
+        if (opened && state() == EditingState)
+            FEditing = Index;
+        return opened;
     }
 
     // Tab and Backtab leave an editor for the next or previous cell that takes
@@ -88,25 +107,12 @@ protected:
     void drawRow(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
     {
         QTreeWidget::drawRow(Painter, Option, Index);
-        int shown = 0;
-        for (int c = 0; c < header()->count(); ++c)
-            shown += header()->isSectionHidden(c) ? 0 : 1;
-        if (shown < 2)
-            return;
-        Painter->save();
-        Painter->setPen(TfrmDbTree::GridLineColor());
-        const QRect r = Option.rect;
-        Painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-        for (int c = 0; c < header()->count(); ++c)
-            if (!header()->isSectionHidden(c)) {
-                const int x = header()->sectionViewportPosition(c) + header()->sectionSize(c) - 1;
-                Painter->drawLine(x, r.top(), x, r.bottom());
-            }
-        Painter->restore();
+        GridLines::DrawRow(*Painter, *header(), Option.rect, TfrmDbTree::GridLineColor());
     }
 
     void dropEvent(QDropEvent *Event) override
     {
+        CommitOpenEditor();
         QTreeWidgetItem *dragged = currentItem();
         const int id = dragged ? dragged->data(0, Qt::UserRole).toInt() : -1;
         QTreeWidget::dropEvent(Event);
@@ -116,6 +122,7 @@ protected:
 
 private:
     std::function<void(int)> FDropped;
+    QPersistentModelIndex FEditing;
 };
 
 Qt::CheckState Check(bool On)
@@ -129,6 +136,10 @@ Qt::CheckState Check(bool On)
 const TMenuTree *MenuTree(const QTreeWidget *Tree)
 {
     return static_cast<const TMenuTree *>(Tree);
+}
+TMenuTree *MenuTree(QTreeWidget *Tree)
+{
+    return static_cast<TMenuTree *>(Tree);
 }
 
 // The rows below Parent (the root: an invalid index) that the filter shows.
@@ -187,6 +198,7 @@ TfrmDbTree::TfrmDbTree(TMenuTable &Table, TAppContext &Context, QWidget *Parent)
     connect(actShowChecked, &QAction::toggled, this, [this](bool Down) { SetShowCheckedOnly(Down); });
     viewBar->addSeparator();
     actMultiLanguage = addView(QStringLiteral("Multi-Language"), QStringLiteral("Multi-Language"), [this] {
+        CommitEditor();
         if (Host)
             Host->ShowPropertyEditor(9);
     });
@@ -260,7 +272,7 @@ TfrmDbTree::TfrmDbTree(TMenuTable &Table, TAppContext &Context, QWidget *Parent)
 
 QColor TfrmDbTree::GridLineColor()
 {
-    return QColor(0xC0, 0xC0, 0xC0);
+    return GridLines::Colour();
 }
 
 void TfrmDbTree::showEvent(QShowEvent *Event)
@@ -292,10 +304,14 @@ bool TfrmDbTree::Execute()
     return exec() == QDialog::Accepted;
 }
 
+void TfrmDbTree::CommitEditor()
+{
+    MenuTree(tlMain)->CommitOpenEditor();
+}
+
 void TfrmDbTree::AcceptEdits()
 {
-    if (QWidget *editor = QApplication::focusWidget(); editor && tlMain->isAncestorOf(editor) && editor != tlMain)
-        tlMain->setFocus();   // a pending edit is committed
+    CommitEditor();
     SaveNodeLevels();
 }
 
@@ -513,6 +529,7 @@ void TfrmDbTree::AddItem(bool AsChild)
 
 void TfrmDbTree::DeleteItem()
 {
+    CommitEditor();
     const int id = FocusedId();
     const TMenuRow *row = FTable.Find(id);
     if (!row || !(row->CustomUrl || row->ObjectGone))
@@ -544,6 +561,7 @@ void TfrmDbTree::DeleteItem()
 
 void TfrmDbTree::EditItem()
 {
+    CommitEditor();
     QTreeWidgetItem *node = tlMain->currentItem();
     if (!node)
         return;
@@ -576,6 +594,7 @@ void TfrmDbTree::Place(QTreeWidgetItem *Node, QTreeWidgetItem *NewParent, int In
 
 void TfrmDbTree::MoveItem(bool Up)
 {
+    CommitEditor();
     QTreeWidgetItem *node = FocusedId() < 0 ? nullptr : tlMain->currentItem();
     if (!node)
         return;
@@ -622,6 +641,7 @@ void TfrmDbTree::MoveItem(bool Up)
 
 void TfrmDbTree::MoveUpOneLevel()
 {
+    CommitEditor();
     QTreeWidgetItem *node = FocusedId() < 0 ? nullptr : tlMain->currentItem();
     if (!node || !node->parent())
         return;
@@ -635,6 +655,7 @@ void TfrmDbTree::MoveUpOneLevel()
 
 void TfrmDbTree::MoveDownOneLevel()
 {
+    CommitEditor();
     QTreeWidgetItem *node = FocusedId() < 0 ? nullptr : tlMain->currentItem();
     if (!node)
         return;
@@ -691,11 +712,13 @@ void TfrmDbTree::SaveNodeLevels()
 
 void TfrmDbTree::FullExpand()
 {
+    CommitEditor();
     tlMain->expandAll();
 }
 
 void TfrmDbTree::FullCollapse()
 {
+    CommitEditor();
     tlMain->collapseAll();
 }
 
@@ -754,6 +777,7 @@ void TfrmDbTree::SetColumnChecked(int Column, bool Checked)
 {
     if (Column != colName && Column != colAnonymous && Column != colGroup && Column != colNavbar)
         return;
+    CommitEditor();
     const bool old = FSettingColumn;
     FSettingColumn = true;
     for (QTreeWidgetItem *n : ShownOrder())

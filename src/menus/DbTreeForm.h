@@ -30,6 +30,9 @@ public:
     bool Execute();
     // What OK does, without the event loop.
     void AcceptEdits();
+    // A name, icon class or address being typed goes into its row and the cell's
+    // editor closes. Every command that changes the tree runs it first.
+    void CommitEditor();
 
     // Commands of the tool bar.
     void AddItem(bool AsChild);

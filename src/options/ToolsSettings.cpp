@@ -62,7 +62,10 @@ void TToolsSettings::ApplyAdvancedSettings(const TfrmSetting &Form)
         const bool general = row->Parent() && row->Parent()->IsCategory
                              && row->Parent()->Name.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
         if (general) {
-            if (row->Tag == 3) {
+            if (Form.ShowsUnstoredDefault(row)) {
+                // Left at the default it showed: the setting stays unstored and so
+                // follows the program's default.
+            } else if (row->Tag == 3) {
                 // Integer rows stay numbers; a blank row leaves no value behind.
                 if (row->IsNull())
                     store.DeleteValue(Sections::General, row->Name);

@@ -528,35 +528,52 @@ bool TBandedGrid::MultiSelect() const
     return selectionMode() == QAbstractItemView::ExtendedSelection;
 }
 
+int TBandedGrid::CellWidthNeeded(int Column, const TGridRow *Row) const
+{
+    // Texts measured straight from the model: much cheaper than asking the delegate for
+    // every cell, and the same result for text and check-box cells.
+    const QString &t = Row->Text(Column);
+    if (t.isEmpty())
+        return 0;
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+    int tw = fontMetrics().horizontalAdvance(t) + margin;
+    if (Column == 0) {
+        int depth = Row->Parent ? 2 : 1;
+        if (FModel->IsFlat() || !rootIsDecorated())
+            depth -= 1;
+        tw += depth * indentation() + (Row->Image >= 0 ? iconSize().width() + 4 + 16 : 0);
+    }
+    return tw;
+}
+
 void TBandedGrid::FitColumn(int Column)
 {
     if (!FModel || Column < 0 || Column >= FModel->ColumnCount() || isColumnHidden(Column))
         return;
-    // Texts measured straight from the model: much cheaper than asking the delegate for
-    // every cell, and the same result for text and check-box cells.
-    const QFontMetrics fm(font());
     const QFontMetrics hfm(FHeader->font());
     const TGridColumn &col = FModel->Column(Column);
-    const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
     int w = hfm.horizontalAdvance(col.Caption) + 16;
     if (col.Editor == TGridEditor::CheckBox) {
+        const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
         w = qMax(w, style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + margin);
     } else {
-        FModel->ForEachRow([&](TGridRow *R) {
-            const QString &t = R->Text(Column);
-            if (t.isEmpty())
-                return;
-            int tw = fm.horizontalAdvance(t) + margin;
-            if (Column == 0) {
-                int depth = R->Parent ? 2 : 1;
-                if (FModel->IsFlat() || !rootIsDecorated())
-                    depth -= 1;
-                tw += depth * indentation() + (R->Image >= 0 ? iconSize().width() + 4 + 16 : 0);
-            }
-            w = qMax(w, tw);
-        });
+        FModel->ForEachRow([&](TGridRow *R) { w = qMax(w, CellWidthNeeded(Column, R)); });
     }
-    setColumnWidth(Column, qMin(w, 600));
+    setColumnWidth(Column, qMin(w, MaxFittedWidth));
+}
+
+void TBandedGrid::WidenToCell(int Column, const TGridRow *Row)
+{
+    if (!FModel || !Row || Column < 0 || Column >= FModel->ColumnCount() || isColumnHidden(Column)
+        || FModel->Column(Column).Editor == TGridEditor::CheckBox)
+        return;
+    // Wider only: a column the user made wider, or one of longer texts, stays.
+    const int w = qMin(CellWidthNeeded(Column, Row), MaxFittedWidth);
+    if (w > columnWidth(Column)) {
+        setColumnWidth(Column, w);
+        // An editor still open on the cell takes the new width at once.
+        updateEditorGeometries();
+    }
 }
 
 void TBandedGrid::FitColumns()
@@ -863,6 +880,14 @@ void TBandedGrid::currentChanged(const QModelIndex &Current, const QModelIndex &
         emit FocusedRowChanged(row);
     if (colChanged)
         emit FocusedColumnChanged(col);
+}
+
+void TBandedGrid::commitData(QWidget *Editor)
+{
+    QTreeView::commitData(Editor);
+    // What was typed shows whole: the column follows it as loading would have fitted it.
+    if (FModel && FEditCell.isValid())
+        WidenToCell(FEditCell.column(), FModel->RowOf(FEditCell));
 }
 
 void TBandedGrid::closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint)

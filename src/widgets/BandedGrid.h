@@ -61,6 +61,11 @@ public:
     // visible columns over the grid's width.
     void FitColumn(int Column);
     void FitColumns();
+    // Widens Column, when it is narrower, to show Row's text in it whole (an edit of the
+    // cell was committed); never narrows it.
+    void WidenToCell(int Column, const TGridRow *Row);
+    // The widest a column is fitted to its texts.
+    static constexpr int MaxFittedWidth = 600;
     void AutoWidth();
     // Applies visibility of columns and bands from the model.
     void ApplyColumnLayout();
@@ -128,6 +133,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *Event) override;
     void currentChanged(const QModelIndex &Current, const QModelIndex &Previous) override;
     void closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint) override;
+    // A committed text widens its column where it needs more room.
+    void commitData(QWidget *Editor) override;
+    // The width a cell's text needs in Column (0 for an empty text).
+    int CellWidthNeeded(int Column, const TGridRow *Row) const;
     QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
     void startDrag(Qt::DropActions SupportedActions) override;
     void dragEnterEvent(QDragEnterEvent *Event) override;

@@ -3,6 +3,9 @@
 #include "widgets/MessageBoxDlg.h"
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -77,6 +80,40 @@ QString TDesktopDialogService::FileDialog(const TFileDialogRequest &Request)
 bool TDesktopDialogService::OpenUrl(const QUrl &Url)
 {
     return QDesktopServices::openUrl(Url);
+}
+
+bool TDesktopDialogService::OpenUrlChecked(const QUrl &Url, std::function<void(const QString &)> Failed)
+{
+    const QString opener = !Opener.isEmpty() ? Opener : QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    // Reported from the event loop, never from inside the process's own signal.
+    const auto fail = [Failed](const QString &Reason) {
+        if (Failed)
+            QMetaObject::invokeMethod(qApp, [Failed, Reason] { Failed(Reason); }, Qt::QueuedConnection);
+    };
+    if (opener.isEmpty()) {
+        if (QDesktopServices::openUrl(Url))
+            return true;
+        fail(QString());
+        return false;
+    }
+    auto *process = new QProcess(qApp);
+    process->setProgram(opener);
+    process->setArguments({Url.isLocalFile() && !Url.hasFragment() ? Url.toLocalFile() : Url.toString(QUrl::FullyEncoded)});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, fail](QProcess::ProcessError Error) {
+        if (Error != QProcess::FailedToStart)
+            return;
+        fail(QStringLiteral("%1 could not be started").arg(QFileInfo(process->program()).fileName()));
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::finished, process, [process, fail](int Code, QProcess::ExitStatus Status) {
+        if (Status != QProcess::NormalExit || Code != 0)
+            fail(QStringLiteral("%1 ended with code %2").arg(QFileInfo(process->program()).fileName()).arg(Code));
+        process->deleteLater();
+    });
+    process->start();
+    return true;
 }
 
 TPasswordAnswer TDesktopDialogService::PasswordPrompt(const TPasswordRequest &Request)

@@ -102,7 +102,7 @@ TfrmSetting::TfrmSetting(TAppContext &Context, QWidget *Owner) : QDialog(Owner),
         QUrl url = QUrl::fromLocalFile(folder + (plain ? page : QStringLiteral("index.html")));
         if (plain && Help.contains(QLatin1Char('#')))
             url.setFragment(Help.section(QLatin1Char('#'), 1));
-        FContext.Dialogs().OpenUrl(url);
+        FContext.Dialogs().OpenPage(url);
     });
 
     // The designed rows of the copy-settings dialogs.
@@ -213,6 +213,13 @@ void TfrmSetting::ClearAll()
     rSourceTable = nullptr;
     rTargetTable = nullptr;
     FStaleIds.clear();
+    FUnstoredDefaults.clear();
+}
+
+bool TfrmSetting::ShowsUnstoredDefault(const TPropRow *Row) const
+{
+    const auto it = Row ? FUnstoredDefaults.constFind(Row->Name) : FUnstoredDefaults.constEnd();
+    return it != FUnstoredDefaults.constEnd() && !Row->IsNull() && Row->Text() == *it;
 }
 
 // ---- loaders ------------------------------------------------------------------------------
@@ -309,12 +316,21 @@ void TfrmSetting::InitialValue(TPropRow *Row, const IXMLSettingType &Setting, co
         return v;
     };
     QVariant value;
+    bool unstored = false;
     if (Section == QLatin1String("General")) {
         const TSettingsStore &store = FContext.Settings();
-        if (!store.ValueExists(Sections::General, Setting.Id()))
-            return;
-        const QString text = store.ReadString(Sections::General, Setting.Id());
-        if (type == QLatin1String("INTEGER") && Row->Editor == TPropEditor::Spin) {
+        unstored = !store.ValueExists(Sections::General, Setting.Id());
+        // Nothing stored: the row shows what the program takes then, its own default
+        // or else the definition's.
+        const QVariant programDefault = unstored ? TGeneralSettings::DefaultOf(Setting.Id()) : QVariant();
+        if (unstored && !programDefault.isValid())
+            value = fileValue();
+        const QString text = !unstored ? store.ReadString(Sections::General, Setting.Id())
+                             : programDefault.typeId() == QMetaType::Bool ? BoolToText(programDefault.toBool())
+                                                                          : programDefault.toString();
+        if (value.isValid() || text.isEmpty()) {
+            // taken from the definition, or nothing to show
+        } else if (type == QLatin1String("INTEGER") && Row->Editor == TPropEditor::Spin) {
             bool ok = false;
             const int n = text.trimmed().toInt(&ok);
             if (ok)
@@ -324,7 +340,7 @@ void TfrmSetting::InitialValue(TPropRow *Row, const IXMLSettingType &Setting, co
             const double d = QLocale::c().toDouble(text.trimmed(), &ok);
             if (ok)
                 value = QString::number(d, 'g', 15);
-        } else if (!text.isEmpty())
+        } else
             value = isCheck ? BoolToText(TextToBool(text)) : text;
     } else if (Section == QLatin1String("Locale") || Section == QLatin1String("Project")) {
         const QString text = FContext.GeneratorApp ? VariantText(FContext.GeneratorApp->GetSetting(Setting.Id())) : QString();
@@ -338,8 +354,11 @@ void TfrmSetting::InitialValue(TPropRow *Row, const IXMLSettingType &Setting, co
         value = fileValue();
     } else
         return;
-    if (value.isValid())
-        vgSetting->SetValue(Row, value);
+    if (!value.isValid())
+        return;
+    vgSetting->SetValue(Row, value);
+    if (unstored)
+        FUnstoredDefaults.insert(Row->Name, Row->Text());
 }
 
 void TfrmSetting::LoadFromFiles(const QList<TLanguageFileItem> &Files)

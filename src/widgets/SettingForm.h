@@ -9,6 +9,7 @@
 #include "formats/Qvsetting.h"
 #include "widgets/PropertyGrid.h"
 #include <QDialog>
+#include <QHash>
 #include <QDomElement>
 #include <QPointer>
 #include <QTimer>
@@ -73,6 +74,9 @@ public:
     void SetTableItems(const QStringList &Names);
 
     TPropertyGrid *Grid() const { return vgSetting; }
+    // A "General" row with nothing stored shows the default the program takes; true
+    // while it still shows that default (confirming it then needs to store nothing).
+    bool ShowsUnstoredDefault(const TPropRow *Row) const;
     // Check mode: rows with image 1 are chosen.
     bool CheckMode() const { return FCheckMode; }
     QList<TPropRow *> CheckedRows() const;
@@ -128,6 +132,8 @@ public slots:
 
 private:
     void ClearAll();
+    // The texts of the defaults shown on "General" rows with nothing stored, by row name.
+    QHash<QString, QString> FUnstoredDefaults;
     TPropRow *AddSettingRow(const IXMLSettingType &Setting, const QString &Section, TPropRow *Parent);
     void InitialValue(TPropRow *Row, const IXMLSettingType &Setting, const QString &Section);
     void Timer1Timer();

@@ -16,6 +16,10 @@
 #include "designer/FieldsGrid.h"
 #include "designer/GlobalPageOptions.h"
 #include "designer/LookupTablePanel.h"
+#include "designer/ChildFieldForm.h"
+#include "designer/TablesGridController.h"
+#include "designer/TablesGridModel.h"
+#include "widgets/BandedGrid.h"
 #include "designer/TableInspector.h"
 #include "designer/TagPanels.h"
 #include "options/ProjectOptions.h"
@@ -381,6 +385,134 @@ private slots:
             for (int x = 0; x < seen.width(); ++x)
                 marked += seen.pixel(x, y) != blank;
         QCOMPARE(marked, 0);
+        ctx.GeneratorApp->SetModified(false);
+    }
+
+    // The window on the sample database, placed as at a first start on the small
+    // screen, the fields of Customer on the Fields page.
+    static bool OpenCustomerFields(TTestEnvironment &E, TAppContext &Ctx, TMainForm &Form, const QString &Name)
+    {
+        E.ResetSettings();
+        const QString file = E.Dir.filePath(Name + QStringLiteral(".db"));
+        QString error;
+        if (!MakeChinook(file, error))
+            return false;
+        CreateMainForm(Ctx, Form, E.Dir.path());
+        Form.ApplyFirstRunPlacement(Screen);
+        Form.show();
+        if (!QTest::qWaitForWindowExposed(&Form))
+            return false;
+        Form.Project()->NewProj();
+        if (!ConnectSqlite(Ctx, Form, Name, file, error))
+            return false;
+        Form.pcMain->setCurrentWidget(Form.tsGrids);
+        ClickTab(Form.PageControl1, Form.TabFields);
+        TFieldsGridController *fields = Form.Designer()->Fields();
+        fields->LoadFieldGrid(QStringLiteral("Customer"), true);
+        QApplication::processEvents();
+        return fields->Model()->FindFieldRow(QStringLiteral("Company")) != nullptr;
+    }
+
+    // The Child Fields dialog: a header names every column, and the cells are drawn as
+    // a grid, so that the empty cells of a new child show where they are.
+    void childFieldsDialogShowsItsGrid()
+    {
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        QVERIFY(OpenCustomerFields(Env, ctx, form, QStringLiteral("chinook-child")));
+        KXPField *company = ctx.GeneratorApp->Database()->Table(QStringLiteral("Customer"))->Fields()->Item(QStringLiteral("Company"));
+        company->setFldEditTag(QStringLiteral("SELECT"));
+        company->setFldTagSource(QStringLiteral("Table"));
+        company->setFldTagLnkTable(QStringLiteral("Customer"));
+        company->setFldTagLnkField(QStringLiteral("Company"));
+        company->setFldTagLnkDisplay(QStringLiteral("Company"));
+        TFieldsGridController *fields = form.Designer()->Fields();
+        QVERIFY(fields->FocusField(QStringLiteral("Company")));
+        QTRY_VERIFY(form.dpLookupTable->isVisible());
+        TLookupTablePanel *lookup = form.LookupTablePanel();
+        bool looked = false;
+        const auto look = [&looked](TfrmChildField &child) {
+            child.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&child));
+            QTreeWidget *grid = child.vgChildField;
+            QHeaderView *header = grid->header();
+            Shot(&child, QStringLiteral("childfields"));
+            // The header shows, each record's caption whole in its column.
+            QVERIFY(header->isVisible() && header->height() > 0);
+            QCOMPARE(header->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Setting"));
+            for (int s = 1; s < header->count(); ++s) {
+                const QString caption = header->model()->headerData(s, Qt::Horizontal).toString();
+                QCOMPARE(caption, QStringLiteral("Child #%1").arg(s));
+                QVERIFY2(header->sectionSize(s) >= header->fontMetrics().horizontalAdvance(caption) + 8, qPrintable(caption));
+            }
+            // Two records side by side at least, whole.
+            QVERIFY2(header->sectionViewportPosition(2) + header->sectionSize(2) <= header->viewport()->width(),
+                     qPrintable(QString::number(header->viewport()->width())));
+            // A line at the right edge of the first record's cell, and one under it: the
+            // empty cells of "Edit tag" show.
+            QTreeWidgetItem *editTag = grid->topLevelItem(1);
+            const QRect cell = grid->visualItemRect(editTag);
+            const QImage image = grid->viewport()->grab().toImage();
+            const int right = header->sectionViewportPosition(1) + header->sectionSize(1) - 1;
+            const QColor silver(0xC0, 0xC0, 0xC0);
+            QCOMPARE(image.pixelColor(right, cell.center().y()), silver);
+            QCOMPARE(image.pixelColor(header->sectionViewportPosition(1) + 20, cell.bottom()), silver);
+            looked = true;
+        };
+        lookup->RunDialog = [&look](QDialog &D) {
+            look(static_cast<TfrmChildField &>(D));
+            return false;
+        };
+        QWidget *button = lookup->dxBarDockCtrlLookupTable->widgetForAction(lookup->dxBarBtnLookupAdvanced);
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(looked);
+        ctx.GeneratorApp->SetModified(false);
+    }
+
+    // A caption typed into the fields grid, and one into the tables grid, shows whole
+    // once Enter commits it: the column follows what was typed.
+    void typedCaptionsShowWhole()
+    {
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        QVERIFY(OpenCustomerFields(Env, ctx, form, QStringLiteral("chinook-captions")));
+        const auto typeInto = [](TBandedGrid *Grid, const QModelIndex &Cell, const QString &Text) {
+            Grid->scrollTo(Cell);
+            QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(Cell).center());
+            QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(Cell).center());
+            QLineEdit *editor = nullptr;
+            QTRY_VERIFY((editor = [Grid]() -> QLineEdit * {
+                for (QLineEdit *e : Grid->viewport()->findChildren<QLineEdit *>())
+                    if (e->isVisible())
+                        return e;
+                return nullptr;
+            }()));
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, Text);
+            QTest::keyClick(editor, Qt::Key_Return);
+        };
+        TFieldsGridController *fields = form.Designer()->Fields();
+        TBandedGrid *grid = fields->Grid();
+        const int column = fields->Model()->Col(colCaption);
+        const QString caption = QStringLiteral("Frachtkosten der Lieferung ins Ausland");
+        typeInto(grid, fields->Model()->IndexOf(fields->Model()->FindFieldRow(QStringLiteral("Company")), column), caption);
+        QTRY_COMPARE(fields->Model()->Cell(fields->Model()->FindFieldRow(QStringLiteral("Company")), column), caption);
+        QVERIFY2(grid->columnWidth(column) >= grid->fontMetrics().horizontalAdvance(caption),
+                 qPrintable(QStringLiteral("%1 < %2").arg(grid->columnWidth(column)).arg(grid->fontMetrics().horizontalAdvance(caption))));
+        Shot(&form, QStringLiteral("typed-field-caption"));
+
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnTables")));
+        TTablesGridModel *tables = form.Designer()->Tables()->Model();
+        TBandedGrid *tablesGrid = form.Designer()->Tables()->Grid();
+        QTRY_VERIFY(tablesGrid->isVisible() && tables->FindObjectRow(QStringLiteral("Customer")));
+        const int tableCaption = tables->Col(colTableCaption);
+        const QString given = QStringLiteral("Given names of every customer and their companies");
+        typeInto(tablesGrid, tables->IndexOf(tables->FindObjectRow(QStringLiteral("Customer")), tableCaption), given);
+        QTRY_COMPARE(tables->Cell(tables->FindObjectRow(QStringLiteral("Customer")), tableCaption), given);
+        QVERIFY2(tablesGrid->columnWidth(tableCaption) >= tablesGrid->fontMetrics().horizontalAdvance(given),
+                 qPrintable(QString::number(tablesGrid->columnWidth(tableCaption))));
+        Shot(&form, QStringLiteral("typed-table-caption"));
         ctx.GeneratorApp->SetModified(false);
     }
 

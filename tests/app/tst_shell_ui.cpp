@@ -13,6 +13,9 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
+#include <QScopeGuard>
+#include <QDir>
+#include <QTest>
 #include <QToolBar>
 #include <QTreeView>
 #include <memory>
@@ -656,6 +659,33 @@ private slots:
         TSettingsStore::Instance().WriteString(Sections::General, QStringLiteral("HomePage"), QStringLiteral("https://example.org/velobrix"));
         form->Action(QStringLiteral("dxBarBtnHPage"))->trigger();
         QCOMPARE(Env.Dialogs.OpenedUrls.last(), QUrl(QStringLiteral("https://example.org/velobrix")));
+    }
+
+    // With no program to show a page (no web browser), the help commands say so, and
+    // name the page's address, instead of doing nothing.
+    void helpWithoutABrowserSaysSo()
+    {
+        TAppContext ctx;
+        auto form = NewForm(ctx, false);
+        Env.Dialogs.OpenUrlResult = false;
+        const auto restore = qScopeGuard([this] { Env.Dialogs.OpenUrlResult = true; });
+        QAction *contents = form->Action(QStringLiteral("HelpContentsItem"));
+        QVERIFY(contents);
+        contents->trigger();
+        const QString index = QUrl::fromLocalFile(QDir::cleanPath(TestAppFolder() + QStringLiteral("help/index.html"))).toDisplayString();
+        QCOMPARE(Env.Dialogs.Messages.size(), 1);
+        QCOMPARE(Env.Dialogs.Messages.last().Type, TMsgDlgType::mtError);
+        QVERIFY2(Env.Dialogs.Texts().last().startsWith(QStringLiteral("The page could not be opened")),
+                 qPrintable(Env.Dialogs.Texts().last()));
+        QVERIFY2(Env.Dialogs.Texts().last().endsWith(QStringLiteral("\n") + index), qPrintable(Env.Dialogs.Texts().last()));
+        // A dialog's Help button, and the home page.
+        form->OpenHelpFile(QStringLiteral("tools.htm#custom"));
+        QCOMPARE(Env.Dialogs.Messages.size(), 2);
+        QVERIFY2(Env.Dialogs.Texts().last().contains(QStringLiteral("help/tools.htm#custom")), qPrintable(Env.Dialogs.Texts().last()));
+        form->Action(QStringLiteral("dxBarBtnHPage"))->trigger();
+        QCOMPARE(Env.Dialogs.Messages.size(), 3);
+        QVERIFY2(Env.Dialogs.Texts().last().endsWith(QUrl(ShellRules::DefaultHomePage()).toDisplayString()),
+                 qPrintable(Env.Dialogs.Texts().last()));
     }
 
     void openWithStarter_data()

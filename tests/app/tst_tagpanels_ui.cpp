@@ -11,6 +11,8 @@
 #include "widgets/CodeEditor.h"
 #include "widgets/CodeEditorDialog.h"
 #include "designer/LookupTablePanel.h"
+#include "designer/ChildFieldForm.h"
+#include "core/CurrentObjects.h"
 #include "app/Designer.h"
 #include "options/ToolsSettings.h"
 #include "widgets/BandedGrid.h"
@@ -470,6 +472,72 @@ private slots:
         QVERIFY(form.Project()->SaveProjectTo(project));
         QCOMPARE(title->FldTagValue(), QStringLiteral("\"Mr\",\"\""));
         QVERIFY(!ctx.GeneratorApp->Modified());
+        ctx.GeneratorApp->SetModified(false);
+    }
+
+    // A field made a child through "Child lookup fields..." takes its options from the
+    // lookup table the dialog gave it: its Edit Tag panel says "Use lookup table" and
+    // shows the Lookup Table panel, not User Values, and it can be a parent in its turn.
+    // A child stored before the dialog wrote its source (none, a table named) shows so too.
+    void childLookupShowsItsLookup()
+    {
+        Env.ResetSettings();
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        QVERIFY(OpenItems(ctx, form, Env.Dir.path(), Env.Dir.filePath(QStringLiteral("child.db")),
+                          QStringLiteral("id INTEGER PRIMARY KEY, region INTEGER, city VARCHAR(40), street VARCHAR(40)")));
+        KXPTable *items = ctx.GeneratorApp->Database()->Table(QStringLiteral("items"));
+        KXPField *region = items->Fields()->Item(QStringLiteral("region"));
+        region->setFldEditTag(QStringLiteral("SELECT"));
+        region->setFldTagSource(QStringLiteral("Table"));
+        region->setFldTagLnkTable(QStringLiteral("items"));
+        region->setFldTagLnkField(QStringLiteral("id"));
+        region->setFldTagLnkDisplay(QStringLiteral("city"));
+        // Stored as children were before: no source, a lookup table named.
+        KXPField *street = items->Fields()->Item(QStringLiteral("street"));
+        street->setFldEditTag(QStringLiteral("SELECT"));
+        street->setFldTagLnkTable(QStringLiteral("items"));
+        street->setFldTagLnkField(QStringLiteral("id"));
+        street->setFldTagLnkDisplay(QStringLiteral("street"));
+        TFieldsGridController *fields = form.Designer()->Fields();
+        fields->LoadFieldGrid(QStringLiteral("items"), true);
+        ClickField(form, QStringLiteral("region"));
+        QTRY_VERIFY(form.dpLookupTable->isVisible());
+        TLookupTablePanel *lookup = form.LookupTablePanel();
+        QVERIFY(lookup->dxBarBtnLookupAdvanced->isEnabled());
+        bool shown = false;
+        lookup->RunDialog = [&shown](QDialog &D) {
+            auto &child = static_cast<TfrmChildField &>(D);
+            shown = true;
+            child.SetValue(0, QStringLiteral("Field"), QStringLiteral("city"));
+            child.SetValue(0, QStringLiteral("EditTag"), QStringLiteral("SELECT"));
+            child.SetValue(0, QStringLiteral("LookupTable"), QStringLiteral("items"));
+            child.SetValue(0, QStringLiteral("LinkField"), QStringLiteral("city"));
+            child.SetValue(0, QStringLiteral("DisplayField1"), QStringLiteral("city"));
+            child.SetValue(0, QStringLiteral("FilterField"), QStringLiteral("region"));
+            return true;
+        };
+        QWidget *button = lookup->dxBarDockCtrlLookupTable->widgetForAction(lookup->dxBarBtnLookupAdvanced);
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(shown);
+        KXPField *city = items->Fields()->Item(QStringLiteral("city"));
+        QCOMPARE(city->FldTagLnkParentField1(), QStringLiteral("region"));
+
+        TTagPanels *panels = form.TagPanels();
+        for (const char *name : {"city", "street"}) {
+            ClickField(form, QString::fromLatin1(name));
+            QTRY_VERIFY2(form.dpLookupTable->isVisible(), name);
+            QVERIFY2(!form.dpUserValues->isVisible(), name);
+            QCOMPARE(panels->vgEditTag->Row(QStringLiteral("vgrLinkTable"))->Text(), QStringLiteral("True"));
+            QCOMPARE(lookup->vgLookupTable->Row(QStringLiteral("vgrLinkTableName"))->Text(), QStringLiteral("items"));
+        }
+        // Both can be a parent: the parent fields' list has them.
+        TFieldList parents;
+        form.Current()->GetFld2(QStringLiteral("items"), parents);
+        const QStringList names = FieldListNames(parents);
+        QVERIFY2(names.contains(QStringLiteral("city")) && names.contains(QStringLiteral("street")),
+                 qPrintable(names.join(QLatin1Char(','))));
         ctx.GeneratorApp->SetModified(false);
     }
 

@@ -740,6 +740,64 @@ private slots:
         QVERIFY(!accepted);
     }
 
+    // A name typed into a node's editor reaches its row when a command that changes
+    // the tree is clicked before Enter: the tree and the row (what OK saves) agree.
+    void typedNameSurvivesATreeCommand_data()
+    {
+        QTest::addColumn<int>("focus");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("move up") << 5 << "actMoveUp";
+        QTest::newRow("move down") << 4 << "actMoveDown";
+        QTest::newRow("move up one level") << 4 << "actLevelUp";
+        QTest::newRow("move down one level") << 3 << "actLevelDown";
+        QTest::newRow("show checked items only") << 1 << "actShowChecked";
+        QTest::newRow("full collapse") << 4 << "actCollapse";
+        QTest::newRow("add") << 2 << "actAdd";
+    }
+
+    void typedNameSurvivesATreeCommand()
+    {
+        QFETCH(int, focus);
+        QFETCH(QString, command);
+        TMenuTable table;
+        Fill(table);
+        TAppContext ctx;
+        TfrmDbTree form(table, ctx);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QApplication::setActiveWindow(&form);
+        QTreeWidget *tree = form.tlMain;
+        const QMap<QString, QAction *> actions{{QStringLiteral("actMoveUp"), form.actMoveUp},
+                                               {QStringLiteral("actMoveDown"), form.actMoveDown},
+                                               {QStringLiteral("actLevelUp"), form.actLevelUp},
+                                               {QStringLiteral("actLevelDown"), form.actLevelDown},
+                                               {QStringLiteral("actShowChecked"), form.actShowChecked},
+                                               {QStringLiteral("actCollapse"), form.actCollapse},
+                                               {QStringLiteral("actAdd"), form.actAdd}};
+        QAction *action = actions.value(command);
+        QVERIFY(action);
+        tree->setFocus();
+        tree->setCurrentItem(form.NodeOf(focus), TfrmDbTree::colName);
+        QTRY_VERIFY(action->isEnabled());
+        QTest::keyClick(tree, Qt::Key_F2);
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        QWidget *editor = QApplication::focusWidget();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("Frachtkosten & Zoelle"));
+        QWidget *button = nullptr;
+        for (QToolBar *bar : form.findChildren<QToolBar *>())
+            if (QWidget *w = bar->widgetForAction(action))
+                button = w;
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+        QCOMPARE(form.NodeOf(focus)->text(TfrmDbTree::colName), QStringLiteral("Frachtkosten & Zoelle"));
+        QCOMPARE(table.Find(focus)->Text, QStringLiteral("Frachtkosten & Zoelle"));
+        // What OK saves keeps it too.
+        form.Buttons->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(table.Find(focus)->Text, QStringLiteral("Frachtkosten & Zoelle"));
+    }
+
     // "Add" puts the keyboard on the new node wherever the focus was: F2 and typing
     // name it.
     void addFocusesTheNewNode()

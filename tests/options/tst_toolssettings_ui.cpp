@@ -176,7 +176,11 @@ private slots:
         QVERIFY(TGeneralSettings(s).UpdateTemplateOnStartQuiet());
         TToolsSettings tools(Ctx, Host);
         Answer(tools, true, [](TfrmSetting &F) {
-            QVERIFY(F.Grid()->Row(QStringLiteral("UpdateTemplateOnStart"))->IsNull());
+            // Shown at the defaults the program takes, though none is stored.
+            QCOMPARE(F.Grid()->Row(QStringLiteral("UpdateTemplateOnStart"))->Text(), QStringLiteral("True"));
+            QCOMPARE(F.Grid()->Row(QStringLiteral("FilterMenuItems"))->Text(), QStringLiteral("False"));
+            QCOMPARE(F.Grid()->Row(QStringLiteral("DefaultUserIDAllow"))->Value().toInt(), 104);
+            QVERIFY(F.Grid()->Row(QStringLiteral("NodePath"))->IsNull());
             Post(F, QStringLiteral("CustomValidationFunctions"), QVariant());
         });
         tools.dxBarBtnCustomSettingsClick();
@@ -186,6 +190,42 @@ private slots:
         QCOMPARE(s.ReadString(Sections::General, QStringLiteral("AutoUpdateValues")), QStringLiteral("NOW()"));
         QVERIFY(s.ValueExists(Sections::General, QStringLiteral("CustomValidationFunctions")));
         QCOMPARE(s.ReadString(Sections::General, QStringLiteral("CustomValidationFunctions"), QStringLiteral("x")), QString());
+    }
+
+    // A row whose setting is not stored shows the default the program takes (the check
+    // for template updates runs: the box is ticked), from the program where it has one
+    // of its own, else from the definition; a stored value shows as stored.
+    void AdvancedUnstoredRowsShowTheirDefaults()
+    {
+        Reset(false);
+        const QString def = Env.Dir.filePath(QStringLiteral("advanced-defaults.xml"));
+        WriteAll(def, R"(<?xml version="1.0" encoding="UTF-8"?>
+<qv-setting>
+  <section name="General">
+    <setting name="Check for template updates on start" id="UpdateTemplateOnStart" type="Boolean" />
+    <setting name="Default User ID permission" id="DefaultUserIDAllow" type="Integer" min="0" max="1000" />
+    <setting name="Move deleted folders to the trash" id="MoveToRecycleBin" type="Boolean" value="1" />
+    <setting name="Package search service" id="PackageSearchUrl" value="https://packages.example.org" />
+    <setting name="Menu filter" id="FilterMenuItems" type="Boolean" value="1" />
+  </section>
+</qv-setting>
+)");
+        TSettingsStore &s = TSettingsStore::Instance();
+        s.WriteString(Sections::Settings, SettingNames::ConfigFile, def);
+        s.WriteString(Sections::General, QStringLiteral("FilterMenuItems"), QStringLiteral("False"));
+        s.Sync();
+        TToolsSettings tools(Ctx, Host);
+        QMap<QString, QString> shown;
+        Answer(tools, false, [&shown](TfrmSetting &F) {
+            for (const TPropRow *r : F.Grid()->EditorRows())
+                shown.insert(r->Name, r->Text());
+        });
+        tools.dxBarBtnCustomSettingsClick();
+        QCOMPARE(shown.value(QStringLiteral("UpdateTemplateOnStart")), QStringLiteral("True"));
+        QCOMPARE(shown.value(QStringLiteral("DefaultUserIDAllow")), QStringLiteral("104"));
+        QCOMPARE(shown.value(QStringLiteral("MoveToRecycleBin")), QStringLiteral("False"));
+        QCOMPARE(shown.value(QStringLiteral("PackageSearchUrl")), QStringLiteral("https://packages.example.org"));
+        QCOMPARE(shown.value(QStringLiteral("FilterMenuItems")), QStringLiteral("False"));
     }
 
     void AdvancedUntickedRowIsStored()

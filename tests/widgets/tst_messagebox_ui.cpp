@@ -3,6 +3,9 @@
 #include "widgets/MessageBoxDlg.h"
 #include "widgets/TextScrollPanel.h"
 #include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -561,6 +564,56 @@ private slots:
         QCOMPARE(service.Message(r).Result, int(mrNo));
         QCOMPARE(captions, (QStringList{"&Overwrite", "Save &As...", "Cancel"}));
         QVERIFY(service.MessageBoxDlg().ButtonTitles.isEmpty());
+    }
+
+    // A page the desktop's opener finds no program for (it starts, then ends with an
+    // error): the service learns it and says so in a real box, with the page's
+    // address; an opener that shows the page says nothing.
+    void desktopServiceSaysWhenNoProgramShowsAPage()
+    {
+        QTemporaryDir dir;
+        const auto opener = [&dir](const char *Name, int Code) {
+            const QString file = dir.filePath(QString::fromLatin1(Name));
+            QFile f(file);
+            if (!f.open(QIODevice::WriteOnly))
+                return QString();
+            f.write(QStringLiteral("#!/bin/sh\necho \"$1\" > \"%1.arg\"\nexit %2\n").arg(file).arg(Code).toUtf8());
+            f.close();
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            return file;
+        };
+        TDesktopDialogService service;
+        service.Opener = opener("nobrowser", 3);
+        QVERIFY(!service.Opener.isEmpty());
+        const QUrl page(QStringLiteral("https://www.example.org/help/tools.htm#custom"));
+        QString shown;
+        WhenShown(service.MessageBoxDlg(), [&shown](QDialog *Form) {
+            if (auto *label = Form->findChild<QLabel *>(QStringLiteral("MessageLabel")))
+                shown = label->text();
+            if (QPushButton *ok = Button(Form, "mbOK"))
+                QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        QVERIFY(service.OpenPage(page));
+        QTRY_VERIFY(!shown.isEmpty());
+        QVERIFY2(shown.startsWith(QStringLiteral("The page could not be opened")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("nobrowser ended with code 3")), qPrintable(shown));
+        QVERIFY2(shown.contains(page.toDisplayString()), qPrintable(shown));
+        QFile arg(service.Opener + QStringLiteral(".arg"));
+        QVERIFY(arg.open(QIODevice::ReadOnly));
+        QCOMPARE(arg.readAll().trimmed(), page.toString(QUrl::FullyEncoded).toUtf8());
+
+        // An opener that does its work: nothing is said.
+        service.Opener = opener("browser", 0);
+        bool failed = false;
+        QVERIFY(service.OpenUrlChecked(page, [&failed](const QString &) { failed = true; }));
+        QTRY_VERIFY(QFile::exists(service.Opener + QStringLiteral(".arg")));
+        QTest::qWait(200);
+        QVERIFY(!failed);
+        // One that cannot be started at all.
+        service.Opener = dir.filePath(QStringLiteral("missing"));
+        QString reason;
+        service.OpenUrlChecked(page, [&reason](const QString &Reason) { reason = Reason; });
+        QTRY_COMPARE(reason, QStringLiteral("missing could not be started"));
     }
 
     void helpButtonKeepsDialogOpen()

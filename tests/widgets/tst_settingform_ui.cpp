@@ -168,13 +168,14 @@ private slots:
                                   "<setting id=\"c\" type=\"Boolean\" value=\"0\"/></section>"))
             << false
             << QStringList{QStringLiteral("a(check)=True"), QStringLiteral("b(check)=True"), QStringLiteral("c(check)=False")};
-        QTest::newRow("General section reads the settings store only")
+        // A value not stored shows the default the program then takes: the definition's here.
+        QTest::newRow("General section reads the settings store, else the default")
             << Doc(QStringLiteral("<section name=\"General\"><setting id=\"Absent\" type=\"Integer\" value=\"5\"/>"
                                   "<setting id=\"StoredInt\" type=\"Integer\" value=\"5\"/>"
                                   "<setting id=\"StoredFlag\" type=\"Boolean\" value=\"0\"/>"
                                   "<setting id=\"StoredText\" value=\"x\"/></section>"))
             << false
-            << QStringList{QStringLiteral("Absent(spin)=~"), QStringLiteral("StoredInt(spin)=15"),
+            << QStringList{QStringLiteral("Absent(spin)=5"), QStringLiteral("StoredInt(spin)=15"),
                            QStringLiteral("StoredFlag(check)=True"), QStringLiteral("StoredText(text)=hello")};
         QTest::newRow("options win over the type; memo and font")
             << Doc(QStringLiteral("<section name=\"Convert\"><setting id=\"o\" type=\"Integer\" options=\"1,2,&quot;3 4&quot;\" value=\"2\"/>"
