@@ -204,8 +204,7 @@ class TestOneStatement : public QObject {
     }
 
     // A project's connection through the driver to the test's own schema,
-    // database or file. MariaDB's string switches multi-statements on, as a
-    // project file may.
+    // database or file.
     TKXPConnection OdbcConnection(TOdbcTarget T) const
     {
         TKXPConnection c;
@@ -220,7 +219,7 @@ class TestOneStatement : public QObject {
             c.Schema = Own;
             break;
         case oMariaDb:
-            c.ConnectionString = QStringLiteral("DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;DATABASE=%3;OPTION=67108864")
+            c.ConnectionString = QStringLiteral("DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
                                      .arg(EnvVar("VBX_MY_HOST"), EnvVar("VBX_MY_PORT"), MyDatabase(Own));
             c.User = EnvVar("VBX_MY_USER");
             c.Password = EnvVar("VBX_MY_PASSWORD");

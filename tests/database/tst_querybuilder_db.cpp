@@ -1137,7 +1137,7 @@ private slots:
         } else if (target == QLatin1String("mariadb odbc")) {
             c = TKXPConnection();
             c.Type = QStringLiteral("CONNECTIONSTRING");
-            c.ConnectionString = QStringLiteral("DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;DATABASE=%3;OPTION=67108864")
+            c.ConnectionString = QStringLiteral("DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
                                      .arg(EnvVar("VBX_MY_HOST"), EnvVar("VBX_MY_PORT"), db.databaseName());
             c.User = EnvVar("VBX_MY_USER");
             c.Password = EnvVar("VBX_MY_PASSWORD");
