@@ -15,6 +15,7 @@
 #include "genlib/KXPObjects.h"
 #include "genlib/OdbcApi.h"
 #include <QDir>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <arpa/inet.h>
 #include <atomic>
@@ -130,8 +131,10 @@ class TestOdbcKeysDb : public QObject {
     {
         const QString pid = QString::number(QCoreApplication::applicationPid());
         QStringList logs;
+        // Named "<prefix>_<program>_<user><pid>.log": the pid ends the name, after no digit.
+        const QRegularExpression own(QStringLiteral("\\D") + pid + QStringLiteral("\\.log$"));
         for (const QString &f : QDir(QStringLiteral("/tmp")).entryList({QStringLiteral("mylog_*"), QStringLiteral("psqlodbc_*")}, QDir::Files))
-            if (f.contains(pid))
+            if (own.match(f).hasMatch())
                 logs << f;
         return logs;
     }
