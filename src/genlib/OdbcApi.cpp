@@ -1,6 +1,12 @@
 #include "genlib/OdbcApi.h"
 #include "genlib/ConnStrSyntax.h"
 #include <QFileInfo>
+#include <cstdlib>
+#include <optional>
+
+#ifdef VBX_HAVE_ODBCINST
+#include <odbcinst.h>
+#endif
 
 #ifdef VBX_HAVE_ODBC
 #include <sql.h>
@@ -697,6 +703,28 @@ QString OdbcDriverLibraryOf(const QString &ConnectionString)
     return QString();
 }
 
+// The option bits a data source of odbc.ini (the user's, then the system's)
+// gives MariaDB's driver, as the driver reads them: "OPTION", else "OPTIONS",
+// the leading decimal digits of the value. Nothing when neither key is there.
+std::optional<qulonglong> OdbcSourceOptionBits(const QString &DataSource)
+{
+#ifdef VBX_HAVE_ODBCINST
+    const QByteArray section = DataSource.trimmed().toUtf8();
+    if (section.isEmpty())
+        return std::nullopt;
+    for (const char *key : {"OPTION", "OPTIONS"}) {
+        char value[256] = {};
+        if (SQLGetPrivateProfileString(section.constData(), key, "", value, int(sizeof(value)), "odbc.ini") <= 0
+            || !value[0])
+            continue;
+        return qulonglong(std::strtoull(value, nullptr, 10));
+    }
+#else
+    Q_UNUSED(DataSource)
+#endif
+    return std::nullopt;
+}
+
 } // namespace
 
 QString OdbcProgramConnectionString(const QString &ConnectionString)
@@ -709,10 +737,12 @@ QString OdbcProgramConnectionString(const QString &ConnectionString)
     // CLIENT_MULTI_STATEMENTS among the MariaDB and MySQL drivers' option bits.
     constexpr qulonglong MultiStatements = 67108864;
     QStringList parts;
+    bool ownOptions = false;
     for (const TConnStrPair &pair : ParseConnStr(ConnectionString)) {
         const QString key = pair.Key.trimmed();
         if (mariaDb && (key.compare(QLatin1String("OPTION"), Qt::CaseInsensitive) == 0
                         || key.compare(QLatin1String("OPTIONS"), Qt::CaseInsensitive) == 0)) {
+            ownOptions = true;
             bool number = false;
             const qulonglong bits = pair.Value.trimmed().toULongLong(&number, 0);
             parts << OdbcPair(pair.Key, number ? QString::number(bits & ~MultiStatements) : QStringLiteral("0"));
@@ -724,5 +754,11 @@ QString OdbcProgramConnectionString(const QString &ConnectionString)
     }
     if (postgreSql)
         parts << QStringLiteral("UseServerSidePrepare=1");
+    // A data source that switches multi-statements on in odbc.ini keeps its other
+    // bits; the string's own "OPTION" comes before the data source's.
+    if (mariaDb && !ownOptions)
+        if (const auto bits = OdbcSourceOptionBits(ConnStrValue(ConnectionString, QStringLiteral("DSN")));
+            bits && (*bits & MultiStatements))
+            parts << QStringLiteral("OPTION=%1").arg(*bits & ~MultiStatements);
     return parts.join(QLatin1Char(';'));
 }

@@ -61,7 +61,9 @@ QString OdbcRefusedConnectionText(const QString &ConnectionString, bool ThroughQ
 // connection it opens itself: the driver library behind a "DRIVER" or a "DSN"
 // decides which of the program's own settings it gets. MariaDB's and MySQL's
 // drivers never send several statements at once (the multi-statement bit of
-// "OPTION" and "OPTIONS" is cleared, whatever the string set); PostgreSQL's
+// "OPTION" and "OPTIONS" is cleared, whatever the string set, and a data source
+// of odbc.ini whose option bits switch it on gets "OPTION=" with its other bits,
+// when the string gives no option bits of its own); PostgreSQL's
 // driver prepares statements on the server ("UseServerSidePrepare=1", in place
 // of any value the string gave). Other strings come back as they are.
 QString OdbcProgramConnectionString(const QString &ConnectionString);

@@ -27,6 +27,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -105,6 +106,10 @@ class TestOneStatement : public QObject {
     const QString Own = QStringLiteral("vbx_onestmt_%1").arg(QCoreApplication::applicationPid());
     QSet<int> Made;
     int Changes = 0;
+    // When set, MariaDB's project connection names this data source of the
+    // user's own odbc.ini instead of its driver.
+    QString OwnSource;
+    bool OwnIni = false;
 
     static QString MyDatabase(const QString &Own) { return EnvVar("VBX_MY_DB") + QStringLiteral("_") + Own; }
 
@@ -210,6 +215,12 @@ class TestOneStatement : public QObject {
         TKXPConnection c;
         c.Type = QStringLiteral("CONNECTIONSTRING");
         c.Name = QStringLiteral("shop");
+        if (T == oMariaDb && !OwnSource.isEmpty()) {
+            c.ConnectionString = QStringLiteral("DSN=") + OwnSource;
+            c.User = EnvVar("VBX_MY_USER");
+            c.Password = EnvVar("VBX_MY_PASSWORD");
+            return c;
+        }
         switch (T) {
         case oPostgreSql:
             c.ConnectionString = QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
@@ -301,7 +312,27 @@ class TestOneStatement : public QObject {
     }
 
 private slots:
-    void initTestCase() { EngineStatement::SetDeadlineMs(1000); }
+    // The user's own odbc.ini (a private copy of the test servers' one) gets
+    // MariaDB data sources that set the driver's option bits, multi-statements
+    // among them in all but one. Set before any ODBC call.
+    void initTestCase()
+    {
+        EngineStatement::SetDeadlineMs(1000);
+        const QString servers = EnvVar("ODBCINI");
+        if (servers.isEmpty() || EnvVar("VBX_MY_HOST").isEmpty())
+            return;
+        QString sources;
+        for (const auto &[name, key, value] : {std::tuple{"vbx_multi", "Option", "67108864"},
+                                               std::tuple{"vbx_multi_more", "OPTIONS", "67108867"},
+                                               std::tuple{"vbx_multi_not", "Option", "3"}})
+            sources += QStringLiteral("\n[%1]\nDriver=MariaDB Unicode\nServer=%2\nPort=%3\nDatabase=%4\n%5=%6\n")
+                           .arg(QLatin1String(name), EnvVar("VBX_MY_HOST"), EnvVar("VBX_MY_PORT"), MyDatabase(Own),
+                                QLatin1String(key), QLatin1String(value));
+        const QString own = Tmp.filePath(QStringLiteral("odbc.ini"));
+        WriteFileBytes(own, ReadFileBytes(servers) + sources.toUtf8());
+        qputenv("ODBCINI", own.toLocal8Bit());
+        OwnIni = true;
+    }
 
     void cleanupTestCase()
     {
@@ -554,6 +585,80 @@ private slots:
         QVERIFY2(SqlScan::SingleSelect(body, scanned, error), qPrintable(error));
         QVERIFY2(UseOdbc(T, TRoute(route), body, error), qPrintable(error));
         QVERIFY2(VictimThere(EngineOf(T)), qPrintable(error));
+    }
+
+    // A data source of the user's own odbc.ini that switches MariaDB's
+    // multi-statements on is opened with them off: a second statement hidden
+    // after a custom view's (on open with Auto synchronize) or a created view's
+    // leaves the victim and its row in place.
+    void odbcSourceMultiStatementsOff_data()
+    {
+        QTest::addColumn<bool>("view");
+        QTest::addColumn<QString>("body");
+        for (const THiding &h : Hidings())
+            if (!h.Postgres) {
+                QTest::addRow("%s: %s", h.Name, RouteName(rOpen))
+                    << false << QString::fromUtf8(h.Before) + Payload(pColumns, QStringLiteral("DELETE FROM victim")) + QString::fromUtf8(h.After);
+                QTest::addRow("%s: view created", h.Name)
+                    << true << QString::fromUtf8(h.Before) + Payload(pView, QStringLiteral("DELETE FROM victim")) + QString::fromUtf8(h.After);
+            }
+    }
+
+    void odbcSourceMultiStatementsOff()
+    {
+        QFETCH(bool, view);
+        QFETCH(QString, body);
+        if (!OwnIni || !RequireOdbcServer(oMariaDb))
+            QSKIP("The MariaDB server or unixODBC is not available");
+        QString error;
+        QVERIFY2(Prepare(TDbEngine::MySQL, error), qPrintable(error));
+        {
+            TDbHandle h;
+            QVERIFY2(OpenDatabase(Params(TDbEngine::MySQL), h, error)
+                         && RunAll(h.Database(), {QStringLiteral("DELETE FROM victim"), QStringLiteral("INSERT INTO victim VALUES (7)")}, error),
+                     qPrintable(error));
+        }
+        OwnSource = QStringLiteral("vbx_multi");
+        const auto back = qScopeGuard([this] { OwnSource.clear(); });
+        if (view) {
+            KXP app;
+            Setup(app, oMariaDb);
+            QVERIFY(app.NewProject(QStringLiteral("shop")));
+            QVERIFY2(app.Connect(OdbcConnection(oMariaDb)), qPrintable(app.LastError));
+            QString name = QStringLiteral("made"), sql = body;
+            DoView(app, QStringLiteral("CREATE"), name, sql, true);
+            error = app.LastError;
+        } else {
+            UseOdbc(oMariaDb, rOpen, body, error);
+        }
+        QVERIFY2(VictimThere(TDbEngine::MySQL), qPrintable(error));
+        TDbHandle h;
+        QVERIFY2(OpenDatabase(Params(TDbEngine::MySQL), h, error), qPrintable(error));
+        QSqlQuery q(h.Database());
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM victim")) && q.next());
+        QVERIFY2(q.value(0).toInt() == 1, qPrintable(error));
+    }
+
+    // The string the program connects with: a data source's option bits come
+    // back less multi-statements, after the string's own pairs; a source without
+    // that bit, or a string that gives its own, is left as it is.
+    void odbcSourceOptionBits_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("used");
+        QTest::newRow("multi-statements alone") << "DSN=vbx_multi" << "DSN=vbx_multi;OPTION=0";
+        QTest::newRow("other bits kept") << "DSN=vbx_multi_more;UID=u" << "DSN=vbx_multi_more;UID=u;OPTION=3";
+        QTest::newRow("no multi-statements") << "DSN=vbx_multi_not" << "DSN=vbx_multi_not";
+        QTest::newRow("string's own option") << "DSN=vbx_multi;Option=2" << "DSN=vbx_multi;Option=2";
+    }
+
+    void odbcSourceOptionBits()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, used);
+        if (!OwnIni || !OdbcAvailable())
+            QSKIP("The MariaDB server or unixODBC is not available");
+        QCOMPARE(OdbcProgramConnectionString(given), used);
     }
 
     // Each driver describes without running: a statement that makes the server
