@@ -413,6 +413,17 @@ private slots:
         return fields->Model()->FindFieldRow(QStringLiteral("Company")) != nullptr;
     }
 
+    // Customer's Company a selection list looked up in its own column.
+    static void MakeCompanyLookup(TAppContext &Ctx)
+    {
+        KXPField *company = Ctx.GeneratorApp->Database()->Table(QStringLiteral("Customer"))->Fields()->Item(QStringLiteral("Company"));
+        company->setFldEditTag(QStringLiteral("SELECT"));
+        company->setFldTagSource(QStringLiteral("Table"));
+        company->setFldTagLnkTable(QStringLiteral("Customer"));
+        company->setFldTagLnkField(QStringLiteral("Company"));
+        company->setFldTagLnkDisplay(QStringLiteral("Company"));
+    }
+
     // A lookup field chosen with a click: the Edit Tag panel shows its rows down to
     // "Use lookup table" and the Lookup Table panel down to "Display field #1", the
     // View Tag panel giving up its height first; the same after the project is saved,
@@ -422,12 +433,7 @@ private slots:
         TAppContext ctx;
         TMainForm form(&ctx);
         QVERIFY(OpenCustomerFields(Env, ctx, form, QStringLiteral("chinook-lookup")));
-        KXPField *company = ctx.GeneratorApp->Database()->Table(QStringLiteral("Customer"))->Fields()->Item(QStringLiteral("Company"));
-        company->setFldEditTag(QStringLiteral("SELECT"));
-        company->setFldTagSource(QStringLiteral("Table"));
-        company->setFldTagLnkTable(QStringLiteral("Customer"));
-        company->setFldTagLnkField(QStringLiteral("Company"));
-        company->setFldTagLnkDisplay(QStringLiteral("Company"));
+        MakeCompanyLookup(ctx);
         TFieldsGridController *fields = form.Designer()->Fields();
         TTagPanels *tags = form.TagPanels();
         TPropertyGrid *edit = tags->vgEditTag, *lookup = form.LookupTablePanel()->vgLookupTable;
@@ -491,12 +497,7 @@ private slots:
         TAppContext ctx;
         TMainForm form(&ctx);
         QVERIFY(OpenCustomerFields(Env, ctx, form, QStringLiteral("chinook-child")));
-        KXPField *company = ctx.GeneratorApp->Database()->Table(QStringLiteral("Customer"))->Fields()->Item(QStringLiteral("Company"));
-        company->setFldEditTag(QStringLiteral("SELECT"));
-        company->setFldTagSource(QStringLiteral("Table"));
-        company->setFldTagLnkTable(QStringLiteral("Customer"));
-        company->setFldTagLnkField(QStringLiteral("Company"));
-        company->setFldTagLnkDisplay(QStringLiteral("Company"));
+        MakeCompanyLookup(ctx);
         TFieldsGridController *fields = form.Designer()->Fields();
         QVERIFY(fields->FocusField(QStringLiteral("Company")));
         QTRY_VERIFY(form.dpLookupTable->isVisible());
