@@ -10,7 +10,9 @@
 #include "designer/TagPanels.h"
 #include "genlib/KXP.h"
 #include "widgets/BandedGrid.h"
+#include "widgets/PropertyGrid.h"
 #include <QDockWidget>
+#include <QLayout>
 #include <QTimer>
 #include <memory>
 
@@ -81,8 +83,79 @@ void TMainForm::CreateLookupTablePanel()
 {
     FLookupTableHost = std::make_unique<TLookupTableAppHost>(*this);
     FLookupTablePanel = new TLookupTablePanel(*FContext, *FCurrent, *FLookupTableHost, dpLookupTable->widget(), this);
-    // The lookup rows are the ones the user works through: they take half.
-    ShareFieldDocksOnFirstShow(dpLookupTable, 30);
+    // Each time the panel shows, the field panels get the height their rows need,
+    // once the window has placed the panel.
+    connect(dpLookupTable, &QDockWidget::visibilityChanged, this, [this](bool Visible) {
+        if (Visible)
+            QTimer::singleShot(0, this, &TMainForm::FitLookupDocks);
+    });
+}
+
+namespace {
+
+// One panel's share of a column of docks: what it has beside its rows (title, tool
+// bar, frame), and the heights of the rows it must and would like to show.
+struct TDockShare {
+    int Chrome = 0;
+    int Least = 0;
+    int Wanted = 0;
+    int Size = 0;
+};
+
+// Shares Total among the panels in the order of their claims: Edit Tag its rows,
+// Lookup Table its first display field, View Tag its tag bar and a row, then Lookup
+// Table six rows; what is left goes half to View Tag, half to Lookup Table. Short of
+// height, View Tag gives up its row first, then Lookup Table, then Edit Tag.
+void ShareDocks(int Total, TDockShare &Edit, TDockShare &View, TDockShare &Lookup)
+{
+    Edit.Size = Edit.Chrome + Edit.Least;
+    Lookup.Size = Lookup.Chrome + Lookup.Least;
+    View.Size = View.Chrome + View.Least;
+    int rest = Total - Edit.Size - Lookup.Size - View.Size;
+    for (TDockShare *d : {&View, &Lookup, &Edit}) {
+        if (rest >= 0)
+            break;
+        const int given = qMin(-rest, d->Size - d->Chrome);
+        d->Size -= given;
+        rest += given;
+    }
+    if (rest <= 0)
+        return;
+    const int more = qMin(rest, qMax(0, Lookup.Chrome + Lookup.Wanted - Lookup.Size));
+    Lookup.Size += more;
+    rest -= more;
+    View.Size += rest / 2;
+    Lookup.Size += rest - rest / 2;
+}
+
+} // namespace
+
+void TMainForm::FitLookupDocks()
+{
+    if (!FTagPanels || !FLookupTablePanel || !dpLookupTable->isVisible() || !dpEditTag->isVisible()
+        || !dpViewTag->isVisible())
+        return;
+    TPropertyGrid *edit = FTagPanels->vgEditTag, *view = FTagPanels->vgViewTag;
+    TPropertyGrid *lookup = FLookupTablePanel->vgLookupTable;
+    TDockShare e{dpEditTag->height() - edit->viewport()->height(), FTagPanels->EditRowsHeightNeeded()};
+    TDockShare v{dpViewTag->height() - view->viewport()->height(), view->RowsHeight(1)};
+    TDockShare l{dpLookupTable->height() - lookup->viewport()->height(), FLookupTablePanel->RowsHeightNeeded(true),
+                 FLookupTablePanel->RowsHeightNeeded(false)};
+    e.Wanted = e.Least;
+    v.Wanted = v.Least;
+    // View Tag may give up all but its tag bar and a row.
+    view->setMinimumHeight(qMin(view->minimumHeight() > 0 ? view->minimumHeight() : view->minimumSizeHint().height(),
+                                v.Least + 2 * view->frameWidth()));
+    if (QLayout *site = view->parentWidget()->layout())
+        site->activate();
+    // The panels as the user left them, while Edit Tag shows its rows and Lookup Table
+    // as many of its own as the height beside the other two allows.
+    const int total = dpEditTag->height() + dpViewTag->height() + dpLookupTable->height();
+    const int lookupClaim = qMin(l.Chrome + l.Wanted, total - e.Chrome - e.Least - v.Chrome - v.Least);
+    if (edit->viewport()->height() >= e.Least && dpLookupTable->height() >= lookupClaim)
+        return;
+    ShareDocks(total, e, v, l);
+    resizeDocks({dpEditTag, dpViewTag, dpLookupTable}, {e.Size, v.Size, l.Size}, Qt::Vertical);
 }
 
 void TMainForm::ShareFieldDocksOnFirstShow(QDockWidget *Dock, int EditPercent)

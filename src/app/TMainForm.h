@@ -363,6 +363,9 @@ public:
     // Shares the field panels' height anew the first time Dock shows below the tag
     // panels: EditPercent to Edit Tag, a fifth to View Tag, the rest to Dock.
     void ShareFieldDocksOnFirstShow(QDockWidget *Dock, int EditPercent);
+    // With the Lookup Table panel below the tag panels, gives the Edit Tag and Lookup
+    // Table panels the height their rows need, taken from View Tag first.
+    void FitLookupDocks();
     std::unique_ptr<TLookupTableHost> FLookupTableHost;
     TLookupTablePanel *FLookupTablePanel = nullptr;   // a child object of the window
 

@@ -130,6 +130,12 @@ void TLookupTablePanel::SetSortSearchRows(bool Filtered, const KXPField *F)
     }
 }
 
+int TLookupTablePanel::RowsHeightNeeded(bool Least) const
+{
+    const int first = vgLookupTable->RowsHeightThrough(R(QStringLiteral("vgrLinkDispFld1")));
+    return Least ? first : qMax(first, vgLookupTable->RowsHeight(6));
+}
+
 void TLookupTablePanel::LoadLookupTablePanel()
 {
     KXPField *f = Field();

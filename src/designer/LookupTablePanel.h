@@ -53,6 +53,9 @@ public:
     std::function<bool(QDialog &)> RunDialog;
 
     void LoadLookupTablePanel();
+    // The height the panel's rows need in view: at the least down to the first display
+    // field, and as wanted, six rows.
+    int RowsHeightNeeded(bool Least) const;
     void UpdateChildLookupButton(const KXPField *Field);
     void ApplyLookupOption(const QString &Text);
     void vgLookupTableEditValueChanged(TPropRow *Row);

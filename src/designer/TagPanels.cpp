@@ -1495,6 +1495,15 @@ void TTagPanels::ApplyLookupAllowSearch(const QString &Value)
                                       TMsgDlgType::mtWarning, mbOK);
 }
 
+int TTagPanels::EditRowsHeightNeeded() const
+{
+    const KXPField *f = Field();
+    if (f && f->UsesLookupTable())
+        if (const int through = vgEditTag->RowsHeightThrough(vgEditTag->Row(QStringLiteral("vgrLinkTable"))))
+            return through;
+    return vgEditTag->RowsHeight(2);
+}
+
 void TTagPanels::ApplyLookupAllowSort(const QString &Value)
 {
     KXPField *f = Field();

@@ -160,6 +160,9 @@ public:
     // The Lookup Table panel's "Allow sort/search" and "Text input for search".
     void ApplyLookupAllowSort(const QString &Value);
     void ApplyLookupAllowSearch(const QString &Value);
+    // The height the Edit Tag rows a user works through need in view: down to the
+    // switch to a lookup table where the field uses one, else the first two rows.
+    int EditRowsHeightNeeded() const;
 
 private:
     void BuildEditGrid();

@@ -1359,6 +1359,26 @@ void TPropertyGrid::SetHeaderWidth(int Width)
     setColumnWidth(0, Width);
 }
 
+int TPropertyGrid::RowsHeightThrough(const TPropRow *Row) const
+{
+    const QModelIndex last = Row ? FModel->IndexOf(Row) : QModelIndex();
+    int height = 0;
+    for (QModelIndex i = model()->index(0, 0); i.isValid(); i = indexBelow(i)) {
+        height += visualRect(i).height();
+        if (i == last)
+            return height;
+    }
+    return 0;
+}
+
+int TPropertyGrid::RowsHeight(int Count) const
+{
+    int height = 0;
+    for (QModelIndex i = model()->index(0, 0); i.isValid() && Count > 0; i = indexBelow(i), --Count)
+        height += visualRect(i).height();
+    return height;
+}
+
 int TPropertyGrid::CaptionWidthNeeded() const
 {
     const QFontMetrics fm(font());

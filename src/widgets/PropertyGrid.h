@@ -309,6 +309,11 @@ public:
     // The caption column's width that shows every row's caption whole (indent and
     // image included; category rows span both columns and do not count).
     int CaptionWidthNeeded() const;
+    // The height the shown rows take from the first one down to and including Row;
+    // 0 when Row does not show (hidden, filtered or inside a collapsed category).
+    int RowsHeightThrough(const TPropRow *Row) const;
+    // The height the first Count shown rows take (fewer when fewer show).
+    int RowsHeight(int Count) const;
     // Widens (never narrows) the caption column to CaptionWidthNeeded.
     void FitCaptionColumn();
     // The grid's width that shows every caption whole beside a value of MinValueWidth.

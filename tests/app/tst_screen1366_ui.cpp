@@ -413,6 +413,83 @@ private slots:
         return fields->Model()->FindFieldRow(QStringLiteral("Company")) != nullptr;
     }
 
+    // Customer's Company a selection list looked up in its own column.
+    static void MakeCompanyLookup(TAppContext &Ctx)
+    {
+        KXPField *company = Ctx.GeneratorApp->Database()->Table(QStringLiteral("Customer"))->Fields()->Item(QStringLiteral("Company"));
+        company->setFldEditTag(QStringLiteral("SELECT"));
+        company->setFldTagSource(QStringLiteral("Table"));
+        company->setFldTagLnkTable(QStringLiteral("Customer"));
+        company->setFldTagLnkField(QStringLiteral("Company"));
+        company->setFldTagLnkDisplay(QStringLiteral("Company"));
+    }
+
+    // A lookup field chosen with a click: the Edit Tag panel shows its rows down to
+    // "Use lookup table" and the Lookup Table panel down to "Display field #1", the
+    // View Tag panel giving up its height first; the same after the project is saved,
+    // closed and opened again.
+    void lookupPanelsShowTheirRows()
+    {
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        QVERIFY(OpenCustomerFields(Env, ctx, form, QStringLiteral("chinook-lookup")));
+        MakeCompanyLookup(ctx);
+        TFieldsGridController *fields = form.Designer()->Fields();
+        TTagPanels *tags = form.TagPanels();
+        TPropertyGrid *edit = tags->vgEditTag, *lookup = form.LookupTablePanel()->vgLookupTable;
+        const auto clickField = [&](const QString &Name) {
+            TBandedGrid *grid = fields->Grid();
+            const QModelIndex cell = fields->Model()->IndexOf(fields->Model()->FindFieldRow(Name), fields->Model()->Col(colFieldName));
+            QVERIFY(cell.isValid());
+            grid->scrollTo(cell);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        };
+        // The row lies whole inside the grid's viewport.
+        const auto inView = [](TPropertyGrid *Grid, const char *Name) {
+            const QRect r = Grid->visualRect(Grid->Model()->IndexOf(Grid->Row(QString::fromLatin1(Name))));
+            return r.isValid() && r.top() >= 0 && r.bottom() < Grid->viewport()->height();
+        };
+        const auto where = [](TPropertyGrid *Grid, const char *Name) {
+            const QRect r = Grid->visualRect(Grid->Model()->IndexOf(Grid->Row(QString::fromLatin1(Name))));
+            return QStringLiteral("%1: %2..%3 of %4").arg(QLatin1String(Name)).arg(r.top()).arg(r.bottom()).arg(Grid->viewport()->height());
+        };
+        const auto check = [&](const QString &Step) {
+            QTRY_VERIFY(form.dpLookupTable->isVisible());
+            QTRY_VERIFY2(inView(edit, "vgrLinkTable"), qPrintable(Step + QLatin1Char(' ') + where(edit, "vgrLinkTable")));
+            QTRY_VERIFY2(inView(lookup, "vgrLinkDispFld1"), qPrintable(Step + QLatin1Char(' ') + where(lookup, "vgrLinkDispFld1")));
+            QApplication::processEvents();
+            Shot(&form, QStringLiteral("lookup-rows-") + Step);
+            // Settled: still in view once the window has laid itself out.
+            QVERIFY2(inView(edit, "vgrLinkTable"), qPrintable(Step + QLatin1Char(' ') + where(edit, "vgrLinkTable")));
+            QVERIFY2(inView(lookup, "vgrLinkDispFld1"), qPrintable(Step + QLatin1Char(' ') + where(lookup, "vgrLinkDispFld1")));
+            // The View Tag panel keeps its tag bar.
+            QVERIFY(form.dpViewTag->isVisible());
+            QVERIFY(tags->tbViewAs->isVisible() && tags->tbViewAs->height() > 0);
+        };
+        clickField(QStringLiteral("Company"));
+        check(QStringLiteral("first"));
+        if (QTest::currentTestFailed())
+            return;
+
+        const QString project = Env.Dir.filePath(QStringLiteral("chinook-lookup.kxz"));
+        QVERIFY(form.Project()->SaveProjectTo(project));
+        QVERIFY(form.Project()->CloseProj(false));
+        QVERIFY(form.Project()->OpenProjFile(project, false));
+        QApplication::processEvents();
+        form.pcMain->setCurrentWidget(form.tsGrids);
+        ClickTab(form.PageControl1, form.TabFields);
+        QStandardItem *node = form.DbTree()->Model()->ObjectItem(DbTree::Tables, QStringLiteral("Customer"));
+        QVERIFY(node);
+        QVERIFY(SelectNode(form, node->index(), QStringLiteral("Customer")));
+        QTRY_VERIFY(fields->Model()->FindFieldRow(QStringLiteral("Company")));
+        QApplication::processEvents();
+        clickField(QStringLiteral("FirstName"));
+        QApplication::processEvents();
+        clickField(QStringLiteral("Company"));
+        check(QStringLiteral("reopened"));
+        ctx.GeneratorApp->SetModified(false);
+    }
+
     // The Child Fields dialog: a header names every column, and the cells are drawn as
     // a grid, so that the empty cells of a new child show where they are.
     void childFieldsDialogShowsItsGrid()
@@ -420,12 +497,7 @@ private slots:
         TAppContext ctx;
         TMainForm form(&ctx);
         QVERIFY(OpenCustomerFields(Env, ctx, form, QStringLiteral("chinook-child")));
-        KXPField *company = ctx.GeneratorApp->Database()->Table(QStringLiteral("Customer"))->Fields()->Item(QStringLiteral("Company"));
-        company->setFldEditTag(QStringLiteral("SELECT"));
-        company->setFldTagSource(QStringLiteral("Table"));
-        company->setFldTagLnkTable(QStringLiteral("Customer"));
-        company->setFldTagLnkField(QStringLiteral("Company"));
-        company->setFldTagLnkDisplay(QStringLiteral("Company"));
+        MakeCompanyLookup(ctx);
         TFieldsGridController *fields = form.Designer()->Fields();
         QVERIFY(fields->FocusField(QStringLiteral("Company")));
         QTRY_VERIFY(form.dpLookupTable->isVisible());
