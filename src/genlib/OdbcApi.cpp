@@ -687,13 +687,7 @@ QString OdbcDriverLibraryOf(const QString &ConnectionString)
         const QString dsn = ConnStrValue(ConnectionString, QStringLiteral("DSN")).trimmed();
         if (dsn.isEmpty())
             return QString();
-#ifdef VBX_HAVE_ODBC
-        for (const auto &source : DataSources(false, nullptr))
-            if (source.first.compare(dsn, Qt::CaseInsensitive) == 0) {
-                driver = source.second;
-                break;
-            }
-#endif
+        driver = OdbcDataSourceDriver(dsn);
     }
     if (driver.isEmpty())
         return QString();
@@ -734,8 +728,6 @@ QString OdbcProgramConnectionString(const QString &ConnectionString)
     const bool postgreSql = library.contains(QLatin1String("psqlodbc"));
     if (!mariaDb && !postgreSql)
         return ConnectionString;
-    // CLIENT_MULTI_STATEMENTS among the MariaDB and MySQL drivers' option bits.
-    constexpr qulonglong MultiStatements = 67108864;
     QStringList parts;
     bool ownOptions = false;
     for (const TConnStrPair &pair : ParseConnStr(ConnectionString)) {
@@ -745,7 +737,7 @@ QString OdbcProgramConnectionString(const QString &ConnectionString)
             ownOptions = true;
             bool number = false;
             const qulonglong bits = pair.Value.trimmed().toULongLong(&number, 0);
-            parts << OdbcPair(pair.Key, number ? QString::number(bits & ~MultiStatements) : QStringLiteral("0"));
+            parts << OdbcPair(pair.Key, number ? QString::number(bits & ~qulonglong(OdbcMariaDbMultiStatements)) : QStringLiteral("0"));
             continue;
         }
         if (postgreSql && key.compare(QLatin1String("UseServerSidePrepare"), Qt::CaseInsensitive) == 0)
@@ -758,7 +750,7 @@ QString OdbcProgramConnectionString(const QString &ConnectionString)
     // bits; the string's own "OPTION" comes before the data source's.
     if (mariaDb && !ownOptions)
         if (const auto bits = OdbcSourceOptionBits(ConnStrValue(ConnectionString, QStringLiteral("DSN")));
-            bits && (*bits & MultiStatements))
-            parts << QStringLiteral("OPTION=%1").arg(*bits & ~MultiStatements);
+            bits && (*bits & OdbcMariaDbMultiStatements))
+            parts << QStringLiteral("OPTION=%1").arg(*bits & ~qulonglong(OdbcMariaDbMultiStatements));
     return parts.join(QLatin1Char(';'));
 }

@@ -57,6 +57,10 @@ QString OdbcDataSourceDriver(const QString &DataSource);
 QString OdbcRefusedConnectionText(const QString &ConnectionString, bool ThroughQt,
                                   const QString &ProjectFolder = QString());
 
+// CLIENT_MULTI_STATEMENTS among the option bits ("OPTION") of MariaDB's and
+// MySQL's drivers: several statements in one text.
+constexpr quint32 OdbcMariaDbMultiStatements = 67108864;
+
 // The connection string as the program hands it to the driver manager for a
 // connection it opens itself: the driver library behind a "DRIVER" or a "DSN"
 // decides which of the program's own settings it gets. MariaDB's and MySQL's

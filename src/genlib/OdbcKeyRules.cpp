@@ -135,7 +135,7 @@ constexpr TAllowedKey FreeTDSKeys[] = {
 // MariaDB's OPTION bits that may be set: all but debug output (4), the user's
 // option file (65536), the query log (524288) and multi-statements (67108864).
 constexpr quint32 MariaDbDebug = 4, MariaDbUseMyCnf = 65536, MariaDbLogQuery = 524288,
-                  MariaDbMultiStatements = 67108864;
+                  MariaDbMultiStatements = OdbcMariaDbMultiStatements;
 constexpr quint32 MariaDbAllowedOptions = 0x7fffffffu & ~(MariaDbDebug | MariaDbUseMyCnf | MariaDbLogQuery | MariaDbMultiStatements);
 
 std::span<const TAllowedKey> DriverKeys(TDriverKind Kind)
