@@ -538,20 +538,8 @@ bool OdbcValue(SQLHDBC Dbc, const QString &Sql, const QString *Parameter, QStrin
         Error = OdbcMessage(SQL_HANDLE_STMT, s.S);
         return false;
     }
-    Value.clear();
-    if (SQL_SUCCEEDED(SQLFetch(s.S))) {
-        // A long value (a plan) comes in parts.
-        std::vector<SQLWCHAR> buf(1 << 14);
-        for (;;) {
-            SQLLEN ind = 0;
-            const SQLRETURN g = SQLGetData(s.S, 1, SQL_C_WCHAR, buf.data(), SQLLEN(buf.size() * sizeof(SQLWCHAR)), &ind);
-            if (!SQL_SUCCEEDED(g) || ind == SQL_NULL_DATA)
-                break;
-            Value += OdbcString(buf.data());
-            if (g == SQL_SUCCESS)
-                break;
-        }
-    }
+    // A long value (a plan) comes whole.
+    Value = SQL_SUCCEEDED(SQLFetch(s.S)) ? OdbcColumnText(s.S, 1) : QString();
     return true;
 }
 

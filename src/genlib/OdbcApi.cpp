@@ -34,36 +34,6 @@ QString Diagnostics(SQLSMALLINT HandleType, SQLHANDLE Handle)
     return OdbcDiagnostics(HandleType, Handle);
 }
 
-// Reads one column of the current row as text; Null tells an SQL NULL.
-QString GetText(SQLHSTMT Stmt, SQLUSMALLINT Column, bool *Null = nullptr)
-{
-    QString result;
-    bool isNull = false;
-    std::vector<SQLWCHAR> buf(512);
-    for (;;) {
-        SQLLEN ind = 0;
-        const SQLRETURN r = SQLGetData(Stmt, Column, SQL_C_WCHAR, buf.data(), SQLLEN(buf.size() * sizeof(SQLWCHAR)), &ind);
-        if (r == SQL_NO_DATA)
-            break;
-        if (!SQL_SUCCEEDED(r))
-            break;
-        if (ind == SQL_NULL_DATA) {
-            isNull = true;
-            break;
-        }
-        if (r == SQL_SUCCESS_WITH_INFO) {
-            // The buffer was filled (less its terminator); read the rest next round.
-            result += FromW(buf.data());
-            continue;
-        }
-        result += FromW(buf.data());
-        break;
-    }
-    if (Null)
-        *Null = isNull;
-    return result;
-}
-
 qint64 GetInt(SQLHSTMT Stmt, SQLUSMALLINT Column, bool *Null = nullptr)
 {
     SQLBIGINT v = 0;
@@ -115,6 +85,35 @@ SQLSMALLINT ArgLen(const QString &S)
 }
 
 } // namespace
+
+QString OdbcColumnText(void *Stmt, unsigned short Column, bool *Null)
+{
+    QString result;
+    bool isNull = false;
+    std::vector<SQLWCHAR> buf(512);
+    for (;;) {
+        SQLLEN ind = 0;
+        const SQLRETURN r = SQLGetData(static_cast<SQLHSTMT>(Stmt), SQLUSMALLINT(Column), SQL_C_WCHAR, buf.data(), SQLLEN(buf.size() * sizeof(SQLWCHAR)), &ind);
+        if (r == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(r))
+            break;
+        if (ind == SQL_NULL_DATA) {
+            isNull = true;
+            break;
+        }
+        if (r == SQL_SUCCESS_WITH_INFO) {
+            // The buffer was filled (less its terminator); read the rest next round.
+            result += FromW(buf.data());
+            continue;
+        }
+        result += FromW(buf.data());
+        break;
+    }
+    if (Null)
+        *Null = isNull;
+    return result;
+}
 
 QString OdbcDiagnostics(short HandleType, void *Handle, bool *TimedOut)
 {
@@ -443,7 +442,7 @@ bool TOdbcConnection::Query(const QString &Sql, const QStringList &Parameters, Q
         QStringList row;
         for (SQLSMALLINT c = 1; c <= columns; ++c) {
             bool null = false;
-            const QString v = GetText(s.H, SQLUSMALLINT(c), &null);
+            const QString v = OdbcColumnText(s.H, SQLUSMALLINT(c), &null);
             row << (null ? QString() : (v.isNull() ? QStringLiteral("") : v));
         }
         Rows.append(row);
@@ -470,9 +469,9 @@ bool TOdbcConnection::Tables(const QString &Catalog, const QString &Schema, QLis
     SQLRETURN f = SQL_NO_DATA;
     while (SQL_SUCCEEDED(f = SQLFetch(s.H))) {
         TOdbcTable t;
-        t.Schema = GetText(s.H, 2);
-        t.Name = GetText(s.H, 3);
-        t.Type = GetText(s.H, 4).toUpper();
+        t.Schema = OdbcColumnText(s.H, 2);
+        t.Name = OdbcColumnText(s.H, 3);
+        t.Type = OdbcColumnText(s.H, 4).toUpper();
         if (t.Type == QLatin1String("MATVIEW"))
             t.Type = QStringLiteral("VIEW");
         if (t.Type == QLatin1String("TABLE") || t.Type == QLatin1String("VIEW"))
@@ -499,25 +498,25 @@ bool TOdbcConnection::Columns(const QString &Catalog, const QString &Schema, QLi
     SQLRETURN f = SQL_NO_DATA;
     while (SQL_SUCCEEDED(f = SQLFetch(s.H))) {
         TOdbcColumn c;
-        c.Schema = GetText(s.H, 2);
-        c.Table = GetText(s.H, 3);
-        c.Name = GetText(s.H, 4);
+        c.Schema = OdbcColumnText(s.H, 2);
+        c.Table = OdbcColumnText(s.H, 3);
+        c.Name = OdbcColumnText(s.H, 4);
         c.SqlType = int(GetInt(s.H, 5));
-        c.TypeName = GetText(s.H, 6);
+        c.TypeName = OdbcColumnText(s.H, 6);
         c.Size = GetInt(s.H, 7);
         c.Digits = int(GetInt(s.H, 9));
         c.Nullable = GetInt(s.H, 11) != SQL_NO_NULLS;
         if (columnCount >= 13) {
             bool null = false;
-            c.Default = GetText(s.H, 13, &null);
+            c.Default = OdbcColumnText(s.H, 13, &null);
         }
         if (columnCount >= 17)
             c.Ordinal = int(GetInt(s.H, 17));
-        if (columnCount >= 18 && c.Ordinal > 0 && GetText(s.H, 18).compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0)
+        if (columnCount >= 18 && c.Ordinal > 0 && OdbcColumnText(s.H, 18).compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0)
             c.Nullable = false;
         // Column 23 is IS_AUTOINCREMENT in drivers that follow the JDBC-style extension.
         if (columnCount >= 23)
-            c.AutoIncrement = GetText(s.H, 23).compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;
+            c.AutoIncrement = OdbcColumnText(s.H, 23).compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;
         Out.append(c);
     }
     return FetchEnded(f, s.H, Error);
@@ -539,7 +538,7 @@ bool TOdbcConnection::PrimaryKeys(const QString &Catalog, const QString &Schema,
     int fallback = 1000;
     SQLRETURN f = SQL_NO_DATA;
     while (SQL_SUCCEEDED(f = SQLFetch(s.H))) {
-        const QString col = GetText(s.H, 4);
+        const QString col = OdbcColumnText(s.H, 4);
         bool null = false;
         const int seq = int(GetInt(s.H, 5, &null));
         bySeq.insert(null ? fallback++ : seq, col);
@@ -564,14 +563,14 @@ bool TOdbcConnection::ForeignKeys(const QString &Catalog, const QString &Schema,
     SQLRETURN f = SQL_NO_DATA;
     while (SQL_SUCCEEDED(f = SQLFetch(s.H))) {
         TForeignKeyColumn c;
-        c.MasterTable = GetText(s.H, 3);
-        c.MasterColumn = GetText(s.H, 4);
-        c.DetailColumn = GetText(s.H, 8);
+        c.MasterTable = OdbcColumnText(s.H, 3);
+        c.MasterColumn = OdbcColumnText(s.H, 4);
+        c.DetailColumn = OdbcColumnText(s.H, 8);
         c.Sequence = int(GetInt(s.H, 9));
         bool null = false;
         c.CascadeUpdate = GetInt(s.H, 10, &null) == SQL_CASCADE && !null;
         c.CascadeDelete = GetInt(s.H, 11, &null) == SQL_CASCADE && !null;
-        c.Name = GetText(s.H, 12);
+        c.Name = OdbcColumnText(s.H, 12);
         Out.append(c);
     }
     return FetchEnded(f, s.H, Error);

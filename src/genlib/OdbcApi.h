@@ -72,6 +72,10 @@ constexpr quint32 OdbcMariaDbMultiStatements = 67108864;
 // of any value the string gave). Other strings come back as they are.
 QString OdbcProgramConnectionString(const QString &ConnectionString);
 
+// One column of a statement's current row (an SQLHSTMT) as text, however long,
+// read in parts; Null tells an SQL NULL.
+QString OdbcColumnText(void *Stmt, unsigned short Column, bool *Null = nullptr);
+
 // The diagnostic messages of an ODBC handle (SQL_HANDLE_ENV, _DBC, _STMT), each
 // once, one a line; TimedOut tells whether one is a deadline's: the query
 // timeout (HYT00), PostgreSQL's statement timeout (57014) or MariaDB's (1969).
