@@ -528,15 +528,19 @@ bool TBandedGrid::MultiSelect() const
     return selectionMode() == QAbstractItemView::ExtendedSelection;
 }
 
-int TBandedGrid::CellWidthNeeded(int Column, const TGridRow *Row) const
+int TBandedGrid::CellMargin() const
+{
+    return 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+}
+
+int TBandedGrid::CellWidthNeeded(int Column, const TGridRow *Row, const QFontMetrics &Fm, int Margin) const
 {
     // Texts measured straight from the model: much cheaper than asking the delegate for
     // every cell, and the same result for text and check-box cells.
     const QString &t = Row->Text(Column);
     if (t.isEmpty())
         return 0;
-    const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
-    int tw = fontMetrics().horizontalAdvance(t) + margin;
+    int tw = Fm.horizontalAdvance(t) + Margin;
     if (Column == 0) {
         int depth = Row->Parent ? 2 : 1;
         if (FModel->IsFlat() || !rootIsDecorated())
@@ -553,11 +557,12 @@ void TBandedGrid::FitColumn(int Column)
     const QFontMetrics hfm(FHeader->font());
     const TGridColumn &col = FModel->Column(Column);
     int w = hfm.horizontalAdvance(col.Caption) + 16;
+    const int margin = CellMargin();
     if (col.Editor == TGridEditor::CheckBox) {
-        const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
         w = qMax(w, style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + margin);
     } else {
-        FModel->ForEachRow([&](TGridRow *R) { w = qMax(w, CellWidthNeeded(Column, R)); });
+        const QFontMetrics fm(font());
+        FModel->ForEachRow([&](TGridRow *R) { w = qMax(w, CellWidthNeeded(Column, R, fm, margin)); });
     }
     setColumnWidth(Column, qMin(w, MaxFittedWidth));
 }
@@ -568,7 +573,7 @@ void TBandedGrid::WidenToCell(int Column, const TGridRow *Row)
         || FModel->Column(Column).Editor == TGridEditor::CheckBox)
         return;
     // Wider only: a column the user made wider, or one of longer texts, stays.
-    const int w = qMin(CellWidthNeeded(Column, Row), MaxFittedWidth);
+    const int w = qMin(CellWidthNeeded(Column, Row, fontMetrics(), CellMargin()), MaxFittedWidth);
     if (w > columnWidth(Column)) {
         setColumnWidth(Column, w);
         // An editor still open on the cell takes the new width at once.

@@ -135,8 +135,10 @@ protected:
     void closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint) override;
     // A committed text widens its column where it needs more room.
     void commitData(QWidget *Editor) override;
-    // The width a cell's text needs in Column (0 for an empty text).
-    int CellWidthNeeded(int Column, const TGridRow *Row) const;
+    // The margin around a cell's text, and the width a cell's text needs in Column with
+    // it (0 for an empty text; Fm the grid's font): both asked once a column, not a cell.
+    int CellMargin() const;
+    int CellWidthNeeded(int Column, const TGridRow *Row, const QFontMetrics &Fm, int Margin) const;
     QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
     void startDrag(Qt::DropActions SupportedActions) override;
     void dragEnterEvent(QDragEnterEvent *Event) override;
