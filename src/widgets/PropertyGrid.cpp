@@ -712,6 +712,13 @@ QWidget *PropEditors::Create(const TPropRow &Row, QWidget *Parent, const THooks 
 }
 
 // The colour a cell's text names, with or without its "#".
+// Whether V, the value an editor holds for Row, is a number beyond the row's bounds.
+static bool OutsideBounds(const TPropRow &Row, const QVariant &V)
+{
+    return (Row.Editor == TPropEditor::Integer || Row.Editor == TPropEditor::Float) && V.isValid()
+           && ((Row.Min && V.toDouble() < *Row.Min) || (Row.Max && V.toDouble() > *Row.Max));
+}
+
 static QColor ColorOfText(const QString &Text)
 {
     return QColor(Text.startsWith(QLatin1Char('#')) ? Text : QLatin1Char('#') + Text);
@@ -892,9 +899,7 @@ void TPropertyGridDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Mo
         // left by a click elsewhere, which takes no unfinished number, must not keep
         // it either. Left there, the cell keeps the number it had when it was opened;
         // a tip says the range.
-        const bool number = row->Editor == TPropEditor::Integer || row->Editor == TPropEditor::Float;
-        const bool outside = number && v.isValid()
-                             && ((row->Min && v.toDouble() < *row->Min) || (row->Max && v.toDouble() > *row->Max));
+        const bool outside = OutsideBounds(*row, v);
         if (outside && FPosting)
             return;
         if (outside && !(FValueAtOpen.isValid() && v.toDouble() == FValueAtOpen.toDouble())) {
@@ -1615,8 +1620,7 @@ void TPropColumnDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Mode
         return;
     // A number outside the column's bounds is not written: the cell keeps the last
     // number within them.
-    if ((row->Editor == TPropEditor::Integer || row->Editor == TPropEditor::Float) && v.isValid()
-        && ((row->Min && v.toDouble() < *row->Min) || (row->Max && v.toDouble() > *row->Max)))
+    if (OutsideBounds(*row, v))
         return;
     Model->setData(Index, v.isValid() ? v : QVariant(QString()), Qt::EditRole);
 }
