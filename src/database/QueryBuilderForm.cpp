@@ -407,7 +407,12 @@ void TfrmQueryBuilder::ExecuteSQL()
     }
     // Behind ODBC a statement runs only through a driver that tells one
     // statement from several without running it.
-    const QSqlDatabase db = FConnection.Database();
+    // Behind the SQLite3 ODBC driver it runs on the program's own SQLite connection to the file.
+    const QSqlDatabase db = EngineStatement::StatementDatabase(FConnection.Database(), error);
+    if (!db.isValid()) {
+        FContext.Dialogs().ShowError(error);
+        return;
+    }
     const bool checked = EngineStatement::Serves(db);
     if (!checked && FConnection.Engine() == TDbEngine::Odbc) {
         FContext.Dialogs().ShowError(tr("The statement is not run: %1").arg(EngineStatement::UndescribedText()));
@@ -429,7 +434,11 @@ void TfrmQueryBuilder::ExecuteSQL()
     if (checked) {
         // One statement as the engine reads it, with the deadline.
         EngineStatement::TDeadline deadline(db);
-        if (!EngineStatement::Run(db, text, error)) {
+        // On PostgreSQL and MariaDB in a read-only transaction, rolled back after it.
+        const EngineStatement::TReadOnlyTransaction readOnly(db);
+        if (!readOnly.Ok() || !EngineStatement::Run(db, text, error)) {
+            if (!readOnly.Ok())
+                error = tr("The statement is not run: the server would not begin a read-only transaction.");
             FContext.Dialogs().ShowError(error);
             return;
         }

@@ -131,6 +131,7 @@ void TQueryResultModel::Clear()
 {
     beginResetModel();
     FQuery.reset();
+    FReadOnly.reset();
     FDeadline.reset();
     FHeaders.clear();
     FRows.clear();
@@ -146,6 +147,10 @@ void TQueryResultModel::Clear()
 bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString &Error)
 {
     Clear();
+    // Behind the SQLite3 ODBC driver the statement runs on the program's own
+    // SQLite connection to the file, or not at all.
+    if (const QSqlDatabase own = EngineStatement::StatementDatabase(Db, Error); own.connectionName() != Db.connectionName())
+        return own.isValid() && Open(own, Sql, Error);
     // On SQLite the statement, which a project stores, may only read while it is
     // prepared and its first page is read, each value within the length and the
     // memory ceiling of such statements.
@@ -160,17 +165,28 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
         return false;
     if (checked)
         FDeadline = std::make_unique<EngineStatement::TDeadline>(Db);
+    // On PostgreSQL and MariaDB it runs, and its rows are read, in a read-only
+    // transaction that is rolled back when the rows are done with.
+    FReadOnly = std::make_unique<EngineStatement::TReadOnlyTransaction>(Db);
+    if (!FReadOnly->Ok()) {
+        Error = QStringLiteral("The statement is not run: the server would not begin a read-only transaction.");
+        Clear();
+        return false;
+    }
     // Runs Text; Refused tells that it failed before it ran (the engine refused
     // it as written), Message why it failed.
     auto run = [&](QSqlQuery &Q, const QString &Text, bool &Refused, QString &Message) {
         if (checked && !EngineStatement::Describe(Db, Text, described, Message)) {
             Refused = true;
+            FReadOnly->Renew();
             return false;
         }
         if (Q.exec(Text))
             return true;
         Refused = RefusedBeforeRun(Db, Q.lastError());
         Message = guard.Explain(Q.lastError().nativeErrorCode().toInt(), DbErrorText(Q.lastError()));
+        // A failed statement ends PostgreSQL's transaction: another is begun for the next.
+        FReadOnly->Renew();
         return false;
     };
     auto q = NewQuery(Db);

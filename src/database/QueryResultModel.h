@@ -11,6 +11,7 @@
 
 namespace EngineStatement {
 class TDeadline;
+class TReadOnlyTransaction;
 }
 
 class TQueryResultModel : public QAbstractTableModel {
@@ -49,6 +50,9 @@ private:
     // The deadline on the connection while the statement's rows are read (the
     // query goes before it).
     std::unique_ptr<EngineStatement::TDeadline> FDeadline;
+    // The read-only transaction the statement runs and its rows are read in
+    // (within the deadline's life; the query goes before it).
+    std::unique_ptr<EngineStatement::TReadOnlyTransaction> FReadOnly;
     std::unique_ptr<QSqlQuery> FQuery;
     QStringList FHeaders;
     QVector<QVector<QVariant>> FRows;

@@ -3,12 +3,15 @@
 #include "genlib/OdbcApi.h"
 #include "genlib/SQLiteSafety.h"
 #include <QAtomicInt>
+#include <QMutex>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -162,10 +165,38 @@ QSqlDatabase TDbHandle::Database() const
     return FName.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(FName, false);
 }
 
+namespace {
+
+// The SQLite connections kept beside other connections, by the name of the one
+// each belongs to, with the file each was opened on.
+struct TBeside {
+    QString File;
+    std::unique_ptr<TDbHandle> Handle;
+};
+// (Never destroyed: what is left at exit outlives Qt's own registry of connections.)
+QMutex BesideLock;
+std::map<QString, TBeside> &Beside = *new std::map<QString, TBeside>;
+
+std::unique_ptr<TDbHandle> TakeBeside(const QString &Owner)
+{
+    QMutexLocker lock(&BesideLock);
+    const auto it = Beside.find(Owner);
+    if (it == Beside.end())
+        return nullptr;
+    std::unique_ptr<TDbHandle> h = std::move(it->second.Handle);
+    Beside.erase(it);
+    return h;
+}
+
+} // namespace
+
 void TDbHandle::Close()
 {
     if (FName.isEmpty())
         return;
+    // What was kept beside the connection closes first (outside the lock: its
+    // own Close comes back here).
+    TakeBeside(FName).reset();
     {
         QSqlDatabase db = QSqlDatabase::database(FName, false);
         if (db.isValid())
@@ -173,6 +204,26 @@ void TDbHandle::Close()
     }
     QSqlDatabase::removeDatabase(FName);
     FName.clear();
+}
+
+QSqlDatabase SQLiteBeside(const QString &Owner, const QString &File, QString &Error)
+{
+    {
+        QMutexLocker lock(&BesideLock);
+        if (const auto it = Beside.find(Owner); it != Beside.end() && it->second.File == File && it->second.Handle->IsOpen())
+            return it->second.Handle->Database();
+    }
+    TakeBeside(Owner).reset();
+    TDbOpenParams p;
+    p.Engine = TDbEngine::SQLite;
+    p.Database = File;
+    auto h = std::make_unique<TDbHandle>();
+    if (!OpenDatabase(p, *h, Error))
+        return QSqlDatabase();
+    const QSqlDatabase db = h->Database();
+    QMutexLocker lock(&BesideLock);
+    Beside[Owner] = TBeside{File, std::move(h)};
+    return db;
 }
 
 QString DbErrorText(const QSqlError &Error)

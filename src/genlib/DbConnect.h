@@ -78,6 +78,13 @@ private:
 // driver's own message (or a plain one for bad input found before connecting).
 bool OpenDatabase(const TDbOpenParams &Params, TDbHandle &Handle, QString &Error);
 
+// The program's own connection to the SQLite file File, opened as OpenDatabase
+// opens one (defensive; the file must exist), kept for the connection named
+// Owner and closed when a TDbHandle closes that one. The same connection comes
+// back while Owner is open and names the same file. Invalid, with Error, when
+// the file cannot be opened.
+QSqlDatabase SQLiteBeside(const QString &Owner, const QString &File, QString &Error);
+
 // The open parameters of a connection as the generator library receives it.
 // Refused, with the reason, for a connection whose password the user declined to give.
 bool ParamsFromConnection(const TKXPConnection &Connection, TDbOpenParams &Params, QString &Error);

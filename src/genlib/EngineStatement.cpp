@@ -1,4 +1,5 @@
 #include "genlib/EngineStatement.h"
+#include "genlib/DbConnect.h"
 #include "genlib/OdbcApi.h"
 #include "genlib/SQLiteSafety.h"
 #include <QSqlDriver>
@@ -7,6 +8,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QHash>
+#include <QMutex>
+#include <QSet>
 #include <atomic>
 #include <climits>
 #include <vector>
@@ -498,6 +501,16 @@ TOdbcDriverKind OdbcDriverKindOf(void *Dbc)
     return odOther;
 }
 
+// The database file the SQLite3 ODBC driver opened, as it names it.
+QString OdbcDatabaseFile(void *Dbc)
+{
+    SQLWCHAR name[4096] = {};
+    SQLSMALLINT len = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(static_cast<SQLHDBC>(Dbc), SQL_DATABASE_NAME, name, sizeof(name), &len)))
+        return QString();
+    return OdbcString(name);
+}
+
 struct TOdbcStatement {
     SQLHSTMT S = SQL_NULL_HSTMT;
     ~TOdbcStatement()
@@ -663,6 +676,7 @@ bool OdbcRun(SQLHDBC Dbc, const QString &Sql, QString &Error)
 #else
 
 TOdbcDriverKind OdbcDriverKindOf(void *) { return odOther; }
+QString OdbcDatabaseFile(void *) { return QString(); }
 bool OdbcDescribe(void *, const QString &, QSqlRecord &, QString &Error) { Error = NotServed(); return false; }
 bool OdbcRun(void *, const QString &, QString &Error) { Error = NotServed(); return false; }
 
@@ -707,9 +721,45 @@ bool Serves(const QSqlDatabase &Db)
     return KindOf(Db) != kOther;
 }
 
-bool Describe(const QSqlDatabase &Db, const QString &Sql, QSqlRecord &Columns, QString &Error)
+QSqlDatabase StatementDatabase(const QSqlDatabase &Db, QString &Error)
+{
+    void *h = nullptr;
+    if (KindOf(Db, &h) != kOdbc || OdbcDriverKindOf(h) != odSQLite)
+        return Db;
+    const QString file = OdbcDatabaseFile(h);
+    QString why = QStringLiteral("The driver names no database file.");
+    const QSqlDatabase own = file.isEmpty() ? QSqlDatabase() : SQLiteBeside(Db.connectionName(), file, why);
+    if (!own.isValid())
+        Error = QStringLiteral("The statement is not given to the SQLite3 ODBC driver, and the program cannot open the "
+                               "database file itself: %1").arg(why);
+    return own;
+}
+
+namespace {
+
+// The connection statements are run on: Db's own SQLite file behind the SQLite3
+// ODBC driver, when it can be opened, else Db.
+QSqlDatabase Redirected(const QSqlDatabase &Db)
+{
+    QString ignored;
+    const QSqlDatabase own = StatementDatabase(Db, ignored);
+    return own.isValid() ? own : Db;
+}
+
+} // namespace
+
+bool Describe(const QSqlDatabase &Given, const QString &Sql, QSqlRecord &Columns, QString &Error)
 {
     Columns.clear();
+    const QSqlDatabase Db = StatementDatabase(Given, Error);
+    if (!Db.isValid())
+        return false;
+    // Nothing the planner or a function the statement reaches does can write.
+    const TReadOnlyTransaction readOnly(Db);
+    if (!readOnly.Ok()) {
+        Error = QStringLiteral("The statement is not described: the server would not begin a read-only transaction.");
+        return false;
+    }
     void *h = nullptr;
     switch (KindOf(Db, &h)) {
     case kPostgreSql: return PgDescribe(static_cast<PGconn *>(h), Sql, Columns, Error);
@@ -732,10 +782,135 @@ bool Run(const QSqlDatabase &Db, const QString &Sql, QString &Error)
     }
 }
 
+// ---------------------------------------------------- read-only transaction
+
+namespace {
+
+// The connections (their drivers' handles) in a read-only transaction of a scope.
+QMutex TransactionLock;
+QSet<void *> InTransaction;
+
+} // namespace
+
+TReadOnlyTransaction::TReadOnlyTransaction(const QSqlDatabase &Db) : FDb(Db)
+{
+    FKind = KindOf(Db, &FHandle);
+    if (FKind == kOdbc) {
+        FOdbcKind = OdbcDriverKindOf(FHandle);
+        if (FOdbcKind != odPostgreSql && FOdbcKind != odMariaDb)
+            FKind = kOther;
+    }
+    if (FKind != kPostgreSql && FKind != kMySql && FKind != kOdbc)
+        return;
+    {
+        QMutexLocker lock(&TransactionLock);
+        if (InTransaction.contains(FHandle))
+            return;
+        InTransaction.insert(FHandle);
+    }
+    FOwner = true;
+    FOk = Begin();
+}
+
+TReadOnlyTransaction::~TReadOnlyTransaction()
+{
+    if (!FOwner)
+        return;
+    // The connection may have closed meanwhile: its handle is asked for again.
+    void *h = nullptr;
+    if (KindOf(FDb, &h) != kOther && h == FHandle)
+        End();
+    QMutexLocker lock(&TransactionLock);
+    InTransaction.remove(FHandle);
+}
+
+void TReadOnlyTransaction::Renew()
+{
+    if (!FOwner)
+        return;
+    End();
+    FOk = Begin();
+}
+
+bool TReadOnlyTransaction::Begin()
+{
+    switch (FKind) {
+    case kPostgreSql: {
+        PGconn *c = static_cast<PGconn *>(FHandle);
+        if (PQtransactionStatus(c) != PQTRANS_IDLE)
+            return false;
+        const TPgResult r(PQexec(c, "BEGIN READ ONLY"));
+        return r.Ok();
+    }
+    case kMySql:
+        return mysql_query(static_cast<MYSQL *>(FHandle), "START TRANSACTION READ ONLY") == 0;
+#ifdef VBX_HAVE_ODBC
+    case kOdbc: {
+        // The driver begins the transaction itself once autocommit is off;
+        // PostgreSQL's then makes its first statement read-only, MariaDB's is
+        // begun so.
+        const SQLHDBC dbc = static_cast<SQLHDBC>(FHandle);
+        SQLULEN autocommit = SQL_AUTOCOMMIT_OFF;
+        if (!SQL_SUCCEEDED(SQLGetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr)) || autocommit != SQL_AUTOCOMMIT_ON
+            || !SQL_SUCCEEDED(SQLSetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+            return false;
+        QString value, error;
+        if (OdbcValue(dbc,
+                      FOdbcKind == odPostgreSql ? QStringLiteral("SET TRANSACTION READ ONLY")
+                                                : QStringLiteral("START TRANSACTION READ ONLY"),
+                      nullptr, value, error))
+            return true;
+        SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
+        SQLSetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        return false;
+    }
+#endif
+    default:
+        return true;
+    }
+}
+
+void TReadOnlyTransaction::End()
+{
+    if (!FOk)
+        return;
+    switch (FKind) {
+    case kPostgreSql: {
+        PGconn *c = static_cast<PGconn *>(FHandle);
+        // A statement whose rows are still coming is stopped first.
+        if (PQtransactionStatus(c) == PQTRANS_ACTIVE) {
+            if (PGcancel *cancel = PQgetCancel(c)) {
+                char why[256];
+                PQcancel(cancel, why, int(sizeof(why)));
+                PQfreeCancel(cancel);
+            }
+            while (PGresult *r = PQgetResult(c))
+                PQclear(r);
+        }
+        const TPgResult r(PQexec(c, "ROLLBACK"));
+        break;
+    }
+    case kMySql:
+        mysql_query(static_cast<MYSQL *>(FHandle), "ROLLBACK");
+        break;
+#ifdef VBX_HAVE_ODBC
+    case kOdbc: {
+        const SQLHDBC dbc = static_cast<SQLHDBC>(FHandle);
+        SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
+        SQLSetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        break;
+    }
+#endif
+    default:
+        break;
+    }
+}
+
 // ----------------------------------------------------------------- deadline
 
-TDeadline::TDeadline(const QSqlDatabase &Db, int Milliseconds) : FDb(Db), FMs(qMax(1, Milliseconds))
+TDeadline::TDeadline(const QSqlDatabase &Given, int Milliseconds) : FDb(Redirected(Given)), FMs(qMax(1, Milliseconds))
 {
+    const QSqlDatabase &Db = FDb;
     void *h = nullptr;
     FKind = KindOf(Db, &h);
     FStart = std::chrono::steady_clock::now();

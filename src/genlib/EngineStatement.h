@@ -49,9 +49,51 @@ bool Describe(const QSqlDatabase &Db, const QString &Sql, QSqlRecord &Columns, Q
 // DeadlineText when the deadline ended it.
 bool Run(const QSqlDatabase &Db, const QString &Sql, QString &Error);
 
+// The connection a project's statements are described and run on. Behind the
+// SQLite3 ODBC driver, which would let a statement load a library or name a
+// full-text tokenizer by a pointer, that is the program's own SQLite connection
+// to the file the driver opened (made defensive as every SQLite connection of
+// the program, kept beside the ODBC one and closed with it); Db itself for any
+// other connection. Invalid, with Error, when the file cannot be opened so:
+// the statement is then not run on that driver at all.
+QSqlDatabase StatementDatabase(const QSqlDatabase &Db, QString &Error);
+
 // SQLite: prepares the one statement of Sql on the handle; what follows it may
 // be blanks and comments only. The caller finalizes Statement.
 bool PrepareOne(sqlite3 *Db, const QString &Sql, sqlite3_stmt *&Statement, QString &Error);
+
+// While it lives, PostgreSQL's and MariaDB's (or MySQL's) statements on the
+// connection run in a read-only transaction, which is rolled back at its end:
+// nothing a statement, the planner or a function it reaches does can write.
+// The same through PostgreSQL's and MariaDB's ODBC drivers (their autocommit
+// is off meanwhile). Other connections are left as they are; SQLite's are
+// guarded by SQLiteSafety::TReadOnly. Scopes on one connection may nest; the
+// outermost one rules. Make it inside a TDeadline's life or around it, never
+// across: a deadline set within the transaction is rolled back with it.
+class TReadOnlyTransaction {
+public:
+    explicit TReadOnlyTransaction(const QSqlDatabase &Db);
+    ~TReadOnlyTransaction();
+    TReadOnlyTransaction(const TReadOnlyTransaction &) = delete;
+    TReadOnlyTransaction &operator=(const TReadOnlyTransaction &) = delete;
+    // A statement failed: PostgreSQL takes no further statement in the
+    // transaction, so it is rolled back and a new read-only one begun.
+    void Renew();
+    // Whether the connection's statements cannot write now: the transaction
+    // began (or an outer scope's did), or the connection is no PostgreSQL or
+    // MariaDB one. False when the server would not begin it.
+    bool Ok() const { return FOk; }
+
+private:
+    bool Begin();
+    void End();
+    QSqlDatabase FDb;
+    int FKind = 0;
+    int FOdbcKind = 0;
+    void *FHandle = nullptr;
+    bool FOwner = false;
+    bool FOk = true;
+};
 
 // The deadline on a connection while it lives: PostgreSQL's statement_timeout,
 // MariaDB's max_statement_time, SQLite's progress handler (measured from the

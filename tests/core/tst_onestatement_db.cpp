@@ -715,6 +715,50 @@ private slots:
         }
     }
 
+    // PostgreSQL plans a custom view's statement to tell whether it reads, and
+    // the planner works out stable functions as it plans: here table_to_xml,
+    // which reads a view whose function writes a marker row. The statement is
+    // described in a read-only transaction that is rolled back: no row is
+    // left, through the program's own driver and psqlODBC, when a view is
+    // added, on open with Auto synchronize and on a report project's import.
+    void describeWritesNothing_data()
+    {
+        QTest::addColumn<bool>("odbc");
+        QTest::addColumn<int>("route");
+        QTest::addRow("postgresql: %s", RouteName(rAdd)) << false << int(rAdd);
+        for (const TRoute route : {rAdd, rOpen, rReport})
+            QTest::addRow("%s: %s", OdbcTargetName(oPostgreSql), RouteName(route)) << true << int(route);
+    }
+
+    void describeWritesNothing()
+    {
+        QFETCH(bool, odbc);
+        QFETCH(int, route);
+        if (odbc ? !RequireOdbcServer(oPostgreSql) : EnvVar("VBX_PG_HOST").isEmpty())
+            QSKIP("The server or unixODBC is not available");
+        QString error;
+        QVERIFY2(Prepare(TDbEngine::PostgreSQL, error), qPrintable(error));
+        TDbHandle own;
+        QVERIFY2(OpenDatabase(Params(TDbEngine::PostgreSQL), own, error), qPrintable(error));
+        QVERIFY2(RunAll(own.Database(),
+                        {QStringLiteral("DROP VIEW IF EXISTS %1.v_mark").arg(Own), QStringLiteral("DROP FUNCTION IF EXISTS %1.mark()").arg(Own),
+                         QStringLiteral("DROP TABLE IF EXISTS %1.marks").arg(Own), QStringLiteral("CREATE TABLE %1.marks (a INT)").arg(Own),
+                         QStringLiteral("CREATE FUNCTION %1.mark() RETURNS int LANGUAGE sql VOLATILE "
+                                        "AS 'INSERT INTO %1.marks VALUES (1) RETURNING a'").arg(Own),
+                         QStringLiteral("CREATE VIEW %1.v_mark AS SELECT %1.mark() AS a").arg(Own)},
+                        error),
+                 qPrintable(error));
+        const QString body =
+            QStringLiteral("SELECT a FROM victim WHERE a = length(table_to_xml('%1.v_mark', true, false, '')::text)").arg(Own);
+        if (odbc)
+            UseOdbc(oPostgreSql, TRoute(route), body, error);
+        else
+            Use(TDbEngine::PostgreSQL, pColumns, body, error);
+        QSqlQuery q(own.Database());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM %1.marks").arg(Own)) && q.next());
+        QVERIFY2(q.value(0).toInt() == 0, qPrintable(error));
+    }
+
     // A view dropped in a project reached through ODBC is named in the quotes of
     // the driver: quotes the project file names (a word, a comment) do not end
     // the name early, and the victim stays.

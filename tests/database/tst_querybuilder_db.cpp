@@ -324,6 +324,39 @@ class TestQueryBuilderDb : public QObject {
         return ok;
     }
 
+    // A project's connection to a SQLite file through the SQLite3 ODBC driver.
+    static TKXPConnection SqliteOdbcConnection(const QString &File)
+    {
+        TKXPConnection c;
+        c.Type = QStringLiteral("CONNECTIONSTRING");
+        c.ConnectionString = QStringLiteral("DRIVER=SQLite3;DATABASE=") + File;
+        return c;
+    }
+
+    // A project's connection to the test's own schema or database (Db) on a
+    // server: "postgresql" and "mariadb" through the program's own drivers, each
+    // with " odbc" through the engine's ODBC driver.
+    TKXPConnection ServerConnection(const QString &Target, const QString &Schema, const QSqlDatabase &Db)
+    {
+        TKXPConnection c = PgConnection(Schema);
+        if (Target == QLatin1String("postgresql odbc")) {
+            c.Type = QStringLiteral("CONNECTIONSTRING");
+            c.ConnectionString = QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
+                                     .arg(EnvVar("VBX_PG_HOST"), EnvVar("VBX_PG_PORT"), EnvVar("VBX_PG_DB"));
+        } else if (Target == QLatin1String("mariadb")) {
+            c = MyTestConnection(Db.databaseName());
+            c.Name = c.DatabaseName;
+        } else if (Target == QLatin1String("mariadb odbc")) {
+            c = TKXPConnection();
+            c.Type = QStringLiteral("CONNECTIONSTRING");
+            c.ConnectionString = QStringLiteral("DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
+                                     .arg(EnvVar("VBX_MY_HOST"), EnvVar("VBX_MY_PORT"), Db.databaseName());
+            c.User = EnvVar("VBX_MY_USER");
+            c.Password = EnvVar("VBX_MY_PASSWORD");
+        }
+        return c;
+    }
+
     static TKXPConnection PgConnection(const QString &Schema)
     {
         TKXPConnection c = PgTestConnection(Schema);
@@ -387,23 +420,33 @@ private slots:
     // ceiling. A full-text tokenizer named by a pointer (the program used to call
     // through it), values of a gigabyte, an extension and a full-text function
     // that rewrites the index are refused with their reasons; the file stays.
+    // The same behind the SQLite3 ODBC driver: the statement runs on the program's
+    // own connection to the file, never on the driver's.
     void sqliteResultOnlyReads_data()
     {
+        QTest::addColumn<bool>("odbc");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("fts3 tokenizer pointer") << HostileSQLite::TokenizerPointer()
-                                                << HostileSQLite::FunctionRefused(QStringLiteral("fts3_tokenizer"));
-        QTest::newRow("three values of a gigabyte") << HostileSQLite::GigabyteValues(QStringLiteral("docs")) << SQLiteSafety::TooBigText();
-        QTest::newRow("load_extension") << "SELECT load_extension('libvbx_nothing.so') AS a FROM docs"
-                                        << HostileSQLite::FunctionRefused(QStringLiteral("load_extension"));
-        QTest::newRow("full-text index rewritten") << "SELECT optimize(docs) AS o FROM docs"
-                                                   << HostileSQLite::FunctionRefused(QStringLiteral("optimize"));
+        for (const bool odbc : {false, true}) {
+            const char *route = odbc ? "sqlite odbc" : "sqlite";
+            QTest::addRow("%s: fts3 tokenizer pointer", route) << odbc << HostileSQLite::TokenizerPointer()
+                                                              << HostileSQLite::FunctionRefused(QStringLiteral("fts3_tokenizer"));
+            QTest::addRow("%s: three values of a gigabyte", route) << odbc << HostileSQLite::GigabyteValues(QStringLiteral("docs"))
+                                                                  << SQLiteSafety::TooBigText();
+            QTest::addRow("%s: load_extension", route) << odbc << QStringLiteral("SELECT load_extension('libvbx_nothing.so') AS a FROM docs")
+                                                      << HostileSQLite::FunctionRefused(QStringLiteral("load_extension"));
+            QTest::addRow("%s: full-text index rewritten", route) << odbc << QStringLiteral("SELECT optimize(docs) AS o FROM docs")
+                                                                 << HostileSQLite::FunctionRefused(QStringLiteral("optimize"));
+        }
     }
 
     void sqliteResultOnlyReads()
     {
+        QFETCH(bool, odbc);
         QFETCH(QString, sql);
         QFETCH(QString, refusal);
+        if (odbc && !OdbcAvailable())
+            QSKIP("unixODBC is not installed");
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("result.db"));
         QString error;
@@ -414,7 +457,7 @@ private slots:
                  }),
                  qPrintable(error));
         TAppContext ctx;
-        QVERIFY2(ConnectContext(ctx, QStringLiteral("result"), SqliteConnection(QStringLiteral("result"), file)),
+        QVERIFY2(ConnectContext(ctx, QStringLiteral("result"), odbc ? SqliteOdbcConnection(file) : SqliteConnection(QStringLiteral("result"), file)),
                  qPrintable(ctx.GeneratorApp->LastError));
         {
             TfrmQueryBuilder form(ctx);
@@ -495,20 +538,23 @@ private slots:
             QCOMPARE(cell(0, 0), QStringLiteral("infinity"));
             // A SELECT the server takes only at the top level runs once, as typed.
             form.pcMain->setCurrentWidget(form.tsSQL);
+            // (It runs in a read-only transaction: the server refuses to make the table.)
             form.mmSQL->setText(QStringLiteral("SELECT id INTO spans_copy FROM spans"));
             execute->trigger();
-            QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+            QVERIFY2(Env.Dialogs.Texts().join(QLatin1Char('\n')).contains(QLatin1String("read-only transaction")),
+                     qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+            QCOMPARE(ColumnCount(db, QStringLiteral("spans_copy")), -1);
             QSqlQuery copied(db);
-            QVERIFY(copied.exec(QStringLiteral("SELECT COUNT(*) FROM spans_copy")) && copied.next());
-            QCOMPARE(copied.value(0).toInt(), 3);
-            // One that fails as it runs is not run a second time.
+            // One that would write as it runs is refused, and has written nothing.
+            Env.Dialogs.Clear();
             QVERIFY(copied.exec(QStringLiteral("CREATE SEQUENCE spans_calls")));
             form.pcMain->setCurrentWidget(form.tsSQL);
             form.mmSQL->setText(QStringLiteral("SELECT nextval('spans_calls') / 0 FROM spans"));
             execute->trigger();
-            QVERIFY2(Env.Dialogs.Texts().join(QLatin1Char('\n')).contains(QLatin1String("division by zero")), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
-            QVERIFY(copied.exec(QStringLiteral("SELECT last_value FROM spans_calls")) && copied.next());
-            QCOMPARE(copied.value(0).toInt(), 1);
+            QVERIFY2(Env.Dialogs.Texts().join(QLatin1Char('\n')).contains(QLatin1String("read-only transaction")),
+                     qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+            QVERIFY(copied.exec(QStringLiteral("SELECT is_called FROM spans_calls")) && copied.next());
+            QCOMPARE(copied.value(0).toBool(), false);
             // One that fails on a later row says so, on the first page or on a
             // page read as the grid scrolls, and does not pass for a result.
             for (const int failingRow : {2, 300}) {
@@ -1129,21 +1175,8 @@ private slots:
         const auto drop = qScopeGuard([&] { DropOwnServerDb(postgres, db, schema); });
         QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE victim (a INT)"), QStringLiteral("INSERT INTO victim VALUES (1)")}, error),
                  qPrintable(error));
-        TKXPConnection c = PgConnection(schema);
-        if (target == QLatin1String("postgresql odbc")) {
-            c.Type = QStringLiteral("CONNECTIONSTRING");
-            c.ConnectionString = QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
-                                     .arg(EnvVar("VBX_PG_HOST"), EnvVar("VBX_PG_PORT"), EnvVar("VBX_PG_DB"));
-        } else if (target == QLatin1String("mariadb odbc")) {
-            c = TKXPConnection();
-            c.Type = QStringLiteral("CONNECTIONSTRING");
-            c.ConnectionString = QStringLiteral("DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
-                                     .arg(EnvVar("VBX_MY_HOST"), EnvVar("VBX_MY_PORT"), db.databaseName());
-            c.User = EnvVar("VBX_MY_USER");
-            c.Password = EnvVar("VBX_MY_PASSWORD");
-        }
         TAppContext ctx;
-        QVERIFY2(ConnectContext(ctx, QStringLiteral("onestmt"), c), qPrintable(ctx.GeneratorApp->LastError));
+        QVERIFY2(ConnectContext(ctx, QStringLiteral("onestmt"), ServerConnection(target, schema, db)), qPrintable(ctx.GeneratorApp->LastError));
         {
             TfrmQueryBuilder form(ctx);
             form.SetQBMode(qbSQLEditor);
@@ -1160,6 +1193,121 @@ private slots:
             form.reject();
         }
         QCOMPARE(ColumnCount(db, QStringLiteral("victim")), 1);
+    }
+
+    // A stored statement on the Result page or run by Execute reads a view whose
+    // function writes a marker row: it runs in a read-only transaction, the
+    // server refuses the write and no row is left; on PostgreSQL's and MariaDB's
+    // own drivers and behind their ODBC drivers.
+    void resultPageWritesNothing_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("sql");
+        for (const char *target : {"postgresql", "postgresql odbc", "mariadb", "mariadb odbc"}) {
+            QTest::addRow("%s: result page", target) << target << QStringLiteral("SELECT a FROM v_mark");
+            QTest::addRow("%s: executed", target) << target << QStringLiteral("WITH m AS (SELECT a FROM v_mark) SELECT a FROM m");
+        }
+    }
+
+    void resultPageWritesNothing()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, sql);
+        const bool postgres = target.startsWith(QLatin1String("postgresql"));
+        if (postgres)
+            REQUIRE_SERVER("VBX_PG_HOST");
+        else
+            REQUIRE_SERVER("VBX_MY_HOST");
+        if (target.endsWith(QLatin1String("odbc")) && !OdbcAvailable())
+            QSKIP("unixODBC is not installed");
+        const QString schema = QStringLiteral("qb_marks_") + Suffix;
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnServerDb(postgres, QStringLiteral("qb_marks"), schema, db, error), qPrintable(error));
+        const auto drop = qScopeGuard([&] { DropOwnServerDb(postgres, db, schema); });
+        QVERIFY2(RunAll(db,
+                        postgres ? QStringList{QStringLiteral("CREATE TABLE %1.marks (a INT)").arg(schema),
+                                               QStringLiteral("CREATE FUNCTION %1.mark() RETURNS int LANGUAGE sql VOLATILE "
+                                                              "AS 'INSERT INTO %1.marks VALUES (1) RETURNING a'").arg(schema),
+                                               QStringLiteral("CREATE VIEW %1.v_mark AS SELECT %1.mark() AS a").arg(schema)}
+                                 : QStringList{QStringLiteral("CREATE TABLE marks (a INT)"),
+                                               QStringLiteral("CREATE FUNCTION mark() RETURNS INT NOT DETERMINISTIC MODIFIES SQL DATA "
+                                                              "BEGIN INSERT INTO marks VALUES (1); RETURN 1; END"),
+                                               QStringLiteral("CREATE VIEW v_mark AS SELECT mark() AS a")},
+                        error),
+                 qPrintable(error));
+        TAppContext ctx;
+        QVERIFY2(ConnectContext(ctx, QStringLiteral("marks"), ServerConnection(target, schema, db)), qPrintable(ctx.GeneratorApp->LastError));
+        {
+            TfrmQueryBuilder form(ctx);
+            form.SetQBMode(qbSQLEditor);
+            form.SetQBType(postgres ? qbPostgreSQL : qbMySQL);
+            form.show();
+            QCoreApplication::processEvents();
+            form.pcMain->setCurrentWidget(form.tsSQL);
+            form.mmSQL->setText(sql);
+            Env.Dialogs.Clear();
+            form.ExecuteSQL();
+            QCOMPARE(Env.Dialogs.Texts().size(), 1);
+            QVERIFY2(!Env.Dialogs.Texts().constFirst().contains(QLatin1String("executed")), qPrintable(Env.Dialogs.Texts().constFirst()));
+            form.reject();
+        }
+        QSqlQuery q(db);
+        QVERIFY(q.exec(postgres ? QStringLiteral("SELECT COUNT(*) FROM %1.marks").arg(schema) : QStringLiteral("SELECT COUNT(*) FROM marks")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+
+    // A library named to SQLite's load_extension is never loaded, on the Result
+    // page or run by Execute, on a SQLite file opened by the program or through
+    // the SQLite3 ODBC driver (whose own connection loads extensions).
+    void sqliteLoadsNoLibrary_data()
+    {
+        QTest::addColumn<bool>("odbc");
+        QTest::addColumn<QString>("sql");
+        const QString library = QStringLiteral(VBX_MARKER_LIBRARY);
+        for (const bool odbc : {false, true}) {
+            const char *route = odbc ? "sqlite odbc" : "sqlite";
+            QTest::addRow("%s: result page", route) << odbc << QStringLiteral("SELECT load_extension('%1') AS a FROM docs").arg(library);
+            QTest::addRow("%s: executed", route) << odbc
+                                                << QStringLiteral("WITH x AS (SELECT load_extension('%1') AS a) SELECT a FROM x").arg(library);
+        }
+    }
+
+    void sqliteLoadsNoLibrary()
+    {
+        QFETCH(bool, odbc);
+        QFETCH(QString, sql);
+        if (odbc && !OdbcAvailable())
+            QSKIP("unixODBC is not installed");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("load.db"));
+        const QString marker = dir.filePath(QStringLiteral("marker"));
+        qputenv("VBX_MARKER_FILE", marker.toLocal8Bit());
+        const auto unset = qScopeGuard([] { qunsetenv("VBX_MARKER_FILE"); });
+        QString error;
+        QVERIFY2(InSqliteFile(file, QStringLiteral("qb_load"), [&error](QSqlDatabase &db) {
+                     return RunAll(db, {QStringLiteral("CREATE TABLE docs (body TEXT)"), QStringLiteral("INSERT INTO docs VALUES ('one')")}, error);
+                 }),
+                 qPrintable(error));
+        TAppContext ctx;
+        QVERIFY2(ConnectContext(ctx, QStringLiteral("load"), odbc ? SqliteOdbcConnection(file) : SqliteConnection(QStringLiteral("load"), file)),
+                 qPrintable(ctx.GeneratorApp->LastError));
+        {
+            TfrmQueryBuilder form(ctx);
+            form.SetQBMode(qbSQLEditor);
+            form.SetQBType(qbSQLite);
+            form.show();
+            QCoreApplication::processEvents();
+            form.pcMain->setCurrentWidget(form.tsSQL);
+            form.mmSQL->setText(sql);
+            Env.Dialogs.Clear();
+            form.ExecuteSQL();
+            QCOMPARE(Env.Dialogs.Texts().size(), 1);
+            QVERIFY2(!Env.Dialogs.Texts().constFirst().contains(QLatin1String("executed")), qPrintable(Env.Dialogs.Texts().constFirst()));
+            form.reject();
+        }
+        QVERIFY2(!QFile::exists(marker), "the library was loaded");
     }
 };
 
