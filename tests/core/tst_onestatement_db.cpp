@@ -673,9 +673,11 @@ private slots:
         QTest::addRow("postgresql odbc: delete returning") << int(oPostgreSql) << QStringLiteral("DELETE FROM victim RETURNING a") << false;
         QTest::addRow("postgresql odbc: data-changing with") << int(oPostgreSql)
                                                              << QStringLiteral("WITH d AS (DELETE FROM victim RETURNING a) SELECT a FROM d") << false;
-        QTest::addRow("mariadb odbc: next value") << int(oMariaDb) << QStringLiteral("SELECT NEXT VALUE FOR marks AS n") << true;
-        QTest::addRow("mariadb odbc: delete returning") << int(oMariaDb) << QStringLiteral("DELETE FROM victim RETURNING a") << true;
-        QTest::addRow("sqlite odbc: delete returning") << int(oSQLite) << QStringLiteral("DELETE FROM victim RETURNING a") << true;
+        // MariaDB refuses these as they are prepared in the read-only transaction;
+        // SQLite's own connection to the file refuses a statement that writes.
+        QTest::addRow("mariadb odbc: next value") << int(oMariaDb) << QStringLiteral("SELECT NEXT VALUE FOR marks AS n") << false;
+        QTest::addRow("mariadb odbc: delete returning") << int(oMariaDb) << QStringLiteral("DELETE FROM victim RETURNING a") << false;
+        QTest::addRow("sqlite odbc: delete returning") << int(oSQLite) << QStringLiteral("DELETE FROM victim RETURNING a") << false;
     }
 
     void odbcDescribeWritesNothing()
@@ -703,7 +705,12 @@ private slots:
         QVERIFY2(OpenDatabase(p, h, error), qPrintable(error));
         QVERIFY(EngineStatement::Serves(h.Database()));
         QSqlRecord columns;
-        QCOMPARE(EngineStatement::Describe(h.Database(), statement, columns, error), described);
+        error.clear();
+        QVERIFY2(EngineStatement::Describe(h.Database(), statement, columns, error) == described, qPrintable(error));
+        if (!described)
+            QVERIFY2(error.contains(QLatin1String("READ ONLY")) || error.contains(QLatin1String("read-only"))
+                         || error.contains(QLatin1String("Only a statement that reads")),
+                     qPrintable(error));
         QSqlQuery q(own.Database());
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM victim")) && q.next());
         QCOMPARE(q.value(0).toInt(), 1);
@@ -742,9 +749,9 @@ private slots:
         QVERIFY2(OpenDatabase(Params(TDbEngine::PostgreSQL), own, error), qPrintable(error));
         QVERIFY2(RunAll(own.Database(),
                         {QStringLiteral("DROP VIEW IF EXISTS %1.v_mark").arg(Own), QStringLiteral("DROP FUNCTION IF EXISTS %1.mark()").arg(Own),
-                         QStringLiteral("DROP TABLE IF EXISTS %1.marks").arg(Own), QStringLiteral("CREATE TABLE %1.marks (a INT)").arg(Own),
+                         QStringLiteral("DROP TABLE IF EXISTS %1.mark_rows").arg(Own), QStringLiteral("CREATE TABLE %1.mark_rows (a INT)").arg(Own),
                          QStringLiteral("CREATE FUNCTION %1.mark() RETURNS int LANGUAGE sql VOLATILE "
-                                        "AS 'INSERT INTO %1.marks VALUES (1) RETURNING a'").arg(Own),
+                                        "AS 'INSERT INTO %1.mark_rows VALUES (1) RETURNING a'").arg(Own),
                          QStringLiteral("CREATE VIEW %1.v_mark AS SELECT %1.mark() AS a").arg(Own)},
                         error),
                  qPrintable(error));
@@ -755,7 +762,7 @@ private slots:
         else
             Use(TDbEngine::PostgreSQL, pColumns, body, error);
         QSqlQuery q(own.Database());
-        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM %1.marks").arg(Own)) && q.next());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM %1.mark_rows").arg(Own)) && q.next());
         QVERIFY2(q.value(0).toInt() == 0, qPrintable(error));
     }
 

@@ -904,8 +904,6 @@ private slots:
                                             "SELECT 1 + a.i * 50 + b.i FROM s a CROSS JOIN s b WHERE b.i < 50")},
                         error),
                  qPrintable(error));
-        if (postgres)
-            QVERIFY2(RunAll(db, {QStringLiteral("CREATE SEQUENCE calls")}, error), qPrintable(error));
         QSqlDatabase odbc = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("qb_odbcpages_") + engine);
         odbc.setDatabaseName(postgres ? QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
                                             .arg(EnvVar("VBX_PG_HOST"), EnvVar("VBX_PG_PORT"), EnvVar("VBX_PG_DB"))
@@ -915,10 +913,13 @@ private slots:
         odbc.setPassword(EnvVar(postgres ? "VBX_PG_PASSWORD" : "VBX_MY_PASSWORD"));
         QVERIFY2(odbc.open(), qPrintable(odbc.lastError().text()));
         const auto close = qScopeGuard([&] { odbc.close(); });
+        // (The statement runs in a read-only transaction: the sequence is a
+        // temporary one of the session, which such a transaction may draw on.)
         if (postgres)
-            QVERIFY2(RunAll(odbc, {QStringLiteral("SET search_path TO ") + schema}, error), qPrintable(error));
+            QVERIFY2(RunAll(odbc, {QStringLiteral("SET search_path TO ") + schema, QStringLiteral("CREATE TEMPORARY SEQUENCE calls")}, error),
+                     qPrintable(error));
         const auto made = [&] {
-            QSqlQuery q(postgres ? db : odbc);
+            QSqlQuery q(odbc);
             const bool read = q.exec(postgres ? QStringLiteral("SELECT last_value FROM calls") : QStringLiteral("SHOW SESSION STATUS LIKE 'Rows_sent'"))
                               && q.next();
             return read ? q.value(postgres ? 0 : 1).toInt() : -1;
@@ -935,12 +936,12 @@ private slots:
         for (int r = 0; r < model.rowCount(); ++r)
             ids.insert(model.data(model.index(r, 0)).toInt());
         QCOMPARE(ids.size(), 5000);
-        // A SELECT that writes its rows elsewhere writes all of them.
+        // A SELECT that would write its rows elsewhere runs in the read-only
+        // transaction too: the server refuses it, and no table is made.
         if (postgres) {
-            QVERIFY2(model.Open(odbc, QStringLiteral("SELECT id INTO items_copy FROM items"), error), qPrintable(error));
-            QSqlQuery copied(db);
-            QVERIFY(copied.exec(QStringLiteral("SELECT COUNT(*) FROM items_copy")) && copied.next());
-            QCOMPARE(copied.value(0).toInt(), 5000);
+            QVERIFY(!model.Open(odbc, QStringLiteral("SELECT id INTO items_copy FROM items"), error));
+            QVERIFY2(error.contains(QLatin1String("read-only transaction")), qPrintable(error));
+            QCOMPARE(ColumnCount(db, QStringLiteral("items_copy")), -1);
         }
         model.Clear();
     }
