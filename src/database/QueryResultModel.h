@@ -49,7 +49,10 @@ private:
     // The deadline on the connection while the statement's rows are read (the
     // query goes before it).
     std::unique_ptr<EngineStatement::TDeadline> FDeadline;
-    std::unique_ptr<QSqlQuery> FQuery;
+    // The rows of the statement run: through a Qt query, or behind ODBC from the
+    // statement handle the driver described.
+    class TRowSource;
+    std::unique_ptr<TRowSource> FQuery;
     QStringList FHeaders;
     QVector<QVector<QVariant>> FRows;
     bool FAtEnd = true;
