@@ -67,15 +67,6 @@ bool LostInConversion(const QVariant &V, const QString &ServerText)
     return !valid || ServerText.endsWith(QLatin1String(" BC")) || ServerText.startsWith(QLatin1String("24:"));
 }
 
-// Forward only, and decimals as the database holds them (every digit, the
-// places of a price), not rounded to a double.
-std::unique_ptr<QSqlQuery> NewQuery(const QSqlDatabase &Db)
-{
-    auto Query = std::make_unique<QSqlQuery>(Db);
-    Query->setForwardOnly(true);
-    Query->setNumericalPrecisionPolicy(QSql::HighPrecision);
-    return Query;
-}
 
 bool IsMySqlFamily(const QSqlDatabase &Db)
 {
@@ -122,6 +113,90 @@ bool RefusedBeforeRun(const QSqlDatabase &Db, const QSqlError &Error)
 }
 
 } // namespace
+
+// The rows of one statement. Behind ODBC (where the driver describes a
+// statement without running it) the statement the driver described is the one
+// that runs, on the same handle, its text never handed over a second time.
+// Elsewhere a Qt query runs the text, forward only, and decimals as the
+// database holds them (every digit, the places of a price), not rounded to a
+// double.
+class TQueryResultModel::TRowSource {
+public:
+    explicit TRowSource(const QSqlDatabase &Db)
+    {
+        if (EngineStatement::TOdbcRows::Takes(Db)) {
+            FOdbc = std::make_unique<EngineStatement::TOdbcRows>(Db);
+            return;
+        }
+        FQuery = std::make_unique<QSqlQuery>(Db);
+        FQuery->setForwardOnly(true);
+        FQuery->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    }
+
+    // Runs Text; where Checked, the engine describes it first and refuses what
+    // is not one statement that reads. Refused tells that it failed before it
+    // ran (the engine refused it as written), Message why it failed.
+    bool Run(const QSqlDatabase &Db, const QString &Text, bool Checked, const SQLiteSafety::TReadOnly *Guard, bool &Refused,
+             QString &Message)
+    {
+        Refused = false;
+        if (FOdbc)
+            return FOdbc->Open(Text, FRecord, Refused, Message);
+        if (Checked) {
+            QSqlRecord described;
+            if (!EngineStatement::Describe(Db, Text, described, Message)) {
+                Refused = true;
+                return false;
+            }
+        }
+        if (FQuery->exec(Text)) {
+            FRecord = FQuery->record();
+            return true;
+        }
+        Refused = RefusedBeforeRun(Db, FQuery->lastError());
+        Message = DbErrorText(FQuery->lastError());
+        if (Guard)
+            Message = Guard->Explain(FQuery->lastError().nativeErrorCode().toInt(), Message);
+        return false;
+    }
+
+    const QSqlRecord &Record() const { return FRecord; }
+
+    // The next row's values; false at the end, with Error when the rows ended with one.
+    bool Next(QVector<QVariant> &Row, QString &Error)
+    {
+        Error.clear();
+        if (FOdbc) {
+            QList<QVariant> row;
+            if (!FOdbc->Next(row, Error))
+                return false;
+            Row = row;
+            return true;
+        }
+        if (!FQuery->next()) {
+            if (FQuery->lastError().isValid())
+                Error = DbErrorText(FQuery->lastError());
+            return false;
+        }
+        Row.resize(FRecord.count());
+        for (int c = 0; c < Row.size(); ++c)
+            Row[c] = FQuery->value(c);
+        return true;
+    }
+
+    void Finish()
+    {
+        if (FOdbc)
+            FOdbc->Close();
+        else
+            FQuery->finish();
+    }
+
+private:
+    std::unique_ptr<QSqlQuery> FQuery;
+    std::unique_ptr<EngineStatement::TOdbcRows> FOdbc;
+    QSqlRecord FRecord;
+};
 
 TQueryResultModel::TQueryResultModel(QObject *Parent) : QAbstractTableModel(Parent) {}
 
@@ -175,21 +250,14 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
     }
     // Runs Text; Refused tells that it failed before it ran (the engine refused
     // it as written), Message why it failed.
-    auto run = [&](QSqlQuery &Q, const QString &Text, bool &Refused, QString &Message) {
-        if (checked && !EngineStatement::Describe(Db, Text, described, Message)) {
-            Refused = true;
-            FReadOnly->Renew();
-            return false;
-        }
-        if (Q.exec(Text))
+    auto run = [&](TRowSource &Q, const QString &Text, bool &Refused, QString &Message) {
+        if (Q.Run(Db, Text, checked, &guard, Refused, Message))
             return true;
-        Refused = RefusedBeforeRun(Db, Q.lastError());
-        Message = guard.Explain(Q.lastError().nativeErrorCode().toInt(), DbErrorText(Q.lastError()));
         // A failed statement ends PostgreSQL's transaction: another is begun for the next.
         FReadOnly->Renew();
         return false;
     };
-    auto q = NewQuery(Db);
+    auto q = std::make_unique<TRowSource>(Db);
     // PostgreSQL's driver turns dates and times it cannot hold (infinity, years
     // before Christ) into empty or wrong values: each row comes with its text as
     // the server writes it too. Only a single SELECT is read as a sub-query; any
@@ -199,7 +267,7 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
     bool refused = false;
     if (Db.driverName() == QLatin1String("QPSQL") && SqlScan::SingleSelect(Sql, body, message)) {
         if (run(*q, QStringLiteral("SELECT vbx_rows.*, vbx_rows::text FROM (") + body + QStringLiteral("\n) AS vbx_rows"), refused, message)) {
-            rowText = q->record().count() - 1;
+            rowText = q->Record().count() - 1;
         } else {
             // Only a statement refused as a sub-query (before it ran) runs again;
             // what failed as it ran is not run twice.
@@ -207,7 +275,7 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
                 Error = message;
                 return false;
             }
-            q = NewQuery(Db);
+            q = std::make_unique<TRowSource>(Db);
         }
     }
     // Where the driver would read the whole result into memory before it hands
@@ -229,7 +297,7 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
                 Error = message;
                 return false;
             }
-            q = NewQuery(Db);
+            q = std::make_unique<TRowSource>(Db);
         }
     }
     if (rowText < 0 && pageHead.isEmpty() && !run(*q, Sql, refused, message)) {
@@ -237,7 +305,7 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
         return false;
     }
     beginResetModel();
-    const QSqlRecord r = q->record();
+    const QSqlRecord r = q->Record();
     for (int i = 0; i < (rowText < 0 ? r.count() : rowText); ++i)
         FHeaders << r.fieldName(i);
     FRowTextColumn = rowText;
@@ -314,11 +382,11 @@ void TQueryResultModel::fetchMore(const QModelIndex &Parent)
     const bool chunked = !FPageHead.isEmpty();
     if (!FQuery) {
         FChunkRead = 0;
-        FQuery = NewQuery(FDb);
+        FQuery = std::make_unique<TRowSource>(FDb);
         if (FDeadline)
             FDeadline->Restart();
-        if (!FQuery->exec(PageStatement(FPageHead, FRows.size()))) {
-            FFetchError = DbErrorText(FQuery->lastError());
+        bool refused = false;
+        if (!FQuery->Run(FDb, PageStatement(FPageHead, FRows.size()), false, nullptr, refused, FFetchError)) {
             FAtEnd = true;
             FQuery.reset();
             if (!FOpening)
@@ -332,22 +400,23 @@ void TQueryResultModel::fetchMore(const QModelIndex &Parent)
     QVector<QVector<QVariant>> page;
     const int columns = int(FHeaders.size());
     while (page.size() < PageSize && !(chunked && FChunkRead == ChunkRows)) {
-        if (!FQuery->next()) {
+        QVector<QVariant> row;
+        QString error;
+        if (!FQuery->Next(row, error)) {
             // The rows may end with an error the statement met as it ran on.
-            if (FQuery->lastError().isValid())
-                FFetchError = DbErrorText(FQuery->lastError());
+            if (!error.isEmpty())
+                FFetchError = error;
             FAtEnd = true;
-            FQuery->finish();
+            FQuery->Finish();
             FQuery.reset();
             FDeadline.reset();
             break;
         }
-        QVector<QVariant> row(columns);
-        for (int c = 0; c < columns; ++c)
-            row[c] = FQuery->value(c);
+        const QVariant rowText = FRowTextColumn >= 0 && FRowTextColumn < row.size() ? row.at(FRowTextColumn) : QVariant();
+        row.resize(columns);
         if (FRowTextColumn >= 0 && std::any_of(row.cbegin(), row.cend(), [](const QVariant &V) { return IsDateOrTime(V) && !V.isNull(); })) {
             QStringList texts;
-            if (RowTextFields(FQuery->value(FRowTextColumn).toString(), columns, texts))
+            if (RowTextFields(rowText.toString(), columns, texts))
                 for (int c = 0; c < columns; ++c)
                     if (IsDateOrTime(row.at(c)) && !row.at(c).isNull() && LostInConversion(row.at(c), texts.at(c)))
                         row[c] = texts.at(c);
@@ -356,7 +425,9 @@ void TQueryResultModel::fetchMore(const QModelIndex &Parent)
         ++FChunkRead;
     }
     if (chunked && !FAtEnd && FChunkRead == ChunkRows) {
-        FAtEnd = !FQuery->next();
+        QVector<QVariant> next;
+        QString error;
+        FAtEnd = !FQuery->Next(next, error);
         FQuery.reset();
         if (FAtEnd)
             FDeadline.reset();

@@ -53,7 +53,10 @@ private:
     // The read-only transaction the statement runs and its rows are read in
     // (within the deadline's life; the query goes before it).
     std::unique_ptr<EngineStatement::TReadOnlyTransaction> FReadOnly;
-    std::unique_ptr<QSqlQuery> FQuery;
+    // The rows of the statement run: through a Qt query, or behind ODBC from the
+    // statement handle the driver described.
+    class TRowSource;
+    std::unique_ptr<TRowSource> FQuery;
     QStringList FHeaders;
     QVector<QVector<QVariant>> FRows;
     bool FAtEnd = true;

@@ -104,7 +104,7 @@ bool ConnStrValueNeedsQuoting(const QString &Value)
         return true;
     for (const QChar ch : Value)
         if (ch == QLatin1Char(';') || ch == QLatin1Char('=') || ch == QLatin1Char('{') || ch == QLatin1Char('}')
-            || ch == QLatin1Char('"') || ch == QLatin1Char('\''))
+            || ch == QLatin1Char('"') || ch == QLatin1Char('\'') || ch.unicode() < 0x20 || ch.unicode() == 0x7f)
             return true;
     return false;
 }

@@ -6,7 +6,8 @@
 // matching "}" ("}}" inside stands for one "}"); a value that starts with a
 // double or single quote runs to the same quote ("" or '' inside stands for one).
 // Writing: a value that could be mistaken for syntax (";", "=", quotes, braces,
-// blanks at either end) is quoted, so a password can never add or cut keys.
+// blanks at either end, a control character such as the NUL that ends the text
+// for a driver) is quoted, so a password can never add or cut keys.
 #include <QList>
 #include <QString>
 

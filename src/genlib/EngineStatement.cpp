@@ -7,6 +7,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QSet>
@@ -614,10 +615,12 @@ QMetaType OdbcValueType(SQLSMALLINT Type)
     }
 }
 
-bool OdbcDescribe(SQLHDBC Dbc, const QString &Sql, QSqlRecord &Columns, QString &Error)
+// Prepared, when given, keeps the statement described, ready to run.
+bool OdbcDescribe(SQLHDBC Dbc, const QString &Sql, QSqlRecord &Columns, QString &Error, TOdbcStatement *Prepared = nullptr)
 {
     const TOdbcDriverKind kind = OdbcDriverKindOf(Dbc);
-    TOdbcStatement s;
+    TOdbcStatement own;
+    TOdbcStatement &s = Prepared ? *Prepared : own;
     SQLSMALLINT n = 0;
     if (!OdbcPrepare(Dbc, kind, Sql, s, n, Error))
         return false;
@@ -673,6 +676,95 @@ bool OdbcRun(SQLHDBC Dbc, const QString &Sql, QString &Error)
     return true;
 }
 
+// Whether every state of a statement's diagnostics is one of a statement
+// refused as written: a syntax or access rule (class 42) or what the driver
+// does not support (0A).
+bool OdbcRefusedAsWritten(SQLHSTMT S)
+{
+    bool any = false;
+    for (SQLSMALLINT i = 1; i <= 10; ++i) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, S, i, state, &native, nullptr, 0, &length)))
+            break;
+        const QString code = OdbcString(state);
+        if (!code.startsWith(QLatin1String("42")) && !code.startsWith(QLatin1String("0A")))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// A column's bytes, however many, read in parts; a null value when it is NULL.
+QVariant OdbcBytes(SQLHSTMT S, SQLUSMALLINT Column)
+{
+    QByteArray bytes;
+    char part[8192];
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN r = SQLGetData(S, Column, SQL_C_BINARY, part, SQLLEN(sizeof(part)), &indicator);
+        if (r == SQL_NO_DATA || !SQL_SUCCEEDED(r))
+            break;
+        if (indicator == SQL_NULL_DATA)
+            return QVariant(QMetaType(QMetaType::QByteArray));
+        const qsizetype n = indicator == SQL_NO_TOTAL || indicator > SQLLEN(sizeof(part)) ? qsizetype(sizeof(part)) : qsizetype(indicator);
+        bytes.append(part, n);
+        if (r == SQL_SUCCESS)
+            break;
+    }
+    return bytes;
+}
+
+// A column's value typed by its described SQL type: whole numbers, dates, times
+// and timestamps as such; decimals and every other type as the driver writes
+// them, and so a date or time the type cannot hold (MariaDB's zero date).
+QVariant OdbcValueOf(SQLHSTMT S, SQLUSMALLINT Column, int Type)
+{
+    if (Type == SQL_BINARY || Type == SQL_VARBINARY || Type == SQL_LONGVARBINARY)
+        return OdbcBytes(S, Column);
+    bool null = false;
+    const QString text = OdbcColumnText(S, Column, &null);
+    if (null)
+        return QVariant(OdbcValueType(SQLSMALLINT(Type)));
+    bool ok = false;
+    switch (Type) {
+    case SQL_BIT:
+        if (text == QLatin1String("0") || text == QLatin1String("1"))
+            return text == QLatin1String("1");
+        break;
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+        if (const qlonglong v = text.toLongLong(&ok); ok)
+            return v;
+        break;
+    case SQL_DATE:
+    case SQL_TYPE_DATE:
+        if (const QDate d = QDate::fromString(text, Qt::ISODate); d.isValid())
+            return d;
+        break;
+    case SQL_TIME:
+    case SQL_TYPE_TIME:
+        if (const QTime t = QTime::fromString(text, Qt::ISODateWithMs); t.isValid())
+            return t;
+        break;
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_TIMESTAMP: {
+        QString iso = text;
+        if (iso.size() > 10 && iso.at(10) == QLatin1Char(' '))
+            iso[10] = QLatin1Char('T');
+        if (const QDateTime t = QDateTime::fromString(iso, Qt::ISODateWithMs); t.isValid())
+            return t;
+        break;
+    }
+    default:
+        break;
+    }
+    return text;
+}
+
 #else
 
 TOdbcDriverKind OdbcDriverKindOf(void *) { return odOther; }
@@ -692,6 +784,102 @@ bool PrepareOne(sqlite3 *Db, const QString &Sql, sqlite3_stmt *&Statement, QStri
         return false;
     std::swap(Statement, s.S);
     return true;
+}
+
+// --------------------------------------------------- ODBC statements with rows
+
+struct TOdbcRows::TImpl {
+    QSqlDatabase Db;
+#ifdef VBX_HAVE_ODBC
+    TOdbcStatement Statement;
+    QList<int> Types;
+#endif
+};
+
+TOdbcRows::TOdbcRows(const QSqlDatabase &Db) : D(std::make_unique<TImpl>())
+{
+    D->Db = Db;
+}
+
+TOdbcRows::~TOdbcRows()
+{
+    Close();
+}
+
+bool TOdbcRows::Takes(const QSqlDatabase &Db)
+{
+    return KindOf(Db) == kOdbc;
+}
+
+void TOdbcRows::Close()
+{
+#ifdef VBX_HAVE_ODBC
+    // A statement of a connection closed meanwhile went with it.
+    if (D->Statement.S != SQL_NULL_HSTMT && D->Db.isOpen())
+        SQLFreeHandle(SQL_HANDLE_STMT, D->Statement.S);
+    D->Statement.S = SQL_NULL_HSTMT;
+    D->Types.clear();
+#endif
+}
+
+bool TOdbcRows::Open(const QString &Sql, QSqlRecord &Columns, bool &BeforeRun, QString &Error)
+{
+    Close();
+    Columns.clear();
+    BeforeRun = true;
+    void *h = nullptr;
+    if (KindOf(D->Db, &h) != kOdbc) {
+        Error = NotServed();
+        return false;
+    }
+#ifdef VBX_HAVE_ODBC
+    if (!OdbcDescribe(h, Sql, Columns, Error, &D->Statement)) {
+        Close();
+        return false;
+    }
+    for (int i = 0; i < Columns.count(); ++i)
+        D->Types << Columns.field(i).typeID();
+    const SQLRETURN r = SQLExecute(D->Statement.S);
+    if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA) {
+        Error = OdbcMessage(SQL_HANDLE_STMT, D->Statement.S);
+        BeforeRun = Error != DeadlineText() && OdbcRefusedAsWritten(D->Statement.S);
+        Close();
+        return false;
+    }
+    BeforeRun = false;
+    return true;
+#else
+    Q_UNUSED(h)
+    Q_UNUSED(Sql)
+    Error = NotServed();
+    return false;
+#endif
+}
+
+bool TOdbcRows::Next(QList<QVariant> &Row, QString &Error)
+{
+    Row.clear();
+    Error.clear();
+#ifdef VBX_HAVE_ODBC
+    if (D->Statement.S == SQL_NULL_HSTMT || !D->Db.isOpen())
+        return false;
+    SQLSMALLINT columns = 0;
+    if (D->Types.isEmpty() || !SQL_SUCCEEDED(SQLNumResultCols(D->Statement.S, &columns)) || columns <= 0)
+        return false;
+    const SQLRETURN r = SQLFetch(D->Statement.S);
+    if (r == SQL_NO_DATA)
+        return false;
+    if (!SQL_SUCCEEDED(r)) {
+        Error = OdbcMessage(SQL_HANDLE_STMT, D->Statement.S);
+        return false;
+    }
+    Row.reserve(D->Types.size());
+    for (qsizetype i = 0; i < D->Types.size(); ++i)
+        Row << OdbcValueOf(D->Statement.S, SQLUSMALLINT(i + 1), D->Types.at(i));
+    return true;
+#else
+    return false;
+#endif
 }
 
 int DeadlineMs()

@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <chrono>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -57,6 +58,36 @@ bool Run(const QSqlDatabase &Db, const QString &Sql, QString &Error);
 // other connection. Invalid, with Error, when the file cannot be opened so:
 // the statement is then not run on that driver at all.
 QSqlDatabase StatementDatabase(const QSqlDatabase &Db, QString &Error);
+
+// Behind ODBC (a connection Serves takes): a statement described as Describe
+// describes it and then run on the very statement handle the driver described
+// (SQLExecute on what SQLPrepare took), never handed to the driver as text a
+// second time; its rows are read one at a time, the values typed by the
+// described columns (decimals as the database writes them, a date or time the
+// type cannot hold as its text). The connection must stay open while it lives.
+class TOdbcRows {
+public:
+    explicit TOdbcRows(const QSqlDatabase &Db);
+    ~TOdbcRows();
+    TOdbcRows(const TOdbcRows &) = delete;
+    TOdbcRows &operator=(const TOdbcRows &) = delete;
+    // Whether Db is a connection whose statements run this way.
+    static bool Takes(const QSqlDatabase &Db);
+    // Describes Sql and, when it passes, runs the statement so described (a
+    // statement run before is closed first). False with the message;
+    // BeforeRun tells that it was refused as written (by the description, or
+    // by the driver's states of a syntax error or of what is not supported),
+    // before anything of it ran.
+    bool Open(const QString &Sql, QSqlRecord &Columns, bool &BeforeRun, QString &Error);
+    // The next row; false at the end of the rows, with Error when they ended with one.
+    bool Next(QList<QVariant> &Row, QString &Error);
+    // Closes the statement.
+    void Close();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> D;
+};
 
 // SQLite: prepares the one statement of Sql on the handle; what follows it may
 // be blanks and comments only. The caller finalizes Statement.

@@ -697,25 +697,36 @@ QString OdbcDriverLibraryOf(const QString &ConnectionString)
 }
 
 // The option bits a data source of odbc.ini (the user's, then the system's)
-// gives MariaDB's driver, as the driver reads them: "OPTION", else "OPTIONS",
-// the leading decimal digits of the value. Nothing when neither key is there.
-std::optional<qulonglong> OdbcSourceOptionBits(const QString &DataSource)
+// gives MariaDB's driver under each name the driver reads them by: "OPTIONS"
+// and "OPTION" (when both are there the driver takes "OPTIONS", wherever each
+// stands), each the leading decimal digits of its value, as 32 bits.
+struct TSourceOptionBits {
+    std::optional<quint32> Options, Option;
+    // The bits the driver connects with.
+    std::optional<quint32> Used() const { return Options ? Options : Option; }
+    // Whether either name switches multi-statements on.
+    bool MultiStatements() const
+    {
+        return (Options && (*Options & OdbcMariaDbMultiStatements)) || (Option && (*Option & OdbcMariaDbMultiStatements));
+    }
+};
+
+TSourceOptionBits OdbcSourceOptionBits(const QString &DataSource)
 {
+    TSourceOptionBits bits;
 #ifdef VBX_HAVE_ODBCINST
     const QByteArray section = DataSource.trimmed().toUtf8();
     if (section.isEmpty())
-        return std::nullopt;
-    for (const char *key : {"OPTION", "OPTIONS"}) {
+        return bits;
+    for (const auto &[key, out] : {std::pair{"OPTIONS", &bits.Options}, std::pair{"OPTION", &bits.Option}}) {
         char value[256] = {};
-        if (SQLGetPrivateProfileString(section.constData(), key, "", value, int(sizeof(value)), "odbc.ini") <= 0
-            || !value[0])
-            continue;
-        return qulonglong(std::strtoull(value, nullptr, 10));
+        if (SQLGetPrivateProfileString(section.constData(), key, "", value, int(sizeof(value)), "odbc.ini") > 0 && value[0])
+            *out = quint32(std::strtoull(value, nullptr, 10));
     }
 #else
     Q_UNUSED(DataSource)
 #endif
-    return std::nullopt;
+    return bits;
 }
 
 } // namespace
@@ -745,11 +756,25 @@ QString OdbcProgramConnectionString(const QString &ConnectionString)
     }
     if (postgreSql)
         parts << QStringLiteral("UseServerSidePrepare=1");
-    // A data source that switches multi-statements on in odbc.ini keeps its other
-    // bits; the string's own "OPTION" comes before the data source's.
-    if (mariaDb && !ownOptions)
-        if (const auto bits = OdbcSourceOptionBits(ConnStrValue(ConnectionString, QStringLiteral("DSN")));
-            bits && (*bits & OdbcMariaDbMultiStatements))
-            parts << QStringLiteral("OPTION=%1").arg(*bits & ~qulonglong(OdbcMariaDbMultiStatements));
+    // A data source that switches multi-statements on in odbc.ini, under either
+    // name, keeps its other bits under both names after every other pair: the
+    // driver takes the string's bits before the data source's, whichever name
+    // each uses, and of the string's the last. (The string's own bits, cleared
+    // above, already come before the data source's.) When the string names
+    // several data sources, the driver reads the last.
+    if (mariaDb && !ownOptions) {
+        bool multi = false;
+        std::optional<quint32> used;
+        for (const TConnStrPair &pair : ParseConnStr(ConnectionString))
+            if (pair.Key.trimmed().compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0) {
+                const TSourceOptionBits bits = OdbcSourceOptionBits(pair.Value);
+                multi = multi || bits.MultiStatements();
+                used = bits.Used();
+            }
+        if (multi) {
+            const quint32 kept = used.value_or(0) & ~OdbcMariaDbMultiStatements;
+            parts << QStringLiteral("OPTION=%1").arg(kept) << QStringLiteral("OPTIONS=%1").arg(kept);
+        }
+    }
     return parts.join(QLatin1Char(';'));
 }

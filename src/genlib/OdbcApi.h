@@ -50,8 +50,11 @@ QString OdbcDataSourceDriver(const QString &DataSource);
 // The SQLite driver's "Database" opens an existing file, or makes a new one only
 // inside ProjectFolder (none when it is empty). ThroughQt: the text goes through
 // Qt's ODBC driver, which makes any text holding ".dsn" a file data source; only
-// that and the driver's name are looked at then, the keys being checked on the
-// string it was made from.
+// that, the driver's name and control characters are looked at then, the keys
+// being checked on the string it was made from.
+// No key or value may hold a control character (NUL, CR, LF, anything below a
+// blank, DEL), whichever road the text takes: a driver reads the text up to a
+// NUL, so the program's own settings after it would go unread.
 // Empty when the string may pass; the message names the key. A data source's own
 // settings in odbc.ini are the user's and are not looked at.
 QString OdbcRefusedConnectionText(const QString &ConnectionString, bool ThroughQt,
@@ -66,8 +69,9 @@ constexpr quint32 OdbcMariaDbMultiStatements = 67108864;
 // decides which of the program's own settings it gets. MariaDB's and MySQL's
 // drivers never send several statements at once (the multi-statement bit of
 // "OPTION" and "OPTIONS" is cleared, whatever the string set, and a data source
-// of odbc.ini whose option bits switch it on gets "OPTION=" with its other bits,
-// when the string gives no option bits of its own); PostgreSQL's
+// of odbc.ini whose option bits switch it on under either name gets "OPTION="
+// and "OPTIONS=" with its other bits at the end, when the string gives no option
+// bits of its own); PostgreSQL's
 // driver prepares statements on the server ("UseServerSidePrepare=1", in place
 // of any value the string gave). Other strings come back as they are.
 QString OdbcProgramConnectionString(const QString &ConnectionString);

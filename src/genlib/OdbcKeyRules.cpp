@@ -276,10 +276,65 @@ QString RefusedValue(const QString &Key, const QString &Value, TValueKind Kind, 
     return QString();
 }
 
+bool IsControl(QChar C)
+{
+    return C.unicode() < 0x20 || C.unicode() == 0x7f;
+}
+
+// Why a connection string may not go out for a control character it holds (NUL,
+// a line break, anything below a blank, DEL): the driver manager and the drivers
+// read the text up to a NUL, so whatever follows it (the program's own settings
+// among them) would never be read, and the others are read differently by one
+// reader and another. The message names the key in whose name or value the first
+// one stands; a value itself is never shown. Empty when there is none.
+QString RefusedControlCharacter(const QString &ConnectionString)
+{
+    const auto first = std::find_if(ConnectionString.cbegin(), ConnectionString.cend(), IsControl);
+    if (first == ConnectionString.cend())
+        return QString();
+    const qsizetype at = first - ConnectionString.cbegin();
+    const auto name = [](ushort Code) { return QStringLiteral("U+%1").arg(Code, 4, 16, QLatin1Char('0')).toUpper(); };
+    // Each control character stands in for a private character of its own that
+    // the text does not hold, so that the pairs are read as the text has them
+    // (a key's blanks trimmed, quotes undone) and the marks show where each went.
+    char16_t base = 0xe000;
+    while (base < 0xf8c0 && std::any_of(ConnectionString.cbegin(), ConnectionString.cend(), [base](QChar C) {
+               return C.unicode() >= base && C.unicode() < base + 0x40;
+           }))
+        base += 0x40;
+    const auto markOf = [base](QChar C) { return QChar(char16_t(base + (C.unicode() == 0x7f ? 0x20 : C.unicode()))); };
+    const auto isMark = [base](QChar C) { return C.unicode() >= base && C.unicode() <= base + 0x20; };
+    QString marked = ConnectionString;
+    for (QChar &c : marked)
+        if (IsControl(c))
+            c = markOf(c);
+    const QString general = QStringLiteral("no key or value of a connection string may hold a control character (a NUL, "
+                                           "a line break, any character below a blank).");
+    for (const TConnStrPair &pair : ParseConnStr(marked)) {
+        if (std::any_of(pair.Key.cbegin(), pair.Key.cend(), isMark)) {
+            QString key;
+            for (const QChar c : pair.Key)
+                key += isMark(c) ? QLatin1Char('<') + name(c.unicode() == base + 0x20 ? 0x7f : c.unicode() - base) + QLatin1Char('>') : QString(c);
+            return QStringLiteral("The connection string holds a control character in the key \"%1\": %2").arg(key, general);
+        }
+        if (const auto in = std::find_if(pair.Value.cbegin(), pair.Value.cend(), isMark); in != pair.Value.cend())
+            return QStringLiteral("The connection string holds the control character %1 in the value of the key \"%2\": %3")
+                .arg(name(in->unicode() == base + 0x20 ? 0x7f : in->unicode() - base), pair.Key, general);
+    }
+    // Outside every key and value: named by the key before it.
+    const QList<TConnStrPair> before = ParseConnStr(ConnectionString.left(at));
+    return before.isEmpty()
+        ? QStringLiteral("The connection string holds the control character %1 before its first key: %2").arg(name(first->unicode()), general)
+        : QStringLiteral("The connection string holds the control character %1 after the key \"%2\": %3")
+              .arg(name(first->unicode()), before.constLast().Key, general);
+}
+
 } // namespace
 
 QString OdbcRefusedConnectionText(const QString &ConnectionString, bool ThroughQt, const QString &ProjectFolder)
 {
+    if (const QString why = RefusedControlCharacter(ConnectionString); !why.isEmpty())
+        return why;
     // Qt's ODBC driver makes any text holding ".dsn" a file data source.
     if (ThroughQt && ConnectionString.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))
         return QStringLiteral("The connection holds \".dsn\", which would make it a file data source (key \"FILEDSN\"): "

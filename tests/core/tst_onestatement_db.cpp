@@ -322,12 +322,15 @@ private slots:
         if (servers.isEmpty() || EnvVar("VBX_MY_HOST").isEmpty())
             return;
         QString sources;
-        for (const auto &[name, key, value] : {std::tuple{"vbx_multi", "Option", "67108864"},
-                                               std::tuple{"vbx_multi_more", "OPTIONS", "67108867"},
-                                               std::tuple{"vbx_multi_not", "Option", "3"}})
-            sources += QStringLiteral("\n[%1]\nDriver=MariaDB Unicode\nServer=%2\nPort=%3\nDatabase=%4\n%5=%6\n")
+        for (const auto &[name, options] : {std::pair{"vbx_multi", "Option=67108864"},
+                                            std::pair{"vbx_multi_more", "OPTIONS=67108867"},
+                                            std::pair{"vbx_multi_not", "Option=3"},
+                                            std::pair{"vbx_multi_both", "OPTION=2\nOPTIONS=67108864"},
+                                            std::pair{"vbx_multi_both_after", "OPTIONS=67108864\nOPTION=2"},
+                                            std::pair{"vbx_multi_unused", "OPTION=67108867\nOPTIONS=2"}})
+            sources += QStringLiteral("\n[%1]\nDriver=MariaDB Unicode\nServer=%2\nPort=%3\nDatabase=%4\n%5\n")
                            .arg(QLatin1String(name), EnvVar("VBX_MY_HOST"), EnvVar("VBX_MY_PORT"), MyDatabase(Own),
-                                QLatin1String(key), QLatin1String(value));
+                                QLatin1String(options));
         const QString own = Tmp.filePath(QStringLiteral("odbc.ini"));
         WriteFileBytes(own, ReadFileBytes(servers) + sources.toUtf8());
         qputenv("ODBCINI", own.toLocal8Bit());
@@ -595,19 +598,26 @@ private slots:
     {
         QTest::addColumn<bool>("view");
         QTest::addColumn<QString>("body");
-        for (const THiding &h : Hidings())
-            if (!h.Postgres) {
-                QTest::addRow("%s: %s", h.Name, RouteName(rOpen))
-                    << false << QString::fromUtf8(h.Before) + Payload(pColumns, QStringLiteral("DELETE FROM victim")) + QString::fromUtf8(h.After);
-                QTest::addRow("%s: view created", h.Name)
-                    << true << QString::fromUtf8(h.Before) + Payload(pView, QStringLiteral("DELETE FROM victim")) + QString::fromUtf8(h.After);
-            }
+        QTest::addColumn<QString>("source");
+        for (const char *source : {"vbx_multi", "vbx_multi_both"})
+            for (const THiding &h : Hidings())
+                if (!h.Postgres) {
+                    // The first data source's rows keep the names they had.
+                    const QByteArray in = qstrcmp(source, "vbx_multi") == 0 ? QByteArray() : QByteArray(", ") + source;
+                    QTest::addRow("%s: %s%s", h.Name, RouteName(rOpen), in.constData())
+                        << false << QString::fromUtf8(h.Before) + Payload(pColumns, QStringLiteral("DELETE FROM victim")) + QString::fromUtf8(h.After)
+                        << QString::fromLatin1(source);
+                    QTest::addRow("%s: view created%s", h.Name, in.constData())
+                        << true << QString::fromUtf8(h.Before) + Payload(pView, QStringLiteral("DELETE FROM victim")) + QString::fromUtf8(h.After)
+                        << QString::fromLatin1(source);
+                }
     }
 
     void odbcSourceMultiStatementsOff()
     {
         QFETCH(bool, view);
         QFETCH(QString, body);
+        QFETCH(QString, source);
         if (!OwnIni || !RequireOdbcServer(oMariaDb))
             QSKIP("The MariaDB server or unixODBC is not available");
         QString error;
@@ -618,7 +628,7 @@ private slots:
                          && RunAll(h.Database(), {QStringLiteral("DELETE FROM victim"), QStringLiteral("INSERT INTO victim VALUES (7)")}, error),
                      qPrintable(error));
         }
-        OwnSource = QStringLiteral("vbx_multi");
+        OwnSource = source;
         const auto back = qScopeGuard([this] { OwnSource.clear(); });
         if (view) {
             KXP app;
@@ -640,16 +650,24 @@ private slots:
     }
 
     // The string the program connects with: a data source's option bits come
-    // back less multi-statements, after the string's own pairs; a source without
-    // that bit, or a string that gives its own, is left as it is.
+    // back less multi-statements under both names MariaDB's driver reads them by,
+    // after the string's own pairs; the bits kept are those of "OPTIONS" where
+    // the source has both names (the driver's choice), those of the last source
+    // where the string names several. A source without that bit under either
+    // name, or a string that gives its own, is left as it is.
     void odbcSourceOptionBits_data()
     {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("used");
-        QTest::newRow("multi-statements alone") << "DSN=vbx_multi" << "DSN=vbx_multi;OPTION=0";
-        QTest::newRow("other bits kept") << "DSN=vbx_multi_more;UID=u" << "DSN=vbx_multi_more;UID=u;OPTION=3";
+        QTest::newRow("multi-statements alone") << "DSN=vbx_multi" << "DSN=vbx_multi;OPTION=0;OPTIONS=0";
+        QTest::newRow("other bits kept") << "DSN=vbx_multi_more;UID=u" << "DSN=vbx_multi_more;UID=u;OPTION=3;OPTIONS=3";
         QTest::newRow("no multi-statements") << "DSN=vbx_multi_not" << "DSN=vbx_multi_not";
         QTest::newRow("string's own option") << "DSN=vbx_multi;Option=2" << "DSN=vbx_multi;Option=2";
+        QTest::newRow("OPTION=2 before OPTIONS with it") << "DSN=vbx_multi_both" << "DSN=vbx_multi_both;OPTION=0;OPTIONS=0";
+        QTest::newRow("OPTION=2 after OPTIONS with it") << "DSN=vbx_multi_both_after" << "DSN=vbx_multi_both_after;OPTION=0;OPTIONS=0";
+        QTest::newRow("under the name the driver does not take")
+            << "DSN=vbx_multi_unused" << "DSN=vbx_multi_unused;OPTION=2;OPTIONS=2";
+        QTest::newRow("second data source") << "DSN=vbx_multi_not;DSN=vbx_multi_both" << "DSN=vbx_multi_not;DSN=vbx_multi_both;OPTION=0;OPTIONS=0";
     }
 
     void odbcSourceOptionBits()

@@ -61,6 +61,39 @@ class TestQueryBuilderDb : public QObject {
         return closed;
     }
 
+    // Whether the user's own odbc.ini (a private copy of the test servers' one)
+    // has the MariaDB data sources below.
+    bool OwnSources = false;
+
+    // The rows of the victim table, -1 when it cannot be read.
+    static int VictimRows(const QSqlDatabase &Db)
+    {
+        QSqlQuery q(Db);
+        return q.exec(QStringLiteral("SELECT COUNT(*) FROM victim")) && q.next() ? q.value(0).toInt() : -1;
+    }
+
+    // Sql through the query builder of a project connected with C: the Result
+    // page for a SELECT, Execute for any other. The messages shown.
+    QStringList RunInBuilder(const TKXPConnection &C, const QString &Sql, QString &Error)
+    {
+        TAppContext ctx;
+        if (!ConnectContext(ctx, QStringLiteral("builder"), C)) {
+            Error = ctx.GeneratorApp->LastError;
+            return {};
+        }
+        TfrmQueryBuilder form(ctx);
+        form.SetQBMode(qbSQLEditor);
+        form.SetQBType(qbMySQL);
+        form.show();
+        QCoreApplication::processEvents();
+        form.pcMain->setCurrentWidget(form.tsSQL);
+        form.mmSQL->setText(Sql);
+        Env.Dialogs.Clear();
+        form.ExecuteSQL();
+        form.reject();
+        return Env.Dialogs.Texts();
+    }
+
     void Lifecycle(const TKXPConnection &Connection, const QSqlDatabase &Db, TdbType Type, TqbType Dialect)
     {
         QString error;
@@ -365,6 +398,28 @@ class TestQueryBuilderDb : public QObject {
     }
 
 private slots:
+    // MariaDB data sources of the user's own that switch multi-statements on in
+    // the odbc.ini under one of the two names the driver reads its option bits
+    // by, the other name giving bits without it; one that also holds the login.
+    // Set before any ODBC call.
+    void initTestCase()
+    {
+        const QString servers = EnvVar("ODBCINI");
+        if (servers.isEmpty() || EnvVar("VBX_MY_HOST").isEmpty() || !OdbcAvailable())
+            return;
+        QString sources;
+        for (const auto &[name, options] : {std::pair{"vbx_qb_option_first", "OPTION=2\nOPTIONS=67108864"},
+                                            std::pair{"vbx_qb_options_first", "OPTIONS=67108864\nOPTION=2"},
+                                            std::pair{"vbx_qb_login", "OPTIONS=67108864"}})
+            sources += QStringLiteral("\n[%1]\nDriver=MariaDB Unicode\nServer=%2\nPort=%3\n%4\n")
+                           .arg(QLatin1String(name), EnvVar("VBX_MY_HOST"), EnvVar("VBX_MY_PORT"), QLatin1String(options));
+        sources += QStringLiteral("PWD=%1\n").arg(EnvVar("VBX_MY_PASSWORD"));
+        const QString own = Env.Dir.filePath(QStringLiteral("own.odbc.ini"));
+        WriteFileBytes(own, ReadFileBytes(servers) + sources.toUtf8());
+        qputenv("ODBCINI", own.toLocal8Bit());
+        OwnSources = true;
+    }
+
     void sqliteFile()
     {
         QTemporaryDir dir;
@@ -1309,6 +1364,74 @@ private slots:
             form.reject();
         }
         QVERIFY2(!QFile::exists(marker), "the library was loaded");
+    }
+
+    // A data source of the user's own whose option bits switch MariaDB's
+    // multi-statements on under "OPTIONS" while "OPTION" (which the program used
+    // to read alone) gives bits without it: a hidden second statement after the
+    // text on the Result page or by Execute runs nowhere; the victim keeps its row.
+    void odbcSourceOptionNames_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("sql");
+        for (const char *source : {"vbx_qb_option_first", "vbx_qb_options_first"}) {
+            QTest::addRow("%s: result page", source) << source << QStringLiteral("SELECT * FROM victim;\n\n\nDELETE FROM victim");
+            QTest::addRow("%s: execute", source) << source << QStringLiteral("UPDATE victim SET a = a;\n\n\nDELETE FROM victim");
+        }
+    }
+
+    void odbcSourceOptionNames()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, sql);
+        REQUIRE_SERVER("VBX_MY_HOST");
+        if (!OwnSources)
+            QSKIP("unixODBC or the test servers' odbc.ini is not available");
+        const QString name = QStringLiteral("qb_optnames_") + Suffix;
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnServerDb(false, QStringLiteral("qb_optnames"), name, db, error), qPrintable(error));
+        const auto drop = qScopeGuard([&] { DropOwnServerDb(false, db, name); });
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE victim (a INT)"), QStringLiteral("INSERT INTO victim VALUES (1)")}, error),
+                 qPrintable(error));
+        TKXPConnection c;
+        c.Type = QStringLiteral("CONNECTIONSTRING");
+        c.ConnectionString = QStringLiteral("DSN=%1;DATABASE=%2").arg(source, db.databaseName());
+        c.User = EnvVar("VBX_MY_USER");
+        c.Password = EnvVar("VBX_MY_PASSWORD");
+        const QStringList shown = RunInBuilder(c, sql, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(VictimRows(db), 1);
+        // Refused, with the server's reason.
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(!shown.constFirst().contains(QLatin1String("executed")), qPrintable(shown.constFirst()));
+    }
+
+    // A NUL inside an allowed value of a project's connection string (the user
+    // name here) would end the text for the driver before the program's own
+    // option bits that follow it, leaving the data source's multi-statements on:
+    // the project does not connect, the error names the key, and the hidden
+    // second statement reaches nothing.
+    void odbcNulInConnectionString()
+    {
+        REQUIRE_SERVER("VBX_MY_HOST");
+        if (!OwnSources)
+            QSKIP("unixODBC or the test servers' odbc.ini is not available");
+        const QString name = QStringLiteral("qb_nul_") + Suffix;
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnServerDb(false, QStringLiteral("qb_nul"), name, db, error), qPrintable(error));
+        const auto drop = qScopeGuard([&] { DropOwnServerDb(false, db, name); });
+        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE victim (a INT)"), QStringLiteral("INSERT INTO victim VALUES (1)")}, error),
+                 qPrintable(error));
+        TKXPConnection c;
+        c.Type = QStringLiteral("CONNECTIONSTRING");
+        c.ConnectionString = QStringLiteral("DSN=vbx_qb_login;DATABASE=%1;UID=%2").arg(db.databaseName(), EnvVar("VBX_MY_USER"))
+                             + QChar(0) + QStringLiteral("x");
+        const QStringList shown = RunInBuilder(c, QStringLiteral("SELECT * FROM victim;\n\n\nDELETE FROM victim"), error);
+        QCOMPARE(VictimRows(db), 1);
+        QVERIFY2(error.contains(QLatin1String("\"UID\"")) && error.contains(QLatin1String("control character")), qPrintable(error));
+        QVERIFY(shown.isEmpty());
     }
 };
 

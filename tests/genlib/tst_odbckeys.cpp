@@ -170,6 +170,58 @@ private slots:
             QVERIFY(connStr.isEmpty());
         }
     }
+
+    // A control character in any key or value is refused by the key's name, on
+    // every road a string takes (to the driver manager, through Qt's driver, from
+    // the connection-string dialog): a NUL would end the text for the driver
+    // before the program's own settings appended to it, the others are read
+    // differently by one reader and another. The value itself is never shown.
+    void controlCharacters_data()
+    {
+        QTest::addColumn<QString>("connStr");
+        QTest::addColumn<QString>("key");
+        const QString source = QStringLiteral("DSN=own_maria;");
+        const QString maria = QStringLiteral("DRIVER={MariaDB Unicode};SERVER=db.example;DATABASE=shop;");
+        const auto with = [](const char *Before, char16_t C, const char *After) {
+            return QString::fromLatin1(Before) + QChar(C) + QString::fromLatin1(After);
+        };
+        QTest::newRow("NUL in a user name") << source + with("UID=root", 0, "junk;PWD=secret") << "UID";
+        QTest::newRow("NUL in a braced password") << maria + with("UID=me;PWD={sec", 0, "ret}") << "PWD";
+        QTest::newRow("NUL in a data source's name") << with("DSN=own_maria", 0, ";UID=me") << "DSN";
+        QTest::newRow("NUL in a driver's name") << with("DRIVER={MariaDB Unicode", 0, "x};SERVER=db.example") << "DRIVER";
+        QTest::newRow("carriage return in a server") << maria + with("SERVER=db.example", u'\r', "") << "SERVER";
+        QTest::newRow("line feed in a database") << source + with("DATABASE=shop", u'\n', "OPTION=67108864") << "DATABASE";
+        QTest::newRow("line feed before a key") << source + with("UID=me;", u'\n', "PWD=secret") << "<U+000A>PWD";
+        QTest::newRow("tab in a password") << source + with("UID=me;PWD=sec", u'\t', "ret") << "PWD";
+        QTest::newRow("SOH in a password") << source + with("UID=me;PWD=sec", 0x01, "ret") << "PWD";
+        QTest::newRow("unit separator in a character set") << maria + with("CHARSET=utf8", 0x1f, "") << "CHARSET";
+        QTest::newRow("escape in an option") << maria + with("OPTION=2", 0x1b, "") << "OPTION";
+        QTest::newRow("DEL in a user name") << source + with("UID=m", 0x7f, "e") << "UID";
+        QTest::newRow("control character inside a key") << source + with("U", 0x02, "ID=me") << "U<U+0002>ID";
+    }
+
+    void controlCharacters()
+    {
+        QFETCH(QString, connStr);
+        QFETCH(QString, key);
+        for (const bool throughQt : {false, true}) {
+            const QString message = OdbcRefusedConnectionText(connStr, throughQt, Project);
+            QVERIFY2(message.contains(QLatin1Char('"') + key + QLatin1Char('"')), qPrintable(message));
+            QVERIFY2(message.contains(QLatin1String("control character")), qPrintable(message));
+            QVERIFY2(!message.contains(QLatin1String("secret")) && !message.contains(QLatin1String("junk")), qPrintable(message));
+        }
+        // The connection-string dialog keeps no such value (it trims its keys).
+        QList<TConnStrPair> pairs;
+        for (const TConnStrPair &pair : ParseConnStr(connStr))
+            if (pair.Key.compare(QLatin1String("DRIVER"), Qt::CaseInsensitive) != 0 && pair.Key.compare(QLatin1String("DSN"), Qt::CaseInsensitive) != 0)
+                pairs << pair;
+        QString kept, error;
+        if (key != QLatin1String("DSN") && key != QLatin1String("DRIVER") && !key.contains(QLatin1Char('<'))) {
+            QVERIFY(!BuildOdbcConnStr(QStringLiteral("MariaDB Unicode"), pairs, kept, error));
+            QVERIFY2(error.contains(QLatin1String("control character")), qPrintable(error));
+            QVERIFY(kept.isEmpty());
+        }
+    }
 };
 
 VBX_TEST_MAIN(TestOdbcKeys)
