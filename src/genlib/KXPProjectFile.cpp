@@ -1,5 +1,6 @@
 #include "genlib/KXPProjectFile.h"
 #include "genlib/FileSafety.h"
+#include "genlib/KXPLimits.h"
 #include "genlib/KXPObjects.h"
 #include "genlib/KXPSecret.h"
 #include <QBuffer>
@@ -10,6 +11,7 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <vector>
 
 namespace {
 
@@ -453,19 +455,98 @@ qsizetype InvalidByteAt(const QByteArray &Data, const QByteArray &Name, QString 
     return -1;
 }
 
+// Counts what a project file describes, in one pass that builds nothing, so that a
+// file describing more than a project holds (KXPLimits.h) is refused before its
+// objects cost memory: the fault with its place, or empty. A file that is not
+// well-formed is left to the reading, which names the fault.
+QString BoundFault(QXmlStreamReader &R)
+{
+    // The kinds that cost memory, by where they are: <project> is below the root,
+    // <database> below it, then <table>, then <field> and <chart>, then <trendline>.
+    enum class TKind { Other, Root, Project, Database, Table, Chart };
+    std::vector<TKind> Open;
+    qint64 Elements = 0, Databases = 0, Objects = 0, Fields = 0, TableFields = 0, Charts = 0, Trendlines = 0, MenuItems = 0;
+    QString Fault;
+    const auto Within = [&](qint64 &Count, qint64 Max, const QString &What, const QString &Where) {
+        if (++Count <= Max)
+            return true;
+        Fault = QStringLiteral("line %1, column %2: the file holds more than %3 %4; %5 holds no more.")
+                    .arg(R.lineNumber()).arg(R.columnNumber()).arg(Max).arg(What, Where);
+        return false;
+    };
+    const QString AProject = QStringLiteral("a project"), AnObject = QStringLiteral("a table"),
+                  AChart = QStringLiteral("a chart");
+    while (!R.atEnd()) {
+        const QXmlStreamReader::TokenType T = R.readNext();
+        if (T == QXmlStreamReader::EndElement) {
+            Open.pop_back();
+            continue;
+        }
+        if (T != QXmlStreamReader::StartElement)
+            continue;
+        if (!Within(Elements, KXPLimits::MaxElements, QStringLiteral("elements"), AProject))
+            return Fault;
+        const TKind Parent = Open.empty() ? TKind::Other : Open.back();
+        const QStringView Name = R.name();
+        TKind Kind = TKind::Other;
+        if (Open.empty())
+            Kind = TKind::Root;
+        else if (Parent == TKind::Root && Name == ProjectTag)
+            Kind = TKind::Project;
+        else if (Parent == TKind::Project && Name == DatabaseTag) {
+            if (!Within(Databases, KXPLimits::MaxDatabases, QStringLiteral("databases"), AProject))
+                return Fault;
+            Kind = TKind::Database;
+        } else if (Parent == TKind::Project && Name == MenuItemTag) {
+            if (!Within(MenuItems, KXPLimits::MaxMenuItems, QStringLiteral("menu items"), AProject))
+                return Fault;
+        } else if (Parent == TKind::Database && Name == TableTag) {
+            if (!Within(Objects, KXPLimits::MaxObjects, QStringLiteral("tables, views and reports"), AProject))
+                return Fault;
+            TableFields = 0;
+            Kind = TKind::Table;
+        } else if (Parent == TKind::Table && Name == FieldTag) {
+            if (!Within(TableFields, KXPLimits::MaxFieldsPerObject, QStringLiteral("fields"), AnObject)
+                || !Within(Fields, KXPLimits::MaxFields, QStringLiteral("fields"), AProject))
+                return Fault;
+        } else if (Parent == TKind::Table && Name == ChartTag) {
+            if (!Within(Charts, KXPLimits::MaxCharts, QStringLiteral("charts"), AProject))
+                return Fault;
+            Trendlines = 0;
+            Kind = TKind::Chart;
+        } else if (Parent == TKind::Chart && Name == TrendlineTag) {
+            if (!Within(Trendlines, KXPLimits::MaxTrendlinesPerChart, QStringLiteral("trendlines"), AChart))
+                return Fault;
+        }
+        Open.push_back(Kind);
+    }
+    return QString();
+}
+
 class TReader {
 public:
     // UTF-8 text is decoded in one go, which halves the parser's time.
     TReader(const QByteArray &Data, const KXPSecretBox &Secrets) : FSecrets(Secrets)
     {
         if (DeclaresOtherEncoding(Data))
-            R.addData(Data);
+            FBytes = Data;
         else
-            R.addData(QString::fromUtf8(Data.startsWith("\xEF\xBB\xBF") ? Data.mid(3) : Data));
+            FText = QString::fromUtf8(Data.startsWith("\xEF\xBB\xBF") ? Data.mid(3) : Data);
     }
 
     std::unique_ptr<KXPProject> Read()
     {
+        {
+            QXmlStreamReader Count;
+            Feed(Count);
+            if (const QString Fault = BoundFault(Count); !Fault.isEmpty()) {
+                FBoundFault = Fault;
+                return nullptr;
+            }
+        }
+        Feed(R);
+        FBytes.clear();
+        FText.clear();
         auto P = std::make_unique<KXPProject>();
         FProject = P.get();
         if (!R.readNextStartElement()) {
@@ -486,10 +567,20 @@ public:
 
     QString ErrorText() const
     {
+        if (!FBoundFault.isEmpty())
+            return FBoundFault;
         return QStringLiteral("line %1, column %2: %3").arg(R.lineNumber()).arg(R.columnNumber()).arg(R.errorString());
     }
 
 private:
+    void Feed(QXmlStreamReader &Reader) const
+    {
+        if (FText.isEmpty())
+            Reader.addData(FBytes);
+        else
+            Reader.addData(FText);
+    }
+
     bool Fail(const QString &Error)
     {
         if (!R.hasError())
@@ -1004,6 +1095,9 @@ public:
 
 private:
     QXmlStreamReader R;
+    QByteArray FBytes;   // the file, when it declares an encoding other than UTF-8
+    QString FText;       // else its text
+    QString FBoundFault;
     const KXPSecretBox &FSecrets;
     KXPProject *FProject = nullptr;
 };
