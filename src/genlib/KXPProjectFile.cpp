@@ -403,13 +403,6 @@ bool IsUtf8Name(const QByteArray &Name)
     return N.isEmpty() || N == "utf-8" || N == "utf8";
 }
 
-// Whether a UTF-16 byte order mark or the XML declaration names an encoding other
-// than UTF-8.
-bool DeclaresOtherEncoding(const QByteArray &Data)
-{
-    return !IsUtf8Name(DeclaredEncoding(Data));
-}
-
 bool IsAsciiName(const QByteArray &Name)
 {
     static const QList<QByteArray> Names{"us-ascii", "ascii", "ansi_x3.4-1968", "ansi_x3.4-1986", "iso646-us", "iso-ir-6",
@@ -525,28 +518,22 @@ QString BoundFault(QXmlStreamReader &R)
 
 class TReader {
 public:
-    // UTF-8 text is decoded in one go, which halves the parser's time.
-    TReader(const QByteArray &Data, const KXPSecretBox &Secrets) : FSecrets(Secrets)
-    {
-        if (DeclaresOtherEncoding(Data))
-            FBytes = Data;
-        else
-            FText = QString::fromUtf8(Data.startsWith("\xEF\xBB\xBF") ? Data.mid(3) : Data);
-    }
+    // The parser reads the bytes through a device: it decodes them piece by piece
+    // (whatever encoding the file declares) instead of holding the whole text.
+    TReader(const QByteArray &Data, const KXPSecretBox &Secrets) : FData(Data), FSecrets(Secrets) {}
 
     std::unique_ptr<KXPProject> Read()
     {
         {
             QXmlStreamReader Count;
-            Feed(Count);
+            QBuffer Device;
+            Feed(Count, Device);
             if (const QString Fault = BoundFault(Count); !Fault.isEmpty()) {
                 FBoundFault = Fault;
                 return nullptr;
             }
         }
-        Feed(R);
-        FBytes.clear();
-        FText.clear();
+        Feed(R, FDevice);
         auto P = std::make_unique<KXPProject>();
         FProject = P.get();
         if (!R.readNextStartElement()) {
@@ -573,12 +560,11 @@ public:
     }
 
 private:
-    void Feed(QXmlStreamReader &Reader) const
+    void Feed(QXmlStreamReader &Reader, QBuffer &Device) const
     {
-        if (FText.isEmpty())
-            Reader.addData(FBytes);
-        else
-            Reader.addData(FText);
+        Device.setData(FData);
+        Device.open(QIODevice::ReadOnly);
+        Reader.setDevice(&Device);
     }
 
     bool Fail(const QString &Error)
@@ -1094,9 +1080,9 @@ public:
     QStringList Unopened;   // secret settings whose sealed value did not open
 
 private:
+    const QByteArray FData;
+    QBuffer FDevice;
     QXmlStreamReader R;
-    QByteArray FBytes;   // the file, when it declares an encoding other than UTF-8
-    QString FText;       // else its text
     QString FBoundFault;
     const KXPSecretBox &FSecrets;
     KXPProject *FProject = nullptr;
