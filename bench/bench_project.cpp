@@ -54,8 +54,8 @@ static bool LargeOpen(const QString &Folder)
     std::printf("Large project: %d tables of %d fields, file %.1f MB\n", Reader.Database()->TableCount(), Fields,
                 Size / 1048576.0);
     std::printf("%-28s %7.3f s    goal < 10 s: %s\n", "open 50,000 tables", Seconds, Seconds < 10 ? "ok" : "SLOW");
-    std::printf("%-28s %7.1f MB   %.1f times the file, goal < 8 times: %s\n", "peak memory of the open",
-                Growth / 1048576.0, Growth / Size, Growth < 8 * Size ? "ok" : "HIGH");
+    std::printf("%-28s %7.1f MB   %.1f times the file, goal < 4 times: %s\n", "peak memory of the open",
+                Growth / 1048576.0, Growth / Size, Growth < 4 * Size ? "ok" : "HIGH");
     return true;
 }
 
