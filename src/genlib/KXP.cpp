@@ -653,9 +653,9 @@ QString KXP::ReportProjectTooLargeText(const QString &FileName)
     return QStringLiteral("The report project %1 is larger than %2 MB.").arg(FileName).arg(ReportProjectMaxSize / (1024 * 1024));
 }
 
-// A report project is read in one pass into what the import takes of it; its size
-// is checked first, its nesting and the number of its elements while it is read,
-// so a hostile file is refused before it costs time or memory.
+// A report project is read into what the import takes of it; its size is checked
+// first, its nesting and the number of its elements before anything is kept, so a
+// hostile file is refused before it costs time or memory.
 bool KXP::ImportReportProject(const QString &FileName)
 {
     QFile File(FileName);

@@ -1,6 +1,7 @@
 #pragma once
-// A report project ("*.tkw", "*.ovq", "*.qzx") as the import takes it: read in one
-// pass into what the import uses, without a document of the whole file. Its
+// A report project ("*.tkw", "*.ovq", "*.qzx") as the import takes it: its elements
+// are counted first, keeping nothing, then read into what the import uses, without
+// a document of the whole file. Its
 // "Database" (the first of that name below the root), the "CustomView" elements
 // below the root, every "Report" element wherever it is, with its "Chart"
 // children, and the "Chart" elements below the root. Every other element is
