@@ -1,6 +1,9 @@
 // Project file speed and memory: 1,000 tables of 20 fields each, every object with
-// some changed settings, saved and opened again. Prints each figure beside its goal.
+// some changed settings, saved and opened again; then a project of 50,000 tables of
+// 20 fields opened once, with the memory its reading takes beside the file's size.
+// Prints each figure beside its goal.
 #include "genlib/KXP.h"
+#include "benchproject.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -11,6 +14,50 @@
 #include <ctime>
 #include <sys/resource.h>
 #include <vector>
+
+// Opens a saved project of 50,000 tables of 20 fields each: the time, and how far
+// the resident set grows above what it was before the open, against the file's size.
+static bool LargeOpen(const QString &Folder)
+{
+    const int Tables = 50000, Fields = 20;
+    QString File;
+    {
+        KXP Writer;
+        if (!ApplyWideSchema(Writer, Folder, QStringLiteral("large"), Tables, Fields)) {
+            std::printf("ApplySchema of the large project failed: %s\n", qPrintable(Writer.LastError));
+            return false;
+        }
+        for (const auto &T : *Writer.Database()->Tables()) {
+            T->setTblCaption(T->Name().toUpper());
+            for (const auto &F : *T->Fields())
+                F->setFldCaption(QStringLiteral("Caption of ") + F->Name());
+        }
+        File = SaveBenchProject(Writer, Folder, QStringLiteral("large"));
+        if (File.isEmpty()) {
+            std::printf("Saving the large project failed: %s\n", qPrintable(Writer.LastError));
+            return false;
+        }
+    }
+    const double Size = QFileInfo(File).size();
+    KXP Reader;
+    Reader.SetConfigFolder(Folder);
+    const double Before = ResidentBytes();
+    ResetPeakResident();
+    QElapsedTimer Timer;
+    Timer.start();
+    if (!Reader.OpenProject(File, false)) {
+        std::printf("Opening the large project failed: %s\n", qPrintable(Reader.LastError));
+        return false;
+    }
+    const double Seconds = Timer.nsecsElapsed() / 1e9;
+    const double Growth = PeakResidentBytes() - Before;
+    std::printf("Large project: %d tables of %d fields, file %.1f MB\n", Reader.Database()->TableCount(), Fields,
+                Size / 1048576.0);
+    std::printf("%-28s %7.3f s    goal < 10 s: %s\n", "open 50,000 tables", Seconds, Seconds < 10 ? "ok" : "SLOW");
+    std::printf("%-28s %7.1f MB   %.1f times the file, goal < 4 times: %s\n", "peak memory of the open",
+                Growth / 1048576.0, Growth / Size, Growth < 4 * Size ? "ok" : "HIGH");
+    return true;
+}
 
 int main(int argc, char **argv)
 {
@@ -91,5 +138,6 @@ int main(int argc, char **argv)
     std::printf("%-28s %7.1f MB   goal < 100 MB: %s\n", "peak memory, build and save", AfterSave, AfterSave < 100 ? "ok" : "HIGH");
     std::printf("%-28s %7.1f MB   goal < 100 MB: %s\n", "peak memory, whole run", Peak, Peak < 100 ? "ok" : "HIGH");
     std::printf("(each reopen holds the old project until the new one is read completely)\n");
-    return 0;
+    Reader.CloseProject();
+    return LargeOpen(Dir.path()) ? 0 : 1;
 }

@@ -52,6 +52,26 @@ inline double PeakResidentBytes()
     return 0;
 }
 
+// The resident set of this process now, in bytes (VmRSS).
+inline double ResidentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024;
+    return 0;
+}
+
+// Starts the peak of PeakResidentBytes again from the resident set of now.
+inline void ResetPeakResident()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
 inline double CpuSeconds()
 {
     timespec T{};

@@ -218,7 +218,7 @@ QString XmlPositionError(const QString &Source, int Line, int Column, const QStr
     return QStringLiteral("%1 (line %2, column %3): %4").arg(Source).arg(Line).arg(Column).arg(Message);
 }
 
-static void ReadElement(QXmlStreamReader &Reader, TXmlNodeData &Node, int Depth)
+static void ReadElement(QXmlStreamReader &Reader, TXmlNodeData &Node, int Depth, qint64 &Elements)
 {
     Node.Tag = Reader.qualifiedName().toString();
     Node.Line = int(Reader.lineNumber());
@@ -234,9 +234,15 @@ static void ReadElement(QXmlStreamReader &Reader, TXmlNodeData &Node, int Depth)
                 Reader.raiseError(QStringLiteral("Elements are nested deeper than %1 levels.").arg(XmlMaxDepth));
                 return;
             }
+            // Each element costs far more in the tree than in the file: a file of
+            // more than a definition file holds is refused before it is built.
+            if (++Elements > XmlMaxElements) {
+                Reader.raiseError(QStringLiteral("The file holds more than %1 elements.").arg(XmlMaxElements));
+                return;
+            }
             Node.Children.emplace_back();
             TXmlNodeData &child = Node.Children.back();
-            ReadElement(Reader, child, Depth + 1);
+            ReadElement(Reader, child, Depth + 1, Elements);
             if (Reader.hasError())
                 return;
             Node.Text += child.Text;
@@ -261,6 +267,7 @@ static bool ParseWith(QXmlStreamReader &Reader, const QString &Source, TXmlNodeD
     Root = TXmlNodeData();
     Reader.setNamespaceProcessing(false);
     bool haveRoot = false;
+    qint64 elements = 1;
     while (!Reader.atEnd() && !Reader.hasError()) {
         switch (Reader.readNext()) {
         case QXmlStreamReader::DTD:
@@ -271,7 +278,7 @@ static bool ParseWith(QXmlStreamReader &Reader, const QString &Source, TXmlNodeD
                 Reader.raiseError(QStringLiteral("More than one root element."));
                 break;
             }
-            ReadElement(Reader, Root, 1);
+            ReadElement(Reader, Root, 1, elements);
             haveRoot = true;
             break;
         default:

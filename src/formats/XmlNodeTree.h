@@ -25,6 +25,9 @@ struct TXmlNodeData {
 
 // Deepest element nesting the readers accept; the formats need six levels.
 constexpr int XmlMaxDepth = 64;
+// Most elements a definition file holds: the largest (language files, code bases)
+// hold a few thousand.
+constexpr qint64 XmlMaxElements = 200'000;
 // Largest definition file the readers load.
 constexpr qint64 XmlMaxFileSize = 32 * 1024 * 1024;
 

@@ -5,13 +5,13 @@
 #include "genlib/KXPGenerate.h"
 #include "genlib/KXPMenus.h"
 #include "genlib/KXPProjectFile.h"
+#include "genlib/KXPReportProject.h"
 #include "genlib/KXPSecret.h"
 #include "genlib/KXPSync.h"
 #include "genlib/ParallelFor.h"
 #include "genlib/ConnStrSyntax.h"
 #include "genlib/DbConnect.h"
 #include <QDir>
-#include <QDomDocument>
 #include <QSaveFile>
 #include <QFile>
 #include <QSet>
@@ -23,7 +23,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
-#include <QXmlStreamReader>
 #include <unordered_map>
 
 namespace {
@@ -649,30 +648,14 @@ static void GiveNewReportFields(KXPTable &Report, const TReportSourceFields &Mad
     KXPSync::MergeFields(Report, Made.Schema, DbType, nullptr, &Fields);
 }
 
-// A report project is read whole into a document: its size and nesting are checked
-// first, in one pass, so a hostile file is refused before it costs time or memory.
-static constexpr int ReportProjectMaxDepth = 64;
-
 QString KXP::ReportProjectTooLargeText(const QString &FileName)
 {
     return QStringLiteral("The report project %1 is larger than %2 MB.").arg(FileName).arg(ReportProjectMaxSize / (1024 * 1024));
 }
 
-static QString ReportProjectFault(const QByteArray &Data)
-{
-    QXmlStreamReader R(Data);
-    int Depth = 0;
-    while (!R.atEnd()) {
-        const QXmlStreamReader::TokenType T = R.readNext();
-        if (T == QXmlStreamReader::StartElement && ++Depth > ReportProjectMaxDepth)
-            return QStringLiteral("elements are nested deeper than %1 levels (line %2)")
-                .arg(ReportProjectMaxDepth).arg(R.lineNumber());
-        if (T == QXmlStreamReader::EndElement)
-            --Depth;
-    }
-    return QString();   // a syntax fault is named by the document's own reading
-}
-
+// A report project is read into what the import takes of it; its size is checked
+// first, its nesting and the number of its elements before anything is kept, so a
+// hostile file is refused before it costs time or memory.
 bool KXP::ImportReportProject(const QString &FileName)
 {
     QFile File(FileName);
@@ -681,16 +664,13 @@ bool KXP::ImportReportProject(const QString &FileName)
     const QByteArray Data = File.read(ReportProjectMaxSize + 1);
     if (Data.size() > ReportProjectMaxSize)
         return Finish(ReportProjectTooLargeText(FileName));
-    const QString Fault = ReportProjectFault(Data);
-    if (!Fault.isEmpty())
-        return Finish(QStringLiteral("The report project %1 is not accepted: %2.").arg(FileName, Fault));
-    QDomDocument Doc;
-    QString Message;
-    int Line = 0, Column = 0;
-    if (!Doc.setContent(Data, &Message, &Line, &Column))
-        return Finish(QStringLiteral("The report project %1 is not valid XML (line %2, column %3): %4")
-                          .arg(FileName).arg(Line).arg(Column).arg(Message));
-    return ImportReportDocument(Doc, FileName);
+    KXPReportProject::TDocument Doc;
+    QString Fault;
+    bool Syntax = false;
+    if (!KXPReportProject::Read(Data, Doc, Fault, Syntax))
+        return Finish(Syntax ? QStringLiteral("The report project %1 is not valid XML %2").arg(FileName, Fault)
+                             : QStringLiteral("The report project %1 is not accepted: %2.").arg(FileName, Fault));
+    return ImportReportDocument(Data, Doc, FileName);
 }
 
 bool KXP::ReportFlag(const QString &Name, bool Default) const
@@ -703,23 +683,23 @@ bool KXP::ReportFlag(const QString &Name, bool Default) const
                                             || V.toString().toLongLong() != 0);
 }
 
-bool KXP::OpenReportDatabase(const QDomElement &Root, const QString &FileName)
+bool KXP::OpenReportDatabase(const KXPReportProject::TDocument &Doc, const QString &FileName)
 {
-    const QDomElement E = Root.firstChildElement(QStringLiteral("Database"));
-    if (E.isNull())
+    const KXPReportProject::TElement &E = Doc.Database;
+    if (!Doc.HasDatabase)
         return Finish(QStringLiteral("The report project %1 names no database.").arg(FileName));
     TKXPConnection C;
-    C.Name = E.attribute(QStringLiteral("Name"));
-    C.Type = E.attribute(QStringLiteral("Type"));
-    C.Host = E.attribute(QStringLiteral("Host"));
-    C.Port = E.attribute(QStringLiteral("Port")).toInt();
-    C.User = E.attribute(QStringLiteral("User"));
-    C.Schema = E.attribute(QStringLiteral("Schema"));
-    C.DatabaseName = E.attribute(QStringLiteral("DatabaseName"));
-    C.ConnectionString = E.attribute(QStringLiteral("ConnectionString"));
+    C.Name = E.Attribute(QStringLiteral("Name"));
+    C.Type = E.Attribute(QStringLiteral("Type"));
+    C.Host = E.Attribute(QStringLiteral("Host"));
+    C.Port = E.Attribute(QStringLiteral("Port")).toInt();
+    C.User = E.Attribute(QStringLiteral("User"));
+    C.Schema = E.Attribute(QStringLiteral("Schema"));
+    C.DatabaseName = E.Attribute(QStringLiteral("DatabaseName"));
+    C.ConnectionString = E.Attribute(QStringLiteral("ConnectionString"));
     C.ProjectFolder = QFileInfo(FileName).absolutePath();
     // A database file is found relative to the report project.
-    if (const QString File = E.attribute(QStringLiteral("File")); !File.isEmpty())
+    if (const QString File = E.Attribute(QStringLiteral("File")); !File.isEmpty())
         C.PhysicalPath = QDir::cleanPath(QFileInfo(FileName).absoluteDir().absoluteFilePath(File));
     if (C.Name.isEmpty())
         C.Name = !C.DatabaseName.isEmpty() ? C.DatabaseName : QFileInfo(C.PhysicalPath).completeBaseName();
@@ -731,10 +711,9 @@ bool KXP::OpenReportDatabase(const QDomElement &Root, const QString &FileName)
     return Connect(C);
 }
 
-bool KXP::ImportReportDocument(const QDomDocument &Doc, const QString &FileName)
+bool KXP::ImportReportDocument(const QByteArray &Data, const KXPReportProject::TDocument &Doc, const QString &FileName)
 {
-    const QDomElement Root = Doc.documentElement();
-    if (!Database() && FOpeningReportProject && !OpenReportDatabase(Root, FileName))
+    if (!Database() && FOpeningReportProject && !OpenReportDatabase(Doc, FileName))
         return false;
     KXPDatabase *D = Database();
     if (!D)
@@ -743,7 +722,7 @@ bool KXP::ImportReportDocument(const QDomDocument &Doc, const QString &FileName)
     const bool Reports = ReportFlag(QStringLiteral("ImportReports"), true);
     const bool Charts = ReportFlag(QStringLiteral("ImportCharts"), true);
     const bool Views = ReportFlag(QStringLiteral("ImportCustomViews"), true);
-    QList<QDomElement> Imported;
+    QSet<qint64> Imported;
     // The fields each source gives its reports, by source; forgotten when an object goes.
     std::unordered_map<const KXPTable *, TReportSourceFields> SourceFields;
     // An object of the same name stays unless the options say to replace one of its kind.
@@ -757,11 +736,10 @@ bool KXP::ImportReportDocument(const QDomDocument &Doc, const QString &FileName)
         D->Tables()->Remove(Name);
         return true;
     };
-    const auto AddCharts = [&](const QDomElement &Owner, const QString &TableName) {
-        for (QDomElement E = Owner.firstChildElement(QStringLiteral("Chart")); !E.isNull();
-             E = E.nextSiblingElement(QStringLiteral("Chart"))) {
-            const QString Name = E.attribute(QStringLiteral("Name")).trimmed();
-            const QString Table = TableName.isEmpty() ? E.attribute(QStringLiteral("Table")).trimmed() : TableName;
+    const auto AddCharts = [&](const QList<KXPReportProject::TElement> &List, const QString &TableName) {
+        for (const KXPReportProject::TElement &E : List) {
+            const QString Name = E.Attribute(QStringLiteral("Name")).trimmed();
+            const QString Table = TableName.isEmpty() ? E.Attribute(QStringLiteral("Table")).trimmed() : TableName;
             KXPTable *T = D->Table(Table);
             if (Name.isEmpty() || !T)
                 continue;
@@ -770,13 +748,11 @@ bool KXP::ImportReportDocument(const QDomDocument &Doc, const QString &FileName)
                 continue;
             // The settings are read whole before a chart of that name gives way.
             KXPChart Read(FProject.get(), Name);
-            const QDomNamedNodeMap A = E.attributes();
-            for (int i = 0; i < A.size(); ++i) {
-                const QDomAttr Attr = A.item(i).toAttr();
-                if (Attr.name() == QLatin1String("Name") || Attr.name() == QLatin1String("Table")
-                    || Read.SettingSchema().IndexOf(Attr.name()) < 0)
+            for (const auto &[AttrName, AttrValue] : E.Attributes) {
+                if (AttrName == QLatin1String("Name") || AttrName == QLatin1String("Table")
+                    || Read.SettingSchema().IndexOf(AttrName) < 0)
                     continue;
-                if (!Read.SetPropertyValue(Attr.name(), Attr.value()))
+                if (!Read.SetPropertyValue(AttrName, AttrValue))
                     return Finish(QStringLiteral("The chart \"%1\" of the report project %2: %3")
                                       .arg(Name, FileName, FProject->LastError));
             }
@@ -787,41 +763,39 @@ bool KXP::ImportReportDocument(const QDomDocument &Doc, const QString &FileName)
                 return false;
             C->CopyFrom(Read);
             C->setOrder(T->Charts()->Count());
-            Imported << E;
+            Imported << E.Number;
         }
         return true;
     };
     if (Views) {
-        for (QDomElement E = Root.firstChildElement(QStringLiteral("CustomView")); !E.isNull();
-             E = E.nextSiblingElement(QStringLiteral("CustomView"))) {
-            const QString Name = E.attribute(QStringLiteral("Name")).trimmed();
+        for (const KXPReportProject::TElement &E : Doc.CustomViews) {
+            const QString Name = E.Attribute(QStringLiteral("Name")).trimmed();
             if (Name.isEmpty())
                 continue;
             // A custom view of that name gives way only to a statement that reads.
             if (const KXPTable *Old = D->Table(Name); Old && Replace && Old->Kind() == KXPTableKind::CustomView) {
                 TSchemaTable Columns;
                 QString Error;
-                if (!ReadCustomViewColumns(E.attribute(QStringLiteral("SQL")), Columns, Error))
+                if (!ReadCustomViewColumns(E.Attribute(QStringLiteral("SQL")), Columns, Error))
                     return Finish(QStringLiteral("The custom view \"%1\" of the report project %2: %3").arg(Name, FileName, Error));
             }
             if (!MakeRoom(Name, KXPTableKind::CustomView))
                 continue;
-            if (!AddCustomView(Name, E.attribute(QStringLiteral("SQL")), true))
+            if (!AddCustomView(Name, E.Attribute(QStringLiteral("SQL")), true))
                 return Finish(QStringLiteral("The custom view \"%1\" of the report project %2: %3").arg(Name, FileName, LastError));
-            Imported << E;
+            Imported << E.Number;
         }
     }
     if (Reports) {
-        const QDomNodeList List = Doc.elementsByTagName(QStringLiteral("Report"));
-        for (int i = 0; i < List.size(); ++i) {
-            const QDomElement E = List.at(i).toElement();
-            const QString Name = E.attribute(QStringLiteral("Name")).trimmed();
+        for (const KXPReportProject::TReport &Item : Doc.Reports) {
+            const KXPReportProject::TElement &E = Item.Element;
+            const QString Name = E.Attribute(QStringLiteral("Name")).trimmed();
             if (Name.isEmpty() || !MakeRoom(Name, KXPTableKind::Report))
                 continue;
-            KXPTable *T = AddReport(Name, E.attribute(QStringLiteral("SourceTable")));
+            KXPTable *T = AddReport(Name, E.Attribute(QStringLiteral("SourceTable")));
             if (!T)
                 return false;
-            T->setTblReportType(E.attribute(QStringLiteral("Type"), QStringLiteral("summary")).toLower());
+            T->setTblReportType(E.Attribute(QStringLiteral("Type"), QStringLiteral("summary")).toLower());
             // The report takes its fields from its source, as one added in the designer
             // does; without them it could not be edited. A source the project lacks
             // leaves it without fields.
@@ -837,22 +811,22 @@ bool KXP::ImportReportDocument(const QDomDocument &Doc, const QString &FileName)
                 }
                 GiveNewReportFields(*T, It->second, D->Type());
             }
-            Imported << E;
-            if (Charts && !AddCharts(E, T->Name()))
+            Imported << E.Number;
+            if (Charts && !AddCharts(Item.Charts, T->Name()))
                 return false;
         }
         // A report whose source the project lacks carries that as its error.
         RefreshReportSourceErrors();
     }
     // Charts of the database's own tables and views.
-    if (Charts && !AddCharts(Root, QString()))
+    if (Charts && !AddCharts(Doc.Charts, QString()))
         return false;
     if (ReportFlag(QStringLiteral("UpdateReportProject"), false))
-        return UpdateReportProject(Doc, Imported, FileName);
+        return UpdateReportProject(Data, Imported, FileName);
     return Finish({});
 }
 
-bool KXP::UpdateReportProject(QDomDocument Doc, const QList<QDomElement> &Imported, const QString &FileName)
+bool KXP::UpdateReportProject(const QByteArray &Source, const QSet<qint64> &Imported, const QString &FileName)
 {
     // The report project records what went where; it is written in its folder, or
     // as a copy under its own name in the folder the options name.
@@ -862,14 +836,14 @@ bool KXP::UpdateReportProject(QDomDocument Doc, const QList<QDomElement> &Import
             return Finish(QStringLiteral("Cannot create the report project folder \"%1\".").arg(Folder));
         Target = QDir(Folder).filePath(QFileInfo(FileName).fileName());
     }
-    QDomElement Root = Doc.documentElement();
-    Root.setAttribute(QStringLiteral("ImportedInto"), FProject->ProjID());
-    Root.setAttribute(QStringLiteral("ImportedProject"), FProject->ProjName());
-    for (QDomElement E : Imported)
-        E.setAttribute(QStringLiteral("Imported"), QStringLiteral("True"));
-    const QByteArray Data = Doc.toByteArray(2);
-    QSaveFile F(Target);
+    QByteArray Data;
     QString Reason;
+    if (!KXPReportProject::Mark(Source,
+                                {{QStringLiteral("ImportedInto"), FProject->ProjID()},
+                                 {QStringLiteral("ImportedProject"), FProject->ProjName()}},
+                                Imported, {QStringLiteral("Imported"), QStringLiteral("True")}, Data, Reason))
+        return Finish(QStringLiteral("The report project could not be updated in \"%1\": %2").arg(Target, Reason));
+    QSaveFile F(Target);
     if (!F.open(QIODevice::WriteOnly) || !FileSafety::WriteAll(F, Data, Reason)) {
         if (Reason.isEmpty())
             Reason = F.errorString();

@@ -12,6 +12,7 @@
 #include "genlib/KXPSync.h"
 #include "genlib/SchemaLoader.h"
 #include <QDateTime>
+#include <QSet>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -19,10 +20,11 @@
 
 class KXPSecretBox;
 class KXPFiles;
-class QDomDocument;
-class QDomElement;
 struct KXPFileLists;
 class TJsonBlockPool;
+namespace KXPReportProject {
+struct TDocument;
+}
 
 class KXP {
 public:
@@ -363,12 +365,12 @@ private:
     // OpenProject of a report project: a new project named after it, opened on the
     // report project's database, with its objects imported.
     bool OpenReportProject(const QString &FileName, bool Synchronize);
-    bool OpenReportDatabase(const QDomElement &Root, const QString &FileName);
+    bool OpenReportDatabase(const KXPReportProject::TDocument &Doc, const QString &FileName);
     // Asks the password callback for the password of C when C needs one and
     // has none; false (and C marked declined) when the user gave none.
     bool AskPassword(TKXPConnection &C) const;
-    bool ImportReportDocument(const QDomDocument &Doc, const QString &FileName);
-    bool UpdateReportProject(QDomDocument Doc, const QList<QDomElement> &Imported, const QString &FileName);
+    bool ImportReportDocument(const QByteArray &Data, const KXPReportProject::TDocument &Doc, const QString &FileName);
+    bool UpdateReportProject(const QByteArray &Data, const QSet<qint64> &Imported, const QString &FileName);
     bool ReportFlag(const QString &Name, bool Default) const;
     bool FOpeningReportProject = false;
     // A connection the linked-database calls accept (it opens), else false with LastError.

@@ -1,5 +1,6 @@
 #include "genlib/KXPProjectFile.h"
 #include "genlib/FileSafety.h"
+#include "genlib/KXPLimits.h"
 #include "genlib/KXPObjects.h"
 #include "genlib/KXPSecret.h"
 #include <QBuffer>
@@ -10,6 +11,7 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <vector>
 
 namespace {
 
@@ -401,13 +403,6 @@ bool IsUtf8Name(const QByteArray &Name)
     return N.isEmpty() || N == "utf-8" || N == "utf8";
 }
 
-// Whether a UTF-16 byte order mark or the XML declaration names an encoding other
-// than UTF-8.
-bool DeclaresOtherEncoding(const QByteArray &Data)
-{
-    return !IsUtf8Name(DeclaredEncoding(Data));
-}
-
 bool IsAsciiName(const QByteArray &Name)
 {
     static const QList<QByteArray> Names{"us-ascii", "ascii", "ansi_x3.4-1968", "ansi_x3.4-1986", "iso646-us", "iso-ir-6",
@@ -453,19 +448,92 @@ qsizetype InvalidByteAt(const QByteArray &Data, const QByteArray &Name, QString 
     return -1;
 }
 
+// Counts what a project file describes, in one pass that builds nothing, so that a
+// file describing more than a project holds (KXPLimits.h) is refused before its
+// objects cost memory: the fault with its place, or empty. A file that is not
+// well-formed is left to the reading, which names the fault.
+QString BoundFault(QXmlStreamReader &R)
+{
+    // The kinds that cost memory, by where they are: <project> is below the root,
+    // <database> below it, then <table>, then <field> and <chart>, then <trendline>.
+    enum class TKind { Other, Root, Project, Database, Table, Chart };
+    std::vector<TKind> Open;
+    qint64 Elements = 0, Databases = 0, Objects = 0, Fields = 0, TableFields = 0, Charts = 0, Trendlines = 0, MenuItems = 0;
+    QString Fault;
+    const auto Within = [&](qint64 &Count, qint64 Max, const QString &What, const QString &Where) {
+        if (++Count <= Max)
+            return true;
+        Fault = QStringLiteral("line %1, column %2: the file holds more than %3 %4; %5 holds no more.")
+                    .arg(R.lineNumber()).arg(R.columnNumber()).arg(Max).arg(What, Where);
+        return false;
+    };
+    const QString AProject = QStringLiteral("a project"), AnObject = QStringLiteral("a table"),
+                  AChart = QStringLiteral("a chart");
+    while (!R.atEnd()) {
+        const QXmlStreamReader::TokenType T = R.readNext();
+        if (T == QXmlStreamReader::EndElement) {
+            Open.pop_back();
+            continue;
+        }
+        if (T != QXmlStreamReader::StartElement)
+            continue;
+        if (!Within(Elements, KXPLimits::MaxElements, QStringLiteral("elements"), AProject))
+            return Fault;
+        const TKind Parent = Open.empty() ? TKind::Other : Open.back();
+        const QStringView Name = R.name();
+        TKind Kind = TKind::Other;
+        if (Open.empty())
+            Kind = TKind::Root;
+        else if (Parent == TKind::Root && Name == ProjectTag)
+            Kind = TKind::Project;
+        else if (Parent == TKind::Project && Name == DatabaseTag) {
+            if (!Within(Databases, KXPLimits::MaxDatabases, QStringLiteral("databases"), AProject))
+                return Fault;
+            Kind = TKind::Database;
+        } else if (Parent == TKind::Project && Name == MenuItemTag) {
+            if (!Within(MenuItems, KXPLimits::MaxMenuItems, QStringLiteral("menu items"), AProject))
+                return Fault;
+        } else if (Parent == TKind::Database && Name == TableTag) {
+            if (!Within(Objects, KXPLimits::MaxObjects, QStringLiteral("tables, views and reports"), AProject))
+                return Fault;
+            TableFields = 0;
+            Kind = TKind::Table;
+        } else if (Parent == TKind::Table && Name == FieldTag) {
+            if (!Within(TableFields, KXPLimits::MaxFieldsPerObject, QStringLiteral("fields"), AnObject)
+                || !Within(Fields, KXPLimits::MaxFields, QStringLiteral("fields"), AProject))
+                return Fault;
+        } else if (Parent == TKind::Table && Name == ChartTag) {
+            if (!Within(Charts, KXPLimits::MaxCharts, QStringLiteral("charts"), AProject))
+                return Fault;
+            Trendlines = 0;
+            Kind = TKind::Chart;
+        } else if (Parent == TKind::Chart && Name == TrendlineTag) {
+            if (!Within(Trendlines, KXPLimits::MaxTrendlinesPerChart, QStringLiteral("trendlines"), AChart))
+                return Fault;
+        }
+        Open.push_back(Kind);
+    }
+    return QString();
+}
+
 class TReader {
 public:
-    // UTF-8 text is decoded in one go, which halves the parser's time.
-    TReader(const QByteArray &Data, const KXPSecretBox &Secrets) : FSecrets(Secrets)
-    {
-        if (DeclaresOtherEncoding(Data))
-            R.addData(Data);
-        else
-            R.addData(QString::fromUtf8(Data.startsWith("\xEF\xBB\xBF") ? Data.mid(3) : Data));
-    }
+    // The parser reads the bytes through a device: it decodes them piece by piece
+    // (whatever encoding the file declares) instead of holding the whole text.
+    TReader(const QByteArray &Data, const KXPSecretBox &Secrets) : FData(Data), FSecrets(Secrets) {}
 
     std::unique_ptr<KXPProject> Read()
     {
+        {
+            QXmlStreamReader Count;
+            QBuffer Device;
+            Feed(Count, Device);
+            if (const QString Fault = BoundFault(Count); !Fault.isEmpty()) {
+                FBoundFault = Fault;
+                return nullptr;
+            }
+        }
+        Feed(R, FDevice);
         auto P = std::make_unique<KXPProject>();
         FProject = P.get();
         if (!R.readNextStartElement()) {
@@ -486,10 +554,19 @@ public:
 
     QString ErrorText() const
     {
+        if (!FBoundFault.isEmpty())
+            return FBoundFault;
         return QStringLiteral("line %1, column %2: %3").arg(R.lineNumber()).arg(R.columnNumber()).arg(R.errorString());
     }
 
 private:
+    void Feed(QXmlStreamReader &Reader, QBuffer &Device) const
+    {
+        Device.setData(FData);
+        Device.open(QIODevice::ReadOnly);
+        Reader.setDevice(&Device);
+    }
+
     bool Fail(const QString &Error)
     {
         if (!R.hasError())
@@ -1003,7 +1080,10 @@ public:
     QStringList Unopened;   // secret settings whose sealed value did not open
 
 private:
+    const QByteArray FData;
+    QBuffer FDevice;
     QXmlStreamReader R;
+    QString FBoundFault;
     const KXPSecretBox &FSecrets;
     KXPProject *FProject = nullptr;
 };

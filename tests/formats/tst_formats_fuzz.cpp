@@ -140,6 +140,43 @@ private slots:
         QVERIFY2(error.contains(QLatin1String("Elements are nested deeper")), qPrintable(error));
     }
 
+    // Far more small elements than a definition file holds, within the size limit: each
+    // costs the tree many times its bytes, so the file is refused as the count passes.
+    void manyElementsAreRefused_data()
+    {
+        QTest::addColumn<qint64>("elements");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("at the bound") << XmlMaxElements << false;
+        QTest::newRow("one beyond") << XmlMaxElements + 1 << true;
+        QTest::newRow("seven million") << qint64(7'000'000) << true;
+    }
+
+    void manyElementsAreRefused()
+    {
+        QFETCH(qint64, elements);
+        QFETCH(bool, refused);
+        QByteArray data = "<qv-setting>";
+        data.reserve(elements * 4 + 32);
+        for (qint64 i = 1; i < elements; ++i)
+            data += "<a/>";
+        data += "</qv-setting>";
+        QVERIFY(data.size() <= XmlMaxFileSize);
+        const QString file = Tmp.filePath(QStringLiteral("many.xml"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(data);
+        f.close();
+        data.clear();
+        IXMLQvsettingType doc;
+        QString error;
+        const bool loaded = LoadQvsetting(file, doc, error);
+        QCOMPARE(error.contains(QStringLiteral("holds more than %1 elements").arg(XmlMaxElements)), refused);
+        if (refused) {
+            QVERIFY(!loaded);
+            QVERIFY2(error.contains(file) && error.contains(QLatin1String("line ")), qPrintable(error));
+        }
+    }
+
     // A definition file is read up to its size limit and refused one byte beyond it.
     void sizeLimit_data()
     {
