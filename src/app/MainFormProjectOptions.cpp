@@ -8,6 +8,9 @@
 #include "options/ProjectOptionsHost.h"
 #include <QLayout>
 #include <QScrollArea>
+#include <QPointer>
+#include <QTimer>
+#include <QScrollBar>
 #include <QTabWidget>
 
 namespace {
@@ -55,11 +58,31 @@ void TMainForm::CreateProjectOptions()
     ConnectCommand(QStringLiteral("dxBarBtnLang"), [this] { ProjectOptions()->dxBarBtnLangClick(); });
 }
 
-// The ASP.NET page scrolled to one of its parts.
+// The ASP.NET page scrolled to one of its parts: the part's top at the top of the view
+// (its header and first rows, not its middle, when it is taller than the view).
 void TMainForm::ShowOnAspPage(QWidget *Part)
 {
-    if (auto *area = TabASP->findChild<QScrollArea *>(QStringLiteral("sbASP")))
-        area->ensureWidgetVisible(Part, 0, 0);
+    auto *area = TabASP->findChild<QScrollArea *>(QStringLiteral("sbASP"));
+    QWidget *content = area ? area->widget() : nullptr;
+    if (!content || !Part || !content->isAncestorOf(Part))
+        return;
+    const auto place = [area, content, Part = QPointer<QWidget>(Part)] {
+        if (!Part)
+            return;
+        const QRect part(Part->mapTo(content, QPoint(0, 0)), Part->size());
+        const QRect view(-content->pos(), area->viewport()->size());
+        if (part.top() < view.top() || part.height() > view.height())
+            area->verticalScrollBar()->setValue(part.top());
+        else if (part.bottom() > view.bottom())
+            area->verticalScrollBar()->setValue(part.bottom() - view.height() + 1);
+        if (part.left() < view.left() || part.width() > view.width())
+            area->horizontalScrollBar()->setValue(part.left());
+        else if (part.right() > view.right())
+            area->horizontalScrollBar()->setValue(part.right() - view.width() + 1);
+    };
+    place();
+    // A page built just now is laid out when the events run: placed again then.
+    QTimer::singleShot(0, area, place);
 }
 
 TProjectOptions *TMainForm::ProjectOptions()

@@ -186,7 +186,9 @@ void TMainForm::dxBarBtnScriptListOptionClick()
                                                          ? FGlobalPageOptions->parentWidget()->parentWidget()
                                                          : nullptr))
         pcOptions->setCurrentWidget(FGlobalPageOptions);
-    ShowOnAspPage(FGlobalPageOptions);
+    // The tab header above the page shows too.
+    QWidget *tabs = FGlobalPageOptions->parentWidget() ? FGlobalPageOptions->parentWidget()->parentWidget() : nullptr;
+    ShowOnAspPage(qobject_cast<QTabWidget *>(tabs) ? tabs : FGlobalPageOptions);
     FGlobalPageOptions->Load();
 }
 

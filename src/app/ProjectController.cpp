@@ -161,7 +161,7 @@ bool TProjectController::OpenProjFile(const QString &FileName, bool Synchronize)
         if (prj->SyncReportFile.isEmpty())
             dlg.ShowError(text);
         else if (dlg.MessageDlg(text + QStringLiteral("\n\nDo you want to view the report of synchronization?"), TMsgDlgType::mtError, mbYesNo) == mrYes)
-            dlg.OpenUrl(QUrl::fromLocalFile(prj->SyncReportFile));
+            dlg.OpenFile(prj->SyncReportFile);
         else
             app->DiscardSyncReport();
     } else if (prj->AutoSynchronize() && !prj->SyncReportFile.isEmpty()) {
@@ -169,7 +169,7 @@ bool TProjectController::OpenProjFile(const QString &FileName, bool Synchronize)
                                                          "Do you want to view the report of synchronization?"),
                                           TMsgDlgType::mtInformation, mbYesNo);
         if (answer == mrYes)
-            dlg.OpenUrl(QUrl::fromLocalFile(prj->SyncReportFile));
+            dlg.OpenFile(prj->SyncReportFile);
         else
             app->DiscardSyncReport();   // a report nobody wants to see goes at once
     }

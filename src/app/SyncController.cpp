@@ -78,7 +78,7 @@ void TSyncController::OpenSyncReport()
     KXP *app = FContext.GeneratorApp.get();
     const QString file = app ? app->Project()->SyncReportFile : QString();
     if (!file.isEmpty())
-        FContext.Dialogs().OpenUrl(QUrl::fromLocalFile(file));
+        FContext.Dialogs().OpenFile(file);
 }
 
 void TSyncController::ShowErrorWithReport(const QString &Error)

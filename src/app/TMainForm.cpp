@@ -38,6 +38,8 @@
 #include <QTreeWidget>
 #include <QTimer>
 #include <QCloseEvent>
+#include <utility>
+#include <QSignalBlocker>
 #include <QComboBox>
 #include <QApplication>
 #include <QDockWidget>
@@ -313,9 +315,41 @@ void TMainForm::FormCreate()
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             ApplyFirstRunPlacement(screen->availableGeometry());
     LoadSplitterPositions();
+    HoldFloatingDocks();
     FCreated = true;
     // 23. The template-update check, when the machine is online.
     StartTemplateCheckOnStart();
+}
+
+void TMainForm::HoldFloatingDocks()
+{
+    if (isVisible())
+        return;
+    for (QDockWidget *d : findChildren<QDockWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!d->isFloating() || d->isHidden())
+            continue;
+        // Taken down unseen: its handlers run when it shows after the window.
+        const QSignalBlocker block(d);
+        d->hide();
+        FFloatingDocksAfterShow.append(d);
+    }
+}
+
+void TMainForm::showEvent(QShowEvent *Event)
+{
+    QMainWindow::showEvent(Event);
+    if (!FFloatingDocksAfterShow.isEmpty())
+        QTimer::singleShot(0, this, [this] { ShowFloatingDocks(); });
+}
+
+void TMainForm::ShowFloatingDocks()
+{
+    const QList<QPointer<QDockWidget>> docks = std::exchange(FFloatingDocksAfterShow, {});
+    for (const QPointer<QDockWidget> &d : docks)
+        if (d && d->isFloating()) {
+            d->show();
+            d->raise();
+        }
 }
 
 void TMainForm::ApplyFirstRunPlacement(const QRect &Available)

@@ -4,6 +4,7 @@
 #include "reports/ReportsHost.h"
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <future>
@@ -378,9 +379,16 @@ signals:
 protected:
     void closeEvent(QCloseEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    // Panels left floating are windows of their own: they show once the window has
+    // shown, so that the window manager takes them as the window's and keeps them
+    // in front of it.
+    QList<QPointer<QDockWidget>> FFloatingDocksAfterShow;
+    void HoldFloatingDocks();
+    void ShowFloatingDocks();
     void CreateWidgets();
     void CreateCommands();
     void ApplyCommandStates(const QStringList &Names);

@@ -1,4 +1,5 @@
 #include "core/DialogService.h"
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -51,6 +52,21 @@ bool TDialogService::OpenPage(const QUrl &Url)
 {
     return OpenUrlChecked(Url, [this, Url](const QString &Reason) {
         MessageDlg(PageNotOpenedText(Url, Reason), TMsgDlgType::mtError, mbOK);
+    });
+}
+
+QString TDialogService::FileNotOpenedText(const QString &FileName, const QString &Reason)
+{
+    QString text = QStringLiteral("The file could not be opened: no program to show it was found");
+    if (!Reason.isEmpty())
+        text += QStringLiteral(" (") + Reason + QLatin1Char(')');
+    return text + QStringLiteral(".\n\nOpen it with a text editor:\n") + QDir::toNativeSeparators(FileName);
+}
+
+bool TDialogService::OpenFile(const QString &FileName)
+{
+    return OpenUrlChecked(QUrl::fromLocalFile(FileName), [this, FileName](const QString &Reason) {
+        MessageDlg(FileNotOpenedText(FileName, Reason), TMsgDlgType::mtError, mbOK);
     });
 }
 

@@ -81,6 +81,10 @@ public:
     // when it failed at once.
     bool OpenPage(const QUrl &Url);
     static QString PageNotOpenedText(const QUrl &Url, const QString &Reason);
+    // Opens a file (a report) with the desktop's program for it and, when no program
+    // could show it, says so with the file's path. False when it failed at once.
+    bool OpenFile(const QString &FileName);
+    static QString FileNotOpenedText(const QString &FileName, const QString &Reason);
     // The caption of a message whose request gives none.
     virtual void SetApplicationTitle(const QString &Title) { Q_UNUSED(Title); }
     // Asks for a password; a service that cannot ask answers cancelled.

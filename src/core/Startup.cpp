@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 static QString WithSlash(QString Folder)
@@ -73,7 +74,71 @@ QString NodeAnswerKey(const QFileInfo &Exe)
 
 TNodeState AskNode(const QFileInfo &Exe, QString &Version);
 
+// What each node program told in earlier runs of the program, kept in the settings
+// store by its path with the size and modification time the file had then: a start
+// reads the answer instead of running the program, and a program that changed since
+// is asked again.
+struct TKnownNode {
+    qint64 Size = -1;
+    qint64 Modified = 0;   // ms since the epoch
+    TNodeAnswer Answer;
+};
+QHash<QString, TKnownNode> KnownNodes;   // under NodeAnswersLock
+bool KnownNodesChanged = false;
+
+const QString KnownNodesSection = QStringLiteral("Settings/NodeVersions");
+const QString KnownNodesName = QStringLiteral("Known");
+constexpr int KnownNodesKept = 16;
+
+QString StateText(TNodeState State)
+{
+    return State == TNodeState::Ok ? QStringLiteral("ok") : QStringLiteral("old");
+}
+
+void LoadKnownNodes(const TSettingsStore &Settings)
+{
+    const QStringList lines = Settings.ReadValue(KnownNodesSection, KnownNodesName).toStringList();
+    QMutexLocker lock(&NodeAnswersLock);
+    for (const QString &line : lines) {
+        const QStringList parts = line.split(QLatin1Char('\t'));
+        if (parts.size() != 5 || parts.at(0).isEmpty() || KnownNodes.contains(parts.at(0)))
+            continue;
+        TKnownNode known;
+        bool sizeOk = false, timeOk = false;
+        known.Size = parts.at(1).toLongLong(&sizeOk);
+        known.Modified = parts.at(2).toLongLong(&timeOk);
+        if (!sizeOk || !timeOk || (parts.at(3) != QLatin1String("ok") && parts.at(3) != QLatin1String("old")))
+            continue;
+        known.Answer.State = parts.at(3) == QLatin1String("ok") ? TNodeState::Ok : TNodeState::TooOld;
+        known.Answer.Version = parts.at(4);
+        KnownNodes.insert(parts.at(0), known);
+    }
+}
+
+void SaveKnownNodes(TSettingsStore &Settings)
+{
+    QStringList lines;
+    {
+        QMutexLocker lock(&NodeAnswersLock);
+        if (!KnownNodesChanged)
+            return;
+        KnownNodesChanged = false;
+        for (auto it = KnownNodes.constBegin(); it != KnownNodes.constEnd() && lines.size() < KnownNodesKept; ++it)
+            lines << QStringList{it.key(), QString::number(it->Size), QString::number(it->Modified), StateText(it->Answer.State),
+                                 it->Answer.Version}.join(QLatin1Char('\t'));
+    }
+    Settings.WriteValue(KnownNodesSection, KnownNodesName, lines);
+}
+
 } // namespace
+
+void ForgetNodeAnswers()
+{
+    QMutexLocker lock(&NodeAnswersLock);
+    NodeAnswers.clear();
+    KnownNodes.clear();
+    KnownNodesChanged = false;
+}
 
 TNodeState NodeState(const QString &Folder, QString *Version)
 {
@@ -94,6 +159,19 @@ TNodeState NodeState(const QString &Folder, QString *Version)
             return it->State;
         }
     }
+    const QString path = exe.absoluteFilePath();
+    const qint64 modified = exe.lastModified().toMSecsSinceEpoch();
+    {
+        // Told in an earlier run, by the file as it still is.
+        QMutexLocker lock(&NodeAnswersLock);
+        if (const auto it = KnownNodes.constFind(path);
+            it != KnownNodes.constEnd() && it->Size == exe.size() && it->Modified == modified) {
+            NodeAnswers.insert(key, it->Answer);
+            if (Version)
+                *Version = it->Answer.Version;
+            return it->Answer.State;
+        }
+    }
     TNodeAnswer answer;
     answer.State = AskNode(exe, answer.Version);
     if (Version)
@@ -102,6 +180,8 @@ TNodeState NodeState(const QString &Folder, QString *Version)
     if (answer.State != TNodeState::Missing) {
         QMutexLocker lock(&NodeAnswersLock);
         NodeAnswers.insert(key, answer);
+        KnownNodes.insert(path, TKnownNode{exe.size(), modified, answer});
+        KnownNodesChanged = true;
     }
     return answer.State;
 }
@@ -160,6 +240,7 @@ std::function<void()> AskNodeAhead(const TSettingsStore &Settings)
 {
     const QString stored = Settings.ReadString(Sections::General, QStringLiteral("NodePath")).trimmed();
     const QStringList folders = SearchPathFolders();
+    LoadKnownNodes(Settings);
     return [stored, folders] {
         if (!IsNodeVersionOk(stored))
             NodeOnSearchPath(folders);
@@ -168,6 +249,9 @@ std::function<void()> AskNodeAhead(const TSettingsStore &Settings)
 
 QString FindNodePath(const QString &AppFolder, TSettingsStore &Settings)
 {
+    LoadKnownNodes(Settings);
+    // What was asked anew is kept for the next start, whichever way this ends.
+    const auto keep = qScopeGuard([&Settings] { SaveKnownNodes(Settings); });
     const QString stored = Settings.ReadString(Sections::General, QStringLiteral("NodePath")).trimmed();
     if (IsNodeVersionOk(stored))
         return QDir::cleanPath(stored);

@@ -27,6 +27,10 @@ TNodeState NodeState(const QString &Folder, QString *Version = nullptr);
 // node that is too old; empty when the node is accepted.
 QString NodeStartupError(const QString &Folder);
 QString NodeExecutable(const QString &Folder);
+// The answers of node programs are kept for the process and, through FindNodePath, in the
+// settings store, each with the program file's path, size and modification time, so that
+// a start does not run a program it knows. This forgets the process's (a new session).
+void ForgetNodeAnswers();
 
 QString GetDocumentsFolder();      // documents + "/Velobrix/"
 QString GetProjectsFolder();       // GetDocumentsFolder() + "Projects/"

@@ -617,9 +617,10 @@ bool TTablesGridController::eventFilter(QObject *Watched, QEvent *Event)
             FDragging = true;
             view->viewport()->setCursor(Qt::DragMoveCursor);
         }
-        if (FDragging)
-            return true;
-        break;
+        // Short of the drag distance the press may still become a drag: the view does
+        // not take the move as a drag-select of the rows passed over (nor is it left
+        // drag-selecting after the drop, which cost the next click).
+        return true;
     }
     case QEvent::MouseButtonRelease: {
         auto *e = static_cast<QMouseEvent *>(Event);

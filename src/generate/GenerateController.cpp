@@ -452,7 +452,16 @@ void TGenerateController::chkbxBrowseClick()
     if (!lib)
         return;
     lib->Project()->setBrowseAfterGenerate(chkbxBrowse->isChecked());
-    lciTestingURL->setEnabled(lib->Project()->TestingWebServer() == 2 && chkbxBrowse->isChecked());
+    UpdateTestingUrlEnabled();
+}
+
+void TGenerateController::UpdateTestingUrlEnabled()
+{
+    // A root URL of its own only for a project saved to a file, browsed after generation
+    // on the "Other" web server; the same whichever of them changed last.
+    const KXP *lib = FContext.GeneratorApp.get();
+    lciTestingURL->setEnabled(lib && !FContext.ProjectFileName.trimmed().isEmpty()
+                              && lib->Project()->TestingWebServer() == 2 && lib->Project()->BrowseAfterGenerate());
 }
 
 void TGenerateController::chkPublishClick()
@@ -485,9 +494,7 @@ void TGenerateController::rgWebServerChange(int ButtonIndex)
     if (!lib)
         return;
     lib->Project()->setTestingWebServer(ButtonIndex + 1);
-    // A root URL of its own only for a project saved to a file.
-    lciTestingURL->setEnabled(!FContext.ProjectFileName.trimmed().isEmpty() && ButtonIndex == 1
-                              && lib->Project()->BrowseAfterGenerate());
+    UpdateTestingUrlEnabled();
 }
 
 // ---------------------------------------------------------------------------

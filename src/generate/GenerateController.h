@@ -83,6 +83,9 @@ public:
     void edStartPageChange();
     void edTestingURLChange();
     void rgWebServerChange(int ButtonIndex);
+    // "Testing root URL" is enabled for a project saved to a file, with "Browse after
+    // generation" on and the "Other" web server.
+    void UpdateTestingUrlEnabled();
     // The radio group's selected item (0 "HTTP.sys", 1 "Other").
     int WebServerIndex() const;
 

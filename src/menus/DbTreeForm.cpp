@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QStyle>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -288,11 +289,17 @@ void TfrmDbTree::FitColumns()
     // sizes them from there.
     QHeaderView *header = tlMain->header();
     const int view = tlMain->viewport()->width();
+    // An address typed into a new item shows whole while it is short: its column is
+    // never narrower than a short address.
+    const int typed = tlMain->fontMetrics().horizontalAdvance(QStringLiteral("https://www.example.com/"))
+                      + 2 * tlMain->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tlMain) + 8;
     int others = 0;
     for (int c = 0; c < ColumnCount; ++c) {
         tlMain->resizeColumnToContents(c);
-        if (c == colUrl || c == colIconClass)
-            header->resizeSection(c, std::min(header->sectionSize(c), std::max(view / 4, header->minimumSectionSize())));
+        if (c == colUrl || c == colIconClass) {
+            const int least = c == colUrl ? std::max(typed, header->minimumSectionSize()) : header->minimumSectionSize();
+            header->resizeSection(c, std::clamp(header->sectionSize(c), least, std::max(view / 4, least)));
+        }
         if (c != colName)
             others += header->sectionSize(c);
     }

@@ -84,7 +84,9 @@ void TToolsSettings::ApplyAdvancedSettings(const TfrmSetting &Form)
                 CheckNodeFolder(row->Text());
             continue;
         }
-        if (!app || !app->ProjectOpen())
+        // Only what the user changed is written: an untouched row keeps the project as it
+        // was, with no setting added that generation would take by default anyway.
+        if (!app || !app->ProjectOpen() || !Form.RowChanged(row))
             continue;
         const bool projName = row->Name.compare(QLatin1String("ProjName"), Qt::CaseInsensitive) == 0;
         // A name the project cannot have (blank, blanks or signs in it) is not taken: the

@@ -1,6 +1,7 @@
 #include "security/SecurityRecords.h"
 #include "core/CurrentObjects.h"
 #include "core/Utils.h"
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -256,21 +257,39 @@ bool SecurityTypeUseTable(const QString &Type)
 
 static const QString AutoToken = QStringLiteral("AUTO");
 
+// The options are tokens apart by commas; a token naming "AUTO" in any letter case
+// ("AUTO", "AutoLogin") stands for the remember-me login. The box shows ticked exactly
+// when one does, and unticking takes every such token out, so what shows ticked can be
+// unticked.
+static QStringList LoginOptionTokens(const QString &Options)
+{
+    QStringList tokens;
+    for (const QString &t : Options.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (const QString token = t.trimmed(); !token.isEmpty())
+            tokens << token;
+    return tokens;
+}
+
+static bool IsAutoToken(const QString &Token)
+{
+    return Token.contains(AutoToken, Qt::CaseInsensitive);
+}
+
 bool LoginOptionsHasAuto(const QString &Options)
 {
-    return Options.contains(AutoToken, Qt::CaseInsensitive);
+    const QStringList tokens = LoginOptionTokens(Options);
+    return std::any_of(tokens.cbegin(), tokens.cend(), IsAutoToken);
 }
 
 QString LoginOptionsWithAuto(const QString &Options, bool Auto)
 {
-    QStringList tokens;
-    for (const QString &t : Options.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString token = t.trimmed();
-        if (!token.isEmpty() && token.compare(AutoToken, Qt::CaseInsensitive) != 0)
-            tokens << token;
-    }
-    if (Auto)
-        tokens << AutoToken;
+    QStringList tokens = LoginOptionTokens(Options);
+    if (Auto) {
+        // One that is there already stays as it is written.
+        if (!std::any_of(tokens.cbegin(), tokens.cend(), IsAutoToken))
+            tokens << AutoToken;
+    } else
+        tokens.removeIf(IsAutoToken);
     return tokens.join(QLatin1Char(','));
 }
 

@@ -1189,6 +1189,12 @@ TPropertyGrid::TPropertyGrid(QWidget *Parent) : QTreeView(Parent)
     setAlternatingRowColors(false);
     header()->setStretchLastSection(true);
     setColumnWidth(0, 250);
+    // A grid that is not to scroll sideways never does, whatever asks it to (a click on
+    // a value wider than the view, an editor opening): its captions stay whole.
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int Value) {
+        if (Value != 0 && horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+            horizontalScrollBar()->setValue(0);
+    });
     connect(FModel, &TPropertyGridModel::ValueChanged, this, &TPropertyGrid::ValueChanged);
     connect(FModel, &TPropertyGridModel::VisibilityChanged, this, &TPropertyGrid::SyncHidden);
     connect(FModel, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &Parent, int First, int Last) {

@@ -214,6 +214,18 @@ void TfrmSetting::ClearAll()
     rTargetTable = nullptr;
     FStaleIds.clear();
     FUnstoredDefaults.clear();
+    FLoadedTexts.clear();
+}
+
+bool TfrmSetting::RowChanged(const TPropRow *Row) const
+{
+    if (!Row)
+        return false;
+    const auto it = FLoadedTexts.constFind(Row->Name);
+    if (it == FLoadedTexts.constEnd())
+        return true;
+    const std::optional<QString> now = Row->IsNull() ? std::optional<QString>() : std::optional<QString>(Row->Text());
+    return now != *it;
 }
 
 bool TfrmSetting::ShowsUnstoredDefault(const TPropRow *Row) const
@@ -260,6 +272,8 @@ bool TfrmSetting::LoadFromFile(const QString &FileName, bool UseCheckbox, QStrin
     }
     vgSetting->EndUpdate();
     vgSetting->setProperty("Tag", UseCheckbox ? 1 : 0);
+    for (const TPropRow *row : vgSetting->EditorRows())
+        FLoadedTexts.insert(row->Name, row->IsNull() ? std::optional<QString>() : std::optional<QString>(row->Text()));
     return true;
 }
 
@@ -344,12 +358,19 @@ void TfrmSetting::InitialValue(TPropRow *Row, const IXMLSettingType &Setting, co
             value = isCheck ? BoolToText(TextToBool(text)) : text;
     } else if (Section == QLatin1String("Locale") || Section == QLatin1String("Project")) {
         const QString text = FContext.GeneratorApp ? VariantText(FContext.GeneratorApp->GetSetting(Setting.Id())) : QString();
-        if (isCheck)
-            value = BoolToText(TextToBool(text));
-        else if (!text.isEmpty())
-            value = Row->Editor == TPropEditor::Spin ? QVariant(text.toInt()) : QVariant(text);
-        else
+        if (!text.isEmpty()) {
+            if (isCheck)
+                value = BoolToText(TextToBool(text));
+            else
+                value = Row->Editor == TPropEditor::Spin ? QVariant(text.toInt()) : QVariant(text);
+        } else {
+            // The project does not hold it: the row shows what generation then takes, the
+            // definition's value (a check box without one is unticked).
+            unstored = true;
             value = fileValue();
+            if (!value.isValid() && isCheck)
+                value = BoolToText(false);
+        }
     } else if (Section == QLatin1String("Convert")) {
         value = fileValue();
     } else

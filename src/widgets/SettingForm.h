@@ -74,9 +74,13 @@ public:
     void SetTableItems(const QStringList &Names);
 
     TPropertyGrid *Grid() const { return vgSetting; }
-    // A "General" row with nothing stored shows the default the program takes; true
-    // while it still shows that default (confirming it then needs to store nothing).
+    // A "General" row with nothing stored, or a "Project" or "Locale" row the library does
+    // not hold, shows the default the program takes; true while it still shows that
+    // default (confirming it then needs to store nothing).
     bool ShowsUnstoredDefault(const TPropRow *Row) const;
+    // True when the row no longer shows what the definition file loaded into it (rows
+    // added later count as changed).
+    bool RowChanged(const TPropRow *Row) const;
     // Check mode: rows with image 1 are chosen.
     bool CheckMode() const { return FCheckMode; }
     QList<TPropRow *> CheckedRows() const;
@@ -132,8 +136,10 @@ public slots:
 
 private:
     void ClearAll();
-    // The texts of the defaults shown on "General" rows with nothing stored, by row name.
+    // The texts of the defaults shown on rows with nothing stored, by row name.
     QHash<QString, QString> FUnstoredDefaults;
+    // What each row showed when LoadFromFile had filled it (nullopt: empty).
+    QHash<QString, std::optional<QString>> FLoadedTexts;
     TPropRow *AddSettingRow(const IXMLSettingType &Setting, const QString &Section, TPropRow *Parent);
     void InitialValue(TPropRow *Row, const IXMLSettingType &Setting, const QString &Section);
     void Timer1Timer();

@@ -15,6 +15,7 @@
 #include "widgets/DropDownCombo.h"
 #include "database/QueryBuilderForm.h"
 #include "database/QueryBuilderView.h"
+#include "menus/DbTreeForm.h"
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -180,6 +181,50 @@ private slots:
             QVERIFY(opened);
             ctx.GeneratorApp->SetModified(false);
         }
+    }
+
+    // The menu editor at first use: a new item's address column is wide enough to see
+    // a short address whole, and F2 there opens an editor that shows what is typed.
+    void menuEditorShowsATypedAddress()
+    {
+        Env.ResetSettings();
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        Start(ctx, form);
+        if (QTest::currentTestFailed())
+            return;
+        Env.Dialogs.Clear();
+        const QString typed = QStringLiteral("https://www.example.com/");
+        const bool opened = OpenFrom(&form, [&] { form.RunCommand(QStringLiteral("dxBarBtnMenuEditor")); }, [&](QWidget *W) {
+            auto *editorForm = qobject_cast<TfrmDbTree *>(W);
+            QVERIFY(editorForm);
+            WithinScreen(editorForm);
+            QTreeWidget *tree = editorForm->tlMain;
+            editorForm->AddItem(false);
+            QTreeWidgetItem *item = tree->currentItem();
+            QVERIFY(item);
+            const int needed = tree->fontMetrics().horizontalAdvance(typed);
+            QVERIFY2(tree->header()->sectionSize(TfrmDbTree::colUrl) >= needed,
+                     qPrintable(QStringLiteral("%1 < %2").arg(tree->header()->sectionSize(TfrmDbTree::colUrl)).arg(needed)));
+            // The address column in view.
+            const QRect cell = tree->visualItemRect(item);
+            const int x = tree->header()->sectionViewportPosition(TfrmDbTree::colUrl);
+            QVERIFY2(x >= 0 && x + needed <= tree->viewport()->width(), qPrintable(QString::number(x)));
+            tree->setFocus();
+            tree->setCurrentItem(item, TfrmDbTree::colUrl);
+            QTest::keyClick(tree, Qt::Key_F2);
+            QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+            auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QTest::keyClicks(edit, typed);
+            QApplication::processEvents();
+            Shot(editorForm, QStringLiteral("menueditor-new-url"));
+            QVERIFY2(edit->width() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(edit->width()).arg(needed)));
+            QCOMPARE(edit->text(), typed);
+            Q_UNUSED(cell);
+            QTest::keyClick(edit, Qt::Key_Escape);
+        });
+        QVERIFY(opened);
+        ctx.GeneratorApp->SetModified(false);
     }
 
     // Every dialog of the table, opened from the window: within the screen, each

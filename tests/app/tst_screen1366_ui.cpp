@@ -55,6 +55,9 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QWindow>
+#include <QTabBar>
+#include <QTabWidget>
 
 using namespace Screen1366;
 
@@ -133,6 +136,17 @@ private slots:
         QVERIFY2(specific->columnWidth(0) >= specific->indentation() * (useGlobal->Level() + 1)
                                                   + specific->fontMetrics().horizontalAdvance(useGlobal->Caption),
                  qPrintable(QString::number(specific->columnWidth(0))));
+        // Clicked, on a caption and on a value, the grid does not scroll sideways: its
+        // captions keep their first letters.
+        for (int column : {0, 1}) {
+            const QRect cell = specific->visualRect(specific->Model()->IndexOf(useGlobal).siblingAtColumn(column));
+            QVERIFY(cell.isValid());
+            QTest::mouseClick(specific->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+            QApplication::processEvents();
+            QTRY_COMPARE(specific->horizontalScrollBar()->value(), 0);
+            QCOMPARE(specific->header()->offset(), 0);
+        }
+        Shot(&form, QStringLiteral("table-options-clicked"));
 
         // The fields: the Edit Tag and Lookup Table docks.
         ClickTab(form.PageControl1, form.TabFields);
@@ -175,6 +189,21 @@ private slots:
         Shot(&form, QStringLiteral("pageoptions"));
         TGlobalPageOptions *pageOptions = form.GlobalPageOptions();
         QVERIFY(pageOptions && pageOptions->isVisible());
+        {
+            // The page opens at its top: the tab header, "Records per page" and "Page
+            // sizes" in view.
+            auto *area = form.TabASP->findChild<QScrollArea *>(QStringLiteral("sbASP"));
+            QVERIFY(area);
+            auto *tabs = qobject_cast<QTabWidget *>(pageOptions->parentWidget()->parentWidget());
+            QVERIFY(tabs);
+            for (QWidget *w : {static_cast<QWidget *>(tabs->tabBar()), static_cast<QWidget *>(pageOptions->edRecPerPageGlobal),
+                               static_cast<QWidget *>(pageOptions->edPageSizesGlobal)}) {
+                QTRY_VERIFY(w->isVisible());
+                const QRect r(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+                QVERIFY2(area->viewport()->rect().contains(r),
+                         qPrintable(QStringLiteral("%1 at %2 of %3").arg(w->metaObject()->className()).arg(r.top()).arg(area->viewport()->height())));
+            }
+        }
         // Every row at its full height, none cut by the box's edge.
         for (QWidget *w : pageOptions->findChildren<QWidget *>()) {
             if (!w->isVisible() || w->isWindow() || w->parentWidget()->inherits("QComboBox") || w->parentWidget()->inherits("QAbstractSpinBox"))
@@ -251,6 +280,42 @@ private slots:
 
         ctx.GeneratorApp->SetModified(false);
     }
+    // A panel left floating comes back at the next start in front of the window: it
+    // shows only after the window has, as the window's own.
+    void floatingPanelShowsAfterTheWindow()
+    {
+        Env.ResetSettings();
+        {
+            TAppContext ctx;
+            TMainForm form(&ctx);
+            CreateMainForm(ctx, form, Env.Dir.path());
+            form.ApplyFirstRunPlacement(Screen);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.dpDatabase->setFloating(true);
+            form.dpDatabase->move(40, 60);
+            QTRY_VERIFY(form.dpDatabase->isVisible());
+            form.SaveToolbarLayout();
+        }
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        QVERIFY(form.dpDatabase->isFloating());
+        // Nothing of the window shows before the window itself.
+        QVERIFY(!form.dpDatabase->isVisible());
+        form.ApplyFirstRunPlacement(Screen);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY(form.dpDatabase->isVisible());
+        QVERIFY(form.dpDatabase->isFloating());
+        QVERIFY(form.dpDatabase->windowHandle());
+        QCOMPARE(form.dpDatabase->windowHandle()->transientParent(), form.windowHandle());
+        QVERIFY(form.TreeView1->isVisible());
+        if (QAction *a = form.Action(QStringLiteral("dxBarBtnShowTView")))
+            QVERIFY(a->isChecked());
+        Shot(&form, QStringLiteral("floating-tree"));
+    }
+
     // The Charts tab of a summary report at 1366x768: every command of the chart
     // list's tool bar shows whole beside the list (Move Up, Move Down and Copy went
     // behind the overflow button), also with the list narrowed by the user.

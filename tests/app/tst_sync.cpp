@@ -203,6 +203,25 @@ private slots:
         QFile::remove(Report);
     }
 
+    // Yes to the report when no program can show it: the user is told, with the file.
+    void reportNoProgramCanShow()
+    {
+        auto Ctx = MakeContext();
+        Ctx->GeneratorApp->Database()->setPhysicalPath(QStringLiteral("/db/gone.db"));
+        TSyncController Sync(*Ctx);
+        Env.Dialogs.OpenUrlResult = false;
+        Env.Dialogs.Answer(mrYes);
+        Sync.dxBarBtnSyncClick();
+        Env.Dialogs.OpenUrlResult = true;
+        const QString Report = Ctx->GeneratorProject->SyncReportFile;
+        QVERIFY(!Report.isEmpty());
+        QCOMPARE(Env.Dialogs.Texts(), (QStringList{"unable to open database file /db/gone.db\n\nDo you want to view the report of synchronization?",
+                                                  TDialogService::FileNotOpenedText(Report, QString())}));
+        QVERIFY(Env.Dialogs.Texts().at(1).endsWith(QDir::toNativeSeparators(Report)));
+        QCOMPARE(Env.Dialogs.Messages.at(1).Type, TMsgDlgType::mtError);
+        QFile::remove(Report);
+    }
+
     void altered_data()
     {
         QTest::addColumn<int>("synchronize");

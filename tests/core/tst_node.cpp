@@ -1,6 +1,7 @@
 #include "testmain.h"
 #include "core/SettingsStore.h"
 #include "core/Startup.h"
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <thread>
@@ -179,6 +180,69 @@ private slots:
         QCOMPARE(NodeStartupError(folder),
                  QStringLiteral("The node.exe in %1 is too old (version 8.10.0); version 10.12 or later is needed.").arg(folder));
         QCOMPARE(runCount(), 2);
+    }
+
+    // A start after another (the process's answers forgotten) finds the version kept in
+    // the settings store and runs nothing; a changed program is asked again, once.
+    void versionKeptAcrossStarts()
+    {
+        const QString folder = Env.Dir.filePath(QStringLiteral("kept"));
+        QDir().mkpath(folder);
+        const QString runs = folder + QStringLiteral("/runs");
+        const QString node = folder + QStringLiteral("/node");
+        const auto writeNode = [&](const QString &Version, const QDateTime &Time) {
+            QFile script(node);
+            QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            script.write(QStringLiteral("#!/bin/sh\necho run >> '%1'\necho %2\n").arg(runs, Version).toUtf8());
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QVERIFY(script.open(QIODevice::ReadWrite));
+            QVERIFY(script.setFileTime(Time, QFileDevice::FileModificationTime));
+        };
+        const auto runCount = [&] {
+            QFile f(runs);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+        };
+        const auto start = [&] {
+            // A new process: nothing known but what the store keeps.
+            ForgetNodeAnswers();
+            std::thread ahead(AskNodeAhead(Store()));
+            ahead.join();
+            const QString found = FindNodePath(QStringLiteral("/opt/vbx/"), Store());
+            Store().Sync();
+            return found;
+        };
+        const QDateTime t0 = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        writeNode(QStringLiteral("v18.0.0"), t0);
+        SetPath({folder});
+        QCOMPARE(start(), folder);
+        QCOMPARE(runCount(), 1);
+        QCOMPARE(NodeStartupError(folder), QString());
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(start(), folder);
+            QCOMPARE(NodeStartupError(folder), QString());
+            QString version;
+            QCOMPARE(NodeState(folder, &version), TNodeState::Ok);
+            QCOMPARE(version, QStringLiteral("18.0.0"));
+        }
+        QCOMPARE(runCount(), 1);
+        // Replaced by an older one of the same size: its time tells.
+        writeNode(QStringLiteral("v8.10.0"), t0.addSecs(60));
+        start();
+        QCOMPARE(runCount(), 2);
+        const QString tooOld = QStringLiteral("The node.exe in %1 is too old (version 8.10.0); version 10.12 or later is needed.").arg(folder);
+        QCOMPARE(NodeStartupError(folder), tooOld);
+        QCOMPARE(runCount(), 2);
+        // The next start knows it from the store.
+        start();
+        QCOMPARE(NodeStartupError(folder), tooOld);
+        QCOMPARE(runCount(), 2);
+        // Another size at the same time: asked again.
+        writeNode(QStringLiteral("v20.10.0"), t0.addSecs(60));
+        QCOMPARE(start(), folder);
+        QCOMPARE(runCount(), 3);
+        QCOMPARE(start(), folder);
+        QCOMPARE(runCount(), 3);
     }
 
     void askedAheadOnAThread()

@@ -801,6 +801,53 @@ private slots:
         QCOMPARE(P->Table(QStringLiteral("products"))->TblOrder(), 1);
         QCOMPARE(C->DropMarker(), 0);
     }
+
+    // A drag with the real mouse: the small moves before the drag distance do not select
+    // the rows passed over, so only the dragged row moves; the click after the drag is
+    // taken as any click.
+    void mouseDragMovesOnlyTheDraggedRow()
+    {
+        Grid->resize(900, 400);
+        Grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Grid.get()));
+        Grid->ExpandGroups();
+        const int nameCol = M()->Col(colTableName);
+        QTreeView *view = Grid->FrozenView() && Grid->FrozenView()->isVisible() ? Grid->FrozenView() : static_cast<QTreeView *>(Grid.get());
+        QWidget *vp = view->viewport();
+        auto rectOf = [&](const QString &Name) { return view->visualRect(M()->IndexOf(Row(Name), nameCol)); };
+        const QRect products = rectOf(QStringLiteral("products"));
+        QVERIFY(products.isValid());
+        QTest::mouseClick(vp, Qt::LeftButton, {}, products.center());
+        QCOMPARE(Grid->FocusedRow(), Row(QStringLiteral("products")));
+        // Pressed near the top of the row, then moved up a few pixels into the row above,
+        // less than the drag distance, then on up to the row above's middle.
+        const QPoint press(products.center().x(), products.top() + 2);
+        QTest::mousePress(vp, Qt::LeftButton, {}, press);
+        const QRect orders = rectOf(QStringLiteral("orders"));
+        const int steps[] = {1, 3, 4};
+        for (int dy : steps) {
+            const QPoint p(press.x(), press.y() - dy);
+            QVERIFY(dy < QApplication::startDragDistance());
+            QMouseEvent move(QEvent::MouseMove, QPointF(p), vp->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(vp, &move);
+        }
+        QCOMPARE(C->SelectedRows(), QList<TGridRow *>{Row(QStringLiteral("products"))});
+        QMouseEvent move(QEvent::MouseMove, QPointF(orders.center()), vp->mapToGlobal(QPointF(orders.center())),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, orders.center());
+        QStringList order;
+        for (const auto &r : M()->GroupRow(ObjectGroups::Tables)->Children)
+            order << r->Text(0);
+        QCOMPARE(order, (QStringList{QStringLiteral("customers"), QStringLiteral("products"), QStringLiteral("orders")}));
+        QCOMPARE(C->DropMarker(), 0);
+        // The next click selects the row clicked.
+        QTest::mouseClick(vp, Qt::LeftButton, {}, rectOf(QStringLiteral("customers")).center());
+        QCOMPARE(Grid->FocusedRow(), Row(QStringLiteral("customers")));
+        QCOMPARE(C->SelectedRows(), QList<TGridRow *>{Row(QStringLiteral("customers"))});
+        QTest::mouseClick(vp, Qt::LeftButton, {}, rectOf(QStringLiteral("orders")).center());
+        QCOMPARE(Grid->FocusedRow(), Row(QStringLiteral("orders")));
+    }
 };
 
 VBX_TEST_MAIN(TestTablesGridUi)

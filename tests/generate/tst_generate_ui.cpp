@@ -386,6 +386,52 @@ private slots:
         QVERIFY(f.Gen->grpOutputFileName->isHidden());
     }
 
+    // "Testing root URL" follows the project file, "Browse after generation" and "Other"
+    // alike whichever is clicked last, and clicking a box off and on again changes nothing.
+    void testingUrlWhicheverIsClickedLast_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("new project: browse, then Other") << false << QStringList{"browse", "other"} << false;
+        QTest::newRow("new project: Other, then browse") << false << QStringList{"other", "browse"} << false;
+        QTest::newRow("new project: browse, Other, browse off and on") << false << QStringList{"browse", "other", "browse", "browse"} << false;
+        QTest::newRow("saved: browse, then Other") << true << QStringList{"browse", "other"} << true;
+        QTest::newRow("saved: Other, then browse") << true << QStringList{"other", "browse"} << true;
+        QTest::newRow("saved: browse, Other, browse off and on") << true << QStringList{"browse", "other", "browse", "browse"} << true;
+        QTest::newRow("saved: browse, Other, HTTP.sys") << true << QStringList{"browse", "other", "httpsys"} << false;
+        QTest::newRow("saved: Other, browse, browse off") << true << QStringList{"other", "browse", "browse"} << false;
+    }
+    void testingUrlWhicheverIsClickedLast()
+    {
+        QFETCH(bool, saved);
+        QFETCH(QStringList, clicks);
+        QFETCH(bool, enabled);
+        TGenerationFixture f;
+        if (saved)
+            f.Ctx.ProjectFileName = f.Dir.filePath(QStringLiteral("shop.kxz"));
+        f.Form->resize(1300, 740);
+        f.Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.Form.get()));
+        f.Form->PageControl2->setCurrentWidget(f.Form->TabGenerate);
+        f.Gen->TabGenerateShow();
+        QTRY_VERIFY(f.Gen->chkbxBrowse->isVisible());
+        QVERIFY(!f.Gen->chkbxBrowse->isChecked() && f.Gen->rbHttpSys->isChecked());
+        QVERIFY(!f.Gen->lciTestingURL->isEnabled());
+        for (const QString &c : clicks) {
+            QAbstractButton *b = c == QLatin1String("browse") ? static_cast<QAbstractButton *>(f.Gen->chkbxBrowse)
+                                 : c == QLatin1String("other") ? static_cast<QAbstractButton *>(f.Gen->rbOther)
+                                                               : static_cast<QAbstractButton *>(f.Gen->rbHttpSys);
+            QVERIFY2(b->isEnabled(), qPrintable(c));
+            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+        }
+        QCOMPARE(f.Gen->lciTestingURL->isEnabled(), enabled);
+        QCOMPARE(f.Gen->edTestingURL->isEnabled(), enabled);
+        // Shown again, the tab says the same.
+        f.Gen->TabGenerateShow();
+        QCOMPARE(f.Gen->lciTestingURL->isEnabled(), enabled);
+    }
+
     void outputFileName_data()
     {
         QTest::addColumn<QString>("type");

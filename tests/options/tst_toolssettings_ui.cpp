@@ -253,7 +253,8 @@ private slots:
         tools.dxBarBtnCustomSettingsClick();
         QVERIFY(Host.Calls.contains(QStringLiteral("rename shop -> store")));
         QCOMPARE(Ctx.GeneratorApp->GetSetting(QStringLiteral("AreaName")).toString(), QStringLiteral("admin"));
-        QCOMPARE(Ctx.GeneratorApp->GetSetting(QStringLiteral("CompressCss")).toString(), QStringLiteral("False"));
+        // Left untouched: not written.
+        QVERIFY(!Ctx.GeneratorApp->GetSetting(QStringLiteral("CompressCss")).isValid());
         QCOMPARE(Ctx.GeneratorApp->Project()->ProjName(), QStringLiteral("store"));
         Q_UNUSED(oldId);
     }
@@ -285,6 +286,68 @@ private slots:
         QCOMPARE(Ctx.GeneratorApp->Project()->ProjID(), oldId);
         // The other rows are taken as before.
         QCOMPARE(Ctx.GeneratorApp->GetSetting(QStringLiteral("AreaName")).toString(), QStringLiteral("admin"));
+    }
+
+    // A project that never set its settings: the rows show what generation takes (the
+    // definition's values), and OK writes only the rows the user changed.
+    void AdvancedProjectRowsWriteOnlyChanges_data()
+    {
+        QTest::addColumn<QStringList>("edits");      // "row=value"
+        QTest::addColumn<QStringList>("written");    // "row=value" held by the project afterwards
+        QTest::newRow("untouched") << QStringList() << QStringList();
+        QTest::newRow("one box unticked") << QStringList{"CompressCss=False"} << QStringList{"CompressCss=False"};
+        QTest::newRow("one text typed") << QStringList{"AreaName=admin"} << QStringList{"AreaName=admin"};
+        QTest::newRow("changed and changed back") << QStringList{"CompressCss=False", "CompressCss=True"} << QStringList();
+    }
+    void AdvancedProjectRowsWriteOnlyChanges()
+    {
+        QFETCH(QStringList, edits);
+        QFETCH(QStringList, written);
+        Reset(true);
+        const QString def = Env.Dir.filePath(QStringLiteral("advanced-project.xml"));
+        WriteAll(def, ReadAll(TestAppFolder() + QStringLiteral("src/settings.xml")));
+        TSettingsStore::Instance().WriteString(Sections::Settings, SettingNames::ConfigFile, def);
+        const QString file = Env.Dir.filePath(QStringLiteral("shop.vbx"));
+        QVERIFY(Ctx.GeneratorApp->SaveProject(file, true));
+        Ctx.GeneratorApp->SetModified(false);
+        const QByteArray before = ReadAll(file);
+        const QStringList projectRows{"ProjName", "UseProjectVersioning", "NodeMaxOldSpaceSize", "NodeGarbageCollection",
+                                      "CompressCss", "DisableProjectStyles", "UseCssFlip", "PublishOutputFolder",
+                                      "UseDotnetWatch", "HttpSysPort", "AreaName", "CheckInternetConnection"};
+        TToolsSettings tools(Ctx, Host);
+        QMap<QString, QString> shown;
+        Answer(tools, true, [&](TfrmSetting &F) {
+            for (const TPropRow *r : F.Grid()->EditorRows())
+                shown.insert(r->Name, r->Text());
+            for (const QString &e : edits)
+                Post(F, e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
+        });
+        tools.dxBarBtnCustomSettingsClick();
+        QCOMPARE(shown.value(QStringLiteral("CompressCss")), QStringLiteral("True"));
+        QCOMPARE(shown.value(QStringLiteral("CheckInternetConnection")), QStringLiteral("True"));
+        QCOMPARE(shown.value(QStringLiteral("DisableProjectStyles")), QStringLiteral("False"));
+        QCOMPARE(shown.value(QStringLiteral("HttpSysPort")), QStringLiteral("5000"));
+        QStringList held;
+        for (const QString &name : projectRows) {
+            if (name == QLatin1String("ProjName"))
+                continue;
+            const QVariant v = Ctx.GeneratorApp->GetSetting(name);
+            if (v.isValid() && !v.toString().isEmpty())
+                held << name + QLatin1Char('=') + v.toString();
+        }
+        QCOMPARE(held, written);
+        QCOMPARE(Ctx.GeneratorApp->Project()->ProjName(), QStringLiteral("shop"));
+        QVERIFY(Host.Calls.filter(QStringLiteral("rename")).isEmpty());
+        if (written.isEmpty()) {
+            QVERIFY(!Ctx.GeneratorApp->Modified());
+            QVERIFY(Ctx.GeneratorApp->SaveProject(file, true));
+            QCOMPARE(ReadAll(file), before);
+        } else {
+            QVERIFY(Ctx.GeneratorApp->SaveProject(file, true));
+            const QByteArray after = ReadAll(file);
+            QVERIFY(after != before);
+            QVERIFY(!after.contains("CheckInternetConnection"));
+        }
     }
 
     void AdvancedMissingDefinition()

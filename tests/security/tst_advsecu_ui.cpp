@@ -540,6 +540,19 @@ private slots:
         // Unticking takes only its own token out.
         tab.chkAutoLogin->setChecked(false);
         QCOMPARE(Project()->LoginOptions(), QStringLiteral("MULTI"));
+        // Written "AutoLogin": shown ticked, and unticking it by a click holds, also after
+        // the tab is shown again.
+        Project()->setLoginOptions(QStringLiteral("AutoLogin"));
+        tab.chkSecuHardCode->click();
+        tab.TabSecurityShow();
+        QVERIFY(tab.chkAutoLogin->isChecked() && tab.chkAutoLogin->isEnabled());
+        tab.chkAutoLogin->click();
+        QVERIFY(!tab.chkAutoLogin->isChecked());
+        QCOMPARE(Project()->LoginOptions(), QString());
+        tab.TabSecurityShow();
+        QVERIFY(!tab.chkAutoLogin->isChecked());
+        tab.chkSecuHardCode->click();
+        QCOMPARE(Project()->SecurityType(), QStringLiteral("None"));
 
         tab.chkSecuUseTbl->click();
         QCOMPARE(Project()->SecurityType(), QStringLiteral("Use Table"));

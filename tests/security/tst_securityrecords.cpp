@@ -160,6 +160,14 @@ private slots:
         QTest::newRow("untick keeps others") << "AUTO,MULTI" << false << "MULTI";
         QTest::newRow("untick lower case") << "multi,auto" << false << "multi";
         QTest::newRow("tick twice") << "AUTO" << true << "AUTO";
+        QTest::newRow("untick AutoLogin") << "AutoLogin" << false << "";
+        QTest::newRow("untick AutoLogin among others") << "MULTI, AutoLogin ,x" << false << "MULTI,x";
+        QTest::newRow("untick two tokens") << "auto,AUTOLOGIN" << false << "";
+        QTest::newRow("tick keeps AutoLogin as written") << "AutoLogin" << true << "AutoLogin";
+        QTest::newRow("tick next to others") << "MULTI" << true << "MULTI,AUTO";
+        QTest::newRow("untick without a token") << "MULTI" << false << "MULTI";
+        QTest::newRow("untick empty") << "" << false << "";
+        QTest::newRow("blank tokens dropped") << " , AUTO ,," << false << "";
     }
     void autoLogin()
     {

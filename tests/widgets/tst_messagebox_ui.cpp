@@ -616,6 +616,41 @@ private slots:
         QTRY_COMPARE(reason, QStringLiteral("missing could not be started"));
     }
 
+    // A file (the synchronisation report) that no program shows: a real box says so,
+    // with the file's path.
+    void desktopServiceSaysWhenNoProgramShowsAFile()
+    {
+        QTemporaryDir dir;
+        const QString opener = dir.filePath(QStringLiteral("noviewer"));
+        {
+            QFile f(opener);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\nexit 4\n");
+            f.close();
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const QString report = dir.filePath(QStringLiteral("velobrix-sync-1.txt"));
+        {
+            QFile f(report);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("report\n");
+        }
+        TDesktopDialogService service;
+        service.Opener = opener;
+        QString shown;
+        WhenShown(service.MessageBoxDlg(), [&shown](QDialog *Form) {
+            if (auto *label = Form->findChild<QLabel *>(QStringLiteral("MessageLabel")))
+                shown = label->text();
+            if (QPushButton *ok = Button(Form, "mbOK"))
+                QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        QVERIFY(service.OpenFile(report));
+        QTRY_VERIFY(!shown.isEmpty());
+        QVERIFY2(shown.startsWith(QStringLiteral("The file could not be opened")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("noviewer ended with code 4")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(report), qPrintable(shown));
+    }
+
     void helpButtonKeepsDialogOpen()
     {
         TqvMessageBoxDlg box;

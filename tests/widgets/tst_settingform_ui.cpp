@@ -156,11 +156,15 @@ private slots:
             << Doc(QStringLiteral("<section name=\"Convert\"><setting id=\"r\" readonly=\"1\" value=\"v\"/>"
                                   "<setting id=\"t\" value=\"w\"/><setting id=\"r0\" readonly=\"0\"/></section>"))
             << false << QStringList{QStringLiteral("r(text)=v ro"), QStringLiteral("t(text)=w"), QStringLiteral("r0(text)=~")};
-        QTest::newRow("booleans in a Project section: the library's value only")
+        // What the project does not hold shows what generation takes then: the definition's value.
+        QTest::newRow("booleans in a Project section: the library's value, else the default")
             << Doc(QStringLiteral("<section name=\"Project\"><setting id=\"UnknownFlag\" type=\"Boolean\" value=\"1\"/>"
+                                  "<setting id=\"UnknownOff\" type=\"Boolean\" value=\"0\"/>"
+                                  "<setting id=\"NoDefault\" type=\"Boolean\"/>"
                                   "<setting id=\"ProjName\"/><setting id=\"UnknownText\" value=\"dflt\"/></section>"))
             << false
-            << QStringList{QStringLiteral("UnknownFlag(check)=False"), QStringLiteral("ProjName(text)=shop"),
+            << QStringList{QStringLiteral("UnknownFlag(check)=True"), QStringLiteral("UnknownOff(check)=False"),
+                           QStringLiteral("NoDefault(check)=False"), QStringLiteral("ProjName(text)=shop"),
                            QStringLiteral("UnknownText(text)=dflt")};
         QTest::newRow("booleans in a Convert section: only 0 is False")
             << Doc(QStringLiteral("<section name=\"Convert\"><setting id=\"a\" type=\"BOOLEAN\" value=\"1\"/>"
