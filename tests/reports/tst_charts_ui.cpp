@@ -37,6 +37,7 @@
 #include <QTimer>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QLabel>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -240,7 +241,7 @@ private slots:
             level1->setFocus();
             for (int k = 0; k < level1->count() && level1->currentText() != QLatin1String("region"); ++k)
                 QTest::keyClick(level1, Qt::Key_Down);
-            if (level1->currentText() != QLatin1String("region") || W.btnGrpFldOrder[0]->text() != QLatin1String("Ascending"))
+            if (level1->currentText() != QLatin1String("region") || W.btnGrpFldOrder[0]->text() != QLatin1String("ascending"))
                 return false;
             QTest::mouseClick(W.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
             return W.result() == QDialog::Accepted;
@@ -426,8 +427,11 @@ private slots:
         QVERIFY(!order->icon().isNull());
         QCOMPARE(order->icon().cacheKey(), SortOrderGlyph(1).cacheKey());
         QTest::mouseClick(order, Qt::LeftButton);
-        QCOMPARE(order->text(), QStringLiteral("Descending"));
+        QCOMPARE(order->text(), QStringLiteral("descending"));
         QCOMPARE(order->icon().cacheKey(), SortOrderGlyph(2).cacheKey());
+        QTest::mouseClick(order, Qt::LeftButton);
+        QCOMPARE(order->text(), QStringLiteral("ascending"));
+        QTest::mouseClick(order, Qt::LeftButton);
         QVERIFY(SortOrderGlyph(1).cacheKey() != SortOrderGlyph(2).cacheKey());
         QCOMPARE(W.btnSortFieldOrder[5]->icon().cacheKey(), SortOrderGlyph(1).cacheKey());
 
@@ -477,6 +481,14 @@ private slots:
         QCOMPARE(X.btnColOrder->icon().cacheKey(), SortOrderGlyph(1).cacheKey());
         QTest::mouseClick(X.btnRowOrder[0], Qt::LeftButton);
         QCOMPARE(X.btnRowOrder[0]->icon().cacheKey(), SortOrderGlyph(2).cacheKey());
+        QCOMPARE(X.btnRowOrder[0]->text(), QStringLiteral("Descending"));
+        // "Interval", label and list, is offered only for a date column.
+        X.ChooseField(1, 0, QStringLiteral("region"));
+        QVERIFY(!X.cbInterval->isEnabled());
+        QVERIFY(!X.lbInterval->isEnabled());
+        X.ChooseField(1, 0, QStringLiteral("sold"));
+        QVERIFY(X.cbInterval->isEnabled());
+        QVERIFY(X.lbInterval->isEnabled());
         X.reject();
 
         KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
