@@ -1327,41 +1327,54 @@ private slots:
 
     // An editor open on one chart's row when another chart is clicked in the list goes
     // without writing: Escape, and a click on another row afterwards, change neither
-    // chart (the inspector's Caption and X title, the Advanced tab's font colour).
+    // chart (the inspector's Caption and X title, the Advanced tab's font colour). So
+    // also when the editor was emptied and the other chart has the row empty as well:
+    // what was typed stays with the chart it was typed for.
     void anEditorNeverWritesIntoAnotherChart_data()
     {
         QTest::addColumn<bool>("Advanced");
         QTest::addColumn<QString>("RowName");
-        QTest::newRow("Caption") << false << QStringLiteral("rChartCaption");
-        QTest::newRow("X title") << false << QStringLiteral("rChartXCaption");
-        QTest::newRow("font colour") << true << QStringLiteral("options_title_fontColor");
+        QTest::addColumn<QString>("Typed");          // "" opened only, "-" emptied, else typed
+        QTest::addColumn<bool>("SecondEmpty");      // Chart2 has the row empty
+        QTest::newRow("Caption") << false << QStringLiteral("rChartCaption") << QString() << false;
+        QTest::newRow("X title") << false << QStringLiteral("rChartXCaption") << QString() << false;
+        QTest::newRow("font colour") << true << QStringLiteral("options_title_fontColor") << QString() << false;
+        QTest::newRow("X title typed") << false << QStringLiteral("rChartXCaption") << QStringLiteral("Units sold") << false;
+        QTest::newRow("X title emptied, other empty") << false << QStringLiteral("rChartXCaption") << QStringLiteral("-") << true;
+        QTest::newRow("X title opened, other empty") << false << QStringLiteral("rChartXCaption") << QString() << true;
+        QTest::newRow("font colour emptied, other empty")
+            << true << QStringLiteral("options_title_fontColor") << QStringLiteral("-") << true;
     }
     void anEditorNeverWritesIntoAnotherChart()
     {
         QFETCH(bool, Advanced);
         QFETCH(QString, RowName);
+        QFETCH(QString, Typed);
+        QFETCH(bool, SecondEmpty);
         SummaryReport();
-        KXPChart *c1 = Lib().AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1"));
-        KXPChart *c2 = Lib().AddChart(QStringLiteral("Chart2"), QStringLiteral("Report1"));
+        KXPChart *c1 = Lib().AddChart(QStringLiteral("Units"), QStringLiteral("Report1"));
+        KXPChart *c2 = Lib().AddChart(QStringLiteral("Revenue"), QStringLiteral("Report1"));
         c1->setCaption(QStringLiteral("Cap One"));
-        c2->setCaption(QStringLiteral("Cap Two"));
+        c2->setCaption(SecondEmpty ? QString() : QStringLiteral("Cap Two"));
         c1->setXAxisCaption(QStringLiteral("X One"));
-        c2->setXAxisCaption(QStringLiteral("X Two"));
+        c2->setXAxisCaption(SecondEmpty ? QString() : QStringLiteral("X Two"));
         const QString colour = QStringLiteral("options.title.fontColor");
-        QVERIFY(Lib().SetChartExtensionProperty(QStringLiteral("Chartjs"), QStringLiteral("Report1"), QStringLiteral("Chart1"), colour,
+        QVERIFY(Lib().SetChartExtensionProperty(QStringLiteral("Chartjs"), QStringLiteral("Report1"), QStringLiteral("Units"), colour,
                                                 QStringLiteral("112233")));
-        QVERIFY(Lib().SetChartExtensionProperty(QStringLiteral("Chartjs"), QStringLiteral("Report1"), QStringLiteral("Chart2"), colour,
-                                                QStringLiteral("445566")));
+        if (!SecondEmpty)
+            QVERIFY(Lib().SetChartExtensionProperty(QStringLiteral("Chartjs"), QStringLiteral("Report1"), QStringLiteral("Revenue"),
+                                                    colour, QStringLiteral("445566")));
         const auto stored = [&](KXPChart *C) {
             return QStringList{C->Caption(), C->XAxisCaption(),
                                Lib().GetChartExtensionProperty(QStringLiteral("Chartjs"), QStringLiteral("Report1"), C->Name(), colour)};
         };
-        const QStringList one = stored(c1), two = stored(c2);
+        QStringList one = stored(c1);
+        const QStringList two = stored(c2);
         // The advanced options of the application folder's definition file.
         Ctx->AppFolder = TestAppFolder();
         Form->resize(1366, 768);
         Form->activateWindow();
-        ShowReportCharts();
+        ShowReportCharts(QStringLiteral("Units"));
         TChartsPanel *charts = Form->Charts();
         if (Advanced)
             Form->pcChart->setCurrentWidget(charts->tsChartAdvanced);
@@ -1373,18 +1386,39 @@ private slots:
         QVERIFY2(row, qPrintable(names.join(u',')));
         const QString shownOne = row->Text();
         QVERIFY(!shownOne.isEmpty());
-        grid->setFocus();
-        grid->EditRow(row);
-        QVERIFY(grid->OpenEditor());
-        // Chart2 clicked in the list.
+        // The user clicks the row's value and, when told to, types or empties it.
+        const QModelIndex cell = grid->Model()->IndexOf(row, 1);
+        grid->scrollTo(cell);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        if (!grid->OpenEditor())
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        QTRY_VERIFY(grid->OpenEditor());
+        if (!Typed.isEmpty()) {
+            QWidget *e = grid->OpenEditor();
+            auto *line = qobject_cast<QLineEdit *>(e) ? qobject_cast<QLineEdit *>(e) : e->findChild<QLineEdit *>();
+            QVERIFY(line);
+            QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+            if (Typed == QLatin1String("-")) {
+                QTest::keyClick(line, Qt::Key_Delete);
+                one[Advanced ? 2 : RowName == QLatin1String("rChartCaption") ? 0 : 1] = QString();
+            } else {
+                QTest::keyClicks(line, Typed);
+                one[Advanced ? 2 : RowName == QLatin1String("rChartCaption") ? 0 : 1] = Typed;
+            }
+            QCOMPARE(stored(c1), one);
+        }
+        // Revenue clicked in the list.
         QTreeWidgetItem *second = charts->ctChart->topLevelItem(1);
-        QCOMPARE(second->text(0), QStringLiteral("Chart2"));
+        QCOMPARE(second->text(0), QStringLiteral("Revenue"));
         QTest::mouseClick(charts->ctChart->viewport(), Qt::LeftButton, {}, charts->ctChart->visualItemRect(second).center());
-        QTRY_COMPARE(charts->inspChart->Text(QStringLiteral("rChartName")), QStringLiteral("Chart2"));
+        QTRY_COMPARE(charts->inspChart->Text(QStringLiteral("rChartName")), QStringLiteral("Revenue"));
         QVERIFY(!grid->IsEditing());
         QVERIFY(row->Text() != shownOne);
         // Escape, then a click on another row of the grid and back on the list.
-        QTest::keyClick(grid, Qt::Key_Escape);
+        if (QWidget *e = grid->OpenEditor())
+            QTest::keyClick(e->focusProxy() ? e->focusProxy() : e, Qt::Key_Escape);
+        else
+            QTest::keyClick(grid, Qt::Key_Escape);
         TPropRow *other = Advanced ? grid->EditorRows().constLast() : grid->Row(QStringLiteral("rChartSortSeq"));
         grid->scrollTo(grid->Model()->IndexOf(other, 1));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->Model()->IndexOf(other, 1)).center());
