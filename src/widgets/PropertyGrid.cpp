@@ -968,6 +968,15 @@ bool TPropertyGridDelegate::eventFilter(QObject *Object, QEvent *Event)
                                                                  : QAbstractItemDelegate::EditPreviousItem);
                 return true;
             }
+            // Enter there ends the edit of the row, as it does in a plain text (and
+            // ends nothing else: not the dialog the grid is in).
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                QWidget *open = FGrid->FOpenEditor;
+                emit commitData(open);
+                emit closeEditor(open, QAbstractItemDelegate::NoHint);
+                return true;
+            }
         }
         return false;
     }

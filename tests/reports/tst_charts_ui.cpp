@@ -1012,6 +1012,33 @@ private slots:
         QCOMPARE(w.Colors(), QStringLiteral("#ff0000|#000000"));
     }
 
+    // "+" opens the new row for typing: the keys go into it, Enter ends the row (the
+    // dialog stays), and Enter once no row is being edited is the dialog's OK.
+    void paletteAddTakesTheKeys()
+    {
+        TfrmPalette w;
+        w.SetColors(QStringLiteral("#ff0000"));
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *add = w.findChild<QToolButton *>(QStringLiteral("plButton0"));
+        QVERIFY(add);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(w.inspPalette->EditorRows().size(), 2);
+        QVERIFY(w.inspPalette->IsEditing());
+        QWidget *typing = QApplication::focusWidget();
+        QVERIFY(typing && w.inspPalette->OpenEditor()->isAncestorOf(typing));
+        QTest::keyClicks(typing, QStringLiteral("#00ff00"));
+        QTest::keyClick(typing, Qt::Key_Return);
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.inspPalette->IsEditing());
+        QCOMPARE(w.Colors(), QStringLiteral("#ff0000|#00ff00"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(w.Colors(), QStringLiteral("#ff0000|#00ff00"));
+    }
+
     // A palette entry is any colour the chart accepts: what is typed into a row, a hex
     // colour or not, is the entry as typed, and reads back unchanged.
     void paletteRowsKeepWhatIsTyped_data()
