@@ -20,6 +20,15 @@ QString Quoted(const QString &S)
     return QLatin1Char('"') + S + QLatin1Char('"');
 }
 
+// Whether the description gives the object's key. A view has none in the
+// database, nor has a table created without one: the key such an object has in
+// the project is the one the user set (it is what gives the object its edit
+// pages), so it is neither compared nor replaced.
+bool DatabaseKey(const TSchemaTable &Table)
+{
+    return std::any_of(Table.Fields.cbegin(), Table.Fields.cend(), [](const TSchemaField &F) { return F.PrimaryKey; });
+}
+
 QString ObjectWord(bool IsView)
 {
     return IsView ? QStringLiteral("View") : QStringLiteral("Table");
@@ -46,8 +55,10 @@ QString QuotedOrNone(const QString &S)
     return S.isEmpty() ? QStringLiteral("none") : Quoted(S);
 }
 
-// The differences of one column; empty when none.
-QStringList FieldDifferences(const KXPField &F, const TSchemaField &S)
+// The differences of one column; empty when none. DatabaseKey: whether the
+// description's key is the database's (see DatabaseKey below); when not, the
+// field's key flag is the user's and no difference.
+QStringList FieldDifferences(const KXPField &F, const TSchemaField &S, bool DatabaseKey)
 {
     QStringList D;
     if (F.Name() != S.Name)
@@ -57,7 +68,7 @@ QStringList FieldDifferences(const KXPField &F, const TSchemaField &S)
                  .arg(Quoted(TypeText(F.FldTypeName(), F.FldType())), Quoted(TypeText(S.NativeType, S.AdoType)));
     if (F.FldSize() != S.Size)
         D << QStringLiteral("size changed from %1 to %2").arg(F.FldSize()).arg(S.Size);
-    if (F.FldIsPrimaryKey() != S.PrimaryKey)
+    if (DatabaseKey && F.FldIsPrimaryKey() != S.PrimaryKey)
         D << (S.PrimaryKey ? QStringLiteral("now part of the primary key") : QStringLiteral("no longer part of the primary key"));
     if (F.FldAutoIncrement() != S.AutoIncrement)
         D << (S.AutoIncrement ? QStringLiteral("now auto-increment") : QStringLiteral("no longer auto-increment"));
@@ -390,6 +401,7 @@ QList<TChange> CompareObject(const KXPTable *Object, const TSchemaTable *Table)
     if (!Object->TblLoaded() || Table->Fields.isEmpty())
         return L;
     const QList<KXPField *> Paired = PairFields(*Object, *Table);
+    const bool KeyOfDatabase = DatabaseKey(*Table);
     QSet<const KXPField *> InSchema;
     for (qsizetype i = 0; i < Table->Fields.size(); ++i) {
         const TSchemaField &S = Table->Fields[i];
@@ -400,7 +412,7 @@ QList<TChange> CompareObject(const KXPTable *Object, const TSchemaTable *Table)
                         QStringLiteral("%1: column %2 was added (%3).").arg(Prefix, Quoted(S.Name), TypeText(S.NativeType, S.AdoType)));
         else if (IsCustomField(*F))
             continue;
-        else if (const QStringList D = FieldDifferences(*F, S); !D.isEmpty())
+        else if (const QStringList D = FieldDifferences(*F, S, KeyOfDatabase); !D.isEmpty())
             L << Change(TChangeKind::ColumnChanged, Object->Name(), F->Name(),
                         QStringLiteral("%1: column %2: %3.").arg(Prefix, Quoted(F->Name()), D.join(QStringLiteral("; "))));
     }
@@ -507,9 +519,10 @@ private:
 };
 
 // The field of a column. Old: the field the object had for it, whose settings
-// stay and take the column's facts; Order: the number of a new field.
+// stay and take the column's facts; Order: the number of a new field; UserKey:
+// Old keeps its key flag (the key is the user's, see DatabaseKey).
 std::unique_ptr<KXPField> MakeField(KXPProject *Project, const TSchemaField &SF, const KXPField *Old, int Order,
-                                    int NativeType, KXPValuePool *Pool)
+                                    int NativeType, KXPValuePool *Pool, bool UserKey = false)
 {
     auto F = std::make_unique<KXPField>(Project, SF.Name);
     if (Old)
@@ -529,7 +542,7 @@ std::unique_ptr<KXPField> MakeField(KXPProject *Project, const TSchemaField &SF,
     Add(KXPField::sFldNativeType, NativeType, KXPField::FldNativeTypeEntry);
     Add(KXPField::sFldSize, SF.Size, KXPField::FldSizeEntry);
     Add(KXPField::sFldAttributes, SF.Attributes, KXPField::FldAttributesEntry);
-    Add(KXPField::sFldIsPrimaryKey, SF.PrimaryKey, KXPField::FldIsPrimaryKeyEntry);
+    Add(KXPField::sFldIsPrimaryKey, Old && UserKey ? Old->FldIsPrimaryKey() : SF.PrimaryKey, KXPField::FldIsPrimaryKeyEntry);
     Add(KXPField::sFldAutoIncrement, SF.AutoIncrement, KXPField::FldAutoIncrementEntry);
     Add(KXPField::sFldNotNull, SF.NotNull, KXPField::FldNotNullEntry);
     Add(KXPField::sFldDbDefault, SF.DefaultValue, KXPField::FldDbDefaultEntry);
@@ -611,6 +624,7 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
         if (IsCustomField(*Old) && !Taken.contains(Old->Name().toCaseFolded()))
             LastOrder = std::max(LastOrder, Old->FldOrder());
     TTypeCodes Codes(DatabaseType);
+    const bool UserKey = !DatabaseKey(S);
     QStringList Keys;
     QList<std::pair<QString, QString>> Renamed;
     for (int i = 0; i < S.Fields.size(); ++i) {
@@ -622,7 +636,7 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
             T.Project()->RenameFieldInRelationships(T.Name(), Old->Name(), SF.Name);
             Renamed.append({Old->Name(), SF.Name});
         }
-        Fields.push_back(MakeField(T.Project(), SF, Old, Old ? 0 : ++LastOrder, Codes.Of(SF.NativeType), Pool));
+        Fields.push_back(MakeField(T.Project(), SF, Old, Old ? 0 : ++LastOrder, Codes.Of(SF.NativeType), Pool, UserKey));
         if (SF.PrimaryKey)
             Keys << SF.Name;
     }
@@ -652,6 +666,20 @@ void MergeFields(KXPTable &T, const TSchemaTable &S, const QString &DatabaseType
             F->CopySettingsFrom(*Old);
             Fields.push_back(std::move(F));
         }
+    // The user's key: the key fields the object named, in the order the user
+    // chose them, as far as they are still fields of it (spelt as the columns now are).
+    if (UserKey) {
+        for (const QString &Name : CommaText::SplitCommaText(T.TblKeyFields(), true)) {
+            const auto It = std::find_if(Fields.cbegin(), Fields.cend(), [&](const auto &F) {
+                return F->FldIsPrimaryKey() && F->Name().compare(Name, Qt::CaseInsensitive) == 0;
+            });
+            if (It != Fields.cend() && !Keys.contains((*It)->Name()))
+                Keys << (*It)->Name();
+        }
+        for (const auto &F : Fields)
+            if (F->FldIsPrimaryKey() && !Keys.contains(F->Name()))
+                Keys << F->Name();
+    }
     T.Fields()->Assign(std::move(Fields));
     if (T.Project())
         for (const auto &[OldName, NewName] : std::as_const(Renamed))

@@ -12,6 +12,11 @@
 // new ones with their defaults, takes over the facts the database decides (type,
 // size, keys, nullability, view definition), and removes objects and fields that
 // are gone. Nothing is touched (nor marked modified) when nothing differs.
+//
+// The key is the database's only when the description names one. A view has no
+// key in the database, nor has a table created without one: the key such an
+// object has in the project is the user's, which is neither compared nor
+// replaced (a key column that is gone leaves it, as its field does).
 #include "genlib/KXPObjects.h"
 #include "genlib/SchemaTypes.h"
 #include <QList>
@@ -78,8 +83,8 @@ std::vector<std::unique_ptr<KXPField>> NewFields(KXPProject *Project, const TSch
                                                  KXPValuePool *Pool = nullptr);
 // Puts the schema's fields into the object in the schema's order: fields it has
 // already keep their settings, new ones get the defaults, fields gone are dropped;
-// custom fields stay, after the others. The object's key fields, schema and view
-// definition follow the schema. New fields of many objects merged with one pool
+// custom fields stay, after the others. The object's key fields (but for the
+// user's key, see above), schema and view definition follow the schema. New fields of many objects merged with one pool
 // share their equal values. Made: the fields NewFields made of Table, taken
 // over by an object that has none yet (Table's own fields are not read then).
 void MergeFields(KXPTable &Object, const TSchemaTable &Table, const QString &DatabaseType, KXPValuePool *Pool = nullptr,

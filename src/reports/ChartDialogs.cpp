@@ -247,9 +247,14 @@ void TfrmPalette::plButtonButtonClick(int Index)
     const int pos = focused ? int(rows.indexOf(focused)) : -1;
     switch (Index) {
     case 0: {
+        // The new row opens for typing at once.
         TPropRow *r = AddColorRow();
         Renumber();
         inspPalette->FocusRow(r);
+        inspPalette->setFocus();
+        inspPalette->EditRow(r);
+        if (QWidget *e = inspPalette->OpenEditor())
+            e->setFocus();
         break;
     }
     case 1:

@@ -44,6 +44,13 @@ void SetChartColorRow(TPropRow *Row)
     Row->NullText = QStringLiteral("Default");
 }
 QString NoBlanks(QString S) { return S.remove(QLatin1Char(' ')).remove(QLatin1Char('\t')); }
+// What the chart grids show, told apart from every other chart of the project (the
+// subject of the grids, TPropertyGrid::ShowSubject); empty for no chart. A line
+// break is in no object or chart name.
+QString ChartSubject(const QString &TableName, const KXPChart *Chart)
+{
+    return Chart && !TableName.isEmpty() ? TableName + QLatin1Char('\n') + Chart->Name() : QString();
+}
 }
 
 TChartsPanel::TChartsPanel(TAppContext &Context, TCurrentObjects &Current, TReportsHost &Host, QWidget *TabCharts,
@@ -344,11 +351,24 @@ void TChartsPanel::ClearChartGrid()
     vgChartAdvanced->EndUpdate();
 }
 
+void TChartsPanel::ShowChartSubject(const QString &Subject)
+{
+    // An editor dropped here names nothing: a name typed for the chart going out
+    // of view renames no chart.
+    const bool wasLoading = FLoading;
+    FLoading = true;
+    inspChart->ShowSubject(Subject);
+    vgChartAdvanced->ShowSubject(Subject);
+    FLoading = wasLoading;
+}
+
 void TChartsPanel::UpdateChartGrid()
 {
     const bool any = ctChart->topLevelItemCount() > 0;
-    if (!any)
+    if (!any) {
+        ShowChartSubject(QString());
         ClearChartGrid();
+    }
     SetGridEnabled(inspChart, any);
     SetGridEnabled(vgChartAdvanced, any);
 }
@@ -391,8 +411,10 @@ void TChartsPanel::LoadChartSeriesType(KXPChart *AChart)
 
 void TChartsPanel::LoadChart(KXPChart *AChart)
 {
-    ClearChartGrid();
     KXPTable *t = Table();
+    // An editor left open on the rows of the chart shown before goes with it.
+    ShowChartSubject(t ? ChartSubject(t->TblName(), AChart) : QString());
+    ClearChartGrid();
     if (!AChart || !t)
         return;
     t->Charts()->Select(AChart->Name());
@@ -864,6 +886,7 @@ void TChartsPanel::LoadChartAdvancedOptions(const QString &TableName, KXPChart *
         return;
     const bool wasLoading = FLoading;
     FLoading = true;
+    vgChartAdvanced->ShowSubject(ChartSubject(TableName, AChart));
     vgChartAdvanced->BeginUpdate();
     for (TPropRow *r : vgChartAdvanced->EditorRows()) {
         const int i = r->Data.toInt();

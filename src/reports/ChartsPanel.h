@@ -48,6 +48,8 @@ public:
     void LoadChartType(KXPChart *AChart);
     void LoadChartSeriesType(KXPChart *AChart);
     void ClearChartGrid();
+    // Tells both chart grids which chart their rows are for (empty: none).
+    void ShowChartSubject(const QString &Subject);
     void UpdateChartGrid();
     void ctChartChange();
     // Flips the chart's "show" flag (a click on the node's check mark).

@@ -88,20 +88,30 @@ QDialogButtonBox *DialogButtons(QDialog *Dialog, TReportsHost *Host, const QStri
     return buttons;
 }
 
-// Shows an order on its button: 1 ascending, 2 descending, with its glyph.
+// The captions of an order button: the report wizard writes them in lower case,
+// the crosstab dialog capitalised.
+enum class TOrderCaptions { Lower, Capitalised };
+
+// Shows an order on its button: 1 ascending, 2 descending, with its glyph. The
+// button keeps its kind of captions for its own clicks.
 void ShowOrder(QToolButton *Button, int Order)
 {
     Order = Order == 2 ? 2 : 1;
+    const bool lower = Button->property("lowerCaptions").toBool();
     Button->setProperty("order", Order);
-    Button->setText(Order == 1 ? QStringLiteral("Ascending") : QStringLiteral("Descending"));
+    if (Order == 1)
+        Button->setText(lower ? QStringLiteral("ascending") : QStringLiteral("Ascending"));
+    else
+        Button->setText(lower ? QStringLiteral("descending") : QStringLiteral("Descending"));
     Button->setIcon(SortOrderGlyph(Order));
 }
 
-QToolButton *OrderButton(QWidget *Parent)
+QToolButton *OrderButton(QWidget *Parent, TOrderCaptions Captions)
 {
     auto *b = new QToolButton(Parent);
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setIconSize(QSize(16, 16));
+    b->setProperty("lowerCaptions", Captions == TOrderCaptions::Lower);
     ShowOrder(b, 1);
     QObject::connect(b, &QToolButton::clicked, b, [b] { ShowOrder(b, OrderOf(b) == 1 ? 2 : 1); });
     return b;
@@ -386,7 +396,7 @@ TfrmRptWiz::TfrmRptWiz(TAppContext &Context, TCurrentObjects &Current, TReportsH
         g->setObjectName(QStringLiteral("edGpFld%1").arg(i + 1));
         g->OnDropDown = [this, g] { DropDown(g); };
         edGpFld[i] = g;
-        btnGrpFldOrder[i] = OrderButton(group);
+        btnGrpFldOrder[i] = OrderButton(group, TOrderCaptions::Lower);
         chkGpFldSummary[i] = new QCheckBox(QStringLiteral("Show summary"), group);
         grl->addWidget(new QLabel(QString::number(i + 1), group), i + 1, 0);
         grl->addWidget(g, i + 1, 1);
@@ -396,7 +406,7 @@ TfrmRptWiz::TfrmRptWiz(TAppContext &Context, TCurrentObjects &Current, TReportsH
         s->setObjectName(QStringLiteral("edSortField%1").arg(i + 1));
         s->OnDropDown = [this, s] { DropDown(s); };
         edSortField[i] = s;
-        btnSortFieldOrder[i] = OrderButton(sort);
+        btnSortFieldOrder[i] = OrderButton(sort, TOrderCaptions::Lower);
         sl->addWidget(new QLabel(QString::number(i + 1), sort), i + 1, 0);
         sl->addWidget(s, i + 1, 1);
         sl->addWidget(btnSortFieldOrder[i], i + 1, 2);
@@ -895,7 +905,7 @@ TfrmCrosstab::TfrmCrosstab(TAppContext &Context, TCurrentObjects &Current, TRepo
     rl->addWidget(new QLabel(QStringLiteral("Which fields' values do you want as row headings?\n(Select the fields in sort and group order.)"), rows), 0, 0, 1, 4);
     for (int i = 0; i < 6; ++i) {
         cbRow[i] = fieldCombo(rows, QStringLiteral("cbRow%1").arg(i + 1));
-        btnRowOrder[i] = OrderButton(rows);
+        btnRowOrder[i] = OrderButton(rows, TOrderCaptions::Capitalised);
         chkRowSummary[i] = new QCheckBox(QStringLiteral("Show summary"), rows);
         rl->addWidget(new QLabel(QString::number(i + 1), rows), i + 1, 0);
         rl->addWidget(cbRow[i], i + 1, 1);
@@ -910,7 +920,7 @@ TfrmCrosstab::TfrmCrosstab(TAppContext &Context, TCurrentObjects &Current, TRepo
     auto *cl = new QGridLayout(col);
     cl->addWidget(new QLabel(QStringLiteral("Which field's values do you want as column headings?"), col), 0, 0, 1, 3);
     cbCol = fieldCombo(col, QStringLiteral("cbCol"));
-    btnColOrder = OrderButton(col);
+    btnColOrder = OrderButton(col, TOrderCaptions::Capitalised);
     cbInterval = new QComboBox(col);
     cbInterval->setObjectName(QStringLiteral("cbInterval"));
     cbInterval->addItems({QStringLiteral("Year"), QStringLiteral("Quarter"), QStringLiteral("Month"), QStringLiteral("Date"), QStringLiteral("Date/Time")});
@@ -920,7 +930,10 @@ TfrmCrosstab::TfrmCrosstab(TAppContext &Context, TCurrentObjects &Current, TRepo
     cl->addWidget(new QLabel(QStringLiteral("Field"), col), 1, 0);
     cl->addWidget(cbCol, 1, 1);
     cl->addWidget(btnColOrder, 1, 2);
-    cl->addWidget(new QLabel(QStringLiteral("Interval"), col), 2, 0);
+    lbInterval = new QLabel(QStringLiteral("Interval"), col);
+    lbInterval->setObjectName(QStringLiteral("lbInterval"));
+    lbInterval->setBuddy(cbInterval);
+    cl->addWidget(lbInterval, 2, 0);
     cl->addWidget(cbInterval, 2, 1);
     cl->addWidget(chkYearSelect, 3, 1);
     cl->setRowStretch(4, 1);
@@ -1194,6 +1207,7 @@ void TfrmCrosstab::UpdateColumnPage()
 {
     const bool date = IsDateFieldType(FieldType(ComboText(cbCol)));
     cbInterval->setEnabled(date);
+    lbInterval->setEnabled(date);
     const QString interval = ComboText(cbInterval);
     chkYearSelect->setEnabled(date && (interval == QLatin1String("Quarter") || interval == QLatin1String("Month")));
 }

@@ -167,6 +167,7 @@ public:
     QCheckBox *chkRowSummary[6];
     QCheckBox *chkShowEmptyRows;
     QComboBox *cbCol, *cbInterval;
+    QLabel *lbInterval;
     QToolButton *btnColOrder;
     QCheckBox *chkYearSelect;
     QComboBox *cbValue[4], *cbSummaryValue[4];

@@ -159,6 +159,10 @@ QString TThemeEditor::ThemeFile(int Index) const
 
 void TThemeEditor::LoadFromProject(const QString &ThemeName)
 {
+    // The rows are loaded anew (for the project opened, or the theme chosen): an
+    // editor left open on them (a colour stays open when the focus leaves it) goes
+    // without writing, so its Escape does not bring back what the rows showed before.
+    vgTheme->DropEditor();
     int index = -1;
     for (int i = 0; i < cbTheme->count(); ++i)
         if (cbTheme->itemText(i).compare(ThemeName, Qt::CaseInsensitive) == 0) {
@@ -212,6 +216,7 @@ void TThemeEditor::cbThemeChange()
 
 void TThemeEditor::ApplyThemeXml(const IXMLThemeType &Theme)
 {
+    vgTheme->DropEditor();   // as in LoadFromProject
     QStringList refused;
     {
         TWaitCursor wait;

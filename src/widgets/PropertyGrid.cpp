@@ -219,7 +219,6 @@ void TPropertyGridModel::SetValue(TPropRow *Row, const QVariant &Value)
     if (!Row)
         return;
     Store(Row, Value);
-    emit ValueSet(Row);
 }
 
 void TPropertyGridModel::PostValue(TPropRow *Row, const QVariant &Value)
@@ -969,6 +968,15 @@ bool TPropertyGridDelegate::eventFilter(QObject *Object, QEvent *Event)
                                                                  : QAbstractItemDelegate::EditPreviousItem);
                 return true;
             }
+            // Enter there ends the edit of the row, as it does in a plain text (and
+            // ends nothing else: not the dialog the grid is in).
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                QWidget *open = FGrid->FOpenEditor;
+                emit commitData(open);
+                emit closeEditor(open, QAbstractItemDelegate::NoHint);
+                return true;
+            }
         }
         return false;
     }
@@ -1128,42 +1136,10 @@ bool TPropertyGridDelegate::editorEvent(QEvent *Event, QAbstractItemModel *Model
 
 // ---- TPropertyGrid ----------------------------------------------------------------------
 
-// Whether Editor holds the value of its row (a colour in any spelling).
-static bool EditorHolds(QWidget *Editor, const TPropRow &Row)
-{
-    QVariant held;
-    if (!PropEditors::Value(Editor, Row, held))
-        return false;
-    // An empty text is no value, as the row shows none.
-    const bool heldNull = !held.isValid() || held.isNull() || held.toString().isEmpty();
-    const bool rowNull = Row.IsNull() || Row.Text().isEmpty();
-    if (heldNull || rowNull)
-        return heldNull == rowNull;
-    return held.toString() == Row.Text() || (Row.Editor == TPropEditor::Color && SameColor(held.toString(), Row.Text()));
-}
-
 TPropertyGrid::TPropertyGrid(QWidget *Parent) : QTreeView(Parent)
 {
     FModel = new TPropertyGridModel(this);
     FDelegate = new TPropertyGridDelegate(this);
-    // A value the program sets on the row being edited, from outside the editor's own
-    // handlers, other than the one the editor holds, is the row loaded for another
-    // object (or cleared for it): the editor opened on what the row showed before goes
-    // without writing, so neither what it holds nor its Escape lands on the object the
-    // row shows now. The same value again (the same object shown anew) leaves it open.
-    // The editor is compared before the view hands it the new value: this connection
-    // comes before the view's own.
-    auto otherValue = std::make_shared<bool>(false);
-    connect(FModel, &QAbstractItemModel::dataChanged, this, [this, otherValue](const QModelIndex &From, const QModelIndex &To) {
-        TPropRow *row = FModel->RowOf(From);
-        *otherValue = From == To && From.column() == 1 && FOpenEditor && row == FOpenEditorRow
-                      && !EditorKeeper::IsBusy(FOpenEditor) && !EditorHolds(FOpenEditor, *row);
-    });
-    connect(FModel, &TPropertyGridModel::ValueSet, this, [this, otherValue](TPropRow *Row) {
-        const bool drop = std::exchange(*otherValue, false);
-        if (drop && FOpenEditor && Row == FOpenEditorRow)
-            DropEditor();
-    });
     setModel(FModel);
     setItemDelegate(FDelegate);
     // Runs after the view has closed the editor (and Tab has moved on); the row is the

@@ -166,8 +166,6 @@ public:
 
 signals:
     void ValueChanged(TPropRow *Row);
-    // A value was set by code (SetValue).
-    void ValueSet(TPropRow *Row);
     // A row was shown or hidden (by the caller or the search).
     void VisibilityChanged(TPropRow *Row);
 
@@ -289,11 +287,12 @@ public:
     void DropEditor();
     bool IsEditing() const;
     // What the grid shows the settings of: a name that tells one object from every
-    // other (empty for none). Told of another subject than the one shown before, the
-    // grid drops an editor left open on the rows of the one before (a text with
-    // buttons stays open when the focus leaves it): what was typed there has been
-    // written as it was typed, and its Escape would give the new object the other
-    // one's value.
+    // other (empty for none). Every caller that loads the rows for an object tells
+    // the grid first. Told of another subject than the one shown before, the grid
+    // drops an editor left open on the rows of the one before (a text with buttons
+    // stays open when the focus leaves it), whatever the values of the two: what was
+    // typed there has been written as it was typed, and its Escape would give the
+    // new object the other one's value. The same subject again leaves it open.
     void ShowSubject(const QString &Subject);
     // The subject the grid was last told of; empty before the first.
     QString Subject() const { return FSubject; }

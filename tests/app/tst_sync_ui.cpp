@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include "app/Designer.h"
 #include "designer/FieldsGrid.h"
+#include "widgets/BandedGrid.h"
 #include "widgets/DbTree.h"
 #include "genlib/KXPObjects.h"
 #include "designer/TagPanels.h"
@@ -330,6 +331,58 @@ private slots:
         QVERIFY(!Panels->lbEditTagNA->isVisibleTo(Form.get()));
         QVERIFY(!Form->dpLookupTable->isVisibleTo(Form.get()));
         QCOMPARE(Form->RelationsPanel()->Rows().size(), 0);
+    }
+
+    // A key ticked on a view in the fields grid is the user's: with the database
+    // unchanged, Synchronize and Synchronize Table/View find nothing altered and
+    // the key stays.
+    void userKeyOfViewSurvivesSynchronize()
+    {
+        Env.ResetSettings();
+        const QString A = Dir.filePath(QStringLiteral("music.db"));
+        QFile::remove(A);
+        QVERIFY(Sql(A, {QStringLiteral("CREATE TABLE Album (AlbumId INTEGER PRIMARY KEY, Title TEXT, ArtistId INTEGER)"),
+                        QStringLiteral("CREATE VIEW vAlbum AS SELECT AlbumId, Title, ArtistId FROM Album")}));
+        TAppContext Ctx;
+        auto Form = Connected(Ctx, A);
+        KXP &App = *Ctx.GeneratorApp;
+        QVERIFY2(App.Database(), qPrintable(Env.Dialogs.Texts().join('\n')));
+        QAbstractItemModel *Tree = Form->TreeView1->model();
+        const QModelIndex Views = FindTreeNode(Form->TreeView1, Tree->index(0, 0), QStringLiteral("Views"), false);
+        const QModelIndex View = FindTreeNode(Form->TreeView1, Views, QStringLiteral("vAlbum"), true);
+        QVERIFY(View.isValid());
+        Form->TreeView1->scrollTo(View);
+        QTest::mouseClick(Form->TreeView1->viewport(), Qt::LeftButton, {}, Form->TreeView1->visualRect(View).center());
+        TFieldsGridController *Fields = Form->Designer()->Fields();
+        TFieldsGridModel *M = Fields->Model();
+        QTRY_COMPARE(M->TopRowCount(), 3);
+
+        // The user ticks Primary Key on AlbumId (and is warned that it must be unique).
+        Env.Dialogs.Clear();
+        TBandedGrid *Grid = Fields->Grid();
+        const QModelIndex Cell = M->IndexOf(M->FindFieldRow(QStringLiteral("AlbumId")), M->Col(colPrimaryKey));
+        Grid->scrollTo(Cell);
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(Cell).center());
+        QTRY_COMPARE(M->FindFieldRow(QStringLiteral("AlbumId"))->Text(M->Col(colPrimaryKey)), QStringLiteral("True"));
+        QCOMPARE(Env.Dialogs.Texts().size(), 1);
+        KXPTable *V = App.Database()->Table(QStringLiteral("vAlbum"));
+        QVERIFY(V->Fields()->Item(QStringLiteral("AlbumId"))->FldIsPrimaryKey());
+        QCOMPARE(V->TblKeyFields(), QStringLiteral("AlbumId"));
+
+        Env.Dialogs.Clear();
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnSync")));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"The database has not been altered."});
+        // Synchronize Table/View on the view.
+        const QModelIndex Again = FindTreeNode(Form->TreeView1, FindTreeNode(Form->TreeView1, Tree->index(0, 0), QStringLiteral("Views"), false),
+                                               QStringLiteral("vAlbum"), true);
+        QVERIFY(Again.isValid());
+        Env.Dialogs.Clear();
+        QVERIFY(Form->RunCommand(QStringLiteral("dxBarBtnSyncTable")));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{"The table 'vAlbum' has not been altered."});
+        V = App.Database()->Table(QStringLiteral("vAlbum"));
+        QVERIFY(V->Fields()->Item(QStringLiteral("AlbumId"))->FldIsPrimaryKey());
+        QCOMPARE(V->TblKeyFields(), QStringLiteral("AlbumId"));
+        App.SetModified(false);
     }
 
     void commandsOnTheWindow()

@@ -457,6 +457,134 @@ private slots:
         }
     }
 
+    // A key the user set on a view, or on a table the database gives no key, is
+    // the user's: with the database unchanged nothing is altered, and neither
+    // synchronising (whole, one object, on open) nor a change of the object's
+    // columns takes it away. A table whose database key changed follows it.
+    void userKeyIsKept_data()
+    {
+        QTest::addColumn<QString>("Object");
+        QTest::addColumn<QStringList>("UserKey");
+        QTest::addColumn<QStringList>("Alter");
+        QTest::addColumn<QStringList>("Report");
+        QTest::addColumn<QStringList>("KeyAfter");
+        const QStringList None;
+        QTest::newRow("view, unchanged") << QStringLiteral("vAlbum") << QStringList{"AlbumId"} << None << None
+                                         << QStringList{"AlbumId"};
+        QTest::newRow("view, two key fields, unchanged")
+            << QStringLiteral("vAlbum") << QStringList{"Title", "AlbumId"} << None << None << QStringList{"Title", "AlbumId"};
+        QTest::newRow("view, a column added")
+            << QStringLiteral("vAlbum") << QStringList{"AlbumId"}
+            << QStringList{"DROP VIEW vAlbum", "CREATE VIEW vAlbum AS SELECT AlbumId, Title, ArtistId, 1 AS Extra FROM Album"}
+            << QStringList{"View \"vAlbum\": the definition was changed.", "View \"vAlbum\": column \"Extra\" was added"}
+            << QStringList{"AlbumId"};
+        QTest::newRow("view, a key column dropped")
+            << QStringLiteral("vAlbum") << QStringList{"Title", "AlbumId"}
+            << QStringList{"DROP VIEW vAlbum", "CREATE VIEW vAlbum AS SELECT AlbumId, ArtistId FROM Album"}
+            << QStringList{"View \"vAlbum\": the definition was changed.", "View \"vAlbum\": column \"Title\" was dropped."}
+            << QStringList{"AlbumId"};
+        QTest::newRow("table without a key, unchanged")
+            << QStringLiteral("Note") << QStringList{"Code"} << None << None << QStringList{"Code"};
+        QTest::newRow("table without a key, a column added")
+            << QStringLiteral("Note") << QStringList{"Code"} << QStringList{"ALTER TABLE Note ADD COLUMN Extra TEXT"}
+            << QStringList{"Table \"Note\": column \"Extra\" was added"} << QStringList{"Code"};
+        QTest::newRow("table given a key by the database")
+            << QStringLiteral("Note") << QStringList{"Code"}
+            << QStringList{"DROP TABLE Note", "CREATE TABLE Note (Code TEXT, Body TEXT PRIMARY KEY)"}
+            << QStringList{"Table \"Note\": column \"Code\": no longer part of the primary key.",
+                           "Table \"Note\": column \"Body\": now part of the primary key."}
+            << QStringList{"Body"};
+        QTest::newRow("table whose database key changed")
+            << QStringLiteral("Album") << QStringList{}
+            << QStringList{"DROP VIEW vAlbum", "DROP TABLE Album",
+                           "CREATE TABLE Album (AlbumId INTEGER, Title TEXT PRIMARY KEY, ArtistId INTEGER)",
+                           "CREATE VIEW vAlbum AS SELECT AlbumId, Title, ArtistId FROM Album"}
+            << QStringList{"Table \"Album\": column \"AlbumId\": no longer part of the primary key",
+                           "Table \"Album\": column \"Title\": now part of the primary key."}
+            << QStringList{"Title"};
+    }
+
+    void userKeyIsKept()
+    {
+        QFETCH(QString, Object);
+        QFETCH(QStringList, UserKey);
+        QFETCH(QStringList, Alter);
+        QFETCH(QStringList, Report);
+        QFETCH(QStringList, KeyAfter);
+        QTemporaryDir Here;
+        const QString Db = Here.filePath(QStringLiteral("music.db"));
+        const QString File = Here.filePath(QStringLiteral("music.kxz"));
+        const QString E = Exec({QStringLiteral("CREATE TABLE Album (AlbumId INTEGER PRIMARY KEY, Title TEXT, ArtistId INTEGER)"),
+                                QStringLiteral("CREATE VIEW vAlbum AS SELECT AlbumId, Title, ArtistId FROM Album"),
+                                QStringLiteral("CREATE TABLE Note (Code TEXT, Body TEXT)")},
+                               Db);
+        QVERIFY2(E.isEmpty(), qPrintable(E));
+        const auto KeyOf = [](const KXPTable *T) {
+            QStringList Keys;
+            for (const auto &F : *T->Fields())
+                if (F->FldIsPrimaryKey())
+                    Keys << F->Name();
+            return Keys;
+        };
+        {
+            KXP App;
+            QVERIFY2(NewProjectOn(App, QStringLiteral("music"), Db), qPrintable(App.LastError));
+            KXPTable *T = App.Database()->Table(Object);
+            QVERIFY(T);
+            // As the fields grid sets a key: the field's flag and the object's key list.
+            for (const QString &Name : UserKey)
+                T->Fields()->Item(Name)->setFldIsPrimaryKey(true);
+            if (!UserKey.isEmpty())
+                T->setTblKeyFields(UserKey.join(QLatin1Char(',')));
+            App.Project()->setAutoSynchronize(true);
+            QVERIFY(App.SaveProject(File));
+            QCOMPARE(App.CompareDatabase(), 0);
+            QCOMPARE(App.CompareTable(Object), 0);
+            QVERIFY2(App.SynchronizeTable(Object), qPrintable(App.LastError));
+            QVERIFY2(App.SynchronizeDatabase(true), qPrintable(App.LastError));
+            QVERIFY(!App.Modified());
+            if (!UserKey.isEmpty())
+                QCOMPARE(App.Database()->Table(Object)->TblKeyFields(), UserKey.join(QLatin1Char(',')));
+        }
+        if (!Alter.isEmpty()) {
+            const QString A = Exec(Alter, Db);
+            QVERIFY2(A.isEmpty(), qPrintable(A));
+        }
+        const QStringList Ways{QStringLiteral("whole"), QStringLiteral("one"), QStringLiteral("open")};
+        for (const QString &Way : Ways) {
+            KXP App;
+            App.SetConfigFolder(Config());
+            QVERIFY2(App.OpenProject(File, Way == QLatin1String("open")), qPrintable(App.LastError));
+            QVERIFY2(App.LastSyncError().isEmpty(), qPrintable(App.LastSyncError()));
+            if (Way != QLatin1String("open")) {
+                QCOMPARE(App.CompareDatabase(), int(Report.size()));
+                QCOMPARE(App.CompareTable(Object), int(Report.size()));
+                QStringList Texts;
+                for (const KXPSync::TChange &C : App.LastChanges())
+                    Texts << C.Text;
+                QCOMPARE(Texts.size(), Report.size());
+                for (qsizetype i = 0; i < Report.size(); ++i)
+                    QVERIFY2(Texts.at(i).startsWith(Report.at(i)), qPrintable(Texts.join(QLatin1Char('\n'))));
+            }
+            if (Way == QLatin1String("whole"))
+                QVERIFY2(App.SynchronizeDatabase(true), qPrintable(App.LastError));
+            else if (Way == QLatin1String("one"))
+                QVERIFY2(App.SynchronizeTable(Object), qPrintable(App.LastError));
+            if (!App.Project()->SyncReportFile.isEmpty())
+                QFile::remove(App.Project()->SyncReportFile);
+            const KXPTable *T = App.Database()->Table(Object);
+            QVERIFY(T);
+            QStringList Sorted = KeyAfter;
+            Sorted.sort();
+            QStringList Keys = KeyOf(T);
+            Keys.sort();
+            QCOMPARE(Keys, Sorted);
+            QCOMPARE(T->TblKeyFields(), KeyAfter.join(QLatin1Char(',')));
+            QCOMPARE(App.CompareDatabase(), 0);
+            QVERIFY(App.Modified() == !Report.isEmpty());
+        }
+    }
+
     // A custom view whose statement is edited keeps the key its columns take from
     // their tables.
     void customViewKeepsKey()

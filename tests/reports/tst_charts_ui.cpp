@@ -37,6 +37,7 @@
 #include <QTimer>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QLabel>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -240,7 +241,7 @@ private slots:
             level1->setFocus();
             for (int k = 0; k < level1->count() && level1->currentText() != QLatin1String("region"); ++k)
                 QTest::keyClick(level1, Qt::Key_Down);
-            if (level1->currentText() != QLatin1String("region") || W.btnGrpFldOrder[0]->text() != QLatin1String("Ascending"))
+            if (level1->currentText() != QLatin1String("region") || W.btnGrpFldOrder[0]->text() != QLatin1String("ascending"))
                 return false;
             QTest::mouseClick(W.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
             return W.result() == QDialog::Accepted;
@@ -426,8 +427,11 @@ private slots:
         QVERIFY(!order->icon().isNull());
         QCOMPARE(order->icon().cacheKey(), SortOrderGlyph(1).cacheKey());
         QTest::mouseClick(order, Qt::LeftButton);
-        QCOMPARE(order->text(), QStringLiteral("Descending"));
+        QCOMPARE(order->text(), QStringLiteral("descending"));
         QCOMPARE(order->icon().cacheKey(), SortOrderGlyph(2).cacheKey());
+        QTest::mouseClick(order, Qt::LeftButton);
+        QCOMPARE(order->text(), QStringLiteral("ascending"));
+        QTest::mouseClick(order, Qt::LeftButton);
         QVERIFY(SortOrderGlyph(1).cacheKey() != SortOrderGlyph(2).cacheKey());
         QCOMPARE(W.btnSortFieldOrder[5]->icon().cacheKey(), SortOrderGlyph(1).cacheKey());
 
@@ -477,6 +481,14 @@ private slots:
         QCOMPARE(X.btnColOrder->icon().cacheKey(), SortOrderGlyph(1).cacheKey());
         QTest::mouseClick(X.btnRowOrder[0], Qt::LeftButton);
         QCOMPARE(X.btnRowOrder[0]->icon().cacheKey(), SortOrderGlyph(2).cacheKey());
+        QCOMPARE(X.btnRowOrder[0]->text(), QStringLiteral("Descending"));
+        // "Interval", label and list, is offered only for a date column.
+        X.ChooseField(1, 0, QStringLiteral("region"));
+        QVERIFY(!X.cbInterval->isEnabled());
+        QVERIFY(!X.lbInterval->isEnabled());
+        X.ChooseField(1, 0, QStringLiteral("sold"));
+        QVERIFY(X.cbInterval->isEnabled());
+        QVERIFY(X.lbInterval->isEnabled());
         X.reject();
 
         KXPTable *r = AddReportOn(Lib(), QStringLiteral("Report1"), QStringLiteral("sales"));
@@ -1000,6 +1012,33 @@ private slots:
         QCOMPARE(w.Colors(), QStringLiteral("#ff0000|#000000"));
     }
 
+    // "+" opens the new row for typing: the keys go into it, Enter ends the row (the
+    // dialog stays), and Enter once no row is being edited is the dialog's OK.
+    void paletteAddTakesTheKeys()
+    {
+        TfrmPalette w;
+        w.SetColors(QStringLiteral("#ff0000"));
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *add = w.findChild<QToolButton *>(QStringLiteral("plButton0"));
+        QVERIFY(add);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(w.inspPalette->EditorRows().size(), 2);
+        QVERIFY(w.inspPalette->IsEditing());
+        QWidget *typing = QApplication::focusWidget();
+        QVERIFY(typing && w.inspPalette->OpenEditor()->isAncestorOf(typing));
+        QTest::keyClicks(typing, QStringLiteral("#00ff00"));
+        QTest::keyClick(typing, Qt::Key_Return);
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.inspPalette->IsEditing());
+        QCOMPARE(w.Colors(), QStringLiteral("#ff0000|#00ff00"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(w.Colors(), QStringLiteral("#ff0000|#00ff00"));
+    }
+
     // A palette entry is any colour the chart accepts: what is typed into a row, a hex
     // colour or not, is the entry as typed, and reads back unchanged.
     void paletteRowsKeepWhatIsTyped_data()
@@ -1315,41 +1354,54 @@ private slots:
 
     // An editor open on one chart's row when another chart is clicked in the list goes
     // without writing: Escape, and a click on another row afterwards, change neither
-    // chart (the inspector's Caption and X title, the Advanced tab's font colour).
+    // chart (the inspector's Caption and X title, the Advanced tab's font colour). So
+    // also when the editor was emptied and the other chart has the row empty as well:
+    // what was typed stays with the chart it was typed for.
     void anEditorNeverWritesIntoAnotherChart_data()
     {
         QTest::addColumn<bool>("Advanced");
         QTest::addColumn<QString>("RowName");
-        QTest::newRow("Caption") << false << QStringLiteral("rChartCaption");
-        QTest::newRow("X title") << false << QStringLiteral("rChartXCaption");
-        QTest::newRow("font colour") << true << QStringLiteral("options_title_fontColor");
+        QTest::addColumn<QString>("Typed");          // "" opened only, "-" emptied, else typed
+        QTest::addColumn<bool>("SecondEmpty");      // Chart2 has the row empty
+        QTest::newRow("Caption") << false << QStringLiteral("rChartCaption") << QString() << false;
+        QTest::newRow("X title") << false << QStringLiteral("rChartXCaption") << QString() << false;
+        QTest::newRow("font colour") << true << QStringLiteral("options_title_fontColor") << QString() << false;
+        QTest::newRow("X title typed") << false << QStringLiteral("rChartXCaption") << QStringLiteral("Units sold") << false;
+        QTest::newRow("X title emptied, other empty") << false << QStringLiteral("rChartXCaption") << QStringLiteral("-") << true;
+        QTest::newRow("X title opened, other empty") << false << QStringLiteral("rChartXCaption") << QString() << true;
+        QTest::newRow("font colour emptied, other empty")
+            << true << QStringLiteral("options_title_fontColor") << QStringLiteral("-") << true;
     }
     void anEditorNeverWritesIntoAnotherChart()
     {
         QFETCH(bool, Advanced);
         QFETCH(QString, RowName);
+        QFETCH(QString, Typed);
+        QFETCH(bool, SecondEmpty);
         SummaryReport();
-        KXPChart *c1 = Lib().AddChart(QStringLiteral("Chart1"), QStringLiteral("Report1"));
-        KXPChart *c2 = Lib().AddChart(QStringLiteral("Chart2"), QStringLiteral("Report1"));
+        KXPChart *c1 = Lib().AddChart(QStringLiteral("Units"), QStringLiteral("Report1"));
+        KXPChart *c2 = Lib().AddChart(QStringLiteral("Revenue"), QStringLiteral("Report1"));
         c1->setCaption(QStringLiteral("Cap One"));
-        c2->setCaption(QStringLiteral("Cap Two"));
+        c2->setCaption(SecondEmpty ? QString() : QStringLiteral("Cap Two"));
         c1->setXAxisCaption(QStringLiteral("X One"));
-        c2->setXAxisCaption(QStringLiteral("X Two"));
+        c2->setXAxisCaption(SecondEmpty ? QString() : QStringLiteral("X Two"));
         const QString colour = QStringLiteral("options.title.fontColor");
-        QVERIFY(Lib().SetChartExtensionProperty(QStringLiteral("Chartjs"), QStringLiteral("Report1"), QStringLiteral("Chart1"), colour,
+        QVERIFY(Lib().SetChartExtensionProperty(QStringLiteral("Chartjs"), QStringLiteral("Report1"), QStringLiteral("Units"), colour,
                                                 QStringLiteral("112233")));
-        QVERIFY(Lib().SetChartExtensionProperty(QStringLiteral("Chartjs"), QStringLiteral("Report1"), QStringLiteral("Chart2"), colour,
-                                                QStringLiteral("445566")));
+        if (!SecondEmpty)
+            QVERIFY(Lib().SetChartExtensionProperty(QStringLiteral("Chartjs"), QStringLiteral("Report1"), QStringLiteral("Revenue"),
+                                                    colour, QStringLiteral("445566")));
         const auto stored = [&](KXPChart *C) {
             return QStringList{C->Caption(), C->XAxisCaption(),
                                Lib().GetChartExtensionProperty(QStringLiteral("Chartjs"), QStringLiteral("Report1"), C->Name(), colour)};
         };
-        const QStringList one = stored(c1), two = stored(c2);
+        QStringList one = stored(c1);
+        const QStringList two = stored(c2);
         // The advanced options of the application folder's definition file.
         Ctx->AppFolder = TestAppFolder();
         Form->resize(1366, 768);
         Form->activateWindow();
-        ShowReportCharts();
+        ShowReportCharts(QStringLiteral("Units"));
         TChartsPanel *charts = Form->Charts();
         if (Advanced)
             Form->pcChart->setCurrentWidget(charts->tsChartAdvanced);
@@ -1361,18 +1413,39 @@ private slots:
         QVERIFY2(row, qPrintable(names.join(u',')));
         const QString shownOne = row->Text();
         QVERIFY(!shownOne.isEmpty());
-        grid->setFocus();
-        grid->EditRow(row);
-        QVERIFY(grid->OpenEditor());
-        // Chart2 clicked in the list.
+        // The user clicks the row's value and, when told to, types or empties it.
+        const QModelIndex cell = grid->Model()->IndexOf(row, 1);
+        grid->scrollTo(cell);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        if (!grid->OpenEditor())
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        QTRY_VERIFY(grid->OpenEditor());
+        if (!Typed.isEmpty()) {
+            QWidget *e = grid->OpenEditor();
+            auto *line = qobject_cast<QLineEdit *>(e) ? qobject_cast<QLineEdit *>(e) : e->findChild<QLineEdit *>();
+            QVERIFY(line);
+            QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+            if (Typed == QLatin1String("-")) {
+                QTest::keyClick(line, Qt::Key_Delete);
+                one[Advanced ? 2 : RowName == QLatin1String("rChartCaption") ? 0 : 1] = QString();
+            } else {
+                QTest::keyClicks(line, Typed);
+                one[Advanced ? 2 : RowName == QLatin1String("rChartCaption") ? 0 : 1] = Typed;
+            }
+            QCOMPARE(stored(c1), one);
+        }
+        // Revenue clicked in the list.
         QTreeWidgetItem *second = charts->ctChart->topLevelItem(1);
-        QCOMPARE(second->text(0), QStringLiteral("Chart2"));
+        QCOMPARE(second->text(0), QStringLiteral("Revenue"));
         QTest::mouseClick(charts->ctChart->viewport(), Qt::LeftButton, {}, charts->ctChart->visualItemRect(second).center());
-        QTRY_COMPARE(charts->inspChart->Text(QStringLiteral("rChartName")), QStringLiteral("Chart2"));
+        QTRY_COMPARE(charts->inspChart->Text(QStringLiteral("rChartName")), QStringLiteral("Revenue"));
         QVERIFY(!grid->IsEditing());
         QVERIFY(row->Text() != shownOne);
         // Escape, then a click on another row of the grid and back on the list.
-        QTest::keyClick(grid, Qt::Key_Escape);
+        if (QWidget *e = grid->OpenEditor())
+            QTest::keyClick(e->focusProxy() ? e->focusProxy() : e, Qt::Key_Escape);
+        else
+            QTest::keyClick(grid, Qt::Key_Escape);
         TPropRow *other = Advanced ? grid->EditorRows().constLast() : grid->Row(QStringLiteral("rChartSortSeq"));
         grid->scrollTo(grid->Model()->IndexOf(other, 1));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->Model()->IndexOf(other, 1)).center());

@@ -58,28 +58,32 @@ class TestPropertyGrid : public QObject {
 private slots:
 
     // Rows loaded for another object while an editor is open on one of them (the chart
-    // inspector as another chart is clicked in the list): the editor goes without
-    // writing, and neither what it held, nor its Escape, nor a click on another row
-    // lands on the object shown now.
+    // inspector as another chart is clicked in the list): the panel tells the grid the
+    // object, and the editor goes without writing, whatever the values of the two
+    // (an editor emptied, on a row the other object has empty, too); neither what it
+    // held, nor its Escape, nor a click on another row lands on the object shown now.
+    // The same object shown anew leaves the editor open.
     void editorGoesWhenRowsLoadForAnotherObject_data()
     {
         QTest::addColumn<int>("Editor");
-        QTest::addColumn<bool>("Typed");
+        QTest::addColumn<QString>("Typed");
         const QList<std::pair<const char *, TPropEditor>> editors = {
             {"text", TPropEditor::Text}, {"text with a button", TPropEditor::Button}, {"colour", TPropEditor::Color}};
-        for (const auto &[name, editor] : editors) {
-            QTest::newRow(qPrintable(QStringLiteral("%1, opened").arg(QString::fromLatin1(name)))) << int(editor) << false;
-            QTest::newRow(qPrintable(QStringLiteral("%1, typed").arg(QString::fromLatin1(name)))) << int(editor) << true;
-        }
+        for (const auto &[name, editor] : editors)
+            for (const char *typed : {"opened", "typed", "cleared"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QString::fromLatin1(name), QString::fromLatin1(typed))))
+                    << int(editor) << QString::fromLatin1(typed);
     }
     void editorGoesWhenRowsLoadForAnotherObject()
     {
         QFETCH(int, Editor);
-        QFETCH(bool, Typed);
+        QFETCH(QString, Typed);
         const bool colour = TPropEditor(Editor) == TPropEditor::Color;
+        const bool cleared = Typed == QLatin1String("cleared");
         const QString one = colour ? QStringLiteral("#112233") : QStringLiteral("Cap One");
-        const QString two = colour ? QStringLiteral("#445566") : QStringLiteral("Cap Two");
-        const QString typed = colour ? QStringLiteral("#778899") : QStringLiteral("Cap Three");
+        // Emptied, the editor holds what the other object has.
+        const QString two = cleared ? QString() : colour ? QStringLiteral("#445566") : QStringLiteral("Cap Two");
+        const QString typed = cleared ? QString() : colour ? QStringLiteral("#778899") : QStringLiteral("Cap Three");
         QWidget window;
         auto *lay = new QVBoxLayout(&window);
         auto *list = new QTreeWidget(&window);   // the list of objects beside the grid
@@ -97,15 +101,17 @@ private slots:
                 objects[shown] = R->Text();
         });
         // The panel's loading: the rows get the values of the chart clicked in the list.
-        connect(list, &QTreeWidget::currentItemChanged, &window, [&](QTreeWidgetItem *Item) {
-            shown = Item->text(0);
+        const auto load = [&](const QString &Name) {
+            grid->ShowSubject(Name);
+            shown = Name;
             grid->BeginUpdate();
             for (TPropRow *r : grid->EditorRows())
                 grid->SetValue(r, QVariant());
-            grid->SetValue(row, objects.value(shown));
+            grid->SetValue(row, objects.value(shown).isEmpty() ? QVariant() : QVariant(objects.value(shown)));
             grid->SetValue(other, shown);
             grid->EndUpdate();
-        });
+        };
+        connect(list, &QTreeWidget::currentItemChanged, &window, [&](QTreeWidgetItem *Item) { load(Item->text(0)); });
         window.resize(400, 400);
         window.show();
         window.activateWindow();
@@ -115,14 +121,22 @@ private slots:
         grid->setFocus();
         grid->EditRow(row);
         QVERIFY(grid->OpenEditor());
-        if (Typed) {
+        if (Typed != QLatin1String("opened")) {
             QWidget *e = grid->OpenEditor();
             auto *line = qobject_cast<QLineEdit *>(e) ? qobject_cast<QLineEdit *>(e) : e->findChild<QLineEdit *>();
             QVERIFY(line);
             line->setFocus();
             QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(line, typed);
+            if (cleared)
+                QTest::keyClick(line, Qt::Key_Delete);
+            else
+                QTest::keyClicks(line, typed);
             QCOMPARE(objects.value(QStringLiteral("Chart1")), typed);
+            // The same object shown anew: the editor stays.
+            if (grid->IsEditing()) {
+                load(QStringLiteral("Chart1"));
+                QVERIFY(grid->IsEditing());
+            }
         }
         // The user clicks Chart2 in the list.
         const QRect second = list->visualItemRect(list->topLevelItem(1));
@@ -140,7 +154,7 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(objects.value(QStringLiteral("Chart2")), two);
         QCOMPARE(row->Text(), two);
-        QCOMPARE(objects.value(QStringLiteral("Chart1")), Typed ? typed : one);
+        QCOMPARE(objects.value(QStringLiteral("Chart1")), Typed == QLatin1String("opened") ? one : typed);
     }
 
     // Escape in an editor that changed nothing writes nothing: a value its button's
