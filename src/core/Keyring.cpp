@@ -22,7 +22,16 @@ void RunJob(QKeychain::Job &Job)
 
 QString TKeyring::EntryKey(const QString &ProjectId, const QString &VaultKey)
 {
-    return ProjectId.trimmed() + QLatin1Char('\x1e') + VaultKey;
+    // A connection that names no endpoint has no entry.
+    if (VaultKey.isEmpty())
+        return QString();
+    // The id comes from a file: without control characters the first separator
+    // ends it, so no id can reach into the vault key's part.
+    QString id;
+    for (const QChar c : ProjectId.trimmed())
+        if (c.unicode() >= 0x20)
+            id += c;
+    return id + QLatin1Char('\x1d') + VaultKey;
 }
 
 QString TKeyring::UnavailableText()
@@ -59,7 +68,7 @@ void TKeyring::Unavailable(const QString &Why)
 bool TKeyring::Read(const QString &Key, QString &Password)
 {
     Password.clear();
-    if (!Usable())
+    if (Key.isEmpty() || !Usable())
         return false;
     QKeychain::ReadPasswordJob job(Service);
     job.setKey(Key);
@@ -77,7 +86,7 @@ bool TKeyring::Write(const QString &Key, const QString &Password)
 {
     if (Password.isEmpty())
         return Remove(Key);
-    if (!Usable())
+    if (Key.isEmpty() || !Usable())
         return false;
     QKeychain::WritePasswordJob job(Service);
     job.setKey(Key);
@@ -92,7 +101,7 @@ bool TKeyring::Write(const QString &Key, const QString &Password)
 
 bool TKeyring::Remove(const QString &Key)
 {
-    if (!Usable())
+    if (Key.isEmpty() || !Usable())
         return false;
     QKeychain::DeletePasswordJob job(Service);
     job.setKey(Key);

@@ -1,6 +1,7 @@
 #pragma once
 // Database passwords remembered in the desktop's Secret Service keyring (through
-// QtKeychain), keyed by the project's id and the database's identity. Nothing is
+// QtKeychain), keyed by the project's id and the endpoint the password was typed
+// for (TPasswordVault::KeyFor): a project id alone never selects a password. Nothing is
 // ever written to a file of ours: when no keyring answers (no session bus, locked,
 // refused) the keyring is switched off for the rest of the run and the program
 // falls back to asking once per run (TPasswordVault).
@@ -9,7 +10,8 @@
 class TKeyring {
 public:
     // The entry of one database of one project: the project id and the vault key
-    // (type, host, port, user, database).
+    // (the endpoint: engine or driver, server, port, database, user); empty, and so
+    // never read or written, when the vault key is.
     static QString EntryKey(const QString &ProjectId, const QString &VaultKey);
 
     // True and the password when the keyring holds one for Key.

@@ -160,7 +160,7 @@ TConnectionFields TfrmDatabase::Fields() const
     f.DSN = edDSN->currentText();
     f.DatabaseFile = FileOpenEdit->currentText();
     f.DatabasePath = edMappath->text();
-    return f;
+    return ShownFields(f, LinkDialogLayoutFor(f.DbType));
 }
 
 void TfrmDatabase::SetFields(const TConnectionFields &f)
@@ -321,12 +321,8 @@ void TfrmDatabase::cbDbServerDropDown()
 void TfrmDatabase::edDSNDropDown()
 {
     QString error;
-    const QStringList names = OdbcDataSourceNames(true, &error);
-    if (!error.isEmpty()) {
+    if (!FillDataSourceList(*edDSN, error, true))
         ShowError(error);
-        return;
-    }
-    edDSN->SetItems(names, true);
 }
 
 void TfrmDatabase::edDSNButtonClick()

@@ -268,7 +268,7 @@ TConnectionFields TDatabaseTab::Fields() const
     f.ConnectionString = edConnStr->currentText();
     f.DatabaseFile = FileOpenEdit->currentText();
     f.DatabasePath = edMappath->text();
-    return f;
+    return ShownFields(f, DbTabLayoutFor(f.DbType, f.OracleDirect));
 }
 
 void TDatabaseTab::SetFields(const TConnectionFields &F)
@@ -461,6 +461,16 @@ bool TDatabaseTab::CheckFields(bool CheckDb)
     return r.Ok;
 }
 
+bool FillDataSourceList(TDropDownComboBox &Box, QString &Error, bool ClearText)
+{
+    Error.clear();
+    const QStringList names = OdbcDataSourceNames(false, &Error);
+    if (!Error.isEmpty())
+        return false;
+    Box.SetItems(names, ClearText);
+    return true;
+}
+
 void EditDataSources(TDropDownComboBox &Box, TDialogService &Dialogs, QWidget *Parent)
 {
     {
@@ -469,9 +479,7 @@ void EditDataSources(TDropDownComboBox &Box, TDialogService &Dialogs, QWidget *P
     }
     // The user's data sources just edited are offered with the system ones.
     QString error;
-    const QStringList names = OdbcDataSourceNames(false, &error);
-    if (error.isEmpty())
-        Box.SetItems(names);
+    FillDataSourceList(Box, error, false);
 }
 
 bool FillSchemaList(TDropDownComboBox &Box, const TConnectionFields &Fields, const TDbClients &Clients, QString &Error,
@@ -521,12 +529,8 @@ void TDatabaseTab::cbDbNameDropDown()
 void TDatabaseTab::edDSNDropDown()
 {
     QString error;
-    const QStringList names = OdbcDataSourceNames(true, &error);
-    if (!error.isEmpty()) {
+    if (!FillDataSourceList(*edDSN, error, true))
         ShowError(error);
-        return;
-    }
-    edDSN->SetItems(names, true);
 }
 
 void TDatabaseTab::BtnODBCClick()
@@ -771,7 +775,7 @@ bool TDatabaseTab::EnsurePassword()
     }
     TPasswordRequest r;
     r.Caption = DbTabText::PasswordCaption;
-    r.Text = PasswordPromptText(db->User(), ConnectionDisplayNameOf(*db), db->Type(), db->Host(), db->Port());
+    r.Text = PasswordPromptText(db->Connection());
     const TPasswordAnswer a = TDialogService::Instance().PasswordPrompt(r);
     if (!a.Ok)
         return false;
@@ -789,8 +793,7 @@ std::optional<QString> TDatabaseTab::PasswordFor(const TKXPConnection &Connectio
         return password;
     TPasswordRequest r;
     r.Caption = DbTabText::PasswordCaption;
-    r.Text = PasswordPromptText(Connection.User, Connection.DatabaseName.isEmpty() ? Connection.Name : Connection.DatabaseName,
-                                Connection.Type, Connection.Host, Connection.Port);
+    r.Text = PasswordPromptText(Connection);
     const TPasswordAnswer a = TDialogService::Instance().PasswordPrompt(r);
     if (!a.Ok)
         return std::nullopt;

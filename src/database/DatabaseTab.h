@@ -37,6 +37,11 @@ public:
     void SetItems(const QStringList &Items, bool ClearText = false);
 };
 
+// Refills a data-source list with every data source the driver manager knows:
+// the user's (those the program's own editor makes) and the system's. The typed
+// text is emptied with ClearText. False with Error, the list as it was, when
+// they cannot be read.
+bool FillDataSourceList(TDropDownComboBox &Box, QString &Error, bool ClearText);
 // Runs the data-source editor, then refills the box with every data source, the
 // typed text kept.
 void EditDataSources(TDropDownComboBox &Box, TDialogService &Dialogs, QWidget *Parent);

@@ -54,6 +54,34 @@ TDbTabLayout DbTabLayoutFor(const QString &Type, bool OracleDirect)
     return l;
 }
 
+TConnectionFields ShownFields(const TConnectionFields &F, const TDbTabLayout &L)
+{
+    TConnectionFields f = F;
+    if (!L.DatabaseFile) {
+        f.DatabaseFile.clear();
+        f.DatabasePath.clear();
+    }
+    if (!L.DSN)
+        f.DSN.clear();
+    if (!L.ConnStr)
+        f.ConnectionString.clear();
+    if (!L.Username)
+        f.User.clear();
+    if (!L.Password)
+        f.Password.clear();
+    if (!L.ServerPort) {
+        f.Server.clear();
+        f.Port.clear();
+    }
+    if (!L.Database)
+        f.Database.clear();
+    if (!L.ServiceName)
+        f.OracleServiceName.clear();
+    if (!L.Schema)
+        f.Schema.clear();
+    return f;
+}
+
 bool IsPortTextAccepted(const QString &PortText)
 {
     const QString t = PortText.trimmed();
@@ -210,19 +238,20 @@ TConnectionInfo ConnectionInfoOf(const KXPDatabase &Db)
 
 QString PasswordVaultKey(const KXPDatabase &Db)
 {
-    return TPasswordVault::KeyFor(ConnectionInfoOf(Db));
+    return TPasswordVault::KeyFor(Db.Connection());
 }
 
 QString PasswordVaultKey(const TKXPConnection &Connection)
 {
-    TConnectionInfo info;
-    info.dbType = Connection.Type;
-    info.dbHost = Connection.Host;
-    info.dbPort = PortText(Connection.Port);
-    info.dbUID = Connection.User;
-    info.dbPhyPath = Connection.PhysicalPath;
-    info.dbName = Connection.DatabaseName.isEmpty() ? Connection.Name : Connection.DatabaseName;
-    return TPasswordVault::KeyFor(info);
+    return TPasswordVault::KeyFor(Connection);
+}
+
+QString PasswordPromptText(const TKXPConnection &Connection)
+{
+    const TPasswordEndpoint e = TPasswordVault::EndpointOf(Connection);
+    const QString user = !e.Users.isEmpty() ? e.Users.join(QStringLiteral(", ")) : Connection.User;
+    const QString name = !Connection.DatabaseName.isEmpty() ? Connection.DatabaseName : Connection.Name;
+    return PasswordPromptText(user, name, Connection.Type, e.ServerText(), 0);
 }
 
 QString PasswordPromptText(const QString &User, const QString &DbName, const QString &Type, const QString &Host, int Port)

@@ -53,6 +53,12 @@ struct TDbTabLayout {
 // Type is the type list's text; OracleDirect the state of the direct switch.
 TDbTabLayout DbTabLayoutFor(const QString &Type, bool OracleDirect);
 
+// The fields as a connection reads them: only those the layout shows, every
+// hidden one empty (a schema typed for PostgreSQL is not a data source's, nor a
+// user box's text a connection string's user). The boxes keep their texts for
+// when their type is chosen again.
+TConnectionFields ShownFields(const TConnectionFields &Fields, const TDbTabLayout &Layout);
+
 // A port text the tab accepts: blank, or a 32-bit integer (after trimming).
 bool IsPortTextAccepted(const QString &PortText);
 
@@ -105,16 +111,19 @@ bool FetchDatabaseNames(KXP *Lib, const TConnectionFields &Fields, const TDbClie
 // The stored connection of a project's database as the read-back rules take it;
 // the password is the one kept in memory.
 TStoredConnection StoredConnectionOf(const KXPDatabase &Db);
-// The connection record rebuilt from a stored database (the password vault's key
-// is made from it, so the key is the same before saving and after reopening).
+// The connection record rebuilt from a stored database.
 TConnectionInfo ConnectionInfoOf(const KXPDatabase &Db);
+// The vault's key of a database, and of a connection the library asks a password
+// for: the endpoint it logs in to (TPasswordVault::KeyFor).
 QString PasswordVaultKey(const KXPDatabase &Db);
-// The vault's key of a connection the library asks a password for.
 QString PasswordVaultKey(const TKXPConnection &Connection);
 // The text of the password prompt: the user and the database, and for a server
 // its type and address ("MySQL, db.local:3306"), so databases of one name on two
 // servers are told apart.
 QString PasswordPromptText(const QString &User, const QString &DbName, const QString &Type, const QString &Host, int Port);
+// The prompt of a connection: the user and the server as the connection logs in
+// (for a connection string or a data source, what its driver reads).
+QString PasswordPromptText(const TKXPConnection &Connection);
 // True when the database logs in with a user name but its password is not known
 // (a reopened project: the project file never holds the password).
 bool NeedsPassword(const KXPDatabase &Db);

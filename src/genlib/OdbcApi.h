@@ -85,6 +85,24 @@ QString OdbcColumnText(void *Stmt, unsigned short Column, bool *Null = nullptr);
 // timeout (HYT00), PostgreSQL's statement timeout (57014) or MariaDB's (1969).
 QString OdbcDiagnostics(short HandleType, void *Handle, bool *TimedOut = nullptr);
 
+// Where a connection string makes its driver connect, as the drivers it reaches
+// read it: the drivers ("DRIVER" and the drivers of the data sources "DSN"
+// names), the data sources, and every value the string gives a key that names
+// the server, the port, the database or the user in any spelling one of those
+// drivers reads (psqlODBC "Servername" and "Server", MariaDB "DB" and
+// "DATABASE" ...), in order. A part the string leaves out is taken from the data
+// source's settings in odbc.ini, as the driver takes it. Names of servers,
+// drivers and data sources are in lower case, ports as numbers.
+struct TOdbcEndpoint {
+    QStringList Drivers;
+    QStringList DataSources;
+    QStringList Servers;
+    QStringList Ports;
+    QStringList Databases;
+    QStringList Users;
+};
+TOdbcEndpoint OdbcEndpointOf(const QString &ConnectionString);
+
 struct TOdbcTable {
     QString Schema;
     QString Name;

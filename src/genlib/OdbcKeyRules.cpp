@@ -5,6 +5,7 @@
 // library), the driver never sees it.
 #include "genlib/ConnStrSyntax.h"
 #include "genlib/OdbcApi.h"
+#include "genlib/OdbcUserSources.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -26,27 +27,37 @@ enum class TValueKind {
     SQLiteFile // an existing file, or a new one inside the project's folder
 };
 
+// What a key says about where the driver connects (the endpoint a password is
+// kept for); None for every other key.
+enum class TEndpointPart { None, Server, Port, Database, User };
+
 struct TAllowedKey {
     const char *Name;
     TValueKind Kind;
+    TEndpointPart Part = TEndpointPart::None;
 };
 
 // Read by every driver: the driver manager's own keys and the usual names of
 // the server, the port, the database and the login.
 constexpr TAllowedKey GenericKeys[] = {
-    {"DSN", TValueKind::Any},      {"DRIVER", TValueKind::Any},   {"UID", TValueKind::Any},
-    {"PWD", TValueKind::Any},      {"SERVER", TValueKind::Any},   {"PORT", TValueKind::Number},
-    {"DATABASE", TValueKind::Any}, {"Trusted_Connection", TValueKind::Flag}};
+    {"DSN", TValueKind::Any},
+    {"DRIVER", TValueKind::Any},
+    {"UID", TValueKind::Any, TEndpointPart::User},
+    {"PWD", TValueKind::Any},
+    {"SERVER", TValueKind::Any, TEndpointPart::Server},
+    {"PORT", TValueKind::Number, TEndpointPart::Port},
+    {"DATABASE", TValueKind::Any, TEndpointPart::Database},
+    {"Trusted_Connection", TValueKind::Flag}};
 
 // psqlODBC: the login, the TLS mode and the options that shape how types and
 // rows are handed over. Not: ConnSettings (SQL run at connect), pqopt (libpq
 // options of any kind), Debug and CommLog (logs holding the password),
 // IgnoreTimeout, the short forms (A0 ... D9, CX) that stand for any of those.
 constexpr TAllowedKey PostgreSQLKeys[] = {
-    {"Servername", TValueKind::Any},
-    {"Username", TValueKind::Any},
+    {"Servername", TValueKind::Any, TEndpointPart::Server},
+    {"Username", TValueKind::Any, TEndpointPart::User},
     {"Password", TValueKind::Any},
-    {"DATABASE", TValueKind::PgName},
+    {"DATABASE", TValueKind::PgName, TEndpointPart::Database},
     {"SSLmode", TValueKind::SslMode},
     {"ReadOnly", TValueKind::Flag},
     {"BoolsAsChar", TValueKind::Flag},
@@ -79,10 +90,10 @@ constexpr TAllowedKey PostgreSQLKeys[] = {
 // DEFAULTAUTH (libraries), USE_MYCNF (the user's option file, which may run SQL
 // too), SERVERKEY and the fingerprint lists (files), SAVEFILE, TRACE.
 constexpr TAllowedKey MariaDBKeys[] = {
-    {"DB", TValueKind::Any},
-    {"USER", TValueKind::Any},
+    {"DB", TValueKind::Any, TEndpointPart::Database},
+    {"USER", TValueKind::Any, TEndpointPart::User},
     {"PASSWORD", TValueKind::Any},
-    {"SOCKET", TValueKind::Any},
+    {"SOCKET", TValueKind::Any, TEndpointPart::Server},
     {"CHARSET", TValueKind::Word},
     {"SSLKEY", TValueKind::Any},
     {"SSLCERT", TValueKind::Any},
@@ -107,7 +118,7 @@ constexpr TAllowedKey MariaDBKeys[] = {
 // The SQLite3 ODBC driver. Not: LoadExt (libraries), SyncPragma and JournalMode
 // (their values become statements), Tracefile.
 constexpr TAllowedKey SQLiteKeys[] = {
-    {"DATABASE", TValueKind::SQLiteFile},
+    {"DATABASE", TValueKind::SQLiteFile, TEndpointPart::Database},
     {"Timeout", TValueKind::Number},
     {"StepAPI", TValueKind::Flag},
     {"NoTXN", TValueKind::Flag},
@@ -122,8 +133,8 @@ constexpr TAllowedKey SQLiteKeys[] = {
 
 // FreeTDS, for Microsoft SQL Server.
 constexpr TAllowedKey FreeTDSKeys[] = {
-    {"Servername", TValueKind::Any},
-    {"Address", TValueKind::Any},
+    {"Servername", TValueKind::Any, TEndpointPart::Server},
+    {"Address", TValueKind::Any, TEndpointPart::Server},
     {"TDS_Version", TValueKind::Word},
     {"ClientCharset", TValueKind::Word},
     {"Encryption", TValueKind::Word},
@@ -398,4 +409,76 @@ QString OdbcRefusedConnectionText(const QString &ConnectionString, bool ThroughQ
                 return why;
     }
     return QString();
+}
+
+TOdbcEndpoint OdbcEndpointOf(const QString &ConnectionString)
+{
+    TOdbcEndpoint e;
+    const QList<TConnStrPair> pairs = ParseConnStr(ConnectionString);
+    QList<TOdbcDriver> installed;
+    bool listed = false;
+    const auto kindOf = [&](const QString &Driver) {
+        if (!listed) {
+            installed = OdbcDrivers();
+            listed = true;
+        }
+        return KindOfDriver(Driver, installed);
+    };
+    // The drivers the string reaches, as the key rules find them.
+    QList<TDriverKind> kinds;
+    QList<std::pair<QString, TDriverKind>> sources;
+    for (const TConnStrPair &pair : pairs) {
+        const QString key = pair.Key.trimmed();
+        if (key.compare(QLatin1String("DRIVER"), Qt::CaseInsensitive) == 0) {
+            e.Drivers << pair.Value.trimmed().toLower();
+            kinds << kindOf(pair.Value);
+        } else if (key.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0) {
+            const QString driver = OdbcDataSourceDriver(pair.Value);
+            e.DataSources << pair.Value.trimmed().toLower();
+            e.Drivers << driver.trimmed().toLower();
+            kinds << kindOf(driver);
+            sources.append({pair.Value.trimmed(), kinds.last()});
+        }
+    }
+    if (kinds.isEmpty())
+        kinds << TDriverKind::Generic;
+    const auto add = [&e](TEndpointPart Part, const QString &Value) {
+        const QString v = Value.trimmed();
+        switch (Part) {
+        case TEndpointPart::Server: e.Servers << v.toLower(); break;
+        case TEndpointPart::Port: {
+            bool number = false;
+            const int port = v.toInt(&number);
+            e.Ports << (number ? QString::number(port) : v);
+            break;
+        }
+        case TEndpointPart::Database: e.Databases << v; break;
+        case TEndpointPart::User: e.Users << v; break;
+        case TEndpointPart::None: break;
+        }
+    };
+    // A key names a part when it does so for any driver the string reaches.
+    bool given[int(TEndpointPart::User) + 1] = {};
+    for (const TConnStrPair &pair : pairs)
+        for (const TDriverKind kind : kinds)
+            if (const TAllowedKey *k = AllowedKey(kind, pair.Key.trimmed()); k && k->Part != TEndpointPart::None) {
+                add(k->Part, pair.Value);
+                given[int(k->Part)] = true;
+                break;
+            }
+    // What the string leaves out, its data sources give, in every spelling the
+    // data source's driver reads.
+    for (const auto &[source, kind] : sources) {
+        QStringList read;
+        for (const std::span<const TAllowedKey> keys : {DriverKeys(kind), std::span<const TAllowedKey>(GenericKeys)})
+            for (const TAllowedKey &k : keys) {
+                const QString name = QLatin1String(k.Name);
+                if (k.Part == TEndpointPart::None || given[int(k.Part)] || read.contains(name, Qt::CaseInsensitive))
+                    continue;
+                read << name;
+                if (const QString v = OdbcDataSourceValue(source, name); !v.trimmed().isEmpty())
+                    add(k.Part, v);
+            }
+    }
+    return e;
 }

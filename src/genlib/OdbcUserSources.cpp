@@ -239,6 +239,17 @@ QStringList OdbcUserSourceNames(QString *Error)
     return names;
 }
 
+QString OdbcDataSourceValue(const QString &Name, const QString &Key)
+{
+    const QByteArray section = Name.trimmed().toUtf8(), key = Key.trimmed().toUtf8();
+    if (section.isEmpty() || key.isEmpty() || OdbcReservedSourceName(Name))
+        return QString();
+    char value[4096] = {};
+    if (SQLGetPrivateProfileString(section.constData(), key.constData(), "", value, int(sizeof(value)), "odbc.ini") <= 0)
+        return QString();
+    return QString::fromUtf8(value);
+}
+
 TOdbcKeyValues OdbcUserSourceKeys(const QString &Name, QString *Error)
 {
     TIniFile ini;
@@ -417,6 +428,7 @@ QStringList OdbcUserSourceNames(QString *Error)
         *Error = NoInstaller;
     return {};
 }
+QString OdbcDataSourceValue(const QString &, const QString &) { return {}; }
 TOdbcKeyValues OdbcUserSourceKeys(const QString &, QString *Error)
 {
     if (Error)

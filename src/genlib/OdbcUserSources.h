@@ -22,6 +22,9 @@ bool OdbcUserSourcesAvailable();
 QStringList OdbcUserSourceNames(QString *Error = nullptr);
 // The key=value pairs of one user data source, in file order.
 TOdbcKeyValues OdbcUserSourceKeys(const QString &Name, QString *Error = nullptr);
+// The value of Key in the data source Name as the driver manager reads it: from
+// the user's odbc.ini, else the system's; empty when neither gives one.
+QString OdbcDataSourceValue(const QString &Name, const QString &Key);
 // Creates or rewrites a user data source: the pairs are written in order and
 // keys it held that Keys no longer has are removed. The "Driver" pair names the
 // driver and must be there. A name that differs from an existing one only in

@@ -142,4 +142,46 @@ inline void FillPgTab(const TMainWindowHarness &H, const QString &Password, cons
     t->cbSchema->setEditText(Schema);
 }
 
+// A psqlODBC connection string (without a password) to the PostgreSQL test
+// server's database, or to Server:Port when given.
+inline QString PgOdbcString(const QString &Server = QString(), int Port = 0)
+{
+    return QStringLiteral("DRIVER={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;UID=%4")
+        .arg(Server.isEmpty() ? EnvVar("VBX_PG_HOST") : Server, Port > 0 ? QString::number(Port) : EnvVar("VBX_PG_PORT"),
+             EnvVar("VBX_PG_DB"), EnvVar("VBX_PG_USER"));
+}
+
+// A project file named "shop" whose database is the connection string String,
+// called "shop" with the test server's user, synchronised on open; ProjectId its
+// id when given. With a password the library connects first, so the project
+// holds what the database has; without one the project is made without
+// connecting. The file never holds the password.
+inline bool MakeConnStrProject(const QString &File, const QString &String, const QString &Password, const QString &Schema,
+                               const QString &ProjectId, QString &Error)
+{
+    KXP app;
+    app.SetConfigFolder(QFileInfo(File).absolutePath() + QStringLiteral("/config"));
+    app.NewProject(QStringLiteral("shop"));
+    TKXPConnection c;
+    c.Type = QStringLiteral("CONNECTIONSTRING");
+    c.Name = QStringLiteral("shop");
+    c.User = EnvVar("VBX_PG_USER");
+    c.Schema = Schema;
+    c.ConnectionString = String;
+    c.Password = Password;
+    const bool ok = Password.isEmpty() ? app.ApplySchema(c, TSchema()) : app.Connect(c);
+    if (!ok) {
+        Error = !app.LastError.isEmpty() ? app.LastError : app.Project()->LastError;
+        return false;
+    }
+    app.Project()->setAutoSynchronize(true);
+    if (!ProjectId.isEmpty())
+        app.Project()->setProjID(ProjectId);
+    if (!app.SaveProject(File, true)) {
+        Error = app.LastError;
+        return false;
+    }
+    return true;
+}
+
 } // namespace DbTabTest

@@ -4,6 +4,8 @@
 // button runs it and the data-source list is refilled when it closes.
 #include "testmain.h"
 #include "testodbc.h"
+#include "testmodal.h"
+#include "testsupport_dbtab.h"
 #include "core/AppContext.h"
 #include "core/DbTypes.h"
 #include "database/DataSourcesForm.h"
@@ -229,13 +231,43 @@ private slots:
         QVERIFY2(Items(db.edDSN).contains(QStringLiteral("fresh")), qPrintable(Items(db.edDSN).join(',')));
         QVERIFY(Items(db.edDSN).contains(QStringLiteral("vbx_system")));
         QCOMPARE(db.edDSN->currentText(), QStringLiteral("typed"));
-        // Opening the system list replaces the typed text.
+        // Opening the list replaces the typed text; the new data source stays offered.
         db.edDSN->showPopup();
         db.edDSN->hidePopup();
-        QCOMPARE(Items(db.edDSN), QStringList{QStringLiteral("vbx_system")});
+        QVERIFY2(Items(db.edDSN).contains(QStringLiteral("fresh")), qPrintable(Items(db.edDSN).join(',')));
+        QVERIFY(Items(db.edDSN).contains(QStringLiteral("vbx_system")));
         QCOMPARE(db.edDSN->currentText(), QString());
         QString error;
         QVERIFY(OdbcRemoveUserSource(QStringLiteral("fresh"), error));
+    }
+
+    // The same on the Database tab: a data source made in the editor is offered
+    // after it closes and still when the list is opened, and can be chosen.
+    void databaseTabButton()
+    {
+        DbTabTest::TMainWindowHarness h;
+        h.SelectType(DbTypeText::ODBC);
+        TDatabaseTab *tab = h.Tab();
+        QVERIFY(tab->BtnODBC->isVisible());
+        bool ran = false;
+        QTimer::singleShot(0, h.Form.get(), [&] {
+            auto *editor = qobject_cast<TfrmDataSources *>(QApplication::activeModalWidget());
+            QVERIFY(editor);
+            ran = true;
+            QTest::keyClicks(editor->edNewName, QStringLiteral("made_here"));
+            QTest::mouseClick(editor->btnAdd, Qt::LeftButton);
+            QTest::keyClick(editor, Qt::Key_Escape);
+        });
+        QTest::mouseClick(tab->BtnODBC, Qt::LeftButton);
+        QVERIFY(ran);
+        QVERIFY2(Items(tab->edDSN).contains(QStringLiteral("made_here")), qPrintable(Items(tab->edDSN).join(',')));
+        // The user opens the list and clicks the new data source.
+        QVERIFY2(RealModal::ChooseInPopup(tab->edDSN, QStringLiteral("made_here")), qPrintable(Items(tab->edDSN).join(',')));
+        QVERIFY(Items(tab->edDSN).contains(QStringLiteral("vbx_system")));
+        QCOMPARE(tab->edDSN->currentText(), QStringLiteral("made_here"));
+        QCOMPARE(tab->Fields().DSN, QStringLiteral("made_here"));
+        QString error;
+        QVERIFY(OdbcRemoveUserSource(QStringLiteral("made_here"), error));
     }
 };
 

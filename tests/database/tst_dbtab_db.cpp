@@ -364,6 +364,37 @@ private slots:
         QCOMPARE(Children(h.Model(), {EnvVar("VBX_ODBC_MY_DSN").toUpper()}).value(0), QStringLiteral("Tables"));
     }
 
+    // The schema field is read only where the type shows it: a PostgreSQL schema
+    // left in the hidden field is no search path of a data source, nor stored.
+    void odbcPostgresIgnoresHiddenSchema()
+    {
+        REQUIRE_SERVER("VBX_ODBC_PG_DSN");
+        TMainWindowHarness h;
+        TDatabaseTab *t = h.Tab();
+        h.SelectType(QStringLiteral("PostgreSQL"));
+        QTest::keyClicks(t->cbSchema->lineEdit(), QStringLiteral("person"));
+        h.SelectType(QStringLiteral("ODBC"));
+        QVERIFY(!t->IsFieldShown(t->cbSchema));
+        QTest::keyClicks(t->edDSN->lineEdit(), EnvVar("VBX_ODBC_PG_DSN"));
+        QTest::keyClicks(t->edUID, EnvVar("VBX_PG_USER"));
+        QTest::keyClicks(t->edPWD, EnvVar("VBX_PG_PASSWORD"));
+        QTest::mouseClick(t->BtnConnect, Qt::LeftButton);
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+        QVERIFY(h.App()->DatabaseCount() > 0);
+        QCOMPARE(h.App()->Database()->Schema(), QString());
+        const QString file = h.Folder.filePath(QStringLiteral("odbc.kxz"));
+        QVERIFY(h.Form->Project()->SaveProjectTo(file));
+        {
+            KXP reread;
+            reread.SetConfigFolder(h.Folder.filePath(QStringLiteral("config2")));
+            QVERIFY(reread.OpenProject(file, false));
+            QCOMPARE(reread.Database()->Schema(), QString());
+        }
+        // The field keeps its text for when PostgreSQL is chosen again.
+        h.SelectType(QStringLiteral("PostgreSQL"));
+        QCOMPARE(t->cbSchema->currentText(), QStringLiteral("person"));
+    }
+
     void odbcDataSources()
     {
         REQUIRE_SERVER("VBX_ODBC_PG_DSN");

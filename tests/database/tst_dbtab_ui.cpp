@@ -131,6 +131,29 @@ private slots:
         h.Tab()->FileOpenEdit->hidePopup();
     }
 
+    // A schema typed for PostgreSQL is not stored with an SQLite database chosen
+    // after it: the hidden field is not read.
+    void sqliteIgnoresHiddenSchema()
+    {
+        TMainWindowHarness h;
+        TDatabaseTab *t = h.Tab();
+        h.SelectType(QStringLiteral("PostgreSQL"));
+        QTest::keyClicks(t->cbSchema->lineEdit(), QStringLiteral("sales"));
+        h.SelectType(QStringLiteral("SQLite"));
+        QVERIFY(!t->IsFieldShown(t->cbSchema));
+        QTest::keyClicks(t->FileOpenEdit->lineEdit(), Shop);
+        QTest::mouseClick(t->BtnConnect, Qt::LeftButton);
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+        QCOMPARE(h.App()->DatabaseCount(), 1);
+        QCOMPARE(h.App()->Database()->Schema(), QString());
+        const QString file = h.Folder.filePath(QStringLiteral("lite.kxz"));
+        QVERIFY(h.Form->Project()->SaveProjectTo(file));
+        KXP reread;
+        reread.SetConfigFolder(h.Folder.filePath(QStringLiteral("config2")));
+        QVERIFY(reread.OpenProject(file, false));
+        QCOMPARE(reread.Database()->Schema(), QString());
+    }
+
     // Each time the tab shows, its fields show the project's database: a file name
     // typed without connecting gives way to it once the user comes back to the tab.
     void tabShowsTheProjectEachTimeItShows()

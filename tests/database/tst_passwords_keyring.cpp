@@ -4,6 +4,7 @@
 // replaced database leaves the keyring, and no file the program wrote holds the
 // password. Without a bus the keyring says so once and the program asks as before.
 #include "testmain.h"
+#include "testpgstandin.h"
 #include "testservers.h"
 #include "testsupport_dbtab.h"
 #include "core/Keyring.h"
@@ -131,6 +132,56 @@ private slots:
         TSettingsStore::Instance().Sync();
         QCOMPARE(FilesHolding(dir.path(), password), QStringList());
         QCOMPARE(FilesHolding(Env.Dir.path(), password), QStringList());
+    }
+
+    // A project that carries another project's id, a connection of the same name
+    // and user, and a string naming another server: the keyring's password of the
+    // first is not given to it; it asks, and the server it names receives nothing.
+    void projectIdSelectsNoPassword()
+    {
+        MakePgFixture();
+        const QString password = EnvVar("VBX_PG_PASSWORD");
+        const QString id = QStringLiteral("{6d1f3a52-0b7e-4c44-9a51-victim000001}");
+        TPgCleartextStandIn standIn;
+        QVERIFY(standIn.Port() > 0);
+        QTemporaryDir dir;
+        const QString fileA = dir.filePath(QStringLiteral("a.kxz")), fileB = dir.filePath(QStringLiteral("b.kxz"));
+        QString error;
+        QVERIFY2(MakeConnStrProject(fileA, PgOdbcString(), password, PgSchema, id, error), qPrintable(error));
+        QVERIFY2(MakeConnStrProject(fileB, PgOdbcString(QStringLiteral("127.0.0.1"), standIn.Port()), QString(), PgSchema, id, error),
+                 qPrintable(error));
+        // The first run: A's prompt answered; its synchronisation keeps the password.
+        {
+            TMainWindowHarness h;
+            Env.Dialogs.AnswerPassword(password);
+            QVERIFY(h.Form->Project()->OpenProjFile(fileA, true));
+            QCOMPARE(h.App()->Project()->ProjID(), id);
+            QCOMPARE(h.App()->LastSyncError(), QString());
+            QString kept;
+            QVERIFY(h.Context.Keyring.Read(TKeyring::EntryKey(id, PasswordVaultKey(*h.App()->Database())), kept));
+            QCOMPARE(kept, password);
+        }
+        // The next run opens B first: a prompt, cancelled; nothing reaches the stand-in.
+        {
+            TMainWindowHarness h;
+            Env.Dialogs.Clear();
+            Env.Dialogs.PasswordAnswers.clear();
+            h.Form->Project()->OpenProjFile(fileB, true);
+            QCOMPARE(h.App()->Project()->ProjID(), id);
+            QVERIFY2(!Env.Dialogs.PasswordRequests.isEmpty(), "no password prompt for another server");
+            QVERIFY2(Env.Dialogs.PasswordRequests.first().Text.contains(QStringLiteral("127.0.0.1:%1").arg(standIn.Port())),
+                     qPrintable(Env.Dialogs.PasswordRequests.first().Text));
+            QVERIFY(!standIn.PasswordReceived());
+        }
+        // A still opens from the keyring without a prompt.
+        {
+            TMainWindowHarness h;
+            Env.Dialogs.Clear();
+            QVERIFY(h.Form->Project()->OpenProjFile(fileA, true));
+            QVERIFY(Env.Dialogs.PasswordRequests.isEmpty());
+            QCOMPARE(h.App()->LastSyncError(), QString());
+        }
+        QVERIFY(!standIn.PasswordReceived());
     }
 };
 
