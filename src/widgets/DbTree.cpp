@@ -475,6 +475,9 @@ void TDbTreeController::BrowseData()
     KXPDatabase *db = app ? app->Database() : nullptr;
     if (!db)
         return;
+    // The tree and the Tables grid show each object as it stands: building them
+    // reads no object's fields.
+    const KXPProject::TLoadPause asIs(app->Project());
     FContext.ConnectionDisplayName = ConnectionDisplayNameOf(*db);
 
     // The whole tree is built apart and put into the model in one insertion, so
