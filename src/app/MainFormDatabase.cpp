@@ -126,6 +126,14 @@ void TMainForm::ConnectTreeAndDesigner()
         if (Table)
             tree->LoadTableNode(Table, tree->Model()->itemFromIndex(tree->FindObjectNode(Table, false)));
     };
+    // An object's fields are read when anything first asks for them (a dialog
+    // listing them, a lookup, the selection): the hourglass while they are read,
+    // then its node in the tree and its row in the Tables grid show them.
+    FContext->GeneratorApp->SetTableLoadWatcher([designer, tree](KXPTable &Table, bool Done) {
+        designer->SetWaitCursor(!Done);
+        if (Done && Table.TblLoaded() && !tree->IsBuilding())
+            tree->LoadTableNode(&Table, tree->Model()->itemFromIndex(tree->FindObjectNode(&Table, false)));
+    });
 }
 
 void TMainForm::TreeView1Click()

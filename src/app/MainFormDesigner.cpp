@@ -116,12 +116,12 @@ bool TDesigner::LoadTableOnDemand(const QString &Name)
 {
     if (LoadTableOnDemandHook)
         return LoadTableOnDemandHook(Name);
+    // The library reads the object as any ask for its fields would, and tells the
+    // watcher (the cursor, the object's node) before and after.
     KXP *app = FForm.Context()->GeneratorApp.get();
     if (!app)
         return false;
-    SetWaitCursor(true);
     const bool ok = app->LoadTable(Name);
-    SetWaitCursor(false);
     return ok && app->Project()->LastError.isEmpty();
 }
 

@@ -67,6 +67,9 @@ TMainForm::~TMainForm()
     // go below and the window itself (not the bare widget left after this body).
     hide();
     qApp->removeEventFilter(this);
+    // The library outlives the window: it tells the window's tree of no more reads.
+    if (FContext && FContext->GeneratorApp)
+        FContext->GeneratorApp->SetTableLoadWatcher({});
     FormDestroy();
     // The generation controller watches the window's tabs through its host: it goes
     // before the host and the widgets.

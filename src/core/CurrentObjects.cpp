@@ -95,8 +95,9 @@ KXPField *TCurrentObjects::GetCurrentField() const
     KXPTable *t = GetCurrentTable();
     if (!t)
         return nullptr;
-    const QString name = t->Fields()->CurrentName();
-    return name.isEmpty() ? nullptr : t->Fields()->Item(name);
+    // An object whose fields are not read yet has no current field: asking reads nothing.
+    const QString name = t->LoadedFields()->CurrentName();
+    return name.isEmpty() ? nullptr : t->LoadedFields()->Item(name);
 }
 
 KXPChart *TCurrentObjects::GetCurrentChart() const

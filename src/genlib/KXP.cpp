@@ -29,7 +29,15 @@ namespace {
 void UseDialectQuotes(KXPProject &P);
 }
 
-KXP::KXP() : FProject(std::make_unique<KXPProject>()) {}
+KXP::KXP() : FProject(std::make_unique<KXPProject>())
+{
+    AttachLoader(*FProject);
+}
+
+void KXP::AttachLoader(KXPProject &Project)
+{
+    Project.SetTableLoader([this](KXPTable &Table) { return ReadObjectFields(Table); });
+}
 
 KXP::~KXP()
 {
@@ -113,6 +121,7 @@ bool KXP::NewProject(const QString &Name)
     std::unique_ptr<KXPProject> P = MakeNewProject(Name);
     DiscardSyncReport();
     FProject = std::move(P);
+    AttachLoader(*FProject);
     FProjectOpen = true;
     FDiskState = {};   // a new project has no file of its own yet
     return Finish({});
@@ -126,6 +135,7 @@ bool KXP::OpenReportProject(const QString &FileName, bool Synchronize)
     const bool WasOpen = FProjectOpen;
     const TDiskState Disk = FDiskState;
     FProject = MakeNewProject(QFileInfo(FileName).completeBaseName());
+    AttachLoader(*FProject);
     for (const QString &N : Previous->NamedSettingNames())
         FProject->SetNamedSetting(N, Previous->NamedSetting(N));
     FProjectOpen = true;
@@ -165,6 +175,7 @@ bool KXP::OpenProject(const QString &FileName, bool Synchronize)
     RememberDiskState(FileName, QFileInfo(FileName).size(), Sum);
     DiscardSyncReport();
     FProject = std::move(P);
+    AttachLoader(*FProject);
     FProjectOpen = true;
     FSynchronizeOnOpen = Synchronize;
     FLastSyncError.clear();
@@ -270,6 +281,7 @@ void KXP::CloseProject()
 {
     DiscardSyncReport();
     FProject = std::make_unique<KXPProject>();
+    AttachLoader(*FProject);
     FProjectOpen = false;
     FDiskState = {};
     Finish({});
@@ -504,6 +516,15 @@ bool KXP::LoadTable(const QString &Name)
     KXPDatabase *D = Database();
     if (!D)
         return Finish(QStringLiteral("The project has no database."));
+    // An object waiting for its fields gets them as any other ask would read them.
+    KXPTable *Own = D->Tables()->ExactItem(Name);
+    if (!Own)
+        Own = D->Table(Name);
+    if (Own && KXPSync::IsBaseObject(*Own) && !Own->TblLoaded() && FProject->CanLoadTables()) {
+        if (Own->LoadFields(true))
+            return Finish({});
+        return Finish(LastError.isEmpty() ? QStringLiteral("Table \"%1\" could not be read.").arg(Name) : LastError);
+    }
     Progress(QStringLiteral("Loading %1").arg(Name));
     TSchema Schema;
     QString Error;
@@ -513,7 +534,38 @@ bool KXP::LoadTable(const QString &Name)
                                  [&](const TSchemaTable &T) { return T.Name.compare(Name, Qt::CaseInsensitive) == 0; });
     if (It == Schema.Tables.cend())
         return Finish(QStringLiteral("Table \"%1\" was not found in the database.").arg(Name));
+    const KXPProject::TLoadPause Reading(FProject.get());
     return ApplyTable(*It);
+}
+
+bool KXP::ReadObjectFields(KXPTable &Table)
+{
+    KXPDatabase *D = Database();
+    if (!D || Table.Project() != FProject.get() || D->Tables()->ExactItem(Table.Name()) != &Table)
+        return Finish(QStringLiteral("\"%1\" is not an object of the project's database.").arg(Table.Name()));
+    if (FTableLoadWatcher)
+        FTableLoadWatcher(Table, false);
+    Progress(QStringLiteral("Loading %1").arg(Table.Name()));
+    TSchemaTable Read;
+    bool Found = false;
+    QString Error;
+    bool Ok = ReadOneTable(ConnectionFor(*D), Table.Name(), Read, Found, Error);
+    if (Ok && !Found)
+        Error = QStringLiteral("Table \"%1\" was not found in the database.").arg(Table.Name());
+    else if (Ok)
+        Error = KXPSync::CheckTable(Read);
+    else if (Error.isEmpty())
+        Error = QStringLiteral("Table \"%1\" could not be read.").arg(Table.Name());
+    // All or nothing: the fields and keys go in only once the whole description is
+    // read and sound.
+    if (Error.isEmpty()) {
+        KXPSync::MergeFields(Table, Read, D->Type());
+        KXPSync::ApplyForeignKeys(*D, Table.Name(), Read);
+    }
+    Finish(Error);
+    if (FTableLoadWatcher)
+        FTableLoadWatcher(Table, true);
+    return Error.isEmpty();
 }
 
 bool KXP::ApplyTable(const TSchemaTable &Table)
@@ -713,6 +765,8 @@ bool KXP::OpenReportDatabase(const KXPReportProject::TDocument &Doc, const QStri
 
 bool KXP::ImportReportDocument(const QByteArray &Data, const KXPReportProject::TDocument &Doc, const QString &FileName)
 {
+    // Compared and merged as each object stands: none is read on the way.
+    const KXPProject::TLoadPause Held(FProject.get());
     if (!Database() && FOpeningReportProject && !OpenReportDatabase(Doc, FileName))
         return false;
     KXPDatabase *D = Database();
@@ -1079,6 +1133,8 @@ int KXP::FailCompare(const KXPDatabase *D, const QString &Error)
 
 int KXP::CompareDatabase()
 {
+    // Compared and merged as each object stands: none is read on the way.
+    const KXPProject::TLoadPause Held(FProject.get());
     DiscardSyncReport();
     FLastChanges.clear();
     KXPDatabase *D = Database();
@@ -1095,6 +1151,8 @@ int KXP::CompareDatabase()
 
 int KXP::CompareSchema(const TSchema &Schema)
 {
+    // Compared and merged as each object stands: none is read on the way.
+    const KXPProject::TLoadPause Held(FProject.get());
     DiscardSyncReport();
     FLastChanges.clear();
     KXPDatabase *D = Database();
@@ -1208,6 +1266,8 @@ bool KXP::ReadLinkSource(KXPTable &T, KXPDatabase *&Source, TSchemaTable &Out, Q
 
 int KXP::CompareTable(const QString &Name)
 {
+    // Compared and merged as each object stands: none is read on the way.
+    const KXPProject::TLoadPause Held(FProject.get());
     DiscardSyncReport();
     FLastChanges.clear();
     KXPDatabase *D = Database();
@@ -1256,6 +1316,8 @@ int KXP::CompareTable(const QString &Name)
 
 int KXP::CompareTableSchema(const QString &Name, const TSchemaTable *Table)
 {
+    // Compared and merged as each object stands: none is read on the way.
+    const KXPProject::TLoadPause Held(FProject.get());
     DiscardSyncReport();
     FLastChanges.clear();
     KXPDatabase *D = Database();
@@ -1277,6 +1339,8 @@ int KXP::CompareTableSchema(const QString &Name, const TSchemaTable *Table)
 
 bool KXP::SynchronizeDatabase(bool CheckLinkDb)
 {
+    // Compared and merged as each object stands: none is read on the way.
+    const KXPProject::TLoadPause Held(FProject.get());
     DiscardSyncReport();
     FLastChanges.clear();
     KXPDatabase *D = Database();
@@ -1386,6 +1450,8 @@ void KXP::CheckDependents(QStringList &Notes)
 
 bool KXP::SynchronizeSchema(const TSchema &Schema)
 {
+    // Compared and merged as each object stands: none is read on the way.
+    const KXPProject::TLoadPause Held(FProject.get());
     DiscardSyncReport();
     FLastChanges.clear();
     KXPDatabase *D = Database();
@@ -1400,6 +1466,8 @@ bool KXP::SynchronizeSchema(const TSchema &Schema)
 
 bool KXP::SynchronizeTable(const QString &Name)
 {
+    // Compared and merged as each object stands: none is read on the way.
+    const KXPProject::TLoadPause Held(FProject.get());
     DiscardSyncReport();
     FLastChanges.clear();
     KXPDatabase *D = Database();
@@ -1424,6 +1492,8 @@ bool KXP::SynchronizeTable(const QString &Name)
 
 bool KXP::SynchronizeTableSchema(const QString &Name, const TSchemaTable *Table)
 {
+    // Compared and merged as each object stands: none is read on the way.
+    const KXPProject::TLoadPause Held(FProject.get());
     DiscardSyncReport();
     FLastChanges.clear();
     KXPDatabase *D = Database();
@@ -1441,6 +1511,8 @@ bool KXP::SynchronizeTableSchema(const QString &Name, const TSchemaTable *Table)
 
 bool KXP::SynchronizeLinkTable(const QString &Name)
 {
+    // Compared and merged as each object stands: none is read on the way.
+    const KXPProject::TLoadPause Held(FProject.get());
     DiscardSyncReport();
     FLastChanges.clear();
     KXPTable *T = Database() ? Database()->Table(Name) : nullptr;
@@ -1459,6 +1531,8 @@ bool KXP::SynchronizeLinkTable(const QString &Name)
 
 bool KXP::SynchronizeLinkTableSchema(const QString &Name, const TSchemaTable &Table)
 {
+    // Compared and merged as each object stands: none is read on the way.
+    const KXPProject::TLoadPause Held(FProject.get());
     DiscardSyncReport();
     FLastChanges.clear();
     KXPTable *T = Database() ? Database()->Table(Name) : nullptr;
@@ -1475,6 +1549,8 @@ bool KXP::SynchronizeLinkTableSchema(const QString &Name, const TSchemaTable &Ta
 
 bool KXP::SynchronizeReport(const QString &Name)
 {
+    // Compared and merged as each object stands: none is read on the way.
+    const KXPProject::TLoadPause Held(FProject.get());
     DiscardSyncReport();
     FLastChanges.clear();
     KXPDatabase *D = Database();

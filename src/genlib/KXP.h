@@ -113,8 +113,15 @@ public:
     // The database names of a MySQL or PostgreSQL server (host, port, user, password).
     QStringList GetDatabaseNames(const TKXPConnection &Connection);
     // Reads one table or view of the main database (dynamic loading) with
-    // LoadSchemaTables and merges it (ApplyTable).
+    // LoadSchemaTables and merges it (ApplyTable). An object not loaded yet is read
+    // as asking for its fields reads it (KXPTable::LoadFields), once more after a
+    // read that failed.
     bool LoadTable(const QString &Name);
+    // Told before (Done false) and after (Done true) the fields of an object of the
+    // main database are read, on demand or by LoadTable; after, the object's
+    // TblLoaded says whether they were.
+    using TTableLoadWatcher = std::function<void(KXPTable &Table, bool Done)>;
+    void SetTableLoadWatcher(TTableLoadWatcher Watcher) { FTableLoadWatcher = std::move(Watcher); }
     // Puts one table's schema into the main database: a new object, or the fields of
     // the existing one replaced, keeping the settings of fields it had already.
     bool ApplyTable(const TSchemaTable &Table);
@@ -400,6 +407,12 @@ private:
                          bool NamesOnly = false);
     // The linked table's source table; false with Error when it cannot be read.
     bool ReadLinkSource(KXPTable &Table, KXPDatabase *&Source, TSchemaTable &Out, QString &Error);
+    // The table loader of the projects this library holds: reads the object's
+    // fields and keys into it; the object stays as it was when that fails.
+    bool ReadObjectFields(KXPTable &Table);
+    // Gives a project just made or read the table loader.
+    void AttachLoader(KXPProject &Project);
+    TTableLoadWatcher FTableLoadWatcher;
 
     std::unique_ptr<KXPProject> FProject;
     bool FProjectOpen = false;

@@ -514,6 +514,8 @@ const KXPFiles *FittingFiles(const KXPFileLists::TEntry &Entry, const KXPTable &
 
 bool KXP::UpdateFileLists()
 {
+    // Generated as each object stands: none is read on the way.
+    const KXPProject::TLoadPause Held(FProject.get());
     return BuildFileLists(false);
 }
 
@@ -530,6 +532,8 @@ void KXP::FinishFileLists()
 
 bool KXP::BuildFileLists(bool DeferKept)
 {
+    // Generated as each object stands: none is read on the way.
+    const KXPProject::TLoadPause Held(FProject.get());
     auto L = std::make_unique<KXPFileLists>();
     KXPDatabase *D = Database();
     L->Project = FProject.get();
@@ -772,6 +776,8 @@ KXPFiles *KXP::OtherFiles()
 
 QString KXP::WriteGenerationScript(bool RefreshFileLists)
 {
+    // Generated as each object stands: none is read on the way.
+    const KXPProject::TLoadPause Held(FProject.get());
     if (!FProjectOpen)
         return Finish(QStringLiteral("No project is open.")), QString();
     KXPDatabase *D = Database();

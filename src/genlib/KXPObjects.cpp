@@ -262,6 +262,27 @@ void KXPTable::ValueChanged(int Id)
         FOwner->OrderTaken(TblOrder());
 }
 
+bool KXPTable::LoadFields(bool Retry)
+{
+    KXPProject *P = Project();
+    // Only a table or view of a project that reads them on demand waits for its fields.
+    if (!P || !P->CanLoadTables() || (FKind != KXPTableKind::Table && FKind != KXPTableKind::View) || TblLoaded())
+        return TblLoaded();
+    if (FLoadFailed && !Retry)
+        return false;
+    const bool Ok = P->RunTableLoader(*this) && TblLoaded();
+    FLoadFailed = !Ok;
+    return Ok;
+}
+
+bool KXPProject::RunTableLoader(KXPTable &Table)
+{
+    if (!CanLoadTables())
+        return false;
+    const TLoadPause Reading(this);
+    return FTableLoader(Table);
+}
+
 bool KXPDatabase::GetSpecial(const QString &N, QVariant &V) const
 {
     if (N.compare(QLatin1String("Password"), Qt::CaseInsensitive) != 0)
@@ -776,7 +797,7 @@ void KXPProject::RenameFieldInLookups(const KXPTable &Table, const QString &OldN
             (F.*Set)(List);
     };
     for (const auto &T : *D->Tables())
-        for (const auto &F : *T->Fields()) {
+        for (const auto &F : *T->LoadedFields()) {
             // A field without a lookup table has no lookup (nor pairs) to follow.
             const QString Lookup = F->FldTagLnkTable();
             if (Lookup.isEmpty())
@@ -825,7 +846,7 @@ bool KXPProject::RenameTable(const QString &OldName, const QString &NewName)
     };
     for (const auto &T : *D->Tables()) {
         T->RenameInDashboardItems(OldName, NewName);
-        for (const auto &F : *T->Fields()) {
+        for (const auto &F : *T->LoadedFields()) {
             // A field without a lookup table has no lookup (nor pairs) to follow.
             if (F->FldTagLnkTable().isEmpty())
                 continue;
@@ -838,7 +859,7 @@ bool KXPProject::RenameTable(const QString &OldName, const QString &NewName)
         for (const auto &C : *T->Charts())
             if (Same(C->DetailReport()))
                 C->setDetailReport(NewName);
-        for (const auto &F : *T->Fields())
+        for (const auto &F : *T->LoadedFields())
             if (Same(F->FldDrillDownReport()))
                 F->setFldDrillDownReport(NewName);
     }
@@ -889,7 +910,7 @@ void KXPProject::ForgetReferencesTo(const QString &Name, bool Report, bool HadCh
             }
         // The fields of a report drill down into another.
         if (T->IsReport())
-            for (const auto &F : *T->Fields())
+            for (const auto &F : *T->LoadedFields())
                 if (Same(F->FldDrillDownReport())) {
                     F->setFldDrillDownReport(QString());
                     F->setFldDrillDownSourceFields(QString());

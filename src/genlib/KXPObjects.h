@@ -26,7 +26,10 @@
 #include <QString>
 #include <QVariant>
 #include <algorithm>
+#include <functional>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class KXPProject;
@@ -541,8 +544,32 @@ public:
     KXPTableKind Kind() const { return FKind; }
     QString TblType() const { return KXPTableKindText(FKind); }
     bool IsReport() const { return FKind == KXPTableKind::Report; }
-    KXPFields *Fields() { return &FFields; }
-    const KXPFields *Fields() const { return &FFields; }
+    // The object's fields. A table or view whose fields were not read yet (the
+    // project loads its tables dynamically) has them read first, with its keys
+    // (LoadFields): whoever asks gets them. LoadedFields: what the object holds
+    // now, never read from the database (saving, synchronising, walks over every
+    // object).
+    KXPFields *Fields()
+    {
+        LoadFields();
+        return &FFields;
+    }
+    const KXPFields *Fields() const
+    {
+        const_cast<KXPTable *>(this)->LoadFields();
+        return &FFields;
+    }
+    KXPFields *LoadedFields() { return &FFields; }
+    const KXPFields *LoadedFields() const { return &FFields; }
+    // Reads the fields and keys of a table or view not loaded yet through the
+    // project's table loader (KXPProject::SetTableLoader); whether the object has
+    // its fields now. A failed read leaves the object as it was (not loaded, the
+    // project's LastError telling why) and is not tried again on the next ask,
+    // only with Retry (the user opening the object). Nothing is read while another
+    // read or a pause (KXPProject::TLoadPause) is under way.
+    bool LoadFields(bool Retry = false);
+    // The last read of the fields failed.
+    bool LoadFailed() const { return FLoadFailed; }
     KXPCharts *Charts() { return &FCharts; }
     const KXPCharts *Charts() const { return &FCharts; }
 #define KXP_SETTING KXP_SETTING_ACCESSORS
@@ -578,6 +605,7 @@ private:
     friend class KXPTables;
     KXPTables *FOwner = nullptr; // the list that holds the object, which keeps its next order number
     KXPTableKind FKind;
+    bool FLoadFailed = false;
     KXPFields FFields;
     KXPCharts FCharts;
     QList<KXPDashboardItem> FDashboardItems;
@@ -793,6 +821,38 @@ public:
 
     // The main database, nullptr without one.
     KXPDatabase *Database() const { return FDatabases.Main(); }
+
+    // ---- tables loaded on demand ----
+    // Reads the fields and keys of a table or view of the main database that has
+    // none yet (KXPTable::LoadFields); false and LastError when it cannot. The
+    // library sets it on every project it holds.
+    using TTableLoader = std::function<bool(KXPTable &Table)>;
+    // Tables are read on demand on the thread that set the loader only: work on
+    // another thread takes what each object holds.
+    void SetTableLoader(TTableLoader Loader)
+    {
+        FTableLoader = std::move(Loader);
+        FLoaderThread = std::this_thread::get_id();
+    }
+    bool CanLoadTables() const
+    {
+        return FTableLoader && FLoadPause.load(std::memory_order_relaxed) == 0 && FLoaderThread == std::this_thread::get_id();
+    }
+    // Runs the loader for the table; while it runs no other table is read on
+    // demand (a key naming an object not loaded takes what that object holds).
+    bool RunTableLoader(KXPTable &Table);
+    // While one lives, no table's fields are read on demand: work over the whole
+    // project (synchronising, saving, generating) takes what each object holds.
+    class TLoadPause {
+    public:
+        explicit TLoadPause(const KXPProject *Project) : FProject(Project) { if (FProject) ++FProject->FLoadPause; }
+        ~TLoadPause() { if (FProject) --FProject->FLoadPause; }
+        TLoadPause(const TLoadPause &) = delete;
+        TLoadPause &operator=(const TLoadPause &) = delete;
+
+    private:
+        const KXPProject *FProject;
+    };
     KXPDatabases *Databases() { return &FDatabases; }
     const KXPDatabases *Databases() const { return &FDatabases; }
     KXPLinkDatabases LinkDatabases() const { return KXPLinkDatabases(&FDatabases); }
@@ -945,6 +1005,9 @@ private:
     KXPLanguage FLanguage{this};
     bool FModified = false;
     QString FFileName;
+    TTableLoader FTableLoader;
+    std::thread::id FLoaderThread;
+    mutable std::atomic<int> FLoadPause{0};
     struct TNamed {
         QString Name;
         QVariant Value;

@@ -252,7 +252,7 @@ private:
             W.writeAttribute(KindAttr, T->TblType());
             if (!Settings(*T))
                 return false;
-            for (const auto &F : *T->Fields())
+            for (const auto &F : *T->LoadedFields())
                 if (!Named(FieldTag, *F))
                     return false;
             for (const auto &C : *T->Charts())

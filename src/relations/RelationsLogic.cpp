@@ -188,10 +188,16 @@ QStringList StoreRelationships(KXPProject &Project, const QString &Table, QList<
     const auto signature = [](const QString &M, const QString &D, const QStringList &MF, const QStringList &DF) {
         return (QStringList{M, D} + MF + QStringList{QString()} + DF).join(QChar(0)).toCaseFolded();
     };
+    // Only what the diagram showed is replaced: a relationship of the table it could
+    // not draw (an object it could not show, fields it could not find) stays as it is.
+    const auto shown = [&Shown](const KXPRelationship &R) {
+        return std::any_of(Shown.cbegin(), Shown.cend(),
+                           [&R](const TRelationshipPair &P) { return R.IsBetween(P.Master, P.Detail); });
+    };
     Project.PrepareRelationshipEdit();
     for (int i = Project.RelationshipCount(); i >= 1; --i) {
         const KXPRelationship *R = Project.GetRelationshipByIndex(i);
-        if (!R->Involves(Table))
+        if (!R->Involves(Table) || !shown(*R))
             continue;
         if (R->FromDatabase())
             fromDatabase << signature(R->MasterTable(), R->DetailTable(), MasterFieldsOf(*R), DetailFieldsOf(*R));
@@ -210,10 +216,10 @@ QStringList StoreRelationships(KXPProject &Project, const QString &Table, QList<
     }
     QStringList refused;
     for (TRelationshipRow &row : Rows) {
-        // A relationship of two other objects, shown because the diagram held both,
-        // is the project's own: it takes the pairs and flags drawn, in its place.
+        // A relationship the project holds still (of two other objects, shown because
+        // the diagram held both) takes the pairs and flags drawn, in its place.
         KXPRelationship *R = Project.GetRelationship(row.MasterTable, row.DetailTable);
-        if (R && !R->Involves(Table)) {
+        if (R) {
             if (R->FromDatabase())
                 fromDatabase << signature(R->MasterTable(), R->DetailTable(), MasterFieldsOf(*R), DetailFieldsOf(*R));
             R->ClearFieldPairs();

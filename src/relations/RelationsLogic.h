@@ -70,12 +70,13 @@ QList<TRelationshipRow> RowsFromRelationships(const QList<TRelationship> &List, 
 // The relationship records of the grid's rows, for the diagram.
 QList<TRelationship> RelationshipsFromRows(const QList<TRelationshipRow> &Rows);
 // Replaces Table's relationships in the project by the rows: every relationship
-// of the table goes, each row is added with its field pairs and flags, and its
-// Seq becomes the project's sequence. A row of two other objects that the project
-// relates already takes that relationship's place. Of Shown (the relationships the
-// diagram was given or brought), those of two other objects that no row names any
+// of the table that the diagram showed (Shown: the relationships it was given or
+// brought and could draw) goes, each row is added with its field pairs and flags,
+// and its Seq becomes the project's sequence; one the diagram could not draw stays
+// as it is. A row of objects that the project relates still takes that
+// relationship's place. Of Shown, those of two other objects that no row names any
 // more are deleted: they were removed in the diagram. A relationship that still
 // matches a key of the database in its field pairs stays marked as read from the
 // database. Returns one text per row the project refused (empty: all stored).
 QStringList StoreRelationships(KXPProject &Project, const QString &Table, QList<TRelationshipRow> &Rows,
-                               const QList<TRelationshipPair> &Shown = {});
+                               const QList<TRelationshipPair> &Shown);

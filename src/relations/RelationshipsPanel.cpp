@@ -254,11 +254,9 @@ void TRelationshipsPanel::dxBarBtnEditRelationshipsClick()
         LoadRelationships();
         return;
     }
-    // The grid lists the table's own relationships; those of other objects drawn
-    // beside them were stored with them.
-    FRows.removeIf([&table](const TRelationshipRow &r) {
-        return r.MasterTable.compare(table, Qt::CaseInsensitive) != 0 && r.DetailTable.compare(table, Qt::CaseInsensitive) != 0;
-    });
-    std::stable_sort(FRows.begin(), FRows.end(), [](const TRelationshipRow &a, const TRelationshipRow &b) { return a.Seq < b.Seq; });
+    // The grid lists the table's own relationships as the project holds them now:
+    // those drawn, and those the diagram could not draw, kept (those of other
+    // objects drawn beside them were stored with them).
+    FRows = LoadRelationshipRows(*project, table, FNextSeq);
     FillGrid(FRows.isEmpty() ? -1 : 0);
 }

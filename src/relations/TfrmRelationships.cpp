@@ -198,6 +198,8 @@ TDiagramLink *TfrmRelationships::AddLink(const TRelationship &ARel)
         if (!FShown.contains(pair))
             FShown << pair;
     };
+    if (const TRelationshipPair pair{master->Caption(), detail->Caption()}; !FKnown.contains(pair))
+        FKnown << pair;
     if (diagRelationships->LinkOfPairElsewhere(master, detail)) {
         shown();
         return nullptr;
@@ -218,6 +220,7 @@ TDiagramLink *TfrmRelationships::AddLink(const TRelationship &ARel)
         last->Integrity = ARel.Integrity;
         last->Update = ARel.Update;
         last->Delete = ARel.Delete;
+        Keep(last);
         shown();
     }
     return last;
@@ -277,22 +280,70 @@ TDiagramBox *TfrmRelationships::DropObject(const QString &AName)
     return box;
 }
 
+TfrmRelationships::TKeptLink TfrmRelationships::KeptLinkOf(const TDiagramLink *Link)
+{
+    const TDiagramBox *master = Link->BeginBox();
+    const TDiagramBox *detail = Link->EndBox();
+    return {master->Caption(), detail->Caption(), master->Lines().value(Link->BeginLine()),
+            detail->Lines().value(Link->EndLine()), Link->Integrity, Link->Update, Link->Delete};
+}
+
+void TfrmRelationships::Keep(const TDiagramLink *Link)
+{
+    const TKeptLink k = KeptLinkOf(Link);
+    const qsizetype at = FKept.indexOf(k);
+    if (at >= 0)
+        FKept[at] = k;
+    else
+        FKept << k;
+    if (const TRelationshipPair pair{k.Master, k.Detail}; !FKnown.contains(pair))
+        FKnown << pair;
+}
+
+void TfrmRelationships::KeepLinksOf(const TDiagramBox *Box)
+{
+    for (const TDiagramLink *l : diagRelationships->Links())
+        if (l->BeginBox() == Box || l->EndBox() == Box)
+            Keep(l);
+}
+
 void TfrmRelationships::AddKnownLinks(const TDiagramBox *Dropped)
 {
-    // The box comes with the relationships the project holds between it and the
-    // boxes already shown (a table's duplicate box with the table's relationship to
-    // itself); no box is added for them, and links between boxes shown before, kept
-    // or deleted there, stay as they are.
+    // The box comes with the links of the working set between it and the boxes
+    // already shown (a table's duplicate box with the table's relationship to
+    // itself), and with the relationships the project holds there of pairs the
+    // dialog never held; no box is added for them, and links between boxes shown
+    // before, kept or deleted there, stay as they are. A link the user deleted
+    // never comes back.
+    const auto boxesOf = [this](const QString &Master, const QString &Detail) {
+        const TItemType detailType = Detail == Master ? TItemType::itDuplicate : TItemType::itOriginal;
+        return std::pair{FindTable(Master, TItemType::itOriginal), FindTable(Detail, detailType)};
+    };
+    const QList<TKeptLink> kept = FKept;
+    for (const TKeptLink &k : kept) {
+        const auto [master, detail] = boxesOf(k.Master, k.Detail);
+        if (!master || !detail || (master != Dropped && detail != Dropped)
+            || diagRelationships->LinkOfPairElsewhere(master, detail))
+            continue;
+        const int ml = master->LineOf(k.MasterField);
+        const int dl = detail->LineOf(k.DetailField);
+        if (ml < 0 || dl < 0 || diagRelationships->FindLink(master, ml, detail, dl))
+            continue;
+        TDiagramLink *l = diagRelationships->AddLinkItem(master, ml, detail, dl);
+        l->Integrity = k.Integrity;
+        l->Update = k.Update;
+        l->Delete = k.Delete;
+    }
     const KXPProject *project = FHost.Context().GeneratorProject;
-    if (!project)
-        return;
-    int nextSeq = 0;
-    for (const TRelationship &r : RelationshipsFromRows(LoadRelationshipRows(*project, Dropped->Caption(), nextSeq))) {
-        const TItemType detailType = r.DetailTbl == r.MasterTbl ? TItemType::itDuplicate : TItemType::itOriginal;
-        const TDiagramBox *master = FindTable(r.MasterTbl, TItemType::itOriginal);
-        const TDiagramBox *detail = FindTable(r.DetailTbl, detailType);
-        if (master && detail && (master == Dropped || detail == Dropped))
-            AddLink(r);
+    if (project) {
+        int nextSeq = 0;
+        for (const TRelationship &r : RelationshipsFromRows(LoadRelationshipRows(*project, Dropped->Caption(), nextSeq))) {
+            if (FKnown.contains(TRelationshipPair{r.MasterTbl, r.DetailTbl}))
+                continue;
+            const auto [master, detail] = boxesOf(r.MasterTbl, r.DetailTbl);
+            if (master && detail && (master == Dropped || detail == Dropped))
+                AddLink(r);
+        }
     }
     UpdateButtons();
 }
@@ -316,15 +367,24 @@ void TfrmRelationships::Timer1Timer()
     Timer1->stop();
     TDiagramLink *link = diagRelationships->SelectedLink();
     TDiagramBox *box = diagRelationships->SelectedBox();
-    if (link)
+    if (link) {
+        // Deleted by the user: out of the working set, never drawn again.
+        FKept.removeAll(KeptLinkOf(link));
+        if (const TRelationshipPair pair{link->BeginBox()->Caption(), link->EndBox()->Caption()}; !FKnown.contains(pair))
+            FKnown << pair;
         diagRelationships->RemoveLink(link);
-    if (box)
+    }
+    if (box) {
+        KeepLinksOf(box);
         diagRelationships->RemoveBox(box);
+    }
     UpdateButtons();
 }
 
 void TfrmRelationships::miClearClick()
 {
+    for (const TDiagramBox *b : diagRelationships->Boxes())
+        KeepLinksOf(b);
     diagRelationships->Clear();
     UpdateButtons();
 }

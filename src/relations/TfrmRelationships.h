@@ -63,7 +63,27 @@ private:
     void FieldDropRefused(const QString &Master, const QString &Detail, const QString &Twin);
     void UpdateButtons();
 
+    // The working set: every link the dialog holds, drawn or waiting for a box of
+    // its pair to come back (a removed box takes its links off the diagram, not out
+    // of the set); a link the user deletes leaves it. A dropped box is drawn with
+    // the links of the set, and with the project's relationships of pairs the
+    // dialog never held only.
+    struct TKeptLink {
+        QString Master, Detail, MasterField, DetailField;
+        bool Integrity = false, Update = false, Delete = false;
+        bool operator==(const TKeptLink &O) const
+        {
+            return Master == O.Master && Detail == O.Detail && MasterField == O.MasterField && DetailField == O.DetailField;
+        }
+    };
+    static TKeptLink KeptLinkOf(const TDiagramLink *Link);
+    void Keep(const TDiagramLink *Link);
+    // Before a box goes: its links stay in the set.
+    void KeepLinksOf(const TDiagramBox *Box);
+
     TRelationsHost &FHost;
     QString FTableName;
     QList<TRelationshipPair> FShown;
+    QList<TKeptLink> FKept;
+    QList<TRelationshipPair> FKnown;   // pairs taken from the caller, the project or the user
 };

@@ -475,6 +475,9 @@ void TDbTreeController::BrowseData()
     KXPDatabase *db = app ? app->Database() : nullptr;
     if (!db)
         return;
+    // The tree and the Tables grid show each object as it stands: building them
+    // reads no object's fields.
+    const KXPProject::TLoadPause asIs(app->Project());
     FContext.ConnectionDisplayName = ConnectionDisplayNameOf(*db);
 
     // The whole tree is built apart and put into the model in one insertion, so
@@ -543,7 +546,8 @@ void TDbTreeController::LoadTableNode(KXPTable *ATable, QStandardItem *Node)
         // The field nodes are made when the node is opened or a field is looked up;
         // the node shows an expand arrow as long as the object has a field to show.
         bool anyField = false;
-        const KXPFields *list = ATable->Fields();
+        // What the object holds: building the tree reads no object's fields.
+        const KXPFields *list = ATable->LoadedFields();
         for (int i = 1; i <= list->Count() && !anyField; ++i) {
             const KXPField *f = list->ItemAt(i);
             anyField = f && f->FldSupported();

@@ -235,7 +235,7 @@ private slots:
         QCOMPARE(Listed(form, QStringLiteral("Views")), QStringList{"big_orders"});
         QCOMPARE(loaded(), QStringList());
         QCOMPARE(fieldNodes(QStringLiteral("Tables"), QStringLiteral("orders")), QStringList());
-        QCOMPARE(kdb->Table(QStringLiteral("orders"))->Fields()->Count(), 0);
+        QCOMPARE(kdb->Table(QStringLiteral("orders"))->LoadedFields()->Count(), 0);
 
         // A table selected in the tree: its fields are read, and shown.
         QStandardItem *orders = form.DbTree()->Model()->ObjectItem(QStringLiteral("Tables"), QStringLiteral("orders"));
@@ -278,7 +278,7 @@ private slots:
         QCOMPARE(loaded(), QStringList{"orders"});
         QCOMPARE(kdb->Table(QStringLiteral("orders"))->Fields()->Names(), (QStringList{"id", "customer_id", "note"}));
         QCOMPARE(kdb->Table(QStringLiteral("customers"))->TblCaption(), QStringLiteral("Clients"));
-        QCOMPARE(kdb->Table(QStringLiteral("customers"))->Fields()->Count(), 0);
+        QCOMPARE(kdb->Table(QStringLiteral("customers"))->LoadedFields()->Count(), 0);
         QVERIFY(form.IsShowLoadedTablesOnly());
         QCOMPARE(Listed(form, QStringLiteral("Tables")), QStringList{"orders"});
 
@@ -344,7 +344,7 @@ private slots:
         // Loaded as selected: Connect read the names and kinds only.
         for (int i = 1; dynamic && i <= ctx.GeneratorApp->Database()->TableCount(); ++i) {
             const KXPTable *t = ctx.GeneratorApp->Database()->TableAt(i);
-            QVERIFY2(!t->TblLoaded() && t->Fields()->Count() == 0, qPrintable(t->Name()));
+            QVERIFY2(!t->TblLoaded() && t->LoadedFields()->Count() == 0, qPrintable(t->Name()));
         }
         form.TreeView1->expandAll();
         KXP &lib = *ctx.GeneratorApp;

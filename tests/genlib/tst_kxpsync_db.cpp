@@ -186,7 +186,7 @@ private slots:
             QCOMPARE(D->Table(QStringLiteral("orders"))->Kind(), KXPTableKind::Table);
             QCOMPARE(Loaded(*D), QStringList());
             for (int i = 1; i <= D->TableCount(); ++i)
-                QCOMPARE(D->TableAt(i)->Fields()->Count(), 0);
+                QCOMPARE(D->TableAt(i)->LoadedFields()->Count(), 0);
             QVERIFY2(Progress.contains(QStringLiteral("4 tables and views listed")), qPrintable(Progress.join(u'\n')));
             // Settings of an object not loaded.
             D->Table(QStringLiteral("customers"))->setTblCaption(QStringLiteral("Clients"));
@@ -216,7 +216,7 @@ private slots:
             QCOMPARE(D->Table(QStringLiteral("orders"))->Fields()->Item(QStringLiteral("note"))->FldCaption(), QStringLiteral("Remark"));
             const KXPTable *Customers = D->Table(QStringLiteral("customers"));
             QVERIFY(Customers && !Customers->TblLoaded());
-            QCOMPARE(Customers->Fields()->Count(), 0);
+            QCOMPARE(Customers->LoadedFields()->Count(), 0);
             QCOMPARE(Customers->TblCaption(), QStringLiteral("Clients"));
             QCOMPARE(App.GetTableExtensionProperty(QStringLiteral("Ext"), QStringLiteral("customers"), QStringLiteral("color")).toString(),
                      QStringLiteral("red"));

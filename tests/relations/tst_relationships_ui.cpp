@@ -692,6 +692,60 @@ private slots:
         QCOMPARE(panel.Rows()[0].DetailTable, QStringLiteral("Track"));
     }
 
+    // A link deleted, then its box deleted and its object dragged in again: the box
+    // comes back without that link (only links still in the dialog's working set
+    // are drawn again), and OK stores the relationship as deleted. A box deleted
+    // alone and dragged in again brings its links back.
+    void deletedLinkStaysDeletedWhenItsBoxComesBack()
+    {
+        Select(QStringLiteral("Track"));
+        TRelationshipsPanel panel(*Host);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.LoadRelationships();
+        QCOMPARE(panel.Rows().size(), 2);   // Album -> Track, Track -> Line, Item
+        QStringList afterAlbum, afterLine;
+        panel.RunDialog = [&](TfrmRelationships &dlg) {
+            dlg.show();
+            if (!QTest::qWaitForWindowExposed(&dlg))
+                return false;
+            TRelationshipDiagram *d = dlg.diagRelationships;
+            const auto linkTo = [d](const QString &Caption) -> TDiagramLink * {
+                for (TDiagramLink *l : d->Links())
+                    if (l->BeginBox()->Caption() == Caption || l->EndBox()->Caption() == Caption)
+                        return l;
+                return nullptr;
+            };
+            const auto boxPoint = [d](const QString &Caption) {
+                for (const TDiagramBox *b : d->Boxes())
+                    if (b->Caption() == Caption)
+                        return LinePoint(d, b, -1);
+                return QPoint();
+            };
+            // Album -> Track: the link deleted, then Album's box, then Album dragged in again.
+            TDiagramLink *album = linkTo(QStringLiteral("Album"));
+            if (!album || !ClickAndDelete(dlg, LinkPoint(d, album)) || linkTo(QStringLiteral("Album")))
+                return false;
+            if (!ClickAndDelete(dlg, boxPoint(QStringLiteral("Album"))) || !DropFromList(dlg, QStringLiteral("Album")))
+                return false;
+            afterAlbum = LinkTexts(d);
+            // Line, Item: its box deleted alone, then dragged in again.
+            if (!ClickAndDelete(dlg, boxPoint(QStringLiteral("Line, Item"))) || !DropFromList(dlg, QStringLiteral("Line, Item")))
+                return false;
+            afterLine = LinkTexts(d);
+            return true;
+        };
+        QTest::mouseClick(panel.Toolbar->widgetForAction(panel.dxBarBtnEditRelationships), Qt::LeftButton);
+        QCOMPARE(afterAlbum, (QStringList{QStringLiteral("Track.TrackId - Line, Item.Track"), QStringLiteral("Track.Disc - Line, Item.Disc")}));
+        QCOMPARE(afterLine, afterAlbum);
+        QVERIFY(!Project()->GetRelationship(QStringLiteral("Album"), QStringLiteral("Track")));
+        const KXPRelationship *kept = Project()->GetRelationship(QStringLiteral("Track"), QStringLiteral("Line, Item"));
+        QVERIFY(kept);
+        QCOMPARE(kept->FieldPairCount(), 2);
+        QCOMPARE(panel.Rows().size(), 1);
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+    }
+
     // A relationship the project refuses is reported and the grid shows the project.
     void panelModifyRefused()
     {
