@@ -115,6 +115,7 @@ bool CheckAllFound(const TFilter &Filter, const TSchema &Schema, QString &Error)
 bool ExecUnbound(QSqlQuery &Q, const QString &Sql, QString &Error)
 {
     Q.setForwardOnly(true);
+    ServerWatch::TWatch::NextCall();
     if (!Q.exec(Sql)) {
         Error = DbErrorText(Q.lastError());
         return false;
@@ -142,6 +143,7 @@ bool Exec(QSqlQuery &Q, const QString &Sql, QString &Error, const TFilter *Filte
         Q.addBindValue(v);
     if (Filter && Filter->InSql())
         Filter->Bind(Q);
+    ServerWatch::TWatch::NextCall();
     if (!Q.exec()) {
         Error = DbErrorText(Q.lastError());
         return false;
@@ -1136,8 +1138,12 @@ void ReadMySQLObjects(const QSqlDatabase &db, const QString &Database, const TFi
 void ReadMySQLObjects(const TDbOpenParams &P, const QString &Database, const TFilter &Filter, TMySQLObjects &Out)
 {
     TDbHandle h;
-    if (OpenDatabase(P, h, Out.Error))
-        ReadMySQLObjects(h.Database(), Database, Filter, Out);
+    if (!OpenDatabase(P, h, Out.Error))
+        return;
+    const TCatalogWatch watch(h);
+    ReadMySQLObjects(h.Database(), Database, Filter, Out);
+    if (watch.Cut(Out.Error))
+        Out.Ok = false;
 }
 
 } // namespace
@@ -1157,6 +1163,7 @@ QString ServerVersionNumber(const QSqlDatabase &Db, TDbEngine Engine)
     if (Engine != TDbEngine::PostgreSQL && Engine != TDbEngine::MySQL)
         return QString();
     QSqlQuery q(Db);
+    ServerWatch::TWatch::NextCall();
     if (!q.exec(Engine == TDbEngine::PostgreSQL ? QStringLiteral("SHOW server_version_num") : QStringLiteral("SELECT VERSION()"))
         || !q.next())
         return QString();
@@ -1841,6 +1848,7 @@ bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &
 
     bool ok = false;
     TDbHandle handle;
+    std::unique_ptr<TCatalogWatch> watch;
     TForeignKeyRows aheadKeys;
     std::thread keysReader;
     auto joinKeys = qScopeGuard([&] {
@@ -1860,6 +1868,8 @@ bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &
             keysReader = std::thread([&] { ReadForeignKeyRows(params, Tables, aheadKeys); });
         if (!OpenDatabase(params, handle, Error))
             return false;
+        // Each catalog query ends in time whatever the server does.
+        watch = std::make_unique<TCatalogWatch>(handle);
         const QSqlDatabase db = handle.Database();
         switch (params.Engine) {
         case TDbEngine::SQLite: ok = LoadSQLite(db, filter, Schema, Error); break;
@@ -1868,6 +1878,8 @@ bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &
         case TDbEngine::Oracle: ok = LoadOracle(db, params.Schema, filter, Schema, Error); break;
         default: Error = QStringLiteral("Unknown database type."); break;
         }
+        if (watch->Cut(Error))
+            ok = false;
     }
     if (!ok) {
         Schema.Tables.clear();
@@ -2042,6 +2054,7 @@ bool LoadSchemaObjects(const TKXPConnection &Connection, TSchema &Schema, QStrin
         TDbHandle handle;
         if (!OpenDatabase(params, handle, Error))
             return false;
+        const TCatalogWatch watch(handle);
         const QSqlDatabase db = handle.Database();
         switch (params.Engine) {
         case TDbEngine::SQLite: ok = ListSQLiteObjects(db, Schema, Error); break;
@@ -2050,6 +2063,8 @@ bool LoadSchemaObjects(const TKXPConnection &Connection, TSchema &Schema, QStrin
         case TDbEngine::Oracle: ok = ListOracleObjects(db, params.Schema, Schema, Error); break;
         default: Error = QStringLiteral("Unknown database type."); break;
         }
+        if (watch.Cut(Error))
+            ok = false;
     }
     if (!ok) {
         Schema.Tables.clear();
