@@ -734,7 +734,7 @@ bool Run(const QSqlDatabase &Db, const QString &Sql, QString &Error)
 
 // ----------------------------------------------------------------- deadline
 
-TDeadline::TDeadline(const QSqlDatabase &Db, int Milliseconds) : FDb(Db), FMs(qMax(1, Milliseconds))
+TDeadline::TDeadline(const QSqlDatabase &Db, int Milliseconds) : FDb(Db), FMs(qMax(1, Milliseconds)), FFullMs(FMs)
 {
     void *h = nullptr;
     FKind = KindOf(Db, &h);
@@ -849,7 +849,13 @@ TDeadline::~TDeadline()
 
 void TDeadline::Restart()
 {
+    Restart(FFullMs);
+}
+
+void TDeadline::Restart(int Milliseconds)
+{
     FPassed = false;
+    FMs = qBound(1, Milliseconds, FFullMs);
     FStart = std::chrono::steady_clock::now();
 }
 
