@@ -29,6 +29,8 @@
 #include "widgets/DbTree.h"
 #include "genlib/KXP.h"
 #include "genlib/EngineStatement.h"
+#include "genlib/SchemaLoader.h"
+#include "genlib/ServerWatch.h"
 #include "core/DialogService.h"
 #include "widgets/ImageList.h"
 #include <QGuiApplication>
@@ -281,6 +283,8 @@ void TMainForm::FormCreate()
     // 18. The generator library.
     ctx.GeneratorApp = std::make_unique<KXP>();
     EngineStatement::SetDeadlineMs(TGeneralSettings(settings).StatementTimeout() * 1000);
+    SetViewTypingDeadlineMs(TGeneralSettings(settings).ViewTypingTimeout() * 1000);
+    ServerWatch::SetConnectSeconds(TGeneralSettings(settings).ConnectTimeout());
     ctx.GeneratorProject = ctx.GeneratorApp->Project();
     CreateControllers();
     CreateDatabaseArea();

@@ -245,6 +245,8 @@ QVariant TGeneralSettings::DefaultOf(const QString &Name)
         {SettingNames::TemplateUpdateServer, SettingDefaults::TemplateUpdateServer},
         {SettingNames::DefaultUserIDAllow, SettingDefaults::DefaultUserIDAllow},
         {SettingNames::StatementTimeout, SettingDefaults::StatementTimeout},
+        {SettingNames::ViewTypingTimeout, SettingDefaults::ViewTypingTimeout},
+        {SettingNames::ConnectTimeout, SettingDefaults::ConnectTimeout},
         {SettingNames::MainFormOnTaskbar, false},
         {SettingNames::WordWrap, false},
         {SettingNames::MoveToRecycleBin, false},
@@ -346,6 +348,18 @@ int TGeneralSettings::StatementTimeout() const
 {
     const int seconds = FStore.ReadInteger(Sections::General, SettingNames::StatementTimeout, SettingDefaults::StatementTimeout);
     return seconds > 0 ? seconds : SettingDefaults::StatementTimeout;
+}
+
+int TGeneralSettings::ViewTypingTimeout() const
+{
+    const int seconds = FStore.ReadInteger(Sections::General, SettingNames::ViewTypingTimeout, SettingDefaults::ViewTypingTimeout);
+    return seconds > 0 ? seconds : SettingDefaults::ViewTypingTimeout;
+}
+
+int TGeneralSettings::ConnectTimeout() const
+{
+    const int seconds = FStore.ReadInteger(Sections::General, SettingNames::ConnectTimeout, SettingDefaults::ConnectTimeout);
+    return seconds > 0 ? seconds : SettingDefaults::ConnectTimeout;
 }
 
 int TGeneralSettings::MaxProjectBackupCount() const

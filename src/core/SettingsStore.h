@@ -104,6 +104,10 @@ inline const QString FilterMenuItems = QStringLiteral("FilterMenuItems");
 inline const QString DefaultUserIDAllow = QStringLiteral("DefaultUserIDAllow");
 // Seconds a statement that a project's content makes the program run may take.
 inline const QString StatementTimeout = QStringLiteral("StatementTimeout");
+// Seconds the typing of every view of one SQLite database at Connect may take together.
+inline const QString ViewTypingTimeout = QStringLiteral("ViewTypingTimeout");
+// Seconds a connection to a database server may take to open.
+inline const QString ConnectTimeout = QStringLiteral("ConnectTimeout");
 // "General"
 inline const QString MaxProjectBackupCount = QStringLiteral("MaxProjectBackupCount");
 // "Settings"
@@ -124,6 +128,8 @@ inline const QString TemplateUpdateServer = QStringLiteral("https://www.velobrix
 constexpr int DefaultUserIDAllow = 104;
 constexpr int MaxProjectBackupCount = 50;
 constexpr int StatementTimeout = 10;
+constexpr int ViewTypingTimeout = 30;
+constexpr int ConnectTimeout = 15;
 inline const QString ConfigFile = QStringLiteral("src/settings.xml");   // below the application folder
 inline const QString ApplicationTheme = QStringLiteral("Silver");
 }
@@ -155,6 +161,8 @@ public:
     void SetFilterMenuItems(bool Value);
     int DefaultUserIDAllow() const;                // 104
     int StatementTimeout() const;                  // 10 (seconds; less than 1 is the default)
+    int ViewTypingTimeout() const;                 // 30 (seconds; less than 1 is the default)
+    int ConnectTimeout() const;                    // 15 (seconds; less than 1 is the default)
     // "General"
     int MaxProjectBackupCount() const;             // 50
     // "Settings": the Advanced Settings definition file; AppFolder + "src/settings.xml" when

@@ -411,9 +411,12 @@ bool DoView(KXP &Lib, const QString &Action, QString &AName, QString &SQL, bool 
     // Behind ODBC the names are quoted as the connection's driver quotes them.
     if (context.Type == dbODBC || handle.Engine() == TDbEngine::Odbc)
         DriverQuotes(handle.Database(), context.QuoteStart, context.QuoteEnd);
-    if (context.ServerVersion == 0)
-        // A project that has not read its database since it was opened: the server tells.
+    if (context.ServerVersion == 0) {
+        // A project that has not read its database since it was opened: the server
+        // tells, in time.
+        const TCatalogWatch watch(handle);
         context.ServerVersion = ServerVersionNumber(handle.Database(), handle.Engine()).toInt();
+    }
     const bool ok = DoView(handle.Database(), Action, AName, SQL, context, error);
     if (!ok && !error.isEmpty() && !Quiet)
         TDialogService::Instance().ShowError(error);

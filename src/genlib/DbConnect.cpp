@@ -4,6 +4,7 @@
 #include "genlib/SQLiteSafety.h"
 #include <QAtomicInt>
 #include <QMutex>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -12,6 +13,8 @@
 #include <QUrl>
 #include <map>
 #include <memory>
+#include <libpq-fe.h>
+#include <mysql.h>
 
 namespace {
 
@@ -139,9 +142,11 @@ TDbHandle::~TDbHandle()
     Close();
 }
 
-TDbHandle::TDbHandle(TDbHandle &&Other) noexcept : FName(std::move(Other.FName)), FEngine(Other.FEngine)
+TDbHandle::TDbHandle(TDbHandle &&Other) noexcept
+    : FName(std::move(Other.FName)), FEngine(Other.FEngine), FServer(std::move(Other.FServer)), FSockets(std::move(Other.FSockets))
 {
     Other.FName.clear();
+    Other.FSockets.clear();
 }
 
 TDbHandle &TDbHandle::operator=(TDbHandle &&Other) noexcept
@@ -150,7 +155,10 @@ TDbHandle &TDbHandle::operator=(TDbHandle &&Other) noexcept
         Close();
         FName = std::move(Other.FName);
         FEngine = Other.FEngine;
+        FServer = std::move(Other.FServer);
+        FSockets = std::move(Other.FSockets);
         Other.FName.clear();
+        Other.FSockets.clear();
     }
     return *this;
 }
@@ -204,6 +212,7 @@ void TDbHandle::Close()
     }
     QSqlDatabase::removeDatabase(FName);
     FName.clear();
+    FSockets.clear();
 }
 
 QSqlDatabase SQLiteBeside(const QString &Owner, const QString &File, QString &Error)
@@ -225,6 +234,69 @@ QSqlDatabase SQLiteBeside(const QString &Owner, const QString &File, QString &Er
     Beside[Owner] = TBeside{File, std::move(h)};
     return db;
 }
+
+TCatalogWatch::TCatalogWatch(const TDbHandle &Handle)
+{
+    if (Handle.Sockets().isEmpty())
+        return;
+    FWatch = std::make_unique<ServerWatch::TWatch>(Handle.ServerText(), ServerWatch::CallMs(), Handle.Sockets());
+    FCurrent = std::make_unique<ServerWatch::TCurrent>(FWatch.get());
+}
+
+TCatalogWatch::~TCatalogWatch() = default;
+
+bool TCatalogWatch::Cut(QString &Error) const
+{
+    if (!FWatch || !FWatch->Cut())
+        return false;
+    Error = FWatch->Text();
+    return true;
+}
+
+QString ServerText(const TDbOpenParams &P)
+{
+    switch (P.Engine) {
+    case TDbEngine::SQLite:
+        return QString();
+    case TDbEngine::Odbc: {
+        if (P.OdbcConnStr.trimmed().isEmpty())
+            return P.Database;
+        for (const char *key : {"SERVER", "HOST", "SERVERNAME", "DSN"}) {
+            const QString v = ConnStrValue(P.OdbcConnStr, QString::fromLatin1(key)).trimmed();
+            if (!v.isEmpty()) {
+                const QString port = ConnStrValue(P.OdbcConnStr, QStringLiteral("PORT")).trimmed();
+                return qstrcmp(key, "DSN") != 0 && !port.isEmpty() ? v + QLatin1Char(':') + port : v;
+            }
+        }
+        return QString();
+    }
+    default: {
+        const QString host = P.Server.trimmed();
+        const int port = PortFromText(P.Port, P.Engine);
+        return port > 0 ? host + QLatin1Char(':') + QString::number(port) : host;
+    }
+    }
+}
+
+namespace {
+
+// The socket of an open connection of libpq or the MariaDB client, as an inode; 0 for others.
+quint64 DriverSocket(const QSqlDatabase &Db)
+{
+    const QVariant v = Db.isOpen() && Db.driver() ? Db.driver()->handle() : QVariant();
+    if (!v.isValid())
+        return 0;
+    void *h = *static_cast<void *const *>(v.constData());
+    if (!h)
+        return 0;
+    if (qstrcmp(v.typeName(), "PGconn*") == 0 || qstrcmp(v.typeName(), "pg_conn*") == 0)
+        return ServerWatch::SocketInode(PQsocket(static_cast<PGconn *>(h)));
+    if (qstrcmp(v.typeName(), "MYSQL*") == 0 || qstrcmp(v.typeName(), "st_mysql*") == 0)
+        return ServerWatch::SocketInode(int(mysql_get_socket(static_cast<MYSQL *>(h))));
+    return 0;
+}
+
+} // namespace
 
 QString DbErrorText(const QSqlError &Error)
 {
@@ -367,6 +439,11 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
         QStringList opts;
         if (P.Engine == TDbEngine::PostgreSQL) {
             opts << QStringLiteral("connect_timeout=%1").arg(qMax(1, P.ConnectTimeout));
+            // A server gone quiet is noticed by the system too: data it does not
+            // acknowledge, or a connection that stops answering probes.
+            opts << QStringLiteral("keepalives=1") << QStringLiteral("keepalives_idle=%1").arg(qMax(1, P.ConnectTimeout))
+                 << QStringLiteral("keepalives_interval=5") << QStringLiteral("keepalives_count=3")
+                 << QStringLiteral("tcp_user_timeout=%1").arg(ServerWatch::CallMs(P.ConnectTimeout));
             const struct { const char *Key; const QString *Value; const char *What; } ssl[] = {
                 {"sslrootcert", &P.SslCaCert, "SSL CA certificate"},
                 {"sslcert", &P.SslCert, "SSL certificate"},
@@ -391,6 +468,11 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
             }
         } else {
             opts << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(qMax(1, P.ConnectTimeout));
+            // The client library gives up on a read or write that waits longer
+            // than a call may take.
+            const int callSeconds = (ServerWatch::CallMs(P.ConnectTimeout) + 999) / 1000;
+            opts << QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(callSeconds)
+                 << QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(callSeconds);
             const struct { const char *Key; const QString *Value; const char *What; } ssl[] = {
                 {"SSL_CA", &P.SslCaCert, "SSL CA certificate"},
                 {"SSL_CERT", &P.SslCert, "SSL certificate"},
@@ -515,6 +597,15 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
             return false;
     }
     const QString name = QStringLiteral("vbx-db-%1").arg(ConnectionCounter.fetchAndAddRelaxed(1) + 1);
+    // Opening, with the driver's own first queries (QPSQL reads the version) and
+    // the session's set-up, ends in time whatever the server does.
+    const QString server = ServerText(P);
+    std::unique_ptr<ServerWatch::TWatch> watch;
+    if (P.Engine != TDbEngine::SQLite)
+        watch = std::make_unique<ServerWatch::TWatch>(server, ServerWatch::CallMs(P.ConnectTimeout), qMax(0, port));
+    QList<quint64> sockets;
+    QElapsedTimer elapsed;
+    elapsed.start();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
         db.setDatabaseName(databaseName);
@@ -532,12 +623,20 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
         }
         if (!options.isEmpty())
             db.setConnectOptions(options);
-        if (!db.open()) {
+        const bool opened = db.open();
+        if (!opened || (watch && watch->Cut())) {
             // The driver manager tells a missing data source or driver in words that fit
             // neither; those are named here.
-            Error = OdbcMissingPieceText(odbcString);
-            if (Error.isEmpty())
+            Error = watch && watch->Cut() ? watch->Text() : OdbcMissingPieceText(odbcString);
+            if (Error.isEmpty()) {
                 Error = DbErrorText(db.lastError());
+                // The client library's own timeout gave up on the server first:
+                // the message says so, with the library's words after it.
+                if (watch && elapsed.elapsed() >= qint64(qMax(1, P.ConnectTimeout)) * 1000)
+                    Error = ServerWatch::LateText(server, int(elapsed.elapsed())) + QLatin1Char('\n') + Error;
+            }
+            if (opened)
+                db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
             return false;
@@ -580,8 +679,9 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
         }
         if (!setup.isEmpty()) {
             QSqlQuery q(db);
-            if (!q.exec(setup) && required) {
-                Error = DbErrorText(q.lastError());
+            const bool done = q.exec(setup);
+            if ((!done && required) || (watch && watch->Cut())) {
+                Error = watch && watch->Cut() ? watch->Text() : DbErrorText(q.lastError());
                 q = QSqlQuery();
                 db.close();
                 db = QSqlDatabase();
@@ -589,9 +689,19 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
                 return false;
             }
         }
+        // The connection's own sockets, for the watches over its catalog reads:
+        // the client library's where it tells, else those opened just now.
+        if (watch) {
+            if (const quint64 own = DriverSocket(db))
+                sockets << own;
+            else
+                sockets = watch->NewSockets();
+        }
     }
     Handle.FName = name;
     Handle.FEngine = P.Engine;
+    Handle.FServer = server;
+    Handle.FSockets = sockets;
     return true;
 }
 
@@ -703,14 +813,19 @@ bool ListDatabaseNames(const TDbOpenParams &Params, QStringList &Names, QString 
     if (!OpenDatabase(p, h, Error))
         return false;
     {
+        const TCatalogWatch watch(h);
         QSqlQuery q(h.Database());
         q.setForwardOnly(true);
         if (!q.exec(sql)) {
-            Error = DbErrorText(q.lastError());
+            Error = watch.Cut(Error) ? Error : DbErrorText(q.lastError());
             return false;
         }
         while (q.next())
             Names << q.value(0).toString();
+        if (watch.Cut(Error)) {
+            Names.clear();
+            return false;
+        }
     }
     return true;
 }

@@ -3,6 +3,7 @@
 // a unique name, closed by its handle. Shared by the schema loader and the
 // program's data-access module.
 #include "genlib/SchemaLoader.h"
+#include "genlib/ServerWatch.h"
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -27,7 +28,7 @@ struct TDbOpenParams {
     QString OdbcDriver;      // SQL Server: the unixODBC driver; found automatically when empty
     QString OdbcConnStr;     // ODBC: a free connection string, used instead of the data source
     bool WindowsAuthentication = false; // SQL Server without a user name
-    int ConnectTimeout = 15; // seconds, servers only
+    int ConnectTimeout = ServerWatch::ConnectSeconds(); // seconds, servers only
     QString ProjectFolder;   // the folder of the project the connection belongs to, empty when none
 };
 
@@ -67,15 +68,46 @@ public:
     QString ConnectionName() const { return FName; }
     TDbEngine Engine() const { return FEngine; }
     void Close();
+    // The server as the user named it, for messages, and the connection's
+    // sockets (inodes; none for a file database): what a watch over a call on
+    // this connection cuts (ServerWatch).
+    QString ServerText() const { return FServer; }
+    QList<quint64> Sockets() const { return FSockets; }
 
 private:
     friend bool OpenDatabase(const TDbOpenParams &, TDbHandle &, QString &);
     QString FName;
     TDbEngine FEngine = TDbEngine::Unknown;
+    QString FServer;
+    QList<quint64> FSockets;
 };
+
+// A watch over the catalog read of a connection to a server, made the calling
+// thread's current one (ServerWatch::TWatch::NextCall gives each query the whole
+// time); none for a file database.
+class TCatalogWatch {
+public:
+    explicit TCatalogWatch(const TDbHandle &Handle);
+    ~TCatalogWatch();
+    TCatalogWatch(const TCatalogWatch &) = delete;
+    TCatalogWatch &operator=(const TCatalogWatch &) = delete;
+    // Whether the watch cut the connection; Error then gets why.
+    bool Cut(QString &Error) const;
+
+private:
+    std::unique_ptr<ServerWatch::TWatch> FWatch;
+    std::unique_ptr<ServerWatch::TCurrent> FCurrent;
+};
+
+// The server of a connection as the user named it: host and port, the data
+// source or the server of an ODBC connection string.
+QString ServerText(const TDbOpenParams &Params);
 
 // Opens a connection; on failure Handle stays closed and Error holds the
 // driver's own message (or a plain one for bad input found before connecting).
+// Opening a connection to a server, with the driver's own first queries, ends
+// within ServerWatch::CallMs(Params.ConnectTimeout) whatever the server does;
+// a server that did not answer in time is named in Error.
 bool OpenDatabase(const TDbOpenParams &Params, TDbHandle &Handle, QString &Error);
 
 // The program's own connection to the SQLite file File, opened as OpenDatabase

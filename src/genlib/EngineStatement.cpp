@@ -1096,7 +1096,7 @@ void TReadOnlyTransaction::End()
 
 // ----------------------------------------------------------------- deadline
 
-TDeadline::TDeadline(const QSqlDatabase &Given, int Milliseconds) : FDb(Redirected(Given)), FMs(qMax(1, Milliseconds))
+TDeadline::TDeadline(const QSqlDatabase &Given, int Milliseconds) : FDb(Redirected(Given)), FMs(qMax(1, Milliseconds)), FFullMs(FMs)
 {
     const QSqlDatabase &Db = FDb;
     void *h = nullptr;
@@ -1212,7 +1212,13 @@ TDeadline::~TDeadline()
 
 void TDeadline::Restart()
 {
+    Restart(FFullMs);
+}
+
+void TDeadline::Restart(int Milliseconds)
+{
     FPassed = false;
+    FMs = qBound(1, Milliseconds, FFullMs);
     FStart = std::chrono::steady_clock::now();
 }
 

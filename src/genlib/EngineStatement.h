@@ -138,6 +138,9 @@ public:
     TDeadline &operator=(const TDeadline &) = delete;
     // SQLite: a new statement starts; its time is counted from now.
     void Restart();
+    // SQLite: a new statement starts that may take Milliseconds (at most the
+    // deadline the watch was made with).
+    void Restart(int Milliseconds);
     // Whether a statement was stopped by the deadline since the last Restart.
     bool Passed() const { return FPassed; }
     // Whether an error of a statement on this connection is the deadline's
@@ -153,6 +156,7 @@ private:
     QSqlDatabase FDb;
     int FKind = 0;
     int FMs = 0;
+    int FFullMs = 0;
     void *FSQLite = nullptr;
     QString FOld;
     bool FPassed = false;

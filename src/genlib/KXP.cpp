@@ -424,6 +424,8 @@ bool KXP::Connect(const TKXPConnection &Connection)
     QString Error;
     if (!ReadWholeSchema(Connection, What, Schema, Error, NamesOnly))
         return Finish(Error.isEmpty() ? QStringLiteral("The schema of the database could not be read.") : Error);
+    for (const QString &Note : std::as_const(Schema.Notes))
+        Progress(Note);
     if (!NamesOnly)
         return ApplySchema(Connection, std::move(Schema));
     return BuildDatabase(Connection, Schema, &Schema, true);
@@ -1359,8 +1361,23 @@ bool KXP::SynchronizeDatabase(bool CheckLinkDb)
         D->setServerVersion(Schema.ServerVersion);
         FProject->SetModified(Modified);
     }
+    // A view whose columns were not typed in time keeps the columns the project
+    // has as they are; only columns new to it come as the database gives them.
+    for (TSchemaTable &S : Schema.Tables)
+        if (S.Untyped)
+            if (const KXPTable *T = D->Table(S.Name); T && T->Kind() == KXPTableKind::View) {
+                const TSchemaTable Stored = KXPSync::SchemaTableOf(*T);
+                for (TSchemaField &F : S.Fields)
+                    for (const TSchemaField &Had : Stored.Fields)
+                        if (Had.Name == F.Name) {
+                            F = Had;
+                            break;
+                        }
+            }
+    for (const QString &Note : std::as_const(Schema.Notes))
+        Progress(Note);
     QList<KXPSync::TChange> Changes;
-    QStringList Notes;
+    QStringList Notes = Schema.Notes;
     if (!KXPSync::SynchronizeDatabase(*D, Schema, Changes, Notes, Error))
         return FinishSync(D, Changes, Notes, Error);
     if (!Changes.isEmpty())

@@ -1,5 +1,7 @@
 #include "genlib/OdbcApi.h"
 #include "genlib/ConnStrSyntax.h"
+#include "genlib/ServerWatch.h"
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdlib>
 #include <optional>
@@ -274,6 +276,25 @@ struct TOdbcConnection::TImpl {
     SQLHENV Env = SQL_NULL_HENV;
     SQLHDBC Dbc = SQL_NULL_HDBC;
     bool Connected = false;
+    // The server as the string names it and the connection's sockets: each
+    // catalog call ends in time whatever the server does (ServerWatch).
+    QString Server;
+    QList<quint64> Sockets;
+
+    std::unique_ptr<ServerWatch::TWatch> Watch() const
+    {
+        if (Sockets.isEmpty())
+            return nullptr;
+        return std::make_unique<ServerWatch::TWatch>(Server, ServerWatch::CallMs(), Sockets);
+    }
+    // Ok, unless the watch cut the call: Error then says so.
+    static bool Ended(const std::unique_ptr<ServerWatch::TWatch> &W, bool Ok, QString &Error)
+    {
+        if (!W || !W->Cut())
+            return Ok;
+        Error = W->Text();
+        return false;
+    }
 
     // The schema argument of SQLTables and SQLColumns is a search pattern: its
     // underscores and percent signs (and the driver's escape character) are
@@ -340,19 +361,40 @@ bool TOdbcConnection::Connect(const QString &ConnectionString, QString &Error, c
         Disconnect();
         return false;
     }
-    SQLSetConnectAttr(D->Dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(15)), 0);
+    SQLSetConnectAttr(D->Dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(ServerWatch::ConnectSeconds())), 0);
     SQLWCHAR out[2048] = {};
     SQLSMALLINT outLen = 0;
+    // The driver connects within the connect timeout plus the statement deadline
+    // whatever the server does; the sockets it opens meanwhile are the connection's.
+    D->Server.clear();
+    for (const char *key : {"SERVER", "HOST", "SERVERNAME", "DSN"})
+        if (D->Server.isEmpty())
+            D->Server = ConnStrValue(ConnectionString, QString::fromLatin1(key)).trimmed();
+    ServerWatch::TWatch watch(D->Server, ServerWatch::CallMs(), 0);
+    QElapsedTimer elapsed;
+    elapsed.start();
     const SQLRETURN r = SQLDriverConnectW(D->Dbc, nullptr, const_cast<SQLWCHAR *>(W(ConnectionString)), SQL_NTS, out,
                                           SQLSMALLINT(std::size(out)), &outLen, SQL_DRIVER_NOPROMPT);
     // The completed connection string may hold the password: it is dropped here.
     memset(out, 0, sizeof(out));
+    if (watch.Cut()) {
+        Error = watch.Text();
+        if (SQL_SUCCEEDED(r))
+            SQLDisconnect(D->Dbc);
+        Disconnect();
+        return false;
+    }
+    D->Sockets = watch.NewSockets();
     if (!SQL_SUCCEEDED(r)) {
         Error = OdbcMissingPieceText(ConnectionString);
         if (Error.isEmpty())
             Error = Diagnostics(SQL_HANDLE_DBC, D->Dbc);
         if (Error.isEmpty())
             Error = QStringLiteral("The ODBC connection could not be opened.");
+        // The driver's own login timeout gave up on the server first: the
+        // message says so, with the driver's words after it.
+        if (elapsed.elapsed() >= qint64(ServerWatch::ConnectSeconds()) * 1000)
+            Error = ServerWatch::LateText(D->Server, int(elapsed.elapsed())) + QLatin1Char('\n') + Error;
         Disconnect();
         return false;
     }
@@ -365,6 +407,7 @@ void TOdbcConnection::Disconnect()
     if (D->Connected)
         SQLDisconnect(D->Dbc);
     D->Connected = false;
+    D->Sockets.clear();
     if (D->Dbc != SQL_NULL_HDBC)
         SQLFreeHandle(SQL_HANDLE_DBC, D->Dbc);
     D->Dbc = SQL_NULL_HDBC;
@@ -413,6 +456,7 @@ QString TOdbcConnection::CurrentCatalog()
 
 bool TOdbcConnection::Query(const QString &Sql, const QStringList &Parameters, QList<QStringList> &Rows, QString &Error)
 {
+    const auto watch = D->Watch();
     TStmt s;
     if (!D->NewStatement(s, Error))
         return false;
@@ -433,7 +477,7 @@ bool TOdbcConnection::Query(const QString &Sql, const QStringList &Parameters, Q
         Error = Diagnostics(SQL_HANDLE_STMT, s.H);
         if (Error.isEmpty())
             Error = QStringLiteral("The statement failed.");
-        return false;
+        return D->Ended(watch, false, Error);
     }
     SQLSMALLINT columns = 0;
     SQLNumResultCols(s.H, &columns);
@@ -447,11 +491,12 @@ bool TOdbcConnection::Query(const QString &Sql, const QStringList &Parameters, Q
         }
         Rows.append(row);
     }
-    return FetchEnded(f, s.H, Error);
+    return D->Ended(watch, FetchEnded(f, s.H, Error), Error);
 }
 
 bool TOdbcConnection::Tables(const QString &Catalog, const QString &Schema, QList<TOdbcTable> &Out, QString &Error)
 {
+    const auto watch = D->Watch();
     TStmt s;
     if (!D->NewStatement(s, Error))
         return false;
@@ -464,7 +509,7 @@ bool TOdbcConnection::Tables(const QString &Catalog, const QString &Schema, QLis
                                    const_cast<SQLWCHAR *>(W(pattern)), SQL_NTS, const_cast<SQLWCHAR *>(W(types)), SQL_NTS);
     if (!SQL_SUCCEEDED(r)) {
         Error = Diagnostics(SQL_HANDLE_STMT, s.H);
-        return false;
+        return D->Ended(watch, false, Error);
     }
     SQLRETURN f = SQL_NO_DATA;
     while (SQL_SUCCEEDED(f = SQLFetch(s.H))) {
@@ -477,11 +522,12 @@ bool TOdbcConnection::Tables(const QString &Catalog, const QString &Schema, QLis
         if (t.Type == QLatin1String("TABLE") || t.Type == QLatin1String("VIEW"))
             Out.append(t);
     }
-    return FetchEnded(f, s.H, Error);
+    return D->Ended(watch, FetchEnded(f, s.H, Error), Error);
 }
 
 bool TOdbcConnection::Columns(const QString &Catalog, const QString &Schema, QList<TOdbcColumn> &Out, QString &Error)
 {
+    const auto watch = D->Watch();
     TStmt s;
     if (!D->NewStatement(s, Error))
         return false;
@@ -491,7 +537,7 @@ bool TOdbcConnection::Columns(const QString &Catalog, const QString &Schema, QLi
                                     const_cast<SQLWCHAR *>(W(pattern)), SQL_NTS, const_cast<SQLWCHAR *>(W(pattern)), SQL_NTS);
     if (!SQL_SUCCEEDED(r)) {
         Error = Diagnostics(SQL_HANDLE_STMT, s.H);
-        return false;
+        return D->Ended(watch, false, Error);
     }
     SQLSMALLINT columnCount = 0;
     SQLNumResultCols(s.H, &columnCount);
@@ -519,12 +565,13 @@ bool TOdbcConnection::Columns(const QString &Catalog, const QString &Schema, QLi
             c.AutoIncrement = OdbcColumnText(s.H, 23).compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;
         Out.append(c);
     }
-    return FetchEnded(f, s.H, Error);
+    return D->Ended(watch, FetchEnded(f, s.H, Error), Error);
 }
 
 bool TOdbcConnection::PrimaryKeys(const QString &Catalog, const QString &Schema, const QString &Table, QStringList &Out,
                                   QString &Error)
 {
+    const auto watch = D->Watch();
     TStmt s;
     if (!D->NewStatement(s, Error))
         return false;
@@ -532,7 +579,7 @@ bool TOdbcConnection::PrimaryKeys(const QString &Catalog, const QString &Schema,
                                         const_cast<SQLWCHAR *>(W(Table)), SQL_NTS);
     if (!SQL_SUCCEEDED(r)) {
         Error = Diagnostics(SQL_HANDLE_STMT, s.H);
-        return false;
+        return D->Ended(watch, false, Error);
     }
     QMap<int, QString> bySeq;
     int fallback = 1000;
@@ -544,12 +591,13 @@ bool TOdbcConnection::PrimaryKeys(const QString &Catalog, const QString &Schema,
         bySeq.insert(null ? fallback++ : seq, col);
     }
     Out = bySeq.values();
-    return FetchEnded(f, s.H, Error);
+    return D->Ended(watch, FetchEnded(f, s.H, Error), Error);
 }
 
 bool TOdbcConnection::ForeignKeys(const QString &Catalog, const QString &Schema, const QString &Table,
                                   QList<TForeignKeyColumn> &Out, QString &Error)
 {
+    const auto watch = D->Watch();
     TStmt s;
     if (!D->NewStatement(s, Error))
         return false;
@@ -558,7 +606,7 @@ bool TOdbcConnection::ForeignKeys(const QString &Catalog, const QString &Schema,
                                         const_cast<SQLWCHAR *>(W(Table)), SQL_NTS);
     if (!SQL_SUCCEEDED(r)) {
         Error = Diagnostics(SQL_HANDLE_STMT, s.H);
-        return false;
+        return D->Ended(watch, false, Error);
     }
     SQLRETURN f = SQL_NO_DATA;
     while (SQL_SUCCEEDED(f = SQLFetch(s.H))) {
@@ -573,7 +621,7 @@ bool TOdbcConnection::ForeignKeys(const QString &Catalog, const QString &Schema,
         c.Name = OdbcColumnText(s.H, 12);
         Out.append(c);
     }
-    return FetchEnded(f, s.H, Error);
+    return D->Ended(watch, FetchEnded(f, s.H, Error), Error);
 }
 
 #else // no unixODBC

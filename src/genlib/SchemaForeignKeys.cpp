@@ -150,6 +150,7 @@ bool RunQt(const QSqlDatabase &Db, const QString &Sql, const QStringList &Params
     }
     for (const QString &p : Params)
         q.addBindValue(p);
+    ServerWatch::TWatch::NextCall();
     if (!q.exec()) {
         Error = DbErrorText(q.lastError());
         return false;
@@ -366,8 +367,12 @@ void ReadForeignKeyRows(const TDbOpenParams &Params, const QStringList *Tables, 
         return;
     }
     TDbHandle handle;
-    if (OpenDatabase(Params, handle, Out.Error))
-        Out.Ok = ReadQtRows(Params, handle.Database(), Tables, Out.Rows, Out.Error);
+    if (!OpenDatabase(Params, handle, Out.Error))
+        return;
+    const TCatalogWatch watch(handle);
+    Out.Ok = ReadQtRows(Params, handle.Database(), Tables, Out.Rows, Out.Error);
+    if (watch.Cut(Out.Error))
+        Out.Ok = false;
 }
 
 bool ApplyForeignKeyRows(const TForeignKeyRows &Rows, TSchema &Schema, QString &Error)

@@ -16,6 +16,8 @@
 #include <QSqlRecord>
 #include <sqlite3.h>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <numeric>
@@ -34,6 +36,35 @@
 // form of it.
 
 namespace {
+
+std::atomic<int> TypingDeadline{DefaultViewTypingDeadlineMs};
+
+// The time left of the typing of one database's views, counted from its start.
+class TTypingClock {
+public:
+    TTypingClock() : FMs(ViewTypingDeadlineMs()), FStart(std::chrono::steady_clock::now()) {}
+    int LeftMs() const
+    {
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - FStart);
+        return int(qMax<qint64>(0, FMs - spent.count()));
+    }
+    int Ms() const { return FMs; }
+
+private:
+    int FMs;
+    std::chrono::steady_clock::time_point FStart;
+};
+
+// The views the typing stopped are marked and named once in the schema's notes.
+void NoteUntyped(TSchema &Schema, const QStringList &Stopped, int Milliseconds)
+{
+    if (Stopped.isEmpty())
+        return;
+    for (TSchemaTable &t : Schema.Tables)
+        if (Stopped.contains(t.Name))
+            t.Untyped = true;
+    Schema.Notes << UntypedViewsText(Stopped, Milliseconds);
+}
 
 // Requests above this many names load everything and filter here, so the
 // statement never runs into a driver's limit on bound values.
@@ -115,6 +146,7 @@ bool CheckAllFound(const TFilter &Filter, const TSchema &Schema, QString &Error)
 bool ExecUnbound(QSqlQuery &Q, const QString &Sql, QString &Error)
 {
     Q.setForwardOnly(true);
+    ServerWatch::TWatch::NextCall();
     if (!Q.exec(Sql)) {
         Error = DbErrorText(Q.lastError());
         return false;
@@ -142,6 +174,7 @@ bool Exec(QSqlQuery &Q, const QString &Sql, QString &Error, const TFilter *Filte
         Q.addBindValue(v);
     if (Filter && Filter->InSql())
         Filter->Bind(Q);
+    ServerWatch::TWatch::NextCall();
     if (!Q.exec()) {
         Error = DbErrorText(Q.lastError());
         return false;
@@ -589,19 +622,25 @@ QList<TSchemaField *> TypeSQLiteExpressions(TSchema &Schema, const std::function
 // program run, and may only read (SQLiteSafety): a view whose first rows take
 // longer (a recursive query without end), or that would do more than read,
 // keeps its computed columns TEXT. Returns the objects the deadline stopped.
+// All of them together have the typing deadline (ViewTypingDeadlineMs): once it
+// has passed, no statement runs, and the views left keep their columns TEXT.
 QStringList TypeSQLiteExpressions(const QSqlDatabase &Db, TSchema &Schema)
 {
     SQLiteSafety::TReadOnly guard(Db);
     EngineStatement::TDeadline deadline(Db);
+    const TTypingClock clock;
     bool late = false;
     QStringList stopped;
     TypeSQLiteExpressions(
         Schema,
         [&](const QString &Sql, QStringList &Kinds) {
+            const int left = clock.LeftMs();
+            late = left <= 0;
+            if (late)
+                return false;
             QSqlQuery q(Db);
             q.setForwardOnly(true);
-            deadline.Restart();
-            late = false;
+            deadline.Restart(left);
             if (!q.exec(Sql) || !q.next()) {
                 late = deadline.Passed();
                 return false;
@@ -722,7 +761,7 @@ bool LoadSQLite(const QSqlDatabase &Db, const TFilter &Filter, TSchema &Schema, 
         Schema.Tables.erase(std::remove_if(Schema.Tables.begin(), Schema.Tables.end(),
                                            [&](const TSchemaTable &t) { return !Filter.Accept(t.Name); }),
                             Schema.Tables.end());
-    TypeSQLiteExpressions(Db, Schema);
+    NoteUntyped(Schema, TypeSQLiteExpressions(Db, Schema), ViewTypingDeadlineMs());
     // Of the tables that may say so, SQLite tells which keep their key in an
     // index of its own: that key is no rowid and is not numbered.
     QSet<QString> keyNotRowid;
@@ -1136,11 +1175,36 @@ void ReadMySQLObjects(const QSqlDatabase &db, const QString &Database, const TFi
 void ReadMySQLObjects(const TDbOpenParams &P, const QString &Database, const TFilter &Filter, TMySQLObjects &Out)
 {
     TDbHandle h;
-    if (OpenDatabase(P, h, Out.Error))
-        ReadMySQLObjects(h.Database(), Database, Filter, Out);
+    if (!OpenDatabase(P, h, Out.Error))
+        return;
+    const TCatalogWatch watch(h);
+    ReadMySQLObjects(h.Database(), Database, Filter, Out);
+    if (watch.Cut(Out.Error))
+        Out.Ok = false;
 }
 
 } // namespace
+
+int ViewTypingDeadlineMs()
+{
+    return TypingDeadline.load();
+}
+
+void SetViewTypingDeadlineMs(int Milliseconds)
+{
+    TypingDeadline = Milliseconds > 0 ? Milliseconds : DefaultViewTypingDeadlineMs;
+}
+
+QString UntypedViewsText(const QStringList &Views, int Milliseconds)
+{
+    QStringList names;
+    for (const QString &v : Views)
+        names << QStringLiteral("\"%1\"").arg(v);
+    return QStringLiteral("The columns of these views were not typed by their values within %1 seconds; they keep "
+                          "their columns as they are (text for a new view): %2")
+        .arg((Milliseconds + 999) / 1000)
+        .arg(names.join(QStringLiteral(", ")));
+}
 
 QString MySqlVersionNumber(const QString &Version)
 {
@@ -1157,6 +1221,7 @@ QString ServerVersionNumber(const QSqlDatabase &Db, TDbEngine Engine)
     if (Engine != TDbEngine::PostgreSQL && Engine != TDbEngine::MySQL)
         return QString();
     QSqlQuery q(Db);
+    ServerWatch::TWatch::NextCall();
     if (!q.exec(Engine == TDbEngine::PostgreSQL ? QStringLiteral("SHOW server_version_num") : QStringLiteral("SELECT VERSION()"))
         || !q.next())
         return QString();
@@ -1706,16 +1771,33 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
         // Columns declared without a type, and a view's columns computed from
         // expressions, take the type of the values they hold, as they do on a
         // direct connection (the driver calls them all text).
-        const QList<TSchemaField *> typed = TypeSQLiteExpressions(Schema, [&](const QString &Sql, QStringList &Kinds) {
-            QList<QStringList> rows;
-            QString error;
-            if (!conn.Query(Sql, {}, rows, error) || rows.isEmpty())
-                return false;
-            Kinds = rows.first();
-            return true;
-        });
+        // All of them together have the typing deadline: once it has passed, no
+        // statement runs and the views left keep their columns TEXT.
+        const TTypingClock clock;
+        bool late = false;
+        QStringList stopped;
+        const QList<TSchemaField *> typed = TypeSQLiteExpressions(
+            Schema,
+            [&](const QString &Sql, QStringList &Kinds) {
+                late = clock.LeftMs() <= 0;
+                if (late)
+                    return false;
+                QList<QStringList> rows;
+                QString error;
+                if (!conn.Query(Sql, {}, rows, error) || rows.isEmpty()) {
+                    late = clock.LeftMs() <= 0;
+                    return false;
+                }
+                Kinds = rows.first();
+                return true;
+            },
+            [&](const QString &Object) {
+                if (late && !stopped.contains(Object))
+                    stopped << Object;
+            });
         for (TSchemaField *f : typed)
             SetField(*f, AdoTypeFromSQLite(f->NativeType));
+        NoteUntyped(Schema, stopped, clock.Ms());
     }
     if (!extras.Known) {
         // No whole-database form exists in the ODBC API: one call per table.
@@ -1841,6 +1923,7 @@ bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &
 
     bool ok = false;
     TDbHandle handle;
+    std::unique_ptr<TCatalogWatch> watch;
     TForeignKeyRows aheadKeys;
     std::thread keysReader;
     auto joinKeys = qScopeGuard([&] {
@@ -1860,6 +1943,8 @@ bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &
             keysReader = std::thread([&] { ReadForeignKeyRows(params, Tables, aheadKeys); });
         if (!OpenDatabase(params, handle, Error))
             return false;
+        // Each catalog query ends in time whatever the server does.
+        watch = std::make_unique<TCatalogWatch>(handle);
         const QSqlDatabase db = handle.Database();
         switch (params.Engine) {
         case TDbEngine::SQLite: ok = LoadSQLite(db, filter, Schema, Error); break;
@@ -1868,6 +1953,8 @@ bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &
         case TDbEngine::Oracle: ok = LoadOracle(db, params.Schema, filter, Schema, Error); break;
         default: Error = QStringLiteral("Unknown database type."); break;
         }
+        if (watch->Cut(Error))
+            ok = false;
     }
     if (!ok) {
         Schema.Tables.clear();
@@ -2042,6 +2129,7 @@ bool LoadSchemaObjects(const TKXPConnection &Connection, TSchema &Schema, QStrin
         TDbHandle handle;
         if (!OpenDatabase(params, handle, Error))
             return false;
+        const TCatalogWatch watch(handle);
         const QSqlDatabase db = handle.Database();
         switch (params.Engine) {
         case TDbEngine::SQLite: ok = ListSQLiteObjects(db, Schema, Error); break;
@@ -2050,6 +2138,8 @@ bool LoadSchemaObjects(const TKXPConnection &Connection, TSchema &Schema, QStrin
         case TDbEngine::Oracle: ok = ListOracleObjects(db, params.Schema, Schema, Error); break;
         default: Error = QStringLiteral("Unknown database type."); break;
         }
+        if (watch.Cut(Error))
+            ok = false;
     }
     if (!ok) {
         Schema.Tables.clear();

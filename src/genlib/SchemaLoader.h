@@ -64,6 +64,18 @@ QString PostgreSqlIsPartition(const QString &Class);
 // the columns stand in its list.
 void SortPostgreSqlRead(TSchema &Schema, qsizetype First, const QList<QList<int>> &AttNums);
 
+// The time the columns of every view of one SQLite database together may take
+// to be typed by their values at Connect, in milliseconds: 30 seconds unless
+// the program sets its own (0 or less restores the default). Each statement
+// still has the statement deadline; the views not typed in time keep their
+// columns as text (or as the project has them) and are named once in the
+// schema's notes.
+constexpr int DefaultViewTypingDeadlineMs = 30000;
+int ViewTypingDeadlineMs();
+void SetViewTypingDeadlineMs(int Milliseconds);
+// "The columns of these views were not typed within N seconds; ...: "a", "b"."
+QString UntypedViewsText(const QStringList &Views, int Milliseconds);
+
 // MySQL's or MariaDB's VERSION() text ("10.11.6-MariaDB") as one number,
 // major * 10000 + minor * 100 + patch ("101106"); empty when it is no version.
 QString MySqlVersionNumber(const QString &Version);

@@ -46,6 +46,10 @@ struct TSchemaTable {
     // when the reader did not read them: nothing is then known of them.
     QList<TSchemaForeignKey> ForeignKeys;
     bool ForeignKeysRead = false;
+    // The types of the columns the database computes (a view's expressions)
+    // were not read in time: they are given as text, and an object the project
+    // already has keeps the columns it has.
+    bool Untyped = false;
 };
 Q_DECLARE_TYPEINFO(TSchemaTable, Q_RELOCATABLE_TYPE);
 
@@ -57,5 +61,7 @@ struct TSchema {
     // The server's version as one number (PostgreSQL's server_version_num, MySQL's
     // major * 10000 + minor * 100 + patch); empty when the reader does not tell.
     QString ServerVersion;
+    // Remarks of the reader for the user (the views it could not type in time), one a line.
+    QStringList Notes;
 };
 

@@ -1,0 +1,90 @@
+#pragma once
+// A client-side deadline for calls that wait on a database server: opening a
+// connection and each catalog or version query. A server that accepts and says
+// nothing, answers slowly or streams rows without end would otherwise hold the
+// calling thread inside the client library (libpq, the MariaDB client, an ODBC
+// driver) for as long as it likes, and the library would keep every row it sent.
+//
+// A watch is armed around one call. One thread of the process looks at every
+// armed watch a few times a second: when a watch's time is up, or the process has
+// grown by more than the memory ceiling since the call began, it shuts down the
+// sockets of the call (shutdown, not close: the library still owns them) so that
+// the blocked library call returns at once with an error of its own. The caller
+// then sees Cut() and reports Text() instead of the library's message.
+//
+// The sockets of a call are those of its connection, named by their inode
+// numbers, and, for a call that opens a connection, every socket the process
+// opened since the watch began (to the given port, when one is known); those are
+// the connection's sockets from then on (NewSockets).
+#include <QList>
+#include <QString>
+#include <memory>
+
+namespace ServerWatch {
+
+// Seconds a connection may take to open: 15 unless the program sets its own
+// (0 or less restores the default).
+constexpr int DefaultConnectSeconds = 15;
+int ConnectSeconds();
+void SetConnectSeconds(int Seconds);
+
+// How much the process may grow during one watched call: 512 MB unless the
+// program sets its own (0 or less restores the default).
+constexpr qint64 DefaultMemoryCeiling = qint64(512) * 1024 * 1024;
+qint64 MemoryCeiling();
+void SetMemoryCeiling(qint64 Bytes);
+
+// The time one watched call may take: the connect timeout plus the statement
+// deadline of EngineStatement, in milliseconds.
+int CallMs(int ConnectSeconds = ConnectSeconds());
+
+// "The server X did not answer in time (within N seconds)."
+QString LateText(const QString &Server, int Milliseconds);
+// "The server X sent more than N MB for one catalog read; the connection was closed."
+QString TooMuchText(const QString &Server, qint64 Ceiling);
+
+// The inode number of the socket behind a file descriptor; 0 when it is none.
+quint64 SocketInode(int Fd);
+
+class TWatch {
+public:
+    // Watches a call that opens a connection: the sockets the process opens from
+    // now on (to Port when it is above 0) are cut when the time is up.
+    TWatch(const QString &Server, int Milliseconds, int Port);
+    // Watches a call on an open connection whose sockets are Sockets (inodes).
+    TWatch(const QString &Server, int Milliseconds, const QList<quint64> &Sockets);
+    ~TWatch();
+    TWatch(const TWatch &) = delete;
+    TWatch &operator=(const TWatch &) = delete;
+
+    // A new call on the same connection: its time and memory count from now.
+    void Restart();
+    // The sockets opened since the watch began (to its port, when it has one).
+    QList<quint64> NewSockets() const;
+    // Whether the watch cut the call's sockets, and why in words.
+    bool Cut() const;
+    QString Text() const;
+
+    // The watch armed by TCurrent on the calling thread, if any, starts a new call.
+    static void NextCall();
+
+    struct TEntry;
+
+private:
+    std::shared_ptr<TEntry> FEntry;
+};
+
+// Makes Watch the calling thread's current watch while it lives (NextCall
+// restarts it): the queries of a catalog read each get the whole time.
+class TCurrent {
+public:
+    explicit TCurrent(TWatch *Watch);
+    ~TCurrent();
+    TCurrent(const TCurrent &) = delete;
+    TCurrent &operator=(const TCurrent &) = delete;
+
+private:
+    TWatch *FPrevious;
+};
+
+} // namespace ServerWatch
