@@ -32,20 +32,6 @@
 
 namespace {
 
-qint64 MonotonicNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// Seconds since the parent started this process (VBX_BENCH_STARTED, its clock then).
-double SecondsSinceStarted()
-{
-    const qint64 started = qEnvironmentVariable("VBX_BENCH_STARTED").toLongLong();
-    return started > 0 ? (MonotonicNs() - started) / 1e9 : 0;
-}
-
 int ChildWindow(int argc, char **argv, const QString &Folder)
 {
     QApplication app(argc, argv);

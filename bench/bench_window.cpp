@@ -54,22 +54,6 @@ double ResidentMb()
     return parts.size() > 1 ? parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
-// The monotonic clock, which a parent and its child read alike, in nanoseconds.
-qint64 MonotonicNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// The seconds since the parent started this child process (VBX_BENCH_STARTED, its
-// clock then): the process's exec, loading and start-up included, its exit not.
-double SecondsSinceStarted()
-{
-    const qint64 started = qEnvironmentVariable("VBX_BENCH_STARTED").toLongLong();
-    return started > 0 ? (MonotonicNs() - started) / 1e9 : 0;
-}
-
 // The shared libraries this process has mapped.
 qsizetype MappedLibraries()
 {

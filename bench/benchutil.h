@@ -120,3 +120,19 @@ inline void RunToIdle()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 }
+
+// The monotonic clock, which a parent and its child read alike, in nanoseconds.
+inline qint64 MonotonicNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The seconds since the parent started this child process (VBX_BENCH_STARTED, its
+// clock then): the process's exec, loading and start-up included, its exit not.
+inline double SecondsSinceStarted()
+{
+    const qint64 started = qEnvironmentVariable("VBX_BENCH_STARTED").toLongLong();
+    return started > 0 ? (MonotonicNs() - started) / 1e9 : 0;
+}
