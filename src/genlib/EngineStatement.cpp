@@ -502,16 +502,6 @@ TOdbcDriverKind OdbcDriverKindOf(void *Dbc)
     return odOther;
 }
 
-// The database file the SQLite3 ODBC driver opened, as it names it.
-QString OdbcDatabaseFile(void *Dbc)
-{
-    SQLWCHAR name[4096] = {};
-    SQLSMALLINT len = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfoW(static_cast<SQLHDBC>(Dbc), SQL_DATABASE_NAME, name, sizeof(name), &len)))
-        return QString();
-    return OdbcString(name);
-}
-
 struct TOdbcStatement {
     SQLHSTMT S = SQL_NULL_HSTMT;
     ~TOdbcStatement()
@@ -768,7 +758,6 @@ QVariant OdbcValueOf(SQLHSTMT S, SQLUSMALLINT Column, int Type)
 #else
 
 TOdbcDriverKind OdbcDriverKindOf(void *) { return odOther; }
-QString OdbcDatabaseFile(void *) { return QString(); }
 bool OdbcDescribe(void *, const QString &, QSqlRecord &, QString &Error) { Error = NotServed(); return false; }
 bool OdbcRun(void *, const QString &, QString &Error) { Error = NotServed(); return false; }
 
@@ -914,7 +903,7 @@ QSqlDatabase StatementDatabase(const QSqlDatabase &Db, QString &Error)
     void *h = nullptr;
     if (KindOf(Db, &h) != kOdbc || OdbcDriverKindOf(h) != odSQLite)
         return Db;
-    const QString file = OdbcDatabaseFile(h);
+    const QString file = OdbcDatabaseName(h);
     QString why = QStringLiteral("The driver names no database file.");
     const QSqlDatabase own = file.isEmpty() ? QSqlDatabase() : SQLiteBeside(Db.connectionName(), file, why);
     if (!own.isValid())

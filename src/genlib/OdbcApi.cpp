@@ -88,6 +88,15 @@ SQLSMALLINT ArgLen(const QString &S)
 
 } // namespace
 
+QString OdbcDatabaseName(void *Dbc)
+{
+    SQLWCHAR name[4096] = {};
+    SQLSMALLINT len = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(static_cast<SQLHDBC>(Dbc), SQL_DATABASE_NAME, name, sizeof(name) - sizeof(SQLWCHAR), &len)))
+        return QString();
+    return FromW(name);
+}
+
 QString OdbcColumnText(void *Stmt, unsigned short Column, bool *Null)
 {
     QString result;
@@ -454,6 +463,11 @@ QString TOdbcConnection::CurrentCatalog()
     return FromW(name);
 }
 
+QString TOdbcConnection::DatabaseName()
+{
+    return D->Connected ? OdbcDatabaseName(D->Dbc) : QString();
+}
+
 bool TOdbcConnection::Query(const QString &Sql, const QStringList &Parameters, QList<QStringList> &Rows, QString &Error)
 {
     const auto watch = D->Watch();
@@ -663,6 +677,8 @@ void TOdbcConnection::Disconnect() {}
 bool TOdbcConnection::Connected() const { return false; }
 QString TOdbcConnection::DbmsName() { return QString(); }
 QString TOdbcConnection::CurrentCatalog() { return QString(); }
+QString TOdbcConnection::DatabaseName() { return QString(); }
+QString OdbcDatabaseName(void *) { return QString(); }
 QString TOdbcConnection::IdentifierQuote() { return QString(); }
 bool TOdbcConnection::Query(const QString &, const QStringList &, QList<QStringList> &, QString &Error)
 {

@@ -80,6 +80,11 @@ QString OdbcProgramConnectionString(const QString &ConnectionString);
 // read in parts; Null tells an SQL NULL.
 QString OdbcColumnText(void *Stmt, unsigned short Column, bool *Null = nullptr);
 
+// The database a connection (an SQLHDBC) is connected to as its driver names it
+// (SQL_DATABASE_NAME): the file behind the SQLite3 ODBC driver. Empty when the
+// driver does not say.
+QString OdbcDatabaseName(void *Dbc);
+
 // The diagnostic messages of an ODBC handle (SQL_HANDLE_ENV, _DBC, _STMT), each
 // once, one a line; TimedOut tells whether one is a deadline's: the query
 // timeout (HYT00), PostgreSQL's statement timeout (57014) or MariaDB's (1969).
@@ -159,6 +164,8 @@ public:
     QString IdentifierQuote();
     // The connection's current catalog (database), empty when the driver has none.
     QString CurrentCatalog();
+    // The database as the driver names it (OdbcDatabaseName).
+    QString DatabaseName();
     // Runs a statement with optional text parameters ("?") and returns every row
     // as texts (an SQL NULL as a null QString).
     bool Query(const QString &Sql, const QStringList &Parameters, QList<QStringList> &Rows, QString &Error);

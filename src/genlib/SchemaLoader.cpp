@@ -624,14 +624,14 @@ QList<TSchemaField *> TypeSQLiteExpressions(TSchema &Schema, const std::function
 // keeps its computed columns TEXT. Returns the objects the deadline stopped.
 // All of them together have the typing deadline (ViewTypingDeadlineMs): once it
 // has passed, no statement runs, and the views left keep their columns TEXT.
-QStringList TypeSQLiteExpressions(const QSqlDatabase &Db, TSchema &Schema)
+QStringList TypeSQLiteExpressions(const QSqlDatabase &Db, TSchema &Schema, QList<TSchemaField *> *Typed = nullptr)
 {
     SQLiteSafety::TReadOnly guard(Db);
     EngineStatement::TDeadline deadline(Db);
     const TTypingClock clock;
     bool late = false;
     QStringList stopped;
-    TypeSQLiteExpressions(
+    const QList<TSchemaField *> typed = TypeSQLiteExpressions(
         Schema,
         [&](const QString &Sql, QStringList &Kinds) {
             const int left = clock.LeftMs();
@@ -653,6 +653,8 @@ QStringList TypeSQLiteExpressions(const QSqlDatabase &Db, TSchema &Schema)
             if (late && !stopped.contains(Object))
                 stopped << Object;
         });
+    if (Typed)
+        *Typed = typed;
     return stopped;
 }
 
@@ -1771,33 +1773,23 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
         // Columns declared without a type, and a view's columns computed from
         // expressions, take the type of the values they hold, as they do on a
         // direct connection (the driver calls them all text).
-        // All of them together have the typing deadline: once it has passed, no
-        // statement runs and the views left keep their columns TEXT.
-        const TTypingClock clock;
-        bool late = false;
-        QStringList stopped;
-        const QList<TSchemaField *> typed = TypeSQLiteExpressions(
-            Schema,
-            [&](const QString &Sql, QStringList &Kinds) {
-                late = clock.LeftMs() <= 0;
-                if (late)
-                    return false;
-                QList<QStringList> rows;
-                QString error;
-                if (!conn.Query(Sql, {}, rows, error) || rows.isEmpty()) {
-                    late = clock.LeftMs() <= 0;
-                    return false;
-                }
-                Kinds = rows.first();
-                return true;
-            },
-            [&](const QString &Object) {
-                if (late && !stopped.contains(Object))
-                    stopped << Object;
-            });
-        for (TSchemaField *f : typed)
-            SetField(*f, AdoTypeFromSQLite(f->NativeType));
-        NoteUntyped(Schema, stopped, clock.Ms());
+        // The values are read on the program's own connection to the driver's
+        // file, reading only and within the typing deadline, as on a direct
+        // connection: the driver would run whatever the file's views call
+        // (loading a library, a full-text tokenizer named by a pointer). Where
+        // the file cannot be opened so, the columns stay TEXT.
+        TDbOpenParams own;
+        own.Engine = TDbEngine::SQLite;
+        own.Database = conn.DatabaseName();
+        TDbHandle file;
+        QString why;
+        if (!own.Database.isEmpty() && OpenDatabase(own, file, why)) {
+            QList<TSchemaField *> typed;
+            const QStringList stopped = TypeSQLiteExpressions(file.Database(), Schema, &typed);
+            for (TSchemaField *f : typed)
+                SetField(*f, AdoTypeFromSQLite(f->NativeType));
+            NoteUntyped(Schema, stopped, ViewTypingDeadlineMs());
+        }
     }
     if (!extras.Known) {
         // No whole-database form exists in the ODBC API: one call per table.

@@ -7,8 +7,11 @@
 #include "genlib/EngineStatement.h"
 #include "genlib/KXP.h"
 #include "genlib/KXPObjects.h"
+#include "genlib/OdbcApi.h"
 #include "genlib/SchemaLoader.h"
 #include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -160,6 +163,44 @@ private slots:
         QVERIFY2(app.Connect(Connection(file)), qPrintable(app.LastError));
         QCOMPARE(progress.filter(QStringLiteral("were not typed")).size(), 1);
         QCOMPARE(typeOf(0), QStringLiteral("TEXT"));
+    }
+
+    // Behind the SQLite3 ODBC driver the views' values are read on the program's
+    // own connection to the file, as on a direct one: a view that names a
+    // library to load loads nothing (the driver's own connection would load it),
+    // and the endless ones end with the typing deadline.
+    void odbcViewsReadOnTheProgramsConnection()
+    {
+        if (!OdbcAvailable())
+            QSKIP("unixODBC is not installed");
+        const QString file = Env.Dir.filePath(QStringLiteral("odbc.db"));
+        QString error;
+        QVERIFY2(WriteFile(file, true, error), qPrintable(error));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("vbx-typing-lib"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(QStringLiteral("CREATE VIEW vlib AS SELECT load_extension('%1') AS v FROM items")
+                                .arg(QStringLiteral(VBX_MARKER_LIBRARY))),
+                     qPrintable(q.lastError().text()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("vbx-typing-lib"));
+        const QString marker = Env.Dir.filePath(QStringLiteral("marker"));
+        qputenv("VBX_MARKER_FILE", marker.toLocal8Bit());
+        const auto unset = qScopeGuard([] { qunsetenv("VBX_MARKER_FILE"); });
+        TKXPConnection c;
+        c.Name = QStringLiteral("typing");
+        c.Type = QStringLiteral("CONNECTIONSTRING");
+        c.ConnectionString = QStringLiteral("DRIVER=SQLite3;DATABASE=") + file;
+        TSchema schema;
+        QElapsedTimer t;
+        t.start();
+        QVERIFY2(LoadSchema(c, schema, error), qPrintable(error));
+        QVERIFY2(t.elapsed() < 2 * TypingMs + StatementMs, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(!QFile::exists(marker), "the library was loaded");
+        QCOMPARE(schema.Notes.size(), 1);
     }
 };
 
