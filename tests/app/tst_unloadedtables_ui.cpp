@@ -5,13 +5,22 @@
 #include "testmain.h"
 #include "testmodal.h"
 #include "testsupport_mainform.h"
+#include "app/Designer.h"
+#include "designer/ChildFieldForm.h"
+#include "designer/FieldsGrid.h"
+#include "designer/LookupTablePanel.h"
+#include "extensions/ExtensionForm.h"
 #include "relations/RelationshipsPanel.h"
 #include "relations/TfrmRelationships.h"
 #include "security/AdvSecuForm.h"
 #include "security/SecurityTab.h"
+#include "widgets/PropertyGrid.h"
 #include "widgets/SettingForm.h"
+#include "widgets/SmallDialogs.h"
+#include <QAbstractButton>
 #include <QAction>
 #include <QDockWidget>
+#include <QListWidget>
 #include <QPushButton>
 #include <QToolBar>
 #include <QTreeView>
@@ -40,6 +49,56 @@ bool Choose(QComboBox *Combo, const QString &Text)
     Combo->showPopup();
     Combo->hidePopup();
     return RealModal::ChooseInPopup(Combo, Text);
+}
+
+// An extension of the styling kind with a setting per field.
+const char Styled[] = R"(<?xml version="1.0"?>
+<qv-extension id="st" name="Styled" version="1" type="Styling" author="t">
+  <Project>
+    <Database><Table>
+      <Attribute name="mode" option="a,b"/>
+      <Field><Attribute name="note"/></Field>
+    </Table></Database>
+  </Project>
+</qv-extension>)";
+
+// The items of the list a property grid row opens for editing.
+QStringList EditorItems(TPropertyGrid *Grid, TPropRow *Row)
+{
+    if (!Row)
+        return {QStringLiteral("(no row)")};
+    Grid->setFocus();
+    Grid->EditRow(Row);
+    auto *combo = qobject_cast<QComboBox *>(Grid->OpenEditor());
+    const QStringList items = combo ? ComboItems(combo) : QStringList{QStringLiteral("(no list)")};
+    Grid->CloseEditor();
+    return items;
+}
+
+// The list the child lookup dialog opens on a click in the cell of a row (by its
+// column name) and record; nullptr when none opened.
+QComboBox *OpenChildCell(TfrmChildField &Form, const QString &Column, int Record)
+{
+    QTreeWidgetItem *row = nullptr;
+    QList<QTreeWidgetItem *> items;
+    for (int i = 0; i < Form.vgChildField->topLevelItemCount(); ++i)
+        items << Form.vgChildField->topLevelItem(i);
+    while (!items.isEmpty() && !row) {
+        QTreeWidgetItem *it = items.takeFirst();
+        if (it->data(0, Qt::UserRole).toString() == Column)
+            row = it;
+        for (int i = 0; i < it->childCount(); ++i)
+            items << it->child(i);
+    }
+    if (!row)
+        return nullptr;
+    Form.vgChildField->scrollToItem(row);
+    const QRect r = Form.vgChildField->visualItemRect(row);
+    const int x = Form.vgChildField->header()->sectionViewportPosition(Record + 1) + 10;
+    QTest::mouseClick(Form.vgChildField->viewport(), Qt::LeftButton, {}, QPoint(x, r.center().y()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<QComboBox *> lists = Form.vgChildField->viewport()->findChildren<QComboBox *>();
+    return lists.size() == 1 ? lists.first() : nullptr;
 }
 
 // The names of the fields an object has read, in their order.
@@ -89,6 +148,39 @@ class TestUnloadedTables : public QObject {
         return item && SelectNode(*Form, item->index(), Name);
     }
 
+    // A mouse click on the fields grid's row of the field, on its name.
+    bool ClickField(const QString &Name)
+    {
+        if (Form->PageControl1->currentWidget() != Form->TabFields)
+            ClickTab(Form->PageControl1, Form->TabFields);
+        TFieldsGridController *fields = Form->Designer()->Fields();
+        const QModelIndex i = fields->Model()->IndexOf(fields->Model()->FindFieldRow(Name), fields->Model()->Col(colFieldName));
+        if (!i.isValid())
+            return false;
+        fields->Grid()->scrollTo(i);
+        QTest::mouseClick(fields->Grid()->viewport(), Qt::LeftButton, {}, fields->Grid()->visualRect(i).center());
+        return fields->Grid()->FocusedRow() == fields->Model()->FindFieldRow(Name);
+    }
+
+    // "track"."mediatype_id" looks its value up in Table (as a project stored so),
+    // the field is clicked and its Lookup Table panel shown; Table stays unread.
+    TLookupTablePanel *ShowLookupOf(const QString &Table)
+    {
+        KXPField *f = Db()->Table(QStringLiteral("track"))->Fields()->Item(QStringLiteral("mediatype_id"));
+        if (!f)
+            return nullptr;
+        f->setFldEditTag(QStringLiteral("SELECT"));
+        f->setFldTagSource(QStringLiteral("Table"));
+        f->setFldTagLnkTable(Table);
+        f->setFldTagLnkField(QStringLiteral("id"));
+        f->setFldTagLnkDisplay(QStringLiteral("name"));
+        if (!SelectObject(QStringLiteral("track")) || Db()->Table(Table)->TblLoaded() || !ClickField(QStringLiteral("mediatype_id")))
+            return nullptr;
+        if (!QTest::qWaitFor([this] { return Form->dpLookupTable->isVisible(); }))
+            return nullptr;
+        return Form->LookupTablePanel();
+    }
+
     // The Master/Detail dock of the selected table, its Modify... clicked; Act runs on
     // the diagram, then OK is clicked.
     bool ModifyRelationships(const std::function<void(TfrmRelationships &)> &Act)
@@ -134,6 +226,17 @@ private slots:
                                                              << QStringList{"(Disabled)", "id", "level"};
         QTest::newRow("Copy Field Settings: target fields") << "copy" << "mediatype" << QStringList{"id", "name"};
         QTest::newRow("Master/Detail: box of the master") << "diagram" << "mediatype" << QStringList{"id", "name"};
+        const QStringList lookup{"", "id", "name"};
+        QTest::newRow("Lookup Table: Link field") << "lookup vgrLinkFld" << "mediatype" << lookup;
+        QTest::newRow("Lookup Table: Display field") << "lookup vgrLinkDispFld1" << "mediatype" << lookup;
+        QTest::newRow("Lookup Table: Order field") << "lookup vgrLinkOrderFld" << "mediatype" << lookup;
+        QTest::newRow("Lookup Table: Filter field") << "lookup vgrFilterFld1" << "mediatype" << lookup;
+        QTest::newRow("Child lookup fields: Link field") << "child LinkField" << "mediatype" << lookup;
+        QTest::newRow("Child lookup fields: Display field") << "child DisplayField1" << "mediatype" << lookup;
+        QTest::newRow("Child lookup fields: Filter field") << "child FilterField" << "mediatype" << lookup;
+        QTest::newRow("Auto fill: source fields") << "autofill" << "mediatype" << lookup;
+        QTest::newRow("Allow add: fields to add") << "allowadd" << "mediatype" << QStringList{"id", "name"};
+        QTest::newRow("Extensions: Fields grid") << "extension" << "mediatype" << QStringList{"id", "name"};
     }
 
     void listsTheFieldsOfATableNotLoaded()
@@ -184,6 +287,83 @@ private slots:
                 static_cast<QDialog *>(Modal)->reject();
             });
             QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnCopyFieldSettings")));
+        } else if (place.startsWith(QLatin1String("lookup "))) {
+            TLookupTablePanel *panel = ShowLookupOf(table);
+            QVERIFY(panel);
+            TPropertyGrid *grid = panel->vgLookupTable;
+            seen = EditorItems(grid, grid->Row(place.mid(7)));
+        } else if (place.startsWith(QLatin1String("child "))) {
+            TLookupTablePanel *panel = ShowLookupOf(table);
+            QVERIFY(panel);
+            bool shown = false;
+            RealModal::CloseNextModal([&](QWidget *Modal) {
+                if (auto *child = qobject_cast<TfrmChildField *>(Modal)) {
+                    shown = true;
+                    // The first child's lookup table chosen in its list, then the list
+                    // of the column clicked.
+                    if (QComboBox *tables = OpenChildCell(*child, QStringLiteral("LookupTable"), 0);
+                        tables && RealModal::ChooseInPopup(tables, table))
+                        if (QComboBox *list = OpenChildCell(*child, place.mid(6), 0))
+                            seen = ComboItems(list);
+                }
+                static_cast<QDialog *>(Modal)->reject();
+            });
+            QWidget *button = panel->dxBarDockCtrlLookupTable->widgetForAction(panel->dxBarBtnLookupAdvanced);
+            QVERIFY(button && button->isVisible());
+            QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY(shown);
+        } else if (place == QLatin1String("autofill") || place == QLatin1String("allowadd")) {
+            TLookupTablePanel *panel = ShowLookupOf(table);
+            QVERIFY(panel);
+            const bool autofill = place == QLatin1String("autofill");
+            bool shown = false;
+            RealModal::CloseNextModal([&](QWidget *Modal) {
+                if (auto *fill = qobject_cast<TfrmAutoFill *>(Modal)) {
+                    shown = true;
+                    seen = EditorItems(fill->tlAutoFill, fill->tlAutoFill->Row(QStringLiteral("title")));
+                } else if (auto *add = qobject_cast<TfrmCheckList *>(Modal)) {
+                    shown = true;
+                    for (int i = 0; i < add->ItemList->count(); ++i)
+                        seen << add->ItemList->item(i)->text();
+                }
+                static_cast<QDialog *>(Modal)->reject();
+            });
+            TPropertyGrid *grid = panel->vgLookupTable;
+            TPropRow *row = grid->Row(autofill ? QStringLiteral("vgrAutoFill") : QStringLiteral("vgrAllowAdd"));
+            QVERIFY(row);
+            // The button at the right of the row's box clicked.
+            const QModelIndex cell = grid->Model()->IndexOf(row, 1);
+            grid->scrollTo(cell);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              TPropertyGridDelegate::CheckButtonRect(grid->visualRect(cell)).center());
+            QVERIFY(shown);
+        } else if (place == QLatin1String("extension")) {
+            const QString app = Env.Dir.filePath(QStringLiteral("app%1").arg(FCount)) + QLatin1Char('/');
+            QVERIFY(QDir().mkpath(app + QStringLiteral("extensions")));
+            QFile xml(app + QStringLiteral("extensions/s.xml"));
+            QVERIFY(xml.open(QIODevice::WriteOnly));
+            xml.write(Styled);
+            xml.close();
+            ctx.AppFolder = app;
+            bool shown = false;
+            form.OnExtensionDialog = [&](TfrmExtension &Ext) {
+                QTimer::singleShot(0, &Ext, [&] {
+                    shown = true;
+                    for (int i = 0; i < Ext.Rows().size(); ++i)
+                        if (Ext.Rows()[i].Name == QLatin1String("Styled")) {
+                            Ext.SetRowEnabled(i, true);
+                            Ext.SetCurrentRow(i);
+                        }
+                    ClickTab(Ext.pcExt, Ext.pcExt->widget(1));
+                    ClickTab(Ext.pcSettings, Ext.dgFld);
+                    for (QTreeWidgetItemIterator it(Ext.dgFld); *it; ++it)
+                        if ((*it)->text(0) == table && !(*it)->text(2).isEmpty())
+                            seen << (*it)->text(2);
+                    Ext.reject();
+                });
+            };
+            QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnExt")));
+            QVERIFY(shown);
         } else if (place == QLatin1String("diagram")) {
             QVERIFY(SelectObject(QStringLiteral("track")));
             QVERIFY(!Db()->Table(table)->TblLoaded());
