@@ -219,7 +219,21 @@ void TQueryResultModel::Clear()
     endResetModel();
 }
 
+// The statement's describe, run and first page end soon after its deadline
+// whatever the server does: a server that stalls or sends rows without end is
+// cut off client-side.
 bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString &Error)
+{
+    const TStatementWatch watch(Db);
+    const bool done = OpenOn(Db, Sql, Error);
+    if (watch.Cut(Error)) {
+        Clear();
+        return false;
+    }
+    return done;
+}
+
+bool TQueryResultModel::OpenOn(const QSqlDatabase &Db, const QString &Sql, QString &Error)
 {
     Clear();
     // Behind the SQLite3 ODBC driver the statement runs on the program's own
@@ -251,6 +265,8 @@ bool TQueryResultModel::Open(const QSqlDatabase &Db, const QString &Sql, QString
     // Runs Text; Refused tells that it failed before it ran (the engine refused
     // it as written), Message why it failed.
     auto run = [&](TRowSource &Q, const QString &Text, bool &Refused, QString &Message) {
+        // Each statement, with its first page, has the whole time.
+        ServerWatch::TWatch::NextCall();
         if (Q.Run(Db, Text, checked, &guard, Refused, Message))
             return true;
         // A failed statement ends PostgreSQL's transaction: another is begun for the next.

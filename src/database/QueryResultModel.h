@@ -47,6 +47,8 @@ signals:
     void FetchFailed(const QString &Error);
 
 private:
+    // Open without the watch that ends it in time.
+    bool OpenOn(const QSqlDatabase &Db, const QString &Sql, QString &Error);
     // The deadline on the connection while the statement's rows are read (the
     // query goes before it).
     std::unique_ptr<EngineStatement::TDeadline> FDeadline;

@@ -185,6 +185,15 @@ struct TBeside {
 QMutex BesideLock;
 std::map<QString, TBeside> &Beside = *new std::map<QString, TBeside>;
 
+// The server and sockets of each open connection to a server, by connection
+// name: what a watch over a statement on a QSqlDatabase of it cuts.
+struct TOpenServer {
+    QString Server;
+    QList<quint64> Sockets;
+};
+QMutex ServersLock;
+std::map<QString, TOpenServer> &OpenServers = *new std::map<QString, TOpenServer>;
+
 std::unique_ptr<TDbHandle> TakeBeside(const QString &Owner)
 {
     QMutexLocker lock(&BesideLock);
@@ -211,6 +220,10 @@ void TDbHandle::Close()
             db.close();
     }
     QSqlDatabase::removeDatabase(FName);
+    {
+        QMutexLocker lock(&ServersLock);
+        OpenServers.erase(FName);
+    }
     FName.clear();
     FSockets.clear();
 }
@@ -244,6 +257,30 @@ TCatalogWatch::TCatalogWatch(const TDbHandle &Handle)
 }
 
 TCatalogWatch::~TCatalogWatch() = default;
+
+TStatementWatch::TStatementWatch(const QSqlDatabase &Db)
+{
+    TOpenServer server;
+    {
+        QMutexLocker lock(&ServersLock);
+        const auto it = OpenServers.find(Db.connectionName());
+        if (it == OpenServers.end())
+            return;
+        server = it->second;
+    }
+    FWatch = std::make_unique<ServerWatch::TWatch>(server.Server, ServerWatch::StatementMs(), server.Sockets);
+    FCurrent = std::make_unique<ServerWatch::TCurrent>(FWatch.get());
+}
+
+TStatementWatch::~TStatementWatch() = default;
+
+bool TStatementWatch::Cut(QString &Error) const
+{
+    if (!FWatch || !FWatch->Cut())
+        return false;
+    Error = FWatch->Text();
+    return true;
+}
 
 bool TCatalogWatch::Cut(QString &Error) const
 {
@@ -702,6 +739,10 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
     Handle.FEngine = P.Engine;
     Handle.FServer = server;
     Handle.FSockets = sockets;
+    if (!sockets.isEmpty()) {
+        QMutexLocker lock(&ServersLock);
+        OpenServers[name] = TOpenServer{server, sockets};
+    }
     return true;
 }
 

@@ -99,6 +99,25 @@ private:
     std::unique_ptr<ServerWatch::TCurrent> FCurrent;
 };
 
+// A watch over one statement a project's content makes the program run on an
+// open connection to a server (ServerWatch::StatementMs), found by the
+// connection's name among those OpenDatabase opened, and made the calling
+// thread's current one (ServerWatch::TWatch::NextCall gives the next statement
+// the whole time); none for a file database or a connection opened otherwise.
+class TStatementWatch {
+public:
+    explicit TStatementWatch(const QSqlDatabase &Db);
+    ~TStatementWatch();
+    TStatementWatch(const TStatementWatch &) = delete;
+    TStatementWatch &operator=(const TStatementWatch &) = delete;
+    // Whether the watch cut the connection; Error then gets why.
+    bool Cut(QString &Error) const;
+
+private:
+    std::unique_ptr<ServerWatch::TWatch> FWatch;
+    std::unique_ptr<ServerWatch::TCurrent> FCurrent;
+};
+
 // The server of a connection as the user named it: host and port, the data
 // source or the server of an ODBC connection string.
 QString ServerText(const TDbOpenParams &Params);

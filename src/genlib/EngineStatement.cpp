@@ -925,7 +925,9 @@ QSqlDatabase Redirected(const QSqlDatabase &Db)
 
 } // namespace
 
-bool Describe(const QSqlDatabase &Given, const QString &Sql, QSqlRecord &Columns, QString &Error)
+namespace {
+
+bool DescribeOn(const QSqlDatabase &Given, const QString &Sql, QSqlRecord &Columns, QString &Error)
 {
     Columns.clear();
     const QSqlDatabase Db = StatementDatabase(Given, Error);
@@ -947,7 +949,7 @@ bool Describe(const QSqlDatabase &Given, const QString &Sql, QSqlRecord &Columns
     }
 }
 
-bool Run(const QSqlDatabase &Db, const QString &Sql, QString &Error)
+bool RunOn(const QSqlDatabase &Db, const QString &Sql, QString &Error)
 {
     void *h = nullptr;
     switch (KindOf(Db, &h)) {
@@ -957,6 +959,29 @@ bool Run(const QSqlDatabase &Db, const QString &Sql, QString &Error)
     case kOdbc: return OdbcRun(h, Sql, Error);
     default: Error = NotServed(); return false;
     }
+}
+
+} // namespace
+
+// A server that stalls on the statement, or sends rows without end, is cut
+// off client-side soon after the statement's deadline, whether or not its own
+// deadline ends the statement.
+bool Describe(const QSqlDatabase &Db, const QString &Sql, QSqlRecord &Columns, QString &Error)
+{
+    const TStatementWatch watch(Db);
+    const bool done = DescribeOn(Db, Sql, Columns, Error);
+    if (watch.Cut(Error)) {
+        Columns.clear();
+        return false;
+    }
+    return done;
+}
+
+bool Run(const QSqlDatabase &Db, const QString &Sql, QString &Error)
+{
+    const TStatementWatch watch(Db);
+    const bool done = RunOn(Db, Sql, Error);
+    return !watch.Cut(Error) && done;
 }
 
 // ---------------------------------------------------- read-only transaction

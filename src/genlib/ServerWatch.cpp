@@ -231,6 +231,12 @@ int CallMs(int ConnectSeconds)
     return qMax(1, ConnectSeconds) * 1000 + EngineStatement::DeadlineMs();
 }
 
+int StatementMs()
+{
+    const int deadline = EngineStatement::DeadlineMs();
+    return deadline + qMin(2000, deadline / 2);
+}
+
 QString LateText(const QString &Server, int Milliseconds)
 {
     return QStringLiteral("The server %1 did not answer in time (within %2 seconds); the connection was closed.")

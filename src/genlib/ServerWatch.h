@@ -37,6 +37,10 @@ void SetMemoryCeiling(qint64 Bytes);
 // The time one watched call may take: the connect timeout plus the statement
 // deadline of EngineStatement, in milliseconds.
 int CallMs(int ConnectSeconds = ConnectSeconds());
+// The time one statement on an open connection may take: the statement deadline
+// of EngineStatement and a margin for the server's own deadline to answer first
+// (half the deadline, at most 2 seconds), in milliseconds.
+int StatementMs();
 
 // "The server X did not answer in time (within N seconds)."
 QString LateText(const QString &Server, int Milliseconds);

@@ -27,7 +27,9 @@ namespace {
 // The loopback stand-in: each connection on a thread of its own.
 class TStandIn {
 public:
-    enum TKind { Silent, PgEndlessVersion, PgEndlessCatalog, PgEndlessAll, MySqlGreetingThenSilence };
+    // PgStallOnStatement answers the start-up and every simple query, and then
+    // says nothing to a statement described (extended protocol) or explained.
+    enum TKind { Silent, PgEndlessVersion, PgEndlessCatalog, PgEndlessAll, PgStallOnStatement, MySqlGreetingThenSilence };
 
     explicit TStandIn(TKind Kind) : FKind(Kind)
     {
@@ -212,7 +214,12 @@ private:
                 continue;
             const QByteArray sql = body.left(body.indexOf('\0')).trimmed();
             const QByteArray word = sql.left(sql.indexOf(' ')).toUpper();
-            const bool endless = FKind == PgEndlessAll       ? true
+            if (FKind == PgStallOnStatement && word == "EXPLAIN") {
+                Drain(C);
+                return;
+            }
+            const bool endless = FKind == PgStallOnStatement ? false
+                                 : FKind == PgEndlessAll     ? true
                                  : FKind == PgEndlessVersion ? sql.contains("version()")
                                                              : word == "EXECUTE" || sql.contains("pg_class");
             const QByteArray columns = PgMessage('T', QByteArray::fromHex("0001") + QByteArray("v") + '\0'
@@ -431,6 +438,33 @@ private slots:
         QVERIFY2(t.elapsed() < 60000, qPrintable(error));
         QVERIFY2(error.contains(QLatin1String("sent more than 64 MB")), qPrintable(error));
         QVERIFY(error.contains(QLatin1String("127.0.0.1")));
+    }
+
+    // On an open connection, a statement described for its columns ends soon
+    // after the statement deadline when the server stalls on it, with the
+    // message that names the server.
+    void describeOnOpenConnectionEndsInTime()
+    {
+        TStandIn standIn(TStandIn::PgStallOnStatement);
+        TDbOpenParams p;
+        p.Engine = TDbEngine::PostgreSQL;
+        p.Server = QStringLiteral("127.0.0.1");
+        p.Port = QString::number(standIn.Port());
+        p.Database = QStringLiteral("shop");
+        p.User = QStringLiteral("alice");
+        p.Password = QStringLiteral("secret");
+        p.ConnectTimeout = ConnectSeconds;
+        TDbHandle h;
+        QString error;
+        QVERIFY2(OpenDatabase(p, h, error), qPrintable(error));
+        QElapsedTimer t;
+        t.start();
+        QSqlRecord columns;
+        QVERIFY(!EngineStatement::Describe(h.Database(), QStringLiteral("SELECT a FROM t"), columns, error));
+        const qint64 elapsed = t.elapsed();
+        QVERIFY2(elapsed < 2 * StatementMs, qPrintable(QStringLiteral("%1 ms: %2").arg(elapsed).arg(error)));
+        QVERIFY2(error.startsWith(QStringLiteral("The server \"127.0.0.1:%1\" did not answer in time").arg(standIn.Port())),
+                 qPrintable(error));
     }
 
     // The message names the server and that it did not answer in time.
