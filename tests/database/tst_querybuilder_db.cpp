@@ -74,7 +74,7 @@ class TestQueryBuilderDb : public QObject {
 
     // Sql through the query builder of a project connected with C: the Result
     // page for a SELECT, Execute for any other. The messages shown.
-    QStringList RunInBuilder(const TKXPConnection &C, const QString &Sql, QString &Error)
+    QStringList RunInBuilder(const TKXPConnection &C, const QString &Sql, QString &Error, TqbType Dialect = qbMySQL)
     {
         TAppContext ctx;
         if (!ConnectContext(ctx, QStringLiteral("builder"), C)) {
@@ -83,7 +83,7 @@ class TestQueryBuilderDb : public QObject {
         }
         TfrmQueryBuilder form(ctx);
         form.SetQBMode(qbSQLEditor);
-        form.SetQBType(qbMySQL);
+        form.SetQBType(Dialect);
         form.show();
         QCoreApplication::processEvents();
         form.pcMain->setCurrentWidget(form.tsSQL);
@@ -1292,22 +1292,10 @@ private slots:
                                                QStringLiteral("CREATE VIEW v_mark AS SELECT mark() AS a")},
                         error),
                  qPrintable(error));
-        TAppContext ctx;
-        QVERIFY2(ConnectContext(ctx, QStringLiteral("marks"), ServerConnection(target, schema, db)), qPrintable(ctx.GeneratorApp->LastError));
-        {
-            TfrmQueryBuilder form(ctx);
-            form.SetQBMode(qbSQLEditor);
-            form.SetQBType(postgres ? qbPostgreSQL : qbMySQL);
-            form.show();
-            QCoreApplication::processEvents();
-            form.pcMain->setCurrentWidget(form.tsSQL);
-            form.mmSQL->setText(sql);
-            Env.Dialogs.Clear();
-            form.ExecuteSQL();
-            QCOMPARE(Env.Dialogs.Texts().size(), 1);
-            QVERIFY2(!Env.Dialogs.Texts().constFirst().contains(QLatin1String("executed")), qPrintable(Env.Dialogs.Texts().constFirst()));
-            form.reject();
-        }
+        const QStringList shown = RunInBuilder(ServerConnection(target, schema, db), sql, error, postgres ? qbPostgreSQL : qbMySQL);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(!shown.constFirst().contains(QLatin1String("executed")), qPrintable(shown.constFirst()));
         QSqlQuery q(db);
         QVERIFY(q.exec(postgres ? QStringLiteral("SELECT COUNT(*) FROM %1.marks").arg(schema) : QStringLiteral("SELECT COUNT(*) FROM marks")));
         QVERIFY(q.next());
@@ -1346,23 +1334,11 @@ private slots:
                      return RunAll(db, {QStringLiteral("CREATE TABLE docs (body TEXT)"), QStringLiteral("INSERT INTO docs VALUES ('one')")}, error);
                  }),
                  qPrintable(error));
-        TAppContext ctx;
-        QVERIFY2(ConnectContext(ctx, QStringLiteral("load"), odbc ? SqliteOdbcConnection(file) : SqliteConnection(QStringLiteral("load"), file)),
-                 qPrintable(ctx.GeneratorApp->LastError));
-        {
-            TfrmQueryBuilder form(ctx);
-            form.SetQBMode(qbSQLEditor);
-            form.SetQBType(qbSQLite);
-            form.show();
-            QCoreApplication::processEvents();
-            form.pcMain->setCurrentWidget(form.tsSQL);
-            form.mmSQL->setText(sql);
-            Env.Dialogs.Clear();
-            form.ExecuteSQL();
-            QCOMPARE(Env.Dialogs.Texts().size(), 1);
-            QVERIFY2(!Env.Dialogs.Texts().constFirst().contains(QLatin1String("executed")), qPrintable(Env.Dialogs.Texts().constFirst()));
-            form.reject();
-        }
+        const QStringList shown = RunInBuilder(odbc ? SqliteOdbcConnection(file) : SqliteConnection(QStringLiteral("load"), file), sql,
+                                               error, qbSQLite);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(!shown.constFirst().contains(QLatin1String("executed")), qPrintable(shown.constFirst()));
         QVERIFY2(!QFile::exists(marker), "the library was loaded");
     }
 
