@@ -248,15 +248,28 @@ QSqlDatabase SQLiteBeside(const QString &Owner, const QString &File, QString &Er
     return db;
 }
 
-TCatalogWatch::TCatalogWatch(const TDbHandle &Handle)
+TConnectionWatch::TConnectionWatch() = default;
+TConnectionWatch::~TConnectionWatch() = default;
+
+void TConnectionWatch::Arm(const QString &Server, int Milliseconds, const QList<quint64> &Sockets)
 {
-    if (Handle.Sockets().isEmpty())
-        return;
-    FWatch = std::make_unique<ServerWatch::TWatch>(Handle.ServerText(), ServerWatch::CallMs(), Handle.Sockets());
+    FWatch = std::make_unique<ServerWatch::TWatch>(Server, Milliseconds, Sockets);
     FCurrent = std::make_unique<ServerWatch::TCurrent>(FWatch.get());
 }
 
-TCatalogWatch::~TCatalogWatch() = default;
+bool TConnectionWatch::Cut(QString &Error) const
+{
+    if (!FWatch || !FWatch->Cut())
+        return false;
+    Error = FWatch->Text();
+    return true;
+}
+
+TCatalogWatch::TCatalogWatch(const TDbHandle &Handle)
+{
+    if (!Handle.Sockets().isEmpty())
+        Arm(Handle.ServerText(), ServerWatch::CallMs(), Handle.Sockets());
+}
 
 TStatementWatch::TStatementWatch(const QSqlDatabase &Db)
 {
@@ -268,26 +281,7 @@ TStatementWatch::TStatementWatch(const QSqlDatabase &Db)
             return;
         server = it->second;
     }
-    FWatch = std::make_unique<ServerWatch::TWatch>(server.Server, ServerWatch::StatementMs(), server.Sockets);
-    FCurrent = std::make_unique<ServerWatch::TCurrent>(FWatch.get());
-}
-
-TStatementWatch::~TStatementWatch() = default;
-
-bool TStatementWatch::Cut(QString &Error) const
-{
-    if (!FWatch || !FWatch->Cut())
-        return false;
-    Error = FWatch->Text();
-    return true;
-}
-
-bool TCatalogWatch::Cut(QString &Error) const
-{
-    if (!FWatch || !FWatch->Cut())
-        return false;
-    Error = FWatch->Text();
-    return true;
+    Arm(server.Server, ServerWatch::StatementMs(), server.Sockets);
 }
 
 QString ServerText(const TDbOpenParams &P)

@@ -82,40 +82,40 @@ private:
     QList<quint64> FSockets;
 };
 
-// A watch over the catalog read of a connection to a server, made the calling
-// thread's current one (ServerWatch::TWatch::NextCall gives each query the whole
-// time); none for a file database.
-class TCatalogWatch {
+// A watch over calls on a connection to a server, made the calling thread's
+// current one while it lives (ServerWatch::TWatch::NextCall gives each call the
+// whole time); unarmed, it watches nothing.
+class TConnectionWatch {
 public:
-    explicit TCatalogWatch(const TDbHandle &Handle);
-    ~TCatalogWatch();
-    TCatalogWatch(const TCatalogWatch &) = delete;
-    TCatalogWatch &operator=(const TCatalogWatch &) = delete;
+    TConnectionWatch(const TConnectionWatch &) = delete;
+    TConnectionWatch &operator=(const TConnectionWatch &) = delete;
     // Whether the watch cut the connection; Error then gets why.
     bool Cut(QString &Error) const;
+
+protected:
+    TConnectionWatch();
+    ~TConnectionWatch();
+    void Arm(const QString &Server, int Milliseconds, const QList<quint64> &Sockets);
 
 private:
     std::unique_ptr<ServerWatch::TWatch> FWatch;
     std::unique_ptr<ServerWatch::TCurrent> FCurrent;
 };
 
+// A watch over the catalog read of a connection (ServerWatch::CallMs per query);
+// none for a file database.
+class TCatalogWatch : public TConnectionWatch {
+public:
+    explicit TCatalogWatch(const TDbHandle &Handle);
+};
+
 // A watch over one statement a project's content makes the program run on an
 // open connection to a server (ServerWatch::StatementMs), found by the
-// connection's name among those OpenDatabase opened, and made the calling
-// thread's current one (ServerWatch::TWatch::NextCall gives the next statement
-// the whole time); none for a file database or a connection opened otherwise.
-class TStatementWatch {
+// connection's name among those OpenDatabase opened; none for a file database
+// or a connection opened otherwise.
+class TStatementWatch : public TConnectionWatch {
 public:
     explicit TStatementWatch(const QSqlDatabase &Db);
-    ~TStatementWatch();
-    TStatementWatch(const TStatementWatch &) = delete;
-    TStatementWatch &operator=(const TStatementWatch &) = delete;
-    // Whether the watch cut the connection; Error then gets why.
-    bool Cut(QString &Error) const;
-
-private:
-    std::unique_ptr<ServerWatch::TWatch> FWatch;
-    std::unique_ptr<ServerWatch::TCurrent> FCurrent;
 };
 
 // The server of a connection as the user named it: host and port, the data

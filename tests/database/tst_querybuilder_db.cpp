@@ -65,6 +65,12 @@ class TestQueryBuilderDb : public QObject {
     // has the MariaDB data sources below.
     bool OwnSources = false;
 
+    // Makes the victim table, with one row.
+    static bool AddVictim(const QSqlDatabase &Db, QString &Error)
+    {
+        return RunAll(Db, {QStringLiteral("CREATE TABLE victim (a INT)"), QStringLiteral("INSERT INTO victim VALUES (1)")}, Error);
+    }
+
     // The rows of the victim table, -1 when it cannot be read.
     static int VictimRows(const QSqlDatabase &Db)
     {
@@ -1229,8 +1235,7 @@ private slots:
         QString error;
         QVERIFY2(OpenOwnServerDb(postgres, QStringLiteral("qb_onestmt"), schema, db, error), qPrintable(error));
         const auto drop = qScopeGuard([&] { DropOwnServerDb(postgres, db, schema); });
-        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE victim (a INT)"), QStringLiteral("INSERT INTO victim VALUES (1)")}, error),
-                 qPrintable(error));
+        QVERIFY2(AddVictim(db, error), qPrintable(error));
         TAppContext ctx;
         QVERIFY2(ConnectContext(ctx, QStringLiteral("onestmt"), ServerConnection(target, schema, db)), qPrintable(ctx.GeneratorApp->LastError));
         {
@@ -1368,8 +1373,7 @@ private slots:
         QString error;
         QVERIFY2(OpenOwnServerDb(false, QStringLiteral("qb_optnames"), name, db, error), qPrintable(error));
         const auto drop = qScopeGuard([&] { DropOwnServerDb(false, db, name); });
-        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE victim (a INT)"), QStringLiteral("INSERT INTO victim VALUES (1)")}, error),
-                 qPrintable(error));
+        QVERIFY2(AddVictim(db, error), qPrintable(error));
         TKXPConnection c;
         c.Type = QStringLiteral("CONNECTIONSTRING");
         c.ConnectionString = QStringLiteral("DSN=%1;DATABASE=%2").arg(source, db.databaseName());
@@ -1398,8 +1402,7 @@ private slots:
         QString error;
         QVERIFY2(OpenOwnServerDb(false, QStringLiteral("qb_nul"), name, db, error), qPrintable(error));
         const auto drop = qScopeGuard([&] { DropOwnServerDb(false, db, name); });
-        QVERIFY2(RunAll(db, {QStringLiteral("CREATE TABLE victim (a INT)"), QStringLiteral("INSERT INTO victim VALUES (1)")}, error),
-                 qPrintable(error));
+        QVERIFY2(AddVictim(db, error), qPrintable(error));
         TKXPConnection c;
         c.Type = QStringLiteral("CONNECTIONSTRING");
         c.ConnectionString = QStringLiteral("DSN=vbx_qb_login;DATABASE=%1;UID=%2").arg(db.databaseName(), EnvVar("VBX_MY_USER"))
