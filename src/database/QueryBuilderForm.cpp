@@ -432,13 +432,13 @@ void TfrmQueryBuilder::ExecuteSQL()
         return;
     }
     if (checked) {
-        // One statement as the engine reads it, with the deadline.
+        // The user's own statement, run to change the database: one statement as
+        // the engine reads it, with the deadline, committed as it ends (the
+        // connection commits each statement itself). Behind the SQLite3 ODBC
+        // driver it writes the file through the program's own defensive
+        // connection, which loads no library, as on a file the program opens.
         EngineStatement::TDeadline deadline(db);
-        // On PostgreSQL and MariaDB in a read-only transaction, rolled back after it.
-        const EngineStatement::TReadOnlyTransaction readOnly(db);
-        if (!readOnly.Ok() || !EngineStatement::Run(db, text, error)) {
-            if (!readOnly.Ok())
-                error = tr("The statement is not run: the server would not begin a read-only transaction.");
+        if (!EngineStatement::Run(db, text, error)) {
             FContext.Dialogs().ShowError(error);
             return;
         }

@@ -6,7 +6,7 @@
 // them where the driver cannot hold them), a broken statement marks the custom view, and a
 // converted custom view takes every reference with it. The Result page and
 // Execute run one statement as the engine or the ODBC driver reads it, within
-// the deadline.
+// the deadline; the Result page's may not write, Execute's is committed.
 #include "testconnections.h"
 #include "testmain.h"
 #include "testowndb.h"
@@ -79,8 +79,10 @@ class TestQueryBuilderDb : public QObject {
     }
 
     // Sql through the query builder of a project connected with C: the Result
-    // page for a SELECT, Execute for any other. The messages shown.
-    QStringList RunInBuilder(const TKXPConnection &C, const QString &Sql, QString &Error, TqbType Dialect = qbMySQL)
+    // page for a SELECT, Execute for any other. The messages shown; After, when
+    // given, goes on with the form (its messages are its own).
+    QStringList RunInBuilder(const TKXPConnection &C, const QString &Sql, QString &Error, TqbType Dialect = qbMySQL,
+                             const std::function<void(TfrmQueryBuilder &)> &After = {})
     {
         TAppContext ctx;
         if (!ConnectContext(ctx, QStringLiteral("builder"), C)) {
@@ -96,8 +98,20 @@ class TestQueryBuilderDb : public QObject {
         form.mmSQL->setText(Sql);
         Env.Dialogs.Clear();
         form.ExecuteSQL();
+        const QStringList shown = Env.Dialogs.Texts();
+        if (After) {
+            Env.Dialogs.Clear();
+            After(form);
+        }
         form.reject();
-        return Env.Dialogs.Texts();
+        return shown;
+    }
+
+    // What Execute says when the statement ran: at length on the data-access
+    // module's own engines, briefly behind ODBC.
+    static QString ExecutedText(const QString &Target)
+    {
+        return Target.endsWith(QLatin1String("odbc")) ? QStringLiteral("SQL executed.") : QStringLiteral("SQL has been executed successfully.");
     }
 
     void Lifecycle(const TKXPConnection &Connection, const QSqlDatabase &Db, TdbType Type, TqbType Dialect)
@@ -1256,17 +1270,19 @@ private slots:
         QCOMPARE(ColumnCount(db, QStringLiteral("victim")), 1);
     }
 
-    // A stored statement on the Result page or run by Execute reads a view whose
-    // function writes a marker row: it runs in a read-only transaction, the
-    // server refuses the write and no row is left; on PostgreSQL's and MariaDB's
-    // own drivers and behind their ODBC drivers.
+    // A statement on the Result page reads a view whose function writes a
+    // marker row: it runs in a read-only transaction, the server refuses the
+    // write and no row is left. Execute runs the user's statement to change the
+    // database: the row it writes so stays. On PostgreSQL's and MariaDB's own
+    // drivers and behind their ODBC drivers.
     void resultPageWritesNothing_data()
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("executed");
         for (const char *target : {"postgresql", "postgresql odbc", "mariadb", "mariadb odbc"}) {
-            QTest::addRow("%s: result page", target) << target << QStringLiteral("SELECT a FROM v_mark");
-            QTest::addRow("%s: executed", target) << target << QStringLiteral("WITH m AS (SELECT a FROM v_mark) SELECT a FROM m");
+            QTest::addRow("%s: result page", target) << target << QStringLiteral("SELECT a FROM v_mark") << false;
+            QTest::addRow("%s: executed", target) << target << QStringLiteral("WITH m AS (SELECT a FROM v_mark) SELECT a FROM m") << true;
         }
     }
 
@@ -1274,6 +1290,7 @@ private slots:
     {
         QFETCH(QString, target);
         QFETCH(QString, sql);
+        QFETCH(bool, executed);
         const bool postgres = target.startsWith(QLatin1String("postgresql"));
         if (postgres)
             REQUIRE_SERVER("VBX_PG_HOST");
@@ -1299,12 +1316,89 @@ private slots:
                  qPrintable(error));
         const QStringList shown = RunInBuilder(ServerConnection(target, schema, db), sql, error, postgres ? qbPostgreSQL : qbMySQL);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(shown.size(), 1);
-        QVERIFY2(!shown.constFirst().contains(QLatin1String("executed")), qPrintable(shown.constFirst()));
+        if (executed) {
+            QCOMPARE(shown, QStringList{ExecutedText(target)});
+        } else {
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(!shown.constFirst().contains(QLatin1String("executed")), qPrintable(shown.constFirst()));
+        }
         QSqlQuery q(db);
         QVERIFY(q.exec(postgres ? QStringLiteral("SELECT COUNT(*) FROM %1.marks").arg(schema) : QStringLiteral("SELECT COUNT(*) FROM marks")));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 0);
+        QCOMPARE(q.value(0).toInt(), executed ? 1 : 0);
+    }
+
+    // Execute runs the user's own statement and commits it: another session
+    // reads the row it changed, the message is the engine's, and the Result
+    // page then shows the row as it is now. On a SQLite file opened by the
+    // program and through the SQLite3 ODBC driver, on PostgreSQL and MariaDB
+    // through their own drivers and through their ODBC drivers.
+    void executeChangesTheDatabase_data()
+    {
+        QTest::addColumn<QString>("target");
+        for (const char *target : {"sqlite", "sqlite odbc", "postgresql", "postgresql odbc", "mariadb", "mariadb odbc"})
+            QTest::newRow(target) << QString::fromLatin1(target);
+    }
+
+    void executeChangesTheDatabase()
+    {
+        QFETCH(QString, target);
+        const bool odbc = target.endsWith(QLatin1String("odbc"));
+        const bool sqlite = target.startsWith(QLatin1String("sqlite"));
+        const bool postgres = target.startsWith(QLatin1String("postgresql"));
+        if (postgres)
+            REQUIRE_SERVER("VBX_PG_HOST");
+        else if (!sqlite)
+            REQUIRE_SERVER("VBX_MY_HOST");
+        if (odbc && !OdbcAvailable())
+            QSKIP("unixODBC is not installed");
+        QTemporaryDir dir;
+        const QString schema = QStringLiteral("qb_exec_") + Suffix;
+        QSqlDatabase db;
+        QString error;
+        TKXPConnection c;
+        if (sqlite) {
+            const QString file = dir.filePath(QStringLiteral("exec.db"));
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), odbc ? QStringLiteral("qb_exec_sqlite_odbc")
+                                                                                : QStringLiteral("qb_exec_sqlite"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            c = odbc ? SqliteOdbcConnection(file) : SqliteConnection(QStringLiteral("exec"), file);
+        } else {
+            QVERIFY2(OpenOwnServerDb(postgres, QStringLiteral("qb_exec"), schema, db, error), qPrintable(error));
+            c = ServerConnection(target, schema, db);
+        }
+        const auto drop = qScopeGuard([&] {
+            if (sqlite)
+                db.close();
+            else
+                DropOwnServerDb(postgres, db, schema);
+        });
+        QVERIFY2(AddVictim(db, error), qPrintable(error));
+        QStringList resultShown;
+        bool onResult = false;
+        QVariant resultValue;
+        const QStringList shown = RunInBuilder(c, QStringLiteral("UPDATE victim SET a = 2 WHERE a = 1;"), error,
+                                               sqlite ? qbSQLite : postgres ? qbPostgreSQL : qbMySQL, [&](TfrmQueryBuilder &Form) {
+                                                   Form.pcMain->setCurrentWidget(Form.tsSQL);
+                                                   Form.mmSQL->setText(QStringLiteral("SELECT a FROM victim"));
+                                                   Form.ExecuteSQL();
+                                                   resultShown = Env.Dialogs.Texts();
+                                                   onResult = Form.pcMain->currentWidget() == Form.tsResult;
+                                                   if (Form.ResultModel->rowCount() == 1)
+                                                       resultValue = Form.ResultModel->index(0, 0).data();
+                                               });
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(shown, QStringList{ExecutedText(target)});
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT a FROM victim")) && q.next());
+            QCOMPARE(q.value(0).toInt(), 2);
+            QVERIFY(!q.next());
+        }
+        QVERIFY2(resultShown.isEmpty(), qPrintable(resultShown.join(QLatin1Char('\n'))));
+        QVERIFY(onResult);
+        QCOMPARE(resultValue.toInt(), 2);
     }
 
     // A library named to SQLite's load_extension is never loaded, on the Result
