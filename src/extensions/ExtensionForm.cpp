@@ -597,10 +597,7 @@ void TfrmExtension::SetCell(QTreeWidgetItem *Item, int Column, const TExtensionS
     Qt::ItemFlags flags = Item->flags() | Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (Setting.IsBoolean()) {
         Item->setCheckState(Column, Value.isValid() && Value.toBool() ? Qt::Checked : Qt::Unchecked);
-        if (Value.isValid())
-            Item->setData(Column, UnsetRole, QVariant());
-        else
-            Item->setData(Column, UnsetRole, true);
+        Item->setData(Column, UnsetRole, Value.isValid() ? QVariant() : QVariant(true));
         if (Editable)
             flags |= Qt::ItemIsUserCheckable;
     } else {
