@@ -7,6 +7,7 @@
 #include "options/ProjectOptions.h"
 #include "options/ProjectOptionsHost.h"
 #include <QLayout>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QPointer>
 #include <QTimer>
@@ -123,4 +124,15 @@ void TMainForm::dxBarBtnEmailSettingsClick()
         dxBarBtnCodeClick();
     ProjectOptions()->ShowEmailSettings();
     ShowOnAspPage(FProjectOptions);
+}
+
+void TMainForm::ShowSenderEmailSettings()
+{
+    dxBarBtnEmailSettingsClick();
+    // The page's tabs show from their top; the sender box is brought in below them
+    // when the view is too short for both.
+    QLineEdit *sender = FProjectOptions->edFromEmail;
+    ShowOnAspPage(sender);
+    if (sender->isEnabled() && sender->isVisible())
+        sender->setFocus(Qt::OtherFocusReason);
 }

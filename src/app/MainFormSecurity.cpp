@@ -13,7 +13,6 @@
 #include "genlib/KXP.h"
 #include "security/SecurityHost.h"
 #include "security/SecurityTab.h"
-#include <QLineEdit>
 #include <QTabWidget>
 
 namespace {
@@ -39,18 +38,7 @@ public:
     }
     bool SynchronizeDB() override { return FForm.Sync() && FForm.Sync()->SynchronizeDB(false); }
     void OpenHelpFile(const QString &Page) override { FForm.OpenHelpFile(Page); }
-    void ShowSenderEmailSettings() override
-    {
-        FForm.ProjectOptions();
-        FForm.PageControl2->setCurrentWidget(FForm.TabASP);
-        // The email settings page, where the options pages have built it.
-        for (QTabWidget *tabs : FForm.TabASP->findChildren<QTabWidget *>())
-            for (int i = 0; i < tabs->count(); ++i)
-                if (tabs->tabText(i).remove(QLatin1Char('&')) == QLatin1String("Email Settings"))
-                    tabs->setCurrentIndex(i);
-        if (auto *edit = FForm.TabASP->findChild<QLineEdit *>(QStringLiteral("edFromEmail")); edit && edit->isEnabled())
-            edit->setFocus();
-    }
+    void ShowSenderEmailSettings() override { FForm.ShowSenderEmailSettings(); }
     bool CreateUserLevelTablesDialog(TUserLevelCreateRequest &Request) override
     {
         TAppContext &ctx = *FForm.Context();

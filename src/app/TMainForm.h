@@ -274,6 +274,8 @@ public:
     std::function<void(class TfrmRptWiz &)> OnSortWizardShown;
     void dxBarBtnCodeGeneralClick();
     void dxBarBtnEmailSettingsClick();
+    // The email settings with the sender address box in view and focused.
+    void ShowSenderEmailSettings();
     // The settings area's page changed.
     void PageControl2Change();
     // HTML tab: General and Theme pages, the live preview (MainFormHtml.cpp).

@@ -29,6 +29,9 @@ namespace {
 
 enum { colName = 0, colVersion, colEnabled, colAuthor, colFile };
 constexpr int RowRole = Qt::UserRole + 1;     // list: index into the rows; grids: true on data rows
+// A check cell of a Boolean setting that holds no value: it shows unchecked, and reads
+// empty until the user ticks or clears it.
+constexpr int UnsetRole = Qt::UserRole + 2;
 
 QPlainTextEdit *ReadOnlyMemo(QWidget *Parent)
 {
@@ -162,6 +165,12 @@ TfrmExtension::TfrmExtension(TAppContext &Context, QWidget *Parent) : QDialog(Pa
         SetRowEnabled(Item->data(colName, RowRole).toInt(), Item->checkState(colEnabled) == Qt::Checked);
     });
     connect(pcExt, &QTabWidget::currentChanged, this, [this](int Index) { pcExtChange(Index); });
+    // A Boolean cell the user ticks or clears holds a value from then on.
+    for (QTreeWidget *g : {dgTbl, dgFld})
+        connect(g, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *Item, int Column) {
+            if (!FFilling && Item->data(Column, UnsetRole).toBool())
+                Item->setData(Column, UnsetRole, QVariant());
+        });
     // The grids' pop-up menu: the two apply commands.
     for (QTreeWidget *g : {dgTbl, dgFld}) {
         g->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -588,6 +597,7 @@ void TfrmExtension::SetCell(QTreeWidgetItem *Item, int Column, const TExtensionS
     Qt::ItemFlags flags = Item->flags() | Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (Setting.IsBoolean()) {
         Item->setCheckState(Column, Value.isValid() && Value.toBool() ? Qt::Checked : Qt::Unchecked);
+        Item->setData(Column, UnsetRole, Value.isValid() ? QVariant() : QVariant(true));
         if (Editable)
             flags |= Qt::ItemIsUserCheckable;
     } else {
@@ -604,7 +614,7 @@ void TfrmExtension::SetCell(QTreeWidgetItem *Item, int Column, const TExtensionS
 QVariant TfrmExtension::Cell(const QTreeWidgetItem *Item, int Column, const TExtensionSetting &Setting) const
 {
     if (Setting.IsBoolean())
-        return Item->checkState(Column) == Qt::Checked;
+        return Item->data(Column, UnsetRole).toBool() ? QVariant() : QVariant(Item->checkState(Column) == Qt::Checked);
     const QVariant v = Item->data(Column, Qt::EditRole);
     return v.toString().isEmpty() ? QVariant() : v;
 }

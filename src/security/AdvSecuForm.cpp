@@ -818,8 +818,8 @@ void TfrmAdvSecu::TableGridCellClick(QTreeWidgetItem *Row, int Column)
         TLevelList statics;
         if (!ReadList(FDefaultUserLevels, statics))
             return;
-        // The static levels are those of the tree: a stored list without "Default"
-        // still shows it first, and its grid takes clicks like any other level's.
+        // The static levels are those of the tree, in its order (a stored
+        // "Administrator" is no static level there).
         AlignLevelList(statics, StaticLevelNames());
         for (auto &o : FUserLevels)
             if (o.first == name) {

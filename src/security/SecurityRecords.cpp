@@ -129,18 +129,17 @@ QStringList LevelNames(const TLevelList &List)
 
 TLevelList NormalisedStaticLevels(const TLevelList &Stored)
 {
+    // A level's number is its place in the stored list: the levels stay in that
+    // order, so that what is aligned to the tree on OK is what was stored.
     TLevelList out;
     for (const TLevelEntry &e : Stored)
         if (e.Name.compare(UserLevel::AdministratorName, Qt::CaseInsensitive) != 0)
             out.append(e);
     const int d = IndexOfLevel(out, UserLevel::DefaultName);
-    if (d < 0) {
-        out.prepend({UserLevel::DefaultName, 0});
-    } else {
-        TLevelEntry e = out.takeAt(d);
-        e.Name = UserLevel::DefaultName;
-        out.prepend(e);
-    }
+    if (d >= 0)
+        out[d].Name = UserLevel::DefaultName;
+    else if (out.isEmpty())
+        out.append({UserLevel::DefaultName, 0});
     return out;
 }
 

@@ -67,8 +67,9 @@ private:
 int IndexOfLevel(const TLevelList &List, const QString &Name);
 QStringList LevelNames(const TLevelList &List);
 
-// The static levels as the tree shows them: "Administrator" (any case) dropped,
-// "Default" first under exactly that name (inserted with mask 0 when missing).
+// The static levels as the tree shows them, in their stored order (a level's number
+// is its place there): "Administrator" (any case) dropped, "Default" (any case) named
+// exactly so, and "Default" with mask 0 when no level is left.
 TLevelList NormalisedStaticLevels(const TLevelList &Stored);
 // Brings a list into the order of the tree's static levels (TreeLevels, position 2
 // on): the built-in names dropped, each level moved to its place or inserted with

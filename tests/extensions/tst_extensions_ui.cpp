@@ -79,6 +79,16 @@ const char Flags[] = R"(<?xml version="1.0"?>
     <Attribute name="strict" type="Boolean"/>
   </Project>
 </qv-extension>)";
+const char Switches[] = R"(<?xml version="1.0"?>
+<qv-extension id="sw" name="Switches" version="1" type="Switches" author="t">
+  <Project>
+    <Attribute name="strict" type="Boolean"/>
+    <Database><Table>
+      <Attribute name="wrap" type="Boolean"/>
+      <Field><Attribute name="shown" type="Boolean"/></Field>
+    </Table></Database>
+  </Project>
+</qv-extension>)";
 const char NotAnExtension[] = R"(<?xml version="1.0"?><qv-setting><group/></qv-setting>)";
 
 } // namespace
@@ -1031,6 +1041,79 @@ private slots:
         const QVariant strict = lib->GetProjectExtensionProperty(QStringLiteral("Flags"), QStringLiteral("strict"));
         QVERIFY(strict.isValid());
         QCOMPARE(strict.toBool(), false);
+    }
+
+    // Boolean settings without a default that nobody ticks or clears stay empty in the
+    // project through OK, also when the dialog is opened and closed with OK again; the
+    // one box clicked holds its value.
+    void untouchedBooleansStayEmpty()
+    {
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        OpenWithExtension(ctx, form, QStringLiteral("switches"), QStringLiteral("s.xml"), Switches, TwoTablesFile);
+        KXP *lib = ctx.GeneratorApp.get();
+        const QString ext = QStringLiteral("Switches");
+        const auto clickBox = [](QTreeWidget *Grid, QTreeWidgetItem *Item, int Column) {
+            Grid->scrollToItem(Item);
+            const QRect cell = Grid->visualRect(Grid->indexFromItem(Item, Column));
+            const int box = Grid->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+            QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 4 + box / 2, cell.center().y()));
+        };
+        const auto ok = [](TfrmExtension &Ext) {
+            QTest::mouseClick(Ext.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        };
+        // The Advanced page of Switches, each of its grids looked at.
+        const auto lookAtSettings = [this, &ext](TfrmExtension &Ext) {
+            ClickCell(Ext.dgExt, ExtensionItem(Ext, ext), 0);
+            QCOMPARE(Ext.CurrentRow(), RowOf(Ext, ext));
+            ClickTab(Ext.pcExt, 1);
+            QVERIFY(!Ext.dgProj->Row(QStringLiteral("strict"))->Checked());
+            ClickTab(Ext.pcSettings, 2);
+            for (QTreeWidgetItem *row : GridRows(Ext.dgFld, 2))
+                QCOMPARE(row->checkState(3), Qt::Unchecked);
+            ClickTab(Ext.pcSettings, 1);
+        };
+        const auto fields = [&] {
+            QList<QVariant> out;
+            for (const auto &[table, field] : {std::pair{"events", "id"}, {"events", "at"}, {"tasks", "id"}, {"tasks", "due"}})
+                out << lib->GetFieldExtensionProperty(ext, QString::fromLatin1(table), QString::fromLatin1(field), QStringLiteral("shown"));
+            return out;
+        };
+        bool ran = false;
+        InExtensionDialog(form, [&](TfrmExtension &Ext) {
+            ClickEnabledBox(Ext, ExtensionItem(Ext, ext));
+            QVERIFY(lib->Project()->Extensions()->Item(ext)->Enabled());
+            lookAtSettings(Ext);
+            const QList<QTreeWidgetItem *> tables = GridRows(Ext.dgTbl, 0);
+            QCOMPARE(tables.size(), 2);
+            for (QTreeWidgetItem *row : tables)
+                QCOMPARE(row->checkState(2), Qt::Unchecked);
+            QTreeWidgetItem *tasks = tables.first()->text(0) == QLatin1String("tasks") ? tables.first() : tables.last();
+            clickBox(Ext.dgTbl, tasks, 2);
+            QCOMPARE(tasks->checkState(2), Qt::Checked);
+            ran = true;
+            ok(Ext);
+        });
+        QVERIFY(ran);
+        const auto check = [&] {
+            QVERIFY(!lib->GetProjectExtensionProperty(ext, QStringLiteral("strict")).isValid());
+            QVERIFY(!lib->GetTableExtensionProperty(ext, QStringLiteral("events"), QStringLiteral("wrap")).isValid());
+            QCOMPARE(lib->GetTableExtensionProperty(ext, QStringLiteral("tasks"), QStringLiteral("wrap")), QVariant(true));
+            for (const QVariant &v : fields())
+                QVERIFY(!v.isValid());
+        };
+        check();
+
+        // Opened again and closed with OK, nothing touched: the same.
+        ran = false;
+        InExtensionDialog(form, [&](TfrmExtension &Ext) {
+            lookAtSettings(Ext);
+            ran = true;
+            ok(Ext);
+        });
+        QVERIFY(ran);
+        check();
+        lib->SetModified(false);
     }
 
     // Template mode: the incoming settings choose and tick their definition and

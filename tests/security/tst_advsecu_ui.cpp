@@ -3,12 +3,15 @@
 // permission grid and the write-back of one whole run; in the main window the tab
 // is built when it first shows, the same as if built at once.
 #include "testmain.h"
+#include "testmodal.h"
 #include "../app/testsupport_mainform.h"
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "genlib/DbConnect.h"
 #include "genlib/KXP.h"
 #include "genlib/KXPObjects.h"
+#include "app/TMainForm.h"
+#include "options/ProjectOptions.h"
 #include "security/AdvSecuForm.h"
 #include "security/SecurityHost.h"
 #include "security/SecurityTab.h"
@@ -18,9 +21,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QHeaderView>
 #include <QTabWidget>
@@ -431,8 +437,9 @@ private slots:
             QCOMPARE(a.second, Permission::List | Permission::View);
     }
 
-    // A stored level list without "Default" shows it first; what is ticked for it in
-    // the grid is kept, on the objects' lists and after showing another level.
+    // A stored level list without "Default" shows its levels as stored: Sales keeps
+    // number 0, no "Default" comes before it; what is ticked for it in the grid is
+    // kept, on the objects' lists and after showing another level.
     void gridOfDefaultMissingFromStoredLevels()
     {
         Db()->setUserLevelField(QStringLiteral("level"));
@@ -441,23 +448,24 @@ private slots:
         auto form = MakeForm();
         form->SetUserLevelField(QStringLiteral("level"));
         form->show();
-        QCOMPARE(form->StaticLevelNames(), (QStringList{QStringLiteral("Default"), QStringLiteral("Sales")}));
+        QCOMPARE(form->StaticLevelNames(), QStringList{QStringLiteral("Sales")});
         auto row = [&](const QString &Name) -> QTreeWidgetItem * {
             const auto found = form->TableGrid->findItems(Name, Qt::MatchExactly, 0);
             return found.isEmpty() ? nullptr : found.first();
         };
         form->TreeView1Change(form->LevelNode(2));
         QVERIFY(row("orders"));
+        QCOMPARE(row("orders")->checkState(TfrmAdvSecu::colList), Qt::Checked);
         form->TableGridCellClick(row("orders"), TfrmAdvSecu::colSearch);
         QCOMPARE(row("orders")->checkState(TfrmAdvSecu::colSearch), Qt::Checked);
-        form->TreeView1Change(form->LevelNode(3));
-        QCOMPARE(row("orders")->checkState(TfrmAdvSecu::colList), Qt::Checked);
+        form->TreeView1Change(form->LevelNode(0));
         form->TreeView1Change(form->LevelNode(2));
         QCOMPARE(row("orders")->checkState(TfrmAdvSecu::colSearch), Qt::Checked);
         QHash<QString, QString> texts;
         for (const auto &o : form->UserLevels())
             texts.insert(o.first, o.second.Text());
-        QCOMPARE(texts.value("orders"), QStringLiteral("0,\"Default\",64;1,\"Sales\",8"));
+        QCOMPARE(texts.value("orders"), QStringLiteral("0,\"Sales\",72"));
+        QCOMPARE(form->DefaultUserLevels(), QStringLiteral("0,\"Sales\",8"));
     }
 
     // The permission grid by keyboard: the arrow keys reach each check column, the
@@ -773,6 +781,165 @@ private slots:
         tab.btnUserLevelClick();
         QCOMPARE(Env.Dialogs.Texts(), QStringList{"Please enter sender email address."});
         QCOMPARE(Host->SenderShown, 1);
+    }
+
+    // A level dragged before "Default" keeps its place through OK, save and reopen: the
+    // tree shows the stored order, and OK untouched changes no level's number, neither
+    // in the static levels nor in an object's levels nor in the user level field's values.
+    void levelNumbersKeptByUntouchedOk()
+    {
+        Db()->setUserLevelField(QStringLiteral("level"));
+        Db()->setDefaultUserLevels(QStringLiteral("0,\"Default\",0;1,\"Sales\",104"));
+        Db()->Table("orders")->setTblSecurity(QStringLiteral("0,\"Default\",8;1,\"Sales\",104"));
+        Db()->Table("users")->setTblSecurity(QStringLiteral("0,\"Default\",0;1,\"Sales\",8"));
+        QWidget page;
+        new QVBoxLayout(&page);
+        TSecurityTab tab(*Host, &page);
+        const auto nodeAt = [](TfrmAdvSecu &Form, int Position) {
+            return Form.TreeView1->visualItemRect(Form.LevelNode(Position)).center();
+        };
+        // Runs the driver; Body works in the shown dialog, which is then closed by a
+        // click on OK.
+        const auto run = [&](const std::function<void(TfrmAdvSecu &)> &Body) {
+            bool ran = false;
+            tab.SetDialogHook([&](TfrmAdvSecu &Form) {
+                QTimer::singleShot(0, &Form, [&] {
+                    const auto closer = qScopeGuard([&Form] { if (Form.isVisible()) Form.reject(); });
+                    Form.activateWindow();
+                    QVERIFY(QTest::qWaitForWindowActive(&Form));
+                    Body(Form);
+                    ran = true;
+                    QTest::mouseClick(Form.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                });
+            });
+            Env.Dialogs.Clear();
+            tab.btnUserLevelClick();
+            QVERIFY(ran);
+            QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+        };
+
+        // Sales pressed on and dropped on "Default": it goes before it.
+        run([&](TfrmAdvSecu &Form) {
+            QCOMPARE(Form.StaticLevelNames(), (QStringList{"Default", "Sales"}));
+            QTest::mouseClick(Form.TreeView1->viewport(), Qt::LeftButton, {}, nodeAt(Form, 3));
+            QCOMPARE(Form.TreeView1->currentItem(), Form.LevelNode(3));
+            // The drop over "Default" (the offscreen platform runs no drag session, so
+            // the tree's drop handler is called with the node under the point).
+            QTreeWidgetItem *target = Form.TreeView1->itemAt(nodeAt(Form, 2));
+            QVERIFY(Form.CanDropOn(target));
+            QVERIFY(Form.TreeView1DragDrop(target));
+            QCOMPARE(Form.StaticLevelNames(), (QStringList{"Sales", "Default"}));
+        });
+        QCOMPARE(Db()->DefaultUserLevels(), QStringLiteral("0,\"Sales\",104;1,\"Default\",0"));
+        QCOMPARE(Db()->Table("orders")->TblSecurity(), QStringLiteral("0,\"Sales\",104;1,\"Default\",8"));
+        const QString values = QStringLiteral("\"-2\",\"Anonymous\"\r\n\"-1\",\"Administrator\"\r\n\"0\",\"Sales\"\r\n"
+                                              "\"1\",\"Default\"\r\n");
+        QCOMPARE(Db()->Table("users")->Fields()->Item("level")->FldTagValue(), values);
+
+        const QString file = Env.Dir.filePath(QStringLiteral("levelorder.vbx"));
+        QVERIFY2(Ctx.GeneratorApp->SaveProject(file), qPrintable(Ctx.GeneratorApp->LastError));
+        QVERIFY2(Ctx.GeneratorApp->OpenProject(file, false), qPrintable(Ctx.GeneratorApp->LastError));
+        Ctx.GeneratorProject = Ctx.GeneratorApp->Project();
+        const auto stored = [this] {
+            QStringList out{Db()->DefaultUserLevels(), Db()->Table("users")->Fields()->Item("level")->FldTagValue()};
+            for (int i = 1; i <= Db()->TableCount(); ++i)
+                out << Db()->TableAt(i)->TblName() + QLatin1Char('=') + Db()->TableAt(i)->TblSecurity();
+            return out;
+        };
+        const QStringList before = stored();
+        QCOMPARE(before.at(0), QStringLiteral("0,\"Sales\",104;1,\"Default\",0"));
+
+        // Reopened: the tree shows the stored order; OK untouched keeps every number.
+        QStringList shown;
+        run([&](TfrmAdvSecu &Form) { shown = Form.StaticLevelNames(); });
+        QCOMPARE(shown, (QStringList{"Sales", "Default"}));
+        QCOMPARE(stored(), before);
+        QCOMPARE(Db()->Table("users")->Fields()->Item("level")->FldTagValue(), values);
+    }
+
+    // The sender reminder after "&Advanced": the ASP.NET page comes to the front at its
+    // email settings, scrolled so that the sender box shows, and the box has the focus;
+    // with the scripted box and with the real one closed by a click.
+    void senderReminderShowsTheSenderBox_data()
+    {
+        QTest::addColumn<bool>("realBox");
+        QTest::newRow("scripted box") << false;
+        QTest::newRow("real box") << true;
+    }
+    void senderReminderShowsTheSenderBox()
+    {
+        QFETCH(bool, realBox);
+        const QString file = Env.Dir.filePath(QStringLiteral("sender.db"));
+        QFile::remove(file);
+        QString error;
+        QVERIFY2(MakeSqliteFile(file, {QStringLiteral("CREATE TABLE users (id INTEGER PRIMARY KEY, login VARCHAR(20), pwd VARCHAR(20))")},
+                                error),
+                 qPrintable(error));
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        CreateMainForm(ctx, form, Env.Dir.path());
+        ctx.AppFolder = TestAppFolder();
+        form.Project()->NewProj();
+        QVERIFY2(ConnectSqlite(ctx, form, QStringLiteral("sender"), file, error), qPrintable(error));
+        const auto unmodified = qScopeGuard([&ctx] { ctx.GeneratorApp->SetModified(false); });
+        KXPProject *p = ctx.GeneratorApp->Project();
+        p->setSecurityType(QStringLiteral("Use Table"));
+        p->setUserTable(QStringLiteral("users"));
+        p->setUserNameField(QStringLiteral("login"));
+        p->setPasswordField(QStringLiteral("pwd"));
+        p->setRegisterPageEmail(true);
+        p->setSenderEmail(QStringLiteral("  "));
+        form.setGeometry(QRect(0, 0, 1366, 768));
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+
+        // The ASP.NET page was last seen from its top, where the global page options
+        // show, on another tab of the project options below them.
+        form.dxBarBtnCodeGeneralClick();
+        auto *area = form.TabASP->findChild<QScrollArea *>(QStringLiteral("sbASP"));
+        QVERIFY(area);
+        QLineEdit *sender = form.ProjectOptions()->edFromEmail;
+        const auto senderInView = [area, sender] {
+            if (!sender->isVisible())
+                return false;
+            const QRect box(sender->mapTo(area->viewport(), QPoint(0, 0)), sender->size());
+            return area->viewport()->rect().contains(box);
+        };
+        form.ProjectOptions()->ShowEmailSettings();
+        QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
+        // Whatever placing of the page is still due has run before the user scrolls.
+        QTest::qWait(50);
+        area->verticalScrollBar()->setValue(0);
+        QTest::qWait(50);
+        QVERIFY(!senderInView());
+        form.ProjectOptions()->ShowGeneralOptions();
+        QTest::qWait(50);
+        QCOMPARE(area->verticalScrollBar()->value(), 0);
+
+        ClickTab(form.PageControl2, form.TabSecurity);
+        TSecurityTab *tab = form.SecurityTab();
+        QVERIFY(tab->btnUserLevel->isEnabled());
+        tab->SetDialogHook([](TfrmAdvSecu &Form) { QTimer::singleShot(0, &Form, [&Form] { Form.reject(); }); });
+        std::unique_ptr<TRealModalBoxes> boxes;
+        if (realBox) {
+            boxes = std::make_unique<TRealModalBoxes>();
+            boxes->Dialogs.Answer(mrOk);
+        }
+        Env.Dialogs.Clear();
+        QTest::mouseClick(tab->btnUserLevel, Qt::LeftButton);
+        const QStringList texts = realBox ? boxes->Dialogs.Texts() : Env.Dialogs.Texts();
+        QCOMPARE(texts, QStringList{"Please enter sender email address."});
+        if (realBox)
+            QCOMPARE(boxes->Dialogs.Clicked, QStringList{"mbOK"});
+        QCOMPARE(form.pcMain->currentWidget(), form.tsSettings);
+        QCOMPARE(form.PageControl2->currentWidget(), form.TabASP);
+        QTRY_VERIFY(senderInView());
+        // The window's focus is on the box; it is there as the window is active again.
+        QCOMPARE(form.focusWidget(), sender);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTRY_COMPARE(QApplication::focusWidget(), sender);
     }
 
     // A user table whose fields differ only in letter case: the user ID, parent user ID

@@ -83,10 +83,23 @@ private slots:
         QCOMPARE(list, aligned);
     }
 
+    // The tree shows the stored order, so every level keeps its number (its place).
+    void normalised_data()
+    {
+        QTest::addColumn<TLevelList>("stored");
+        QTest::addColumn<TLevelList>("shown");
+        QTest::newRow("administrator dropped, no Default added before Sales")
+            << TLevelList{{"Sales", 1}, {"ADMINISTRATOR", 2}} << TLevelList{{"Sales", 1}};
+        QTest::newRow("Default after another level stays there, named exactly")
+            << TLevelList{{"Sales", 1}, {"DEFAULT", 7}} << TLevelList{{"Sales", 1}, {"Default", 7}};
+        QTest::newRow("Default first") << TLevelList{{"Default", 0}, {"Sales", 104}} << TLevelList{{"Default", 0}, {"Sales", 104}};
+        QTest::newRow("nothing but administrator") << TLevelList{{"administrator", 3}} << TLevelList{{"Default", 0}};
+    }
     void normalised()
     {
-        QCOMPARE(NormalisedStaticLevels({{"Sales", 1}, {"ADMINISTRATOR", 2}}), (TLevelList{{"Default", 0}, {"Sales", 1}}));
-        QCOMPARE(NormalisedStaticLevels({{"Sales", 1}, {"DEFAULT", 7}}), (TLevelList{{"Default", 7}, {"Sales", 1}}));
+        QFETCH(TLevelList, stored);
+        QFETCH(TLevelList, shown);
+        QCOMPARE(NormalisedStaticLevels(stored), shown);
     }
 
     void rebuild()
