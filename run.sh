@@ -12,7 +12,7 @@ PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc
-  libzip-dev zipcmp ziptool
+  libzip-dev zipcmp ziptool libexpat1-dev
   unixodbc unixodbc-dev odbc-postgresql odbc-mariadb libsqliteodbc sqlite3 libsqlite3-dev
   libpq-dev libmariadb-dev
   postgresql mariadb-server mariadb-client

@@ -24,4 +24,9 @@ constexpr qint64 MaxDatabases = 10'000;
 // Elements of any kind in one file: every object, field, chart, script, menu item,
 // relationship, phrase and setting, in several languages.
 constexpr qint64 MaxElements = 32'000'000;
+// Attributes of one element: each setting of an object is one attribute, and the
+// widest kind (a field) has fewer than 200 settings.
+constexpr qint64 MaxAttributesPerElement = 512;
+// Attributes of all elements together: two for each element the file may hold.
+constexpr qint64 MaxAttributes = 2 * MaxElements;
 }

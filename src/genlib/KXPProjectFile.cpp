@@ -1,6 +1,7 @@
 #include "genlib/KXPProjectFile.h"
 #include "genlib/FileSafety.h"
 #include "genlib/KXPLimits.h"
+#include "genlib/XmlAttributeBound.h"
 #include "genlib/KXPObjects.h"
 #include "genlib/KXPSecret.h"
 #include <QBuffer>
@@ -524,6 +525,17 @@ public:
 
     std::unique_ptr<KXPProject> Read()
     {
+        // Attributes first: the parser below compares each attribute of an element
+        // with every other one.
+        if (const auto A = XmlAttributeBound::Check(FData, KXPLimits::MaxAttributesPerElement, KXPLimits::MaxAttributes);
+            A.Found) {
+            FBoundFault = A.InOneElement
+                ? QStringLiteral("line %1, column %2: an element holds more than %3 attributes; an element of a project holds no more.")
+                      .arg(A.Line).arg(A.Column).arg(KXPLimits::MaxAttributesPerElement)
+                : QStringLiteral("line %1, column %2: the file holds more than %3 attributes; a project holds no more.")
+                      .arg(A.Line).arg(A.Column).arg(KXPLimits::MaxAttributes);
+            return nullptr;
+        }
         {
             QXmlStreamReader Count;
             QBuffer Device;

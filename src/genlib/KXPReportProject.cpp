@@ -1,5 +1,6 @@
 #include "genlib/KXPReportProject.h"
 #include "genlib/KXPLimits.h"
+#include "genlib/XmlAttributeBound.h"
 #include <QBuffer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -105,6 +106,16 @@ bool Read(const QByteArray &Data, TDocument &Doc, QString &Fault, bool &Syntax)
     Doc = TDocument();
     Syntax = false;
     // Counted first, keeping nothing: a file beyond the bounds costs no memory.
+    // Attributes before elements: the parser compares each attribute of an element
+    // with every other one.
+    if (const auto A = XmlAttributeBound::Check(Data, KXPLimits::MaxAttributesPerElement, KXPLimits::MaxAttributes); A.Found) {
+        Fault = A.InOneElement
+            ? QStringLiteral("it holds more than %1 attributes in one element (line %2, column %3)")
+                  .arg(KXPLimits::MaxAttributesPerElement).arg(A.Line).arg(A.Column)
+            : QStringLiteral("it holds more than %1 attributes (line %2, column %3)")
+                  .arg(KXPLimits::MaxAttributes).arg(A.Line).arg(A.Column);
+        return false;
+    }
     qint64 Objects = 0, Charts = 0;
     const bool Within = Walk(Data, Fault, Syntax, [&](const QXmlStreamReader &R, qint64 Number, QStringView Tag, TOpen Parent) {
         const auto Bound = [&](const QString &What, qint64 Max) {

@@ -3,6 +3,7 @@
 // the place named; large legal files are read with memory in proportion to their
 // size. Memory is the growth of the peak resident set while one file is read.
 #include "testmain.h"
+#include <QStringEncoder>
 #include "genlib/KXP.h"
 #include "genlib/KXPLimits.h"
 #include "genlib/KXPReportProject.h"
@@ -237,6 +238,60 @@ private slots:
         QVERIFY2(App.LastError.contains(error), qPrintable(App.LastError));
         QCOMPARE(App.Database()->TableCount(), 1);
         QCOMPARE(App.Database()->Table(QStringLiteral("orders"))->Charts()->Count(), 0);
+    }
+
+    // An element with more attributes than any object has settings is refused as the
+    // attributes are counted, before the reader that compares each attribute with
+    // every other one sees it; in whatever encoding the file declares.
+    void manyAttributes_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<bool>("report");
+        QTest::addColumn<int>("count");
+        const QByteArray Names[] = {"UTF-8", "windows-1252", "Shift_JIS", "UTF-16"};
+        for (const QByteArray &E : Names) {
+            QTest::newRow(("project, " + E).constData()) << E << false << 120'000;
+            QTest::newRow(("report project, " + E).constData()) << E << true << 120'000;
+        }
+        QTest::newRow("project, one past the bound") << QByteArray("UTF-8") << false << int(KXPLimits::MaxAttributesPerElement) + 1;
+    }
+
+    void manyAttributes()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(bool, report);
+        QFETCH(int, count);
+        // The names carry a character each encoding writes in its own way.
+        const QString Ch = encoding == "Shift_JIS" ? QStringLiteral("\u65e5") : QStringLiteral("\u00e9");
+        QString Text = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n").arg(QString::fromLatin1(encoding));
+        Text += report ? QStringLiteral("<TarnwickProject Version=\"12.0.3\">\n<Report Name=\"r%1\"").arg(Ch)
+                       : QStringLiteral("<velobrix-project version=\"1\">\n<project ProjName=\"p%1\">\n"
+                                        "<database Name=\"shop\" Type=\"SQLITE\">\n<table name=\"t\" kind=\"TABLE\">\n<field name=\"f\"")
+                             .arg(Ch);
+        for (int i = 0; i < count; ++i)
+            Text += QStringLiteral(" a%1=\"\"").arg(i);
+        Text += report ? QStringLiteral("/>\n</TarnwickProject>\n")
+                       : QStringLiteral("/>\n</table>\n</database>\n</project>\n</velobrix-project>\n");
+        QStringEncoder Encoder(encoding.constData(), QStringConverter::Flag::WriteBom);
+        QVERIFY(Encoder.isValid());
+        const QString file = Write(QStringLiteral("wide.%1").arg(report ? QStringLiteral("tkw") : QStringLiteral("kxz")),
+                                   QByteArray(Encoder.encode(Text)));
+        QVERIFY(!file.isEmpty());
+        KXP App;
+        Connect(App);
+        KXPProject *Before = App.Project();
+        QVERIFY(!App.OpenProject(file, false));
+        const QString Expected = report
+            ? QStringLiteral("The report project %1 is not accepted: it holds more than 512 attributes in one element (line 3, column 1)").arg(file)
+            : QStringLiteral("Project file \"%1\" is not valid: line 6, column 1: an element holds more than 512 attributes; "
+                             "an element of a project holds no more.").arg(file);
+        QVERIFY2(App.LastError.startsWith(Expected), qPrintable(App.LastError));
+        QCOMPARE(App.Project(), Before);
+        if (report) {
+            QVERIFY(!App.ImportReportProject(file));
+            QVERIFY2(App.LastError.contains(QLatin1String("more than 512 attributes in one element")), qPrintable(App.LastError));
+            QCOMPARE(App.Database()->TableCount(), 1);
+        }
     }
 
     // A report project near the size cap, at the bounds, is read with memory a small
