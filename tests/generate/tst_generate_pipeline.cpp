@@ -384,6 +384,8 @@ private slots:
         QVERIFY(f.Gen->LastRunHasError);
         QVERIFY(f.Gen->ProgressForm());
         QCOMPARE(f.Gen->ProgressForm()->btnCancel->text(), QStringLiteral("Close"));
+        if (const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS"); !shots.isEmpty())
+            QVERIFY(f.Gen->ProgressForm()->grab().save(shots + QStringLiteral("/console-unreadable-%1.png").arg(QTest::currentDataTag())));
         // Nothing written, nothing cleared, no generation script.
         QCOMPARE(FilesBelow(f.ProjectFolder), before);
         QVERIFY(QDir::temp().entryList({QStringLiteral("velobrix-script-*.json")}).isEmpty());
