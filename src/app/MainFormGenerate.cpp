@@ -43,6 +43,11 @@ void TMainForm::CreateGeneration()
         connect(FProject.get(), &TProjectController::ProjectCreated, FGeneration, reload);
         connect(FProject.get(), &TProjectController::ProjectOpened, FGeneration, reload);
         connect(FProject.get(), &TProjectController::ProjectCleared, FGeneration, reload);
+        // A save names the project's file (the caption shows it): the controls that
+        // need a saved project follow at once.
+        connect(FProject.get(), &TProjectController::CaptionChanged, FGeneration, [generation] {
+            generation->UpdateTestingUrlEnabled();
+        });
     }
 }
 

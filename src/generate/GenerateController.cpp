@@ -44,6 +44,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -88,6 +89,38 @@ QString WithSlash(const QString &Folder)
 {
     return Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/');
 }
+
+// Calls made on a worker for the window's thread (console lines): Post from any
+// thread; they run on the window's thread, in order, as it ticks during Run and
+// what is left once the work has ended.
+class TPostedCalls {
+public:
+    void Post(std::function<void()> Call)
+    {
+        const QMutexLocker lock(&FMutex);
+        FPending.push_back(std::move(Call));
+    }
+    // Runs Work away from the window's thread while Open keeps its input (TBackgroundWork).
+    void Run(const std::function<void()> &Work, const QObject *Open)
+    {
+        TBackgroundWork::Run(Work, [this](double) { Deliver(); }, Open);
+        Deliver();
+    }
+
+private:
+    void Deliver()
+    {
+        std::vector<std::function<void()>> batch;
+        {
+            const QMutexLocker lock(&FMutex);
+            batch.swap(FPending);
+        }
+        for (const std::function<void()> &call : batch)
+            call();
+    }
+    QMutex FMutex;
+    std::vector<std::function<void()>> FPending;
+};
 
 QString WithoutSlash(const QString &Folder)
 {
@@ -645,18 +678,10 @@ bool TGenerateController::CheckProject(bool ShowFileDialog)
         return false;
     }
     KXPDatabase &db = *lib.Database();
-    // 2. An upload folder when files are uploaded.
-    bool upload = false;
-    {
-        TBookmarkGuard bookmark(FCurrent);
-        upload = ProjectUsesUpload(db);
-    }
-    if (upload && project.UploadFolder().isEmpty() && FContext.ShowAgainFlags.Flag(48)) {
-        FHost.ShowAspTab();
-        RevealAndFocus(QStringLiteral("edUploadPath"));
-        FContext.ShowAgainFlags.ShowAgainMessage(48, TMsgDlgType::mtInformation, GenerateTexts::UploadFolder);
+    // 2. An upload folder when files are uploaded (objects not read yet are
+    // checked once the run has read them).
+    if (UploadFolderMissing())
         return false;
-    }
     // 3. The administrator's login.
     const QString security = project.SecurityType();
     const bool hardCode = security == QLatin1String("Hard Code") || security == QLatin1String("Both");
@@ -769,6 +794,92 @@ bool TGenerateController::CheckProject(bool ShowFileDialog)
     return true;
 }
 
+bool TGenerateController::UploadFolderMissing()
+{
+    KXP &lib = *FContext.GeneratorApp;
+    const KXPDatabase *db = lib.Database();
+    bool upload = false;
+    if (db) {
+        TBookmarkGuard bookmark(FCurrent);
+        upload = ProjectUsesUpload(*db);
+    }
+    if (!upload || !lib.Project()->UploadFolder().isEmpty() || !FContext.ShowAgainFlags.Flag(48))
+        return false;
+    FHost.ShowAspTab();
+    RevealAndFocus(QStringLiteral("edUploadPath"));
+    FContext.ShowAgainFlags.ShowAgainMessage(48, TMsgDlgType::mtInformation, GenerateTexts::UploadFolder);
+    return true;
+}
+
+void TGenerateController::ClearEarlierOutput()
+{
+    if (chkClearFolder->isHidden() || !chkClearFolder->isChecked())
+        return;
+    const bool toTrash = FContext.Settings().ReadBool(Sections::General, SettingNames::MoveToRecycleBin, false);
+    ClearOutputFolder(FProjectFolder);
+    for (const char *sub : {"wwwroot/filemanager", "wwwroot/ckeditor", "wwwroot/tinymce"}) {
+        const QString path = FProjectFolder + QLatin1String(sub);
+        if (QFileInfo(path).isDir() || QFileInfo(path).isSymLink())
+            RemoveFolder(FProjectFolder, path, toTrash); // errors here do not stop the run
+    }
+}
+
+bool TGenerateController::ReadGeneratedTables()
+{
+    KXP &lib = *FContext.GeneratorApp;
+    KXPDatabase *db = lib.Database();
+    if (!db)
+        return true;
+    std::vector<KXPTable *> tables;
+    for (int i = 1; i <= db->TableCount(); ++i) {
+        KXPTable *t = db->TableAt(i);
+        if (t && t->TblGen() && (t->Kind() == KXPTableKind::Table || t->Kind() == KXPTableKind::View) && !t->TblLoaded())
+            tables.push_back(t);
+    }
+    if (tables.empty())
+        return true;
+    std::vector<KXPTable *> read;
+    const KXPTable *failed = nullptr;
+    QString failure;
+    {
+        // Nothing else reads an object while the worker does.
+        const KXPProject::TLoadPause held(lib.Project());
+        TPostedCalls calls;
+        calls.Run(
+            [&] {
+                for (KXPTable *t : tables) {
+                    if (lib.Aborted())
+                        return;
+                    const QString line = GenerateTexts::ReadingObject(t->TblType(), t->TblName());
+                    calls.Post([this, line] { Console(line, ftNormal); });
+                    QString error;
+                    if (!t->Load(&error)) {
+                        failed = t;
+                        failure = error;
+                        return;
+                    }
+                    read.push_back(t);
+                }
+            },
+            FProgressForm.data());
+    }
+    // The tree and the grids show what was read.
+    for (KXPTable *t : read)
+        lib.AnnounceTableLoaded(*t);
+    if (failed) {
+        Console(GenerateTexts::ObjectNotRead(failed->TblType(), failed->TblName(), failure), ftError);
+        return false;
+    }
+    if (CheckAborted())
+        return false;
+    // What was read may upload files.
+    if (UploadFolderMissing()) {
+        Console(GenerateTexts::UploadFolder, ftError);
+        return false;
+    }
+    return true;
+}
+
 void TGenerateController::BtnGenerateClick(bool ShowFileDialog)
 {
     KXP *lib = FContext.GeneratorApp.get();
@@ -784,17 +895,7 @@ void TGenerateController::BtnGenerateClick(bool ShowFileDialog)
     FProjectFolder.clear();
     bool closed = false;
     if (CheckProject(ShowFileDialog)) {
-        // 13. Clearing the earlier output.
-        if (!chkClearFolder->isHidden() && chkClearFolder->isChecked()) {
-            const bool toTrash = FContext.Settings().ReadBool(Sections::General, SettingNames::MoveToRecycleBin, false);
-            ClearOutputFolder(FProjectFolder);
-            for (const char *sub : {"wwwroot/filemanager", "wwwroot/ckeditor", "wwwroot/tinymce"}) {
-                const QString path = FProjectFolder + QLatin1String(sub);
-                if (QFileInfo(path).isDir() || QFileInfo(path).isSymLink())
-                    RemoveFolder(FProjectFolder, path, toTrash); // errors here do not stop the run
-            }
-        }
-        // 14 to 26.
+        // 13 to 26 (the earlier output is cleared once the objects to generate are read).
         const KXP::TProgress previous = lib->ProgressCallback();
         {
             TBookmarkGuard bookmark(FCurrent);
@@ -871,6 +972,13 @@ bool TGenerateController::Generate()
     LastConsoleText.clear();
     LastRunHasError = false;
 
+    // The objects to generate that were not read yet are read now, before anything
+    // is written or cleared: one that cannot be read stops the run.
+    if (!ReadGeneratedTables())
+        return false;
+    // 13. Clearing the earlier output.
+    ClearEarlierOutput();
+
     // 15. The generation script, written away from the window's thread; its
     // progress lines reach the console as the window's thread ticks.
     {
@@ -878,29 +986,16 @@ bool TGenerateController::Generate()
         // The theme's style sheets compile meanwhile; the style-sheet step takes them.
         StyleSheets().CompileThemeSheetsAhead();
         const KXP::TProgress toConsole = lib.ProgressCallback();
-        QMutex mutex;
-        QStringList lines;
-        lib.SetProgressCallback([&mutex, &lines](const QString &Text) {
-            const QMutexLocker lock(&mutex);
-            lines << Text;
-        });
-        const auto deliver = [&] {
-            QStringList batch;
-            {
-                const QMutexLocker lock(&mutex);
-                batch.swap(lines);
-            }
-            if (toConsole)
-                for (const QString &line : std::as_const(batch))
-                    toConsole(line);
-        };
         QString written;
+        TPostedCalls calls;
+        lib.SetProgressCallback([&calls, &toConsole](const QString &Text) {
+            if (toConsole)
+                calls.Post([&toConsole, Text] { toConsole(Text); });
+        });
         // The console keeps its input: its Cancel sets the library's abort flag,
         // which the writing of the script watches.
-        TBackgroundWork::Run([&lib, &written] { written = lib.WriteGenerationScript(false); }, [&](double) { deliver(); },
-                             console);
+        calls.Run([&lib, &written] { written = lib.WriteGenerationScript(false); }, console);
         lib.SetProgressCallback(toConsole);
-        deliver();
         FScriptFile = written;
     }
     const QString script = FScriptFile;
@@ -1019,15 +1114,13 @@ bool TGenerateController::PrepareOutputFolder()
     }
     if (FContext.Dialogs().MessageDlg(PublishClearQuestion(output), TMsgDlgType::mtInformation, mbOKCancel) != mrOk)
         return false;
-    // Only the earlier publish inside it goes, never the folder itself.
+    // Cleared as the question said, for good: everything in it goes (a link in it
+    // is removed itself, never followed), the folder itself stays.
     TCursorGuard cursor;
-    for (const QString &sub : PublishOutputSubfolders()) {
-        const QString path = NormalFolder(output) + sub;
-        QString error;
-        if ((QFileInfo(path).isDir() || QFileInfo(path).isSymLink()) && !RemoveFolder(output, path, false, &error)) {
-            Console(error, ftError);
-            return false;
-        }
+    QString error;
+    if (!ClearFolderContents(output, &error)) {
+        Console(error, ftError);
+        return false;
     }
     return true;
 }

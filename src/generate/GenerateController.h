@@ -165,6 +165,18 @@ private:
     void RevealAndFocus(const QString &ObjectName);
     void ShowSecurityAndFocus(const QString &ObjectName);
     bool CheckProject(bool ShowFileDialog);
+    // The upload check: a generated object uses file upload, the project has no
+    // upload folder and the message is still on: the folder's edit and the message
+    // are shown, and the run is to stop (true). Only the fields each object holds count.
+    bool UploadFolderMissing();
+    // The tables and views to generate whose fields are not read yet (the project
+    // loads its tables dynamically), read once each on the worker with a console
+    // line each; false (after an error line naming the object and the reason) when
+    // one cannot be read or the run was cancelled.
+    bool ReadGeneratedTables();
+    // "Clear project folder first": the files of the last generation and the
+    // editors' folders of wwwroot go.
+    void ClearEarlierOutput();
     // Steps from the console on; true when the console was closed after a good run.
     bool Generate();
     bool PrepareOutputFolder();

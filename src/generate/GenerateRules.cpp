@@ -16,6 +16,16 @@ QString GenerateTexts::DotnetNotSupported(const QString &Version)
         + QStringLiteral(") is not supported. Please install v2.1.1 or newer.");
 }
 
+QString GenerateTexts::ReadingObject(const QString &Kind, const QString &Name)
+{
+    return QStringLiteral("Reading ") + Kind.toLower() + QLatin1Char(' ') + Name + QStringLiteral("...");
+}
+
+QString GenerateTexts::ObjectNotRead(const QString &Kind, const QString &Name, const QString &Error)
+{
+    return QStringLiteral("Failed to read ") + Kind.toLower() + QLatin1Char(' ') + Name + QStringLiteral(": ") + Error.trimmed();
+}
+
 bool SettingTextToBool(const QString &Text, bool Default)
 {
     const QString t = Text.trimmed();
@@ -46,8 +56,9 @@ bool ProjectUsesUpload(const KXPDatabase &Database)
         if (!t || !t->TblGen())
             continue;
         const bool inline_ = t->TblInlineEdit() || t->TblInlineAdd() || t->TblInlineCopy();
-        for (int j = 1; j <= t->Fields()->Count(); ++j) {
-            const KXPField *f = t->Fields()->ItemAt(j);
+        const KXPFields *fields = t->LoadedFields();
+        for (int j = 1; j <= fields->Count(); ++j) {
+            const KXPField *f = fields->ItemAt(j);
             if (f && f->FldEditTag() == QLatin1String("FILE")
                 && ((f->FldList() && inline_) || f->FldAdd() || f->FldEdit() || f->FldMultiUpdate()))
                 return true;
@@ -143,6 +154,25 @@ bool RemoveFolder(const QString &Folder, const QString &Path, bool ToTrash, QStr
         return false;
     }
     return FileSafety::RemoveBelow(Folder, Path, ToTrash, Error);
+}
+
+bool ClearFolderContents(const QString &Folder, QString *Error)
+{
+    const QFileInfo info(Folder);
+    if (!info.isDir())
+        return true;
+    const QDir dir(Folder);
+    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    bool ok = true;
+    for (const QFileInfo &entry : entries) {
+        QString error;
+        if (!FileSafety::RemoveBelow(Folder, entry.absoluteFilePath(), false, &error) && ok) {
+            ok = false;
+            if (Error)
+                *Error = error;
+        }
+    }
+    return ok;
 }
 
 namespace {

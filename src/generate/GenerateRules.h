@@ -37,6 +37,10 @@ inline const QString ProjectReplaced = QStringLiteral(
     "The project was closed while it was being generated; the remaining steps of the run were skipped.");
 // ".NET Command Line Tools (" + Version + ") is not supported. Please install v2.1.1 or newer."
 QString DotnetNotSupported(const QString &Version);
+// The console's line for an object whose fields the run reads: "Reading table Orders...".
+QString ReadingObject(const QString &Kind, const QString &Name);
+// "Failed to read table Orders: " + the library's message.
+QString ObjectNotRead(const QString &Kind, const QString &Name, const QString &Error);
 }
 
 // "True"/"False" in any letter case, or a number in the locale's notation (or
@@ -48,7 +52,9 @@ QString SettingText(const QVariant &Value);
 
 // Whether a generated object uses file upload: a field whose edit tag is
 // exactly "FILE" is on the add page, the edit page, in multi-update, or on the
-// list page of an object that allows inline edit, add or copy.
+// list page of an object that allows inline edit, add or copy. Only the fields
+// each object holds count: nothing is read from the database (an object not
+// loaded yet is checked once the run has read it).
 bool ProjectUsesUpload(const KXPDatabase &Database);
 
 // The first "Version: a.b.c" of the output of "dotnet --info" (letter case
@@ -84,6 +90,11 @@ bool IsPathBelow(const QString &Folder, const QString &Path);
 bool RemoveFile(const QString &Folder, const QString &Path, bool ToTrash, QString *Error = nullptr);
 // Removes a folder below Folder with everything in it (a symbolic link: the link only).
 bool RemoveFolder(const QString &Folder, const QString &Path, bool ToTrash, QString *Error = nullptr);
+// Empties Folder for good: every file, folder and link in it goes (a link is
+// removed itself, never followed), the folder itself stays. False and Error (the
+// first entry that could not be removed) when something is left; nothing
+// happens when Folder is no folder.
+bool ClearFolderContents(const QString &Folder, QString *Error = nullptr);
 
 // Why a folder may not be a project folder, empty when it may: "/", the home
 // folder and any folder that holds the home folder are refused, since a run

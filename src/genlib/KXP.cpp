@@ -37,6 +37,7 @@ KXP::KXP() : FProject(std::make_unique<KXPProject>())
 void KXP::AttachLoader(KXPProject &Project)
 {
     Project.SetTableLoader([this](KXPTable &Table) { return ReadObjectFields(Table); });
+    Project.SetTableReader([this](KXPTable &Table, QString &Error) { return ReadTableFields(Table, Error); });
 }
 
 KXP::~KXP()
@@ -548,9 +549,24 @@ bool KXP::ReadObjectFields(KXPTable &Table)
     if (FTableLoadWatcher)
         FTableLoadWatcher(Table, false);
     Progress(QStringLiteral("Loading %1").arg(Table.Name()));
+    QString Error;
+    ReadTableFields(Table, Error);
+    Finish(Error);
+    if (FTableLoadWatcher)
+        FTableLoadWatcher(Table, true);
+    return Error.isEmpty();
+}
+
+bool KXP::ReadTableFields(KXPTable &Table, QString &Error)
+{
+    KXPDatabase *D = Database();
+    if (!D || Table.Project() != FProject.get() || D->Tables()->ExactItem(Table.Name()) != &Table) {
+        Error = QStringLiteral("\"%1\" is not an object of the project's database.").arg(Table.Name());
+        return false;
+    }
     TSchemaTable Read;
     bool Found = false;
-    QString Error;
+    Error.clear();
     bool Ok = ReadOneTable(ConnectionFor(*D), Table.Name(), Read, Found, Error);
     if (Ok && !Found)
         Error = QStringLiteral("Table \"%1\" was not found in the database.").arg(Table.Name());
@@ -564,9 +580,6 @@ bool KXP::ReadObjectFields(KXPTable &Table)
         KXPSync::MergeFields(Table, Read, D->Type());
         KXPSync::ApplyForeignKeys(*D, Table.Name(), Read);
     }
-    Finish(Error);
-    if (FTableLoadWatcher)
-        FTableLoadWatcher(Table, true);
     return Error.isEmpty();
 }
 

@@ -122,6 +122,13 @@ public:
     // TblLoaded says whether they were.
     using TTableLoadWatcher = std::function<void(KXPTable &Table, bool Done)>;
     void SetTableLoadWatcher(TTableLoadWatcher Watcher) { FTableLoadWatcher = std::move(Watcher); }
+    // Tells the watcher (Done true), on the thread that set it, of an object whose
+    // fields were read elsewhere (KXPTable::Load on a worker).
+    void AnnounceTableLoaded(KXPTable &Table)
+    {
+        if (FTableLoadWatcher)
+            FTableLoadWatcher(Table, true);
+    }
     // Puts one table's schema into the main database: a new object, or the fields of
     // the existing one replaced, keeping the settings of fields it had already.
     bool ApplyTable(const TSchemaTable &Table);
@@ -410,6 +417,9 @@ private:
     // The table loader of the projects this library holds: reads the object's
     // fields and keys into it; the object stays as it was when that fails.
     bool ReadObjectFields(KXPTable &Table);
+    // The read itself, on any thread: the object's fields and keys, all or nothing;
+    // false with Error. Neither LastError nor the watcher is touched.
+    bool ReadTableFields(KXPTable &Table, QString &Error);
     // Gives a project just made or read the table loader.
     void AttachLoader(KXPProject &Project);
     TTableLoadWatcher FTableLoadWatcher;

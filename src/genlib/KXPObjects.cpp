@@ -275,6 +275,36 @@ bool KXPTable::LoadFields(bool Retry)
     return Ok;
 }
 
+bool KXPTable::Load(QString *Error)
+{
+    if ((FKind != KXPTableKind::Table && FKind != KXPTableKind::View) || TblLoaded())
+        return true;
+    QString Why;
+    KXPProject *P = Project();
+    // The fields' setters report to the project's LastError: it stays the caller's.
+    const QString CallersError = P ? P->LastError : QString();
+    const bool Ok = P && P->RunTableReader(*this, Why) && TblLoaded();
+    if (P)
+        P->LastError = CallersError;
+    if (!Ok && Why.isEmpty())
+        Why = QStringLiteral("Table \"%1\" could not be read.").arg(Name());
+    FLoadFailed = !Ok;
+    if (Error)
+        *Error = Ok ? QString() : Why;
+    return Ok;
+}
+
+bool KXPProject::RunTableReader(KXPTable &Table, QString &Error)
+{
+    if (!FTableReader) {
+        Error = QStringLiteral("The project cannot read the fields of \"%1\".").arg(Table.Name());
+        return false;
+    }
+    // No read on demand meanwhile: the object is being read here.
+    const TLoadPause Reading(this);
+    return FTableReader(Table, Error);
+}
+
 bool KXPProject::RunTableLoader(KXPTable &Table)
 {
     if (!CanLoadTables())

@@ -570,6 +570,13 @@ public:
     bool LoadFields(bool Retry = false);
     // The last read of the fields failed.
     bool LoadFailed() const { return FLoadFailed; }
+    // Reads the fields and keys of a table or view not loaded yet, now, on the
+    // thread that calls it (work that holds the project for itself, as a generation
+    // run does): true when the object has its fields (other kinds always have
+    // theirs); otherwise false with Error telling why, the object as it was. It
+    // reads also after a failed read or during a pause, and touches neither the
+    // project's LastError nor anything shown.
+    bool Load(QString *Error = nullptr);
     KXPCharts *Charts() { return &FCharts; }
     const KXPCharts *Charts() const { return &FCharts; }
 #define KXP_SETTING KXP_SETTING_ACCESSORS
@@ -841,6 +848,11 @@ public:
     // Runs the loader for the table; while it runs no other table is read on
     // demand (a key naming an object not loaded takes what that object holds).
     bool RunTableLoader(KXPTable &Table);
+    // Reads one object's fields and keys into it on any thread (KXPTable::Load);
+    // false with Error when it cannot. The library sets it beside the loader.
+    using TTableReader = std::function<bool(KXPTable &Table, QString &Error)>;
+    void SetTableReader(TTableReader Reader) { FTableReader = std::move(Reader); }
+    bool RunTableReader(KXPTable &Table, QString &Error);
     // While one lives, no table's fields are read on demand: work over the whole
     // project (synchronising, saving, generating) takes what each object holds.
     class TLoadPause {
@@ -1006,6 +1018,7 @@ private:
     bool FModified = false;
     QString FFileName;
     TTableLoader FTableLoader;
+    TTableReader FTableReader;
     std::thread::id FLoaderThread;
     mutable std::atomic<int> FLoadPause{0};
     struct TNamed {

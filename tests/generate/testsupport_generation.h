@@ -148,6 +148,21 @@ struct TGenerationFixture {
         qputenv("PATH", OldPath);
     }
 
+    // The project loads its tables dynamically: connected anew to the fixture's
+    // database, every table and view is listed without its fields. Statements run on
+    // the database first. The error text, empty on success.
+    QString ConnectDynamically(const QStringList &Statements = {})
+    {
+        if (QString error = WriteSqliteFile(DbFile, Statements); !error.isEmpty())
+            return error;
+        Project().setLoadTablesDynamically(true);
+        TKXPConnection c;
+        c.Name = QStringLiteral("shop");
+        c.Type = QStringLiteral("SQLITE");
+        c.PhysicalPath = DbFile;
+        return Lib().Connect(c) ? QString() : Lib().LastError;
+    }
+
     KXP &Lib() const { return *Ctx.GeneratorApp; }
     KXPProject &Project() const { return *Ctx.GeneratorApp->Project(); }
     QString Path(const QString &Relative) const { return ProjectFolder + Relative; }

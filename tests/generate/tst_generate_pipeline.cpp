@@ -314,6 +314,87 @@ private slots:
         QVERIFY(QFileInfo(f.Path(QStringLiteral("wwwroot/css/adminlte.css"))).size() > 0);
     }
 
+    // A project that loads its tables dynamically: the run reads each object it
+    // generates once, on its worker, a console line each, and generates it whole.
+    void dynamicProjectReadsWhatItGenerates()
+    {
+        TGenerationFixture f;
+        QVERIFY2(f.Error.isEmpty(), qPrintable(f.Error));
+        QVERIFY2((f.Error = f.ConnectDynamically()).isEmpty(), qPrintable(f.Error));
+        KXPDatabase &db = *f.Lib().Database();
+        for (const char *name : {"Customers", "Orders", "CustomerNames"})
+            QVERIFY2(db.Table(QLatin1String(name)) && !db.Table(QLatin1String(name))->TblLoaded(), name);
+        // An object not generated is not read.
+        db.Table(QStringLiteral("Orders"))->setTblGen(false);
+        const int backgroundRuns = TBackgroundWork::RunCount();
+
+        f.Gen->BtnGenerateClick(false);
+
+        const QString console = f.Gen->LastConsoleText;
+        QVERIFY2(!f.Gen->LastRunHasError, qPrintable(console));
+        QCOMPARE(console.split('\n').last(), QStringLiteral("Generation completed successfully."));
+        QCOMPARE(console.count(QStringLiteral("Reading table Customers...")), 1);
+        QCOMPARE(console.count(QStringLiteral("Reading view CustomerNames...")), 1);
+        QVERIFY(!console.contains(QStringLiteral("Reading table Orders")));
+        // Read before the script was written, away from the window's thread.
+        QVERIFY(console.indexOf(QStringLiteral("Reading table Customers...")) < console.indexOf(QStringLiteral("Processing table Customers")));
+        QCOMPARE(TBackgroundWork::RunCount(), backgroundRuns + 2);
+        QVERIFY(db.Table(QStringLiteral("Customers"))->TblLoaded());
+        QCOMPARE(db.Table(QStringLiteral("Customers"))->LoadedFields()->Names(), (QStringList{"CustomerID", "Name", "City"}));
+        QVERIFY(db.Table(QStringLiteral("CustomerNames"))->TblLoaded());
+        QVERIFY(!db.Table(QStringLiteral("Orders"))->TblLoaded());
+        // The pages have the fields read.
+        QVERIFY2(ReadFileText(f.Path(QStringLiteral("Pages/CustomersList.cshtml"))).contains(QStringLiteral("City")),
+                 qPrintable(ReadFileText(f.Path(QStringLiteral("Pages/CustomersList.cshtml")))));
+    }
+
+    // A table to generate that the database can no longer give (dropped or renamed
+    // since the project listed it) stops the run with its name and the reason,
+    // before anything is written or cleared.
+    void unreadableTableStopsTheRun_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("dropped") << "DROP TABLE Orders";
+        QTest::newRow("renamed") << "ALTER TABLE Orders RENAME TO OldOrders";
+    }
+
+    void unreadableTableStopsTheRun()
+    {
+        QFETCH(QString, statement);
+        TGenerationFixture f;
+        QVERIFY2(f.Error.isEmpty(), qPrintable(f.Error));
+        QVERIFY2((f.Error = f.ConnectDynamically()).isEmpty(), qPrintable(f.Error));
+        QVERIFY(f.Lib().Database()->Table(QStringLiteral("Orders")));
+        QVERIFY(WriteSqliteFile(f.DbFile, {statement}).isEmpty());
+        // An earlier run's file, named in its log, with "Clear project folder first" on.
+        const QString old = f.Path(QStringLiteral("Pages/OldList.cshtml"));
+        QVERIFY(WriteFileText(old, QStringLiteral("old")));
+        QVERIFY(WriteFileText(f.Path(QStringLiteral("Velobrix.log")), old + QLatin1Char('\n')));
+        f.Gen->chkClearFolder->setChecked(true);
+        const QStringList before = FilesBelow(f.ProjectFolder);
+
+        f.Gen->BtnGenerateClick(false);
+
+        const QString console = f.Gen->LastConsoleText;
+        QVERIFY2(console.contains(QStringLiteral("Reading table Customers...\nReading table Orders...")), qPrintable(console));
+        QCOMPARE(console.split('\n').last(),
+                 QStringLiteral("Error: Failed to read table Orders: Table \"Orders\" was not found in the database."));
+        QVERIFY(!console.contains(QStringLiteral("Starting generation...")));
+        QVERIFY(!console.contains(QStringLiteral("Generation completed")));
+        QVERIFY(f.Gen->LastRunHasError);
+        QVERIFY(f.Gen->ProgressForm());
+        QCOMPARE(f.Gen->ProgressForm()->btnCancel->text(), QStringLiteral("Close"));
+        if (const QString shots = qEnvironmentVariable("VBX_SCREENSHOTS"); !shots.isEmpty())
+            QVERIFY(f.Gen->ProgressForm()->grab().save(shots + QStringLiteral("/console-unreadable-%1.png").arg(QTest::currentDataTag())));
+        // Nothing written, nothing cleared, no generation script.
+        QCOMPARE(FilesBelow(f.ProjectFolder), before);
+        QVERIFY(QDir::temp().entryList({QStringLiteral("velobrix-script-*.json")}).isEmpty());
+        // The object keeps what it had; the project's last error is not the table's.
+        QVERIFY(!f.Lib().Database()->Table(QStringLiteral("Orders"))->TblLoaded());
+        QVERIFY(f.Lib().Database()->Table(QStringLiteral("Customers"))->TblLoaded());
+        QVERIFY(f.Gen->BtnGenerate->isEnabled());
+    }
+
     void clearingKeepsLinesOutsideTheFolder()
     {
         TGenerationFixture f;
@@ -418,7 +499,8 @@ private slots:
     }
 
     // The publish output folder: a relative one lies in the project folder, and
-    // only the earlier publish inside it ("approot", "output") is cleared.
+    // once the user has agreed it is cleared: every file and folder in it goes; a
+    // link in it is removed, what it leads to stays.
     void publishFolderRelativeToProject()
     {
         TGenerationFixture f;
@@ -427,6 +509,12 @@ private slots:
         f.Gen->chkPublish->setChecked(true);
         QVERIFY(WriteFileText(f.Path(QStringLiteral("pub/output/old.dll")), QStringLiteral("x")));
         QVERIFY(WriteFileText(f.Path(QStringLiteral("pub/notes.txt")), QStringLiteral("mine")));
+        QVERIFY(WriteFileText(f.Path(QStringLiteral("pub/.hidden")), QStringLiteral("x")));
+        QVERIFY(WriteFileText(f.Path(QStringLiteral("pub/runtimes/linux/lib.so")), QStringLiteral("x")));
+        const QString outside = f.Dir.filePath(QStringLiteral("shared-lib"));
+        QVERIFY(WriteFileText(outside + QStringLiteral("/keep.dll"), QStringLiteral("keep")));
+        QVERIFY(QFile::link(outside, f.Path(QStringLiteral("pub/linked"))));
+        QVERIFY(QFile::link(outside + QStringLiteral("/keep.dll"), f.Path(QStringLiteral("pub/linked.dll"))));
         // The same relative path in the working folder is not the project's.
         QTemporaryDir work;
         QVERIFY(WriteFileText(work.filePath(QStringLiteral("pub/output/other.dll")), QStringLiteral("x")));
@@ -440,8 +528,11 @@ private slots:
         QCOMPARE(Env.Dialogs.Texts().value(0), QStringLiteral("Output folder %1pub is not empty, it will be cleared first. "
                                                               "If the web application is running, stop it first and then click OK to continue.")
                                                    .arg(f.ProjectFolder));
-        QVERIFY(!QFile::exists(f.Path(QStringLiteral("pub/output/old.dll"))));
-        QCOMPARE(ReadFileText(f.Path(QStringLiteral("pub/notes.txt"))), QStringLiteral("mine"));
+        QVERIFY2(f.Gen->LastConsoleText.contains(QStringLiteral("Project has been published to")), qPrintable(f.Gen->LastConsoleText));
+        QVERIFY(QFileInfo(f.Path(QStringLiteral("pub"))).isDir());
+        QCOMPARE(QDir(f.Path(QStringLiteral("pub"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+        QCOMPARE(ReadFileText(outside + QStringLiteral("/keep.dll")), QStringLiteral("keep"));
         QVERIFY(QFile::exists(work.filePath(QStringLiteral("pub/output/other.dll"))));
     }
 
@@ -454,6 +545,7 @@ private slots:
         QTest::newRow("home") << "{home}" << "it is the home folder or holds it.";
         QTest::newRow("above home") << "{home}/.." << "it is the home folder or holds it.";
         QTest::newRow("project folder") << "{project}" << "it is the project folder or holds it.";
+        QTest::newRow("project file's folder") << "{file}" << "it holds the project file.";
     }
 
     void publishFolderOfHomeIsRefused()
@@ -466,7 +558,11 @@ private slots:
         QVERIFY(WriteFileText(f.Path(QStringLiteral("output/keep.txt")), QStringLiteral("x")));
         const QByteArray oldHome = qgetenv("HOME");
         qputenv("HOME", home.toLocal8Bit());
-        setting.replace(QStringLiteral("{home}"), home).replace(QStringLiteral("{project}"), f.ProjectFolder);
+        // The project file lies in a folder of its own beside the project folder.
+        const QString files = f.Dir.filePath(QStringLiteral("projects"));
+        QVERIFY(WriteFileText(files + QStringLiteral("/output/notes.txt"), QStringLiteral("x")));
+        f.Ctx.ProjectFileName = files + QStringLiteral("/shop.kxz");
+        setting.replace(QStringLiteral("{home}"), home).replace(QStringLiteral("{project}"), f.ProjectFolder).replace(QStringLiteral("{file}"), files);
         QVERIFY(QDir().mkpath(setting + QStringLiteral("/output")));
         f.Lib().SetSetting(QStringLiteral("CheckInternetConnection"), QStringLiteral("False"));
         f.Lib().SetSetting(QStringLiteral("PublishOutputFolder"), setting);
@@ -478,6 +574,7 @@ private slots:
 
         QVERIFY(QFile::exists(home + QStringLiteral("/output/thesis.odt")));
         QVERIFY(QFile::exists(f.Path(QStringLiteral("output/keep.txt"))));
+        QVERIFY(QFile::exists(files + QStringLiteral("/output/notes.txt")));
         const QStringList texts = Env.Dialogs.Texts();
         const QString expected = QStringLiteral("The publish output folder %1 is not cleared: %2")
                                      .arg(QDir::cleanPath(QDir(setting).absolutePath()), reason);

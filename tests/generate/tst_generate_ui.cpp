@@ -251,6 +251,82 @@ private slots:
         }
     }
 
+    // A project that loads its tables dynamically: the checks before a run read no
+    // object; an object not read yet is checked for file upload once the run has
+    // read it (on its worker, a console line each), and the run stops then, before
+    // anything is written.
+    void checksReadNoObject()
+    {
+        TGenerationFixture f;
+        QVERIFY2(f.Error.isEmpty(), qPrintable(f.Error));
+        QVERIFY2((f.Error = f.ConnectDynamically({QStringLiteral("CREATE TABLE Docs (DocID INTEGER PRIMARY KEY, Content BLOB)")})).isEmpty(),
+                 qPrintable(f.Error));
+        KXPDatabase &db = *f.Lib().Database();
+        const QStringList names{"Customers", "CustomerNames", "Docs", "Orders"};
+        const auto loaded = [&] {
+            QStringList list;
+            for (const QString &name : names)
+                if (KXPTable *t = db.Table(name); t && t->TblLoaded())
+                    list << name;
+            return list;
+        };
+        QCOMPARE(db.TableCount(), 4);
+        QCOMPARE(loaded(), QStringList());
+        // Stopped by a check after the upload check: nothing was read.
+        const QString templateFile = f.Gen->TemplateFileOpenEdit->text();
+        f.Gen->TemplateFileOpenEdit->setText(QString());
+        f.Gen->dxBarBtnGenerateLastClick();
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Please specify template file.")});
+        QCOMPARE(loaded(), QStringList());
+        QVERIFY(!f.Gen->ProgressForm());
+
+        // The run reads what it generates; Docs then uploads its content.
+        Env.Dialogs.Clear();
+        f.Gen->TemplateFileOpenEdit->setText(templateFile);
+        f.Gen->dxBarBtnGenerateLastClick();
+        const QString upload = QStringLiteral("Upload folder is unspecified. If you use file upload, please specify an upload folder "
+                                              "and setup write permission.");
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{upload});
+        QCOMPARE(loaded(), names);
+        QCOMPARE(db.Table(QStringLiteral("Docs"))->LoadedFields()->Item(QStringLiteral("Content"))->FldEditTag(), QStringLiteral("FILE"));
+        const QString console = f.Gen->LastConsoleText;
+        for (const QString &line : {"Reading table Customers...", "Reading view CustomerNames...", "Reading table Docs...",
+                                    "Reading table Orders..."})
+            QVERIFY2(console.count(line) == 1, qPrintable(console));
+        QCOMPARE(console.split(QLatin1Char('\n')).last(), QStringLiteral("Error: ") + upload);
+        QCOMPARE(f.Form->PageControl2->currentWidget(), f.Form->TabASP);
+        QVERIFY(!QFileInfo::exists(f.Path(QStringLiteral("Program.cs"))));
+        QVERIFY(f.Gen->BtnGenerate->isEnabled());
+    }
+
+    // "Testing root URL" follows its rule right after a new project's first save,
+    // without the tab being shown again.
+    void testingUrlFollowsTheFirstSave()
+    {
+        TGenerationFixture f;
+        f.Ctx.ProjectFileName.clear();
+        f.Form->resize(1300, 740);
+        f.Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.Form.get()));
+        f.Form->pcMain->setCurrentWidget(f.Form->tsSettings);
+        f.Form->PageControl2->setCurrentWidget(f.Form->TabGenerate);
+        QTRY_VERIFY(f.Gen->chkbxBrowse->isVisible());
+        for (QAbstractButton *b : {static_cast<QAbstractButton *>(f.Gen->chkbxBrowse), static_cast<QAbstractButton *>(f.Gen->rbOther)})
+            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+        QVERIFY(f.Gen->chkbxBrowse->isChecked() && f.Gen->rbOther->isChecked());
+        QVERIFY(!f.Gen->lciTestingURL->isEnabled());
+
+        const QString file = f.Dir.filePath(QStringLiteral("shop.kxz"));
+        Env.Dialogs.FileAnswers << file;
+        QVERIFY(f.Form->RunCommand(QStringLiteral("FileSave")));
+        QCOMPARE(f.Ctx.ProjectFileName, file);
+        QVERIFY(QFileInfo::exists(file));
+        QVERIFY(f.Gen->lciTestingURL->isEnabled());
+        QVERIFY(f.Gen->edTestingURL->isEnabled());
+        QTest::keyClicks(f.Gen->edTestingURL, QStringLiteral("http://localhost:8080/"));
+        QCOMPARE(f.Project().TestingUrl(), QStringLiteral("http://localhost:8080/"));
+    }
+
     // A leading "~" in the project folder is the home folder, as in a shell: the
     // folder is made there, never a folder named "~" below the working folder.
     void projectFolderBelowHome_data()

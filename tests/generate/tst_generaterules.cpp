@@ -376,6 +376,28 @@ private slots:
         QVERIFY(RemoveFolder(dir.filePath(QStringLiteral("p")), dir.filePath(QStringLiteral("p/wwwroot/tinymce")), false));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("p/wwwroot/tinymce"))));
     }
+
+    // Clearing a folder: everything in it goes, hidden files and folders too; a link
+    // in it goes itself, what it leads to stays; the folder stays.
+    void clearFolderContents()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("out"));
+        for (const char *file : {"out/a.dll", "out/.hidden", "out/output/x/y.dll", "out/.cache/z", "keep/file.txt", "keep.txt"})
+            QVERIFY2(Touch(dir.filePath(QLatin1String(file))), file);
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("keep")), out + QStringLiteral("/linked-folder")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("keep.txt")), out + QStringLiteral("/linked-file")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), out + QStringLiteral("/broken")));
+        QString error;
+        QVERIFY2(ClearFolderContents(out, &error), qPrintable(error));
+        QVERIFY(QFileInfo(out).isDir());
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("keep/file.txt"))));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("keep.txt"))));
+        // A folder that is not there is left alone.
+        QVERIFY(ClearFolderContents(dir.filePath(QStringLiteral("none"))));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("none"))));
+    }
 };
 
 VBX_TEST_MAIN(TestGenerateRules)

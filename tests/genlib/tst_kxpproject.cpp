@@ -758,6 +758,54 @@ private slots:
         QVERIFY(App.LastError.contains(QStringLiteral("twice")));
     }
 
+    // An explicit read of an object's fields on a thread of its own (a generation
+    // run's worker): the result and the reason come back to the caller, the
+    // project's LastError stays as it was, and the read is not put off by a pause.
+    void tableLoadOnAnotherThread()
+    {
+        KXP App;
+        MakeProject(App);
+        KXPDatabase *D = App.Database();
+        KXPTable *Orders = D->Table(QStringLiteral("orders"));
+        KXPTable *Customers = D->Table(QStringLiteral("customers"));
+        Orders->setTblLoaded(false);
+        Customers->setTblLoaded(false);
+        QStringList Asked;
+        App.SetSchemaReader([&Asked](const TKXPConnection &, const QStringList *Tables, TSchema &Out, QString &) {
+            Asked << (Tables ? Tables->join(u',') : QStringLiteral("*"));
+            Out = Schema();
+            Out.Tables.removeIf([](const TSchemaTable &T) { return T.Name == u"customers"; });
+            if (Tables)
+                Out.Tables.removeIf([Tables](const TSchemaTable &T) { return !Tables->contains(T.Name); });
+            return true;
+        });
+        App.LastError = QStringLiteral("before");
+        App.Project()->LastError = QStringLiteral("before");
+        bool OrdersRead = false, CustomersRead = true;
+        QString OrdersError = QStringLiteral("x"), CustomersError;
+        {
+            const KXPProject::TLoadPause Held(App.Project());
+            std::thread Worker([&] {
+                OrdersRead = Orders->Load(&OrdersError);
+                CustomersRead = Customers->Load(&CustomersError);
+            });
+            Worker.join();
+        }
+        QVERIFY(OrdersRead);
+        QCOMPARE(OrdersError, QString());
+        QVERIFY(Orders->TblLoaded() && !Orders->LoadFailed());
+        QCOMPARE(Orders->LoadedFields()->Names(), (QStringList{"id", "name", "kind"}));
+        QVERIFY(!CustomersRead);
+        QCOMPARE(CustomersError, QStringLiteral("Table \"customers\" was not found in the database."));
+        QVERIFY(!Customers->TblLoaded() && Customers->LoadFailed());
+        QCOMPARE(App.LastError, QStringLiteral("before"));
+        QCOMPARE(App.Project()->LastError, QStringLiteral("before"));
+        // An object that has its fields is not read again.
+        Asked.clear();
+        QVERIFY(Orders->Load());
+        QCOMPARE(Asked, QStringList());
+    }
+
     void invalidSchemaChangesNothing_data()
     {
         QTest::addColumn<QString>("Fault");
