@@ -409,7 +409,7 @@ private:
     bool ReadLinkSource(KXPTable &Table, KXPDatabase *&Source, TSchemaTable &Out, QString &Error);
     // The table loader of the projects this library holds: reads the object's
     // fields and keys into it; the object stays as it was when that fails.
-    bool ReadObjectFields(KXPTable &Table);
+    bool ReadObjectFields(KXPTable &Table, QString &Error);
     // Gives a project just made or read the table loader.
     void AttachLoader(KXPProject &Project);
     TTableLoadWatcher FTableLoadWatcher;

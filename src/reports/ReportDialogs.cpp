@@ -2,6 +2,7 @@
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "core/DialogService.h"
+#include "core/Quoting.h"
 #include "core/ReportKinds.h"
 #include "core/Utils.h"
 #include "genlib/KXP.h"
@@ -299,10 +300,11 @@ QList<TSourceObject> ReportSourceObjects(TAppContext &Context, TCurrentObjects &
     KXPDatabase *db = Db(Context);
     if (!db)
         return L;
+    const KXP *lib = Context.GeneratorApp.get();
     Current.SetBookmark();
     for (int i = 1; i <= db->TableCount(); ++i) {
         const KXPTable *t = db->TableAt(i);
-        if (!t->TblLoaded() || !t->TblError().isEmpty())
+        if (!IsLoaded(lib, t->TblName()) || !t->TblError().isEmpty())
             continue;
         switch (t->Kind()) {
         case KXPTableKind::Table: L.append({t->TblName(), 1}); break;
@@ -1318,7 +1320,8 @@ void TfrmDashboard::FormShow()
     if (db)
         for (int i = 1; i <= db->TableCount(); ++i) {
             const KXPTable *t = db->TableAt(i);
-            if (!t->TblLoaded() || t->TblReportType() == QLatin1String("dashboard") || !t->TblGen())
+            if (!IsLoaded(FContext.GeneratorApp.get(), t->TblName()) || t->TblReportType() == QLatin1String("dashboard")
+                || !t->TblGen())
                 continue;
             if (t->TblShowReport() && (t->TblReportType() == QLatin1String("summary") || t->TblReportType() == QLatin1String("crosstab"))) {
                 FChoices << t->TblName();
