@@ -56,6 +56,18 @@ KXPDatabase *Db(TAppContext &Context)
     return app ? app->Database() : nullptr;
 }
 
+// The fields of the source object the user chose, read when they were not yet; a
+// read that failed is told (the object's own error) and gives none.
+QList<TFieldItem> SourceFields(TAppContext &Context, const KXPTable &Source)
+{
+    QList<TFieldItem> L;
+    for (const auto &f : *Source.Fields())
+        L.append({f->FldName(), f->FldType()});
+    if (!Source.TblLoaded() && !Source.LastLoadError().isEmpty())
+        Context.Dialogs().ShowError(Source.LastLoadError());
+    return L;
+}
+
 void SetComboTextQuietly(QComboBox *Combo, const QString &Text)
 {
     const QSignalBlocker block(Combo);
@@ -616,8 +628,7 @@ void TfrmRptWiz::TableChanged()
     FCurrent.SetBookmark();
     if (KXPDatabase *db = Db(FContext))
         if (const KXPTable *t = db->Table(TableName))
-            for (const auto &f : *t->Fields())
-                AvailableFields.append({f->FldName(), f->FldType()});
+            AvailableFields = SourceFields(FContext, *t);
     FCurrent.GotoBookmark();
     FillList(SrcList, AvailableFields);
     if (SrcList->count() > 0)
@@ -1066,8 +1077,7 @@ void TfrmCrosstab::GetAvailableFields()
     FCurrent.SetBookmark();
     if (KXPDatabase *db = Db(FContext))
         if (const KXPTable *t = db->Table(FTableName))
-            for (const auto &f : *t->Fields())
-                AvailableFields.append({f->FldName(), f->FldType()});
+            AvailableFields = SourceFields(FContext, *t);
     FCurrent.GotoBookmark();
 }
 

@@ -31,6 +31,8 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <QScopeGuard>
+#include <memory>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -660,6 +662,60 @@ private slots:
             QCOMPARE(ReadObjects(), (QStringList{"mediatype", "users"}));
         }
         QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+        ctx.GeneratorApp->SetModified(false);
+    }
+
+    // The object chosen in a report dialog cannot be read (its file is gone): the
+    // dialog tells the object's own error and lists no field; with the real box too.
+    void reportDialogsTellAFailedRead_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("realBox");
+        QTest::newRow("summary") << "dxBarBtnAddReport" << false;
+        QTest::newRow("crosstab") << "dxBarBtnAddReportC" << false;
+        QTest::newRow("summary, real box") << "dxBarBtnAddReport" << true;
+        QTest::newRow("crosstab, real box") << "dxBarBtnAddReportC" << true;
+    }
+
+    void reportDialogsTellAFailedRead()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, realBox);
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        QVERIFY(Start(ctx, form));
+        const QString path = Db()->PhysicalPath();
+        QVERIFY(QFile::rename(path, path + QStringLiteral(".away")));
+        auto back = qScopeGuard([&] {
+            QFile::remove(path);   // what the failed read may have left
+            QFile::rename(path + QStringLiteral(".away"), path);
+        });
+        std::unique_ptr<TRealModalBoxes> boxes;
+        if (realBox)
+            boxes = std::make_unique<TRealModalBoxes>();
+        QStringList fields{QStringLiteral("(not chosen)")};
+        RealModal::CloseNextModal([&](QWidget *Modal) {
+            QComboBox *tables = Modal->findChild<QComboBox *>(QStringLiteral("edTableName"));
+            if (tables && Choose(tables, QStringLiteral("mediatype (Table)"))) {
+                fields.clear();
+                if (auto *wiz = qobject_cast<TfrmRptWiz *>(Modal))
+                    for (int i = 0; i < wiz->SrcList->count(); ++i)
+                        fields << wiz->SrcList->item(i)->text();
+                else if (auto *cross = qobject_cast<TfrmCrosstab *>(Modal))
+                    for (const TFieldItem &f : cross->AvailableFields)
+                        fields << f.Name;
+            }
+            static_cast<QDialog *>(Modal)->reject();
+        });
+        QVERIFY(form.RunCommand(command));
+        const KXPTable *media = Db()->Table(QStringLiteral("mediatype"));
+        QVERIFY(!media->TblLoaded());
+        QVERIFY(!media->LastLoadError().isEmpty());
+        QCOMPARE(fields, QStringList());
+        const QStringList told = boxes ? boxes->Dialogs.Texts() : Env.Dialogs.Texts();
+        QCOMPARE(told, QStringList{media->LastLoadError()});
+        if (boxes)
+            QCOMPARE(boxes->Dialogs.Depth, 0);
         ctx.GeneratorApp->SetModified(false);
     }
 
