@@ -443,7 +443,8 @@ void MoveViewReferences(KXP &Lib, const QString &OldName, const QString &NewName
             continue;
         if (t->Kind() == KXPTableKind::Report && t->TblReportSourceTable() == OldName)
             t->setTblReportSourceTable(NewName);
-        KXPFields *fields = t->Fields();
+        // What each object holds: an object not read yet has no lookup to follow.
+        KXPFields *fields = t->LoadedFields();
         for (int f = 1; f <= fields->Count(); ++f)
             if (KXPField *fld = fields->ItemAt(f); fld && fld->FldTagLnkTable() == OldName)
                 fld->setFldTagLnkTable(NewName);

@@ -1,6 +1,7 @@
 #include "database/QueryBuilderForm.h"
 #include "core/AppContext.h"
 #include "core/DialogService.h"
+#include "core/Quoting.h"
 #include "core/SettingsStore.h"
 #include "core/UniDac.h"
 #include "core/ViewStatements.h"
@@ -283,12 +284,27 @@ void TfrmQueryBuilder::showEvent(QShowEvent *Event)
     }
 }
 
+const TqbMetadata &TfrmQueryBuilder::Metadata() const
+{
+    return FQueryBuilder->Metadata();
+}
+
 void TfrmQueryBuilder::LoadMetadata()
 {
+    TqbMetadata metadata;
+    // The tables and views the object tree offers: with "Show Loaded Tables Only"
+    // those read already, otherwise every one, read when its box is asked for.
     if (KXP *lib = Lib(); lib && lib->Database() && lib->Database()->TableCount() > 0)
-        FMetadata = LoadOfflineMetadata(*lib->Project(), FQBType);
+        metadata = LoadOfflineMetadata(*lib->Project(), FQBType, IsShowLoadedTablesOnly(lib));
     FQueryBuilder->SetDialect(FQBType);
-    FQueryBuilder->SetMetadata(FMetadata);
+    FQueryBuilder->SetObjectReader([this](TqbMetadata &Metadata, const QString &Name) {
+        KXP *lib = Lib();
+        if (!lib)
+            return false;
+        TWaitCursor wait;
+        return ReadOfflineObject(*lib->Project(), Metadata, Name, FQBType);
+    });
+    FQueryBuilder->SetMetadata(metadata);
 }
 
 void TfrmQueryBuilder::FormShow()

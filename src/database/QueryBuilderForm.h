@@ -71,8 +71,10 @@ public:
     void ShowParseWarning();
 
     const SelectSql::TParserError &ParserError() const { return FParserError; }
-    const TqbMetadata &Metadata() const { return FMetadata; }
-    // Reads the offline metadata from the project (done on show).
+    // What the builder knows of the project's objects now.
+    const TqbMetadata &Metadata() const;
+    // Reads the offline metadata from the project (done on show): the objects the
+    // object tree offers, none of them read; one is read when the user asks for its box.
     void LoadMetadata();
 
     QLineEdit *edName = nullptr;
@@ -117,6 +119,5 @@ private:
     int FLastPage = 0;
     bool FChangingPage = false;
     SelectSql::TParserError FParserError;
-    TqbMetadata FMetadata;
     TDbHandle FConnection;   // kept open for the rows on "Result"
 };

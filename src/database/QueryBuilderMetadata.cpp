@@ -40,57 +40,48 @@ const TqbObject *TqbMetadata::Object(const TTableRef &Table) const
     return same ? o : nullptr;
 }
 
-TqbMetadata LoadOfflineMetadata(const KXPProject &Project, TqbType Dialect)
+namespace {
+
+void PutFields(TqbObject &O, const KXPFields &Fields, TqbType Dialect)
 {
-    TqbMetadata m;
-    const KXPDatabase *db = Project.Database();
-    if (!db)
-        return m;
-    for (int i = 1; i <= db->TableCount(); ++i) {
-        const KXPTable *t = db->TableAt(i);
-        if (!t || !t->TblLoaded() || (t->Kind() != KXPTableKind::Table && t->Kind() != KXPTableKind::View))
+    O.Fields.clear();
+    for (int f = 1; f <= Fields.Count(); ++f) {
+        const KXPField *fld = Fields.ItemAt(f);
+        if (!fld || KXPSync::IsCustomField(*fld))
             continue;
-        TqbObject o;
-        o.Name = t->Name();
-        o.IsView = t->Kind() == KXPTableKind::View;
-        o.Ident = ProjectName(o.Name, Dialect);
-        o.Schema = t->TblSchema();
-        if (Dialect == qbMSSQL && !o.Schema.isEmpty())
-            o.SchemaIdent = ProjectName(o.Schema, Dialect);
-        const KXPFields *fields = t->Fields();
-        for (int f = 1; f <= fields->Count(); ++f) {
-            const KXPField *fld = fields->ItemAt(f);
-            if (!fld || KXPSync::IsCustomField(*fld))
-                continue;
-            TqbField q;
-            q.Name = fld->Name();
-            q.AdoType = fld->FldType();
-            q.Size = fld->FldSize();
-            q.PrimaryKey = fld->FldIsPrimaryKey();
-            q.TypeName = fld->FldTypeName();
-            q.Ident = ProjectName(q.Name, Dialect);
-            o.Fields << q;
-        }
-        m.Objects << o;
+        TqbField q;
+        q.Name = fld->Name();
+        q.AdoType = fld->FldType();
+        q.Size = fld->FldSize();
+        q.PrimaryKey = fld->FldIsPrimaryKey();
+        q.TypeName = fld->FldTypeName();
+        q.Ident = ProjectName(q.Name, Dialect);
+        O.Fields << q;
     }
+}
+
+// The project's relationships whose two ends are among the objects.
+QList<TqbRelation> RelationsOf(const KXPProject &Project, const QList<TqbObject> &Objects)
+{
     // The objects by name, as IndexOf finds them: the exact name first, else the
     // first whose name differs in letter case only.
     QHash<QString, int> exact, folded;
-    exact.reserve(m.Objects.size());
-    folded.reserve(m.Objects.size());
-    for (int i = 0; i < m.Objects.size(); ++i) {
-        if (!exact.contains(m.Objects.at(i).Name))
-            exact.insert(m.Objects.at(i).Name, i);
-        const QString key = m.Objects.at(i).Name.toCaseFolded();
+    exact.reserve(Objects.size());
+    folded.reserve(Objects.size());
+    for (int i = 0; i < Objects.size(); ++i) {
+        if (!exact.contains(Objects.at(i).Name))
+            exact.insert(Objects.at(i).Name, i);
+        const QString key = Objects.at(i).Name.toCaseFolded();
         if (!folded.contains(key))
             folded.insert(key, i);
     }
     const auto find = [&](const QString &Name) -> const TqbObject * {
         if (const auto it = exact.constFind(Name); it != exact.constEnd())
-            return &m.Objects.at(*it);
+            return &Objects.at(*it);
         const auto it = folded.constFind(Name.toCaseFolded());
-        return it == folded.constEnd() ? nullptr : &m.Objects.at(*it);
+        return it == folded.constEnd() ? nullptr : &Objects.at(*it);
     };
+    QList<TqbRelation> L;
     for (int r = 1; r <= Project.RelationshipCount(); ++r) {
         const KXPRelationship *rel = Project.GetRelationshipByIndex(r);
         const TqbObject *master = rel ? find(rel->MasterTable()) : nullptr;
@@ -104,7 +95,56 @@ TqbMetadata LoadOfflineMetadata(const KXPProject &Project, TqbType Dialect)
             q.MasterFields << rel->MasterField(p);
             q.DetailFields << rel->DetailField(p);
         }
-        m.Relations << q;
+        L << q;
     }
+    return L;
+}
+
+} // namespace
+
+TqbMetadata LoadOfflineMetadata(const KXPProject &Project, TqbType Dialect, bool LoadedOnly)
+{
+    TqbMetadata m;
+    const KXPDatabase *db = Project.Database();
+    if (!db)
+        return m;
+    for (int i = 1; i <= db->TableCount(); ++i) {
+        const KXPTable *t = db->TableAt(i);
+        if (!t || (t->Kind() != KXPTableKind::Table && t->Kind() != KXPTableKind::View) || (LoadedOnly && !t->TblLoaded()))
+            continue;
+        TqbObject o;
+        o.Name = t->Name();
+        o.IsView = t->Kind() == KXPTableKind::View;
+        o.Loaded = t->TblLoaded();
+        o.Ident = ProjectName(o.Name, Dialect);
+        o.Schema = t->TblSchema();
+        if (Dialect == qbMSSQL && !o.Schema.isEmpty())
+            o.SchemaIdent = ProjectName(o.Schema, Dialect);
+        // What the object holds: listing the objects reads none of them.
+        PutFields(o, *t->LoadedFields(), Dialect);
+        m.Objects << o;
+    }
+    m.Relations = RelationsOf(Project, m.Objects);
     return m;
+}
+
+bool ReadOfflineObject(const KXPProject &Project, TqbMetadata &Metadata, const QString &Name, TqbType Dialect)
+{
+    const int i = Metadata.IndexOf(Name);
+    const KXPDatabase *db = Project.Database();
+    const KXPTable *t = i >= 0 && db ? db->Table(Metadata.Objects.at(i).Name) : nullptr;
+    if (!t)
+        return false;
+    TqbObject &o = Metadata.Objects[i];
+    if (o.Loaded)
+        return true;
+    // Asking for the fields reads them; a read that fails leaves the object as it was.
+    const KXPFields *fields = t->Fields();
+    if (!t->TblLoaded())
+        return false;
+    PutFields(o, *fields, Dialect);
+    o.Loaded = true;
+    // Its keys may have brought relationships with them.
+    Metadata.Relations = RelationsOf(Project, Metadata.Objects);
+    return true;
 }

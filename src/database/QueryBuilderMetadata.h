@@ -1,6 +1,6 @@
 #pragma once
 // What the visual query builder knows of the project without asking the
-// database: its loaded tables and views with their fields, and the project's
+// database: its tables and views with the fields of those read, and the project's
 // master/detail relationships. Names are given as the builder writes them: quoted
 // where the dialect needs it (on PostgreSQL and Oracle also a name with an
 // upper-case letter).
@@ -24,6 +24,9 @@ struct TqbObject {
     QString Name;               // the project's name
     QString Schema;             // the schema it was read from (may be empty)
     bool IsView = false;
+    // The object's fields were read (a project that loads its tables dynamically
+    // reads one when the user asks for it: ReadOfflineObject); Fields is empty until then.
+    bool Loaded = true;
     SelectSql::TIdent Ident;
     SelectSql::TIdent SchemaIdent;   // how a box added from the list names its schema: SQL Server only
     QList<TqbField> Fields;
@@ -49,7 +52,14 @@ struct TqbMetadata {
     const TqbObject *Object(const SelectSql::TTableRef &Table) const;
 };
 
-// The loaded tables and views of the project's main database (custom views,
-// reports and linked tables are left out) with the relationships whose two ends
-// are among them.
-TqbMetadata LoadOfflineMetadata(const KXPProject &Project, SelectSql::TqbType Dialect);
+// The tables and views of the project's main database (custom views, reports and
+// linked tables are left out) with the relationships whose two ends are among
+// them. No object is read for it: one whose fields were not read yet comes with
+// Loaded false and no fields, and with LoadedOnly (the tree shows the loaded
+// tables only) it is left out.
+TqbMetadata LoadOfflineMetadata(const KXPProject &Project, SelectSql::TqbType Dialect, bool LoadedOnly = false);
+// The user asked for the object of that name (its box): reads its fields when they
+// were not read yet and puts them, with the relationships as they are now, into
+// Metadata. False when it has no such object or the read failed (the object's
+// KXPTable::LastLoadError tells why).
+bool ReadOfflineObject(const KXPProject &Project, TqbMetadata &Metadata, const QString &Name, SelectSql::TqbType Dialect);

@@ -625,10 +625,24 @@ QString TQueryBuilderView::SqlText() const
     return Write(s, FDialect);
 }
 
+const TqbObject *TQueryBuilderView::WantedObject(const QString &Name)
+{
+    const TqbObject *o = FMetadata.Object(Name);
+    if (o && !o->Loaded && FReader) {
+        FReader(FMetadata, Name);
+        o = FMetadata.Object(Name);
+    }
+    return o;
+}
+
 void TQueryBuilderView::SetSelect(const TSelect &Select)
 {
     FSelect = Select;
     FChangedByUser = false;
+    // The objects the statement names are the user's: their boxes show their fields.
+    for (int r = 0; r < RefCount(); ++r)
+        if (const TqbObject *o = FMetadata.Object(Ref(r)); o && !o->Loaded)
+            WantedObject(o->Name);
     // The conditions of WHERE that name a column of the list become its
     // criteria, and those of HAVING that name a summarised column its criteria.
     FCriteria = QStringList(FSelect.Columns.size(), QString());
@@ -669,7 +683,7 @@ void TQueryBuilderView::SetSelect(const TSelect &Select)
 QStringList TQueryBuilderView::BoxFields(int R, QList<bool> *Keys) const
 {
     QStringList fields;
-    if (const TqbObject *o = FMetadata.Object(Ref(R))) {
+    if (const TqbObject *o = FMetadata.Object(Ref(R)); o && o->Loaded) {
         for (const TqbField &f : o->Fields) {
             fields << f.Name;
             if (Keys)
@@ -987,7 +1001,7 @@ void TQueryBuilderView::Changed()
 
 int TQueryBuilderView::AddObject(const QString &Name)
 {
-    const TqbObject *o = FMetadata.Object(Name);
+    const TqbObject *o = WantedObject(Name);
     if (!o)
         return -1;
     TTableRef t;

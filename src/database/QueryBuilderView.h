@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QPointF>
 #include <QWidget>
+#include <functional>
 
 class QGraphicsPathItem;
 class QGraphicsScene;
@@ -37,6 +38,11 @@ public:
     SelectSql::TqbType Dialect() const { return FDialect; }
     void SetMetadata(const TqbMetadata &Metadata);
     const TqbMetadata &Metadata() const { return FMetadata; }
+    // Reads the fields of the object of that name into the metadata when the user
+    // asks for its box (it is dropped, chosen in the list or named by the statement
+    // set) and they were not read yet (TqbObject::Loaded); ReadOfflineObject.
+    using TObjectReader = std::function<bool(TqbMetadata &Metadata, const QString &Name)>;
+    void SetObjectReader(TObjectReader Reader) { FReader = std::move(Reader); }
 
     void Clear();
     // No object in the statement.
@@ -102,6 +108,9 @@ private:
     int ObjectListWidthWanted() const;
     int GridHeightWanted() const;
     void FillObjectList();
+    // The object's fields read when they were not (the reader's work); the object
+    // as it is now.
+    const TqbObject *WantedObject(const QString &Name);
     void Changed();
     int RefOfQualifier(const QString &Text) const;
     QString ColumnRefText(const SelectSql::TColumn &Column) const;
@@ -116,6 +125,7 @@ private:
 
     SelectSql::TqbType FDialect = SelectSql::qbSQL;
     TqbMetadata FMetadata;
+    TObjectReader FReader;
     SelectSql::TSelect FSelect;
     bool FChangedByUser = false;
     bool FFilling = false;

@@ -136,7 +136,9 @@ QString GetTableSortText(const KXPTable *Table, const KXPDatabase *Database)
 {
     if (!Table)
         return {};
-    const KXPFields *fields = Table->Fields();
+    // What the object holds: the grid's walk over every object reads none of them
+    // (one not read yet has no sorted field to show).
+    const KXPFields *fields = Table->LoadedFields();
     if (fields->Count() == 0)
         return {};
     const QString qs = Database ? Database->QuoteStart() : QStringLiteral("\"");

@@ -36,7 +36,7 @@ KXP::KXP() : FProject(std::make_unique<KXPProject>())
 
 void KXP::AttachLoader(KXPProject &Project)
 {
-    Project.SetTableLoader([this](KXPTable &Table) { return ReadObjectFields(Table); });
+    Project.SetTableLoader([this](KXPTable &Table, QString &Error) { return ReadObjectFields(Table, Error); });
     Project.SetTableReader([this](KXPTable &Table, QString &Error) { return ReadTableFields(Table, Error); });
 }
 
@@ -526,7 +526,7 @@ bool KXP::LoadTable(const QString &Name)
     if (Own && KXPSync::IsBaseObject(*Own) && !Own->TblLoaded() && FProject->CanLoadTables()) {
         if (Own->LoadFields(true))
             return Finish({});
-        return Finish(LastError.isEmpty() ? QStringLiteral("Table \"%1\" could not be read.").arg(Name) : LastError);
+        return Finish(Own->LastLoadError());
     }
     Progress(QStringLiteral("Loading %1").arg(Name));
     TSchema Schema;
@@ -541,20 +541,28 @@ bool KXP::LoadTable(const QString &Name)
     return ApplyTable(*It);
 }
 
-bool KXP::ReadObjectFields(KXPTable &Table)
+bool KXP::ReadObjectFields(KXPTable &Table, QString &Error)
 {
+    // The read belongs to the object (KXPTable::LastLoadError), never to the
+    // operation that asked for its fields: LastError stays as that one leaves it.
     KXPDatabase *D = Database();
-    if (!D || Table.Project() != FProject.get() || D->Tables()->ExactItem(Table.Name()) != &Table)
-        return Finish(QStringLiteral("\"%1\" is not an object of the project's database.").arg(Table.Name()));
+    if (!D || Table.Project() != FProject.get() || D->Tables()->ExactItem(Table.Name()) != &Table) {
+        Error = QStringLiteral("\"%1\" is not an object of the project's database.").arg(Table.Name());
+        return false;
+    }
+    // Whatever the read or the watcher runs on the way leaves the asker's LastError.
+    struct TKeep {
+        QString &Error;
+        const QString Kept;
+        ~TKeep() { Error = Kept; }
+    } keep{LastError, LastError};
     if (FTableLoadWatcher)
         FTableLoadWatcher(Table, false);
     Progress(QStringLiteral("Loading %1").arg(Table.Name()));
-    QString Error;
-    ReadTableFields(Table, Error);
-    Finish(Error);
+    const bool Ok = ReadTableFields(Table, Error);
     if (FTableLoadWatcher)
         FTableLoadWatcher(Table, true);
-    return Error.isEmpty();
+    return Ok;
 }
 
 bool KXP::ReadTableFields(KXPTable &Table, QString &Error)

@@ -416,7 +416,7 @@ private:
     bool ReadLinkSource(KXPTable &Table, KXPDatabase *&Source, TSchemaTable &Out, QString &Error);
     // The table loader of the projects this library holds: reads the object's
     // fields and keys into it; the object stays as it was when that fails.
-    bool ReadObjectFields(KXPTable &Table);
+    bool ReadObjectFields(KXPTable &Table, QString &Error);
     // The read itself, on any thread: the object's fields and keys, all or nothing;
     // false with Error. Neither LastError nor the watcher is touched.
     bool ReadTableFields(KXPTable &Table, QString &Error);

@@ -270,8 +270,10 @@ bool KXPTable::LoadFields(bool Retry)
         return TblLoaded();
     if (FLoadFailed && !Retry)
         return false;
-    const bool Ok = P->RunTableLoader(*this) && TblLoaded();
+    QString Error;
+    const bool Ok = P->RunTableLoader(*this, Error) && TblLoaded();
     FLoadFailed = !Ok;
+    FLastLoadError = Ok ? QString() : Error.isEmpty() ? QStringLiteral("Table \"%1\" could not be read.").arg(Name()) : Error;
     return Ok;
 }
 
@@ -289,6 +291,7 @@ bool KXPTable::Load(QString *Error)
     if (!Ok && Why.isEmpty())
         Why = QStringLiteral("Table \"%1\" could not be read.").arg(Name());
     FLoadFailed = !Ok;
+    FLastLoadError = Ok ? QString() : Why;
     if (Error)
         *Error = Ok ? QString() : Why;
     return Ok;
@@ -305,12 +308,17 @@ bool KXPProject::RunTableReader(KXPTable &Table, QString &Error)
     return FTableReader(Table, Error);
 }
 
-bool KXPProject::RunTableLoader(KXPTable &Table)
+bool KXPProject::RunTableLoader(KXPTable &Table, QString &Error)
 {
     if (!CanLoadTables())
         return false;
     const TLoadPause Reading(this);
-    return FTableLoader(Table);
+    // The fields merged on the way are changes of their own, which set the
+    // project's LastError; the operation that asked keeps its own.
+    const QString Asker = LastError;
+    const bool Ok = FTableLoader(Table, Error);
+    LastError = Asker;
+    return Ok;
 }
 
 bool KXPDatabase::GetSpecial(const QString &N, QVariant &V) const

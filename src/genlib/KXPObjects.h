@@ -563,10 +563,12 @@ public:
     const KXPFields *LoadedFields() const { return &FFields; }
     // Reads the fields and keys of a table or view not loaded yet through the
     // project's table loader (KXPProject::SetTableLoader); whether the object has
-    // its fields now. A failed read leaves the object as it was (not loaded, the
-    // project's LastError telling why) and is not tried again on the next ask,
-    // only with Retry (the user opening the object). Nothing is read while another
-    // read or a pause (KXPProject::TLoadPause) is under way.
+    // its fields now. A failed read leaves the object as it was (not loaded,
+    // LastLoadError telling why) and is not tried again on the next ask, only with
+    // Retry (the user opening the object). Nothing is read while another read or a
+    // pause (KXPProject::TLoadPause) is under way. A read never touches the
+    // LastError of the library or the project: the operation that happened to ask
+    // goes on as it would with the object as it stands.
     bool LoadFields(bool Retry = false);
     // The last read of the fields failed.
     bool LoadFailed() const { return FLoadFailed; }
@@ -577,6 +579,9 @@ public:
     // reads also after a failed read or during a pause, and touches neither the
     // project's LastError nor anything shown.
     bool Load(QString *Error = nullptr);
+    // Why the last read of the object's fields failed; empty once the object has
+    // its fields, or when no read was tried.
+    QString LastLoadError() const { return TblLoaded() ? QString() : FLastLoadError; }
     KXPCharts *Charts() { return &FCharts; }
     const KXPCharts *Charts() const { return &FCharts; }
 #define KXP_SETTING KXP_SETTING_ACCESSORS
@@ -613,6 +618,7 @@ private:
     KXPTables *FOwner = nullptr; // the list that holds the object, which keeps its next order number
     KXPTableKind FKind;
     bool FLoadFailed = false;
+    QString FLastLoadError;
     KXPFields FFields;
     KXPCharts FCharts;
     QList<KXPDashboardItem> FDashboardItems;
@@ -831,9 +837,9 @@ public:
 
     // ---- tables loaded on demand ----
     // Reads the fields and keys of a table or view of the main database that has
-    // none yet (KXPTable::LoadFields); false and LastError when it cannot. The
-    // library sets it on every project it holds.
-    using TTableLoader = std::function<bool(KXPTable &Table)>;
+    // none yet (KXPTable::LoadFields); false and Error when it cannot. It sets no
+    // LastError. The library sets it on every project it holds.
+    using TTableLoader = std::function<bool(KXPTable &Table, QString &Error)>;
     // Tables are read on demand on the thread that set the loader only: work on
     // another thread takes what each object holds.
     void SetTableLoader(TTableLoader Loader)
@@ -847,7 +853,7 @@ public:
     }
     // Runs the loader for the table; while it runs no other table is read on
     // demand (a key naming an object not loaded takes what that object holds).
-    bool RunTableLoader(KXPTable &Table);
+    bool RunTableLoader(KXPTable &Table, QString &Error);
     // Reads one object's fields and keys into it on any thread (KXPTable::Load);
     // false with Error when it cannot. The library sets it beside the loader.
     using TTableReader = std::function<bool(KXPTable &Table, QString &Error)>;

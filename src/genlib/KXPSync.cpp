@@ -872,12 +872,15 @@ bool SynchronizeDatabase(KXPDatabase &Database, const TSchema &Schema, QList<TCh
 
 namespace {
 
-// Of the names given (empty ones left out), those Table has no field of, quoted, each once.
+// Of the names given (empty ones left out), those Table has no field of, quoted, each
+// once. An object whose fields were not read yet is not read for it: it misses none.
 QStringList MissingFields(const KXPTable &Table, const QStringList &Names)
 {
     QStringList Missing;
+    if (!Table.TblLoaded())
+        return Missing;
     for (const QString &Name : Names)
-        if (!Name.isEmpty() && !Table.Fields()->Item(Name) && !Missing.contains(Quoted(Name)))
+        if (!Name.isEmpty() && !Table.LoadedFields()->Item(Name) && !Missing.contains(Quoted(Name)))
             Missing << Quoted(Name);
     return Missing;
 }
@@ -905,9 +908,9 @@ QStringList BrokenReferences(const KXPDatabase &Database)
     for (const auto &T : *Database.Tables()) {
         // An object's user ID field (the user table's own is named above).
         if (const QString Owner = T->TblUserIDField();
-            !Owner.isEmpty() && T.get() != UserTable && !T->Fields()->Item(Owner))
+            !Owner.isEmpty() && T.get() != UserTable && !MissingFields(*T, {Owner}).isEmpty())
             L << QStringLiteral("The user ID field %1 of %2 no longer exists.").arg(Quoted(Owner), Quoted(T->Name()));
-        for (const auto &F : *T->Fields()) {
+        for (const auto &F : *T->LoadedFields()) {
             const QString Lookup = F->FldTagLnkTable();
             if (!F->UsesLookupTable() || Lookup.isEmpty())
                 continue;

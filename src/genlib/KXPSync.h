@@ -105,7 +105,8 @@ bool SynchronizeDatabase(KXPDatabase &Database, const TSchema &Schema, QList<TCh
 
 // Lookups and the security's user table whose table or fields the project no
 // longer has (dropped or renamed in the database), and menu items that open an
-// object no longer in the project: one line each, for the report.
+// object no longer in the project: one line each, for the report. Reads no
+// object's fields: the fields of one not read yet are not checked.
 QStringList BrokenReferences(const KXPDatabase &Database);
 
 // A linked table: its fields from the source table of the linked database.

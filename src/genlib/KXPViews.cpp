@@ -180,7 +180,8 @@ bool KXP::ReadCustomViewColumns(const QString &Sql, TSchemaTable &Out, QString &
                 // A view being added does not give its own columns.
                 if (!KXPSync::IsBaseObject(*T) || T->Name() == Out.Name)
                     continue;
-                if (const KXPField *Fld = T->Fields()->Item(F.Name)) {
+                // Among the objects as they stand: the walk reads none of them.
+                if (const KXPField *Fld = T->LoadedFields()->Item(F.Name)) {
                     if (++Found == 1) {
                         Source = Fld;
                         F.SourceTable = T->Name();

@@ -2,6 +2,7 @@
 #include "core/AppContext.h"
 #include "core/CurrentObjects.h"
 #include "core/DialogService.h"
+#include "core/Quoting.h"
 #include "core/ReportKinds.h"
 #include "core/Utils.h"
 #include "genlib/KXP.h"
@@ -53,6 +54,18 @@ KXPDatabase *Db(TAppContext &Context)
 {
     KXP *app = Context.GeneratorApp.get();
     return app ? app->Database() : nullptr;
+}
+
+// The fields of the source object the user chose, read when they were not yet; a
+// read that failed is told (the object's own error) and gives none.
+QList<TFieldItem> SourceFields(TAppContext &Context, const KXPTable &Source)
+{
+    QList<TFieldItem> L;
+    for (const auto &f : *Source.Fields())
+        L.append({f->FldName(), f->FldType()});
+    if (!Source.TblLoaded() && !Source.LastLoadError().isEmpty())
+        Context.Dialogs().ShowError(Source.LastLoadError());
+    return L;
 }
 
 void SetComboTextQuietly(QComboBox *Combo, const QString &Text)
@@ -299,10 +312,11 @@ QList<TSourceObject> ReportSourceObjects(TAppContext &Context, TCurrentObjects &
     KXPDatabase *db = Db(Context);
     if (!db)
         return L;
+    const KXP *lib = Context.GeneratorApp.get();
     Current.SetBookmark();
     for (int i = 1; i <= db->TableCount(); ++i) {
         const KXPTable *t = db->TableAt(i);
-        if (!t->TblLoaded() || !t->TblError().isEmpty())
+        if (!IsLoaded(lib, t->TblName()) || !t->TblError().isEmpty())
             continue;
         switch (t->Kind()) {
         case KXPTableKind::Table: L.append({t->TblName(), 1}); break;
@@ -614,8 +628,7 @@ void TfrmRptWiz::TableChanged()
     FCurrent.SetBookmark();
     if (KXPDatabase *db = Db(FContext))
         if (const KXPTable *t = db->Table(TableName))
-            for (const auto &f : *t->Fields())
-                AvailableFields.append({f->FldName(), f->FldType()});
+            AvailableFields = SourceFields(FContext, *t);
     FCurrent.GotoBookmark();
     FillList(SrcList, AvailableFields);
     if (SrcList->count() > 0)
@@ -1064,8 +1077,7 @@ void TfrmCrosstab::GetAvailableFields()
     FCurrent.SetBookmark();
     if (KXPDatabase *db = Db(FContext))
         if (const KXPTable *t = db->Table(FTableName))
-            for (const auto &f : *t->Fields())
-                AvailableFields.append({f->FldName(), f->FldType()});
+            AvailableFields = SourceFields(FContext, *t);
     FCurrent.GotoBookmark();
 }
 
@@ -1318,7 +1330,8 @@ void TfrmDashboard::FormShow()
     if (db)
         for (int i = 1; i <= db->TableCount(); ++i) {
             const KXPTable *t = db->TableAt(i);
-            if (!t->TblLoaded() || t->TblReportType() == QLatin1String("dashboard") || !t->TblGen())
+            if (!IsLoaded(FContext.GeneratorApp.get(), t->TblName()) || t->TblReportType() == QLatin1String("dashboard")
+                || !t->TblGen())
                 continue;
             if (t->TblShowReport() && (t->TblReportType() == QLatin1String("summary") || t->TblReportType() == QLatin1String("crosstab"))) {
                 FChoices << t->TblName();

@@ -28,8 +28,10 @@ struct TSourceObject {
     QString Name;
     int Kind = 0;
 };
-// Loaded objects without an error text whose kind is table, view, custom view or
-// linked table, in the database's order.
+// The objects the object tree offers (IsLoaded: with "Show Loaded Tables Only" those
+// read already, otherwise every one, read or not) without an error text whose kind
+// is table, view, custom view or linked table, in the database's order. None is read
+// here: the one chosen is read when its fields are first asked for.
 QList<TSourceObject> ReportSourceObjects(TAppContext &Context, TCurrentObjects &Current);
 QString SourceObjectText(const TSourceObject &Object);
 

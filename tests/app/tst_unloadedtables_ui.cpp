@@ -1,7 +1,9 @@
 // "Load tables dynamically" on a real SQLite file: every dialog and panel that lists
 // a table's fields, opened on a table whose fields were not read yet, lists them
 // (the library reads them when they are first asked for), and the Master/Detail
-// diagram keeps what it was handed.
+// diagram keeps what it was handed. Walks over the whole project (the Tables grid,
+// a custom view's rename) read no table; the report dialogs and the query builder
+// offer what the tree offers and read the one the user chooses.
 #include "testmain.h"
 #include "testmodal.h"
 #include "testsupport_mainform.h"
@@ -9,9 +11,14 @@
 #include "designer/ChildFieldForm.h"
 #include "designer/FieldsGrid.h"
 #include "designer/LookupTablePanel.h"
+#include "designer/TablesGridController.h"
+#include "designer/TablesGridModel.h"
+#include "database/QueryBuilderForm.h"
+#include "database/QueryBuilderView.h"
 #include "extensions/ExtensionForm.h"
 #include "relations/RelationshipsPanel.h"
 #include "relations/TfrmRelationships.h"
+#include "reports/ReportDialogs.h"
 #include "security/AdvSecuForm.h"
 #include "security/SecurityTab.h"
 #include "widgets/PropertyGrid.h"
@@ -23,6 +30,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolBar>
+#include <QToolButton>
+#include <QScopeGuard>
+#include <memory>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -118,14 +128,18 @@ class TestUnloadedTables : public QObject {
     TMainForm *Form = nullptr;
 
     // A new window on a new project connected to its own file, every object listed
-    // and none read.
-    bool Start(TAppContext &C, TMainForm &F)
+    // and none read; Extra more tables (extra_001 ...) beside the three.
+    bool Start(TAppContext &C, TMainForm &F, int Extra = 0)
     {
         Ctx = &C;
         Form = &F;
         const QString file = Env.Dir.filePath(QStringLiteral("music%1.db").arg(++FCount));
         QString error;
-        if (!MakeSqliteFile(file, Statements, error))
+        QStringList statements = Statements;
+        for (int i = 1; i <= Extra; ++i)
+            statements << QStringLiteral("CREATE TABLE extra_%1 (id INTEGER PRIMARY KEY, label VARCHAR(20))")
+                              .arg(i, 3, 10, QLatin1Char('0'));
+        if (!MakeSqliteFile(file, statements, error))
             return QTest::qVerify(false, "MakeSqliteFile", qPrintable(error), __FILE__, __LINE__), false;
         CreateMainForm(C, F, Env.Dir.path());
         F.resize(1200, 760);
@@ -140,6 +154,38 @@ class TestUnloadedTables : public QObject {
         return true;
     }
     KXPDatabase *Db() const { return Ctx->GeneratorApp->Database(); }
+
+    // The tables and views whose fields were read.
+    QStringList ReadObjects() const
+    {
+        QStringList names;
+        for (const auto &t : *Db()->Tables())
+            if ((t->Kind() == KXPTableKind::Table || t->Kind() == KXPTableKind::View) && t->TblLoaded())
+                names << t->Name();
+        return names;
+    }
+
+    // A click on the command's button of a tool bar of the window.
+    bool ClickCommand(const QString &Name)
+    {
+        QAction *a = Form->Action(Name);
+        for (QToolBar *bar : Form->findChildren<QToolBar *>())
+            if (QWidget *w = a ? bar->widgetForAction(a) : nullptr; w && w->isVisible() && w->isEnabled()) {
+                QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+                return true;
+            }
+        return false;
+    }
+
+    // "Show Loaded Tables Only" switched on through its command.
+    bool ShowLoadedOnly()
+    {
+        QAction *only = Form->Action(QStringLiteral("dxBarBtnShowLoadedTablesOnly"));
+        if (!only || !only->isEnabled())
+            return false;
+        only->trigger();
+        return Form->IsShowLoadedTablesOnly();
+    }
 
     // Selects the object's node in the tree, as a click does.
     bool SelectObject(const QString &Name)
@@ -428,30 +474,308 @@ private slots:
     }
 
     // The library's rule itself: the first ask reads the object, a failed read
-    // leaves it as it was and says why.
+    // leaves it as it was and says why, to the object; the LastError of the
+    // operation that asked stays as that operation leaves it.
     void firstAskReadsAFailedReadLeavesItUnloaded()
     {
         TAppContext ctx;
         TMainForm form(&ctx);
         QVERIFY(Start(ctx, form));
+        KXP &lib = *ctx.GeneratorApp;
+        KXPProject &project = *ctx.GeneratorProject;
+        // An operation that failed: a read on demand after it leaves its error.
+        QVERIFY(!lib.RemoveChart(QStringLiteral("users"), QStringLiteral("none")));
+        const QString failed = lib.LastError;
+        QVERIFY(!failed.isEmpty());
         KXPTable *users = Db()->Table(QStringLiteral("users"));
         QCOMPARE(users->Fields()->Names(), (QStringList{"id", "login", "pwd", "level"}));
         QVERIFY(users->TblLoaded());
+        QVERIFY(users->LastLoadError().isEmpty());
         QCOMPARE(users->TblKeyFields(), QStringLiteral("id"));
+        QCOMPARE(lib.LastError, failed);
+        QCOMPARE(project.LastError, failed);
         // The database's file gone: the read fails, nothing half made.
         KXPTable *media = Db()->Table(QStringLiteral("mediatype"));
         const QString path = Db()->PhysicalPath();
         QVERIFY(QFile::rename(path, path + QStringLiteral(".away")));
+        // An operation that went well: a failed read on demand after it leaves it so.
+        QVERIFY(lib.SetSetting(QStringLiteral("ShowLoadedTablesOnly"), false));
+        QVERIFY(lib.LastError.isEmpty());
         QCOMPARE(media->Fields()->Count(), 0);
         QVERIFY(!media->TblLoaded());
         QVERIFY(media->LoadFailed());
-        QVERIFY(!ctx.GeneratorProject->LastError.isEmpty());
+        QVERIFY(!media->LastLoadError().isEmpty());
+        QVERIFY(lib.LastError.isEmpty());
+        QVERIFY(project.LastError.isEmpty());
+        // The user opening it asks again: the library's LoadTable gives its error.
+        QVERIFY(!lib.LoadTable(QStringLiteral("mediatype")));
+        QCOMPARE(lib.LastError, media->LastLoadError());
         // Back again: the user selecting it reads it.
         QFile::remove(path);   // what the failed read may have left
         QVERIFY(QFile::rename(path + QStringLiteral(".away"), path));
         QVERIFY(SelectObject(QStringLiteral("mediatype")));
         QVERIFY(media->TblLoaded());
         QCOMPARE(media->LoadedFields()->Names(), (QStringList{"id", "name"}));
+        ctx.GeneratorApp->SetModified(false);
+    }
+
+    // Walks over every object read none of them: a click on the "Tables" group of
+    // the tree, the Tables button, a custom view renamed in the builder.
+    void walksOverTheProjectReadNoTable_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Tables group clicked") << "group";
+        QTest::newRow("Tables button clicked") << "button";
+        QTest::newRow("custom view renamed") << "rename";
+    }
+
+    void walksOverTheProjectReadNoTable()
+    {
+        QFETCH(QString, action);
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        QVERIFY(Start(ctx, form, 40));
+        KXP &lib = *ctx.GeneratorApp;
+        // One table the user had opened, with a sorted field: its row shows it.
+        QVERIFY(SelectObject(QStringLiteral("track")));
+        KXPField *title = Db()->Table(QStringLiteral("track"))->LoadedFields()->Item(QStringLiteral("title"));
+        QVERIFY(title);
+        title->setFldSortOrder(1);
+        title->setFldSortType(QStringLiteral("ASC"));
+        if (action == QLatin1String("rename")) {
+            // A custom view on a table the user reads, with a lookup of an opened
+            // table drawing on it; the rename follows into the lookup.
+            KXPTable *cv = lib.AddCustomView(QStringLiteral("cv_media"), QStringLiteral("SELECT id, name FROM mediatype"), false);
+            QVERIFY2(cv, qPrintable(lib.LastError));
+            form.DbTree()->AddTableNode(cv);
+            KXPField *lookup = Db()->Table(QStringLiteral("track"))->LoadedFields()->Item(QStringLiteral("mediatype_id"));
+            lookup->setFldTagSource(QStringLiteral("Table"));
+            lookup->setFldTagLnkTable(QStringLiteral("cv_media"));
+        }
+        const QStringList before = ReadObjects();
+        QVERIFY(before.size() <= 2);
+        if (action == QLatin1String("group")) {
+            QStandardItem *group = form.DbTree()->Model()->GroupItem(DbTree::Tables);
+            QVERIFY(group);
+            form.TreeView1->scrollTo(group->index());
+            const QRect r = form.TreeView1->visualRect(group->index());
+            QTest::mouseClick(form.TreeView1->viewport(), Qt::LeftButton, {}, r.center());
+            QTRY_COMPARE(form.PageControl1->currentWidget(), form.TabTables);
+        } else if (action == QLatin1String("button")) {
+            QVERIFY(ClickCommand(QStringLiteral("dxBarBtnTables")));
+            QTRY_COMPARE(form.PageControl1->currentWidget(), form.TabTables);
+        } else {
+            QStandardItem *node = form.DbTree()->Model()->ObjectItem(DbTree::CustomViews, QStringLiteral("cv_media"));
+            QVERIFY(node && SelectNode(form, node->index(), QStringLiteral("cv_media")));
+            bool answered = false;
+            RealModal::CloseNextModal([&](QWidget *Modal) {
+                if (auto *b = qobject_cast<TfrmQueryBuilder *>(Modal)) {
+                    answered = true;
+                    b->edName->setText(QStringLiteral("cv_kinds"));
+                    QTest::mouseClick(b->btnOK, Qt::LeftButton);
+                }
+                if (Modal->isVisible())
+                    static_cast<QDialog *>(Modal)->reject();
+            });
+            QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnEditCustomView")));
+            QVERIFY(answered);
+            QVERIFY(Db()->Table(QStringLiteral("cv_kinds")));
+            QCOMPARE(Db()->Table(QStringLiteral("track"))->LoadedFields()->Item(QStringLiteral("mediatype_id"))->FldTagLnkTable(),
+                     QStringLiteral("cv_kinds"));
+        }
+        QCOMPARE(ReadObjects(), before);
+        if (action != QLatin1String("rename")) {
+            // Every object has its row; the one read shows its sort, the others none.
+            TTablesGridModel *grid = form.Designer()->Tables()->Model();
+            const int sort = grid->Col(colTableSort);
+            TGridRow *track = grid->FindObjectRow(QStringLiteral("track"));
+            TGridRow *extra = grid->FindObjectRow(QStringLiteral("extra_040"));
+            QVERIFY(track && extra);
+            QCOMPARE(grid->Cell(track, sort), QStringLiteral("\"title\" ASC"));
+            QCOMPARE(grid->Cell(extra, sort), QString());
+        }
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+        ctx.GeneratorApp->SetModified(false);
+    }
+
+    // The Summary and Crosstab report dialogs list the objects the tree lists, read
+    // or not, and read the one chosen; with "Show Loaded Tables Only" they list those
+    // the tree shows.
+    void reportDialogsOfferWhatTheTreeOffers_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("loadedOnly");
+        QTest::newRow("summary") << "dxBarBtnAddReport" << false;
+        QTest::newRow("crosstab") << "dxBarBtnAddReportC" << false;
+        QTest::newRow("summary, loaded tables only") << "dxBarBtnAddReport" << true;
+        QTest::newRow("crosstab, loaded tables only") << "dxBarBtnAddReportC" << true;
+    }
+
+    void reportDialogsOfferWhatTheTreeOffers()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, loadedOnly);
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        QVERIFY(Start(ctx, form, 5));
+        QVERIFY(SelectObject(QStringLiteral("users")));
+        if (loadedOnly)
+            QVERIFY(ShowLoadedOnly());
+        const QString choose = loadedOnly ? QStringLiteral("users") : QStringLiteral("mediatype");
+        QStringList offered, fields;
+        bool shown = false;
+        RealModal::CloseNextModal([&](QWidget *Modal) {
+            QComboBox *tables = Modal->findChild<QComboBox *>(QStringLiteral("edTableName"));
+            if (tables) {
+                shown = true;
+                for (const QString &t : ComboItems(tables))
+                    if (!t.isEmpty())
+                        offered << t;
+                if (Choose(tables, choose + QStringLiteral(" (Table)"))) {
+                    if (auto *wiz = qobject_cast<TfrmRptWiz *>(Modal)) {
+                        for (int i = 0; i < wiz->SrcList->count(); ++i)
+                            fields << wiz->SrcList->item(i)->text();
+                    } else if (auto *cross = qobject_cast<TfrmCrosstab *>(Modal)) {
+                        ClickTab(cross->pcCrosstab, cross->pcCrosstab->widget(1));
+                        cross->cbRow[0]->showPopup();
+                        cross->cbRow[0]->hidePopup();
+                        for (const QString &f : ComboItems(cross->cbRow[0]))
+                            if (!f.isEmpty())
+                                fields << f;
+                    }
+                }
+            }
+            static_cast<QDialog *>(Modal)->reject();
+        });
+        QVERIFY(form.RunCommand(command));
+        QVERIFY(shown);
+        if (loadedOnly) {
+            QCOMPARE(offered, QStringList{QStringLiteral("users (Table)")});
+            QCOMPARE(fields, (QStringList{"id", "login", "pwd", "level"}));
+            QCOMPARE(ReadObjects(), QStringList{QStringLiteral("users")});
+        } else {
+            QCOMPARE(offered.size(), 8);
+            QVERIFY(offered.contains(QStringLiteral("mediatype (Table)")));
+            QVERIFY(offered.contains(QStringLiteral("extra_005 (Table)")));
+            QCOMPARE(fields, (QStringList{"id", "name"}));
+            // The one chosen was read, none other.
+            QCOMPARE(ReadObjects(), (QStringList{"mediatype", "users"}));
+        }
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+        ctx.GeneratorApp->SetModified(false);
+    }
+
+    // The object chosen in a report dialog cannot be read (its file is gone): the
+    // dialog tells the object's own error and lists no field; with the real box too.
+    void reportDialogsTellAFailedRead_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("realBox");
+        QTest::newRow("summary") << "dxBarBtnAddReport" << false;
+        QTest::newRow("crosstab") << "dxBarBtnAddReportC" << false;
+        QTest::newRow("summary, real box") << "dxBarBtnAddReport" << true;
+        QTest::newRow("crosstab, real box") << "dxBarBtnAddReportC" << true;
+    }
+
+    void reportDialogsTellAFailedRead()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, realBox);
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        QVERIFY(Start(ctx, form));
+        const QString path = Db()->PhysicalPath();
+        QVERIFY(QFile::rename(path, path + QStringLiteral(".away")));
+        auto back = qScopeGuard([&] {
+            QFile::remove(path);   // what the failed read may have left
+            QFile::rename(path + QStringLiteral(".away"), path);
+        });
+        std::unique_ptr<TRealModalBoxes> boxes;
+        if (realBox)
+            boxes = std::make_unique<TRealModalBoxes>();
+        QStringList fields{QStringLiteral("(not chosen)")};
+        RealModal::CloseNextModal([&](QWidget *Modal) {
+            QComboBox *tables = Modal->findChild<QComboBox *>(QStringLiteral("edTableName"));
+            if (tables && Choose(tables, QStringLiteral("mediatype (Table)"))) {
+                fields.clear();
+                if (auto *wiz = qobject_cast<TfrmRptWiz *>(Modal))
+                    for (int i = 0; i < wiz->SrcList->count(); ++i)
+                        fields << wiz->SrcList->item(i)->text();
+                else if (auto *cross = qobject_cast<TfrmCrosstab *>(Modal))
+                    for (const TFieldItem &f : cross->AvailableFields)
+                        fields << f.Name;
+            }
+            static_cast<QDialog *>(Modal)->reject();
+        });
+        QVERIFY(form.RunCommand(command));
+        const KXPTable *media = Db()->Table(QStringLiteral("mediatype"));
+        QVERIFY(!media->TblLoaded());
+        QVERIFY(!media->LastLoadError().isEmpty());
+        QCOMPARE(fields, QStringList());
+        const QStringList told = boxes ? boxes->Dialogs.Texts() : Env.Dialogs.Texts();
+        QCOMPARE(told, QStringList{media->LastLoadError()});
+        if (boxes)
+            QCOMPARE(boxes->Dialogs.Depth, 0);
+        ctx.GeneratorApp->SetModified(false);
+    }
+
+    // The query builder lists the tables the tree lists, read or not, and reads the
+    // one double-clicked in its list; with "Show Loaded Tables Only" it lists those
+    // the tree shows.
+    void queryBuilderOffersWhatTheTreeOffers_data()
+    {
+        QTest::addColumn<bool>("loadedOnly");
+        QTest::newRow("every table") << false;
+        QTest::newRow("loaded tables only") << true;
+    }
+
+    void queryBuilderOffersWhatTheTreeOffers()
+    {
+        QFETCH(bool, loadedOnly);
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        QVERIFY(Start(ctx, form, 5));
+        QVERIFY(SelectObject(QStringLiteral("users")));
+        if (loadedOnly)
+            QVERIFY(ShowLoadedOnly());
+        ctx.ShowAgainFlags.SetFlag(42, false);
+        QStringList listed, box;
+        bool shown = false;
+        RealModal::CloseNextModal([&](QWidget *Modal) {
+            if (auto *b = qobject_cast<TfrmQueryBuilder *>(Modal)) {
+                shown = true;
+                TQueryBuilderView &view = *b->FQueryBuilder;
+                QTreeWidget *list = view.ObjectList();
+                QTreeWidgetItem *wanted = nullptr;
+                for (QTreeWidgetItemIterator it(list); *it; ++it)
+                    if ((*it)->parent()) {
+                        listed << (*it)->text(0);
+                        if ((*it)->text(0) == QLatin1String("mediatype"))
+                            wanted = *it;
+                    }
+                if (wanted) {
+                    list->scrollToItem(wanted);
+                    const QPoint at = list->visualItemRect(wanted).center();
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+                    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+                    if (view.RefCount() == 1)
+                        box = view.BoxFields(0);
+                }
+            }
+            static_cast<QDialog *>(Modal)->reject();
+        });
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnAddCustomView")));
+        QVERIFY(shown);
+        if (loadedOnly) {
+            QCOMPARE(listed, QStringList{QStringLiteral("users")});
+            QCOMPARE(ReadObjects(), QStringList{QStringLiteral("users")});
+        } else {
+            QCOMPARE(listed.size(), 8);
+            QVERIFY(listed.contains(QStringLiteral("extra_005")));
+            QCOMPARE(box, (QStringList{"id", "name"}));
+            QCOMPARE(ReadObjects(), (QStringList{"mediatype", "users"}));
+        }
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
         ctx.GeneratorApp->SetModified(false);
     }
 };
