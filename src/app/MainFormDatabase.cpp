@@ -45,6 +45,9 @@ void TMainForm::CreateDatabaseArea()
     connect(FProject.get(), &TProjectController::ProjectOpened, tab, &TDatabaseTab::ProjectOpened);
     connect(FProject.get(), &TProjectController::ProjectClearing, tab, &TDatabaseTab::RemoveDB);
     connect(this, &TMainForm::DatabaseTabShowRequested, tab, &TDatabaseTab::TabDatabaseShow);
+    // A new project's flags replace those of the project closed before it, which the
+    // tab showed while no project was open.
+    connect(FProject.get(), &TProjectController::ProjectCreated, tab, &TDatabaseTab::TabDatabaseShow);
     // The tab shows the project's database each time it is shown.
     new TRunWhenShown(TabDatabase, [this] { emit DatabaseTabShowRequested(); });
     connect(tab, &TDatabaseTab::DatabaseRemoved, this, [this] {

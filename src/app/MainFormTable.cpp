@@ -120,9 +120,10 @@ void TMainForm::BuildTableTab()
             a->setChecked(!dpTableOptions->isHidden());
     });
     PlaceLatePage(TabTable, FTableDockSite);
-    // The two docks share the page's width 3 : 2. The sizes are pixels, given once
-    // both docks are seen on the page at its width: now, as the page first shows, or
-    // as the table-specific options first open when they were closed until then.
+    // The two docks share the page's width 3 : 2, the inspector no wider than it needs
+    // where the page is too narrow for both. The sizes are pixels, given once both docks
+    // are seen on the page at its width: now, as the page first shows, or as the
+    // table-specific options first open when they were closed until then.
     const auto sized = std::make_shared<bool>(false);
     const auto SizeDocks = [this, sized] {
         if (*sized || !FTableDockSite->isVisible() || dpTableOptions->isHidden())
@@ -130,10 +131,11 @@ void TMainForm::BuildTableTab()
         *sized = true;
         // Each grid's captions whole where the page is wide enough for both.
         const int width = FTableDockSite->width();
-        // Their values are check boxes, numbers and short texts.
+        // The inspector's values are check boxes, numbers and short texts; the options
+        // show their lists' choices ("NumericPage", "Single column") whole.
         // The two columns fill the grid: it never scrolls sideways.
         for (TPropertyGrid *grid : {FTableInspector->vgTable(), FTableInspector->vgTableOptions()}) {
-            grid->SetMinValueWidth(60);
+            grid->SetMinValueWidth(grid == FTableInspector->vgTableOptions() ? qMax(60, grid->ValueWidthNeeded()) : 60);
             grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         }
         const int table = FTableInspector->vgTable()->WidthNeeded() + 8;
@@ -141,15 +143,19 @@ void TMainForm::BuildTableTab()
         int left = width * 3 / 5;
         if (table + options <= width)
             left = qBound(table, left, width - options);
+        else
+            // Short of room, the inspector keeps what it needs and the options take the rest.
+            left = qMin(table, left);
         FTableDockSite->resizeDocks({dpTable, dpTableOptions}, {left, width - left}, Qt::Horizontal);
     };
+    // The same state as if it had followed the object selection from the start; the
+    // docks are sized to the rows as they show the object.
+    FTableInspector->LoadTableOptions();
     SizeDocks();
     connect(dpTableOptions, &QDockWidget::visibilityChanged, this, [SizeDocks](bool Visible) {
         if (Visible)
             SizeDocks();
     });
-    // The same state as if it had followed the object selection from the start.
-    FTableInspector->LoadTableOptions();
 }
 
 void TMainForm::dxBarBtnTableOptionsClick()

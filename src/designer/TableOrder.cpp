@@ -1,6 +1,7 @@
 #include "designer/TableOrder.h"
 #include "genlib/KXP.h"
 #include "widgets/TreeViewUtils.h"
+#include <QItemSelectionModel>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -41,6 +42,40 @@ void MoveToEnd(QTreeView *Tree, QStandardItem *Parent, QStandardItem *Node)
         Tree->expand(row.first()->index());
 }
 
+// Taking a node out of the model moves the tree's current node and selection to a
+// neighbour; this keeps the nodes that were current and selected before the moves
+// and makes them so again afterwards, without scrolling.
+class TKeepTreeSelection {
+public:
+    TKeepTreeSelection(QTreeView *Tree, QStandardItemModel *Model)
+        : FSelection(Tree->selectionModel()), FModel(Model)
+    {
+        if (!FSelection)
+            return;
+        FCurrent = FModel->itemFromIndex(FSelection->currentIndex());
+        for (const QModelIndex &i : FSelection->selectedRows())
+            if (QStandardItem *item = FModel->itemFromIndex(i))
+                FSelected << item;
+    }
+    ~TKeepTreeSelection()
+    {
+        if (!FSelection || FSelection->model() != FModel)
+            return;
+        QItemSelection selection;
+        for (QStandardItem *item : std::as_const(FSelected))
+            selection.select(item->index(), item->index());
+        if (FCurrent)
+            FSelection->setCurrentIndex(FCurrent->index(), QItemSelectionModel::NoUpdate);
+        FSelection->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+private:
+    QItemSelectionModel *FSelection;
+    QStandardItemModel *FModel;
+    QStandardItem *FCurrent = nullptr;
+    QList<QStandardItem *> FSelected;
+};
+
 } // namespace
 
 void UpdateTreeViewOrder(QTreeView *Tree, const KXPDatabase *Database, const KXPTable *Current, const QString &AType)
@@ -49,6 +84,8 @@ void UpdateTreeViewOrder(QTreeView *Tree, const KXPDatabase *Database, const KXP
     if (!model || model->rowCount() == 0 || !Database)
         return;
     QStandardItem *root = model->item(0);
+    // Only moved, never deleted: the items stay valid across the moves.
+    TKeepTreeSelection keep(Tree, model);
     if (AType.compare(QLatin1String("FIELD"), Qt::CaseInsensitive) != 0) {
         const QString kind = GroupObjectKind(AType);
         QStandardItem *group = ChildNamed(root, AType);

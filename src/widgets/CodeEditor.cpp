@@ -126,6 +126,9 @@ void TCodeEditor::LoadText(const QString &Text)
     const bool WasReadOnly = isReadOnly();
     setReadOnly(false);
     setText(Text);
+    // Another text starts at its first column: the editor keeps its sideways scroll
+    // across a new text otherwise.
+    SendScintilla(SCI_SETXOFFSET, 0L);
     setReadOnly(WasReadOnly);
     ClearUndo();
     setModified(false);

@@ -1390,6 +1390,22 @@ void TPropertyGrid::FitCaptionColumn()
         setColumnWidth(0, needed);
 }
 
+int TPropertyGrid::ValueWidthNeeded() const
+{
+    const QFontMetrics fm(font());
+    // The item view's text margins on both sides, and a little air.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 6;
+    int width = 0;
+    for (const TPropRow *r : FModel->EditorRows()) {
+        QStringList texts{TPropertyGridModel::DisplayText(*r)};
+        if (r->Editor == TPropEditor::Combo || r->Editor == TPropEditor::EditCombo)
+            texts += r->Items;
+        for (const QString &t : std::as_const(texts))
+            width = qMax(width, fm.horizontalAdvance(t) + margins);
+    }
+    return width;
+}
+
 int TPropertyGrid::WidthNeeded() const
 {
     return qMax(columnWidth(0), CaptionWidthNeeded()) + FMinValueWidth + 2 * frameWidth()

@@ -315,6 +315,9 @@ public:
     int RowsHeight(int Count) const;
     // Widens (never narrows) the caption column to CaptionWidthNeeded.
     void FitCaptionColumn();
+    // The value column's width that shows every row's value whole, and for a list row
+    // every choice of its list as the cell shows it.
+    int ValueWidthNeeded() const;
     // The grid's width that shows every caption whole beside a value of MinValueWidth.
     int WidthNeeded() const;
 

@@ -11,6 +11,8 @@
 #include "designer/TablesGridModel.h"
 #include "genlib/KXP.h"
 #include "widgets/BandedGrid.h"
+#include "database/DatabaseTab.h"
+#include <QCheckBox>
 #include <QAction>
 #include <QDateTime>
 #include <QComboBox>
@@ -322,6 +324,39 @@ private slots:
         QCOMPARE(ctx.GeneratorProject->Theme(), QStringLiteral("Ocean"));
         QCOMPARE(form.ThemeEditor()->cbTheme->currentText(), QStringLiteral("Ocean"));
         QCOMPARE(ctx.GeneratorApp->GetSetting(QStringLiteral("ThemeNavbarClass")).toString(), QStringLiteral("navbar-info"));
+        QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+    }
+
+    // New after a project that loads its tables dynamically: the Database tab shows the
+    // new project's flag, not the one of the project closed before it.
+    void newProjectShowsItsOwnDynamicLoad()
+    {
+        Env.ResetSettings();
+        Env.Dialogs.Clear();
+        QTemporaryDir projects;
+        const QString file = projects.filePath(QStringLiteral("dynamic.kxz"));
+        {
+            KXP lib;
+            lib.SetConfigFolder(projects.filePath(QStringLiteral("config")));
+            lib.NewProject(QStringLiteral("dynamic"));
+            lib.Project()->setLoadTablesDynamically(true);
+            QVERIFY2(lib.SaveProject(file), qPrintable(lib.LastError));
+        }
+        TAppContext ctx;
+        TMainForm form(&ctx);
+        QVERIFY(ShowUnchanged(ctx, form, projects.path(), file));
+        QCheckBox *box = form.DatabaseTab()->chkDynamicLoad;
+        QCOMPARE(form.PageControl2->currentWidget(), form.TabDatabase);
+        QVERIFY(box->isVisible());
+        QVERIFY(box->isChecked());
+        QWidget *button = form.MainMenu()->tbProject->widgetForAction(form.Action(QStringLiteral("FileNew")));
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(ctx.GeneratorApp->ProjectOpen());
+        QVERIFY(!ctx.GeneratorProject->LoadTablesDynamically());
+        QVERIFY(box->isVisible());
+        QVERIFY(!box->isChecked());
         QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
     }
 

@@ -13,6 +13,7 @@
 #include "widgets/BandedGrid.h"
 #include "designer/TablesGridController.h"
 #include "designer/TablesGridModel.h"
+#include "designer/DesignerRules.h"
 #include "designer/TableInspector.h"
 #include "designer/ObjectSelection.h"
 #include "relations/RelationshipsPanel.h"
@@ -788,6 +789,75 @@ private slots:
         QVERIFY(Select(*f, upper));
         QCOMPARE(fields->Grid()->FocusedRow(), upperRow);
         QCOMPARE(f->Db()->Table(QStringLiteral("orders"))->Fields()->Current(), twin);
+    }
+
+    // Rows dragged with the mouse in the tables grid, and rows dropped in the fields
+    // grid: the tree keeps the dragged object, or field, as its current and selected
+    // node, so the Edit commands act on what the grids show.
+    void droppedRowStaysSelectedInTheTree()
+    {
+        auto f = Make();
+        TMainForm &form = *f->Form;
+        // Three custom views, each with an order number of its own, as the command adds them.
+        KXPTables *objects = f->Db()->Tables();
+        objects->Item(QStringLiteral("cv_sales"))->setTblOrder(objects->NextOrder());
+        for (const char *name : {"cv_b", "cv_c"}) {
+            KXPTable *cv = objects->Add(QLatin1String(name), KXPTableKind::CustomView);
+            cv->setTblCustomViewSql(QStringLiteral("SELECT * FROM customers"));
+            cv->setTblOrder(objects->NextOrder());
+        }
+        form.DbTree()->BrowseData();
+        QVERIFY(Select(*f, NodeOf(*f, "Custom Views")));
+        TBandedGrid *grid = form.Designer()->Tables()->Grid();
+        QTRY_VERIFY(grid->isVisible());
+        TTablesGridModel *rows = f->Rows();
+        const auto &children = rows->GroupRow(ObjectGroups::CustomViews)->Children;
+        QCOMPARE(children.size(), size_t(3));
+        // The last one dropped on the middle one goes before it.
+        const QString middle = children.at(1)->Text(0), dragged = children.back()->Text(0);
+        const int nameCol = rows->Col(colTableName);
+        QTreeView *view = grid->FrozenView() && grid->FrozenView()->isVisible() ? grid->FrozenView() : static_cast<QTreeView *>(grid);
+        QWidget *vp = view->viewport();
+        const QModelIndex fromCell = rows->IndexOf(rows->FindObjectRow(dragged), nameCol);
+        view->scrollTo(fromCell);
+        const QRect from = view->visualRect(fromCell);
+        const QRect to = view->visualRect(rows->IndexOf(rows->FindObjectRow(middle), nameCol));
+        QVERIFY(from.isValid() && to.isValid());
+        QTest::mouseClick(vp, Qt::LeftButton, {}, from.center());
+        QCOMPARE(form.TreeView1->currentIndex(), NodeOf(*f, "Custom Views", dragged));
+        QTest::mousePress(vp, Qt::LeftButton, {}, from.center());
+        QMouseEvent move(QEvent::MouseMove, QPointF(to.center()), vp->mapToGlobal(QPointF(to.center())), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, to.center());
+        QCOMPARE(children.at(1)->Text(0), dragged);
+        const QModelIndex node = NodeOf(*f, "Custom Views", dragged);
+        QCOMPARE(node.row(), 1);
+        QCOMPARE(form.StatusText(1), dragged);
+        QCOMPARE(form.TreeView1->currentIndex(), node);
+        QCOMPARE(form.TreeView1->selectionModel()->selectedRows(), QModelIndexList{node});
+        // Delete asks about the dragged object (No keeps it).
+        Env.Dialogs.Answer(mrNo);
+        QVERIFY(form.RunCommand(QStringLiteral("dxBarBtnDeleteCustomView")));
+        QCOMPARE(Env.Dialogs.Texts(), QStringList{QStringLiteral("Are you sure you want to delete '") + dragged + QStringLiteral("'?")});
+        QVERIFY(f->Db()->Table(dragged));
+
+        // The fields grid: the dropped field stays the tree's node.
+        TFieldsGridController *fields = form.Designer()->Fields();
+        fields->LoadFieldGrid(QStringLiteral("orders"), true);
+        QVERIFY(Select(*f, NodeOf(*f, "Tables", "orders")));
+        TBandedGrid *fieldGrid = fields->Grid();
+        fieldGrid->SetFocusedColumn(fields->Model()->Col(colFieldName));
+        fieldGrid->FocusRow(fields->Model()->FindFieldRow(QStringLiteral("id")), true);
+        QVERIFY(fields->tlFieldsBeginDragNode());
+        TBandedGrid::TDropTarget background;
+        background.Hit = TBandedGrid::THit::Background;
+        fields->tlFieldsDragDrop(background);
+        fields->tlFieldsEndDrag();
+        const QModelIndex id = NodeOf(*f, "Tables", "orders", "id");
+        QCOMPARE(id.row(), form.TreeView1->model()->rowCount(id.parent()) - 1);
+        QCOMPARE(form.TreeView1->currentIndex(), id);
+        QCOMPARE(form.TreeView1->selectionModel()->selectedRows(), QModelIndexList{id});
     }
 
     void sortTables()

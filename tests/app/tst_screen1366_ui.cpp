@@ -147,6 +147,15 @@ private slots:
             QCOMPARE(specific->header()->offset(), 0);
         }
         Shot(&form, QStringLiteral("table-options-clicked"));
+        // Their values whole: every choice of their lists fits the value column shown.
+        specific->expandAll();
+        QApplication::processEvents();
+        Shot(&form, QStringLiteral("table-options-values"));
+        const int values = specific->viewport()->width() - specific->columnWidth(0);
+        for (const char *name : {"vgrPagerStyle", "vgrSortType", "vgrExportType"})
+            for (const QString &item : specific->Row(QLatin1String(name))->Items)
+                QVERIFY2(specific->fontMetrics().horizontalAdvance(item) + 8 <= values,
+                         qPrintable(QStringLiteral("%1 in %2 px").arg(item).arg(values)));
 
         // The fields: the Edit Tag and Lookup Table docks.
         ClickTab(form.PageControl1, form.TabFields);

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 
@@ -451,6 +452,34 @@ private slots:
         QVERIFY(Again->smEvent->WordWrap());
         Wrap->trigger();
         QVERIFY(!E->smEvent->WordWrap());
+    }
+
+    // Scrolled sideways along a long line, the editor shows the next event picked in
+    // the tree from its first column.
+    void nextEventStartsAtTheFirstColumn()
+    {
+        TFixture F;
+        F.Project()->Scripts()->Add({"Server", "Table", "Row_Inserting", "C#", "common", "orders", ""},
+                                    QStringLiteral("// ") + QString(400, QLatin1Char('x')));
+        auto E = Make(F);
+        QVERIFY(QTest::qWaitForWindowExposed(E.get()));
+        if (E->smEvent->WordWrap())
+            E->Action(QStringLiteral("dxBarBtnWordWrap"))->trigger();
+        const auto Click = [&](const QString &Path) {
+            QTreeWidgetItem *Node = Event(*E, Path);
+            E->tvEvents->scrollToItem(Node);
+            QTest::mouseClick(E->tvEvents->viewport(), Qt::LeftButton, {}, E->tvEvents->visualItemRect(Node).center());
+            QCOMPARE(E->tvEvents->currentItem(), Node);
+        };
+        Click(RowInserting);
+        QScrollBar *Sideways = E->smEvent->horizontalScrollBar();
+        QTRY_VERIFY(Sideways->maximum() > 0);
+        Sideways->setValue(Sideways->maximum());
+        QVERIFY(E->smEvent->SendScintilla(QsciScintilla::SCI_GETXOFFSET) > 0);
+        Click(QStringLiteral("Server Events\\Table-Specific\\Common\\Row_Deleting"));
+        QVERIFY(E->smEvent->text().contains(QStringLiteral("Row_Deleting")));
+        QCOMPARE(E->smEvent->SendScintilla(QsciScintilla::SCI_GETXOFFSET), 0L);
+        QCOMPARE(Sideways->value(), 0);
     }
 
     // Find next does nothing before a search; then it repeats it.
