@@ -1,6 +1,7 @@
 #include "database/DbTabLogic.h"
 #include "core/SettingsStore.h"
 #include "core/PasswordVault.h"
+#include "core/Keyring.h"
 #include "core/UniDac.h"
 #include "core/WaitCursor.h"
 #include "genlib/DbConnect.h"
@@ -254,6 +255,33 @@ QString PasswordPromptText(const TKXPConnection &Connection)
     return PasswordPromptText(user, name, Connection.Type, e.ServerText(), 0);
 }
 
+QString PromptName(const QString &Name)
+{
+    QString shown;
+    int count = 0;
+    for (const char32_t c : Name.toUcs4()) {
+        if (++count > PromptNameLength) {
+            shown += QStringLiteral("...");
+            break;
+        }
+        const QChar::Category category = QChar::category(c);
+        if (c == U'\\')
+            shown += QStringLiteral("\\\\");
+        else if (c == U'\n')
+            shown += QStringLiteral("\\n");
+        else if (c == U'\r')
+            shown += QStringLiteral("\\r");
+        else if (c == U'\t')
+            shown += QStringLiteral("\\t");
+        else if (IsHiddenCharacter(c) || (category == QChar::Separator_Space && c != U' '))
+            shown += (c > 0xffff ? QStringLiteral("\\U") : QStringLiteral("\\u"))
+                + QString::number(uint(c), 16).rightJustified(c > 0xffff ? 8 : 4, QLatin1Char('0')).toUpper();
+        else
+            shown += QString::fromUcs4(&c, 1);
+    }
+    return shown;
+}
+
 QString PasswordPromptText(const QString &User, const QString &DbName, const QString &Type, const QString &Host, int Port)
 {
     QString where = Host.trimmed();
@@ -264,15 +292,26 @@ QString PasswordPromptText(const QString &User, const QString &DbName, const QSt
         type = DbTypeText::MySQL;
     else if (type.compare(QLatin1String("POSTGRESQL"), Qt::CaseInsensitive) == 0)
         type = DbTypeText::PostgreSQL;
-    QStringList parts;
-    for (const QString &part : {type, where})
-        if (!part.isEmpty())
-            parts << part;
-    const QString about = parts.join(QStringLiteral(", "));
-    QString text = QStringLiteral("Password of user \"%1\" for the database \"%2\"").arg(User, DbName);
-    if (!about.isEmpty())
-        text += QStringLiteral(" (%1)").arg(about);
-    return text + QLatin1Char(':');
+    where = PromptName(where);
+    type = PromptName(type);
+    QStringList lines;
+    if (!where.isEmpty())
+        lines << QStringLiteral("Server: %1").arg(type.isEmpty() ? where : where + QStringLiteral(" (%1)").arg(type));
+    else if (!type.isEmpty())
+        lines << QStringLiteral("Database type: %1").arg(type);
+    lines << QStringLiteral("Database: \"%1\"").arg(PromptName(DbName));
+    lines << QStringLiteral("User: \"%1\"").arg(PromptName(User));
+    lines << QStringLiteral("Password:");
+    return lines.join(QLatin1Char('\n'));
+}
+
+void KeepWorkingPassword(TPasswordVault &Vault, TKeyring &Keyring, const QString &VaultKey, const QString &Password)
+{
+    if (VaultKey.isEmpty())
+        return;
+    Vault.Store(VaultKey, Password);
+    if (!Password.isEmpty())
+        Keyring.Write(TKeyring::EntryKey(VaultKey), Password);
 }
 
 bool NeedsPassword(const KXPDatabase &Db)
