@@ -258,26 +258,27 @@ QString PasswordPromptText(const TKXPConnection &Connection)
 QString PromptName(const QString &Name)
 {
     QString shown;
-    int count = 0;
     for (const char32_t c : Name.toUcs4()) {
-        if (++count > PromptNameLength) {
+        QString piece;
+        if (c == U'\\')
+            piece = QStringLiteral("\\\\");
+        else if (c == U'\n')
+            piece = QStringLiteral("\\n");
+        else if (c == U'\r')
+            piece = QStringLiteral("\\r");
+        else if (c == U'\t')
+            piece = QStringLiteral("\\t");
+        else if (IsHiddenCharacter(c) || (QChar::category(c) == QChar::Separator_Space && c != U' '))
+            piece = (c > 0xffff ? QStringLiteral("\\U") : QStringLiteral("\\u"))
+                + QString::number(uint(c), 16).rightJustified(c > 0xffff ? 8 : 4, QLatin1Char('0')).toUpper();
+        else
+            piece = QString::fromUcs4(&c, 1);
+        // The prompt stays narrower than a screen, its buttons in view.
+        if (shown.size() + piece.size() > PromptNameLength) {
             shown += QStringLiteral("...");
             break;
         }
-        const QChar::Category category = QChar::category(c);
-        if (c == U'\\')
-            shown += QStringLiteral("\\\\");
-        else if (c == U'\n')
-            shown += QStringLiteral("\\n");
-        else if (c == U'\r')
-            shown += QStringLiteral("\\r");
-        else if (c == U'\t')
-            shown += QStringLiteral("\\t");
-        else if (IsHiddenCharacter(c) || (category == QChar::Separator_Space && c != U' '))
-            shown += (c > 0xffff ? QStringLiteral("\\U") : QStringLiteral("\\u"))
-                + QString::number(uint(c), 16).rightJustified(c > 0xffff ? 8 : 4, QLatin1Char('0')).toUpper();
-        else
-            shown += QString::fromUcs4(&c, 1);
+        shown += piece;
     }
     return shown;
 }

@@ -127,9 +127,10 @@ QString PasswordPromptText(const QString &User, const QString &DbName, const QSt
 // A name as the password prompt shows it: control and format characters (a
 // line break, U+202E and the other bidirectional controls), separators and
 // spaces other than the blank written as escapes ("\n", "\u202E"), a backslash
-// doubled, and a long name cut after PromptNameLength characters with "...".
+// doubled; a name that would show longer than PromptNameLength characters is
+// cut there with "...".
 QString PromptName(const QString &Name);
-constexpr int PromptNameLength = 100;
+constexpr int PromptNameLength = 80;
 // The prompt of a connection: the user and the server as the connection logs in
 // (for a connection string or a data source, what its driver reads).
 QString PasswordPromptText(const TKXPConnection &Connection);

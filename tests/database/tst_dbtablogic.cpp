@@ -321,7 +321,7 @@ private slots:
         const QString fake = QStringLiteral("bank\" (PostgreSQL, bank.example.com:5432):") + QString(200, QChar(0x2003))
             + QStringLiteral("\n\n\n");
         QString shownFake = QStringLiteral("bank\" (PostgreSQL, bank.example.com:5432):");
-        for (int i = int(shownFake.size()); i < PromptNameLength; ++i)
+        while (shownFake.size() + 6 <= PromptNameLength)
             shownFake += QStringLiteral("\\u2003");
         QTest::newRow("fake server first") << fake << QStringLiteral("sa") << shownFake + QStringLiteral("...")
                                            << QStringLiteral("sa") << "database name: U+000A";
