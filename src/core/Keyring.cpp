@@ -20,18 +20,12 @@ void RunJob(QKeychain::Job &Job)
 }
 }
 
-QString TKeyring::EntryKey(const QString &ProjectId, const QString &VaultKey)
+QString TKeyring::EntryKey(const QString &VaultKey)
 {
-    // A connection that names no endpoint has no entry.
-    if (VaultKey.isEmpty())
-        return QString();
-    // The id comes from a file: without control characters the first separator
-    // ends it, so no id can reach into the vault key's part.
-    QString id;
-    for (const QChar c : ProjectId.trimmed())
-        if (c.unicode() >= 0x20)
-            id += c;
-    return id + QLatin1Char('\x1d') + VaultKey;
+    // A connection that names no endpoint has no entry. The entry is the
+    // endpoint's alone, as a password file's line is: every project naming the
+    // same endpoint finds it, whatever its file, id or name.
+    return VaultKey.isEmpty() ? QString() : QStringLiteral("endpoint") + QLatin1Char('\x1d') + VaultKey;
 }
 
 QString TKeyring::UnavailableText()

@@ -1,18 +1,20 @@
 #pragma once
 // Database passwords remembered in the desktop's Secret Service keyring (through
-// QtKeychain), keyed by the project's id and the endpoint the password was typed
-// for (TPasswordVault::KeyFor): a project id alone never selects a password. Nothing is
-// ever written to a file of ours: when no keyring answers (no session bus, locked,
-// refused) the keyring is switched off for the rest of the run and the program
-// falls back to asking once per run (TPasswordVault).
+// QtKeychain), keyed by the endpoint the password was typed for
+// (TPasswordVault::KeyFor: engine or driver, server, port, database, user) and
+// nothing else, as a password file is: no project id is part of the key, so a
+// project saved under another name or copied finds it, and a project naming
+// another endpoint never does. Nothing is ever written to a file of ours: when
+// no keyring answers (no session bus, locked, refused) the keyring is switched
+// off for the rest of the run and the program falls back to asking once per run
+// (TPasswordVault).
 #include <QString>
 
 class TKeyring {
 public:
-    // The entry of one database of one project: the project id and the vault key
-    // (the endpoint: engine or driver, server, port, database, user); empty, and so
-    // never read or written, when the vault key is.
-    static QString EntryKey(const QString &ProjectId, const QString &VaultKey);
+    // The entry of an endpoint (the vault key); empty, and so never read or
+    // written, when the vault key is.
+    static QString EntryKey(const QString &VaultKey);
 
     // True and the password when the keyring holds one for Key.
     bool Read(const QString &Key, QString &Password);

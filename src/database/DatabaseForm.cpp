@@ -263,10 +263,12 @@ bool TfrmDatabase::SaveLinkDatabase()
             Db = lib->Project()->LinkDatabases().ItemById(id);
     }
     if (success) {
-        // The password given here is the one of this run: a wrong one answered to
-        // an earlier prompt is not taken again when the project is reopened.
+        // The password the linked database opened with (given here, or found for
+        // its endpoint when the field was empty) is kept for the run and in the
+        // keyring: a wrong one answered to an earlier prompt is not taken again.
         if (Db)
-            FContext.PasswordVault.Store(PasswordVaultKey(Db->Connection()), info.dbPWD);
+            KeepWorkingPassword(FContext.PasswordVault, FContext.Keyring, PasswordVaultKey(Db->Connection()),
+                                info.dbPWD.isEmpty() ? Db->Password() : info.dbPWD);
         const QString type = cbDbType->currentText();
         TRecentEntry entry;
         if (type == DbTypeText::SQLite)

@@ -13,6 +13,7 @@
 #include "genlib/ConnStrSyntax.h"
 #include "genlib/DbConnect.h"
 #include "genlib/KXP.h"
+#include "genlib/LoginProbe.h"
 #include "genlib/OdbcApi.h"
 #include "core/DialogService.h"
 #include <QCheckBox>
@@ -606,7 +607,6 @@ void TDatabaseTab::BtnConnectClick()
     }
     if (newName.isEmpty())
         return;
-    const QString oldEntry = connected && Database() ? KeyringKey(PasswordVaultKey(*Database())) : QString();
     // The library reads the whole schema, or with the box ticked the list of
     // objects only (each object's fields as it is first selected).
     app->Project()->setLoadTablesDynamically(chkDynamicLoad->isChecked());
@@ -625,9 +625,6 @@ void TDatabaseTab::BtnConnectClick()
         }
         return;
     }
-    // The database that was replaced leaves the keyring with the project.
-    if (!oldEntry.isEmpty() && Database() && oldEntry != KeyringKey(PasswordVaultKey(*Database())))
-        FContext.Keyring.Remove(oldEntry);
     NoticeKeyring();
     KXPProject *project = app->Project();
     if (connected)
@@ -653,16 +650,27 @@ bool TDatabaseTab::CheckConnection()
     {
         TWaitCursor wait;
         TDisabledWhile busy(BtnConnect);
-        const TConnectionInfo info = BuildConnectionInfo();
-        ok = app->Connect(ToKXPConnection(info)) && app->LastError.isEmpty();
+        TConnectionInfo info = BuildConnectionInfo();
+        TKXPConnection connection = ToKXPConnection(info);
+        // An empty password field: the endpoint's password of this run or of the
+        // keyring, or none, is tried; the user is asked only when the server wants one.
+        if (info.dbPWD.isEmpty() && !connection.User.isEmpty()
+            && EngineFromTypeCode(connection.Type) != TDbEngine::SQLite) {
+            const std::optional<QString> password = PasswordFor(connection);
+            if (!password) {
+                app->Project()->LastError = DeclinedPasswordText(connection);
+                SetStatus(3, QString());
+                return false;
+            }
+            info.dbPWD = connection.Password = *password;
+        }
+        ok = app->Connect(connection) && app->LastError.isEmpty();
         if (ok) {
             FContext.ConnectionDisplayName = info.dbName;
             StoreConnectionInfo(info);
-            // The password worked: the desktop keyring remembers it for this project.
-            if (KXPDatabase *db = Database(); db && !info.dbPWD.isEmpty() && !db->User().trimmed().isEmpty()
-                                              && db->Type().compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0
-                                              && db->Type().compare(DbTypeCode::Access, Qt::CaseInsensitive) != 0)
-                FContext.Keyring.Write(KeyringKey(PasswordVaultKey(*db)), info.dbPWD);
+            // The password worked: the desktop keyring remembers it for its endpoint.
+            if (KXPDatabase *db = Database())
+                KeepWorkingPassword(FContext.PasswordVault, FContext.Keyring, PasswordVaultKey(*db), info.dbPWD);
             SetStatus(0, FContext.ConnectionDisplayName + QStringLiteral("  "));
         }
     }
@@ -713,7 +721,6 @@ void TDatabaseTab::StoreTabConnection()
 
 void TDatabaseTab::RemoveDB(bool CloseApp)
 {
-    KeepInKeyringAfterSync(false);   // passwords of the project being closed
     KXP *app = App();
     if (app && app->DatabaseCount() > 0) {
         {
@@ -750,7 +757,6 @@ bool TDatabaseTab::SynchronizeDB(bool CheckLinkDb)
         ok = FSynchronizer(CheckLinkDb);
     }
     ok = ok && app->Project()->LastError.isEmpty();
-    KeepInKeyringAfterSync(ok);
     // The tree is only a view of the library: rebuilding it after a failure too
     // shows whatever part of the project was synchronised.
     if (app->DatabaseCount() > 0)
@@ -767,21 +773,10 @@ bool TDatabaseTab::EnsurePassword()
     KXPDatabase *db = Database();
     if (!db || !NeedsPassword(*db))
         return true;
-    const QString key = PasswordVaultKey(*db);
-    QString password;
-    if (RememberedPassword(key, password)) {
-        db->setPassword(password);
-        return true;
-    }
-    TPasswordRequest r;
-    r.Caption = DbTabText::PasswordCaption;
-    r.Text = PasswordPromptText(db->Connection());
-    const TPasswordAnswer a = TDialogService::Instance().PasswordPrompt(r);
-    if (!a.Ok)
+    const std::optional<QString> password = PasswordFor(db->Connection());
+    if (!password)
         return false;
-    db->setPassword(a.Password);
-    FContext.PasswordVault.Store(key, a.Password);
-    FKeyringPending.insert(key, a.Password);   // to the keyring once a connection with it succeeded
+    db->setPassword(*password);
     return true;
 }
 
@@ -789,7 +784,25 @@ std::optional<QString> TDatabaseTab::PasswordFor(const TKXPConnection &Connectio
 {
     const QString key = PasswordVaultKey(Connection);
     QString password;
-    if (RememberedPassword(key, password))
+    if (FContext.PasswordVault.Lookup(key, password))
+        return password;
+    // What the keyring remembers for the endpoint, or no password, is tried first.
+    FContext.Keyring.Read(TKeyring::EntryKey(key), password);
+    NoticeKeyring();
+    TKXPConnection c = Connection;
+    c.Password = password;
+    QString error;
+    TLoginAnswer answer;
+    {
+        TWaitCursor wait;
+        answer = ProbeLogin(c, error);
+    }
+    if (answer == TLoginAnswer::Opened) {
+        FContext.PasswordVault.Store(key, password);
+        return password;
+    }
+    // No server, no database, a refused name: the connection itself tells why.
+    if (answer == TLoginAnswer::Failed)
         return password;
     TPasswordRequest r;
     r.Caption = DbTabText::PasswordCaption;
@@ -797,37 +810,17 @@ std::optional<QString> TDatabaseTab::PasswordFor(const TKXPConnection &Connectio
     const TPasswordAnswer a = TDialogService::Instance().PasswordPrompt(r);
     if (!a.Ok)
         return std::nullopt;
-    FContext.PasswordVault.Store(key, a.Password);
-    FKeyringPending.insert(key, a.Password);   // to the keyring once the synchronisation succeeded
+    // Kept once a login with it succeeded, whichever route asked for it.
+    c.Password = a.Password;
+    {
+        TWaitCursor wait;
+        answer = ProbeLogin(c, error);
+    }
+    c.Password.fill(QLatin1Char('\0'));
+    if (answer == TLoginAnswer::Opened)
+        KeepWorkingPassword(FContext.PasswordVault, FContext.Keyring, key, a.Password);
+    NoticeKeyring();
     return a.Password;
-}
-
-QString TDatabaseTab::KeyringKey(const QString &VaultKey) const
-{
-    KXP *app = FContext.GeneratorApp.get();
-    return TKeyring::EntryKey(app ? app->Project()->ProjID() : QString(), VaultKey);
-}
-
-bool TDatabaseTab::RememberedPassword(const QString &VaultKey, QString &Password)
-{
-    if (FContext.PasswordVault.Lookup(VaultKey, Password))
-        return true;
-    const bool found = FContext.Keyring.Read(KeyringKey(VaultKey), Password);
-    NoticeKeyring();
-    if (found)
-        FContext.PasswordVault.Store(VaultKey, Password);
-    return found;
-}
-
-void TDatabaseTab::KeepInKeyringAfterSync(bool Succeeded)
-{
-    if (Succeeded)
-        for (auto it = FKeyringPending.cbegin(); it != FKeyringPending.cend(); ++it)
-            FContext.Keyring.Write(KeyringKey(it.key()), it.value());
-    for (auto it = FKeyringPending.begin(); it != FKeyringPending.end(); ++it)
-        it->fill(QLatin1Char('\0'));
-    FKeyringPending.clear();
-    NoticeKeyring();
 }
 
 void TDatabaseTab::NoticeKeyring()
@@ -843,9 +836,6 @@ void TDatabaseTab::ProjectOpened()
         emit GenerateEnabledChanged(false);
         return;
     }
-    // A password that the opening synchronisation used successfully is remembered.
-    if (KXP *app = App(); app && app->SynchronizeOnOpen() && app->Project()->AutoSynchronize())
-        KeepInKeyringAfterSync(app->LastSyncError().isEmpty());
     EnsurePassword();
     // The tab was filled before the password was known.
     if (edPWD && edPWD->text().isEmpty() && IsFieldShown(edPWD))

@@ -162,13 +162,16 @@ public:
     void SetSynchronizer(TSynchronizer Synchronizer) { FSynchronizer = std::move(Synchronizer); }
     bool SynchronizeDB(bool CheckLinkDb);
 
-    // Makes sure the project's database knows its password: from the vault, else
-    // asked through the dialog service. False when the user cancelled.
+    // Makes sure the project's database knows its password (PasswordFor). False
+    // when the user cancelled.
     bool EnsurePassword();
     // Checks the tab's connection fields; shows the first problem and focuses its box.
     bool CheckFields(bool CheckDb);
-    // The password of a connection the library is about to open: from the vault,
-    // else asked (and kept for the run). Empty when the user cancelled.
+    // The password of a connection the library is about to open: the one of this
+    // run, else the keyring's for its endpoint, else none, tried on the server
+    // first; the user is asked only when the server wants a password. A password
+    // a login succeeded with is kept for the run and in the keyring. Empty when
+    // the user cancelled.
     std::optional<QString> PasswordFor(const TKXPConnection &Connection);
     // A project was opened: its password, the tree, the first node.
     void ProjectOpened();
@@ -187,14 +190,7 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
-    // The keyring entry of a database of the open project.
-    QString KeyringKey(const QString &VaultKey) const;
-    // The password kept for this run, else the one in the keyring (then kept for the run).
-    bool RememberedPassword(const QString &VaultKey, QString &Password);
-    // Passwords asked for during a synchronisation go to the keyring once it succeeded.
-    void KeepInKeyringAfterSync(bool Succeeded);
     void NoticeKeyring();
-    QHash<QString, QString> FKeyringPending;
 
     KXP *App() const;
     KXPDatabase *Database() const;

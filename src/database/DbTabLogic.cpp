@@ -1,6 +1,7 @@
 #include "database/DbTabLogic.h"
 #include "core/SettingsStore.h"
 #include "core/PasswordVault.h"
+#include "core/Keyring.h"
 #include "core/UniDac.h"
 #include "core/WaitCursor.h"
 #include "genlib/DbConnect.h"
@@ -254,6 +255,34 @@ QString PasswordPromptText(const TKXPConnection &Connection)
     return PasswordPromptText(user, name, Connection.Type, e.ServerText(), 0);
 }
 
+QString PromptName(const QString &Name)
+{
+    QString shown;
+    for (const char32_t c : Name.toUcs4()) {
+        QString piece;
+        if (c == U'\\')
+            piece = QStringLiteral("\\\\");
+        else if (c == U'\n')
+            piece = QStringLiteral("\\n");
+        else if (c == U'\r')
+            piece = QStringLiteral("\\r");
+        else if (c == U'\t')
+            piece = QStringLiteral("\\t");
+        else if (IsHiddenCharacter(c) || (QChar::category(c) == QChar::Separator_Space && c != U' '))
+            piece = (c > 0xffff ? QStringLiteral("\\U") : QStringLiteral("\\u"))
+                + QString::number(uint(c), 16).rightJustified(c > 0xffff ? 8 : 4, QLatin1Char('0')).toUpper();
+        else
+            piece = QString::fromUcs4(&c, 1);
+        // The prompt stays narrower than a screen, its buttons in view.
+        if (shown.size() + piece.size() > PromptNameLength) {
+            shown += QStringLiteral("...");
+            break;
+        }
+        shown += piece;
+    }
+    return shown;
+}
+
 QString PasswordPromptText(const QString &User, const QString &DbName, const QString &Type, const QString &Host, int Port)
 {
     QString where = Host.trimmed();
@@ -264,15 +293,26 @@ QString PasswordPromptText(const QString &User, const QString &DbName, const QSt
         type = DbTypeText::MySQL;
     else if (type.compare(QLatin1String("POSTGRESQL"), Qt::CaseInsensitive) == 0)
         type = DbTypeText::PostgreSQL;
-    QStringList parts;
-    for (const QString &part : {type, where})
-        if (!part.isEmpty())
-            parts << part;
-    const QString about = parts.join(QStringLiteral(", "));
-    QString text = QStringLiteral("Password of user \"%1\" for the database \"%2\"").arg(User, DbName);
-    if (!about.isEmpty())
-        text += QStringLiteral(" (%1)").arg(about);
-    return text + QLatin1Char(':');
+    where = PromptName(where);
+    type = PromptName(type);
+    QStringList lines;
+    if (!where.isEmpty())
+        lines << QStringLiteral("Server: %1").arg(type.isEmpty() ? where : where + QStringLiteral(" (%1)").arg(type));
+    else if (!type.isEmpty())
+        lines << QStringLiteral("Database type: %1").arg(type);
+    lines << QStringLiteral("Database: \"%1\"").arg(PromptName(DbName));
+    lines << QStringLiteral("User: \"%1\"").arg(PromptName(User));
+    lines << QStringLiteral("Password:");
+    return lines.join(QLatin1Char('\n'));
+}
+
+void KeepWorkingPassword(TPasswordVault &Vault, TKeyring &Keyring, const QString &VaultKey, const QString &Password)
+{
+    if (VaultKey.isEmpty())
+        return;
+    Vault.Store(VaultKey, Password);
+    if (!Password.isEmpty())
+        Keyring.Write(TKeyring::EntryKey(VaultKey), Password);
 }
 
 bool NeedsPassword(const KXPDatabase &Db)

@@ -14,6 +14,8 @@
 class KXPDatabase;
 class TSettingsStore;
 struct TKXPConnection;
+class TPasswordVault;
+class TKeyring;
 
 namespace DbTabText {
 inline const QString ReplaceDatabase = QStringLiteral(
@@ -117,13 +119,24 @@ TConnectionInfo ConnectionInfoOf(const KXPDatabase &Db);
 // for: the endpoint it logs in to (TPasswordVault::KeyFor).
 QString PasswordVaultKey(const KXPDatabase &Db);
 QString PasswordVaultKey(const TKXPConnection &Connection);
-// The text of the password prompt: the user and the database, and for a server
-// its type and address ("MySQL, db.local:3306"), so databases of one name on two
-// servers are told apart.
+// The text of the password prompt, one line each: the server first, with its
+// type ("Server: db.local:3306 (MySQL)"), then the database and the user, so
+// databases of one name on two servers are told apart and nothing a name holds
+// can push the server out of view. Every name is shown as PromptName shows it.
 QString PasswordPromptText(const QString &User, const QString &DbName, const QString &Type, const QString &Host, int Port);
+// A name as the password prompt shows it: control and format characters (a
+// line break, U+202E and the other bidirectional controls), separators and
+// spaces other than the blank written as escapes ("\n", "\u202E"), a backslash
+// doubled; a name that would show longer than PromptNameLength characters is
+// cut there with "...".
+QString PromptName(const QString &Name);
+constexpr int PromptNameLength = 80;
 // The prompt of a connection: the user and the server as the connection logs in
 // (for a connection string or a data source, what its driver reads).
 QString PasswordPromptText(const TKXPConnection &Connection);
+// A login with Password to the endpoint VaultKey succeeded: the password is kept
+// for the run and, when it is not empty, in the keyring under the endpoint.
+void KeepWorkingPassword(TPasswordVault &Vault, TKeyring &Keyring, const QString &VaultKey, const QString &Password);
 // True when the database logs in with a user name but its password is not known
 // (a reopened project: the project file never holds the password).
 bool NeedsPassword(const KXPDatabase &Db);

@@ -177,3 +177,31 @@ QString StripConnStrPasswords(const QString &ConnStr)
     }
     return out;
 }
+
+QString CharacterCode(char32_t C)
+{
+    return QStringLiteral("U+%1").arg(uint(C), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+bool IsHiddenCharacter(char32_t C)
+{
+    switch (QChar::category(C)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString RefusedNameText(const QString &What, const QString &Value)
+{
+    for (const char32_t c : Value.toUcs4())
+        if (IsHiddenCharacter(c))
+            return QStringLiteral("The %1 of the connection holds the control or format character %2: no server, database "
+                                  "or user name may hold one (a line break, a NUL, a bidirectional control ...).")
+                .arg(What, CharacterCode(c));
+    return QString();
+}

@@ -38,3 +38,15 @@ QString OleDbPair(const QString &Key, const QString &Value);
 // The connection string with the values of the password keys ("PWD", "Password")
 // removed, for storing where a password must not appear in the clear.
 QString StripConnStrPasswords(const QString &ConnStr);
+
+// How a character is named in a message: "U+000A" (the text around it is never shown).
+QString CharacterCode(char32_t C);
+// A character that no name of a connection's endpoint may hold: a control
+// character, a format character (the bidirectional controls such as U+202E among
+// them), a line or paragraph separator. Such a name reads differently on screen
+// from what the server is sent.
+bool IsHiddenCharacter(char32_t C);
+// Why the What of a connection ("server name", "database name", "user name")
+// may not be used: the first hidden character it holds, named by its code.
+// Empty when it holds none.
+QString RefusedNameText(const QString &What, const QString &Value);

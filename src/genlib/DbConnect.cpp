@@ -818,6 +818,15 @@ bool ParamsFromConnection(const TKXPConnection &C, TDbOpenParams &P, QString &Er
                                            : QStringLiteral("Unknown database type \"%1\".").arg(C.Type);
         return false;
     }
+    // The names a project file gives the endpoint are shown to the user (in the
+    // password prompt among others) as the server receives them. A free
+    // connection string's own values are refused by its key (OdbcRefusedConnectionText).
+    if (P.OdbcConnStr.isEmpty())
+        for (const auto &[What, Value] : {std::pair{QStringLiteral("server name"), &P.Server},
+                                          std::pair{QStringLiteral("database name"), &P.Database},
+                                          std::pair{QStringLiteral("user name"), &P.User}})
+            if (Error = RefusedNameText(What, *Value); !Error.isEmpty())
+                return false;
     return true;
 }
 

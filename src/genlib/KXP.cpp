@@ -1630,14 +1630,18 @@ bool KXP::AddLinkDatabase(const TKXPConnection &Connection, QString &Id)
     Id.clear();
     if (!Database())
         return Finish(QStringLiteral("The project has no database."));
+    // No password given: the caller finds the endpoint's, or asks when the server wants one.
+    TKXPConnection Checked = Connection;
+    if (!FSchemaReader && !Checked.Type.trimmed().isEmpty() && !AskPassword(Checked))
+        return Finish(DeclinedPasswordText(Checked));
+    if (!CheckLinkConnection(Checked))
+        return false;
     TKXPConnection C = Connection;
     C.ConnectionString = StripConnStrPasswords(C.ConnectionString);
-    if (!CheckLinkConnection(Connection))
-        return false;
     auto D = std::make_unique<KXPDatabase>(FProject.get());
     C.Id = QUuid::createUuid().toString(QUuid::WithBraces);
     D->SetConnection(C);
-    D->setPassword(Connection.Password);
+    D->setPassword(Checked.Password);
     SetDialect(*D, C.Type);
     QSet<QString> Vars;
     for (const auto &Other : *FProject->Databases())
@@ -1655,9 +1659,14 @@ bool KXP::UpdateLinkDatabase(const QString &Id, const TKXPConnection &Connection
     KXPDatabase *D = FProject->LinkDatabases().ItemById(Id);
     if (!D)
         return Finish(QStringLiteral("The linked database \"%1\" is not in the project.").arg(Id));
-    if (!CheckLinkConnection(Connection))
+    // No password given: the caller finds the endpoint's, or asks when the server wants one.
+    TKXPConnection Checked = Connection;
+    if (!FSchemaReader && !Checked.Type.trimmed().isEmpty() && !AskPassword(Checked))
+        return Finish(DeclinedPasswordText(Checked));
+    if (!CheckLinkConnection(Checked))
         return false;
     TKXPConnection C = Connection;
+    C.Password = Checked.Password;
     C.Id = D->Id();
     C.ConnectionString = StripConnStrPasswords(C.ConnectionString);
     const QString Var = D->Var();

@@ -174,3 +174,9 @@ private:
     struct TImpl;
     std::unique_ptr<TImpl> D;
 };
+
+// Whether every driver a connection string reaches (the one it names, the one of
+// its data source) is psqlODBC. That driver reports every failed login alike
+// (SQLSTATE 08001): whether its server wants a password is asked of libpq at the
+// endpoint OdbcEndpointOf finds.
+bool OdbcReachesPostgreSQLOnly(const QString &ConnectionString);

@@ -304,7 +304,7 @@ QString RefusedControlCharacter(const QString &ConnectionString)
     if (first == ConnectionString.cend())
         return QString();
     const qsizetype at = first - ConnectionString.cbegin();
-    const auto name = [](ushort Code) { return QStringLiteral("U+%1").arg(Code, 4, 16, QLatin1Char('0')).toUpper(); };
+    const auto name = [](ushort Code) { return CharacterCode(Code); };
     // Each control character stands in for a private character of its own that
     // the text does not hold, so that the pairs are read as the text has them
     // (a key's blanks trimmed, quotes undone) and the marks show where each went.
@@ -481,4 +481,24 @@ TOdbcEndpoint OdbcEndpointOf(const QString &ConnectionString)
             }
     }
     return e;
+}
+
+bool OdbcReachesPostgreSQLOnly(const QString &ConnectionString)
+{
+    const QList<TOdbcDriver> installed = OdbcDrivers();
+    bool any = false;
+    for (const TConnStrPair &pair : ParseConnStr(ConnectionString)) {
+        const QString key = pair.Key.trimmed();
+        QString driver;
+        if (key.compare(QLatin1String("DRIVER"), Qt::CaseInsensitive) == 0)
+            driver = pair.Value;
+        else if (key.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0)
+            driver = OdbcDataSourceDriver(pair.Value);
+        else
+            continue;
+        if (KindOfDriver(driver, installed) != TDriverKind::PostgreSQL)
+            return false;
+        any = true;
+    }
+    return any;
 }

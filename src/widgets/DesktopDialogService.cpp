@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 
 TDesktopDialogService::TDesktopDialogService() = default;
@@ -121,6 +122,9 @@ TPasswordAnswer TDesktopDialogService::PasswordPrompt(const TPasswordRequest &Re
     QInputDialog dlg(QApplication::activeWindow());
     dlg.setWindowTitle(Request.Caption.isEmpty() ? FApplicationTitle : Request.Caption);
     dlg.setLabelText(Request.Text);
+    // Names from a project file are shown as text, never read as markup.
+    for (QLabel *label : dlg.findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
     dlg.setTextEchoMode(QLineEdit::Password);
     dlg.setInputMode(QInputDialog::TextInput);
     TPasswordAnswer a;

@@ -580,9 +580,9 @@ private slots:
             const QString second = Env.Dialogs.PasswordRequests.at(1).Text;
             QVERIFY2(first != second, qPrintable(first));
             const QString pgWhere = EnvVar("VBX_PG_HOST") + QLatin1Char(':') + EnvVar("VBX_PG_PORT");
-            QCOMPARE(first, QStringLiteral("Password of user \"%1\" for the database \"%2\" (PostgreSQL, %3):")
+            QCOMPARE(first, QStringLiteral("Server: %3 (PostgreSQL)\nDatabase: \"%2\"\nUser: \"%1\"\nPassword:")
                                 .arg(EnvVar("VBX_PG_USER"), EnvVar("VBX_PG_DB"), pgWhere));
-            QVERIFY2(second.contains(QStringLiteral("(MySQL, ")), qPrintable(second));
+            QVERIFY2(second.startsWith(QStringLiteral("Server: ")) && second.contains(QStringLiteral(" (MySQL)\n")), qPrintable(second));
             QVERIFY(lib->Database()->Table(QStringLiteral("myitems"))->Fields()->Exists(QStringLiteral("key")));
         }
         QFile saved(project);

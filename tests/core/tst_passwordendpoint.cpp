@@ -126,9 +126,8 @@ private slots:
         vault.Store(ka, QStringLiteral("pw-a"));
         QString found;
         QCOMPARE(vault.Lookup(kb, found), same);
-        // The keyring's entry: a project id never makes two endpoints one.
-        const QString id = QStringLiteral("{same-project}");
-        QCOMPARE(TKeyring::EntryKey(id, ka) == TKeyring::EntryKey(id, kb), same);
+        // The keyring's entry is the endpoint's: one for one endpoint, whatever project names it.
+        QCOMPARE(TKeyring::EntryKey(ka) == TKeyring::EntryKey(kb), same);
     }
 
     // The prompt names the server and user the connection string logs in to.
@@ -154,9 +153,7 @@ private slots:
         TPasswordVault vault;
         vault.Store(QString(), QStringLiteral("x"));
         QCOMPARE(vault.Count(), 0);
-        QCOMPARE(TKeyring::EntryKey(QStringLiteral("{id}"), QString()), QString());
-        // A project id with control characters cannot reach into the vault key's part.
-        QVERIFY(TKeyring::EntryKey(QStringLiteral("{a}\x1d" "b"), QStringLiteral("k")) != TKeyring::EntryKey(QStringLiteral("{a}"), QStringLiteral("b\x1d" "k")));
+        QCOMPARE(TKeyring::EntryKey(QString()), QString());
     }
 };
 

@@ -198,7 +198,7 @@ private slots:
             QVERIFY2(!in.readAll().contains(password.toUtf8()), qPrintable(f));
         }
 
-        // A new run: the password is asked for before anything connects.
+        // A new run: the server wants the password; it is asked for once.
         {
             TMainWindowHarness h;
             h.App()->SetConfigFolder(config);
@@ -288,8 +288,9 @@ private slots:
         QVERIFY(!again.App()->Database()->ConnectionString().contains(p.Password));
     }
 
-    // An account without a password: the empty answer is asked once and kept for
-    // the run, also when the library opens the database again (compare, load).
+    // An account without a password: the server lets it in without one, so it is
+    // never asked for, not on Connect, not in a new run, also not when the library
+    // opens the database again (compare, load).
     void emptyPasswordAccount()
     {
         REQUIRE_SERVER("VBX_MY_HOST");
@@ -325,19 +326,18 @@ private slots:
             QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
             QVERIFY(h.Form->Project()->SaveProjectTo(file));
         }
-        // A new run: asked once, answered with nothing; the library's own
-        // connections (a table load, two comparisons) ask no more.
+        QVERIFY(Env.Dialogs.PasswordRequests.isEmpty());
+        // A new run: nothing asked; the library's own connections (a table load,
+        // two comparisons) ask nothing either.
         TMainWindowHarness h;
         h.App()->SetConfigFolder(config);
         Env.Dialogs.Clear();
-        Env.Dialogs.AnswerPassword(QString());
         QVERIFY(h.Form->Project()->OpenProjFile(file, false));
-        QCOMPARE(Env.Dialogs.PasswordRequests.size(), 1);
         QVERIFY2(h.App()->LoadTable(QStringLiteral("parts")), qPrintable(h.App()->LastError));
         QCOMPARE(h.App()->CompareDatabase(), 0);
         QCOMPARE(h.App()->CompareDatabase(), 0);
         QVERIFY2(h.App()->Project()->LastError.isEmpty(), qPrintable(h.App()->Project()->LastError));
-        QCOMPARE(Env.Dialogs.PasswordRequests.size(), 1);
+        QVERIFY(Env.Dialogs.PasswordRequests.isEmpty());
         QString dropError;
         Run(p, {QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(account)}, dropError);
     }

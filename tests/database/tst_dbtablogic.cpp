@@ -5,6 +5,7 @@
 #include "database/DbTabLogic.h"
 #include "core/PasswordVault.h"
 #include "genlib/KXP.h"
+#include "genlib/DbConnect.h"
 
 class TestDbTabLogic : public QObject {
     Q_OBJECT
@@ -277,18 +278,19 @@ private slots:
         QVERIFY(!NeedsPassword(odbc));
     }
 
-    // The password prompt names the server of a server database.
+    // The password prompt names the server of a server database first, then the
+    // database and the user, each on a line of its own.
     void passwordPrompt_data()
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("text");
-        const QString start = QStringLiteral("Password of user \"sa\" for the database \"shop\"");
-        QTest::newRow("stored mysql") << "MYSQL" << "db.local" << 3306 << start + " (MySQL, db.local:3306):";
-        QTest::newRow("postgres, default port") << "PostgreSQL" << " pg " << 0 << start + " (PostgreSQL, pg):";
-        QTest::newRow("data source") << "ODBC" << "" << 0 << start + " (ODBC):";
-        QTest::newRow("nothing known") << "" << "" << 0 << start + ":";
+        const QString rest = QStringLiteral("Database: \"shop\"\nUser: \"sa\"\nPassword:");
+        QTest::newRow("stored mysql") << "MYSQL" << "db.local" << 3306 << "Server: db.local:3306 (MySQL)\n" + rest;
+        QTest::newRow("postgres, default port") << "PostgreSQL" << " pg " << 0 << "Server: pg (PostgreSQL)\n" + rest;
+        QTest::newRow("data source") << "ODBC" << "" << 0 << "Database type: ODBC\n" + rest;
+        QTest::newRow("nothing known") << "" << "" << 0 << rest;
     }
     void passwordPrompt()
     {
@@ -297,6 +299,59 @@ private slots:
         QFETCH(int, port);
         QFETCH(QString, text);
         QCOMPARE(PasswordPromptText(QStringLiteral("sa"), QStringLiteral("shop"), type, host, port), text);
+    }
+
+    // Names from a file cannot lay out the prompt: line breaks, U+202E and the
+    // other bidirectional controls, wide spaces are shown escaped, a long name is
+    // cut, and the real server stays on the first line.
+    void passwordPromptEscapes_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("shownDatabase");
+        QTest::addColumn<QString>("shownUser");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("newline") << QStringLiteral("shop\nServer: evil") << QStringLiteral("sa")
+                                 << QStringLiteral("shop\\nServer: evil") << QStringLiteral("sa") << "database name: U+000A";
+        QTest::newRow("right-to-left override") << QStringLiteral("shop") << QStringLiteral("as\u202Enimda")
+                                                << QStringLiteral("shop") << QStringLiteral("as\\u202Enimda") << "user name: U+202E";
+        QTest::newRow("isolates, marks, separators") << QStringLiteral("a\u2066b\u200Fc\u2028d\r\te") << QStringLiteral("x\\y")
+                                                      << QStringLiteral("a\\u2066b\\u200Fc\\u2028d\\r\\te") << QStringLiteral("x\\\\y")
+                                                      << "database name: U+2066";
+        const QString fake = QStringLiteral("bank\" (PostgreSQL, bank.example.com:5432):") + QString(200, QChar(0x2003))
+            + QStringLiteral("\n\n\n");
+        QString shownFake = QStringLiteral("bank\" (PostgreSQL, bank.example.com:5432):");
+        while (shownFake.size() + 6 <= PromptNameLength)
+            shownFake += QStringLiteral("\\u2003");
+        QTest::newRow("fake server first") << fake << QStringLiteral("sa") << shownFake + QStringLiteral("...")
+                                           << QStringLiteral("sa") << "database name: U+000A";
+    }
+    void passwordPromptEscapes()
+    {
+        QFETCH(QString, database);
+        QFETCH(QString, user);
+        QFETCH(QString, shownDatabase);
+        QFETCH(QString, shownUser);
+        QFETCH(QString, refused);
+        const QString text = PasswordPromptText(user, database, QStringLiteral("PostgreSQL"), QStringLiteral("db.real"), 5433);
+        QCOMPARE(text.split(QLatin1Char('\n')),
+                 (QStringList{QStringLiteral("Server: db.real:5433 (PostgreSQL)"), QStringLiteral("Database: \"%1\"").arg(shownDatabase),
+                              QStringLiteral("User: \"%1\"").arg(shownUser), QStringLiteral("Password:")}));
+        for (const QChar c : text)
+            QVERIFY2(c == QLatin1Char('\n') || (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format
+                                                && c.category() != QChar::Separator_Line && c.unicode() != 0x2003),
+                     qPrintable(QString::number(c.unicode(), 16)));
+        // Such a name from a file is refused before any connection, named by its code.
+        TKXPConnection c;
+        c.Type = QStringLiteral("PostgreSQL");
+        c.Host = QStringLiteral("db.real");
+        c.DatabaseName = database;
+        c.User = user;
+        TDbOpenParams p;
+        QString error;
+        QVERIFY(!ParamsFromConnection(c, p, error));
+        const QStringList what = refused.split(QStringLiteral(": "));
+        QVERIFY2(error.contains(what[0]) && error.contains(what[1]), qPrintable(error));
     }
 };
 

@@ -1,7 +1,9 @@
 // Database passwords in the desktop keyring, run under a private session bus with
-// an unlocked keyring of its own (tests/with_keyring.sh): a server project saved
-// by one program run opens and synchronises in the next without a prompt, a
-// replaced database leaves the keyring, and no file the program wrote holds the
+// an unlocked keyring of its own (tests/with_keyring.sh): a password is kept under
+// the endpoint it was typed for, so a new project saved under a name (which gives
+// it a new id), and a copy of it, open and synchronise in the next run without a
+// prompt, while a project naming another endpoint still asks; a login that needs
+// no password is never asked for one; no file the program wrote holds the
 // password. Without a bus the keyring says so once and the program asks as before.
 #include "testmain.h"
 #include "testpgstandin.h"
@@ -57,7 +59,7 @@ private slots:
     void keyringKeepsAndForgets()
     {
         TKeyring keyring;
-        const QString key = TKeyring::EntryKey(QStringLiteral("{test-project}"), QStringLiteral("PG\x1fhost"));
+        const QString key = TKeyring::EntryKey(QStringLiteral("PG\x1fhost"));
         QVERIFY2(keyring.Write(key, QStringLiteral("kr-Secret-1")), qPrintable(keyring.LastError));
         QString password;
         QVERIFY(keyring.Read(key, password));
@@ -85,13 +87,16 @@ private slots:
         QVERIFY(!keyring.TakeUnavailableNotice());
     }
 
+    // A new project: the password typed on the Database tab, Connect, Save As
+    // (a new project id), Save As again (a copy with an id of its own). Each file
+    // opens and synchronises in a new run without a prompt.
     void secondRunConnectsWithoutPrompt()
     {
         MakePgFixture();
         const QByteArray password = EnvVar("VBX_PG_PASSWORD").toUtf8();
         QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("pg.kxz"));
-        QString projectId;
+        const QString file = dir.filePath(QStringLiteral("pg.kxz")), copy = dir.filePath(QStringLiteral("pgcopy.kxz"));
+        QStringList ids;
         {
             TMainWindowHarness h;
             h.App()->SetConfigFolder(dir.filePath(QStringLiteral("config")));
@@ -99,24 +104,35 @@ private slots:
             h.Tab()->BtnConnect->click();
             QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
             h.App()->Project()->setAutoSynchronize(true);
-            projectId = h.App()->Project()->ProjID();
-            QVERIFY(h.Form->Project()->SaveProjectTo(file));
+            ids << h.App()->Project()->ProjID();
+            for (const QString &target : {file, copy}) {
+                Env.Dialogs.FileAnswers << target;
+                h.Form->Project()->FileSaveAs();
+                QVERIFY(QFileInfo::exists(target));
+                ids << h.App()->Project()->ProjID();
+            }
+            QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), 3);   // each save as another project
         }
-        // A new run (an empty vault) opens and synchronises with the keyring's password.
-        {
+        for (const QString &opened : {file, copy}) {
+            // A new run (an empty vault) opens and synchronises with the keyring's password.
             TMainWindowHarness h;
             h.App()->SetConfigFolder(dir.filePath(QStringLiteral("config")));
             Env.Dialogs.Clear();
-            QVERIFY(h.Form->Project()->OpenProjFile(file, true));
-            QVERIFY(Env.Dialogs.PasswordRequests.isEmpty());
+            QVERIFY(h.Form->Project()->OpenProjFile(opened, true));
+            QVERIFY2(Env.Dialogs.PasswordRequests.isEmpty(), qPrintable(opened));
             QCOMPARE(h.App()->LastSyncError(), QString());
             QCOMPARE(h.App()->Database()->Password(), QString::fromUtf8(password));
             QVERIFY(h.Model()->rowCount() > 0);
-            const QString entry = TKeyring::EntryKey(projectId, PasswordVaultKey(*h.App()->Database()));
+        }
+        {
+            TMainWindowHarness h;
+            QVERIFY(h.Form->Project()->OpenProjFile(file, true));
+            const QString entry = TKeyring::EntryKey(PasswordVaultKey(*h.App()->Database()));
             QString kept;
             QVERIFY(h.Context.Keyring.Read(entry, kept));
 
-            // The database replaced by another: its entry leaves the keyring.
+            // The database replaced by another: the endpoint's password stays for
+            // every other project that names it.
             const QString other = dir.filePath(QStringLiteral("other.db"));
             QString error;
             QVERIFY2(MakeSQLite(other, FixtureSql(), error), qPrintable(error));
@@ -125,7 +141,7 @@ private slots:
             Env.Dialogs.Answer(mrOk);
             h.Tab()->BtnConnect->click();
             QCOMPARE(h.App()->Database()->Type().toUpper(), QStringLiteral("SQLITE"));
-            QVERIFY(!h.Context.Keyring.Read(entry, kept));
+            QVERIFY(h.Context.Keyring.Read(entry, kept));
             QVERIFY(h.Form->Project()->SaveProjectTo(file));
         }
         // No file the program wrote holds the password.
@@ -134,10 +150,42 @@ private slots:
         QCOMPARE(FilesHolding(Env.Dir.path(), password), QStringList());
     }
 
+    // A login the server lets in without a password (trust, through the test
+    // server's local socket) is never asked for one: not on Connect, not when the
+    // saved project opens and synchronises in the next run.
+    void trustLoginNeverPrompted()
+    {
+        MakePgFixture();
+        REQUIRE_SERVER("VBX_PG_SOCKET");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("trust.kxz"));
+        {
+            TMainWindowHarness h;
+            FillPgTab(h, QString(), PgSchema);
+            h.Tab()->cbDbServer->setEditText(EnvVar("VBX_PG_SOCKET"));
+            h.Tab()->BtnConnect->click();
+            QVERIFY2(Env.Dialogs.Messages.isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+            QVERIFY(Env.Dialogs.PasswordRequests.isEmpty());
+            QVERIFY(h.App()->Database());
+            h.App()->Project()->setAutoSynchronize(true);
+            Env.Dialogs.FileAnswers << file;
+            h.Form->Project()->FileSaveAs();
+            QVERIFY(QFileInfo::exists(file));
+        }
+        for (int run = 0; run < 2; ++run) {
+            TMainWindowHarness h;
+            Env.Dialogs.Clear();
+            QVERIFY(h.Form->Project()->OpenProjFile(file, true));
+            QVERIFY(Env.Dialogs.PasswordRequests.isEmpty());
+            QCOMPARE(h.App()->LastSyncError(), QString());
+            QVERIFY(h.Model()->rowCount() > 0);
+        }
+    }
+
     // A project that carries another project's id, a connection of the same name
     // and user, and a string naming another server: the keyring's password of the
     // first is not given to it; it asks, and the server it names receives nothing.
-    void projectIdSelectsNoPassword()
+    void anotherEndpointAsks()
     {
         MakePgFixture();
         const QString password = EnvVar("VBX_PG_PASSWORD");
@@ -158,7 +206,7 @@ private slots:
             QCOMPARE(h.App()->Project()->ProjID(), id);
             QCOMPARE(h.App()->LastSyncError(), QString());
             QString kept;
-            QVERIFY(h.Context.Keyring.Read(TKeyring::EntryKey(id, PasswordVaultKey(*h.App()->Database())), kept));
+            QVERIFY(h.Context.Keyring.Read(TKeyring::EntryKey(PasswordVaultKey(*h.App()->Database())), kept));
             QCOMPARE(kept, password);
         }
         // The next run opens B first: a prompt, cancelled; nothing reaches the stand-in.
