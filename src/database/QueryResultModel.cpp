@@ -390,10 +390,35 @@ bool TQueryResultModel::canFetchMore(const QModelIndex &Parent) const
     return !Parent.isValid() && !FAtEnd && (FQuery || !FPageHead.isEmpty());
 }
 
+// A page read as the grid scrolls ends soon after the statement deadline
+// whatever the server does, as the first page does under Open's watch: a server
+// that stalls or sends rows without end is cut off client-side, and the rows
+// end with the message that names it. Between pages the connection is not watched.
 void TQueryResultModel::fetchMore(const QModelIndex &Parent)
 {
     if (!canFetchMore(Parent))
         return;
+    if (FOpening) {
+        ReadPage();
+        return;
+    }
+    {
+        const TStatementWatch watch(FDb);
+        ReadPage();
+        if (QString cut; watch.Cut(cut)) {
+            // The connection is closed under the statement: nothing more comes.
+            FFetchError = cut;
+            FAtEnd = true;
+            FQuery.reset();
+            FDeadline.reset();
+        }
+    }
+    if (!FFetchError.isEmpty())
+        emit FetchFailed(FFetchError);
+}
+
+void TQueryResultModel::ReadPage()
+{
     // Read chunk by chunk: the next chunk's statement runs once the last one was read.
     const bool chunked = !FPageHead.isEmpty();
     if (!FQuery) {
@@ -405,8 +430,6 @@ void TQueryResultModel::fetchMore(const QModelIndex &Parent)
         if (!FQuery->Run(FDb, PageStatement(FPageHead, FRows.size()), false, nullptr, refused, FFetchError)) {
             FAtEnd = true;
             FQuery.reset();
-            if (!FOpening)
-                emit FetchFailed(FFetchError);
             return;
         }
     }
@@ -453,6 +476,4 @@ void TQueryResultModel::fetchMore(const QModelIndex &Parent)
         FRows += page;
         endInsertRows();
     }
-    if (!FFetchError.isEmpty() && !FOpening)
-        emit FetchFailed(FFetchError);
 }

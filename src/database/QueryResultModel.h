@@ -42,13 +42,16 @@ public:
     void fetchMore(const QModelIndex &Parent) override;
 
 signals:
-    // The statement failed on a row after those of its first page (the rows
-    // read before stay).
+    // The statement failed on a row after those of its first page, or its
+    // server did not answer in time (the rows read before stay).
     void FetchFailed(const QString &Error);
 
 private:
     // Open without the watch that ends it in time.
     bool OpenOn(const QSqlDatabase &Db, const QString &Sql, QString &Error);
+    // Reads the next page (fetchMore without its watch and report); a failure
+    // leaves its message in FFetchError.
+    void ReadPage();
     // The deadline on the connection while the statement's rows are read (the
     // query goes before it).
     std::unique_ptr<EngineStatement::TDeadline> FDeadline;

@@ -327,6 +327,55 @@ quint64 DriverSocket(const QSqlDatabase &Db)
     return 0;
 }
 
+// Where the client library connects to open a connection: the server's host and
+// port, or its local socket. Database is the text the driver gets for the
+// database, OdbcString what an ODBC connection names, in keyword form.
+QList<ServerWatch::TEndpoint> ConnectionEndpoints(const TDbOpenParams &P, int Port, const QString &Database, const QString &OdbcString)
+{
+    QList<ServerWatch::TEndpoint> out;
+    switch (P.Engine) {
+    case TDbEngine::PostgreSQL:
+        // libpq takes a list of hosts; a directory is the server's local socket in it.
+        for (const QString &h : P.Server.split(QLatin1Char(','))) {
+            const QString host = h.trimmed();
+            if (host.startsWith(QLatin1Char('/')))
+                out << ServerWatch::TEndpoint{QString(), 0, host + QStringLiteral("/.s.PGSQL.") + QString::number(Port)};
+            else if (!host.isEmpty())
+                out << ServerWatch::TEndpoint{host, Port, QString()};
+        }
+        break;
+    case TDbEngine::MySQL: {
+        // The client library takes "localhost" for its local socket.
+        const QString host = MySqlHostName(P.Server, !P.Port.trimmed().isEmpty());
+        if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+            const QByteArray own = qgetenv("MYSQL_UNIX_PORT");
+            out << ServerWatch::TEndpoint{QString(), 0, own.isEmpty() ? QStringLiteral(MYSQL_UNIX_ADDR) : QFile::decodeName(own)};
+        } else {
+            out << ServerWatch::TEndpoint{host, Port, QString()};
+        }
+        break;
+    }
+    case TDbEngine::SqlServer:
+        out = ServerWatch::OdbcEndpoints(Database);
+        break;
+    case TDbEngine::Odbc:
+        out = ServerWatch::OdbcEndpoints(OdbcString);
+        break;
+    case TDbEngine::Oracle: {
+        // Only a direct "host:port:..." names where it goes; a TNS name is the client's.
+        const QStringList parts = P.Server.trimmed().split(QLatin1Char(':'));
+        bool number = false;
+        const int port = parts.value(1).toInt(&number);
+        if (parts.size() == 3 && number)
+            out << ServerWatch::TEndpoint{parts.first(), port, QString()};
+        break;
+    }
+    default:
+        break;
+    }
+    return out;
+}
+
 } // namespace
 
 QString DbErrorText(const QSqlError &Error)
@@ -633,7 +682,8 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
     const QString server = ServerText(P);
     std::unique_ptr<ServerWatch::TWatch> watch;
     if (P.Engine != TDbEngine::SQLite)
-        watch = std::make_unique<ServerWatch::TWatch>(server, ServerWatch::CallMs(P.ConnectTimeout), qMax(0, port));
+        watch = std::make_unique<ServerWatch::TWatch>(server, ServerWatch::CallMs(P.ConnectTimeout),
+                                                      ConnectionEndpoints(P, port, databaseName, odbcString));
     QList<quint64> sockets;
     QElapsedTimer elapsed;
     elapsed.start();
@@ -655,6 +705,15 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
         if (!options.isEmpty())
             db.setConnectOptions(options);
         const bool opened = db.open();
+        // Once open, the connection's own sockets are known: the client library's
+        // where it tells, else those opened just now to where the connection goes.
+        if (opened && watch) {
+            if (const quint64 own = DriverSocket(db))
+                sockets << own;
+            else
+                sockets = watch->NewSockets();
+            watch->Opened(sockets);
+        }
         if (!opened || (watch && watch->Cut())) {
             // The driver manager tells a missing data source or driver in words that fit
             // neither; those are named here.
@@ -719,14 +778,6 @@ bool OpenDatabase(const TDbOpenParams &P, TDbHandle &Handle, QString &Error)
                 QSqlDatabase::removeDatabase(name);
                 return false;
             }
-        }
-        // The connection's own sockets, for the watches over its catalog reads:
-        // the client library's where it tells, else those opened just now.
-        if (watch) {
-            if (const quint64 own = DriverSocket(db))
-                sockets << own;
-            else
-                sockets = watch->NewSockets();
         }
     }
     Handle.FName = name;

@@ -374,12 +374,13 @@ bool TOdbcConnection::Connect(const QString &ConnectionString, QString &Error, c
     SQLWCHAR out[2048] = {};
     SQLSMALLINT outLen = 0;
     // The driver connects within the connect timeout plus the statement deadline
-    // whatever the server does; the sockets it opens meanwhile are the connection's.
+    // whatever the server does; the sockets it opens meanwhile to the servers the
+    // string names are the connection's.
     D->Server.clear();
     for (const char *key : {"SERVER", "HOST", "SERVERNAME", "DSN"})
         if (D->Server.isEmpty())
             D->Server = ConnStrValue(ConnectionString, QString::fromLatin1(key)).trimmed();
-    ServerWatch::TWatch watch(D->Server, ServerWatch::CallMs(), 0);
+    ServerWatch::TWatch watch(D->Server, ServerWatch::CallMs(), ServerWatch::OdbcEndpoints(ConnectionString));
     QElapsedTimer elapsed;
     elapsed.start();
     const SQLRETURN r = SQLDriverConnectW(D->Dbc, nullptr, const_cast<SQLWCHAR *>(W(ConnectionString)), SQL_NTS, out,

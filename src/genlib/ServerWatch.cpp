@@ -1,5 +1,8 @@
 #include "genlib/ServerWatch.h"
 #include "genlib/EngineStatement.h"
+#include "genlib/OdbcApi.h"
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 #include <atomic>
@@ -12,9 +15,12 @@
 #include <vector>
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <cstddef>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace ServerWatch {
@@ -64,35 +70,119 @@ std::vector<TSocket> OpenSockets()
     return out;
 }
 
-// The port of the socket's peer; 0 for a socket that is not connected over IP.
-int PeerPort(int Fd)
+// An IP address and port, an IPv4 address mapped into IPv6 taken as IPv4.
+struct TPeer {
+    int Family = 0;
+    unsigned char Address[16] = {};
+    int Port = 0;   // 0: any port
+
+    bool Matches(const TPeer &Other) const
+    {
+        return Family == Other.Family && std::memcmp(Address, Other.Address, sizeof(Address)) == 0
+            && (Port == 0 || Port == Other.Port);
+    }
+};
+
+bool PeerOf(const sockaddr *A, TPeer &P)
 {
-    sockaddr_storage a{};
-    socklen_t len = sizeof(a);
-    if (getpeername(Fd, reinterpret_cast<sockaddr *>(&a), &len) != 0)
-        return 0;
-    if (a.ss_family == AF_INET)
-        return ntohs(reinterpret_cast<const sockaddr_in &>(a).sin_port);
-    if (a.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<const sockaddr_in6 &>(a).sin6_port);
-    return 0;
+    P = TPeer();
+    if (A->sa_family == AF_INET) {
+        const auto &v4 = *reinterpret_cast<const sockaddr_in *>(A);
+        P.Family = AF_INET;
+        std::memcpy(P.Address, &v4.sin_addr, 4);
+        P.Port = ntohs(v4.sin_port);
+        return true;
+    }
+    if (A->sa_family == AF_INET6) {
+        const auto &v6 = *reinterpret_cast<const sockaddr_in6 *>(A);
+        P.Port = ntohs(v6.sin6_port);
+        if (IN6_IS_ADDR_V4MAPPED(&v6.sin6_addr)) {
+            P.Family = AF_INET;
+            std::memcpy(P.Address, v6.sin6_addr.s6_addr + 12, 4);
+        } else {
+            P.Family = AF_INET6;
+            std::memcpy(P.Address, v6.sin6_addr.s6_addr, 16);
+        }
+        return true;
+    }
+    return false;
 }
 
-bool IpSocket(int Fd)
+// The addresses a host name or address stands for, with Port.
+std::vector<TPeer> Resolve(const QString &Host, int Port)
 {
-    sockaddr_storage a{};
-    socklen_t len = sizeof(a);
-    return getsockname(Fd, reinterpret_cast<sockaddr *>(&a), &len) == 0
-        && (a.ss_family == AF_INET || a.ss_family == AF_INET6);
+    std::vector<TPeer> out;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *list = nullptr;
+    if (Host.isEmpty() || getaddrinfo(Host.toUtf8().constData(), nullptr, &hints, &list) != 0)
+        return out;
+    for (const addrinfo *a = list; a; a = a->ai_next) {
+        TPeer p;
+        if (!PeerOf(a->ai_addr, p))
+            continue;
+        p.Port = Port;
+        if (std::none_of(out.cbegin(), out.cend(), [&p](const TPeer &Q) { return Q.Matches(p) && Q.Port == p.Port; }))
+            out.push_back(p);
+    }
+    freeaddrinfo(list);
+    return out;
 }
+
+// A file by its device and inode: a local socket however its path is spelled.
+struct TFileId {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    bool operator==(const TFileId &Other) const { return Device == Other.Device && Inode == Other.Inode; }
+};
+
+bool FileIdOf(const char *Path, TFileId &Id)
+{
+    struct stat st{};
+    if (stat(Path, &st) != 0 || !S_ISSOCK(st.st_mode))
+        return false;
+    Id = TFileId{st.st_dev, st.st_ino};
+    return true;
+}
+
+// Where the sockets of a connection being opened go.
+struct TEndpoints {
+    std::vector<TPeer> Peers;
+    std::vector<TFileId> Locals;
+
+    // Whether the socket is connected to one of them.
+    bool Reaches(int Fd) const
+    {
+        sockaddr_storage a{};
+        socklen_t len = sizeof(a);
+        if (getpeername(Fd, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            return false;
+        if (a.ss_family == AF_UNIX) {
+            const auto &u = reinterpret_cast<const sockaddr_un &>(a);
+            const size_t size = len > offsetof(sockaddr_un, sun_path) ? len - offsetof(sockaddr_un, sun_path) : 0;
+            // A named socket: the path the server bound it to (an abstract one has none).
+            if (size == 0 || u.sun_path[0] == '\0' || Locals.empty())
+                return false;
+            const std::string path(u.sun_path, strnlen(u.sun_path, std::min(size, sizeof(u.sun_path))));
+            TFileId id;
+            return FileIdOf(path.c_str(), id) && std::find(Locals.cbegin(), Locals.cend(), id) != Locals.cend();
+        }
+        TPeer p;
+        if (!PeerOf(reinterpret_cast<const sockaddr *>(&a), p))
+            return false;
+        return std::any_of(Peers.cbegin(), Peers.cend(), [&p](const TPeer &E) { return E.Matches(p); });
+    }
+};
 
 } // namespace
 
 struct TWatch::TEntry {
     QString Server;
     int Ms = 0;
-    int Port = 0;
+    // Written by the caller under the monitor's mutex once the watch is armed.
     bool Opening = false;
+    TEndpoints Endpoints;        // opening: where the connection goes
     QSet<quint64> Before;        // opening: the sockets open when the watch began
     QSet<quint64> Sockets;       // the connection's sockets
     // Guarded by the monitor's mutex.
@@ -107,13 +197,8 @@ struct TWatch::TEntry {
     {
         if (Sockets.contains(S.Inode))
             return true;
-        if (!Opening || Before.contains(S.Inode))
-            return false;
-        // To the server's port when one is known; a local socket (a server's own
-        // Unix socket) is the library's as well.
-        if (Port <= 0)
-            return true;
-        return !IpSocket(S.Fd) || PeerPort(S.Fd) == Port;
+        // While the connection opens: a socket opened since, to where it goes.
+        return Opening && !Before.contains(S.Inode) && Endpoints.Reaches(S.Fd);
     }
 };
 
@@ -259,12 +344,64 @@ quint64 SocketInode(int Fd)
     return quint64(st.st_ino);
 }
 
-TWatch::TWatch(const QString &Server, int Milliseconds, int Port) : FEntry(std::make_shared<TEntry>())
+QList<TEndpoint> OdbcEndpoints(const QString &ConnectionString)
+{
+    const TOdbcEndpoint named = OdbcEndpointOf(ConnectionString);
+    QList<int> ports;
+    for (const QString &p : named.Ports) {
+        bool number = false;
+        const int port = p.toInt(&number);
+        if (number && port > 0 && port < 65536 && !ports.contains(port))
+            ports << port;
+    }
+    QList<TEndpoint> out;
+    for (QString server : named.Servers) {
+        // Microsoft's driver takes "host,port"; a named instance "host\instance"
+        // is found on its host.
+        QList<int> serverPorts = ports;
+        if (const qsizetype comma = server.indexOf(QLatin1Char(',')); comma >= 0) {
+            bool number = false;
+            const int port = server.mid(comma + 1).trimmed().toInt(&number);
+            if (number && port > 0 && port < 65536)
+                serverPorts = {port};
+            server = server.left(comma).trimmed();
+        }
+        if (const qsizetype slash = server.indexOf(QLatin1Char('\\')); slash > 0)
+            server = server.left(slash);
+        if (server.startsWith(QLatin1String("tcp:")))
+            server = server.mid(4);
+        if (server.isEmpty())
+            continue;
+        if (server.startsWith(QLatin1Char('/'))) {
+            // PostgreSQL's driver takes a directory for the server's local socket in it.
+            for (const int port : serverPorts.isEmpty() ? QList<int>{5432} : serverPorts)
+                out << TEndpoint{QString(), 0,
+                                 QFileInfo(server).isDir() ? server + QStringLiteral("/.s.PGSQL.") + QString::number(port) : server};
+            continue;
+        }
+        if (serverPorts.isEmpty())
+            out << TEndpoint{server, 0, QString()};
+        for (const int port : serverPorts)
+            out << TEndpoint{server, port, QString()};
+    }
+    return out;
+}
+
+TWatch::TWatch(const QString &Server, int Milliseconds, const QList<TEndpoint> &Endpoints) : FEntry(std::make_shared<TEntry>())
 {
     FEntry->Server = Server;
     FEntry->Ms = qMax(1, Milliseconds);
-    FEntry->Port = Port;
     FEntry->Opening = true;
+    for (const TEndpoint &e : Endpoints) {
+        if (!e.LocalSocket.isEmpty()) {
+            TFileId id;
+            if (FileIdOf(QFile::encodeName(e.LocalSocket).constData(), id))
+                FEntry->Endpoints.Locals.push_back(id);
+            continue;
+        }
+        for (const TPeer &p : Resolve(e.Host.trimmed(), e.Port))
+            FEntry->Endpoints.Peers.push_back(p);
+    }
     for (const TSocket &s : OpenSockets())
         FEntry->Before.insert(s.Inode);
     TMonitor::Instance().Restart(*FEntry);
@@ -298,6 +435,15 @@ QList<quint64> TWatch::NewSockets() const
         if (FEntry->Owns(s))
             out << s.Inode;
     return out;
+}
+
+void TWatch::Opened(const QList<quint64> &Sockets)
+{
+    std::lock_guard<std::mutex> lock(TMonitor::Instance().Mutex());
+    FEntry->Opening = false;
+    FEntry->Sockets.clear();
+    for (const quint64 s : Sockets)
+        FEntry->Sockets.insert(s);
 }
 
 bool TWatch::Cut() const

@@ -13,9 +13,12 @@
 // then sees Cut() and reports Text() instead of the library's message.
 //
 // The sockets of a call are those of its connection, named by their inode
-// numbers, and, for a call that opens a connection, every socket the process
-// opened since the watch began (to the given port, when one is known); those are
-// the connection's sockets from then on (NewSockets).
+// numbers. While a call opens a connection its socket is not known yet: then they
+// are the sockets the process opened since the watch began that are connected to
+// where the connection goes (its endpoints: the server's addresses and port, or
+// the server's local socket); those are the connection's sockets from then on
+// (NewSockets), unless the client library tells its own. A socket of another
+// connection, to another server, of the display or of the keyring is never cut.
 #include <QList>
 #include <QString>
 #include <memory>
@@ -50,11 +53,25 @@ QString TooMuchText(const QString &Server, qint64 Ceiling);
 // The inode number of the socket behind a file descriptor; 0 when it is none.
 quint64 SocketInode(int Fd);
 
+// Where a connection goes: a host (a name, resolved when the watch begins, or an
+// address) and a TCP port (0: any port of the host), or the path of a local
+// (Unix) socket.
+struct TEndpoint {
+    QString Host;
+    int Port = 0;
+    QString LocalSocket;
+};
+// Where an ODBC connection string makes its driver connect: every server it or
+// its data source names (in odbc.ini), with the port it names or any port; a
+// server named as a directory is PostgreSQL's local socket in it. Empty when it
+// names no server (a file database, a name only the driver knows).
+QList<TEndpoint> OdbcEndpoints(const QString &ConnectionString);
+
 class TWatch {
 public:
     // Watches a call that opens a connection: the sockets the process opens from
-    // now on (to Port when it is above 0) are cut when the time is up.
-    TWatch(const QString &Server, int Milliseconds, int Port);
+    // now on to one of the endpoints are cut when the time is up.
+    TWatch(const QString &Server, int Milliseconds, const QList<TEndpoint> &Endpoints);
     // Watches a call on an open connection whose sockets are Sockets (inodes).
     TWatch(const QString &Server, int Milliseconds, const QList<quint64> &Sockets);
     ~TWatch();
@@ -63,8 +80,10 @@ public:
 
     // A new call on the same connection: its time and memory count from now.
     void Restart();
-    // The sockets opened since the watch began (to its port, when it has one).
+    // The sockets opened since the watch began to one of its endpoints.
     QList<quint64> NewSockets() const;
+    // The connection is open and its sockets are known: only those are cut from now on.
+    void Opened(const QList<quint64> &Sockets);
     // Whether the watch cut the call's sockets, and why in words.
     bool Cut() const;
     QString Text() const;

@@ -6,9 +6,12 @@
 // them where the driver cannot hold them), a broken statement marks the custom view, and a
 // converted custom view takes every reference with it. The Result page and
 // Execute run one statement as the engine or the ODBC driver reads it, within
-// the deadline; the Result page's may not write, Execute's is committed.
+// the deadline; the Result page's may not write, Execute's is committed. A
+// server that goes silent after the first rows holds a page read as the grid
+// scrolls no longer than the deadline either.
 #include "testconnections.h"
 #include "testmain.h"
+#include "testmodal.h"
 #include "testowndb.h"
 #include "testhostilesqlite.h"
 #include "core/AppContext.h"
@@ -22,17 +25,150 @@
 #include "genlib/EngineStatement.h"
 #include "genlib/KXP.h"
 #include "genlib/OdbcApi.h"
+#include "genlib/ServerWatch.h"
 #include "widgets/CodeEditor.h"
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 #include <QAction>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTime>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace SelectSql;
+
+namespace {
+
+// A relay on the loopback to a server: each connection made to it is passed on
+// to the server and back. Once frozen it hands the program nothing more the
+// server sends, as a server that goes silent halfway through a result.
+class TSilencingRelay {
+public:
+    TSilencingRelay(const QString &Host, int Port)
+    {
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo *to = nullptr;
+        if (getaddrinfo(Host.toUtf8().constData(), QByteArray::number(Port).constData(), &hints, &to) != 0)
+            return;
+        std::memcpy(&FServer, to->ai_addr, sizeof(FServer));
+        freeaddrinfo(to);
+        FListen = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof(a);
+        if (FListen < 0 || bind(FListen, reinterpret_cast<sockaddr *>(&a), len) != 0 || listen(FListen, 8) != 0)
+            return;
+        getsockname(FListen, reinterpret_cast<sockaddr *>(&a), &len);
+        FPort = ntohs(a.sin_port);
+        FAcceptor = std::thread([this] { Accept(); });
+    }
+
+    ~TSilencingRelay()
+    {
+        FStop = true;
+        if (FAcceptor.joinable())
+            FAcceptor.join();
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            for (const int fd : FSockets)
+                shutdown(fd, SHUT_RDWR);
+        }
+        for (std::thread &t : FPumps)
+            t.join();
+        for (const int fd : FSockets)
+            close(fd);
+        if (FListen >= 0)
+            close(FListen);
+    }
+
+    int Port() const { return FPort; }
+    void Silence() { FSilent = true; }
+
+private:
+    void Accept()
+    {
+        while (!FStop) {
+            pollfd p{FListen, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0)
+                continue;
+            const int client = accept(FListen, nullptr, nullptr);
+            if (client < 0)
+                continue;
+            const int server = socket(AF_INET, SOCK_STREAM, 0);
+            if (server < 0 || connect(server, reinterpret_cast<const sockaddr *>(&FServer), sizeof(FServer)) != 0) {
+                close(client);
+                if (server >= 0)
+                    close(server);
+                continue;
+            }
+            std::lock_guard<std::mutex> lock(FMutex);
+            FSockets << client << server;
+            FPumps.emplace_back([this, client, server] { Pump(client, server); });
+        }
+    }
+
+    static bool SendAll(int Fd, const char *Data, ssize_t Size)
+    {
+        while (Size > 0) {
+            const ssize_t n = send(Fd, Data, size_t(Size), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            Data += n;
+            Size -= n;
+        }
+        return true;
+    }
+
+    void Pump(int Client, int Server)
+    {
+        char buffer[16384];
+        while (!FStop) {
+            // Silenced, the server's side is no longer read.
+            pollfd p[2] = {{Client, POLLIN, 0}, {FSilent ? -1 : Server, POLLIN, 0}};
+            if (poll(p, 2, 50) <= 0)
+                continue;
+            for (int i = 0; i < 2; ++i) {
+                if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                const ssize_t n = recv(p[i].fd, buffer, sizeof(buffer), 0);
+                if (n <= 0 || !SendAll(i == 0 ? Server : Client, buffer, n)) {
+                    shutdown(Client, SHUT_RDWR);
+                    shutdown(Server, SHUT_RDWR);
+                    return;
+                }
+            }
+        }
+    }
+
+    sockaddr_in FServer{};
+    int FListen = -1;
+    int FPort = 0;
+    std::atomic<bool> FStop{false};
+    std::atomic<bool> FSilent{false};
+    std::thread FAcceptor;
+    std::mutex FMutex;
+    QList<int> FSockets;
+    std::vector<std::thread> FPumps;
+};
+
+} // namespace
 
 class TestQueryBuilderDb : public QObject {
     Q_OBJECT
@@ -1268,6 +1404,94 @@ private slots:
             form.reject();
         }
         QCOMPARE(ColumnCount(db, QStringLiteral("victim")), 1);
+    }
+
+    // The server sends the first rows of the Result page and then says nothing
+    // more: as the grid scrolls to its end, the page read that waits for the
+    // server ends soon after the statement deadline with a box that names the
+    // server, the scripted one and the real one closed by a click; the rows read
+    // before stay. The connection is not cut while it only waits for the user.
+    void resultScrollEndsInTime_data()
+    {
+        QTest::addColumn<bool>("realBox");
+        QTest::newRow("scripted box") << false;
+        QTest::newRow("real box") << true;
+    }
+
+    void resultScrollEndsInTime()
+    {
+        QFETCH(bool, realBox);
+        REQUIRE_SERVER("VBX_PG_HOST");
+        // Long enough that the server's own deadline does not end the statement
+        // before the relay goes silent.
+        EngineStatement::SetDeadlineMs(3000);
+        const auto deadline = qScopeGuard([] { EngineStatement::SetDeadlineMs(0); });
+        const QString schema = QStringLiteral("qb_silent_") + Suffix;
+        QSqlDatabase db;
+        QString error;
+        QVERIFY2(OpenOwnPostgres(QStringLiteral("qb_silent"), schema, db, error), qPrintable(error));
+        const auto drop = qScopeGuard([&] { DropOwnServerDb(true, db, schema); });
+        TSilencingRelay relay(EnvVar("VBX_PG_HOST"), EnvVar("VBX_PG_PORT").toInt());
+        QVERIFY(relay.Port() > 0);
+        TKXPConnection c = PgConnection(schema);
+        c.Host = QStringLiteral("127.0.0.1");
+        c.Port = relay.Port();
+        TAppContext ctx;
+        QVERIFY2(ConnectContext(ctx, QStringLiteral("silent"), c), qPrintable(ctx.GeneratorApp->LastError));
+        TfrmQueryBuilder form(ctx);
+        form.SetQBMode(qbSQLEditor);
+        form.SetQBType(qbPostgreSQL);
+        form.show();
+        QCoreApplication::processEvents();
+        QAction *execute = form.findChild<QAction *>(QStringLiteral("actExecute"));
+        const TQueryResultModel &m = *form.ResultModel;
+        const auto scrollToEnd = [&] {
+            for (int i = 0; i < 100 && m.canFetchMore(QModelIndex()); ++i)
+                QTest::keyClick(form.DBGrid, Qt::Key_End, Qt::ControlModifier);
+        };
+        // A result left half read longer than the deadline while the user looks
+        // at it: the rest comes, and the connection runs the next statement.
+        Env.Dialogs.Clear();
+        form.pcMain->setCurrentWidget(form.tsSQL);
+        form.mmSQL->setText(QStringLiteral("SELECT g FROM generate_series(1, 600) AS g"));
+        execute->trigger();
+        QCOMPARE(m.rowCount(), TQueryResultModel::PageSize);
+        QTest::qWait(ServerWatch::StatementMs() + 500);
+        form.DBGrid->setFocus();
+        scrollToEnd();
+        QCOMPARE(m.rowCount(), 600);
+        // A thousand rows at once, then one row every 10 ms.
+        form.pcMain->setCurrentWidget(form.tsSQL);
+        form.mmSQL->setText(QStringLiteral("SELECT g, repeat('x', 100) AS pad FROM generate_series(1, 1000000) AS g "
+                                           "WHERE g <= 1000 OR pg_sleep(0.01) IS NOT NULL"));
+        execute->trigger();
+        QVERIFY2(Env.Dialogs.Texts().isEmpty(), qPrintable(Env.Dialogs.Texts().join(QLatin1Char('\n'))));
+        QCOMPARE(m.rowCount(), TQueryResultModel::PageSize);
+        relay.Silence();
+        std::optional<TRealModalBoxes> boxes;
+        if (realBox) {
+            boxes.emplace();
+            boxes->Dialogs.Answer(mrOk);
+        }
+        const auto shown = [&] { return realBox ? boxes->Dialogs.Texts() : Env.Dialogs.Texts(); };
+        form.DBGrid->setFocus();
+        qint64 longest = 0;
+        for (int i = 0; i < 100 && shown().isEmpty() && m.canFetchMore(QModelIndex()); ++i) {
+            QElapsedTimer t;
+            t.start();
+            QTest::keyClick(form.DBGrid, Qt::Key_End, Qt::ControlModifier);
+            longest = qMax(longest, t.elapsed());
+        }
+        QCOMPARE(shown().size(), 1);
+        QVERIFY2(shown().constFirst().startsWith(QStringLiteral("The server \"127.0.0.1:%1\" did not answer in time").arg(relay.Port())),
+                 qPrintable(shown().constFirst()));
+        // Well within three times the watch's time, however busy the machine is.
+        QVERIFY2(longest < 3 * ServerWatch::StatementMs(), qPrintable(QString::number(longest)));
+        if (realBox)
+            QCOMPARE(boxes->Dialogs.Clicked, QStringList{QStringLiteral("mbOK")});
+        QVERIFY(m.rowCount() > TQueryResultModel::PageSize);
+        QVERIFY(!m.canFetchMore(QModelIndex()));
+        form.reject();
     }
 
     // A statement on the Result page reads a view whose function writes a

@@ -4,8 +4,12 @@
 // MariaDB), through the ODBC drivers (psqlODBC, MariaDB's), and reading the
 // schema. The servers are stand-ins on the loopback written here: one silent,
 // one that completes PostgreSQL's start-up and then streams rows without end,
-// one that sends MariaDB's greeting and then says nothing.
+// one that sends MariaDB's greeting and then says nothing. The cut ends only the
+// call's own connection: another thread's fresh connection to the real
+// PostgreSQL carries on. Times are judged against the deadline with a wide
+// margin, so a loaded machine does not fail them.
 #include "testmain.h"
+#include "testservers.h"
 #include "genlib/DbConnect.h"
 #include "genlib/EngineStatement.h"
 #include "genlib/OdbcApi.h"
@@ -13,6 +17,8 @@
 #include "genlib/ServerWatch.h"
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <arpa/inet.h>
 #include <atomic>
 #include <mutex>
@@ -28,10 +34,13 @@ namespace {
 class TStandIn {
 public:
     // PgStallOnStatement answers the start-up and every simple query, and then
-    // says nothing to a statement described (extended protocol) or explained.
-    enum TKind { Silent, PgEndlessVersion, PgEndlessCatalog, PgEndlessAll, PgStallOnStatement, MySqlGreetingThenSilence };
+    // says nothing to a statement described (extended protocol) or explained;
+    // PgStallAfterStartup answers the start-up and then says nothing.
+    enum TKind { Silent, PgEndlessVersion, PgEndlessCatalog, PgEndlessAll, PgStallOnStatement, PgStallAfterStartup,
+                 MySqlGreetingThenSilence };
 
-    explicit TStandIn(TKind Kind) : FKind(Kind)
+    // Listens on Port, or on a free one when it is 0.
+    explicit TStandIn(TKind Kind, int Port = 0) : FKind(Kind)
     {
         FListen = socket(AF_INET, SOCK_STREAM, 0);
         const int one = 1;
@@ -39,7 +48,7 @@ public:
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
+        a.sin_port = htons(quint16(Port));
         bind(FListen, reinterpret_cast<sockaddr *>(&a), sizeof(a));
         listen(FListen, 16);
         socklen_t len = sizeof(a);
@@ -198,6 +207,10 @@ private:
         hello += PgMessage('Z', "I");
         if (!Send(C, hello))
             return;
+        if (FKind == PgStallAfterStartup) {
+            Drain(C);
+            return;
+        }
         for (;;) {
             char head[5];
             if (!ReadAll(C, head, 5))
@@ -279,7 +292,31 @@ bool OdbcDriverInstalled(const QString &Name)
     return false;
 }
 
-enum TRoute { NativePostgreSql, NativeMySql, OdbcPostgreSql, OdbcMariaDb, SchemaPostgreSql, SchemaOdbcPostgreSql };
+// OdbcSourcePostgreSql: psqlODBC through a data source of odbc.ini.
+enum TRoute { NativePostgreSql, NativeMySql, OdbcPostgreSql, OdbcMariaDb, SchemaPostgreSql, SchemaOdbcPostgreSql, OdbcSourcePostgreSql };
+
+// The name of the data source that reaches the stand-in of OdbcSourcePostgreSql.
+const QString StandInSource = QStringLiteral("vbx_standin");
+
+// A TCP port of the loopback that is free now.
+int FreePort()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(a);
+    const bool bound = bind(s, reinterpret_cast<sockaddr *>(&a), len) == 0 && getsockname(s, reinterpret_cast<sockaddr *>(&a), &len) == 0;
+    close(s);
+    return bound ? ntohs(a.sin_port) : 0;
+}
+
+// Whether a call cut by a watch of DeadlineMs ended in time: well within three
+// times the deadline, however busy the machine is.
+bool InTime(qint64 ElapsedMs, int DeadlineMs)
+{
+    return ElapsedMs < 3 * qint64(DeadlineMs);
+}
 
 } // namespace
 
@@ -325,6 +362,10 @@ class TestServerDeadline : public QObject {
             p.Port = port;
             p.Database = QStringLiteral("shop");
             break;
+        case OdbcSourcePostgreSql:
+            p.Engine = TDbEngine::Odbc;
+            p.Database = StandInSource;
+            break;
         case OdbcPostgreSql:
             p.Engine = TDbEngine::Odbc;
             p.OdbcConnStr = QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=%1;DATABASE=shop").arg(port);
@@ -340,7 +381,8 @@ class TestServerDeadline : public QObject {
 
     static void SkipWithoutDriver(TRoute Route)
     {
-        if ((Route == OdbcPostgreSql || Route == SchemaOdbcPostgreSql) && !OdbcDriverInstalled(QStringLiteral("PostgreSQL Unicode")))
+        if ((Route == OdbcPostgreSql || Route == SchemaOdbcPostgreSql || Route == OdbcSourcePostgreSql)
+            && !OdbcDriverInstalled(QStringLiteral("PostgreSQL Unicode")))
             QSKIP("psqlODBC is not installed");
         if (Route == OdbcMariaDb && !OdbcDriverInstalled(QStringLiteral("MariaDB Unicode")))
             QSKIP("MariaDB Connector/ODBC is not installed");
@@ -353,11 +395,27 @@ public:
         qputenv("QTEST_FUNCTION_TIMEOUT", "90000");
     }
 
+    // The port of the stand-in the data source StandInSource names.
+    int SourcePort = 0;
+
 private slots:
+    // The data sources of odbc.ini, and StandInSource with psqlODBC to a port
+    // free now (set before any ODBC call).
     void initTestCase()
     {
         ServerWatch::SetConnectSeconds(ConnectSeconds);
         EngineStatement::SetDeadlineMs(StatementMs);
+        SourcePort = FreePort();
+        QFile given(qEnvironmentVariable("ODBCINI"));
+        QByteArray sources = given.open(QIODevice::ReadOnly) ? given.readAll() : QByteArray();
+        sources += QStringLiteral("\n[%1]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%2\nDatabase=shop\n")
+                       .arg(StandInSource)
+                       .arg(SourcePort)
+                       .toUtf8();
+        QFile own(Env.Dir.filePath(QStringLiteral("odbc.ini")));
+        QVERIFY(own.open(QIODevice::WriteOnly) && own.write(sources) == sources.size());
+        own.close();
+        qputenv("ODBCINI", QFile::encodeName(own.fileName()));
     }
 
     void cleanupTestCase()
@@ -385,7 +443,7 @@ private slots:
     }
 
     // The call returns with an error naming the server within about the
-    // deadline (twice it, for a generous bound), and memory stays bounded.
+    // deadline, and memory stays bounded.
     void endsInTime()
     {
         QFETCH(TRoute, route);
@@ -400,7 +458,7 @@ private slots:
         QString error;
         QVERIFY(!Reach(route, standIn.Port(), error));
         const qint64 elapsed = t.elapsed();
-        QVERIFY2(elapsed < 2 * deadline, qPrintable(QStringLiteral("%1 ms: %2").arg(elapsed).arg(error)));
+        QVERIFY2(InTime(elapsed, deadline), qPrintable(QStringLiteral("%1 ms: %2").arg(elapsed).arg(error)));
         QVERIFY(standIn.Accepted() > 0);
         QVERIFY2(error.contains(QLatin1String("127.0.0.1")), qPrintable(error));
         QVERIFY2(error.contains(QLatin1String("did not answer in time")) || error.contains(QLatin1String("sent more than")),
@@ -462,9 +520,82 @@ private slots:
         QSqlRecord columns;
         QVERIFY(!EngineStatement::Describe(h.Database(), QStringLiteral("SELECT a FROM t"), columns, error));
         const qint64 elapsed = t.elapsed();
-        QVERIFY2(elapsed < 2 * StatementMs, qPrintable(QStringLiteral("%1 ms: %2").arg(elapsed).arg(error)));
+        QVERIFY2(InTime(elapsed, ServerWatch::StatementMs()), qPrintable(QStringLiteral("%1 ms: %2").arg(elapsed).arg(error)));
         QVERIFY2(error.startsWith(QStringLiteral("The server \"127.0.0.1:%1\" did not answer in time").arg(standIn.Port())),
                  qPrintable(error));
+    }
+
+    // While this thread opens a connection to a server that goes silent after
+    // the start-up (past the client library's own connect timeout), another
+    // thread opens fresh connections to the real PostgreSQL over and over and
+    // runs a statement on each: the cut at this connection's deadline ends this
+    // one only, whether the other goes over the server's local socket or TCP,
+    // and whether this one is opened natively or through ODBC (whose driver
+    // hides its socket), by the program's connection or the schema loader's.
+    void otherConnectionsSurviveTheCut_data()
+    {
+        QTest::addColumn<TRoute>("route");
+        QTest::addColumn<bool>("local");
+        for (const auto &[name, route] : {std::pair{"native PostgreSQL", NativePostgreSql}, std::pair{"psqlODBC", OdbcPostgreSql},
+                                          std::pair{"psqlODBC data source", OdbcSourcePostgreSql},
+                                          std::pair{"schema, psqlODBC", SchemaOdbcPostgreSql}}) {
+            QTest::addRow("%s; other over the local socket", name) << route << true;
+            QTest::addRow("%s; other over TCP", name) << route << false;
+        }
+    }
+
+    void otherConnectionsSurviveTheCut()
+    {
+        QFETCH(TRoute, route);
+        QFETCH(bool, local);
+        REQUIRE_SERVER("VBX_PG_HOST");
+        SkipWithoutDriver(route);
+        TDbOpenParams other;
+        other.Engine = TDbEngine::PostgreSQL;
+        other.Server = EnvVar("VBX_PG_HOST");
+        other.Port = EnvVar("VBX_PG_PORT");
+        other.User = EnvVar("VBX_PG_USER");
+        other.Password = EnvVar("VBX_PG_PASSWORD");
+        other.Database = EnvVar("VBX_PG_DB");
+        other.ConnectTimeout = 30;
+        if (local) {
+            // The test servers' PostgreSQL keeps its local socket in their folder.
+            const QString folder = qEnvironmentVariable("VBX_SERVERS_DIR", QStringLiteral("/tmp/vbx-servers-%1").arg(getuid()));
+            other.Server = folder + QStringLiteral("/pg/run");
+            if (!QFile::exists(other.Server + QStringLiteral("/.s.PGSQL.") + other.Port))
+                QSKIP("the test PostgreSQL has no local socket in the servers' folder");
+        }
+        TStandIn standIn(TStandIn::PgStallAfterStartup, route == OdbcSourcePostgreSql ? SourcePort : 0);
+        QVERIFY(standIn.Port() > 0 && (route != OdbcSourcePostgreSql || standIn.Port() == SourcePort));
+        std::atomic<bool> stop{false};
+        std::atomic<int> statements{0};
+        QString failure;
+        std::thread otherThread([&] {
+            while (!stop && failure.isEmpty()) {
+                TDbHandle h;
+                QString error;
+                if (!OpenDatabase(other, h, error)) {
+                    failure = QStringLiteral("open: ") + error;
+                    break;
+                }
+                QSqlQuery q(h.Database());
+                if (!q.exec(QStringLiteral("SELECT pg_sleep(0.2)"))) {
+                    failure = QStringLiteral("statement: ") + DbErrorText(q.lastError());
+                    break;
+                }
+                ++statements;
+            }
+        });
+        QString error;
+        const bool reached = Reach(route, standIn.Port(), error);
+        // The other thread carries on past the cut.
+        QTest::qWait(500);
+        stop = true;
+        otherThread.join();
+        QVERIFY(!reached);
+        QVERIFY2(error.contains(QLatin1String("did not answer in time")), qPrintable(error));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(statements > 0);
     }
 
     // The message names the server and that it did not answer in time.

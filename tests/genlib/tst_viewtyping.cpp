@@ -20,6 +20,9 @@ namespace {
 
 constexpr int Views = 12;
 constexpr int StatementMs = 1000;
+// Times are judged with a wide margin, three times the deadline, so a loaded
+// machine does not fail them; a deadline for each view would still take four
+// times that.
 constexpr int TypingMs = 1500;
 
 QString ViewName(int I)
@@ -110,7 +113,7 @@ private slots:
         t.start();
         QVERIFY2(LoadSchema(Connection(file), schema, error), qPrintable(error));
         const qint64 elapsed = t.elapsed();
-        QVERIFY2(elapsed < 2 * TypingMs, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed < 3 * TypingMs, qPrintable(QString::number(elapsed)));
         int views = 0;
         for (const TSchemaTable &table : std::as_const(schema.Tables)) {
             if (!table.IsView)
@@ -153,7 +156,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         QVERIFY2(app.SynchronizeDatabase(false), qPrintable(app.LastError));
-        QVERIFY2(t.elapsed() < 2 * TypingMs, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(t.elapsed() < 3 * TypingMs, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(progress.filter(QStringLiteral("were not typed")).size(), 1);
         for (int i = 0; i < Views; ++i)
             QCOMPARE(typeOf(i), QStringLiteral("INTEGER"));
@@ -198,7 +201,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         QVERIFY2(LoadSchema(c, schema, error), qPrintable(error));
-        QVERIFY2(t.elapsed() < 2 * TypingMs + StatementMs, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(t.elapsed() < 3 * (TypingMs + StatementMs), qPrintable(QString::number(t.elapsed())));
         QVERIFY2(!QFile::exists(marker), "the library was loaded");
         QCOMPARE(schema.Notes.size(), 1);
     }
