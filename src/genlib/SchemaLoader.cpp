@@ -1699,7 +1699,9 @@ bool OpenOdbcObjects(const TDbOpenParams &P, TOdbcConnection &Conn, QString &Dbm
     return Conn.Tables(Catalog, Schema, Objects, Error);
 }
 
-bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QString &Error)
+// Opened, when given, is called once the connections are open and the tables listed.
+bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QString &Error,
+              const std::function<void()> &Opened = {})
 {
     TOdbcConnection conn;
     QString dbms, catalog, schema;
@@ -1727,14 +1729,42 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
     const QList<TOdbcNamePart> parts = sqlite ? QList<TOdbcNamePart>{TOdbcNamePart{}} : OdbcNameParts(names);
     TOdbcExtras extras;
     extras.Known = true;
+    // A server's own extras come on a second connection while this one reads the
+    // columns; a connection that will not open leaves them unknown.
+    const bool server = dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)
+        || dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive);
+    // The connections open one after the other: each takes the sockets it
+    // opened as its own.
+    TOdbcConnection extrasConn;
+    QString extrasError;
+    if (server && !extrasConn.Connect(OdbcConnectionString(P), extrasError, P.ProjectFolder))
+        extras.Known = false;
+    if (Opened)
+        Opened();
+    std::thread extrasReader;
+    auto joinExtras = qScopeGuard([&] {
+        if (extrasReader.joinable())
+            extrasReader.join();
+    });
+    if (server && extrasConn.Connected())
+        extrasReader = std::thread([&] {
+            for (const TOdbcNamePart &part : parts)
+                if (!ReadOdbcExtras(extrasConn, dbms, schema, part, extras)) {
+                    extras.Known = false;
+                    return;
+                }
+        });
     for (const TOdbcNamePart &part : parts) {
         if (!conn.Columns(catalog, schema, columns, Error, part)) {
             if (!sqlite || !ReadSQLiteColumnsOneByOne(conn, tables, Filter, columns, failed, Error))
                 return false;
             Error.clear();
         }
-        extras.Known = extras.Known && ReadOdbcExtras(conn, dbms, schema, part, extras);
+        if (!server)
+            extras.Known = extras.Known && ReadOdbcExtras(conn, dbms, schema, part, extras);
     }
+    if (extrasReader.joinable())
+        extrasReader.join();
     if (!extras.Positions.isEmpty()) {
         // The columns the driver left out take their places among the others.
         QSet<QString> listed;
@@ -1961,16 +1991,20 @@ bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &
             keysReader.join();
     });
     // The foreign keys come on a second connection while this one opens and
-    // reads the columns.
-    if (CanReadForeignKeysAhead(params))
-        keysReader = std::thread([&] { ReadForeignKeyRows(params, Tables, aheadKeys); });
+    // reads the columns; through ODBC, once the reader's own connections are
+    // open (each takes the sockets opened while it opened as its own).
+    const auto readKeysAhead = [&] {
+        if (CanReadForeignKeysAhead(params))
+            keysReader = std::thread([&] { ReadForeignKeyRows(params, Tables, aheadKeys); });
+    };
     if (params.Engine == TDbEngine::Odbc || params.Engine == TDbEngine::SqlServer) {
         if (params.Engine == TDbEngine::SqlServer && PortFromText(params.Port, params.Engine) < 0) {
             Error = QStringLiteral("The port \"%1\" is not a valid port number.").arg(params.Port);
             return false;
         }
-        ok = LoadOdbc(params, filter, Schema, Error);
+        ok = LoadOdbc(params, filter, Schema, Error, readKeysAhead);
     } else {
+        readKeysAhead();
         if (!OpenDatabase(params, handle, Error))
             return false;
         // Each catalog query ends in time whatever the server does.
