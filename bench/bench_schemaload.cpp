@@ -37,25 +37,6 @@ QStringList Engines{QStringLiteral("sqlite"), QStringLiteral("pg"), QStringLiter
 // The children's settings folder, made once, as the program's own is there before it connects.
 QString ConfigFolder;
 
-QString TableName(int I)
-{
-    return QStringLiteral("t%1").arg(I, 5, 10, QLatin1Char('0'));
-}
-
-// Table I of a fixture; every fourth refers to the one before it.
-QString CreateTable(int I, const QString &Prefix)
-{
-    QStringList cols{QStringLiteral("id INTEGER PRIMARY KEY")};
-    static const char *const types[] = {"VARCHAR(50)", "DECIMAL(10,2)", "DATE", "TIMESTAMP NULL", "TEXT", "BIGINT", "BOOLEAN", "CHAR(8)"};
-    for (int c = 1; c < Columns - 1; ++c)
-        cols << QStringLiteral("c%1 %2%3").arg(c).arg(QLatin1String(types[c % 8]),
-                                                      c % 8 == 0 ? QStringLiteral(" NOT NULL DEFAULT '0'") : QString());
-    cols << QStringLiteral("ref INTEGER");
-    if (I % 4 == 3)
-        cols << QStringLiteral("FOREIGN KEY (ref) REFERENCES %1%2(id)").arg(Prefix, TableName(I - 1));
-    return QStringLiteral("CREATE TABLE %1%2 (%3)").arg(Prefix, TableName(I), cols.join(QStringLiteral(", ")));
-}
-
 bool RunProcess(const QString &Program, const QStringList &Args, const QProcessEnvironment &Env)
 {
     QProcess p;
@@ -155,7 +136,7 @@ bool Fill(const QSqlDatabase &Db, int Tables, const QString &Prefix, QString &Er
 {
     QSqlQuery q(Db);
     for (int t = 0; t < Tables; ++t)
-        if (!q.exec(CreateTable(t, Prefix))) {
+        if (!q.exec(BenchCreateTable(t, Prefix, Columns))) {
             Error = q.lastError().text();
             return false;
         }
@@ -203,25 +184,6 @@ TDbOpenParams ServerParams(bool Pg)
     return p;
 }
 
-bool MakePgSchema(const QSqlDatabase &Db, const QString &Schema, int Tables)
-{
-    DropPgSchema(Db, Schema);
-    QSqlQuery q(Db);
-    q.exec(QStringLiteral("CREATE SCHEMA %1").arg(Schema));
-    QStringList batch;
-    for (int t = 0; t < Tables; ++t) {
-        batch << CreateTable(t, Schema + QLatin1Char('.'));
-        if (batch.size() == 100 || t == Tables - 1) {
-            if (!q.exec(QStringLiteral("BEGIN; ") + batch.join(QStringLiteral("; ")) + QStringLiteral("; COMMIT"))) {
-                std::printf("  PostgreSQL fixture: %s\n", qPrintable(q.lastError().text()));
-                return false;
-            }
-            batch.clear();
-        }
-    }
-    return true;
-}
-
 void BenchPostgreSQL(const QList<int> &Sizes)
 {
     if (qEnvironmentVariableIsEmpty("VBX_PG_HOST")) {
@@ -238,7 +200,7 @@ void BenchPostgreSQL(const QList<int> &Sizes)
     const qint64 pid = QCoreApplication::applicationPid();
     const QString neighbour = QStringLiteral("vbx_bench_beside_%1").arg(pid);
     // A fixture that fails is dropped as far as it was made.
-    if (Neighbour > 0 && !MakePgSchema(h.Database(), neighbour, Neighbour)) {
+    if (Neighbour > 0 && !MakePgBenchSchema(h.Database(), neighbour, Neighbour)) {
         DropPgSchema(h.Database(), neighbour);
         return;
     }
@@ -246,7 +208,7 @@ void BenchPostgreSQL(const QList<int> &Sizes)
     env.insert(QStringLiteral("PGPASSWORD"), p.Password);   // never on the command line
     for (const int n : Sizes) {
         const QString schema = QStringLiteral("vbx_bench_load_%1").arg(pid);
-        if (!MakePgSchema(h.Database(), schema, n)) {
+        if (!MakePgBenchSchema(h.Database(), schema, n)) {
             DropPgSchema(h.Database(), schema);
             break;
         }

@@ -3,6 +3,8 @@
 #include "genlib/ServerWatch.h"
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 
@@ -14,7 +16,6 @@
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
-#include <algorithm>
 #include <vector>
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC must use 2-byte SQLWCHAR");
@@ -101,10 +102,11 @@ QString OdbcColumnText(void *Stmt, unsigned short Column, bool *Null)
 {
     QString result;
     bool isNull = false;
-    std::vector<SQLWCHAR> buf(512);
+    // Most values fit; a longer one is read in parts.
+    SQLWCHAR buf[512];
     for (;;) {
         SQLLEN ind = 0;
-        const SQLRETURN r = SQLGetData(static_cast<SQLHSTMT>(Stmt), SQLUSMALLINT(Column), SQL_C_WCHAR, buf.data(), SQLLEN(buf.size() * sizeof(SQLWCHAR)), &ind);
+        const SQLRETURN r = SQLGetData(static_cast<SQLHSTMT>(Stmt), SQLUSMALLINT(Column), SQL_C_WCHAR, buf, SQLLEN(sizeof(buf)), &ind);
         if (r == SQL_NO_DATA)
             break;
         if (!SQL_SUCCEEDED(r))
@@ -115,10 +117,10 @@ QString OdbcColumnText(void *Stmt, unsigned short Column, bool *Null)
         }
         if (r == SQL_SUCCESS_WITH_INFO) {
             // The buffer was filled (less its terminator); read the rest next round.
-            result += FromW(buf.data());
+            result += FromW(buf);
             continue;
         }
-        result += FromW(buf.data());
+        result += FromW(buf);
         break;
     }
     if (Null)
@@ -313,20 +315,18 @@ struct TOdbcConnection::TImpl {
     {
         if (Schema.isEmpty())
             return Schema;
+        return TOdbcNamePart{Schema, true}.Pattern(SearchEscape());
+    }
+
+    // The driver's escape character in search patterns; null when it has none.
+    QChar SearchEscape()
+    {
         SQLWCHAR escape[8] = {};
         SQLSMALLINT len = 0;
         if (!SQL_SUCCEEDED(SQLGetInfoW(Dbc, SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof(escape), &len)))
-            return Schema;
+            return QChar();
         const QString e = FromW(escape);
-        if (e.size() != 1)
-            return Schema;
-        QString pattern;
-        for (const QChar c : Schema) {
-            if (c == QLatin1Char('_') || c == QLatin1Char('%') || c == e.front())
-                pattern += e;
-            pattern += c;
-        }
-        return pattern;
+        return e.size() == 1 ? e.front() : QChar();
     }
 
     bool NewStatement(TStmt &S, QString &Error)
@@ -540,16 +540,18 @@ bool TOdbcConnection::Tables(const QString &Catalog, const QString &Schema, QLis
     return D->Ended(watch, FetchEnded(f, s.H, Error), Error);
 }
 
-bool TOdbcConnection::Columns(const QString &Catalog, const QString &Schema, QList<TOdbcColumn> &Out, QString &Error)
+bool TOdbcConnection::Columns(const QString &Catalog, const QString &Schema, QList<TOdbcColumn> &Out, QString &Error,
+                              const TOdbcNamePart &Part)
 {
     const auto watch = D->Watch();
     TStmt s;
     if (!D->NewStatement(s, Error))
         return false;
-    const QString pattern = QStringLiteral("%");
+    const QString any = QStringLiteral("%");
+    const QString pattern = Part.Whole() ? any : Part.Pattern(D->SearchEscape());
     const QString schema = D->SchemaPattern(Schema);
     const SQLRETURN r = SQLColumnsW(s.H, const_cast<SQLWCHAR *>(Arg(Catalog)), ArgLen(Catalog), const_cast<SQLWCHAR *>(Arg(schema)), ArgLen(schema),
-                                    const_cast<SQLWCHAR *>(W(pattern)), SQL_NTS, const_cast<SQLWCHAR *>(W(pattern)), SQL_NTS);
+                                    const_cast<SQLWCHAR *>(W(pattern)), SQL_NTS, const_cast<SQLWCHAR *>(W(any)), SQL_NTS);
     if (!SQL_SUCCEEDED(r)) {
         Error = Diagnostics(SQL_HANDLE_STMT, s.H);
         return D->Ended(watch, false, Error);
@@ -561,6 +563,10 @@ bool TOdbcConnection::Columns(const QString &Catalog, const QString &Schema, QLi
         TOdbcColumn c;
         c.Schema = OdbcColumnText(s.H, 2);
         c.Table = OdbcColumnText(s.H, 3);
+        // A pattern matches more than its part where the engine compares names
+        // without regard to case: those rows are another part's.
+        if (!Part.Holds(c.Table))
+            continue;
         c.Name = OdbcColumnText(s.H, 4);
         c.SqlType = int(GetInt(s.H, 5));
         c.TypeName = OdbcColumnText(s.H, 6);
@@ -691,7 +697,7 @@ bool TOdbcConnection::Tables(const QString &, const QString &, QList<TOdbcTable>
     Error = NoOdbc;
     return false;
 }
-bool TOdbcConnection::Columns(const QString &, const QString &, QList<TOdbcColumn> &, QString &Error)
+bool TOdbcConnection::Columns(const QString &, const QString &, QList<TOdbcColumn> &, QString &Error, const TOdbcNamePart &)
 {
     Error = NoOdbc;
     return false;
@@ -708,6 +714,71 @@ bool TOdbcConnection::ForeignKeys(const QString &, const QString &, const QStrin
 }
 
 #endif
+
+namespace {
+std::atomic<int> PartTables{DefaultOdbcPartTables};
+}
+
+int OdbcPartTables()
+{
+    return PartTables.load();
+}
+
+void SetOdbcPartTables(int Tables)
+{
+    PartTables = Tables > 0 ? Tables : DefaultOdbcPartTables;
+}
+
+QString TOdbcNamePart::Pattern(QChar Escape) const
+{
+    QString pattern;
+    pattern.reserve(Prefix.size() + 8);
+    for (const QChar c : Prefix) {
+        if (!Escape.isNull() && (c == QLatin1Char('_') || c == QLatin1Char('%') || c == Escape))
+            pattern += Escape;
+        pattern += c;
+    }
+    if (!Exact)
+        pattern += QLatin1Char('%');
+    return pattern;
+}
+
+namespace {
+
+// Names[Begin, End) (sorted, unique, each beginning with Prefix) into parts.
+void SplitNames(const QStringList &Names, qsizetype Begin, qsizetype End, const QString &Prefix, int Size,
+                QList<TOdbcNamePart> &Out)
+{
+    if (End - Begin <= Size) {
+        Out.append(TOdbcNamePart{Prefix, false});
+        return;
+    }
+    qsizetype i = Begin;
+    if (Names.at(i).size() == Prefix.size())
+        Out.append(TOdbcNamePart{Names.at(i++), true});
+    while (i < End) {
+        // The prefix grows by one character (both halves of a surrogate pair).
+        const QString &name = Names.at(i);
+        const qsizetype length = Prefix.size() + (name.at(Prefix.size()).isHighSurrogate() && name.size() > Prefix.size() + 1 ? 2 : 1);
+        const QStringView next = QStringView(name).left(length);
+        qsizetype j = i + 1;
+        while (j < End && QStringView(Names.at(j)).startsWith(next))
+            ++j;
+        SplitNames(Names, i, j, next.toString(), Size, Out);
+        i = j;
+    }
+}
+
+} // namespace
+
+QList<TOdbcNamePart> OdbcNameParts(QStringList Names, int Size)
+{
+    std::sort(Names.begin(), Names.end());
+    Names.erase(std::unique(Names.begin(), Names.end()), Names.end());
+    QList<TOdbcNamePart> parts;
+    SplitNames(Names, 0, Names.size(), QString(), qMax(1, Size), parts);
+    return parts;
+}
 
 bool OdbcDriverFileExists(const QString &DriverAttribute)
 {

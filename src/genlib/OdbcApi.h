@@ -127,6 +127,35 @@ struct TOdbcColumn {
     int Ordinal = 0;
     bool AutoIncrement = false;   // from IS_AUTOINCREMENT where the driver gives it
 };
+Q_DECLARE_TYPEINFO(TOdbcTable, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(TOdbcColumn, Q_RELOCATABLE_TYPE);
+
+// A part of a catalog read in parts: the tables whose names begin with Prefix,
+// or, when Exact, the table named Prefix. The default part is the whole catalog.
+struct TOdbcNamePart {
+    QString Prefix;
+    bool Exact = false;
+
+    bool Whole() const { return !Exact && Prefix.isEmpty(); }
+    // Whether a table of that name belongs to the part (case matters).
+    bool Holds(const QString &Name) const { return Exact ? Name == Prefix : Name.startsWith(Prefix); }
+    // The part as a search pattern (LIKE): the prefix with its wildcards and
+    // Escape escaped by Escape (left as they are when Escape is null: the
+    // pattern then matches more, never less), then "%" unless Exact.
+    QString Pattern(QChar Escape) const;
+};
+
+// The most tables one part of a big catalog holds: a driver that keeps a catalog
+// call's whole answer (psqlODBC keeps about 2 KB a column) keeps one part at a
+// time. 1000 unless the program sets its own (0 or less restores the default).
+constexpr int DefaultOdbcPartTables = 1000;
+int OdbcPartTables();
+void SetOdbcPartTables(int Tables);
+
+// Splits the table names into parts of at most Size names each (a name given
+// twice counts once), named by prefixes none of which begins another, so that no
+// table falls in two parts; one whole part when there are no more than Size.
+QList<TOdbcNamePart> OdbcNameParts(QStringList Names, int Size = OdbcPartTables());
 
 class TOdbcConnection {
 public:
@@ -143,8 +172,10 @@ public:
 
     // Tables and views of the catalog and schema (every one when empty).
     bool Tables(const QString &Catalog, const QString &Schema, QList<TOdbcTable> &Out, QString &Error);
-    // Every column of every table and view of the catalog and schema, in one catalog call.
-    bool Columns(const QString &Catalog, const QString &Schema, QList<TOdbcColumn> &Out, QString &Error);
+    // Every column of every table and view of the catalog and schema in the part
+    // (the whole catalog unless given), in one catalog call; appended to Out.
+    bool Columns(const QString &Catalog, const QString &Schema, QList<TOdbcColumn> &Out, QString &Error,
+                 const TOdbcNamePart &Part = {});
     // The primary-key columns of one table, in key order.
     bool PrimaryKeys(const QString &Catalog, const QString &Schema, const QString &Table, QStringList &Out, QString &Error);
     // The foreign keys of one table (SQLForeignKeys with the table as the

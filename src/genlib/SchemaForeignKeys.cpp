@@ -245,13 +245,23 @@ void ClearKeys(TSchema &Schema)
     }
 }
 
-bool ReadOdbc(const TDbOpenParams &P, const QStringList *Tables, TSchema &Schema, TRows &Rows, bool &SQLite, QString &Error)
+// Ahead: before the tables are known, for PostgreSQL and MariaDB behind the
+// driver only (an engine read table by table needs the tables; SQLite's keys
+// need their order put back).
+bool ReadOdbc(const TDbOpenParams &P, const QStringList *Tables, TSchema &Schema, TRows &Rows, bool &SQLite, QString &Error,
+              bool Ahead = false)
 {
     TOdbcConnection conn;
     if (!conn.Connect(OdbcConnectionString(P), Error, P.ProjectFolder))
         return false;
     const QString dbms = conn.DbmsName();
     SQLite = dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive);
+    const bool known = dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)
+        || dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive);
+    if (Ahead && !known) {
+        Error = QStringLiteral("Foreign keys are read ahead for PostgreSQL and MariaDB only.");
+        return false;
+    }
     if (SQLite)
         return conn.Query(SQLiteSql(Tables), Parameters({}, Tables), Rows, Error);
     if (dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
@@ -355,7 +365,9 @@ bool CanReadForeignKeysAhead(const TDbOpenParams &Params)
     // SQLite is not: a second connection would parse the whole schema again, on
     // the same allocator, and slows the reading of the columns more than the
     // keys' own reading costs after it.
-    return Params.Engine == TDbEngine::PostgreSQL
+    // Through ODBC the engine behind the driver is known once connected: the
+    // reader gives up ahead for any but PostgreSQL and MariaDB.
+    return Params.Engine == TDbEngine::PostgreSQL || Params.Engine == TDbEngine::Odbc
         || (Params.Engine == TDbEngine::MySQL && !Params.Database.trimmed().isEmpty());
 }
 
@@ -364,6 +376,12 @@ void ReadForeignKeyRows(const TDbOpenParams &Params, const QStringList *Tables, 
     Out = TForeignKeyRows();
     if (!CanReadForeignKeysAhead(Params)) {
         Out.Error = QStringLiteral("Foreign keys are read ahead for PostgreSQL and a named MariaDB database only.");
+        return;
+    }
+    if (Params.Engine == TDbEngine::Odbc) {
+        TSchema none;
+        bool sqlite = false;
+        Out.Ok = ReadOdbc(Params, Tables, none, Out.Rows, sqlite, Out.Error, true);
         return;
     }
     TDbHandle handle;

@@ -1457,7 +1457,20 @@ QString ColumnKey(const QString &Schema, const QString &Table, const QString &Co
     return Schema + QLatin1Char('\n') + Table + QLatin1Char('\n') + Column;
 }
 
-void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &Schema, TOdbcExtras &X)
+// The condition that narrows an engine's catalog query to the tables of a part
+// (nothing for the whole catalog), its pattern going to Parameters.
+QString OdbcPartCondition(const TOdbcNamePart &Part, const QString &Column, QStringList &Parameters)
+{
+    if (Part.Whole())
+        return QString();
+    Parameters << Part.Pattern(QLatin1Char('!'));
+    return QStringLiteral(" AND %1 LIKE ? ESCAPE '!'").arg(Column);
+}
+
+// Reads the extras of the tables of the part into X; false when the engine is
+// not one this layer knows or its catalog did not answer. SQLite's are read
+// whole.
+bool ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &Schema, const TOdbcNamePart &Part, TOdbcExtras &X)
 {
     QList<QStringList> rows;
     QString error;
@@ -1477,7 +1490,7 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
                         {}, rows, error)) {
             rows.clear();
             if (!Conn.Query(columns.arg(QStringLiteral("0"), QStringLiteral("pragma_table_info"), QString()), {}, rows, error))
-                return;
+                return false;
         }
         QHash<QString, int> keyCount;
         for (const QStringList &r : rows)
@@ -1504,12 +1517,12 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
         if (Conn.Query(QLatin1String(SQLiteShadowTablesSql), {}, rows, error))
             for (const QStringList &r : rows)
                 X.Shadow.insert(QLatin1Char('\n') + r.value(0));
-        X.Known = true;
+        return true;
     } else if (Dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
-        const QString where = Schema.isEmpty()
+        QStringList params = Schema.isEmpty() ? QStringList() : QStringList{Schema};
+        const QString where = (Schema.isEmpty()
             ? QStringLiteral("n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\\_toast%'")
-            : QStringLiteral("n.nspname = ?");
-        const QStringList params = Schema.isEmpty() ? QStringList() : QStringList{Schema};
+            : QStringLiteral("n.nspname = ?")) + OdbcPartCondition(Part, QStringLiteral("c.relname"), params);
         // Generated columns came with version 12; an identity column GENERATED
         // ALWAYS takes no value from a page either.
         bool generatedColumns = false;
@@ -1546,7 +1559,7 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
                             .arg(generatedColumns ? QStringLiteral("a.attgenerated <> ''") : QStringLiteral("false"))
                             + where,
                         params, rows, error))
-            return;
+            return false;
         for (const QStringList &r : rows) {
             const QString key = ColumnKey(r.value(0), r.value(1), r.value(2));
             X.Columns.insert(key, {r.value(3) == QLatin1String("1"), r.value(4) == QLatin1String("1")});
@@ -1569,22 +1582,24 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
                        params, rows, error))
             for (const QStringList &r : rows)
                 X.Partitions.insert(r.value(0) + QLatin1Char('\n') + r.value(1));
-        X.Known = true;
+        return true;
     } else if (Dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || Dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive)) {
         // The driver describes some columns otherwise than the engine holds them
         // (TINYINT(1) booleans as TINYINT, spatial columns as binary, BIT(8) as
         // two characters, every TIMESTAMP as nullable) and never says which
         // columns the engine computes: each column takes the type, the NOT NULL
         // and the computed flag a direct connection reads.
+        QStringList params;
+        const QString part = OdbcPartCondition(Part, QStringLiteral("TABLE_NAME"), params);
         if (!Conn.Query(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, CASE WHEN COLUMN_KEY = 'PRI' THEN 1 ELSE 0 END, "
                                        "CASE WHEN EXTRA LIKE '%auto_increment%' THEN 1 ELSE 0 END, "
                                        "DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, "
                                        "CHARACTER_SET_NAME, CASE WHEN EXTRA LIKE '%VIRTUAL%' OR EXTRA LIKE '%STORED%' "
                                        "OR EXTRA LIKE '%PERSISTENT%' THEN 1 ELSE 0 END, "
                                        "CASE WHEN IS_NULLABLE = 'NO' THEN 1 ELSE 0 END "
-                                       "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE()"),
-                        {}, rows, error))
-            return;
+                                       "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE()") + part,
+                        params, rows, error))
+            return false;
         for (const QStringList &r : rows) {
             const QString key = ColumnKey(QString(), r.value(0), r.value(1));
             X.Columns.insert(key, {r.value(2) == QLatin1String("1"), r.value(3) == QLatin1String("1")});
@@ -1596,17 +1611,18 @@ void ReadOdbcExtras(TOdbcConnection &Conn, const QString &Dbms, const QString &S
         }
         rows.clear();
         if (Conn.Query(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
-                                      "AND TABLE_TYPE = 'SYSTEM VERSIONED'"),
-                       {}, rows, error))
+                                      "AND TABLE_TYPE = 'SYSTEM VERSIONED'") + part,
+                       params, rows, error))
             for (const QStringList &r : rows)
                 X.Versioned.insert(QLatin1Char('\n') + r.value(0));
         rows.clear();
-        if (Conn.Query(QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE()"),
-                       {}, rows, error))
+        if (Conn.Query(QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE()") + part,
+                       params, rows, error))
             for (const QStringList &r : rows)
                 X.ViewSql.insert(QLatin1Char('\n') + r.value(0), r.value(1).trimmed());
-        X.Known = true;
+        return true;
     }
+    return false;
 }
 
 // MariaDB's (and MySQL's) driver lists every database it can see unless told
@@ -1639,6 +1655,38 @@ TAdoTypeInfo OdbcColumnType(const TOdbcColumn &C, bool SQLite, bool PostgreSQL, 
     return AdoTypeFromOdbc(C.SqlType, C.Size, C.Digits, C.TypeName);
 }
 
+// SQLite's columns read table by table from SQLite's own catalog, described as its
+// driver describes them; a view that fails carries its message in Failed (schema
+// \n name), a table that fails ends the read with Error.
+bool ReadSQLiteColumnsOneByOne(TOdbcConnection &Conn, const QList<TOdbcTable> &Tables, const TFilter &Filter,
+                               QList<TOdbcColumn> &Columns, QHash<QString, QString> &Failed, QString &Error)
+{
+    Columns.clear();
+    for (const TOdbcTable &t : Tables) {
+        if (!Filter.Accept(t.Name) || t.Name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            continue;
+        QList<QStringList> rows;
+        QString oneError;
+        if (!Conn.Query(QStringLiteral("SELECT cid, name, type, \"notnull\", dflt_value FROM pragma_table_info(?)"), {t.Name},
+                        rows, oneError)) {
+            if (t.Type != QLatin1String("VIEW")) {
+                Error = oneError;
+                return false;
+            }
+            Failed.insert(t.Schema + QLatin1Char('\n') + t.Name, oneError);
+            continue;
+        }
+        for (const QStringList &r : std::as_const(rows)) {
+            TOdbcColumn c = SQLiteCatalogColumn(t.Name, r.value(1), r.value(2), r.value(3).toInt() != 0);
+            c.Schema = t.Schema;
+            c.Default = r.value(4);
+            c.Ordinal = r.value(0).toInt() + 1;
+            Columns.append(c);
+        }
+    }
+    return true;
+}
+
 // Connects to the data source and lists its tables and views in the scope the
 // readers take (OdbcCatalogScope); Dbms gets the name of the engine behind it.
 bool OpenOdbcObjects(const TDbOpenParams &P, TOdbcConnection &Conn, QString &Dbms, QString &Catalog, QString &Schema,
@@ -1651,7 +1699,9 @@ bool OpenOdbcObjects(const TDbOpenParams &P, TOdbcConnection &Conn, QString &Dbm
     return Conn.Tables(Catalog, Schema, Objects, Error);
 }
 
-bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QString &Error)
+// Opened, when given, is called once the connections are open and the tables listed.
+bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QString &Error,
+              const std::function<void()> &Opened = {})
 {
     TOdbcConnection conn;
     QString dbms, catalog, schema;
@@ -1667,36 +1717,54 @@ bool LoadOdbc(const TDbOpenParams &P, const TFilter &Filter, TSchema &Schema, QS
     // own catalog, and a view that fails carries its message, as on a direct
     // connection.
     QHash<QString, QString> failed;   // schema \n name -> the engine's message
-    if (!conn.Columns(catalog, schema, columns, Error)) {
-        if (!sqlite)
-            return false;
-        columns.clear();
-        for (const TOdbcTable &t : std::as_const(tables)) {
-            if (!Filter.Accept(t.Name) || t.Name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
-                continue;
-            QList<QStringList> rows;
-            QString oneError;
-            if (!conn.Query(QStringLiteral("SELECT cid, name, type, \"notnull\", dflt_value FROM pragma_table_info(?)"), {t.Name},
-                            rows, oneError)) {
-                if (t.Type != QLatin1String("VIEW")) {
-                    Error = oneError;
-                    return false;
-                }
-                failed.insert(t.Schema + QLatin1Char('\n') + t.Name, oneError);
-                continue;
-            }
-            for (const QStringList &r : std::as_const(rows)) {
-                TOdbcColumn c = SQLiteCatalogColumn(t.Name, r.value(1), r.value(2), r.value(3).toInt() != 0);
-                c.Schema = t.Schema;
-                c.Default = r.value(4);
-                c.Ordinal = r.value(0).toInt() + 1;
-                columns.append(c);
-            }
-        }
-        Error.clear();
-    }
+    // A big catalog is read in parts of its tables, each part with one call of
+    // each kind (the columns, the engine's own extras): the driver holds one
+    // part's answer at a time, and each call is watched on its own. SQLite's
+    // file is read whole.
+    QStringList names;
+    if (!sqlite)
+        for (const TOdbcTable &t : std::as_const(tables))
+            if (Filter.Accept(t.Name))
+                names << t.Name;
+    const QList<TOdbcNamePart> parts = sqlite ? QList<TOdbcNamePart>{TOdbcNamePart{}} : OdbcNameParts(names);
     TOdbcExtras extras;
-    ReadOdbcExtras(conn, dbms, schema, extras);
+    extras.Known = true;
+    // A server's own extras come on a second connection while this one reads the
+    // columns; a connection that will not open leaves them unknown.
+    const bool server = dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)
+        || dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive);
+    // The connections open one after the other: each takes the sockets it
+    // opened as its own.
+    TOdbcConnection extrasConn;
+    QString extrasError;
+    if (server && !extrasConn.Connect(OdbcConnectionString(P), extrasError, P.ProjectFolder))
+        extras.Known = false;
+    if (Opened)
+        Opened();
+    std::thread extrasReader;
+    auto joinExtras = qScopeGuard([&] {
+        if (extrasReader.joinable())
+            extrasReader.join();
+    });
+    if (server && extrasConn.Connected())
+        extrasReader = std::thread([&] {
+            for (const TOdbcNamePart &part : parts)
+                if (!ReadOdbcExtras(extrasConn, dbms, schema, part, extras)) {
+                    extras.Known = false;
+                    return;
+                }
+        });
+    for (const TOdbcNamePart &part : parts) {
+        if (!conn.Columns(catalog, schema, columns, Error, part)) {
+            if (!sqlite || !ReadSQLiteColumnsOneByOne(conn, tables, Filter, columns, failed, Error))
+                return false;
+            Error.clear();
+        }
+        if (!server)
+            extras.Known = extras.Known && ReadOdbcExtras(conn, dbms, schema, part, extras);
+    }
+    if (extrasReader.joinable())
+        extrasReader.join();
     if (!extras.Positions.isEmpty()) {
         // The columns the driver left out take their places among the others.
         QSet<QString> listed;
@@ -1922,17 +1990,21 @@ bool Load(const TKXPConnection &Connection, const QStringList *Tables, TSchema &
         if (keysReader.joinable())
             keysReader.join();
     });
+    // The foreign keys come on a second connection while this one opens and
+    // reads the columns; through ODBC, once the reader's own connections are
+    // open (each takes the sockets opened while it opened as its own).
+    const auto readKeysAhead = [&] {
+        if (CanReadForeignKeysAhead(params))
+            keysReader = std::thread([&] { ReadForeignKeyRows(params, Tables, aheadKeys); });
+    };
     if (params.Engine == TDbEngine::Odbc || params.Engine == TDbEngine::SqlServer) {
         if (params.Engine == TDbEngine::SqlServer && PortFromText(params.Port, params.Engine) < 0) {
             Error = QStringLiteral("The port \"%1\" is not a valid port number.").arg(params.Port);
             return false;
         }
-        ok = LoadOdbc(params, filter, Schema, Error);
+        ok = LoadOdbc(params, filter, Schema, Error, readKeysAhead);
     } else {
-        // The foreign keys come on a second connection while this one opens and
-        // reads the columns.
-        if (CanReadForeignKeysAhead(params))
-            keysReader = std::thread([&] { ReadForeignKeyRows(params, Tables, aheadKeys); });
+        readKeysAhead();
         if (!OpenDatabase(params, handle, Error))
             return false;
         // Each catalog query ends in time whatever the server does.

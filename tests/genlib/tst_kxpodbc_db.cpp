@@ -35,6 +35,15 @@ QStringList DescribeColumns(const TSchema &S, bool Required)
     return out;
 }
 
+// The catalog read whole, and in parts of one table each, as a big catalog is
+// read (names that share their beginnings, a wildcard and a blank among them).
+void PartsData()
+{
+    QTest::addColumn<int>("partTables");
+    QTest::newRow("whole") << 0;
+    QTest::newRow("in parts") << 1;
+}
+
 } // namespace
 
 class TestKxpOdbcDb : public QObject {
@@ -177,12 +186,18 @@ private slots:
         QCOMPARE(d->QuoteEnd(), quote);
     }
 
+    void mariadbColumnsAsDirect_data() { PartsData(); }
+    void postgresqlColumnsAsDirect_data() { PartsData(); }
+
     // Every MariaDB column has the type and size a direct connection reads:
     // spatial columns are not taken for binary ones, BIT(8) for characters, a
     // column the database computes (generated, system time) is never written nor
     // a key, and either way a column drawn from a sequence is one the database fills.
     void mariadbColumnsAsDirect()
     {
+        QFETCH(int, partTables);
+        SetOdbcPartTables(partTables);
+        const auto restore = qScopeGuard([] { SetOdbcPartTables(0); });
         TSchema direct, odbc;
         QString error;
         QVERIFY2(LoadSchema(MyTestConnection(My.databaseName()), direct, error), qPrintable(error));
@@ -210,6 +225,9 @@ private slots:
     // varchar size, an array is not taken for a text a page could write.
     void postgresqlColumnsAsDirect()
     {
+        QFETCH(int, partTables);
+        SetOdbcPartTables(partTables);
+        const auto restore = qScopeGuard([] { SetOdbcPartTables(0); });
         TSchema direct, odbc;
         QString error;
         QVERIFY2(LoadSchema(PgTestConnection(PgSchema), direct, error), qPrintable(error));

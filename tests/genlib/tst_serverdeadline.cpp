@@ -475,6 +475,7 @@ private slots:
         QTest::newRow("native PostgreSQL") << NativePostgreSql << TStandIn::PgEndlessVersion;
         QTest::newRow("psqlODBC") << OdbcPostgreSql << TStandIn::PgEndlessAll;
         QTest::newRow("schema, PostgreSQL") << SchemaPostgreSql << TStandIn::PgEndlessCatalog;
+        QTest::newRow("schema, psqlODBC") << SchemaOdbcPostgreSql << TStandIn::PgEndlessCatalog;
     }
 
     void memoryCeilingEndsTheRead()
