@@ -1205,13 +1205,19 @@ void TPropertyGrid::SyncAllHidden()
 {
     if (FUpdateCount > 0)
         return;
-    for (TPropRow *r : FModel->AllRows()) {
+    const QList<TPropRow *> rows = FModel->AllRows();
+    // The categories span both columns first: a span lays out what is waiting to be laid
+    // out, which each row hidden or shown would make waiting again.
+    for (TPropRow *r : rows)
+        if (r->IsCategory) {
+            const QModelIndex i = FModel->IndexOf(r, 0);
+            setFirstColumnSpanned(i.row(), i.parent(), true);
+        }
+    for (TPropRow *r : rows) {
         const QModelIndex i = FModel->IndexOf(r, 0);
         setRowHidden(i.row(), i.parent(), !r->Visible());
-        if (r->IsCategory) {
-            setFirstColumnSpanned(i.row(), i.parent(), true);
+        if (r->IsCategory)
             expand(i);
-        }
     }
 }
 
