@@ -7,9 +7,12 @@
 //   bench_startup [rounds]              default 9 rounds of each, taken in turn
 //   bench_startup --child window|bare folder   one child process (to profile)
 //
-// Goal: the empty window idle within 2x of the bare window. One warm-up round of each
-// goes first, as the program has run before on a user's machine (the node.js version
-// it read then is known).
+// Goal: the empty window idle within 2x of the bare window, both when it is started
+// again on the same account and on its first start on a new account. Started again:
+// one warm-up round of each goes first and every round shares its settings folder,
+// as the program has run before on a user's machine (the node.js version it read
+// then is known, the window's place and tool bars kept). First start: every round is
+// given a new empty settings folder.
 #include "app/TMainForm.h"
 #include "core/AppContext.h"
 #include "core/DialogService.h"
@@ -17,6 +20,7 @@
 #include "benchutil.h"
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -29,6 +33,8 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,7 +45,9 @@ int ChildWindow(int argc, char **argv, const QString &Folder)
     dialogs.DefaultResult = mrNo;
     TDialogService::Install(&dialogs);
     TSettingsStore::Instance().Open(Folder + QStringLiteral("/child-settings.ini"));
-    TSettingsStore::Instance().WriteString(Sections::General, QStringLiteral("GitPath"), BenchAppFolder());
+    // The application folder, as an installed program's settings have it (kept when it is there).
+    if (TSettingsStore::Instance().ReadString(Sections::General, QStringLiteral("GitPath")) != BenchAppFolder())
+        TSettingsStore::Instance().WriteString(Sections::General, QStringLiteral("GitPath"), BenchAppFolder());
     TAppContext context;
     context.Title = QStringLiteral("Velobrix 2020");
     TMainForm form(&context);
@@ -113,23 +121,33 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 9;
     QTemporaryDir dir;
-    const QString folder = dir.path();
+    const QString folder = dir.path() + QStringLiteral("/again");
+    QDir().mkpath(folder);
     Title("the empty main window, a process of its own, from its start until it is shown and idle",
           "a bare Qt main window (menus, tool bar, two docks, tabs) started the same way");
     if (Child(QStringLiteral("window"), folder) < 0 || Child(QStringLiteral("bare"), folder) < 0)
         return 1;
-    std::vector<double> window, bare;
+    std::vector<double> again, first, bare;
     for (int i = 0; i < rounds; ++i) {
+        const QString fresh = dir.path() + QStringLiteral("/first%1").arg(i);
+        QDir().mkpath(fresh);
         const double w = Child(QStringLiteral("window"), folder);
         const double b = Child(QStringLiteral("bare"), folder);
-        if (w < 0 || b < 0)
+        const double f = Child(QStringLiteral("window"), fresh);
+        if (w < 0 || b < 0 || f < 0)
             return 1;
-        window.push_back(w);
+        again.push_back(w);
         bare.push_back(b);
+        first.push_back(f);
     }
-    const double w = Median(window), b = Median(bare);
-    const double ratio = b > 0 ? w / b : 0;
-    std::printf("empty window idle: %.3f s   bare Qt window idle: %.3f s   ratio %.2fx   goal within 2x: %s   (medians of %d)\n", w,
-                b, ratio, ratio <= 2.0 ? "ok" : "SLOW", rounds);
+    const double b = Median(bare);
+    for (const auto &[name, times] : {std::pair<const char *, const std::vector<double> &>{"started again", again},
+                                      std::pair<const char *, const std::vector<double> &>{"first start  ", first}}) {
+        const double w = Median(times);
+        const double ratio = b > 0 ? w / b : 0;
+        std::printf("empty window, %s idle: %.3f s   bare Qt window idle: %.3f s   ratio %.2fx   goal within 2x: %s   (medians "
+                    "of %d)\n",
+                    name, w, b, ratio, ratio <= 2.0 ? "ok" : "SLOW", rounds);
+    }
     return 0;
 }

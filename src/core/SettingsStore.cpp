@@ -142,7 +142,11 @@ void TSettingsStore::DeleteValue(const QString &Section, const QString &Name)
 {
     if (!FSettings)
         Open();
-    FSettings->remove(Key(Section, Name));
+    // Nothing to take away writes nothing: start-up clears values that are seldom there.
+    const QString key = Key(Section, Name);
+    if (!FSettings->contains(key))
+        return;
+    FSettings->remove(key);
     FSettings->sync();
 }
 

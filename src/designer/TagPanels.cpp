@@ -155,6 +155,9 @@ const char *const EditHints[][2] = {
 template <size_t N>
 void BuildRows(TPropertyGrid *Grid, const TRowDef (&Defs)[N])
 {
+    // Added in one update: a category added alone would lay the whole grid out again.
+    QList<TPropRow *> opened;
+    Grid->BeginUpdate();
     for (const TRowDef &d : Defs) {
         TPropRow *parent = d.Parent ? Grid->Row(QString::fromLatin1(d.Parent)) : nullptr;
         const QString name = QString::fromLatin1(d.Name);
@@ -162,7 +165,13 @@ void BuildRows(TPropertyGrid *Grid, const TRowDef (&Defs)[N])
         TPropRow *r = d.Editor == Category ? Grid->AddCategory(name, caption, parent)
                                            : Grid->AddRow(name, caption, TPropEditor(d.Editor), parent);
         r->Data = QString::fromLatin1(d.Setting);
+        if (parent && !parent->IsCategory && !opened.contains(parent))
+            opened << parent;
     }
+    Grid->EndUpdate();
+    // The update opens the categories; a row with rows under it shows them as well.
+    for (TPropRow *parent : opened)
+        Grid->expand(Grid->Model()->IndexOf(parent));
 }
 
 QString SettingOf(const TPropRow *Row) { return Row ? Row->Data.toString() : QString(); }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QHash>
 #include <QTimer>
 #include <QToolTip>
 #include <QDoubleValidator>
@@ -1204,13 +1205,19 @@ void TPropertyGrid::SyncAllHidden()
 {
     if (FUpdateCount > 0)
         return;
-    for (TPropRow *r : FModel->AllRows()) {
+    const QList<TPropRow *> rows = FModel->AllRows();
+    // The categories span both columns first: a span lays out what is waiting to be laid
+    // out, which each row hidden or shown would make waiting again.
+    for (TPropRow *r : rows)
+        if (r->IsCategory) {
+            const QModelIndex i = FModel->IndexOf(r, 0);
+            setFirstColumnSpanned(i.row(), i.parent(), true);
+        }
+    for (TPropRow *r : rows) {
         const QModelIndex i = FModel->IndexOf(r, 0);
         setRowHidden(i.row(), i.parent(), !r->Visible());
-        if (r->IsCategory) {
-            setFirstColumnSpanned(i.row(), i.parent(), true);
+        if (r->IsCategory)
             expand(i);
-        }
     }
 }
 
@@ -1366,16 +1373,33 @@ int TPropertyGrid::RowsHeight(int Count) const
     return height;
 }
 
+namespace {
+
+// A caption's advance in a font. Shaping a text is dear and the grids measure their
+// captions again on every resize: each caption is measured once in each font.
+int CaptionAdvance(const QFontMetrics &Metrics, const QString &FontKey, const QString &Caption)
+{
+    static QHash<QString, int> advances;
+    const QString key = FontKey + QLatin1Char('\n') + Caption;
+    auto it = advances.constFind(key);
+    if (it == advances.cend())
+        it = advances.insert(key, Metrics.horizontalAdvance(Caption));
+    return *it;
+}
+
+} // namespace
+
 int TPropertyGrid::CaptionWidthNeeded() const
 {
     const QFontMetrics fm(font());
+    const QString fontKey = font().key();
     // The item view's text margins on both sides, and a little air.
     const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 6;
     int width = 0;
     for (const TPropRow *r : FModel->AllRows()) {
         if (r->IsCategory)
             continue;
-        int w = indentation() * (r->Level() + (rootIsDecorated() ? 1 : 0)) + fm.horizontalAdvance(r->Caption) + margins;
+        int w = indentation() * (r->Level() + (rootIsDecorated() ? 1 : 0)) + CaptionAdvance(fm, fontKey, r->Caption) + margins;
         if (r->ImageIndex() >= 0)
             w += iconSize().width() + 4;
         width = qMax(width, w);

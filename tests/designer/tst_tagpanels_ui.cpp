@@ -137,6 +137,25 @@ private slots:
         QCOMPARE(Panels->tbValue->actions().size(), 6);   // four buttons, a separator, Translate
     }
 
+    // Both grids show every row as they are built: each category across both columns
+    // and open, and a row with rows under it (Date interval, Format) open too.
+    void builtGridsShowTheirRowsOpen()
+    {
+        for (TPropertyGrid *grid : {Panels->vgEditTag, Panels->vgViewTag}) {
+            int parents = 0;
+            for (const TPropRow *row : grid->Model()->AllRows()) {
+                const QModelIndex i = grid->Model()->IndexOf(row);
+                QVERIFY2(!grid->isRowHidden(i.row(), i.parent()) || !row->Visible(), qPrintable(row->Name));
+                QCOMPARE(grid->isFirstColumnSpanned(i.row(), i.parent()), row->IsCategory);
+                if (row->ChildCount() > 0) {
+                    QVERIFY2(grid->isExpanded(i), qPrintable(row->Name));
+                    parents += row->IsCategory ? 0 : 1;
+                }
+            }
+            QCOMPARE(parents, 1);
+        }
+    }
+
     void blobFieldEnablesOnlyFile()
     {
         Fld(QStringLiteral("photo"))->setFldEditTag(QStringLiteral("FILE"));
