@@ -7,9 +7,6 @@
 
 int main(int argc, char *argv[])
 {
-    // The theme preview's browser, a plugin loaded later, shares the OpenGL contexts
-    // of the windows: that is settled before the application object.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     TDesktopDialogService dialogs;
     TDialogService::Install(&dialogs);

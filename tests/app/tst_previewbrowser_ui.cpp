@@ -8,12 +8,6 @@
 #include "widgets/PreviewBrowser.h"
 
 namespace {
-// As the program does: the browser the plugin brings shares the windows' OpenGL contexts.
-const bool SharedContexts = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
-
 // Whether this process has mapped a library of Qt WebEngine.
 bool BrowserMapped()
 {
