@@ -654,8 +654,7 @@ bool TDatabaseTab::CheckConnection()
         TKXPConnection connection = ToKXPConnection(info);
         // An empty password field: the endpoint's password of this run or of the
         // keyring, or none, is tried; the user is asked only when the server wants one.
-        if (info.dbPWD.isEmpty() && !connection.User.isEmpty()
-            && EngineFromTypeCode(connection.Type) != TDbEngine::SQLite) {
+        if (NeedsPassword(connection)) {
             const std::optional<QString> password = PasswordFor(connection);
             if (!password) {
                 app->Project()->LastError = DeclinedPasswordText(connection);

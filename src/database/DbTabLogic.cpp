@@ -315,12 +315,23 @@ void KeepWorkingPassword(TPasswordVault &Vault, TKeyring &Keyring, const QString
         Keyring.Write(TKeyring::EntryKey(VaultKey), Password);
 }
 
+namespace {
+bool NeedsPassword(const QString &Type, const QString &User, const QString &Password)
+{
+    if (Type.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0 || Type.compare(DbTypeCode::Access, Qt::CaseInsensitive) == 0)
+        return false;
+    return !User.trimmed().isEmpty() && Password.isEmpty();
+}
+}
+
 bool NeedsPassword(const KXPDatabase &Db)
 {
-    const QString type = Db.Type();
-    if (type.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0 || type.compare(DbTypeCode::Access, Qt::CaseInsensitive) == 0)
-        return false;
-    return !Db.User().trimmed().isEmpty() && Db.Password().isEmpty();
+    return NeedsPassword(Db.Type(), Db.User(), Db.Password());
+}
+
+bool NeedsPassword(const TKXPConnection &Connection)
+{
+    return NeedsPassword(Connection.Type, Connection.User, Connection.Password);
 }
 
 QString SecurityTypeAfterRemove(bool HardCodeChecked)

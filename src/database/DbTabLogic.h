@@ -140,6 +140,8 @@ void KeepWorkingPassword(TPasswordVault &Vault, TKeyring &Keyring, const QString
 // True when the database logs in with a user name but its password is not known
 // (a reopened project: the project file never holds the password).
 bool NeedsPassword(const KXPDatabase &Db);
+// The same for a connection the Database tab is about to make (its Password field).
+bool NeedsPassword(const TKXPConnection &Connection);
 
 // The security type left after the database is removed: "Hard Code" when the
 // hard-coded administrator login is on, otherwise "None".

@@ -49,6 +49,8 @@ bool CheckOptionValue(const QString &What, const QString &Value, QString &Error)
     return true;
 }
 
+} // namespace
+
 QString PgSslMode(const QString &Mode)
 {
     const QString m = Mode.trimmed().toLower();
@@ -58,8 +60,6 @@ QString PgSslMode(const QString &Mode)
         return QStringLiteral("verify-full");
     return m; // disable, allow, prefer, require
 }
-
-} // namespace
 
 int DefaultPort(TDbEngine Engine)
 {

@@ -34,6 +34,8 @@ struct TDbOpenParams {
 
 // The engine's default port, or 0 when it has none.
 int DefaultPort(TDbEngine Engine);
+// libpq's sslmode keyword for the project's TLS mode ("VerifyCA" -> "verify-ca").
+QString PgSslMode(const QString &Mode);
 // The port to use for PortText: the default when the text is empty after trimming,
 // the number when it is digits only, otherwise -1.
 int PortFromText(const QString &PortText, TDbEngine Engine);

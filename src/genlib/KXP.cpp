@@ -545,11 +545,8 @@ bool KXP::ReadObjectFields(KXPTable &Table, QString &Error)
 {
     // The read belongs to the object (KXPTable::LastLoadError), never to the
     // operation that asked for its fields: LastError stays as that one leaves it.
-    KXPDatabase *D = Database();
-    if (!D || Table.Project() != FProject.get() || D->Tables()->ExactItem(Table.Name()) != &Table) {
-        Error = QStringLiteral("\"%1\" is not an object of the project's database.").arg(Table.Name());
+    if (!OwnObject(Table, Error))
         return false;
-    }
     // Whatever the read or the watcher runs on the way leaves the asker's LastError.
     struct TKeep {
         QString &Error;
@@ -565,13 +562,20 @@ bool KXP::ReadObjectFields(KXPTable &Table, QString &Error)
     return Ok;
 }
 
+bool KXP::OwnObject(const KXPTable &Table, QString &Error) const
+{
+    const KXPDatabase *D = Database();
+    if (D && Table.Project() == FProject.get() && D->Tables()->ExactItem(Table.Name()) == &Table)
+        return true;
+    Error = QStringLiteral("\"%1\" is not an object of the project's database.").arg(Table.Name());
+    return false;
+}
+
 bool KXP::ReadTableFields(KXPTable &Table, QString &Error)
 {
-    KXPDatabase *D = Database();
-    if (!D || Table.Project() != FProject.get() || D->Tables()->ExactItem(Table.Name()) != &Table) {
-        Error = QStringLiteral("\"%1\" is not an object of the project's database.").arg(Table.Name());
+    if (!OwnObject(Table, Error))
         return false;
-    }
+    KXPDatabase *D = Database();
     TSchemaTable Read;
     bool Found = false;
     Error.clear();

@@ -420,6 +420,8 @@ private:
     // The read itself, on any thread: the object's fields and keys, all or nothing;
     // false with Error. Neither LastError nor the watcher is touched.
     bool ReadTableFields(KXPTable &Table, QString &Error);
+    // Whether Table is an object of the project's main database; false with Error if not.
+    bool OwnObject(const KXPTable &Table, QString &Error) const;
     // Gives a project just made or read the table loader.
     void AttachLoader(KXPProject &Project);
     TTableLoadWatcher FTableLoadWatcher;

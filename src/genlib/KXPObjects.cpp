@@ -268,11 +268,15 @@ bool KXPTable::LoadFields(bool Retry)
     // Only a table or view of a project that reads them on demand waits for its fields.
     if (!P || !P->CanLoadTables() || (FKind != KXPTableKind::Table && FKind != KXPTableKind::View) || TblLoaded())
         return TblLoaded();
-    if (FLoadFailed && !Retry)
+    if (LoadFailed() && !Retry)
         return false;
     QString Error;
-    const bool Ok = P->RunTableLoader(*this, Error) && TblLoaded();
-    FLoadFailed = !Ok;
+    return Loaded(P->RunTableLoader(*this, Error), Error);
+}
+
+bool KXPTable::Loaded(bool Read, const QString &Error)
+{
+    const bool Ok = Read && TblLoaded();
     FLastLoadError = Ok ? QString() : Error.isEmpty() ? QStringLiteral("Table \"%1\" could not be read.").arg(Name()) : Error;
     return Ok;
 }
@@ -283,17 +287,9 @@ bool KXPTable::Load(QString *Error)
         return true;
     QString Why;
     KXPProject *P = Project();
-    // The fields' setters report to the project's LastError: it stays the caller's.
-    const QString CallersError = P ? P->LastError : QString();
-    const bool Ok = P && P->RunTableReader(*this, Why) && TblLoaded();
-    if (P)
-        P->LastError = CallersError;
-    if (!Ok && Why.isEmpty())
-        Why = QStringLiteral("Table \"%1\" could not be read.").arg(Name());
-    FLoadFailed = !Ok;
-    FLastLoadError = Ok ? QString() : Why;
+    const bool Ok = Loaded(P && P->RunTableReader(*this, Why), Why);
     if (Error)
-        *Error = Ok ? QString() : Why;
+        *Error = FLastLoadError;
     return Ok;
 }
 
@@ -305,7 +301,7 @@ bool KXPProject::RunTableReader(KXPTable &Table, QString &Error)
     }
     // No read on demand meanwhile: the object is being read here.
     const TLoadPause Reading(this);
-    return FTableReader(Table, Error);
+    return KeepingLastError([&] { return FTableReader(Table, Error); });
 }
 
 bool KXPProject::RunTableLoader(KXPTable &Table, QString &Error)
@@ -313,10 +309,15 @@ bool KXPProject::RunTableLoader(KXPTable &Table, QString &Error)
     if (!CanLoadTables())
         return false;
     const TLoadPause Reading(this);
+    return KeepingLastError([&] { return FTableLoader(Table, Error); });
+}
+
+bool KXPProject::KeepingLastError(const std::function<bool()> &Read)
+{
     // The fields merged on the way are changes of their own, which set the
     // project's LastError; the operation that asked keeps its own.
     const QString Asker = LastError;
-    const bool Ok = FTableLoader(Table, Error);
+    const bool Ok = Read();
     LastError = Asker;
     return Ok;
 }

@@ -571,7 +571,7 @@ public:
     // goes on as it would with the object as it stands.
     bool LoadFields(bool Retry = false);
     // The last read of the fields failed.
-    bool LoadFailed() const { return FLoadFailed; }
+    bool LoadFailed() const { return !FLastLoadError.isEmpty(); }
     // Reads the fields and keys of a table or view not loaded yet, now, on the
     // thread that calls it (work that holds the project for itself, as a generation
     // run does): true when the object has its fields (other kinds always have
@@ -617,8 +617,11 @@ private:
     friend class KXPTables;
     KXPTables *FOwner = nullptr; // the list that holds the object, which keeps its next order number
     KXPTableKind FKind;
-    bool FLoadFailed = false;
+    // Why the last read failed; empty when none did.
     QString FLastLoadError;
+    // The outcome of a read: whether the object has its fields now; Error (or a
+    // text of its own) kept as the object's when not.
+    bool Loaded(bool Read, const QString &Error);
     KXPFields FFields;
     KXPCharts FCharts;
     QList<KXPDashboardItem> FDashboardItems;
@@ -1025,6 +1028,8 @@ private:
     QString FFileName;
     TTableLoader FTableLoader;
     TTableReader FTableReader;
+    // Runs a read of an object's fields; the project's LastError stays as it was.
+    bool KeepingLastError(const std::function<bool()> &Read);
     std::thread::id FLoaderThread;
     mutable std::atomic<int> FLoadPause{0};
     struct TNamed {

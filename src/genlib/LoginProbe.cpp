@@ -15,24 +15,24 @@
 
 namespace {
 
-QString PgSslModeKeyword(const QString &Mode)
+// The port a login goes to; -1 with Error when no server or no valid port is given.
+int ServerPort(const TDbOpenParams &P, QString &Error)
 {
-    const QString m = Mode.trimmed().toLower();
-    if (m == QLatin1String("verifyca"))
-        return QStringLiteral("verify-ca");
-    if (m == QLatin1String("verifyfull"))
-        return QStringLiteral("verify-full");
-    return m;
+    const int port = PortFromText(P.Port, P.Engine);
+    if (P.Server.trimmed().isEmpty())
+        Error = QStringLiteral("No server was given.");
+    else if (port < 0)
+        Error = QStringLiteral("The port \"%1\" is not a valid port number.").arg(P.Port);
+    else
+        return port;
+    return -1;
 }
 
 TLoginAnswer ProbePostgreSQL(const TDbOpenParams &P, QString &Error)
 {
-    const int port = PortFromText(P.Port, P.Engine);
-    if (P.Server.trimmed().isEmpty() || port < 0) {
-        Error = P.Server.trimmed().isEmpty() ? QStringLiteral("No server was given.")
-                                             : QStringLiteral("The port \"%1\" is not a valid port number.").arg(P.Port);
+    const int port = ServerPort(P, Error);
+    if (port < 0)
         return TLoginAnswer::Failed;
-    }
     // Keyword and value pairs: no value is ever read as a connection string.
     std::vector<QByteArray> keys, values;
     const auto add = [&](const char *Key, const QString &Value) {
@@ -51,7 +51,7 @@ TLoginAnswer ProbePostgreSQL(const TDbOpenParams &P, QString &Error)
     add("sslrootcert", P.SslCaCert);
     add("sslcert", P.SslCert);
     add("sslkey", P.SslKey);
-    add("sslmode", PgSslModeKeyword(P.SslMode));
+    add("sslmode", PgSslMode(P.SslMode));
     add("application_name", QStringLiteral("Velobrix 2020"));
     std::vector<const char *> k, v;
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -76,12 +76,9 @@ TLoginAnswer ProbePostgreSQL(const TDbOpenParams &P, QString &Error)
 
 TLoginAnswer ProbeMySQL(const TDbOpenParams &P, QString &Error)
 {
-    const int port = PortFromText(P.Port, P.Engine);
-    if (P.Server.trimmed().isEmpty() || port < 0) {
-        Error = P.Server.trimmed().isEmpty() ? QStringLiteral("No server was given.")
-                                             : QStringLiteral("The port \"%1\" is not a valid port number.").arg(P.Port);
+    const int port = ServerPort(P, Error);
+    if (port < 0)
         return TLoginAnswer::Failed;
-    }
     const std::unique_ptr<MYSQL, void (*)(MYSQL *)> m(mysql_init(nullptr), mysql_close);
     if (!m)
         return Error = QStringLiteral("The MariaDB client library could not start a connection."), TLoginAnswer::Failed;
